@@ -1,0 +1,79 @@
+#include "TempDir.h"
+#include "ZelCommon/ZelPath.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ZelPath, NormalizeKeepsBig5TrailBytes) {
+    EXPECT_EQ(CZelPath::Normalize("a\\\\b//c\\d"), "a/b/c/d");
+    // 許 is B3 5C: its trail byte is not a separator.
+    EXPECT_EQ(CZelPath::Normalize("x\\\xB3\x5C\\y"), "x/\xB3\x5C/y");
+}
+
+TEST(ZelPath, ComponentsMatchWithoutRegardToCaseExactFirst) {
+    TempDir dir;
+    dir.Write("Data/UserDef/a.xml", "1");
+    dir.Write("Data/Userdef/b.xml", "2");
+    EXPECT_EQ(CZelPath::Resolve(dir.str() + "\\data\\USERDEF\\A.XML"), dir.path() / "Data/UserDef/a.xml");
+    EXPECT_EQ(CZelPath::Resolve(dir.str() + "/Data/Userdef/b.xml"), dir.path() / "Data/Userdef/b.xml");
+    EXPECT_EQ(CZelPath::Resolve(dir.str() + "/Bin/../data/userdef/a.xml"), dir.path() / "Data/UserDef/a.xml");
+    EXPECT_TRUE(CZelPath::Exists(dir.str() + "/DATA/userdef/A.xml"));
+    EXPECT_FALSE(CZelPath::Exists(dir.str() + "/DATA/userdef/c.xml"));
+}
+
+TEST(ZelPath, NewFoldersTakeTheCanonicalSpelling) {
+    TempDir dir;
+    ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "\\data\\userdef\\U1"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Data/UserDef/U1"));
+    ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/DATA/USERDEF/u2"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Data/UserDef/u2"));
+}
+
+TEST(ZelPath, ChineseFileNamesBecomeUtf8) {
+    TempDir dir;
+    dir.Write("台積電.txt", "x");
+    EXPECT_TRUE(CZelPath::Exists(dir.str() + "/\xA5\x78\xBF\x6E\xB9\x71.txt"));
+    auto names = CZelPath::List(dir.str() + "/*.TXT");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "\xA5\x78\xBF\x6E\xB9\x71.txt");
+}
+
+TEST(ZelPath, MoveNeverReplacesAnExistingTarget) {
+    TempDir dir;
+    dir.Write("a.txt", "A");
+    dir.Write("b.txt", "B");
+    EXPECT_FALSE(CZelPath::MoveFile(dir.str() + "/a.txt", dir.str() + "/B.TXT"));
+    EXPECT_EQ(dir.Read("b.txt"), "B");
+    EXPECT_TRUE(CZelPath::MoveFile(dir.str() + "/A.TXT", dir.str() + "/c.txt"));
+    EXPECT_EQ(dir.Read("c.txt"), "A");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.txt"));
+    EXPECT_FALSE(CZelPath::MoveFile(dir.str() + "/missing", dir.str() + "/d.txt"));
+}
+
+TEST(ZelPath, ListingsAreSortedAndFiltered) {
+    TempDir dir;
+    for (const char* name : {"b.xml", "A.xml", "c.fgx", "noext"})
+        dir.Write(std::string("Form/") + name, "");
+    EXPECT_EQ(CZelPath::List(dir.str() + "\\form\\*.xml"), (std::vector<std::string>{"A.xml", "b.xml"}));
+    EXPECT_EQ(CZelPath::List(dir.str() + "/Form/*.*").size(), 4u);
+    EXPECT_EQ(CZelPath::List(dir.str() + "/Form/?.FGX"), (std::vector<std::string>{"c.fgx"}));
+    EXPECT_TRUE(CZelPath::List(dir.str() + "/missing/*").empty());
+}
+
+TEST(ZelPath, IsUnderRejectsEscapes) {
+    TempDir dir;
+    dir.Write("Data/cmb/list.txt", "");
+    dir.Write("secret.txt", "");
+    std::filesystem::create_symlink(dir.path() / "secret.txt", dir.path() / "Data/cmb/link.txt");
+    const std::string cmb = dir.str() + "/Data/cmb";
+    EXPECT_TRUE(CZelPath::IsUnder(cmb + "/list.txt", cmb));
+    EXPECT_TRUE(CZelPath::IsUnder(cmb + "/new/file.txt", cmb));
+    EXPECT_TRUE(CZelPath::IsUnder(cmb + "\\LIST.TXT", cmb + "/"));
+    EXPECT_FALSE(CZelPath::IsUnder(cmb + "/../../secret.txt", cmb));
+    EXPECT_FALSE(CZelPath::IsUnder(cmb + "\\..\\..\\secret.txt", cmb));
+    EXPECT_FALSE(CZelPath::IsUnder(cmb + "/link.txt", cmb));
+    EXPECT_FALSE(CZelPath::IsUnder(dir.str() + "/Data/cmbx/a", cmb));
+}
+
+}  // namespace
