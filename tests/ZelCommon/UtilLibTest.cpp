@@ -100,3 +100,23 @@ TEST(AttrCheck, BitsRunFromTheTopOfTheFirstWord) {
 }
 
 }  // namespace
+
+#include "PromptRecorder.h"
+
+namespace {
+
+TEST(Prompt, RecorderSeesTheBoxAndAnswers) {
+    PromptRecorder recorder(zel::IDNO);
+    EXPECT_EQ(CPrompt::Show("\xA5\x78", "cap", zel::MB_YESNO | zel::MB_ICONQUESTION), zel::IDNO);
+    ASSERT_EQ(recorder.prompts.size(), 1u);
+    EXPECT_EQ(recorder.prompts[0].text, "\xA5\x78");
+    EXPECT_EQ(recorder.prompts[0].flags, 0x24u);
+}
+
+TEST(Prompt, WithoutAHandlerTheFirstButtonAnswers) {
+    EXPECT_EQ(CPrompt::Show("x", "", zel::MB_YESNO), zel::IDYES);
+    EXPECT_EQ(CPrompt::Show("x", "", zel::MB_RETRYCANCEL), zel::IDRETRY);
+    EXPECT_EQ(CPrompt::Show("x"), zel::IDOK);
+}
+
+}  // namespace

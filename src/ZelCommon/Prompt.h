@@ -1,0 +1,35 @@
+#pragma once
+// The one prompt service for message boxes. Programs install a handler that shows a dialog;
+// tests install a recorder. Text and caption are engine text (Big5).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zel {
+// Buttons and icons, combined as flags.
+enum PromptFlags : uint32_t {
+    MB_OK = 0x00,
+    MB_OKCANCEL = 0x01,
+    MB_ABORTRETRYIGNORE = 0x02,
+    MB_YESNOCANCEL = 0x03,
+    MB_YESNO = 0x04,
+    MB_RETRYCANCEL = 0x05,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+// The button that closed the box.
+enum PromptResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+}  // namespace zel
+
+class CPrompt {
+public:
+    using Handler = std::function<int(const std::string& text, const std::string& caption, uint32_t flags)>;
+    // Shows a message box and returns the button chosen. Without a handler the text goes to
+    // the standard error stream and the first button of the set is the answer.
+    static int Show(const std::string& text, const std::string& caption = {}, uint32_t flags = zel::MB_OK);
+    // Installs a handler and returns the previous one.
+    static Handler SetHandler(Handler handler);
+};
