@@ -25,7 +25,8 @@ function(zel_test)
   set_target_properties(${T_NAME} PROPERTIES BUILD_RPATH "${ZEL_BIN_DIR}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE ZEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-                                              ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+                                              ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              ZEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zel_qt_target(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -1,0 +1,81 @@
+#pragma once
+// Loads a module by the name the design gives it ("ZelCmpr.dll", "ZelCmpr") from the Bin folder
+// (<Bin>/libZelCmpr.so) and finds its functions. Callers report failures with their own texts,
+// telling a missing library from a missing function by the status.
+
+#include <string>
+
+class CModuleLoader {
+public:
+    enum Status { NotLoaded, Loaded, LibraryMissing, FunctionMissing };
+
+    CModuleLoader() = default;
+    ~CModuleLoader() { Free(); }
+    CModuleLoader(const CModuleLoader&) = delete;
+    CModuleLoader& operator=(const CModuleLoader&) = delete;
+
+    // The file that a design name stands for, in the given folder (the installation's Bin when empty).
+    static std::string LibraryPath(const std::string& designName, const std::string& binDir = {});
+
+    // Frees a library loaded earlier, then loads this one.
+    bool Load(const std::string& designName, const std::string& binDir = {});
+    // The exported function, or null (status FunctionMissing).
+    void* Symbol(const char* name);
+    template <class F>
+    F Function(const char* name) {
+        return reinterpret_cast<F>(Symbol(name));
+    }
+    void Free();
+
+    bool IsLoaded() const { return m_handle != nullptr; }
+    Status GetStatus() const { return m_status; }
+    // The loader's own description of the last failure, for logs.
+    const std::string& GetError() const { return m_error; }
+
+private:
+    void* m_handle = nullptr;
+    Status m_status = NotLoaded;
+    std::string m_error;
+};
+
+// An object made by a module's Create<Name> and given back through its Destroy<Name>.
+template <class I>
+class CModuleObject {
+public:
+    CModuleObject() = default;
+    ~CModuleObject() { Release(); }
+    CModuleObject(const CModuleObject&) = delete;
+    CModuleObject& operator=(const CModuleObject&) = delete;
+
+    // Loads <Bin>/lib<name>.so and calls Create<name>(); false when any step fails.
+    bool Create(const std::string& name, const std::string& binDir = {}) {
+        Release();
+        if (!m_loader.Load(name, binDir))
+            return false;
+        auto create = m_loader.Function<I* (*)()>(("Create" + name).c_str());
+        m_destroy = m_loader.Function<void (*)(I*)>(("Destroy" + name).c_str());
+        if (!create || !m_destroy) {
+            m_loader.Free();
+            return false;
+        }
+        m_object = create();
+        return m_object != nullptr;
+    }
+    // Destroys the object when there is one, then frees the library.
+    void Release() {
+        if (m_object && m_destroy)
+            m_destroy(m_object);
+        m_object = nullptr;
+        m_destroy = nullptr;
+        m_loader.Free();
+    }
+    I* Get() const { return m_object; }
+    I* operator->() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+    const CModuleLoader& Loader() const { return m_loader; }
+
+private:
+    CModuleLoader m_loader;
+    I* m_object = nullptr;
+    void (*m_destroy)(I*) = nullptr;
+};
