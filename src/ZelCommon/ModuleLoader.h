@@ -47,17 +47,16 @@ public:
     CModuleObject(const CModuleObject&) = delete;
     CModuleObject& operator=(const CModuleObject&) = delete;
 
-    // Loads <Bin>/lib<name>.so and calls Create<name>(); false when any step fails.
+    // Loads <Bin>/lib<name>.so and calls Create<name>(); false when any step fails, with the
+    // loader's status telling which.
     bool Create(const std::string& name, const std::string& binDir = {}) {
         Release();
         if (!m_loader.Load(name, binDir))
             return false;
         auto create = m_loader.Function<I* (*)()>(("Create" + name).c_str());
         m_destroy = m_loader.Function<void (*)(I*)>(("Destroy" + name).c_str());
-        if (!create || !m_destroy) {
-            m_loader.Free();
-            return false;
-        }
+        if (!create || !m_destroy)
+            return false;  // the loader keeps telling FunctionMissing until Release
         m_object = create();
         return m_object != nullptr;
     }

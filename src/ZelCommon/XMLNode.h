@@ -1,0 +1,63 @@
+#pragma once
+// A node of a parsed XML document. A node keeps its document alive, so it stays valid after
+// the parser that made it has moved on or gone. A null node stands for "not found"; every read
+// of a null node gives an empty result. Names, values and text are engine text (Big5).
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLNode;
+}  // namespace tinyxml2
+
+class CXMLNode {
+public:
+    enum Type { Null, Element, Text, Comment, Other };
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+    CXMLNode() = default;
+    CXMLNode(std::shared_ptr<tinyxml2::XMLDocument> document, tinyxml2::XMLNode* node);
+
+    explicit operator bool() const { return m_node != nullptr; }
+    bool operator==(const CXMLNode& other) const { return m_node == other.m_node; }
+
+    Type GetType() const;
+    // The tag of an element; "#text" and "#comment" for those nodes.
+    std::string GetName() const;
+    // All the text below the node, in document order.
+    std::string GetText() const;
+    // Replaces the node's children by one text node (nothing for an empty text).
+    void SetText(const std::string& text);
+
+    bool HasAttr(const std::string& name) const;
+    // The value of the attribute of exactly that name; empty when there is none.
+    std::string GetAttr(const std::string& name) const;
+    // The value of the first attribute whose name matches without regard to case.
+    std::string GetAttrNoCase(const std::string& name) const;
+    // Every attribute in document order.
+    Attributes GetAttrs() const;
+    void SetAttr(const std::string& name, const std::string& value);
+    void RemoveAttr(const std::string& name);
+
+    CXMLNode GetParent() const;
+    CXMLNode GetFirstChild() const;
+    CXMLNode GetNextSibling() const;
+    // Children of every kind, in document order.
+    std::vector<CXMLNode> GetChildren() const;
+    std::vector<CXMLNode> GetChildElements() const;
+    // Appends a node (a copy of it when it belongs to another document); returns the appended node.
+    CXMLNode AppendChild(const CXMLNode& child);
+    void RemoveChild(const CXMLNode& child);
+    // A deep copy that belongs to the same document and is attached nowhere.
+    CXMLNode Clone() const;
+
+    tinyxml2::XMLNode* Raw() const { return m_node; }
+    const std::shared_ptr<tinyxml2::XMLDocument>& Document() const { return m_document; }
+
+private:
+    std::shared_ptr<tinyxml2::XMLDocument> m_document;
+    tinyxml2::XMLNode* m_node = nullptr;
+};

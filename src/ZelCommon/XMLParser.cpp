@@ -1,0 +1,332 @@
+#include "ZelCommon/XMLParser.h"
+
+#include "IZelCmpr.h"
+#include "XMLText.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ModuleLoader.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/ZelPath.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <strings.h>
+#include <tinyxml2.h>
+
+using zel::xml::ToDom;
+
+namespace {
+
+std::mutex g_codecMutex;
+CModuleObject<IZelCmpr>& Codec() {
+    static CModuleObject<IZelCmpr> codec;
+    return codec;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+std::u16string Utf16FromBytes(const std::string& bytes, size_t start, bool bigEndian) {
+    std::u16string text;
+    text.reserve((bytes.size() - start) / 2);
+    for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+        auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
+        text.push_back(static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a)));
+    }
+    return text;
+}
+
+// The encoding named in the XML declaration, lower-cased; empty when none is named.
+std::string DeclaredEncoding(const std::string& bytes) {
+    if (bytes.compare(0, 5, "<?xml") != 0)
+        return {};
+    size_t end = bytes.find("?>");
+    size_t at = bytes.find("encoding", 0);
+    if (end == std::string::npos || at == std::string::npos || at > end)
+        return {};
+    size_t open = bytes.find_first_of("\"'", at);
+    size_t close = open == std::string::npos ? open : bytes.find(bytes[open], open + 1);
+    if (close == std::string::npos || close > end)
+        return {};
+    std::string name = bytes.substr(open + 1, close - open - 1);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The text of a file as UTF-8: UTF-16 by its byte-order mark, Big5 by its declaration, else UTF-8.
+std::string FileTextAsUtf8(const std::string& bytes) {
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE)
+        return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, false));
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF)
+        return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, true));
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return bytes.substr(3);
+    std::string encoding = DeclaredEncoding(bytes);
+    if (encoding == "big5" || encoding == "big-5" || encoding == "x-big5" || encoding == "cp950" ||
+        encoding == "ms950" || encoding == "windows-950")
+        return CUtilLib::ANSItoUTF8(bytes);
+    return bytes;
+}
+
+bool ReadFile(const std::string& name, std::string& bytes) {
+    std::ifstream in(CZelPath::Resolve(name), std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf8, const std::string& reportName) {
+    int line = doc.ErrorLineNum();
+    size_t start = 0;
+    for (int i = 1; i < line && start != std::string::npos; ++i) {
+        start = utf8.find('\n', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    if (start == std::string::npos)
+        start = utf8.size();
+    size_t end = utf8.find('\n', start);
+    std::string source = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t blanks = source.find_first_not_of(" \t");
+    source = blanks == std::string::npos ? std::string() : source.substr(blanks);
+    while (!source.empty() && (source.back() == '\r' || source.back() == '\n'))
+        source.pop_back();
+    int linePos = blanks == std::string::npos ? 1 : static_cast<int>(blanks) + 1;
+    char report[2048];
+    std::snprintf(report, sizeof report,
+                  "file    \t:  %s\npos     \t:  %d\ntext    \t:  %s\nreson   \t:  %s\nline    \t:  %d\nlinpos  \t:  %d\n"
+                  "errcode \t: 0x%08x",
+                  reportName.c_str(), static_cast<int>(start) + linePos, CUtilLib::UTF8toANSI(source).c_str(),
+                  CUtilLib::UTF8toANSI(doc.ErrorStr()).c_str(), line, linePos,
+                  static_cast<unsigned>(doc.ErrorID()));
+    return report;
+}
+
+void CollectNamed(tinyxml2::XMLElement* element, const char* name, std::vector<tinyxml2::XMLElement*>& out) {
+    for (; element; element = element->NextSiblingElement()) {
+        if (std::strcmp(element->Name(), name) == 0)
+            out.push_back(element);
+        CollectNamed(element->FirstChildElement(), name, out);
+    }
+}
+
+}  // namespace
+
+CXMLParser::CXMLParser() = default;
+CXMLParser::~CXMLParser() = default;
+
+bool CXMLParser::CreateXMLDocument() {
+    m_document = std::make_shared<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    return true;
+}
+
+bool CXMLParser::Parse(std::string utf8, const std::string& reportName, bool showMessages, bool keepRoot) {
+    CreateXMLDocument();
+    m_document->Parse(utf8.data(), utf8.size());
+    if (m_document->Error()) {
+        if (showMessages)
+            CPrompt::Show(ParseReport(*m_document, utf8, reportName), "", zel::MB_OK);
+        return false;
+    }
+    if (!keepRoot)
+        m_root = CXMLNode(m_document, m_document->RootElement());
+    return m_document->RootElement() != nullptr;
+}
+
+bool CXMLParser::Open(const std::string& name, bool showMessages) {
+    if (EndsWith(name, ".xml")) {
+        std::string twin = name.substr(0, name.size() - 4) + ".fgx";
+        if (CZelPath::Exists(twin))
+            return OpenNoPrefer(twin, showMessages);
+    }
+    return OpenNoPrefer(name, showMessages);
+}
+
+bool CXMLParser::OpenNoPrefer(const std::string& name, bool showMessages) {
+    if (EndsWith(name, ".fgx"))
+        return OpenFGX(name);
+    CreateXMLDocument();
+    m_strFileName = name;
+    std::string bytes;
+    if (!ReadFile(name, bytes)) {
+        if (showMessages)
+            CPrompt::Show("file not found : " + name, "", zel::MB_OK);
+        return false;
+    }
+    return Parse(FileTextAsUtf8(bytes), name, true);
+}
+
+bool CXMLParser::OpenFGX(const std::string& name) {
+    m_strFileName = name;
+    char* buffer = nullptr;
+    {
+        std::lock_guard lock(g_codecMutex);
+        CModuleObject<IZelCmpr>& codec = Codec();
+        if (!codec && codec.Loader().GetStatus() != CModuleLoader::FunctionMissing) {
+            if (!codec.Create("ZelCmpr") && codec.Loader().GetStatus() == CModuleLoader::LibraryMissing) {
+                CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "",
+                              zel::MB_OK);
+                return false;
+            }
+        }
+        if (!codec)
+            return false;
+        buffer = codec->DecodeFile(CZelPath::Resolve(name).c_str());
+    }
+    if (!buffer)
+        return false;
+    std::unique_ptr<char[]> owned(buffer);
+    std::string utf8;
+    if (static_cast<uint8_t>(buffer[0]) == 0xFF && static_cast<uint8_t>(buffer[1]) == 0xFE) {
+        const char* p = buffer + 2;
+        std::string bytes;
+        while (p[0] || p[1]) {
+            bytes.append(p, 2);
+            p += 2;
+        }
+        utf8 = CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 0, false));
+    } else {
+        utf8 = buffer;
+    }
+    return Parse(std::move(utf8), "memory", true);
+}
+
+bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }
+
+bool CXMLParser::FindXMLFile(const std::string& name) {
+    CreateXMLDocument();
+    std::string bytes;
+    if (!ReadFile(name, bytes))
+        return false;
+    return Parse(FileTextAsUtf8(bytes), name, false, true);
+}
+
+CXMLNode CXMLParser::FindNodeByTag(const CXMLNode& node, const std::string& tag) {
+    if (!node || tag.empty())
+        return {};
+    for (const CXMLNode& child : node.GetChildren())
+        if (child.GetType() == CXMLNode::Element && strcasecmp(child.GetName().c_str(), tag.c_str()) == 0)
+            return child;
+    return {};
+}
+
+CXMLNode CXMLParser::InFindNode(bool anywhere, const CXMLNode& node, const std::string& path) const {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        size_t dot = path.find('.', start);
+        parts.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (parts.size() < 2 || (anywhere && parts.size() < 3) || !node)
+        return {};
+    const std::string value = parts.back();
+    const std::string attribute = parts[parts.size() - 2];
+    std::vector<std::string> names(parts.begin(), parts.end() - 2);
+    for (std::string& n : names)
+        n = ToDom(n);
+
+    std::vector<tinyxml2::XMLElement*> current;
+    size_t first = 0;
+    if (anywhere) {
+        CollectNamed(node.Raw()->GetDocument()->RootElement(), names[0].c_str(), current);
+        first = 1;
+    } else if (tinyxml2::XMLElement* e = node.Raw()->ToElement()) {
+        current.push_back(e);
+    }
+    for (size_t i = first; i < names.size(); ++i) {
+        std::vector<tinyxml2::XMLElement*> next;
+        for (tinyxml2::XMLElement* e : current)
+            for (tinyxml2::XMLElement* c = e->FirstChildElement(names[i].c_str()); c;
+                 c = c->NextSiblingElement(names[i].c_str()))
+                next.push_back(c);
+        current = std::move(next);
+    }
+    for (tinyxml2::XMLElement* e : current) {
+        CXMLNode candidate(node.Document(), e);
+        for (const auto& [name, text] : candidate.GetAttrs())
+            if (strcasecmp(name.c_str(), attribute.c_str()) == 0 && strcasecmp(text.c_str(), value.c_str()) == 0)
+                return candidate;
+    }
+    return {};
+}
+
+CXMLNode CXMLParser::FindNodeByTagAttr(const CXMLNode& node, const std::string& path) const {
+    return InFindNode(false, node, path);
+}
+
+CXMLNode CXMLParser::FindNodeByTagAttr(const std::string& path) const {
+    return m_document ? InFindNode(true, CXMLNode(m_document, m_document->RootElement()), path) : CXMLNode();
+}
+
+CXMLNode CXMLParser::NewElement(const std::string& tag, const std::string& text, const Attributes& attributes) {
+    if (!m_document)
+        CreateXMLDocument();
+    CXMLNode element(m_document, m_document->NewElement(ToDom(tag).c_str()));
+    if (!text.empty())
+        element.SetText(text);
+    for (const auto& [name, value] : attributes)
+        element.SetAttr(name, value);
+    return element;
+}
+
+CXMLNode CXMLParser::AddToChild(CXMLNode& parent, const std::string& tag, const std::string& text,
+                                const Attributes& attributes) {
+    if (!parent)
+        return {};
+    CXMLNode child = parent.AppendChild(NewElement(tag, text, attributes));
+    AddTab(parent);
+    return child;
+}
+
+bool CXMLParser::Add(CXMLNode& node, const std::string& tag, const std::string& text, const Attributes& attributes) {
+    node = NewElement(tag, text, attributes);
+    return true;
+}
+
+void CXMLParser::AddTab(CXMLNode& node) {
+    if (!node)
+        return;
+    int levels = 0;
+    for (tinyxml2::XMLNode* n = node.Raw(); n->Parent(); n = n->Parent())
+        ++levels;
+    std::string tabs = "\n" + std::string(static_cast<size_t>(levels), '\t');
+    node.Raw()->InsertEndChild(node.Raw()->GetDocument()->NewText(tabs.c_str()));
+}
+
+void CXMLParser::Del(CXMLNode& node) {
+    if (CXMLNode parent = node.GetParent())
+        parent.RemoveChild(node);
+}
+
+bool CXMLParser::save(const std::string& file) {
+    if (!m_document)
+        return false;
+    // The text is written as UTF-8, so a declaration naming another encoding is put right.
+    if (tinyxml2::XMLNode* first = m_document->FirstChild(); first && first->ToDeclaration()) {
+        std::string declaration = first->Value();
+        if (declaration.find("encoding") != std::string::npos &&
+            DeclaredEncoding("<?" + declaration + "?>") != "utf-8")
+            first->SetValue("xml version=\"1.0\" encoding=\"UTF-8\"");
+    }
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    m_document->Print(&printer);
+    std::ofstream out(CZelPath::Resolve(file), std::ios::binary | std::ios::trunc);
+    out.write(printer.CStr(), printer.CStrSize() - 1);
+    return static_cast<bool>(out);
+}
+
+bool CXMLParser::save() { return save(m_strFileName); }
+
+void CXMLParser::ClearZelCmpr() {
+    std::lock_guard lock(g_codecMutex);
+    Codec().Release();
+}

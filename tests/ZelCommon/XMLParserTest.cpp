@@ -1,0 +1,195 @@
+#include "PromptRecorder.h"
+#include "TempDir.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/XMLParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kBig5Name = "\xA5\x78\xBF\x6E\xB9\x71";  // 台積電
+
+class XMLParserTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CXMLParser::ClearZelCmpr();
+        CEnvMgr::Reset();
+    }
+    std::string Write(const std::string& name, const std::string& bytes) { return m_dir.Write(name, bytes).string(); }
+    // Points Bin at a folder holding the stand-in codec, or at an empty tree.
+    void UseFakeCodec() { CEnvMgr::Reset(std::string(ZEL_BINARY_DIR) + "/tests/fakeroot/Bin/test"); }
+    void UseNoCodec() { CEnvMgr::Reset(m_dir.str() + "/Bin/test"); }
+
+    TempDir m_dir;
+    PromptRecorder m_prompts;
+};
+
+TEST_F(XMLParserTest, OpenPrefersTheFgxTwinOfALowerCaseXmlName) {
+    UseNoCodec();
+    std::string xml = Write("menu.xml", "<MENU/>");
+    Write("menu.fgx", "<MENU FROM='fgx'/>");
+    CXMLParser parser;
+    EXPECT_FALSE(parser.Open(xml));  // the twin needs the codec, which is missing here
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_EQ(m_prompts.prompts[0].text, CEnvMgr::GetBinDir() + "/libZelCmpr.sonot found");
+    EXPECT_EQ(parser.GetFileName(), m_dir.str() + "/menu.fgx");
+
+    UseFakeCodec();
+    ASSERT_TRUE(parser.Open(xml));
+    EXPECT_EQ(parser.GetRoot().GetAttr("FROM"), "fgx");
+
+    Write("menu2.XML", "<MENU FROM='xml'/>");
+    Write("menu2.fgx", "<MENU FROM='fgx'/>");
+    ASSERT_TRUE(parser.Open(m_dir.str() + "/menu2.XML"));
+    EXPECT_EQ(parser.GetRoot().GetAttr("FROM"), "xml");
+    // An .fgx name always goes through the codec, even beside a .xml of the same stem.
+    ASSERT_TRUE(parser.OpenNoPrefer(m_dir.str() + "/menu2.fgx"));
+    EXPECT_EQ(parser.GetRoot().GetAttr("FROM"), "fgx");
+}
+
+TEST_F(XMLParserTest, CodecTextMayBeUtf16AfterAByteOrderMark) {
+    UseFakeCodec();
+    std::u16string text = u"<R N='台積電'/>";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text)
+        bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    Write("u16.fgx", bytes);
+    Write("u8.fgx", "<R N='台積電'/>");
+    CXMLParser parser;
+    ASSERT_TRUE(parser.OpenFGX(m_dir.str() + "/u16.fgx"));
+    EXPECT_EQ(parser.GetRoot().GetAttr("N"), kBig5Name);
+    ASSERT_TRUE(parser.OpenFGX(m_dir.str() + "/u8.fgx"));
+    EXPECT_EQ(parser.GetRoot().GetAttr("N"), kBig5Name);
+    EXPECT_FALSE(parser.OpenFGX(m_dir.str() + "/missing.fgx"));
+}
+
+TEST_F(XMLParserTest, MissingFilesAndParseErrors) {
+    CXMLParser parser;
+    EXPECT_FALSE(parser.Open(m_dir.str() + "/none.xml", false));
+    EXPECT_TRUE(m_prompts.prompts.empty());
+    EXPECT_FALSE(parser.Open(m_dir.str() + "/none.xml", true));
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_EQ(m_prompts.prompts[0].text, "file not found : " + m_dir.str() + "/none.xml");
+
+    ASSERT_TRUE(parser.Open(Write("good.xml", "<A><B/></A>")));
+    std::string bad = Write("bad.xml", "<A>\n  <B>\n    <C></B>\n</A>\n");
+    EXPECT_FALSE(parser.Open(bad, false));  // a parse error is always shown
+    ASSERT_EQ(m_prompts.prompts.size(), 2u);
+    const std::string& report = m_prompts.prompts[1].text;
+    EXPECT_EQ(report.rfind("file    \t:  " + bad + "\npos     \t:  ", 0), 0u) << report;
+    EXPECT_NE(report.find("\ntext    \t:  <C></B>\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nline    \t:  3\nlinpos  \t:  5\nerrcode \t: 0x000000"), std::string::npos) << report;
+    EXPECT_EQ(parser.GetRoot().GetName(), "A");  // the earlier root stays
+
+    EXPECT_FALSE(parser.loadXML("<A>"));
+    EXPECT_EQ(m_prompts.prompts.back().text.rfind("file    \t:  memory\n", 0), 0u);
+
+    size_t shown = m_prompts.prompts.size();
+    EXPECT_FALSE(parser.FindXMLFile(bad));
+    EXPECT_FALSE(parser.FindXMLFile(m_dir.str() + "/none.xml"));
+    EXPECT_EQ(m_prompts.prompts.size(), shown);
+    EXPECT_TRUE(parser.FindXMLFile(Write("other.xml", "<OTHER/>")));
+    EXPECT_EQ(parser.GetRoot().GetName(), "A");
+}
+
+TEST_F(XMLParserTest, Big5Utf8AndUtf16FilesReadToTheSameValues) {
+    const std::string utf8Doc = "<?xml version='1.0' encoding='UTF-8'?>\n<CODE NAME='台積電'>台積電 2330</CODE>";
+    std::string big5Doc = "<?xml version=\"1.0\" encoding=\"big5\"?>\n<CODE NAME='" + kBig5Name + "'>" + kBig5Name +
+                          " 2330</CODE>";
+    std::string utf16Doc = "\xFF\xFE";
+    for (char16_t c : std::u16string(u"<CODE NAME='台積電'>台積電 2330</CODE>"))
+        utf16Doc += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    for (const std::string& doc : {utf8Doc, big5Doc, utf16Doc, "\xEF\xBB\xBF" + utf8Doc}) {
+        CXMLParser parser;
+        ASSERT_TRUE(parser.Open(Write("code.xml", doc)));
+        EXPECT_EQ(parser.GetRoot().GetAttr("NAME"), kBig5Name);
+        EXPECT_EQ(parser.GetRoot().GetText(), kBig5Name + " 2330");
+    }
+    CXMLParser memory;
+    ASSERT_TRUE(memory.loadXML("<X V='" + kBig5Name + "'/>"));
+    EXPECT_EQ(memory.GetRoot().GetAttr("V"), kBig5Name);
+}
+
+TEST_F(XMLParserTest, DomKeepsOrderDropsBlankTextAndJoinsDescendantText) {
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<R z='1' a='2' m='3'>\n  <Item>one<b>two</b></Item>\n  <ITEM>x &amp; y</ITEM>\n</R>"));
+    CXMLNode root = parser.GetRoot();
+    EXPECT_EQ(root.GetAttrs(), (CXMLNode::Attributes{{"z", "1"}, {"a", "2"}, {"m", "3"}}));
+    auto children = root.GetChildren();
+    ASSERT_EQ(children.size(), 2u);  // no whitespace-only text nodes
+    EXPECT_EQ(children[0].GetText(), "onetwo");
+    EXPECT_EQ(children[1].GetText(), "x & y");
+    EXPECT_EQ(root.GetText(), "onetwox & y");
+    // Reads of what is not there give empty results.
+    CXMLNode none = CXMLParser::FindNodeByTag(root, "missing");
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.GetText(), "");
+    EXPECT_EQ(none.GetAttr("x"), "");
+    EXPECT_TRUE(none.GetChildren().empty());
+    EXPECT_FALSE(CXMLParser().GetRoot());
+}
+
+TEST_F(XMLParserTest, SearchByTagAndByDottedPath) {
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<ROOT><Item id='1'><item id='g'/></Item><ITEM id='2'/>"
+                               "<FORM><ITEM NAME='x' id='3'/><ITEM name='ABC' id='4'/></FORM>"
+                               "<G><FORM><ITEM NAME='abc' id='5'/></FORM></G></ROOT>"));
+    CXMLNode root = parser.GetRoot();
+    EXPECT_EQ(CXMLParser::FindNodeByTag(root, "item").GetAttr("id"), "1");
+    EXPECT_FALSE(CXMLParser::FindNodeByTag(root, ""));
+    EXPECT_FALSE(CXMLParser::FindNodeByTag(CXMLNode(), "item"));
+    EXPECT_FALSE(CXMLParser::FindNodeByTag(CXMLParser::FindNodeByTag(root, "G"), "ITEM"));  // no grandchildren
+
+    EXPECT_EQ(parser.FindNodeByTagAttr("FORM.ITEM.NAME.abc").GetAttr("id"), "4");
+    EXPECT_EQ(parser.FindNodeByTagAttr("G.FORM.ITEM.name.ABC").GetAttr("id"), "5");
+    EXPECT_FALSE(parser.FindNodeByTagAttr("form.ITEM.NAME.abc"));  // element names keep their case
+    EXPECT_FALSE(parser.FindNodeByTagAttr("NAME.abc"));
+    CXMLNode form = CXMLParser::FindNodeByTag(root, "FORM");
+    EXPECT_EQ(parser.FindNodeByTagAttr(form, "ITEM.NAME.X").GetAttr("id"), "3");
+    EXPECT_EQ(parser.FindNodeByTagAttr(root.GetChildElements()[0], "id.1").GetAttr("id"), "1");
+    EXPECT_FALSE(parser.FindNodeByTagAttr(form, "abc"));
+    EXPECT_FALSE(parser.FindNodeByTagAttr(CXMLNode(), "ITEM.NAME.x"));
+}
+
+TEST_F(XMLParserTest, CreatedNodesAreIndentedAndSaved) {
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<ROOT><SUB/></ROOT>"));
+    CXMLNode root = parser.GetRoot();
+    CXMLNode sub = root.GetChildElements()[0];
+    CXMLNode added = parser.AddToChild(root, "ITEM", "v & w", {{"NAME", kBig5Name}, {"Q", "it's"}});
+    EXPECT_EQ(added.GetNextSibling().GetText(), "\n\t");
+    parser.AddToChild(sub, "LEAF", "");
+    EXPECT_EQ(sub.GetChildren().back().GetText(), "\n\t\t");
+
+    CXMLNode loose;
+    ASSERT_TRUE(parser.Add(loose, "LOOSE", "t", {{"A", "1"}}));
+    EXPECT_EQ(loose.GetAttr("A"), "1");
+    EXPECT_FALSE(CXMLParser::FindNodeByTag(root, "LOOSE"));
+
+    std::string file = m_dir.str() + "/saved.xml";
+    ASSERT_TRUE(parser.save(file));
+    EXPECT_EQ(m_dir.Read("saved.xml"), "<ROOT><SUB><LEAF/>\n\t\t</SUB><ITEM NAME=\"台積電\" Q=\"it&apos;s\">v &amp; w</ITEM>\n\t</ROOT>");
+    CXMLParser again;
+    ASSERT_TRUE(again.Open(file));
+    CXMLNode item = CXMLParser::FindNodeByTag(again.GetRoot(), "ITEM");
+    EXPECT_EQ(item.GetAttr("NAME"), kBig5Name);
+    EXPECT_EQ(item.GetAttr("Q"), "it's");
+    EXPECT_EQ(item.GetText(), "v & w");
+
+    parser.Del(added);
+    EXPECT_FALSE(CXMLParser::FindNodeByTag(root, "ITEM"));
+    EXPECT_EQ(added.GetAttr("Q"), "it's");  // a handle to a removed node stays usable
+    EXPECT_FALSE(added.GetParent());
+}
+
+TEST_F(XMLParserTest, SavingABig5FileDeclaresUtf8) {
+    CXMLParser parser;
+    std::string file = Write("b.xml", "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<A N='" + kBig5Name + "'/>");
+    ASSERT_TRUE(parser.Open(file));
+    ASSERT_TRUE(parser.save());
+    EXPECT_EQ(m_dir.Read("b.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><A N=\"台積電\"/>");
+    ASSERT_TRUE(parser.Open(file));
+    EXPECT_EQ(parser.GetRoot().GetAttr("N"), kBig5Name);
+}
+
+}  // namespace
