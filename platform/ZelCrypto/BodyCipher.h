@@ -1,0 +1,41 @@
+#pragma once
+// AES-256-GCM for packet bodies: a sealed body is a fresh 12-byte random nonce, the cipher text
+// and the 16-byte tag. The cipher and one context per direction are made once per module
+// object and keep their key schedule while the session key stays the same, so a body costs a
+// nonce set-up and one pass.
+
+#include <array>
+#include <cstdint>
+
+struct evp_cipher_st;
+struct evp_cipher_ctx_st;
+
+class CBodyCipher {
+public:
+    CBodyCipher();
+    ~CBodyCipher();
+    CBodyCipher(const CBodyCipher&) = delete;
+    CBodyCipher& operator=(const CBodyCipher&) = delete;
+
+    // False when the cipher library cannot give AES-256-GCM.
+    bool IsReady() const;
+
+    // Each answers a ZelCryptoError. Seal writes length + kBodyOverhead bytes; Open writes
+    // length - kBodyOverhead bytes, which are not to be used unless it answered ZELCRYPTO_OK.
+    int Seal(const uint8_t* key, const uint8_t* data, int length, uint8_t* out);
+    int Open(const uint8_t* key, const uint8_t* data, int length, uint8_t* out);
+
+private:
+    // A context and the key it was last set up with.
+    struct Direction {
+        evp_cipher_ctx_st* context = nullptr;
+        std::array<uint8_t, 32> key{};
+        bool keyed = false;
+    };
+    // Sets the nonce, and the key when it is not the one the context holds.
+    bool Start(Direction& direction, bool encrypt, const uint8_t* key, const uint8_t* nonce);
+
+    evp_cipher_st* m_pCipher = nullptr;
+    Direction m_seal;
+    Direction m_open;
+};
