@@ -174,6 +174,14 @@ TEST(ClientHeaders, RequestHeaderIsReadFieldByField) {
     header.Write(written.data());
     EXPECT_EQ(written, bytes);
 
+    // A writer's TR text always stays zero-terminated inside its field.
+    ClientRequestHeader request;
+    request.SetTr("123456789");
+    EXPECT_EQ(request.TrText(), "1234567");
+    request.SetTr("50000");
+    request.Write(written.data());
+    EXPECT_EQ(Bytes(written.begin() + 8, written.begin() + 16), Concat({Text("50000"), Bytes(3, 0)}));
+
     // A TR field without a terminating zero is read to its end and no further.
     for (int i = 8; i < 16; ++i)
         bytes[i] = '9';
