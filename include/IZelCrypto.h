@@ -4,8 +4,9 @@
 // CreateZelCrypto and DestroyZelCrypto); callers rely on the slot order of the operations below.
 //
 // - Session key: kSessionKeySize random bytes. Encrypt and Decrypt take the key's buffer alone.
-// - Bodies: AES-256-GCM, a fresh random nonce per body; an encrypted body is nonce, cipher text
-//   and tag (kBodyOverhead bytes longer than the plain body).
+// - Bodies: AES-256-GCM with a fresh nonce per body (counted up from a random point drawn for
+//   each new key); an encrypted body is nonce, cipher text and tag (kBodyOverhead bytes longer
+//   than the plain body).
 // - Key transport: RSA-OAEP with SHA-256 under the server's public key (DER SubjectPublicKeyInfo).
 //   The key is used only when its SHA-256 fingerprint is the one the installation carries
 //   (Config/ZelCrypto.ini, [ServerKey] Fingerprint); any other key fails.

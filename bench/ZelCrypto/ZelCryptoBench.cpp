@@ -1,6 +1,8 @@
 // Packet-body cipher throughput: encrypt and decrypt of a 1 KB body through the loaded module,
-// against the same AES-256-GCM work done directly with OpenSSL in the same run (the baseline).
-// The module's figure is what the communications process pays per encrypted request and reply.
+// against the same AES-256-GCM work done directly with OpenSSL in the same run (the baseline:
+// key schedules kept, nonce counted up, no buffers). The ratio of the two is the module's own
+// cost (output buffers, wiping, key check); its figure is what the communications process pays
+// per encrypted request and reply.
 
 #include "IZelCrypto.h"
 #include "ZelCommon/ModuleLoader.h"
@@ -19,23 +21,28 @@ constexpr int kBody = 1024;
 void BM_DirectAesGcm(benchmark::State& state) {
     std::vector<uint8_t> key(32), nonce(12), body(kBody, 'b'), sealed(kBody), opened(kBody), tag(16);
     RAND_bytes(key.data(), int(key.size()));
+    RAND_bytes(nonce.data(), int(nonce.size()));
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* seal = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* open = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex2(seal, cipher, key.data(), nullptr, nullptr);
+    EVP_DecryptInit_ex2(open, cipher, key.data(), nullptr, nullptr);
     int n = 0;
     for (auto _ : state) {
-        RAND_bytes(nonce.data(), int(nonce.size()));
-        EVP_EncryptInit_ex2(context, cipher, key.data(), nonce.data(), nullptr);
-        EVP_EncryptUpdate(context, sealed.data(), &n, body.data(), kBody);
-        EVP_EncryptFinal_ex(context, sealed.data() + n, &n);
-        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_AEAD_GET_TAG, 16, tag.data());
-        EVP_DecryptInit_ex2(context, cipher, key.data(), nonce.data(), nullptr);
-        EVP_DecryptUpdate(context, opened.data(), &n, sealed.data(), kBody);
-        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_AEAD_SET_TAG, 16, tag.data());
-        if (EVP_DecryptFinal_ex(context, opened.data() + n, &n) != 1)
+        ++nonce[11];
+        EVP_EncryptInit_ex2(seal, nullptr, nullptr, nonce.data(), nullptr);
+        EVP_EncryptUpdate(seal, sealed.data(), &n, body.data(), kBody);
+        EVP_EncryptFinal_ex(seal, sealed.data() + n, &n);
+        EVP_CIPHER_CTX_ctrl(seal, EVP_CTRL_AEAD_GET_TAG, 16, tag.data());
+        EVP_DecryptInit_ex2(open, nullptr, nullptr, nonce.data(), nullptr);
+        EVP_DecryptUpdate(open, opened.data(), &n, sealed.data(), kBody);
+        EVP_CIPHER_CTX_ctrl(open, EVP_CTRL_AEAD_SET_TAG, 16, tag.data());
+        if (EVP_DecryptFinal_ex(open, opened.data() + n, &n) != 1)
             state.SkipWithError("tag check failed");
         benchmark::DoNotOptimize(opened.data());
     }
-    EVP_CIPHER_CTX_free(context);
+    EVP_CIPHER_CTX_free(seal);
+    EVP_CIPHER_CTX_free(open);
     EVP_CIPHER_free(cipher);
     state.SetBytesProcessed(int64_t(state.iterations()) * kBody);
 }

@@ -25,21 +25,27 @@ CBodyCipher::~CBodyCipher() {
 
 bool CBodyCipher::IsReady() const { return m_pCipher && m_seal.context && m_open.context; }
 
-bool CBodyCipher::Start(Direction& direction, bool encrypt, const uint8_t* key, const uint8_t* nonce) {
-    bool sameKey = direction.keyed && CRYPTO_memcmp(direction.key.data(), key, direction.key.size()) == 0;
-    const EVP_CIPHER* cipher = sameKey ? nullptr : m_pCipher;
-    const uint8_t* newKey = sameKey ? nullptr : key;
-    int ok = encrypt ? EVP_EncryptInit_ex2(direction.context, cipher, newKey, nonce, nullptr)
-                     : EVP_DecryptInit_ex2(direction.context, cipher, newKey, nonce, nullptr);
-    if (ok != 1) {
-        direction.keyed = false;
-        return false;
-    }
-    if (!sameKey) {
-        std::memcpy(direction.key.data(), key, direction.key.size());
-        direction.keyed = true;
-    }
-    return true;
+int CBodyCipher::SetKey(Direction& direction, bool encrypt, const uint8_t* key) {
+    if (direction.keyed && CRYPTO_memcmp(direction.key.data(), key, direction.key.size()) == 0)
+        return ZELCRYPTO_OK;
+    direction.keyed = false;
+    int ok = encrypt ? EVP_EncryptInit_ex2(direction.context, m_pCipher, key, nullptr, nullptr)
+                     : EVP_DecryptInit_ex2(direction.context, m_pCipher, key, nullptr, nullptr);
+    if (ok != 1)
+        return ZELCRYPTO_CIPHER;
+    // A new sealing key starts its nonces at a new random point.
+    if (encrypt && RAND_bytes(m_nonce.data(), int(m_nonce.size())) != 1)
+        return ZELCRYPTO_NO_RANDOM;
+    std::memcpy(direction.key.data(), key, direction.key.size());
+    direction.keyed = true;
+    return ZELCRYPTO_OK;
+}
+
+void CBodyCipher::NextNonce(uint8_t* nonce) {
+    for (size_t i = m_nonce.size(); i-- > 0;)
+        if (++m_nonce[i] != 0)
+            break;
+    std::memcpy(nonce, m_nonce.data(), m_nonce.size());
 }
 
 int CBodyCipher::Seal(const uint8_t* key, const uint8_t* data, int length, uint8_t* out) {
@@ -48,12 +54,12 @@ int CBodyCipher::Seal(const uint8_t* key, const uint8_t* data, int length, uint8
     uint8_t* nonce = out;
     uint8_t* text = out + IZelCrypto::kNonceSize;
     uint8_t* tag = text + length;
-    // A random nonce per body: one key seals far fewer than 2^32 bodies (a key lives one login).
-    if (RAND_bytes(nonce, IZelCrypto::kNonceSize) != 1)
-        return ZELCRYPTO_NO_RANDOM;
     EVP_CIPHER_CTX* context = m_seal.context;
+    if (int error = SetKey(m_seal, true, key); error != ZELCRYPTO_OK)
+        return error;
+    NextNonce(nonce);
     int written = 0, last = 0;
-    if (!Start(m_seal, true, key, nonce))
+    if (EVP_EncryptInit_ex2(context, nullptr, nullptr, nonce, nullptr) != 1)
         return ZELCRYPTO_CIPHER;
     if (length > 0 && EVP_EncryptUpdate(context, text, &written, data, length) != 1)
         return ZELCRYPTO_CIPHER;
@@ -74,7 +80,9 @@ int CBodyCipher::Open(const uint8_t* key, const uint8_t* data, int length, uint8
     const uint8_t* tag = text + textLength;
     EVP_CIPHER_CTX* context = m_open.context;
     int written = 0, last = 0;
-    if (!Start(m_open, false, key, nonce))
+    if (int error = SetKey(m_open, false, key); error != ZELCRYPTO_OK)
+        return error;
+    if (EVP_DecryptInit_ex2(context, nullptr, nullptr, nonce, nullptr) != 1)
         return ZELCRYPTO_CIPHER;
     if (textLength > 0 && EVP_DecryptUpdate(context, out, &written, text, textLength) != 1)
         return ZELCRYPTO_CIPHER;

@@ -1,8 +1,10 @@
 #pragma once
-// AES-256-GCM for packet bodies: a sealed body is a fresh 12-byte random nonce, the cipher text
-// and the 16-byte tag. The cipher and one context per direction are made once per module
-// object and keep their key schedule while the session key stays the same, so a body costs a
-// nonce set-up and one pass.
+// AES-256-GCM for packet bodies: a sealed body is its 12-byte nonce, the cipher text and the
+// 16-byte tag. Nonces never repeat under a key: each sealing context starts from a random 96-bit
+// value whenever its key changes and counts up by one per body (as TLS does with its sequence),
+// so the two sides of a session, each starting at random, do not meet either. The cipher and one
+// context per direction are made once per module object and keep their key schedule while the
+// session key stays the same, so a body costs a nonce set-up and one pass.
 
 #include <array>
 #include <cstdint>
@@ -32,10 +34,13 @@ private:
         std::array<uint8_t, 32> key{};
         bool keyed = false;
     };
-    // Sets the nonce, and the key when it is not the one the context holds.
-    bool Start(Direction& direction, bool encrypt, const uint8_t* key, const uint8_t* nonce);
+    // Sets the key when it is not the one the context holds; answers a ZelCryptoError.
+    int SetKey(Direction& direction, bool encrypt, const uint8_t* key);
+    // The next nonce of the sealing context.
+    void NextNonce(uint8_t* nonce);
 
     evp_cipher_st* m_pCipher = nullptr;
     Direction m_seal;
     Direction m_open;
+    std::array<uint8_t, 12> m_nonce{};
 };

@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,11 +157,27 @@ TEST_F(CryptoTest, BodiesRoundTrip) {
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(plain, body);
     }
-    // A fresh nonce per body: the same body never encrypts the same way twice.
+}
+
+TEST_F(CryptoTest, NoncesNeverRepeatUnderAKey) {
+    auto nonce = [](const Bytes& sealed) { return Bytes(sealed.begin(), sealed.begin() + IZelCrypto::kNonceSize); };
     Bytes body(64, 'a');
-    Bytes first = Encrypt(body, m_key).second, second = Encrypt(body, m_key).second;
-    EXPECT_NE(Bytes(first.begin(), first.begin() + 12), Bytes(second.begin(), second.begin() + 12));
-    EXPECT_NE(first, second);
+    std::set<Bytes> seen;
+    for (int i = 0; i < 1000; ++i)
+        seen.insert(nonce(Encrypt(body, m_key).second));
+    EXPECT_EQ(seen.size(), 1000u);
+
+    // The other side of the session seals with the same key from its own object: it starts
+    // somewhere else.
+    CModuleObject<IZelCrypto> server;
+    ASSERT_TRUE(server.Create("ZelCrypto", kBin));
+    uint8_t* sealed = nullptr;
+    int sealedLength = 0;
+    ASSERT_EQ(server->Encrypt(body.data(), int(body.size()), &sealed, &sealedLength, m_key.data()), 1);
+    Bytes reply(sealed, sealed + sealedLength);
+    server->FreeBuffer(sealed);
+    EXPECT_EQ(seen.count(nonce(reply)), 0u);
+    EXPECT_EQ(Decrypt(reply, m_key).second, body);
 }
 
 TEST_F(CryptoTest, AlteredBodiesFail) {
