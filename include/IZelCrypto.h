@@ -13,7 +13,8 @@
 //
 // Every output buffer belongs to the module until it is given back with FreeBuffer, which also
 // wipes it; callers copy what they keep. On failure the out pointers are null and GetErrorCode
-// tells why. An object is used by one thread at a time.
+// tells why. An object is used by one thread at a time and is not carried across a fork (a
+// child sealing with it would repeat the parent's nonces).
 
 #include "IZelBase.h"
 
