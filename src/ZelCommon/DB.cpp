@@ -1,0 +1,3 @@
+#include "ZelCommon/DB.h"
+
+CDBComponent CDB::m_db;
