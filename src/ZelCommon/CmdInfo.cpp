@@ -96,4 +96,6 @@ int CCmdInfo::ParseArg(const std::string& text, std::vector<std::string>& list, 
     return static_cast<int>(text.size());
 }
 
-int CCmdInfo::ParseArg(const std::string& text, std::vector<std::string>& list) { return ParseArg(text, list, ","); }
+int CCmdInfo::ParseArg(const std::string& text, std::vector<std::string>& list) {
+    return ParseArg(text, list, ",");
+}

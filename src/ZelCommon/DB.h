@@ -14,7 +14,9 @@ public:
     static void CloseDB() { m_db.CloseDB(); }
     static bool CreateTable(const std::string& table) { return m_db.CreateTable(table); }
     static void CloseTable() { m_db.CloseTable(); }
-    static bool Insert(const std::string& table, const std::string& values) { return m_db.Insert(table, values); }
+    static bool Insert(const std::string& table, const std::string& values) {
+        return m_db.Insert(table, values);
+    }
     static bool Update(const std::string& table, const std::string& assignments, const std::string& key) {
         return m_db.Update(table, assignments, key);
     }

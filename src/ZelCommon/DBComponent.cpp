@@ -103,8 +103,6 @@ Statement PrepareQuery(sqlite3* db, const std::string& utf8) {
         }
     }
     sqlite3_set_authorizer(db, nullptr, nullptr);
-    if (statement && !sqlite3_stmt_readonly(statement.get()))
-        statement.reset();
     return statement;
 }
 

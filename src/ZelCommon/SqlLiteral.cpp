@@ -9,6 +9,8 @@ namespace zel::sql {
 
 namespace {
 
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
 // A cursor over the caller's text. Big5 trail bytes are never quotes, brackets or ASCII
 // punctuation that the grammar looks at, so the text can be scanned byte by byte.
 class Reader {
@@ -56,7 +58,7 @@ public:
         if (c == '[')
             return Quoted('[', ']', name);
         size_t start = m_pos;
-        while (m_pos < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '_'))
+        while (m_pos < m_text.size() && IsNameChar(m_text[m_pos]))
             ++m_pos;
         name = m_text.substr(start, m_pos - start);
         return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
@@ -97,7 +99,7 @@ private:
             if (std::toupper(static_cast<unsigned char>(m_text[m_pos + i])) != word[i])
                 return false;
         size_t after = m_pos + word.size();
-        if (after < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[after])) || m_text[after] == '_'))
+        if (after < m_text.size() && IsNameChar(m_text[after]))
             return false;
         m_pos = after;
         return true;

@@ -29,6 +29,17 @@ protected:
         return CDB::m_db.GetList();
     }
 
+    // How many descriptors of this process are open on the database file.
+    int OpenHandles() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec) == File())
+                ++count;
+        }
+        return count;
+    }
+
     void OpenStock() {
         ASSERT_TRUE(CDB::CreateDB());
         ASSERT_TRUE(CDB::CreateTable("ZTStock"));
@@ -40,7 +51,9 @@ protected:
 // Reads the file's schema behind CDB's back.
 class Schema {
 public:
-    explicit Schema(const std::filesystem::path& file) { sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr); }
+    explicit Schema(const std::filesystem::path& file) {
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    }
     ~Schema() { sqlite3_close(m_db); }
     List Rows(const std::string& sql) const {
         List rows;
@@ -67,14 +80,16 @@ TEST_F(DBTest, CreateDBMakesTheFoldersAndFileAndReusesTheOpenDatabase) {
     ASSERT_TRUE(CDB::CreateDB());
     EXPECT_TRUE(std::filesystem::is_regular_file(File()));
     EXPECT_EQ(CDBComponent::GetDBPath(), CEnvMgr::GetDataDir() + "//OfflineData/OfflineData.mdb");
-    // A second call keeps the open database: after one close no connection is left, so the
-    // write-ahead log is folded back into the file and removed.
+    // Further calls keep the open database: after one close nothing holds the file.
+    EXPECT_EQ(OpenHandles(), 1);
     ASSERT_TRUE(CDB::CreateDB());
+    ASSERT_TRUE(CDB::CreateDB());
+    EXPECT_EQ(OpenHandles(), 1);
     ASSERT_TRUE(CDB::CreateTable("ZTStock"));
     ASSERT_TRUE(CDB::Insert("ZTStock", "'2330-1','2330',1,2,3,4,5,6,7"));
     CDB::CloseDB();
     EXPECT_FALSE(CDB::m_db.IsOpen());
-    EXPECT_FALSE(std::filesystem::exists(File().string() + "-wal"));
+    EXPECT_EQ(OpenHandles(), 0);
     // Reopening finds the existing file with its rows.
     ASSERT_TRUE(CDB::CreateDB());
     EXPECT_EQ(Query("SELECT ZTDate FROM ZTStock"), List{"1"});

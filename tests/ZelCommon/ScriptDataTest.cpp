@@ -55,19 +55,26 @@ TEST(ScriptData, LineEndsBecomeCrLfOnceAndChineseBecomesUtf8) {
 }
 
 TEST(ScriptData, SourceHoldingTheCDataEndSurvivesAWriteAndARead) {
-    const std::string sources[] = {
-        "s = 'a]]>b'",
-        "]]>",
-        "x = ']]]]>>' + \"]]>\"",
-        // "也" ends in the byte "]": its pair with the following "]>" is no section end.
-        "t = '\xA4\x5D]>'",
+    struct Case {
+        std::string source;
+        size_t sections;
     };
-    for (const std::string& source : sources) {
+    const Case cases[] = {
+        {"s = 'a]]>b'", 2},
+        {"]]>", 2},
+        {"x = ']]]]>>' + \"]]>\"", 3},
+        // "也" ends in the byte "]": its pair with the following "]>" is no section end.
+        {"t = '\xA4\x5D]>'", 1},
+    };
+    for (const Case& c : cases) {
         CScriptData script;
-        script.SetSource(source);
+        script.SetSource(c.source);
         std::string written = Write(script, 2);
-        std::string text = ReadBack(written);
-        EXPECT_EQ(text, "\n\n" + source + "\n\n") << written;
+        size_t sections = 0;
+        for (size_t at = 0; (at = written.find("<![CDATA[", at)) != std::string::npos; ++at)
+            ++sections;
+        EXPECT_EQ(sections, c.sections) << written;
+        EXPECT_EQ(ReadBack(written), "\n\n" + c.source + "\n\n") << written;
     }
 }
 
