@@ -168,10 +168,10 @@ bool CDBComponent::Insert(const std::string& table, const std::string& values) {
     std::vector<Value> parsed;
     if (!layout || !zel::sql::ParseValues(values, parsed) || parsed.size() != layout->FieldCount())
         return false;
-    std::string sql = "INSERT INTO " + QuoteIdentifier(layout->name) + " (";
+    std::string sql = "INSERT INTO " + COfflineTable::Quote(layout->name) + " (";
     std::string marks;
     for (size_t i = 0; i < layout->FieldCount(); ++i) {
-        sql += (i ? ", " : "") + QuoteIdentifier(layout->Field(i));
+        sql += (i ? ", " : "") + COfflineTable::Quote(layout->Field(i));
         marks += i ? ", ?" : "?";
     }
     sql += ") VALUES (" + marks + ")";
@@ -183,16 +183,16 @@ bool CDBComponent::Update(const std::string& table, const std::string& assignmen
     std::vector<zel::sql::Assignment> parsed;
     if (!layout || !zel::sql::ParseAssignments(assignments, parsed))
         return false;
-    std::string sql = "UPDATE " + QuoteIdentifier(layout->name) + " SET ";
+    std::string sql = "UPDATE " + COfflineTable::Quote(layout->name) + " SET ";
     std::vector<Value> values;
     for (size_t i = 0; i < parsed.size(); ++i) {
         int field = layout->FindField(parsed[i].field);
         if (field < 0)
             return false;
-        sql += (i ? ", " : "") + QuoteIdentifier(layout->Field(static_cast<size_t>(field))) + " = ?";
+        sql += (i ? ", " : "") + COfflineTable::Quote(layout->Field(static_cast<size_t>(field))) + " = ?";
         values.push_back(std::move(parsed[i].value));
     }
-    sql += " WHERE " + QuoteIdentifier(COfflineTable::kKey) + " = ?";
+    sql += " WHERE " + COfflineTable::Quote(COfflineTable::kKey) + " = ?";
     values.emplace_back(CUtilLib::ANSItoUTF8(key));
     return Execute(m_pDB.get(), sql, values);
 }
@@ -203,8 +203,8 @@ bool CDBComponent::Delete(const std::string& table, const std::string& date) {
     if (!layout || !zel::sql::ParseInteger(date, day))
         return false;
     return Execute(m_pDB.get(),
-                   "DELETE FROM " + QuoteIdentifier(layout->name) + " WHERE " +
-                       QuoteIdentifier(COfflineTable::kDate) + " = ?",
+                   "DELETE FROM " + COfflineTable::Quote(layout->name) + " WHERE " +
+                       COfflineTable::Quote(COfflineTable::kDate) + " = ?",
                    {Value(day)});
 }
 

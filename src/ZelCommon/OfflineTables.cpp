@@ -38,7 +38,7 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string QuoteIdentifier(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string COfflineTable::Quote(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 std::string_view COfflineTable::Field(size_t index) const {
     switch (index) {
@@ -64,18 +64,18 @@ std::string COfflineTable::CreateSql() const {
     // STRICT keeps every value in its column's type: text that is not a number never lands in
     // an integer field, as the original engine's typed fields behaved.
     auto text = [](std::string_view field, int width) {
-        std::string q = QuoteIdentifier(field);
+        std::string q = Quote(field);
         return q + " TEXT CHECK (length(" + q + ") <= " + std::to_string(width) + ")";
     };
     auto integer = [](std::string_view field) {
-        std::string q = QuoteIdentifier(field);
+        std::string q = Quote(field);
         return q + " INTEGER CHECK (" + q + " BETWEEN -2147483648 AND 2147483647)";
     };
-    std::string sql = "CREATE TABLE " + QuoteIdentifier(name) + " (" + text(kKey, 20) + ", " + text(kCode, 10) +
+    std::string sql = "CREATE TABLE " + Quote(name) + " (" + text(kKey, 20) + ", " + text(kCode, 10) +
                       ", " + integer(kDate);
     for (std::string_view field : values)
         sql += ", " + integer(field);
-    sql += ", CONSTRAINT \"PrimaryKey\" PRIMARY KEY (" + QuoteIdentifier(kKey) + ")) STRICT";
+    sql += ", CONSTRAINT \"PrimaryKey\" PRIMARY KEY (" + Quote(kKey) + ")) STRICT";
     return sql;
 }
 

@@ -28,7 +28,6 @@ struct COfflineTable {
     // The table of exactly that name (caseSensitive) or of that name without regard to case;
     // null for any other name.
     static const COfflineTable* Find(std::string_view name, bool caseSensitive);
+    // A layout's name as an SQL quoted identifier (those names never hold a quote).
+    static std::string Quote(std::string_view name);
 };
-
-// A name as an SQL quoted identifier (the layouts' names never hold a quote).
-std::string QuoteIdentifier(std::string_view name);

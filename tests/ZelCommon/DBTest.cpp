@@ -119,9 +119,25 @@ TEST_F(DBTest, CreateTableMakesEachDesignedTableOnceAndNothingElse) {
     EXPECT_EQ(schema.Rows("SELECT name, type, pk FROM pragma_table_info('ZTDiffer')"),
               (List{"ZTKey|TEXT|1", "ZTCode|TEXT|0", "ZTDate|INTEGER|0", "ZTDIFFER|INTEGER|0",
                     "ZTBUYSHEET|INTEGER|0", "ZTSELLSHEET|INTEGER|0"}));
-    EXPECT_EQ(schema.Rows("SELECT count(*) FROM pragma_table_info('ZTMBuy')"), List{"15"});
-    EXPECT_EQ(schema.Rows("SELECT name FROM pragma_table_info('ZTLastWeekVolume') WHERE cid=3"),
-              List{"ZTLastWeekVolume"});
+    const std::pair<const char*, const char*> layouts[] = {
+        {"ZTStock", "ZTOpen,ZTHigh,ZTLow,ZTClose,ZTVolume,ZTMoney"},
+        {"ZTFuture", "ZTOpen,ZTHigh,ZTLow,ZTClose,ZTVolume,ZTMoney"},
+        {"ZTOption", "ZTOpen,ZTHigh,ZTLow,ZTClose,ZTVolume,ZTMoney"},
+        {"ZTMBuy", "ZTM_DIFF,ZTS_DIFF,ZTM_REMAIN,ZTS_REMAIN,ZTRATE,ZTMBUY_RATE,ZTMSELL_RATE,ZTMBUY,ZTMSELL,"
+                   "ZTSBUY,ZTSSELL,ZTSSELL_RATE"},
+        {"ZTDayTrading", "ZTOFFSET,ZTVOLUME,ZTVOL_RATE,ZTNET"},
+        {"ZTForeigner", "ZTHOLD,ZTCHANGE,ZTOVERVOL,ZTBIDVOL,ZTASKVOL"},
+        {"ZTLastWeekVolume", "ZTLastWeekVolume"},
+        {"ZTCorporation", "ZTAK07_OVERVOL,ZTAK06_OVERVOL,ZTAK05_OVERVOL,ZTAK06_HOLD,ZTAK07_HOLD"},
+        {"ZTFluct", "ZTBUYOPEN,ZTSELLOPEN,ZTFLUCT_OVER,ZTFLUCT_UNDER,ZTSTEP8"},
+        {"ZTDiffer", "ZTDIFFER,ZTBUYSHEET,ZTSELLSHEET"},
+    };
+    for (const auto& [table, fields] : layouts) {
+        EXPECT_EQ(schema.Rows(std::string("SELECT group_concat(name) FROM pragma_table_info('") + table +
+                              "') WHERE type = 'INTEGER' AND cid > 2"),
+                  List{fields})
+            << table;
+    }
 }
 
 TEST_F(DBTest, InsertStoresOneTypedRowAndRefusesWhatTheTableCannotHold) {
