@@ -120,9 +120,7 @@ void CFmtString::ApplyComma(std::string_view arg, std::string& value) {
                     whole.remove_prefix(1);
             }
         }
-        std::string out;
-        out.reserve(value.size() + value.size() / 3 + 2);
-        out += sign;
+        std::string out(sign);  // short results stay in the string's own buffer
         AppendGrouped(out, whole);
         if (!fraction.empty()) {
             out += '.';

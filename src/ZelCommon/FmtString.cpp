@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace {
 
@@ -121,8 +120,13 @@ void CFmtString::ApplyFormat(std::string_view item, std::string& value) {
 }
 
 CFmtString::ApplyFunc CFmtString::GetApplyFunc(std::string_view keyword) {
-    // Built once, on first use, and only read afterwards.
-    static const std::unordered_map<std::string_view, ApplyFunc> kTable = {
+    struct Entry {
+        std::string_view keyword;
+        ApplyFunc apply;
+    };
+    // A constant table: ready before any thread runs and only read. With 29 short keywords a
+    // scan that compares sizes first is faster than hashing.
+    static constexpr Entry kTable[] = {
         {"ADD", &ApplyAdd},         {"ABS", &ApplyAbs},         {"COMMA", &ApplyComma},     {"LVAL", &ApplyLval},
         {"LEGO", &ApplyLego},       {"LSIZE", &ApplyLSize},     {"FVAL", &ApplyFval},       {"FMT2", &ApplyFmt2},
         {"FMT", &ApplyFmt},         {"MUL", &ApplyMul},         {"DIV", &ApplyDiv},         {"DATE8", &ApplyDate8},
@@ -135,10 +139,17 @@ CFmtString::ApplyFunc CFmtString::GetApplyFunc(std::string_view keyword) {
     char upper[16];
     if (keyword.size() > sizeof upper)
         return &ApplyNone;
-    std::copy(keyword.begin(), keyword.end(), upper);
-    ChangeCase(upper, keyword.size(), true);
-    const auto it = kTable.find(std::string_view(upper, keyword.size()));
-    return it == kTable.end() ? &ApplyNone : it->second;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        const char c = keyword[i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return &ApplyNone;  // every keyword is ASCII
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const std::string_view key(upper, keyword.size());
+    for (const Entry& entry : kTable)
+        if (entry.keyword == key)
+            return entry.apply;
+    return &ApplyNone;
 }
 
 void CFmtString::ApplyNone(std::string_view, std::string&) {}

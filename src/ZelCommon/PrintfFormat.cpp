@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -43,12 +44,15 @@ CPrintfFormat::CPrintfFormat(std::string_view format) {
         for (; j < format.size() && IsFlag(format[j]); ++j)
             if (!std::memchr(m_spec + 1, format[j], static_cast<size_t>(spec - m_spec - 1)))
                 *spec++ = format[j];
-        if (j < format.size() && IsDigit(format[j]))
-            spec = std::to_chars(spec, m_spec + sizeof m_spec, ReadNumber(format, j, kMaxWidth)).ptr;
+        if (j < format.size() && IsDigit(format[j])) {
+            m_width = ReadNumber(format, j, kMaxWidth);
+            spec = std::to_chars(spec, m_spec + sizeof m_spec, m_width).ptr;
+        }
         if (j < format.size() && format[j] == '.') {
             ++j;
             *spec++ = '.';
-            spec = std::to_chars(spec, m_spec + sizeof m_spec, ReadNumber(format, j, kMaxPrecision)).ptr;
+            m_precision = ReadNumber(format, j, kMaxPrecision);
+            spec = std::to_chars(spec, m_spec + sizeof m_spec, m_precision).ptr;
         }
         for (int k = 0; k < 2 && j < format.size() && IsLengthModifier(format[j]); ++k)
             ++j;  // replaced by our own below
@@ -67,7 +71,12 @@ CPrintfFormat::CPrintfFormat(std::string_view format) {
         *spec++ = c;
         *spec = '\0';  // at most "%-+ #0255.255llx" and its terminator
         m_conversion = c;
-        m_leftAlign = std::strchr(m_spec, '-') != nullptr;
+        const std::string_view flags(m_spec + 1, static_cast<size_t>(std::strspn(m_spec + 1, "-+ #0")));
+        m_leftAlign = flags.find('-') != std::string_view::npos;
+        m_plus = flags.find('+') != std::string_view::npos;
+        m_blank = flags.find(' ') != std::string_view::npos;
+        m_alternate = flags.find('#') != std::string_view::npos;
+        m_zeroPad = flags.find('0') != std::string_view::npos;
         conversionEnd = j + 1;
         i = j;
     }
@@ -102,8 +111,50 @@ void CPrintfFormat::Append(std::string& out, long long value) const {
 
 void CPrintfFormat::Append(std::string& out, double value) const {
     char buffer[600];  // "%255.255f" of the largest double is cut here, never overrun
-    int n = zel::CLocaleSnprintf(buffer, sizeof buffer, m_spec, value);
+    int n = (m_conversion == 'f' || m_conversion == 'F') && std::isfinite(value)
+                ? FormatFixed(buffer, sizeof buffer, value)
+                : zel::CLocaleSnprintf(buffer, sizeof buffer, m_spec, value);
     AppendConverted(out, buffer, n);
+}
+
+int CPrintfFormat::FormatFixed(char* buffer, size_t size, double value) const {
+    // Both this and the C library print the exact binary value rounded to the precision,
+    // ties to even, so the digits agree.
+    char digits[400];
+    char* end = digits;
+    if (std::signbit(value))
+        *end++ = '-';
+    else if (m_plus)
+        *end++ = '+';
+    else if (m_blank)
+        *end++ = ' ';
+    const size_t signSize = static_cast<size_t>(end - digits);
+    const int precision = m_precision < 0 ? 6 : m_precision;
+    auto result = std::to_chars(end, digits + sizeof digits - 1, std::fabs(value), std::chars_format::fixed, precision);
+    if (result.ec != std::errc())
+        return zel::CLocaleSnprintf(buffer, size, m_spec, value);
+    end = result.ptr;
+    if (m_alternate && precision == 0)
+        *end++ = '.';
+    const auto length = static_cast<size_t>(end - digits);
+    const size_t width = static_cast<size_t>(m_width);
+    const size_t pad = width > length ? width - length : 0;
+    if (pad + length >= size)
+        return zel::CLocaleSnprintf(buffer, size, m_spec, value);
+    char* p = buffer;
+    if (m_leftAlign) {
+        p = std::copy(digits, end, p);
+        p = std::fill_n(p, pad, ' ');
+    } else if (m_zeroPad) {
+        p = std::copy(digits, digits + signSize, p);
+        p = std::fill_n(p, pad, '0');
+        p = std::copy(digits + signSize, end, p);
+    } else {
+        p = std::fill_n(p, pad, ' ');
+        p = std::copy(digits, end, p);
+    }
+    *p = '\0';
+    return static_cast<int>(p - buffer);
 }
 
 void CPrintfFormat::Append(std::string& out, std::string_view text) const {

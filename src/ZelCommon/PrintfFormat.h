@@ -27,11 +27,16 @@ private:
 
     void AppendLiteral(std::string& out, std::string_view literal) const;
     void AppendConverted(std::string& out, const char* converted, int length) const;
+    // "%f" of a finite value without the C library: the same digits, several times faster.
+    int FormatFixed(char* buffer, size_t size, double value) const;
 
     std::string_view m_prefix;  // literal text before the conversion, "%%" not yet collapsed
     std::string_view m_suffix;  // literal text after it
     Kind m_kind = Kind::Invalid;
     char m_conversion = 0;
     bool m_leftAlign = false;
+    bool m_plus = false, m_blank = false, m_alternate = false, m_zeroPad = false;
+    int m_width = 0;
+    int m_precision = -1;  // none given
     char m_spec[24] = {};  // the rebuilt conversion, e.g. "%-08.2f" or "%+5lld"
 };
