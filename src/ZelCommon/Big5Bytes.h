@@ -31,6 +31,14 @@ inline size_t PrefixAtBoundary(std::string_view text, size_t limit) {
     return i;
 }
 
+// The first c (an ASCII byte) that is a character of its own, not the trail byte of one.
+inline size_t FindChar(std::string_view text, char c) {
+    for (size_t i = 0; i < text.size(); i += IsDoubleByteAt(text, i) ? 2 : 1)
+        if (text[i] == c)
+            return i;
+    return std::string_view::npos;
+}
+
 inline void CutAtBoundary(std::string& text, size_t limit) {
     if (text.size() > limit)
         text.resize(PrefixAtBoundary(text, limit));

@@ -89,13 +89,11 @@ void CFmtString::Apply(std::string_view format, std::string& value, Mode mode, b
         const size_t comma = format.find(',', start);  // ',' is never the trail byte of a Big5 character
         const bool last = comma == std::string_view::npos;
         const std::string_view item = format.substr(start, last ? std::string_view::npos : comma - start);
-        if (mode == Mode::Value && IsDisplayOnly(item)) {
-            // skipped
-        } else if (signLast && !last && item.starts_with("SIGN")) {
+        const bool skipped = mode == Mode::Value && IsDisplayOnly(item);
+        if (!skipped && signLast && !last && item.starts_with("SIGN"))
             signItem = item;
-        } else {
+        else if (!skipped)
             ApplyFormat(item, value);
-        }
         if (last)
             break;
         start = comma + 1;
@@ -229,13 +227,13 @@ void CFmtString::ApplyMid(std::string_view arg, std::string& value) {
 }
 
 void CFmtString::ApplyReplace(std::string_view arg, std::string& value) {
-    const size_t quote = arg.find('`');
+    const size_t quote = zel::FindChar(arg, '`');
     if (quote != std::string_view::npos && value == arg.substr(0, quote))
         value = std::string(arg.substr(quote + 1));
 }
 
 void CFmtString::ApplyReplaceAll(std::string_view arg, std::string& value) {
-    const size_t quote = arg.find('`');
+    const size_t quote = zel::FindChar(arg, '`');
     if (quote == std::string_view::npos || quote == 0)
         return;
     const std::string_view from = arg.substr(0, quote);

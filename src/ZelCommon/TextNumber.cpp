@@ -22,17 +22,11 @@ locale_t CLocale() {
     return c;
 }
 
-// Rounds a string of decimal digits to its first n digits, half away from zero as the original
-// runtime rounded its digit strings; returns true when the rounding carried out of the first
-// digit (the digits then read "100...").
-bool RoundDigits(std::string& digits, size_t n) {
-    if (digits.size() <= n) {
-        digits.append(n - digits.size(), '0');
-        return false;
-    }
-    bool up = digits[n] >= '5';
-    digits.resize(n);
-    if (!up)
+// Rounds 17 significant digits to their first n, half away from zero as the original runtime
+// rounded its digit strings; returns true when the rounding carried out of the first digit
+// (the digits then read "100...").
+bool RoundDigits(char (&digits)[17], size_t n) {
+    if (n >= 17 || digits[n] < '5')
         return false;
     for (size_t i = n; i-- > 0;) {
         if (digits[i] != '9') {
@@ -41,19 +35,17 @@ bool RoundDigits(std::string& digits, size_t n) {
         }
         digits[i] = '0';
     }
-    digits.insert(digits.begin(), '1');
-    digits.resize(n);
+    digits[0] = '1';
     return true;
 }
 
-void DropTrailingFractionZeros(std::string& text, size_t fractionEnd) {
-    size_t point = text.find('.');
-    if (point == std::string::npos || point > fractionEnd)
-        return;
-    size_t last = fractionEnd;
-    while (last > point + 1 && text[last - 1] == '0')
-        --last;
-    text.erase(last, fractionEnd - last);
+// Drops trailing zeros after a decimal point in [begin, end); returns the new end.
+char* DropFractionZeros(char* begin, char* end) {
+    if (std::find(begin, end, '.') == end)
+        return end;
+    while (end[-1] == '0')
+        --end;
+    return end;
 }
 
 }  // namespace
@@ -109,53 +101,48 @@ std::string Gcvt(double value, int digits) {
     // The original runtime first took 17 significant digits and rounded those again to the
     // requested count; doing the same keeps its results where the two roundings differ.
     char sci[32];
-    auto end = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 16).ptr;
-    std::string mantissa;
-    mantissa.reserve(17);
-    const char* p = sci;
-    for (; p < end && *p != 'e'; ++p)
-        if (IsDigit(*p))
-            mantissa += *p;
+    const char* sciEnd = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 16).ptr;
+    char mantissa[17];  // "d.dddddddddddddddde+XX": 17 digits
+    mantissa[0] = sci[0];
+    std::copy(sci + 2, sci + 18, mantissa + 1);
     int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-
-    std::string out;
-    if (value < 0)
-        out += '-';
+    std::from_chars(sci + 19 + (sci[19] == '+'), sciEnd, exponent);
     const auto n = static_cast<size_t>(digits);
+    const auto digitAt = [&](size_t i) { return i < n ? mantissa[i] : '0'; };  // beyond the rounding: zeros
+
+    char out[40];  // sign, at most 17 digits and a point, or a mantissa and "e+308"
+    char* p = out;
+    if (value < 0)
+        *p++ = '-';
     if (exponent < -1 || exponent > digits - 1) {
         if (RoundDigits(mantissa, n))
             ++exponent;
-        out += mantissa[0];
-        out += '.';
-        out.append(mantissa, 1, std::string::npos);
-        DropTrailingFractionZeros(out, out.size());
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += exp;
-        return out;
+        char* start = p;
+        *p++ = mantissa[0];
+        *p++ = '.';
+        for (size_t i = 1; i < n; ++i)
+            *p++ = mantissa[i];
+        p = DropFractionZeros(start, p);
+        p += std::snprintf(p, static_cast<size_t>(out + sizeof out - p), "e%c%03d", exponent < 0 ? '-' : '+',
+                           std::abs(exponent));
+        return std::string(out, p);
     }
     int decimalPoint = exponent + 1;              // digits before the point, 0 for 0.1 to 0.99...
     const int decimals = digits - decimalPoint;  // fixed by the unrounded value, as in the original
     if (RoundDigits(mantissa, n))
         ++decimalPoint;
-    if (decimalPoint <= 0) {
-        out += '0';
-    } else {
-        const auto whole = static_cast<size_t>(decimalPoint);
-        out.append(mantissa, 0, whole);
-        if (mantissa.size() < whole)
-            out.append(whole - mantissa.size(), '0');
-    }
+    char* start = p;
+    if (decimalPoint <= 0)
+        *p++ = '0';
+    for (size_t i = 0; i < static_cast<size_t>(std::max(decimalPoint, 0)); ++i)
+        *p++ = digitAt(i);
     if (decimals > 0) {
-        out += '.';
-        const size_t from = static_cast<size_t>(std::max(decimalPoint, 0));
-        std::string fraction = from < mantissa.size() ? mantissa.substr(from) : std::string();
-        fraction.resize(static_cast<size_t>(decimals), '0');
-        out += fraction;
-        DropTrailingFractionZeros(out, out.size());
+        *p++ = '.';
+        for (int i = 0; i < decimals; ++i)
+            *p++ = digitAt(static_cast<size_t>(std::max(decimalPoint, 0) + i));
+        p = DropFractionZeros(start, p);
     }
-    return out;
+    return std::string(out, p);
 }
 
 int CLocaleSnprintf(char* buffer, size_t size, const char* format, ...) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +31,7 @@ const std::string kTrailD = "\xA5\x44";                 // 主: its trail byte i
 const std::string kTrailH = "\xA5\x48";                 // 以: its trail byte is 'H'
 const std::string kTrailBackslash = "\xB3\x5C";         // 許: its trail byte is '\'
 const std::string kTrailLowerA = "\xA5\x61";            // its trail byte is 'a'
+const std::string kTrailQuote = "\xA5\x60";             // its trail byte is '`'
 
 TEST(FmtString, DisplayFormats) {
     const Case cases[] = {
@@ -204,6 +207,7 @@ TEST(FmtString, DisplayFormats) {
         {"REPLACE(0`-)", "00", "00"},
         {"REPLACE(`-)", "", "-"},
         {"REPLACE(abc)", "abc", "abc"},
+        {"REPLACE(" + kTrailQuote + "`-)", kTrailQuote, "-"},
         {"REPLACEALL(ab`x)", "abcabab", "xcxx"},
         {"REPLACEALL(aa`a)", "aaaa", "aa"},
         {"REPLACEALL(-`)", "1-2-3", "123"},
@@ -291,6 +295,45 @@ TEST(FmtString, LimitsAreAppliedNotOverrun) {
     EXPECT_EQ(CFmtString::GetFmtString("UPCASE", big5), std::string(254, 'X'));
     // An empty format leaves even a long value alone.
     EXPECT_EQ(CFmtString::GetFmtString("", std::string(300, 'a')).size(), 300u);
+}
+
+// Random formats built from keywords, printf pieces, Big5 bytes and odd brackets: whatever
+// they hold, the engine keeps to its limits (the sanitizer build checks memory and UB).
+TEST(FmtString, RandomFormatsKeepTheLimits) {
+    const char* keywords[] = {"ADD", "ABS", "COMMA", "LVAL", "LEGO", "LSIZE", "FVAL", "FMT2", "FMT", "MUL",
+                              "DIV", "DATE8", "DATE6", "SUB", "SIGN", "TWDATE8", "TWDATE6", "TWDATE4", "TIME",
+                              "TRIM", "RSIZE", "MID", "ZERO", "ZEROEX", "NONZERO", "REPLACE", "REPLACEALL",
+                              "UPCASE", "LOWCASE", "sign", "NOSUCH"};
+    const char* pieces[] = {"%", "%%", "%d", "%s", "%n", "%*d", "%.2f", "%999999d", "%-0+ #", "%ll", "%5.3s",
+                            "T", "t", "-", "+", "`", "(", ")", ",", " ", "9", "255", "99999", "0", "YYYY", "yy",
+                            "mm", "dd", "HH:MM:SS", "\xA5", "\xA5\x78", "\x81\x40", "\xFE", "RIGHT", "LEFT"};
+    const char* values[] = {"", " ", "0", "-0.0", "1234567.891", "-.5", "20240105", "93015", "999999", "abc",
+                            "1e308", "-1e-308", "\xA5\x78\xBF\x6E\xB9\x71", "\xA5", "9223372036854775807"};
+    std::mt19937 random(5);
+    const auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
+    for (int round = 0; round < 20'000; ++round) {
+        std::string format;
+        for (int items = 1 + static_cast<int>(random() % 4); items > 0; --items) {
+            format += pick(keywords);
+            if (random() % 4 != 0) {
+                format += '(';
+                for (int n = static_cast<int>(random() % 4); n > 0; --n)
+                    format += pick(pieces);
+                if (random() % 8 != 0)
+                    format += ')';
+            }
+            format += ',';
+        }
+        std::string value = pick(values);
+        if (random() % 10 == 0)
+            value = std::string(300, static_cast<char>('0' + random() % 10));
+        const std::string shown = CFmtString::GetFmtString(format, value);
+        ASSERT_LE(shown.size(), CFmtString::kMaxValue) << format;
+        ASSERT_EQ(CFmtString::GetFmtString(format, value), shown) << format;
+        std::string inPlace = value;
+        ASSERT_LE(CFmtString::GetFmtValue(format, &inPlace).size(), CFmtString::kMaxValue) << format;
+        ASSERT_LE(CFmtString::GetRevFmtValue(format, value).size(), CFmtString::kMaxValue) << format;
+    }
 }
 
 TEST(FmtString, CallableFromSeveralThreadsAtOnce) {
