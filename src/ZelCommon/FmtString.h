@@ -25,7 +25,7 @@ public:
     static std::string& GetFmtText(std::string_view format, std::string* value);
     // Value mode: the decorating keywords ("COMMA", the date layouts, "LEGO", "ZERO", "MID")
     // are skipped. The returning form applies "SIGN" last; the in-place form applies it where it
-    // stands, as the cell code that uses it expects.
+    // stands.
     static std::string GetFmtValue(std::string_view format, std::string_view value);
     static std::string& GetFmtValue(std::string_view format, std::string* value);
     // Reverse mode: value mode with every "DIV" turned into "MUL" (or, when there is no "DIV",
