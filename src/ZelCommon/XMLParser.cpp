@@ -74,6 +74,20 @@ std::string FileTextAsUtf8(const std::string& bytes) {
     return bytes;
 }
 
+// The bytes of the codec's NUL-terminated text: UTF-16 after a byte-order mark ends at a NUL
+// code unit. The codec keeps a file's own encoding, so its text is then read as a file's is.
+std::string CodecText(const char* buffer) {
+    auto b0 = static_cast<uint8_t>(buffer[0]);
+    auto b1 = b0 ? static_cast<uint8_t>(buffer[1]) : 0;
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+        size_t length = 2;
+        while (buffer[length] || buffer[length + 1])
+            length += 2;
+        return std::string(buffer, length);
+    }
+    return buffer;
+}
+
 bool ReadFile(const std::string& name, std::string& bytes) {
     std::ifstream in(CZelPath::Resolve(name), std::ios::binary);
     if (!in)
@@ -183,19 +197,7 @@ bool CXMLParser::OpenFGX(const std::string& name) {
     if (!buffer)
         return false;
     std::unique_ptr<char[]> owned(buffer);
-    std::string utf8;
-    if (static_cast<uint8_t>(buffer[0]) == 0xFF && static_cast<uint8_t>(buffer[1]) == 0xFE) {
-        const char* p = buffer + 2;
-        std::string bytes;
-        while (p[0] || p[1]) {
-            bytes.append(p, 2);
-            p += 2;
-        }
-        utf8 = CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 0, false));
-    } else {
-        utf8 = buffer;
-    }
-    return Parse(std::move(utf8), "memory", true);
+    return Parse(FileTextAsUtf8(CodecText(buffer)), "memory", true);
 }
 
 bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }
