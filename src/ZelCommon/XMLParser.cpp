@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -60,13 +61,13 @@ std::string DeclaredEncoding(const std::string& bytes) {
 }
 
 // The text of a file as UTF-8: UTF-16 by its byte-order mark, Big5 by its declaration, else UTF-8.
-std::string FileTextAsUtf8(const std::string& bytes) {
+std::string FileTextAsUtf8(std::string bytes) {
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE)
         return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, false));
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF)
         return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, true));
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return bytes.substr(3);
+        return bytes.erase(0, 3);
     std::string encoding = DeclaredEncoding(bytes);
     if (encoding == "big5" || encoding == "big-5" || encoding == "x-big5" || encoding == "cp950" ||
         encoding == "ms950" || encoding == "windows-950")
@@ -89,11 +90,20 @@ std::string CodecText(const char* buffer) {
 }
 
 bool ReadFile(const std::string& name, std::string& bytes) {
-    std::ifstream in(CZelPath::Resolve(name), std::ios::binary);
+    std::filesystem::path path = CZelPath::Resolve(name);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
 }
 
 std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf8, const std::string& reportName) {
@@ -174,7 +184,7 @@ bool CXMLParser::OpenNoPrefer(const std::string& name, bool showMessages) {
             CPrompt::Show("file not found : " + name, "", zel::MB_OK);
         return false;
     }
-    return Parse(FileTextAsUtf8(bytes), name, true);
+    return Parse(FileTextAsUtf8(std::move(bytes)), name, true);
 }
 
 bool CXMLParser::OpenFGX(const std::string& name) {
@@ -207,7 +217,7 @@ bool CXMLParser::FindXMLFile(const std::string& name) {
     std::string bytes;
     if (!ReadFile(name, bytes))
         return false;
-    return Parse(FileTextAsUtf8(bytes), name, false, true);
+    return Parse(FileTextAsUtf8(std::move(bytes)), name, false, true);
 }
 
 CXMLNode CXMLParser::FindNodeByTag(const CXMLNode& node, const std::string& tag) {
