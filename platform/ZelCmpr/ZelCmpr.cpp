@@ -144,6 +144,6 @@ private:
 }  // namespace
 
 extern "C" {
-IZelCmpr* CreateZelCmpr() { return new (std::nothrow) CZelCmpr; }
-void DestroyZelCmpr(IZelCmpr* codec) { delete codec; }
+__attribute__((visibility("default"))) IZelCmpr* CreateZelCmpr() { return new (std::nothrow) CZelCmpr; }
+__attribute__((visibility("default"))) void DestroyZelCmpr(IZelCmpr* codec) { delete codec; }
 }
