@@ -189,25 +189,20 @@ bool CXMLParser::OpenNoPrefer(const std::string& name, bool showMessages) {
 
 bool CXMLParser::OpenFGX(const std::string& name) {
     m_strFileName = name;
-    char* buffer = nullptr;
+    std::unique_ptr<char[]> buffer;
+    bool libraryMissing = false;
     {
         std::lock_guard lock(g_codecMutex);
         CModuleObject<IZelCmpr>& codec = Codec();
-        if (!codec && codec.Loader().GetStatus() != CModuleLoader::FunctionMissing) {
-            if (!codec.Create("ZelCmpr") && codec.Loader().GetStatus() == CModuleLoader::LibraryMissing) {
-                CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "",
-                              zel::MB_OK);
-                return false;
-            }
-        }
-        if (!codec)
-            return false;
-        buffer = codec->DecodeFile(CZelPath::Resolve(name).c_str());
+        if (!codec && codec.Loader().GetStatus() != CModuleLoader::FunctionMissing)
+            libraryMissing = !codec.Create("ZelCmpr") && codec.Loader().GetStatus() == CModuleLoader::LibraryMissing;
+        if (codec)
+            buffer.reset(codec->DecodeFile(CZelPath::Resolve(name).c_str()));
     }
-    if (!buffer)
-        return false;
-    std::unique_ptr<char[]> owned(buffer);
-    return Parse(FileTextAsUtf8(CodecText(buffer)), "memory", true);
+    // Shown outside the lock: a message box runs an event loop, which may open another file.
+    if (libraryMissing)
+        CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "", zel::MB_OK);
+    return buffer && Parse(FileTextAsUtf8(CodecText(buffer.get())), "memory", true);
 }
 
 bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }

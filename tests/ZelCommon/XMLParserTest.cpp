@@ -64,6 +64,24 @@ TEST_F(XMLParserTest, OpenPrefersTheFgxTwinOfALowerCaseXmlName) {
     EXPECT_EQ(parser.GetRoot().GetAttr("FROM"), "fgx");
 }
 
+TEST_F(XMLParserTest, TheMissingCodecBoxMayOpenAnotherFgxWhileItIsShown) {
+    // A message box runs an event loop, in which anything may open another .fgx file.
+    UseNoCodec();
+    std::string fgx = Write("menu.fgx", "<MENU FROM='fgx'/>");
+    std::string opened;
+    CPrompt::Handler recorder = CPrompt::SetHandler([&](const std::string&, const std::string&, uint32_t) {
+        UseFakeCodec();
+        CXMLParser other;
+        if (other.OpenFGX(fgx))
+            opened = other.GetRoot().GetAttr("FROM");
+        return zel::IDOK;
+    });
+    CXMLParser parser;
+    EXPECT_FALSE(parser.OpenFGX(fgx));
+    CPrompt::SetHandler(recorder);
+    EXPECT_EQ(opened, "fgx");
+}
+
 TEST_F(XMLParserTest, CodecTextMayBeUtf16AfterAByteOrderMark) {
     UseFakeCodec();
     std::u16string text = u"<R N='台積電'/>";
