@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr int kGzipWindow = 15 + 16;  // the largest window, gzip wrapper only
 
-// An inflate or deflate stream that is always ended.
+// An inflate stream that is always ended.
 class CInflater {
 public:
     explicit CInflater(int windowBits) { m_ok = inflateInit2(&m_stream, windowBits) == Z_OK; }

@@ -19,10 +19,15 @@ protected:
 
     // Decompress into a string; returns the codec's result, checking the output rules on the way.
     int Decompress(const std::string& input, std::string& output) {
-        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        unsigned char stale = 0;
+        unsigned char* out = &stale;
         int length = -2;
         int result = m_codec->Decompress(&out, &length, reinterpret_cast<const unsigned char*>(input.data()),
                                          static_cast<int>(input.size()));
+        if (out == &stale) {
+            ADD_FAILURE() << "the output pointer was left as it was";
+            return result;
+        }
         std::unique_ptr<unsigned char[]> owned(out);
         if (result < 0) {
             EXPECT_EQ(out, nullptr);
