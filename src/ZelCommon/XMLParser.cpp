@@ -10,8 +10,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <strings.h>
 #include <tinyxml2.h>
@@ -60,13 +60,13 @@ std::string DeclaredEncoding(const std::string& bytes) {
 }
 
 // The text of a file as UTF-8: UTF-16 by its byte-order mark, Big5 by its declaration, else UTF-8.
-std::string FileTextAsUtf8(const std::string& bytes) {
+std::string FileTextAsUtf8(std::string bytes) {
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE)
         return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, false));
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF)
         return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, true));
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return bytes.substr(3);
+        return bytes.erase(0, 3);
     std::string encoding = DeclaredEncoding(bytes);
     if (encoding == "big5" || encoding == "big-5" || encoding == "x-big5" || encoding == "cp950" ||
         encoding == "ms950" || encoding == "windows-950")
@@ -74,12 +74,35 @@ std::string FileTextAsUtf8(const std::string& bytes) {
     return bytes;
 }
 
+// The bytes of the codec's NUL-terminated text: UTF-16 after a byte-order mark ends at a NUL
+// code unit. The codec keeps a file's own encoding, so its text is then read as a file's is.
+std::string CodecText(const char* buffer) {
+    auto b0 = static_cast<uint8_t>(buffer[0]);
+    auto b1 = b0 ? static_cast<uint8_t>(buffer[1]) : 0;
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+        size_t length = 2;
+        while (buffer[length] || buffer[length + 1])
+            length += 2;
+        return std::string(buffer, length);
+    }
+    return buffer;
+}
+
 bool ReadFile(const std::string& name, std::string& bytes) {
-    std::ifstream in(CZelPath::Resolve(name), std::ios::binary);
+    std::filesystem::path path = CZelPath::Resolve(name);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
 }
 
 std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf8, const std::string& reportName) {
@@ -160,42 +183,25 @@ bool CXMLParser::OpenNoPrefer(const std::string& name, bool showMessages) {
             CPrompt::Show("file not found : " + name, "", zel::MB_OK);
         return false;
     }
-    return Parse(FileTextAsUtf8(bytes), name, true);
+    return Parse(FileTextAsUtf8(std::move(bytes)), name, true);
 }
 
 bool CXMLParser::OpenFGX(const std::string& name) {
     m_strFileName = name;
-    char* buffer = nullptr;
+    std::unique_ptr<char[]> buffer;
+    bool libraryMissing = false;
     {
         std::lock_guard lock(g_codecMutex);
         CModuleObject<IZelCmpr>& codec = Codec();
-        if (!codec && codec.Loader().GetStatus() != CModuleLoader::FunctionMissing) {
-            if (!codec.Create("ZelCmpr") && codec.Loader().GetStatus() == CModuleLoader::LibraryMissing) {
-                CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "",
-                              zel::MB_OK);
-                return false;
-            }
-        }
-        if (!codec)
-            return false;
-        buffer = codec->DecodeFile(CZelPath::Resolve(name).c_str());
+        if (!codec && codec.Loader().GetStatus() != CModuleLoader::FunctionMissing)
+            libraryMissing = !codec.Create("ZelCmpr") && codec.Loader().GetStatus() == CModuleLoader::LibraryMissing;
+        if (codec)
+            buffer.reset(codec->DecodeFile(CZelPath::Resolve(name).c_str()));
     }
-    if (!buffer)
-        return false;
-    std::unique_ptr<char[]> owned(buffer);
-    std::string utf8;
-    if (static_cast<uint8_t>(buffer[0]) == 0xFF && static_cast<uint8_t>(buffer[1]) == 0xFE) {
-        const char* p = buffer + 2;
-        std::string bytes;
-        while (p[0] || p[1]) {
-            bytes.append(p, 2);
-            p += 2;
-        }
-        utf8 = CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 0, false));
-    } else {
-        utf8 = buffer;
-    }
-    return Parse(std::move(utf8), "memory", true);
+    // Shown outside the lock: a message box runs an event loop, which may open another file.
+    if (libraryMissing)
+        CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "", zel::MB_OK);
+    return buffer && Parse(FileTextAsUtf8(CodecText(buffer.get())), "memory", true);
 }
 
 bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }
@@ -205,7 +211,7 @@ bool CXMLParser::FindXMLFile(const std::string& name) {
     std::string bytes;
     if (!ReadFile(name, bytes))
         return false;
-    return Parse(FileTextAsUtf8(bytes), name, false, true);
+    return Parse(FileTextAsUtf8(std::move(bytes)), name, false, true);
 }
 
 CXMLNode CXMLParser::FindNodeByTag(const CXMLNode& node, const std::string& tag) {

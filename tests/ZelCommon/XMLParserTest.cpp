@@ -1,6 +1,8 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
+#include "IZelCmpr.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/XMLParser.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,19 @@
 namespace {
 
 const std::string kBig5Name = "\xA5\x78\xBF\x6E\xB9\x71";  // 台積電
+
+// One document in every encoding a file may have; each reads to NAME 台積電 and that text.
+std::vector<std::string> CodeDocuments() {
+    const std::string utf8Doc = "<?xml version='1.0' encoding='UTF-8'?>\n<CODE NAME='台積電'>台積電 2330</CODE>";
+    std::string big5Doc = "<?xml version=\"1.0\" encoding=\"big5\"?>\n<CODE NAME='" + kBig5Name + "'>" + kBig5Name +
+                          " 2330</CODE>";
+    std::string utf16Doc = "\xFF\xFE", utf16BeDoc = "\xFE\xFF";
+    for (char16_t c : std::u16string(u"<CODE NAME='台積電'>台積電 2330</CODE>")) {
+        utf16Doc += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        utf16BeDoc += std::string{static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    }
+    return {utf8Doc, big5Doc, utf16Doc, utf16BeDoc, "\xEF\xBB\xBF" + utf8Doc};
+}
 
 class XMLParserTest : public ::testing::Test {
 protected:
@@ -19,6 +34,8 @@ protected:
     // Points Bin at a folder holding the stand-in codec, or at an empty tree.
     void UseFakeCodec() { CEnvMgr::Reset(std::string(ZEL_BINARY_DIR) + "/tests/fakeroot/Bin/test"); }
     void UseNoCodec() { CEnvMgr::Reset(m_dir.str() + "/Bin/test"); }
+    // The codec module of this build, in its Bin folder.
+    void UseRealCodec() { CEnvMgr::Reset(std::string(ZEL_BINARY_DIR) + "/Bin/test"); }
 
     TempDir m_dir;
     PromptRecorder m_prompts;
@@ -47,6 +64,24 @@ TEST_F(XMLParserTest, OpenPrefersTheFgxTwinOfALowerCaseXmlName) {
     EXPECT_EQ(parser.GetRoot().GetAttr("FROM"), "fgx");
 }
 
+TEST_F(XMLParserTest, TheMissingCodecBoxMayOpenAnotherFgxWhileItIsShown) {
+    // A message box runs an event loop, in which anything may open another .fgx file.
+    UseNoCodec();
+    std::string fgx = Write("menu.fgx", "<MENU FROM='fgx'/>");
+    std::string opened;
+    CPrompt::Handler recorder = CPrompt::SetHandler([&](const std::string&, const std::string&, uint32_t) {
+        UseFakeCodec();
+        CXMLParser other;
+        if (other.OpenFGX(fgx))
+            opened = other.GetRoot().GetAttr("FROM");
+        return zel::IDOK;
+    });
+    CXMLParser parser;
+    EXPECT_FALSE(parser.OpenFGX(fgx));
+    CPrompt::SetHandler(recorder);
+    EXPECT_EQ(opened, "fgx");
+}
+
 TEST_F(XMLParserTest, CodecTextMayBeUtf16AfterAByteOrderMark) {
     UseFakeCodec();
     std::u16string text = u"<R N='台積電'/>";
@@ -61,6 +96,36 @@ TEST_F(XMLParserTest, CodecTextMayBeUtf16AfterAByteOrderMark) {
     ASSERT_TRUE(parser.OpenFGX(m_dir.str() + "/u8.fgx"));
     EXPECT_EQ(parser.GetRoot().GetAttr("N"), kBig5Name);
     EXPECT_FALSE(parser.OpenFGX(m_dir.str() + "/missing.fgx"));
+}
+
+TEST_F(XMLParserTest, RealFgxTwinsOfEveryEncodingReadToTheSameValues) {
+    UseRealCodec();
+    CModuleObject<IZelCmpr> codec;
+    ASSERT_TRUE(codec.Create("ZelCmpr"));
+    std::string xml = m_dir.str() + "/code.xml", fgx = m_dir.str() + "/code.fgx";
+    for (const std::string& doc : CodeDocuments()) {
+        Write("code.xml", doc);
+        ASSERT_NE(codec->EncodeFile(fgx.c_str(), xml.c_str(), 7, 0), 0);
+        Write("code.xml", "<CODE NAME='plain'/>");  // the twin is what gets read
+        CXMLParser parser;
+        ASSERT_TRUE(parser.Open(xml));
+        EXPECT_EQ(parser.GetFileName(), fgx);
+        EXPECT_EQ(parser.GetRoot().GetAttr("NAME"), kBig5Name);
+        EXPECT_EQ(parser.GetRoot().GetText(), kBig5Name + " 2330");
+    }
+    EXPECT_TRUE(m_prompts.prompts.empty());
+
+    // A damaged twin fails without a box (the codec gives nothing) and keeps the earlier root.
+    CXMLParser parser;
+    ASSERT_TRUE(parser.Open(fgx));
+    std::string good = m_dir.Read("code.fgx");
+    for (const std::string& bad : {good.substr(0, good.size() - 1), good.substr(0, 8), good.substr(0, good.size() / 2) +
+                                   good.substr(good.size() / 2 + 1)}) {
+        Write("code.fgx", bad);
+        EXPECT_FALSE(parser.Open(xml));
+        EXPECT_EQ(parser.GetRoot().GetAttr("NAME"), kBig5Name);
+    }
+    EXPECT_TRUE(m_prompts.prompts.empty());
 }
 
 TEST_F(XMLParserTest, MissingFilesAndParseErrors) {
@@ -93,13 +158,7 @@ TEST_F(XMLParserTest, MissingFilesAndParseErrors) {
 }
 
 TEST_F(XMLParserTest, Big5Utf8AndUtf16FilesReadToTheSameValues) {
-    const std::string utf8Doc = "<?xml version='1.0' encoding='UTF-8'?>\n<CODE NAME='台積電'>台積電 2330</CODE>";
-    std::string big5Doc = "<?xml version=\"1.0\" encoding=\"big5\"?>\n<CODE NAME='" + kBig5Name + "'>" + kBig5Name +
-                          " 2330</CODE>";
-    std::string utf16Doc = "\xFF\xFE";
-    for (char16_t c : std::u16string(u"<CODE NAME='台積電'>台積電 2330</CODE>"))
-        utf16Doc += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    for (const std::string& doc : {utf8Doc, big5Doc, utf16Doc, "\xEF\xBB\xBF" + utf8Doc}) {
+    for (const std::string& doc : CodeDocuments()) {
         CXMLParser parser;
         ASSERT_TRUE(parser.Open(Write("code.xml", doc)));
         EXPECT_EQ(parser.GetRoot().GetAttr("NAME"), kBig5Name);

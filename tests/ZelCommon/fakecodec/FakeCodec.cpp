@@ -23,6 +23,7 @@ public:
         buffer[bytes.size()] = buffer[bytes.size() + 1] = 0;
         return buffer;
     }
+    int CompressBufferToFile(const char*, const unsigned char*, int, unsigned int) override { return 0; }
 };
 
 }  // namespace

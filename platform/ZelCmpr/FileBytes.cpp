@@ -1,0 +1,63 @@
+#include "FileBytes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <unistd.h>
+
+bool CFileBytes::Read(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool CFileBytes::WriteReplacing(const std::string& path, std::string_view bytes) {
+    CReplacingFile file(path);
+    return file.Write(bytes) && file.Commit();
+}
+
+CReplacingFile::CReplacingFile(std::string path) : m_path(std::move(path)) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+        m_temp = m_path + ".tmp" + std::to_string(random());
+        // 0666 before the umask, as any new file of the user's.
+        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+}
+
+CReplacingFile::~CReplacingFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.c_str());
+    }
+}
+
+bool CReplacingFile::Write(std::string_view bytes) {
+    while (m_fd >= 0 && !bytes.empty()) {
+        ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return m_fd >= 0;
+}
+
+bool CReplacingFile::Commit() {
+    if (m_fd < 0)
+        return false;
+    bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (closed && std::rename(m_temp.c_str(), m_path.c_str()) == 0)
+        return true;
+    ::unlink(m_temp.c_str());
+    return false;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file reads and writes that never leave a half-written file behind: a new file is
+// written beside its target under a temporary name and takes the target's name only when
+// complete.
+
+#include <string>
+#include <string_view>
+
+class CFileBytes {
+public:
+    static bool Read(const std::string& path, std::string& bytes);
+    static bool WriteReplacing(const std::string& path, std::string_view bytes);
+};
+
+// A file written in pieces under a temporary name beside path; Commit gives it the name path,
+// and an uncommitted file is removed.
+class CReplacingFile {
+public:
+    explicit CReplacingFile(std::string path);
+    ~CReplacingFile();
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    bool Write(std::string_view bytes);
+    bool Commit();
+
+private:
+    std::string m_path;
+    std::string m_temp;
+    int m_fd = -1;
+};
