@@ -1,6 +1,6 @@
 #include "Zlib.h"
 
-#include "FileBytes.h"
+#include "ZelCommon/FileBytes.h"
 
 #include <algorithm>
 #include <fstream>

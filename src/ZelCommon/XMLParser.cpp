@@ -3,6 +3,7 @@
 #include "IZelCmpr.h"
 #include "XMLText.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <strings.h>
 #include <tinyxml2.h>
@@ -89,20 +89,7 @@ std::string CodecText(const char* buffer) {
 }
 
 bool ReadFile(const std::string& name, std::string& bytes) {
-    std::filesystem::path path = CZelPath::Resolve(name);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0))
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return !in.bad();
+    return CFileBytes::Read(CZelPath::Resolve(name).string(), bytes);
 }
 
 std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf8, const std::string& reportName) {
@@ -325,9 +312,9 @@ bool CXMLParser::save(const std::string& file) {
     }
     tinyxml2::XMLPrinter printer(nullptr, true);
     m_document->Print(&printer);
-    std::ofstream out(CZelPath::Resolve(file), std::ios::binary | std::ios::trunc);
-    out.write(printer.CStr(), printer.CStrSize() - 1);
-    return static_cast<bool>(out);
+    // A failed write (a full disk) leaves the old file as it was.
+    return CFileBytes::WriteReplacing(CZelPath::Resolve(file).string(),
+                                      std::string_view(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)));
 }
 
 bool CXMLParser::save() { return save(m_strFileName); }

@@ -241,6 +241,16 @@ TEST_F(XMLParserTest, CreatedNodesAreIndentedAndSaved) {
     EXPECT_FALSE(added.GetParent());
 }
 
+TEST_F(XMLParserTest, AFailedSaveReportsAndKeepsTheOldFile) {
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<NEW/>"));
+    EXPECT_FALSE(parser.save(m_dir.str() + "/missing/folder/a.xml"));
+    std::filesystem::create_directories(m_dir.path() / "taken.xml" / "inside");
+    EXPECT_FALSE(parser.save(m_dir.str() + "/taken.xml"));  // a folder of that name stays
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.path() / "taken.xml" / "inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);  // no temporary left
+}
+
 TEST_F(XMLParserTest, SavingABig5FileDeclaresUtf8) {
     CXMLParser parser;
     std::string file = Write("b.xml", "<?xml version=\"1.0\" encoding=\"Big5\"?>\n<A N='" + kBig5Name + "'/>");

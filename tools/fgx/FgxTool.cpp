@@ -2,7 +2,7 @@
 // XML text and prints its version number.
 
 #include "FgxFormat.h"
-#include "FileBytes.h"
+#include "ZelCommon/FileBytes.h"
 
 #include <charconv>
 #include <climits>
