@@ -1,0 +1,437 @@
+#!/usr/bin/python3
+"""Writes the code tables of installation/Data from master.toml.
+
+Everything the client reads about its markets comes out of one source: the code-table
+descriptions (ZelCode.xml, ZelCodeData.xml, ZelGBCode.xml, ZelCode_Pelion.xml), the code files
+they lay out (Big5, fixed-width or separated, CR LF), the product sort lists and the combo files
+that the client itself regenerates from the futures and options (so the shipped ones are what
+it would write).
+
+    gencodes.py            write the files
+    gencodes.py --check    compare with the files on disk; exit 1 when any differs
+"""
+
+import argparse
+import calendar
+import datetime
+import pathlib
+import sys
+import tomllib
+
+HERE = pathlib.Path(__file__).resolve().parent
+ENCODING = "cp950"
+EOL = b"\r\n"
+
+CALL_LETTERS = "ABCDEFGHIJKL"
+PUT_LETTERS = "MNOPQRSTUVWX"
+
+
+def big5(text):
+    return text.encode(ENCODING)
+
+
+# --- Layouts ------------------------------------------------------------------------------
+
+class Fixed:
+    """A fixed-width code file: fields side by side, each padded with blanks to its width."""
+
+    def __init__(self, file_name, market, fields, key="Code"):
+        self.file_name, self.market, self.key = file_name, market, key
+        self.fields = []
+        start = 0
+        for name, size in fields:
+            self.fields.append((name, start, size))
+            start += size
+
+    def line(self, values):
+        out = b""
+        for name, _start, size in self.fields:
+            value = big5(values.get(name, ""))
+            if len(value) > size:
+                raise ValueError(f"{self.file_name}: {name} {values.get(name)!r} is wider than {size} bytes")
+            out += value + b" " * (size - len(value))
+        return out
+
+    def description(self):
+        _name, start, size = next(f for f in self.fields if f[0] == self.key)
+        lines = [f"\t<CODE FILENAME='{self.file_name}' TYPE='FIXED'>",
+                 f"\t\t<KEY START='{start}' SIZE='{size}'>{self.market}</KEY>"]
+        lines += [f"\t\t<FIELD START='{s}' SIZE='{n}'>{name}</FIELD>" for name, s, n in self.fields]
+        lines.append("\t</CODE>")
+        return lines
+
+
+class Separated:
+    """A separated code file. Its reader skips empty parts, so no value may be empty."""
+
+    def __init__(self, file_name, market, fields, separator=",", key="Code"):
+        self.file_name, self.market, self.fields = file_name, market, fields
+        self.separator, self.key = separator, key
+
+    def line(self, values):
+        parts = [big5(values[name]) for name in self.fields]
+        for name, part in zip(self.fields, parts):
+            if not part or big5(self.separator) in part:
+                raise ValueError(f"{self.file_name}: {name} {values[name]!r} cannot be a separated value")
+        return big5(self.separator).join(parts)
+
+    def description(self):
+        lines = [f"\t<CODE FILENAME='{self.file_name}' TYPE='VARIABLE' SPERATOR='{self.separator}'>",
+                 f"\t\t<KEY IDX='{self.fields.index(self.key)}'>{self.market}</KEY>"]
+        lines += [f"\t\t<FIELD IDX='{i}'>{name}</FIELD>" for i, name in enumerate(self.fields)]
+        lines.append("\t</CODE>")
+        return lines
+
+
+STOCK = Fixed("Code/StockCode.txt", "stock",
+              [("Code", 6), ("Name", 16), ("TseOtc", 1), ("StockType", 2), ("warranty", 6), ("Sequence", 5)])
+ESTOCK = Fixed("Code/EStockCode.txt", "estock", [("Code", 6), ("Name", 16), ("TseOtc", 1), ("Sequence", 5)])
+FUTURE = Fixed("Code/FutureCode.txt", "future",
+               [("Code", 10), ("Name", 20), ("Market", 3), ("ExpDay", 8), ("EDay", 6), ("StockCode", 6),
+                ("SpotCode", 6), ("Sequence", 5)])
+OPTION = Fixed("Code/OptionCode.txt", "option",
+               [("Code", 10), ("Name", 30), ("Market", 3), ("ExpDay", 8), ("Exparation", 8), ("CPFlag", 1),
+                ("Strikeprice", 7), ("ATM", 1), ("SpotCode", 6), ("Sequence", 5)])
+FFUTURE = Separated("Code/FFutureCode.txt", "ffuture",
+                    ["Code", "Name", "Market", "Exchange", "ExpDay", "EDay", "Currency", "Sequence"])
+OPTIONF = Separated("Code/FOptionCode.txt", "optionf",
+                    ["Code", "Name", "Market", "Exchange", "ExpDay", "CPFlag", "Strikeprice", "Currency",
+                     "Sequence"])
+CELLFMT = Separated("Code/CellFmt.txt", "cellfmt", ["Code", "FVAL", "DIV"])
+FUTURE_LINKS = Fixed("FutureToStock.txt", "futuretostock", [("Market", 3), ("StockCode", 6)], key="Market")
+OPTION_LINKS = Fixed("OptionToStock.txt", "optiontostock", [("Market", 3), ("SpotCode", 6)], key="Market")
+HK_STOCK = Fixed("Code/HKStock.txt", "gbhkp",
+                 [("Code", 5), ("Name", 20), ("LotSize", 6), ("Currency", 3), ("Sequence", 5)])
+HK_OPTION = Fixed("Code/HKOption.txt", "gbhko",
+                  [("Code", 14), ("Name", 24), ("Market", 3), ("ExpDay", 8), ("CPFlag", 1), ("Strikeprice", 7),
+                   ("SpotCode", 5), ("Currency", 3)])
+A_SHARE = Separated("Code/AShare.txt", "gbhka", ["Code", "Name", "Exchange", "Currency", "LotSize"])
+
+DESCRIPTIONS = {
+    "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF],
+    "ZelCodeData.xml": [CELLFMT, FUTURE_LINKS, OPTION_LINKS],
+    "ZelGBCode.xml": [HK_STOCK, HK_OPTION, A_SHARE],
+    # The communications process only builds the product combo files.
+    "ZelCode_Pelion.xml": [FUTURE, OPTION],
+}
+
+# StockType: the low four bits tell the board, the others the kind of security.
+BOARD_BITS = {"TSE": 0x0, "OTC": 0x1}
+KIND_BITS = {"stock": 0x10, "etf": 0x20, "C": 0x40, "P": 0x80}
+
+
+# --- Calendar -----------------------------------------------------------------------------
+
+def nth_weekday(year, month, weekday, n):
+    first = datetime.date(year, month, 1)
+    return first + datetime.timedelta(days=(weekday - first.weekday()) % 7 + 7 * (n - 1))
+
+
+def third_wednesday(year, month):
+    return nth_weekday(year, month, calendar.WEDNESDAY, 3)
+
+
+def third_friday(year, month):
+    return nth_weekday(year, month, calendar.FRIDAY, 3)
+
+
+def second_last_business_day(year, month):
+    day = datetime.date(year, month, calendar.monthrange(year, month)[1])
+    found = 0
+    while True:
+        if day.weekday() < 5:
+            found += 1
+            if found == 2:
+                return day
+        day -= datetime.timedelta(days=1)
+
+
+def add_months(year, month, n):
+    index = year * 12 + month - 1 + n
+    return index // 12, index % 12 + 1
+
+
+def contract_months(today, expiry, consecutive, quarterly):
+    """The first month whose contract has not expired, the consecutive months after it, then
+    the given number of quarterly months after those."""
+    year, month = today.year, today.month
+    if expiry(year, month) < today:
+        year, month = add_months(year, month, 1)
+    months = [add_months(year, month, i) for i in range(consecutive)]
+    year, month = add_months(year, month, consecutive)
+    while len(months) < consecutive + quarterly:
+        if month % 3 == 0:
+            months.append((year, month))
+        year, month = add_months(year, month, 1)
+    return months
+
+
+MONTH_PLANS = {  # (futures, options): consecutive and quarterly months
+    "index": ((2, 3), (3, 3)),
+    "stock": ((2, 2), (2, 2)),
+}
+
+
+def yyyymm(year, month):
+    return f"{year:04d}{month:02d}"
+
+
+def strikes_around(reference, step, count):
+    atm = round(reference / step) * step
+    return atm, [atm + i * step for i in range(-count, count + 1)]
+
+
+def strike_text(strike):
+    return f"{strike:g}"
+
+
+# --- Markets ------------------------------------------------------------------------------
+
+def stock_rows(src):
+    rows = []
+    for code, name, board, kind, _price in src["stocks"]:
+        rows.append({"Code": code, "Name": name, "TseOtc": "0" if board == "TSE" else "1",
+                     "StockType": f"{BOARD_BITS[board] | KIND_BITS[kind]:X}"})
+    for code, name, underlying, call_put, _price in src["warrants"]:
+        board = "OTC" if code.startswith("7") else "TSE"
+        rows.append({"Code": code, "Name": name, "TseOtc": "0" if board == "TSE" else "1",
+                     "StockType": f"{BOARD_BITS[board] | KIND_BITS[call_put]:X}", "warranty": underlying})
+    for i, row in enumerate(rows, 1):
+        row["Sequence"] = f"{i:05d}"
+    return rows
+
+
+def estock_rows(src):
+    return [{"Code": code, "Name": name, "TseOtc": "2", "Sequence": f"{i:05d}"}
+            for i, (code, name, _price) in enumerate(src["emerging"], 1)]
+
+
+def future_rows(src, today):
+    rows = []
+    for product in src["futures"]:
+        plan = MONTH_PLANS[product["months"]][0]
+        for year, month in contract_months(today, third_wednesday, *plan):
+            rows.append({"Code": f"{product['product']}{CALL_LETTERS[month - 1]}{year % 10}",
+                         "Name": f"{product['name']} {yyyymm(year, month)}", "Market": product["product"],
+                         "ExpDay": third_wednesday(year, month).strftime("%Y%m%d"), "EDay": yyyymm(year, month),
+                         "StockCode": product["underlying"], "SpotCode": product["underlying"]})
+    for i, row in enumerate(rows, 1):
+        row["Sequence"] = f"{i:05d}"
+    return rows
+
+
+def option_series_rows(series, name, underlying, expiry, exparation, reference, step, count):
+    rows = []
+    atm, strikes = strikes_around(reference, step, count)
+    for strike in strikes:
+        if strike != int(strike) or not 0 < strike < 100000:
+            raise ValueError(f"{series}: strike {strike} does not fit a five-digit code")
+        for flag, letters, word in (("C", CALL_LETTERS, "買權"), ("P", PUT_LETTERS, "賣權")):
+            rows.append({"Code": f"{series}{int(strike):05d}{letters[expiry.month - 1]}{expiry.year % 10}",
+                         "Name": f"{name} {exparation[:6]} {strike_text(strike)} {word}", "Market": series,
+                         "ExpDay": expiry.strftime("%Y%m%d"), "Exparation": exparation, "CPFlag": flag,
+                         "Strikeprice": strike_text(strike), "ATM": "1" if strike == atm else "0",
+                         "SpotCode": underlying})
+    return rows
+
+
+def option_rows(src, today):
+    rows = []
+    for series in src["options"]:
+        plan = MONTH_PLANS[series["months"]][1]
+        for year, month in contract_months(today, third_wednesday, *plan):
+            rows += option_series_rows(series["series"], series["name"], series["underlying"],
+                                       third_wednesday(year, month), yyyymm(year, month), series["reference"],
+                                       series["step"], series["strikes"])
+    for weekly in src["weekly"]:
+        year, month = map(int, weekly["month"].split("-"))
+        week = int(weekly["series"][2])
+        rows += option_series_rows(weekly["series"], f"臺指選擇權W{week}", "",
+                                   nth_weekday(year, month, calendar.WEDNESDAY, week),
+                                   f"{yyyymm(year, month)}W{week}", weekly["reference"], weekly["step"],
+                                   weekly["strikes"])
+    for i, row in enumerate(rows, 1):
+        row["Sequence"] = f"{i:05d}"
+    return rows
+
+
+def overseas_future_rows(src, today):
+    rows = []
+    for exchange, product, name, currency, _reference in src["overseas_futures"]:
+        for year, month in contract_months(today, third_friday, 0, 3):
+            rows.append({"Code": f"{exchange}|{product}|{yyyymm(year, month)}",
+                         "Name": f"{name} {yyyymm(year, month)}", "Market": product, "Exchange": exchange,
+                         "ExpDay": third_friday(year, month).strftime("%Y%m%d"), "EDay": yyyymm(year, month),
+                         "Currency": currency})
+    for i, row in enumerate(rows, 1):
+        row["Sequence"] = f"{i:05d}"
+    return rows
+
+
+def overseas_option_rows(src, today):
+    futures = {(e, p): (c, r) for e, p, _n, c, r in src["overseas_futures"]}
+    rows = []
+    for exchange, product, name, step, count in src["overseas_options"]:
+        currency, reference = futures[(exchange, product)]
+        year, month = contract_months(today, third_friday, 0, 1)[0]
+        _atm, strikes = strikes_around(reference, step, count)
+        for strike in strikes:
+            for flag, word in (("C", "買權"), ("P", "賣權")):
+                rows.append({"Code": f"{exchange}|{product}|{yyyymm(year, month)}{flag}{strike_text(strike)}",
+                             "Name": f"{name} {yyyymm(year, month)} {strike_text(strike)} {word}",
+                             "Market": product, "Exchange": exchange,
+                             "ExpDay": third_friday(year, month).strftime("%Y%m%d"), "CPFlag": flag,
+                             "Strikeprice": strike_text(strike), "Currency": currency})
+    for i, row in enumerate(rows, 1):
+        row["Sequence"] = f"{i:05d}"
+    return rows
+
+
+def hk_stock_rows(src):
+    return [{"Code": code, "Name": name, "LotSize": str(lot), "Currency": "HKD", "Sequence": f"{i:05d}"}
+            for i, (code, name, lot) in enumerate(src["hk_stocks"], 1)]
+
+
+def hk_option_rows(src):
+    rows = []
+    for klass, name, underlying, reference, step, count, months in src["hk_options"]:
+        for text in months:
+            year, month = map(int, text.split("-"))
+            _atm, strikes = strikes_around(reference, step, count)
+            for strike in strikes:
+                for flag, word in (("C", "買權"), ("P", "賣權")):
+                    rows.append({"Code": f"{klass}{year % 100:02d}{month:02d}{flag}{strike_text(strike)}",
+                                 "Name": f"{name} {yyyymm(year, month)} {strike_text(strike)} {word}",
+                                 "Market": klass,
+                                 "ExpDay": second_last_business_day(year, month).strftime("%Y%m%d"),
+                                 "CPFlag": flag, "Strikeprice": strike_text(strike), "SpotCode": underlying,
+                                 "Currency": "HKD"})
+    return rows
+
+
+def a_share_rows(src):
+    return [{"Code": code, "Name": name, "Exchange": exchange, "Currency": "CNY", "LotSize": "100"}
+            for code, name, exchange in src["a_shares"]]
+
+
+def cellfmt_rows(src):
+    return [{"Code": f"{key:<15}", "FVAL": fval, "DIV": div} for key, fval, div in src["price_formats"]]
+
+
+# --- Combo files (what the client writes from the futures and options) -------------------
+
+def combo_files(futures, options, future_sort, option_sort):
+    """The product lists and link lists, built the way the client builds them."""
+
+    def arrays(rows, sort_list, link_field, item_of, skip):
+        seen, listed, items, codes = [], [], [], []
+        sort_upper = [line.upper() for line in sort_list]
+        for row in rows:
+            product = big5(row["Market"])
+            if product in seen or skip(row):
+                continue
+            item = item_of(row)
+            if product.upper().decode() in sort_upper:
+                if all(item.upper() != other.upper() for other in listed):
+                    listed.append(item)
+                continue
+            seen.append(product)
+            items.append(item)
+            codes.append(product + fixed_width(row.get(link_field, ""), 6))
+        items.sort()
+        codes.sort()
+        rest = list(items)
+        k = 0
+        for line in sort_list:
+            for item in listed:
+                if item[-3:].upper() == big5(line).upper():
+                    items.insert(k, item)
+                    k += 1
+                    break
+        return items, rest, codes
+
+    def future_item(row):
+        name = fixed_width(row["Name"], 20)
+        blank = name.find(b" ")
+        short = name[:blank].rstrip(b" ") if blank >= 0 else b""
+        return short + b"|" + big5(row["Market"])
+
+    def option_item(row):
+        return big5(row["Name"])[:6] + big5(row["Market"]) + b"|" + big5(row["Market"])
+
+    fu_items, fu_rest, fu_codes = arrays(futures, future_sort, "StockCode", future_item,
+                                         lambda row: len(row["Market"]) < 3 or row["Market"][2] != "F")
+    op_items, op_rest, op_codes = arrays(options, option_sort, "SpotCode", option_item,
+                                         lambda row: row["Market"].startswith("TX") and row["Market"] != "TXO")
+    return {
+        "cmb/future.txt": fu_items, "cmb/sfuture.txt": fu_rest, "FutureToStock.txt": fu_codes,
+        "cmb/option.txt": op_items, "cmb/soption.txt": op_rest, "OptionToStock.txt": op_codes,
+    }
+
+
+def fixed_width(text, width):
+    value = big5(text)
+    return value + b" " * (width - len(value))
+
+
+# --- Output -------------------------------------------------------------------------------
+
+def text_file(lines):
+    return b"".join(line + EOL for line in lines)
+
+
+def description_file(layouts):
+    lines = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<CODETABLE>"]
+    for layout in layouts:
+        lines += layout.description()
+    lines.append("</CODETABLE>")
+    return "".join(line + "\r\n" for line in lines).encode("utf-8")
+
+
+def build(src):
+    today = src["trading_day"]
+    futures = future_rows(src, today)
+    options = option_rows(src, today)
+    combos = combo_files(futures, options, src["future_sort"], src["option_sort"])
+    tables = {
+        STOCK: stock_rows(src), ESTOCK: estock_rows(src), FUTURE: futures, OPTION: options,
+        FFUTURE: overseas_future_rows(src, today), OPTIONF: overseas_option_rows(src, today),
+        CELLFMT: cellfmt_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
+        A_SHARE: a_share_rows(src),
+    }
+    files = {name: description_file(layouts) for name, layouts in DESCRIPTIONS.items()}
+    for layout, rows in tables.items():
+        files[layout.file_name] = text_file(layout.line(row) for row in rows)
+    for name, lines in combos.items():
+        files[name] = text_file(lines)
+    files["cmb/future_code_sort.txt"] = text_file(big5(p) for p in src["future_sort"])
+    files["cmb/option_code_sort.txt"] = text_file(big5(p) for p in src["option_sort"])
+    return files
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--check", action="store_true", help="compare with the files on disk instead of writing")
+    parser.add_argument("--source", type=pathlib.Path, default=HERE / "master.toml")
+    parser.add_argument("--data", type=pathlib.Path, default=HERE.parent.parent / "installation" / "Data")
+    args = parser.parse_args()
+    with open(args.source, "rb") as f:
+        files = build(tomllib.load(f))
+    stale = []
+    for name, data in sorted(files.items()):
+        path = args.data / name
+        if args.check:
+            if not path.is_file() or path.read_bytes() != data:
+                stale.append(name)
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            if not path.is_file() or path.read_bytes() != data:
+                path.write_bytes(data)
+    if stale:
+        print("out of date with master.toml (run tools/codedata/gencodes.py):", *stale, sep="\n  ")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
