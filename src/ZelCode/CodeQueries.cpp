@@ -44,11 +44,14 @@ struct ProductSearch {
 };
 
 // Both product queries cut the key the same way: six characters, or the first four of a
-// shorter code ("2330O" searches for "2330  "), padded to six.
+// shorter code ("2330O" searches for "2330  "), padded to six. An empty key searches nothing.
 ProductSearch SearchFor(const std::string& upper) {
     bool option = upper.size() > 4 && upper[4] == 'O';
     ProductSearch search{option ? "option" : "future", option ? "SpotCode" : "StockCode", option ? "O" : "F", {}};
     search.key = PadTo6(upper.substr(0, upper.size() >= 6 ? 6 : 4));
+    // Index contracts have a blank underlying; a blank code names no stock.
+    if (search.key.find_first_not_of(' ') == std::string::npos)
+        search.key.clear();
     return search;
 }
 
@@ -182,7 +185,7 @@ void CCodeTable::GetStockOptionList(const std::string& stockCode, std::vector<st
 std::string CCodeTable::GetFOStockCode(const std::string& code) {
     std::string upper = UpperCase(code);
     ProductSearch search = SearchFor(upper);
-    if (const CCodeMarket* market = GetMarketData(search.market))
+    if (const CCodeMarket* market = search.key.empty() ? nullptr : GetMarketData(search.market))
         for (const auto& [key, fields] : *market)
             if (FieldOf(fields, search.field) == search.key)
                 return ProductOf(fields, search.suffix);
@@ -193,7 +196,7 @@ void CCodeTable::GetFOStockCodeArray(const std::string& code, std::vector<std::s
     products.clear();
     std::string upper = UpperCase(code);
     ProductSearch search = SearchFor(upper);
-    if (const CCodeMarket* market = GetMarketData(search.market))
+    if (const CCodeMarket* market = search.key.empty() ? nullptr : GetMarketData(search.market))
         for (const auto& [key, fields] : *market)
             if (FieldOf(fields, search.field) == search.key) {
                 std::string product = ProductOf(fields, search.suffix);
