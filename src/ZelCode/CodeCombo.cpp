@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <strings.h>
 
 namespace fs = std::filesystem;
@@ -95,32 +96,35 @@ int MakeMarketArrays(const ComboKind& kind, CSortStringArray& items, CSortString
     std::vector<std::string> seen, listed;
     if (const CCodeMarket* market = CCodeTable::GetMarketData(kind.market)) {
         for (const auto& [code, fields] : *market) {
-            const std::string* product = fields.Find("Market");
-            const std::string* name = fields.Find("Name");
-            const std::string* stock = fields.Find(kind.linkField);
-            if (!product || !name || !stock || std::find(seen.begin(), seen.end(), *product) != seen.end())
+            std::optional<std::string_view> productView = fields.Find("Market"), name = fields.Find("Name"),
+                                            stock = fields.Find(kind.linkField);
+            if (!productView || !name || !stock)
+                continue;
+            const std::string product(*productView);
+            if (std::find(seen.begin(), seen.end(), product) != seen.end())
                 continue;
             std::string item;
             if (futures) {
                 size_t blank = name->find(' ');
-                std::string shortName = TrimRight(blank == std::string::npos ? std::string() : name->substr(0, blank));
-                if (product->size() < 3 || (*product)[2] != 'F')
+                std::string shortName =
+                    TrimRight(blank == std::string::npos ? std::string() : std::string(name->substr(0, blank)));
+                if (product.size() < 3 || product[2] != 'F')
                     continue;
-                item = shortName + "|" + *product;
+                item = shortName + "|" + product;
             } else {
                 // The weekly index series have their own pickers.
-                if (product->starts_with("TX") && *product != "TXO")
+                if (product.starts_with("TX") && product != "TXO")
                     continue;
-                item = name->substr(0, 6) + *product + "|" + *product;
+                item = std::string(name->substr(0, 6)) + product + "|" + product;
             }
-            if (IsListed(sortList, *product)) {
+            if (IsListed(sortList, product)) {
                 if (std::none_of(listed.begin(), listed.end(), [&](const std::string& l) { return EqualNoCase(l, item); }))
                     listed.push_back(item);
                 continue;
             }
-            seen.push_back(*product);
+            seen.push_back(product);
             items.push_back(item);
-            codes.push_back(*product + *stock);
+            codes.push_back(product + std::string(*stock));
         }
     }
     items.Sort();

@@ -119,6 +119,8 @@ template <class Seen>
 void CCodeLoader::FillFixed(CCodeMarket& market, const Definition& def, std::string_view bytes, Seen&& seen) {
     zel::code::ForEachLine(bytes, [&](std::string_view line) {
         CCodeFields& fields = market.Add(Cut(line, def.key.start, def.key.size));
+        if (fields.IsEmpty())
+            fields.Reserve(def.fields.size() + 1, line.size() + 1);
         for (const CItemInfo& field : def.fields)
             fields.Set(field.id, Cut(line, field.start, field.size));
         seen(fields);
@@ -140,6 +142,8 @@ void CCodeLoader::FillSeparated(CCodeMarket& market, const Definition& def, std:
         if (def.key.index < 0 || static_cast<size_t>(def.key.index) >= parts.size())
             return;
         CCodeFields& fields = market.Add(part(def.key.index));
+        if (fields.IsEmpty())
+            fields.Reserve(def.fields.size(), line.size());
         for (const CItemInfo& field : def.fields)
             fields.Set(field.id, part(field.index));
         seen(fields);
@@ -189,10 +193,7 @@ void CCodeLoader::Refresh(const CXMLNode& node, const std::string& path, bool se
     }
     const CCodeFields::FieldId flag = FlagId();
     FillFixed(*market, def, bytes, [flag](CCodeFields& fields) { fields.Set(flag, "1"); });
-    market->RemoveIf([flag](const CCodeMarket::Entry& e) {
-        const std::string* value = e.second.Find(flag);
-        return value && *value == "0";
-    });
+    market->RemoveIf([flag](const CCodeMarket::Entry& e) { return e.second.Find(flag) == "0"; });
     market->ForEachMutable([flag](const std::string&, CCodeFields& fields) { fields.Set(flag, "0"); });
 }
 

@@ -11,12 +11,7 @@ using zel::code::Table;
 
 namespace {
 
-const std::string kEmpty;
-
-const std::string& FieldOf(const CCodeFields& fields, std::string_view name) {
-    const std::string* value = fields.Find(name);
-    return value ? *value : kEmpty;
-}
+std::string_view FieldOf(const CCodeFields& fields, std::string_view name) { return fields.Find(name).value_or(""); }
 
 // Upper case of the ASCII letters; the two bytes of a Big5 character are left as they are.
 std::string UpperCase(const std::string& text) {
@@ -56,7 +51,7 @@ ProductSearch SearchFor(const std::string& upper) {
 }
 
 std::string ProductOf(const CCodeFields& fields, const char* suffix) {
-    return FieldOf(fields, "Market").substr(0, 2) + suffix;
+    return std::string(FieldOf(fields, "Market").substr(0, 2)) + suffix;
 }
 
 std::string Trim(const std::string& text) {
@@ -75,7 +70,7 @@ const CCodeFields* CCodeTable::GetCodeList(const std::string& market, const std:
 
 std::string CCodeTable::GetCodeData(const std::string& market, const std::string& code, const std::string& field) {
     const CCodeFields* fields = GetCodeList(market, code);
-    return fields ? FieldOf(*fields, field) : std::string();
+    return fields ? fields->Get(field) : std::string();
 }
 
 std::string CCodeTable::GetWanted(const std::string& market, const std::string& code, const std::string& field) {
@@ -236,7 +231,7 @@ void CCodeTable::LoadCodeDataArray(const std::string& market, std::vector<std::s
     if (!found)
         return;
     for (const auto& [key, fields] : *found) {
-        if (stockOnly && !Trim(FieldOf(fields, "warranty")).empty())
+        if (stockOnly && !Trim(fields.Get("warranty")).empty())
             continue;
         std::string text;
         fields.Lookup("Code", text);

@@ -42,8 +42,8 @@ TEST_F(CodeLoadTest, FixedWidthLinesAreCutByBytes) {
     const CCodeFields* shortLine = CCodeTable::GetCodeList("stock", "12");
     ASSERT_NE(shortLine, nullptr);
     EXPECT_EQ(shortLine->Get("Code"), "12");
-    ASSERT_NE(shortLine->Find("Name"), nullptr);
-    EXPECT_EQ(*shortLine->Find("Name"), "");
+    ASSERT_TRUE(shortLine->Has("Name"));
+    EXPECT_EQ(shortLine->Get("Name"), "");
     // An empty line is an entry under the empty code.
     const CCodeFields* empty = CCodeTable::GetCodeList("stock", "");
     ASSERT_NE(empty, nullptr);
@@ -67,7 +67,7 @@ TEST_F(CodeLoadTest, DefinitionsFollowTheDescriptionRules) {
     const CCodeFields* f = CCodeTable::GetCodeList("m", "ABCD");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Get("A"), "xy");
-    ASSERT_NE(f->Find("B"), nullptr);
+    ASSERT_TRUE(f->Has("B"));
     EXPECT_EQ(f->Get("B"), "");
     EXPECT_EQ(f->Get("C"), "AB");  // a negative start counts from the line's start
 }
@@ -173,7 +173,7 @@ TEST_F(CodeLoadTest, ARefreshKeepsTheParsingOfItsNode) {
     CCodeTable::LoadCodeTable("D.xml", "f.txt");
     EXPECT_EQ(Codes("ffuture"), (Parts{"CME|ES|202612", "CME|ES|202703"}));
     EXPECT_EQ(Field("ffuture", "CME|ES|202612", "Name"), "ES Dec");
-    EXPECT_EQ(CCodeTable::GetCodeList("ffuture", "CME|ES|202703")->Find("sFlag"), nullptr);
+    EXPECT_FALSE(CCodeTable::GetCodeList("ffuture", "CME|ES|202703")->Has("sFlag"));
 }
 
 TEST_F(CodeLoadTest, SeparatedLinesTakeTheirPartsByIndex) {
@@ -189,10 +189,10 @@ TEST_F(CodeLoadTest, SeparatedLinesTakeTheirPartsByIndex) {
     EXPECT_EQ(Codes("sep"), (Parts{"k1", "k2", "k3"}));
     EXPECT_EQ(Field("sep", "k1", "A"), "a1");
     EXPECT_EQ(Field("sep", "k1", "B"), "b1");
-    ASSERT_NE(CCodeTable::GetCodeList("sep", "k1")->Find("C"), nullptr);
+    ASSERT_TRUE(CCodeTable::GetCodeList("sep", "k1")->Has("C"));
     EXPECT_EQ(Field("sep", "k2", "B"), "");
     EXPECT_EQ(Field("sep", "k3", "A"), B5("四"));
-    EXPECT_EQ(CCodeTable::GetCodeList("sep", "k1")->Find("sFlag"), nullptr);
+    EXPECT_FALSE(CCodeTable::GetCodeList("sep", "k1")->Has("sFlag"));
 }
 
 TEST_F(CodeLoadTest, StrSplitKeepsItsRules) {
