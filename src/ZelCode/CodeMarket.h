@@ -6,7 +6,9 @@
 
 #include "ZelCode/CodeFields.h"
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -57,6 +57,11 @@ TEST_F(ShippedDataTest, MarketsAgreeWithEachOther) {
     EXPECT_EQ(CCodeTable::GetMonthNum(call->Get("Code").substr(8, 1)),
               CCodeTable::GetMonthNum(put->Get("Code").substr(8, 1)));
 
+    // The generator's Big5 is the client's.
+    EXPECT_EQ(CCodeTable::GetCodeData("stock", "2330  ", "Name"), B5("台積電") + std::string(10, ' '));
+    ASSERT_NE(CCodeTable::GetMarketData("gbhka"), nullptr);  // loads the overseas markets
+    EXPECT_EQ(CCodeTable::GetCodeData("gbhka", "600519", "Name"), B5("貴州茅台"));
+
     // The default codes of the code inputs exist.
     EXPECT_NE(CCodeTable::GetCodeList("stock", "1357  "), nullptr);
     EXPECT_EQ(CZelCodeHistory::GetLastCode("future", "", ""), CCodeTable::GetRecentFuture("TXF")->Get("Code"));
