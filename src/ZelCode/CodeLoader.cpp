@@ -67,6 +67,14 @@ bool CCodeLoader::OpenCodeFile(const std::string& path, std::string& bytes) cons
     return false;
 }
 
+bool CCodeLoader::IsInData(const std::string& path, const std::string& dataDir, const std::string& fileName) const {
+    // A description comes with the master files; its names must not reach outside Data.
+    if (CZelPath::IsUnder(path, dataDir))
+        return true;
+    Report("CodeTable : FILENAME Not Allowed : " + fileName);
+    return false;
+}
+
 void CCodeLoader::ReadXML(const CXMLNode& root, const std::string& filter) {
     const std::string dataDir = CEnvMgr::GetDataDir();
     // TYPE and SPERATOR carry over to the next CODE node that lacks them; FILENAME does not.
@@ -97,17 +105,12 @@ void CCodeLoader::ReadXML(const CXMLNode& root, const std::string& filter) {
             std::string ownName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
             if (ownName != filter)
                 continue;
-            if (!CZelPath::IsUnder(path, dataDir))
-                Report("CodeTable : FILENAME Not Allowed : " + fileName);
-            else
+            if (IsInData(path, dataDir, fileName))
                 Refresh(node, path, SameNoCase(type, "VARIABLE"), separator);
             return;
         }
-        // A description comes with the master files; its names must not reach outside Data.
-        if (!CZelPath::IsUnder(path, dataDir)) {
-            Report("CodeTable : FILENAME Not Allowed : " + fileName);
+        if (!IsInData(path, dataDir, fileName))
             continue;
-        }
         if (SameNoCase(type, "FIXED"))
             LoadFixed(node, path);
         else if (SameNoCase(type, "VARIABLE"))

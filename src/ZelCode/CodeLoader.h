@@ -39,6 +39,7 @@ private:
     };
     static Definition ReadDefinition(const CXMLNode& node);
     bool OpenCodeFile(const std::string& path, std::string& bytes) const;
+    bool IsInData(const std::string& path, const std::string& dataDir, const std::string& fileName) const;
     void Report(const std::string& text) const;
     // Reads every line into market; calls seen(fields) for each code the file lists.
     template <class Seen>
