@@ -6,11 +6,11 @@
 #include "TextLines.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/ZelPath.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <strings.h>
 
@@ -34,34 +34,17 @@ std::string TrimRight(std::string text) {
 
 // Writes the lines with CR LF ends; false when the file cannot be created or a write falls short.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::ofstream out(CZelPath::Resolve(path), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    for (const std::string& line : lines) {
-        out << line << "\r\n";
-        if (!out)
-            return false;
-    }
-    out.close();
-    return !out.fail();
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).append("\r\n");
+    return CFileBytes::WriteReplacing(CZelPath::Resolve(path).string(), text);
 }
 
-// Replaces target by a copy of source in one step: the copy goes to a neighbour first.
+// Replaces target by a copy of source; target changes only when the copy is complete.
 bool CopyOver(const std::string& source, const std::string& target) {
-    fs::path to = CZelPath::Resolve(target);
-    fs::path part = to;
-    part += ".part";
-    std::error_code ec;
-    if (!fs::copy_file(CZelPath::Resolve(source), part, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(part, ec);
-        return false;
-    }
-    fs::rename(part, to, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-    }
-    return !ec;
+    std::string bytes;
+    return zel::code::ReadWholeFile(source, bytes) &&
+           CFileBytes::WriteReplacing(CZelPath::Resolve(target).string(), bytes);
 }
 
 void RemoveFile(const std::string& path) {
@@ -131,14 +114,8 @@ int MakeMarketArrays(const ComboKind& kind, CSortStringArray& items, CSortString
     codes.Sort();
 
     std::string temp = CEnvMgr::GetTempDir() + kind.tempName;
-    {
-        std::ofstream out(CZelPath::Resolve(temp), std::ios::binary | std::ios::trunc);
-        if (!out)
-            return 0;
-        for (const std::string& item : items)
-            if (!(out << item << "\r\n"))
-                break;
-    }
+    if (!WriteLines(temp, items))
+        return 0;
     CopyOver(temp, CEnvMgr::GetDataDir() + kind.dataName);
     RemoveFile(temp);
 

@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <climits>
-#include <fstream>
 #include <strings.h>
 
 namespace zel::code {
@@ -64,21 +63,6 @@ long AtoL(std::string_view text) {
             value = INT_MAX;
     }
     return negative ? -value : value;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(CZelPath::Resolve(path), std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    in.seekg(0);
-    bytes.resize(static_cast<size_t>(size));
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return !in.bad();
 }
 
 }  // namespace zel::code

@@ -2,6 +2,9 @@
 // Reading the code files and sort lists as Windows text: a line ends at LF, a CR just before
 // it is dropped, and a last line without LF counts too.
 
+#include "ZelCommon/FileBytes.h"
+#include "ZelCommon/ZelPath.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -9,7 +12,9 @@
 namespace zel::code {
 
 // The whole file at an engine path; false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+inline bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    return CFileBytes::Read(CZelPath::Resolve(path).string(), bytes);
+}
 
 template <class F>
 void ForEachLine(std::string_view text, F&& f) {

@@ -3,12 +3,12 @@
 #include "CodeTableState.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 
@@ -112,34 +112,16 @@ void CZelCodeHistory::WriteHistory() {
     CXMLData::WriteString(text, "</HISTORY>\r\n");
 
     fs::path target = CZelPath::Resolve(FilePath());
-    std::error_code ec;
     if (m_bUnreadableFile) {
         // The unreadable file is set aside, not lost, before the new history takes its place.
         fs::path aside = target;
         aside += ".bad";
+        std::error_code ec;
         fs::rename(target, aside, ec);
     }
-    // Written beside the file and renamed over it, so a failed write leaves the old history.
-    fs::path part = target;
-    part += ".part";
-    std::string bytes = text.str();
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (out.fail()) {
-            fs::remove(part, ec);
-            return;
-        }
-    }
-    fs::rename(part, target, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return;
-    }
-    m_bUnreadableFile = false;
+    // A failed write leaves the file as it was.
+    if (CFileBytes::WriteReplacing(target.string(), text.str()))
+        m_bUnreadableFile = false;
 }
 
 void CZelCodeHistory::AddHistory(const std::string& market, const std::string& code, const std::string& name) {
