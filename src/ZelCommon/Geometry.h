@@ -1,10 +1,16 @@
 #pragma once
-// Points and rectangles in the design's integer form (left, top, right, bottom).
+// Points, sizes and rectangles in the design's integer form (left, top, right, bottom).
 
 struct CPoint {
     int x = 0;
     int y = 0;
     bool operator==(const CPoint&) const = default;
+};
+
+struct CSize {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const CSize&) const = default;
 };
 
 struct CRect {
