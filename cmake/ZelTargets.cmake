@@ -17,7 +17,7 @@ function(zel_qt_target target)
 endfunction()
 
 # zel_test(NAME name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
-# Qt tests run on the offscreen platform.
+# Qt tests run on the offscreen platform; leak reports of system libraries are suppressed.
 function(zel_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -29,5 +29,6 @@ function(zel_test)
                                               ZEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zel_qt_target(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp" TIMEOUT 300)
 endfunction()

@@ -185,27 +185,32 @@ std::string CtrlCommon::RemoveBraket(const std::string& text, char open, char cl
 }
 
 std::string CtrlCommon::CommanStr(const std::string& number) {
-    const std::size_t dot = number.find('.');
-    std::string integer = dot != std::string::npos && dot > 0 ? number.substr(0, dot) : number;
-    const std::string fraction = dot != std::string::npos && dot > 0 ? number.substr(dot) : std::string();
-    std::string sign;
-    if (!integer.empty() && integer[0] == '-') {
-        sign = "-";
-        integer.erase(0, 1);
-    }
+    const std::string_view whole(number);
+    const std::size_t dot = whole.find('.');
+    const bool split = dot != std::string_view::npos && dot > 0;
+    std::string_view integer = split ? whole.substr(0, dot) : whole;
+    const std::string_view fraction = split ? whole.substr(dot) : std::string_view();
+    const bool negative = !integer.empty() && integer[0] == '-';
+    if (negative)
+        integer.remove_prefix(1);
     const std::size_t digits = integer.find_first_not_of('0');
     // A zero integer part stays "0" rather than vanishing.
-    if (digits == std::string::npos)
-        integer = integer.empty() ? std::string() : std::string("0");
+    if (digits == std::string_view::npos)
+        integer = integer.empty() ? std::string_view() : std::string_view("0");
     else
-        integer.erase(0, digits);
+        integer.remove_prefix(digits);
+    // Built from the last digit backwards, a "," after every third one.
     std::string grouped;
     for (std::size_t i = 0; i < integer.size(); ++i) {
         if (i > 0 && i % 3 == 0)
-            grouped.insert(grouped.begin(), ',');
-        grouped.insert(grouped.begin(), integer[integer.size() - 1 - i]);
+            grouped.push_back(',');
+        grouped.push_back(integer[integer.size() - 1 - i]);
     }
-    return sign + grouped + fraction;
+    if (negative)
+        grouped.push_back('-');
+    std::reverse(grouped.begin(), grouped.end());
+    grouped.append(fraction);
+    return grouped;
 }
 
 void CtrlCommon::DrawArrow(QPainter* dc, const CRect& rect, int direction, bool fill, COLORREF colour) {
