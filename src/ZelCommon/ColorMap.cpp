@@ -3,6 +3,7 @@
 #include "IZelCmpr.h"
 #include "IZelMainFrame.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCommon/XMLParser.h"
@@ -11,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <strings.h>
 #include <system_error>
 
@@ -131,33 +132,15 @@ void CColorMap::WriteColor(std::ostream& file, int depth) const {
 }
 
 bool CColorMap::WriteXML(bool bUser) {
-    const std::string xmlPath = CEnvMgr::GetDataDir() + (bUser ? "/ColorPalUsr.xml" : "/ColorPal.xml");
-    const std::filesystem::path target = CZelPath::Resolve(xmlPath);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    {
-        // Written beside the file and moved over it, so a failed write never leaves half a palette.
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        CXMLData::WriteString(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
-        CXMLData::WriteNodeStart(file, 0, "COLORTBL");
-        WriteColor(file, 1);
-        CXMLData::WriteNodeEnd(file, 0, "COLORTBL");
-        file.close();
-        if (!file) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    const std::string xmlPath = CZelPath::Resolve(CEnvMgr::GetDataDir() + (bUser ? "/ColorPalUsr.xml" : "/ColorPal.xml"));
+    std::ostringstream text;
+    CXMLData::WriteString(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    CXMLData::WriteNodeStart(text, 0, "COLORTBL");
+    WriteColor(text, 1);
+    CXMLData::WriteNodeEnd(text, 0, "COLORTBL");
+    if (!CFileBytes::WriteReplacing(xmlPath, text.str()))
         return false;
-    }
-    WriteFGX(bUser, target.string());
+    WriteFGX(bUser, xmlPath);
     return true;
 }
 
@@ -165,7 +148,7 @@ void CColorMap::WriteFGX(bool bUser, const std::string& xmlPath) {
     const std::string data = CEnvMgr::GetDataDir();
     const std::string fgx = data + (bUser ? "/ColorPalUsr.fgx" : "/ColorPal.fgx");
     IZelCmpr* codec = m_pMainFrame ? m_pMainFrame->GetZelCmpr() : nullptr;
-    if (codec && codec->EncodeFile(CZelPath::Resolve(fgx).c_str(), xmlPath.c_str(), FGX_NUMBER, 1) != 0) {
+    if (codec && codec->EncodeFile(CZelPath::Resolve(fgx).c_str(), xmlPath.c_str(), kZelCmprLocalVersion, 1) != 0) {
         std::error_code ec;
         std::filesystem::remove(xmlPath, ec);
         return;

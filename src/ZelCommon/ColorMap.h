@@ -18,9 +18,6 @@ class IZelMainFrame;
 
 class CColorMap {
 public:
-    // The number that every writer of .fgx files passes to the codec's EncodeFile.
-    static constexpr unsigned int FGX_NUMBER = 1;
-
     using Entries = std::vector<std::pair<std::uint16_t, COLORREF>>;
 
     CColorMap();

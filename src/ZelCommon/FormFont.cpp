@@ -1,6 +1,6 @@
 #include "ZelCommon/FormFont.h"
 
-#include "ZelCommon/Cp950.h"
+#include "ZelCommon/Big5Bytes.h"
 #include "ZelCommon/FontCache.h"
 
 #include <cstdio>
@@ -10,14 +10,7 @@ namespace {
 
 // Copies a face into the LOGFONT, cut to 31 bytes without splitting a Big5 character.
 void SetFace(LOGFONTA& lf, const std::string& face) {
-    const std::size_t limit = sizeof lf.lfFaceName - 1;
-    std::size_t length = 0;
-    while (length < face.size()) {
-        std::size_t step = CCp950::IsLeadByte(static_cast<std::uint8_t>(face[length])) && length + 1 < face.size() ? 2 : 1;
-        if (length + step > limit)
-            break;
-        length += step;
-    }
+    const std::size_t length = zel::PrefixAtBoundary(face, sizeof lf.lfFaceName - 1);
     std::memcpy(lf.lfFaceName, face.data(), length);
     lf.lfFaceName[length] = '\0';
 }

@@ -1,6 +1,6 @@
 #include "ZelCtrls/CtrlCommon.h"
 
-#include "ZelCommon/Cp950.h"
+#include "ZelCommon/Big5Bytes.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/QtColor.h"
@@ -13,10 +13,8 @@
 
 namespace {
 
-// Bytes of the character at i: 2 for a Big5 lead byte with a byte after it.
-std::size_t CharLength(std::string_view text, std::size_t i) {
-    return CCp950::IsLeadByte(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
+// Bytes of the character at i.
+std::size_t CharLength(std::string_view text, std::size_t i) { return zel::IsDoubleByteAt(text, i) ? 2 : 1; }
 
 // Where needle starts at a character boundary at or after start (a boundary itself).
 std::size_t Find(std::string_view text, std::string_view needle, std::size_t start = 0) {

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormColor.h"
+#include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 
@@ -14,28 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The codec as the palette writer sees it: records the call and copies the XML as the "encoded"
-// file, which the stand-in codec module of the reader hands back as it is.
-class CFakeEncoder : public IZelCmpr {
+// A codec whose encoding fails, as when the disk is full.
+class CFailingEncoder : public IZelCmpr {
 public:
     int Compress(unsigned char**, int*, const unsigned char*, int) override { return -1; }
     int Decompress(unsigned char**, int*, const unsigned char*, int) override { return -1; }
     int DecompressFile(const char*, const char*) override { return 0; }
-    int EncodeFile(const char* fgxPath, const char* xmlPath, unsigned int number, int flag) override {
+    int EncodeFile(const char*, const char*, unsigned int, int) override {
         ++calls;
-        lastNumber = number;
-        lastFlag = flag;
-        if (!succeed)
-            return 0;
-        fs::copy_file(xmlPath, fgxPath, fs::copy_options::overwrite_existing);
-        return 1;
+        return 0;
     }
     char* DecodeFile(const char*) override { return nullptr; }
+    int CompressBufferToFile(const char*, const unsigned char*, int, unsigned int) override { return 0; }
 
-    bool succeed = true;
     int calls = 0;
-    unsigned int lastNumber = 0;
-    int lastFlag = 0;
 };
 
 class CFakeMainFrame : public IZelMainFrame {
@@ -64,10 +57,9 @@ protected:
     void SetUp() override {
         CEnvMgr::Reset(m_dir.str() + "/Bin/test");
         fs::create_directories(m_dir.path() / "Data");
-        // The reader decodes .fgx files through the stand-in codec module.
+        // The reader decodes .fgx files through the codec module in Bin.
         fs::create_directories(m_dir.path() / "Bin");
-        fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "tests/fakeroot/Bin/libZelCmpr.so",
-                           m_dir.path() / "Bin/libZelCmpr.so");
+        fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin/libZelCmpr.so", m_dir.path() / "Bin/libZelCmpr.so");
     }
     void TearDown() override {
         CFormColor::Reset();
@@ -156,7 +148,7 @@ TEST_F(ColorMapTest, WrittenAndReadBackKeepsNamesIdsAndOrder) {
     EXPECT_NE(written.find("\t<COLOR NAME='背景'>\r\n\t\t<ID>18</ID>\r\n\t\t<RGB>0,0,0</RGB>\r\n\t</COLOR>\r\n"),
               std::string::npos);
     EXPECT_NE(written.find("NAME='&lt;奇&amp;&apos;數&gt;'"), std::string::npos);
-    EXPECT_FALSE(Exists("ColorPalUsr.xml.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path() / "Data"), fs::directory_iterator()), 2);
 
     CFormColor::Reset();
     ASSERT_TRUE(Palette().LoadColorTable(Data("ColorPalUsr.xml")));
@@ -170,18 +162,17 @@ TEST_F(ColorMapTest, WrittenAndReadBackKeepsNamesIdsAndOrder) {
 }
 
 TEST_F(ColorMapTest, EncodedTwinReplacesTheXml) {
-    CFakeEncoder codec;
-    CFakeMainFrame frame(&codec);
+    CModuleObject<IZelCmpr> codec;
+    ASSERT_TRUE(codec.Create("ZelCmpr", std::string(ZEL_BINARY_DIR) + "/Bin"));
+    CFakeMainFrame frame(codec.Get());
     Palette().SetZelMainFrame(&frame);
     Palette().SetColor(1, zel::RGB(1, 2, 3));
     CFormColor::SetName(1, "one");
 
     ASSERT_TRUE(Palette().WriteXML(false));
-    EXPECT_EQ(codec.calls, 1);
-    EXPECT_EQ(codec.lastNumber, CColorMap::FGX_NUMBER);
-    EXPECT_EQ(codec.lastFlag, 1);
     EXPECT_TRUE(Exists("ColorPal.fgx"));
     EXPECT_FALSE(Exists("ColorPal.xml"));
+    EXPECT_EQ(m_dir.Read("Data/ColorPal.fgx").substr(0, 8), std::string("ZFGX\0\0\0\0", 8));  // local version 0
 
     // Start-up takes the standard palette through its twin, under the name "Def1".
     CFormColor::Reset();
@@ -197,8 +188,7 @@ TEST_F(ColorMapTest, FailedEncodingLeavesNoStaleTwin) {
         const std::string base = user ? "ColorPalUsr" : "ColorPal";
         m_dir.Write("Data/" + base + ".fgx", PALETTE);
         m_dir.Write("Data/ColorPal.fgx.bak", "old");
-        CFakeEncoder codec;
-        codec.succeed = false;
+        CFailingEncoder codec;
         CFakeMainFrame frame(&codec);
         CFormColor::Reset();
         Palette().SetZelMainFrame(&frame);
@@ -243,6 +233,19 @@ TEST_F(ColorMapTest, AnUnwritableFolderWritesNothing) {
     Palette().SetColor(1, 1);
     EXPECT_FALSE(Palette().WriteXML(false));
     EXPECT_FALSE(fs::exists(m_dir.path() / "Data"));
+}
+
+// The standard palette's shipped twin holds the same palette as its XML.
+TEST_F(ColorMapTest, ShippedTwinMatchesTheStandardPalette) {
+    fs::copy_file(ZEL_PALETTE_FGX, m_dir.path() / "Data/ColorPal.fgx");
+    ASSERT_TRUE(Palette().LoadStartColorTable());
+    const CColorMap::Entries packed = Palette().GetEntries();
+    const std::vector<std::string> names = Names();
+    CFormColor::Reset();
+    ASSERT_TRUE(Palette().LoadColorTable(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal.xml"));
+    EXPECT_EQ(Palette().GetEntries(), packed);
+    EXPECT_EQ(Names(), names);
+    EXPECT_GE(packed.size(), 34u);
 }
 
 // The palettes we ship define every id that control defaults name, under a name.
