@@ -6,7 +6,10 @@
 #include "ZelCommon/UtilLib.h"
 
 #include <QFont>
+#include <QDir>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,11 +144,20 @@ TEST_F(FormFontTest, ReleasingAnUnknownFontIsReported) {
 // The faces form files name resolve to an installed CJK font through Config/ZelFonts.conf.
 TEST_F(FormFontTest, DesignedFacesResolveToACjkFont) {
     ASSERT_TRUE(CFontAlias::Install(std::string(ZEL_SOURCE_DIR) + "/installation/Config/ZelFonts.conf"));
+    QImage sample(240, 72, QImage::Format_RGB32);
+    sample.fill(Qt::white);
+    QPainter painter(&sample);
+    int line = 0;
     for (const char* face : {"PMingLiU", "新細明體", "微軟正黑體"}) {
         CFormFont font = Parsed(CUtilLib::UTF8toANSI(face) + ",0,-15,400,0,0,0");
         const QString family = QFontInfo(*font.toCFont()).family();
         EXPECT_TRUE(family.contains("UMing") || family.contains("CJK")) << face << " -> " << family.toStdString();
+        painter.setFont(*font.toCFont());
+        painter.drawText(4, 20 + 22 * line++, QString::fromUtf8(face) + QString::fromUtf8(" 台積電 2330"));
     }
+    painter.end();
+    QDir().mkpath(QString(ZEL_BINARY_DIR) + "/tests/images");
+    sample.save(QString(ZEL_BINARY_DIR) + "/tests/images/cjkfaces.png");
 }
 
 }  // namespace
