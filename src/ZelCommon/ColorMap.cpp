@@ -29,7 +29,7 @@ void RemoveFile(const std::string& path) {
     std::filesystem::remove(CZelPath::Resolve(path), ec);
 }
 
-}  // namespace
+} // namespace
 
 CColorMap::CColorMap() : m_strCurFile(DEFAULT_NAME) {}
 CColorMap::~CColorMap() = default;
@@ -49,8 +49,7 @@ void CColorMap::SetColor(std::uint16_t id, COLORREF rgb) {
 
 std::uint16_t CColorMap::GetColorID(COLORREF rgb) const {
     for (const auto& [id, colour] : m_entries)
-        if (colour == rgb)
-            return id;
+        if (colour == rgb) return id;
     return 0;
 }
 
@@ -68,8 +67,7 @@ void CColorMap::Reset() {
 
 bool CColorMap::LoadColorTable(const std::string& file) {
     CXMLParser parser;
-    if (!parser.Open(file))
-        return false;
+    if (!parser.Open(file)) return false;
     ReadXML(parser.GetRoot());
     return true;
 }
@@ -80,8 +78,7 @@ bool CColorMap::LoadStartColorTable() {
     // The standard palette may be on disk as XML (its encoding failed or no codec) or as .fgx.
     if (CZelPath::Exists(data + "/ColorPal.fgx") || CZelPath::Exists(data + "/ColorPal.xml"))
         loaded = LoadColorTable(data + "/ColorPal.xml");
-    if (!loaded)
-        loaded = LoadColorTable(data + "/ColorPal1.xml");
+    if (!loaded) loaded = LoadColorTable(data + "/ColorPal1.xml");
     SetCurFileName(DEFAULT_NAME);
     return loaded;
 }
@@ -91,8 +88,7 @@ void CColorMap::ReadXML(const CXMLNode& root) {
         if (IsNamed(child, "COLOR")) {
             std::string name;
             for (const auto& [attr, value] : child.GetAttrs())
-                if (strcasecmp(attr.c_str(), "NAME") == 0)
-                    name = value;
+                if (strcasecmp(attr.c_str(), "NAME") == 0) name = value;
             ReadColor(name, child.GetFirstChild());
         } else if (IsNamed(child, "CURSELECT")) {
             m_strCurFile = child.GetText();
@@ -111,8 +107,7 @@ void CColorMap::ReadColor(const std::string& name, const CXMLNode& firstChild) {
         else if (IsNamed(node, "RGB"))
             std::sscanf(node.GetText().c_str(), "%d,%d,%d", &red, &green, &blue);
     }
-    if (id > m_nMaxID)
-        m_nMaxID = id;
+    if (id > m_nMaxID) m_nMaxID = id;
     CFormColor::SetName(id, name);
     SetColor(id, zel::RGB(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                           static_cast<std::uint8_t>(blue)));
@@ -132,14 +127,14 @@ void CColorMap::WriteColor(std::ostream& file, int depth) const {
 }
 
 bool CColorMap::WriteXML(bool bUser) {
-    const std::string xmlPath = CZelPath::Resolve(CEnvMgr::GetDataDir() + (bUser ? "/ColorPalUsr.xml" : "/ColorPal.xml"));
+    const std::string xmlPath =
+        CZelPath::Resolve(CEnvMgr::GetDataDir() + (bUser ? "/ColorPalUsr.xml" : "/ColorPal.xml"));
     std::ostringstream text;
     CXMLData::WriteString(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     CXMLData::WriteNodeStart(text, 0, "COLORTBL");
     WriteColor(text, 1);
     CXMLData::WriteNodeEnd(text, 0, "COLORTBL");
-    if (!CFileBytes::WriteReplacing(xmlPath, text.str()))
-        return false;
+    if (!CFileBytes::WriteReplacing(xmlPath, text.str())) return false;
     WriteFGX(bUser, xmlPath);
     return true;
 }
@@ -148,13 +143,13 @@ void CColorMap::WriteFGX(bool bUser, const std::string& xmlPath) {
     const std::string data = CEnvMgr::GetDataDir();
     const std::string fgx = data + (bUser ? "/ColorPalUsr.fgx" : "/ColorPal.fgx");
     IZelCmpr* codec = m_pMainFrame ? m_pMainFrame->GetZelCmpr() : nullptr;
-    if (codec && codec->EncodeFile(CZelPath::Resolve(fgx).c_str(), xmlPath.c_str(), kZelCmprLocalVersion, 1) != 0) {
+    if (codec &&
+        codec->EncodeFile(CZelPath::Resolve(fgx).c_str(), xmlPath.c_str(), kZelCmprLocalVersion, 1) != 0) {
         std::error_code ec;
         std::filesystem::remove(xmlPath, ec);
         return;
     }
     // The reader prefers the twin: an older one would shadow the palette just written.
     RemoveFile(fgx);
-    if (!bUser)
-        RemoveFile(data + "/ColorPal.fgx.bak");
+    if (!bUser) RemoveFile(data + "/ColorPal.fgx.bak");
 }

@@ -13,7 +13,7 @@ std::uint8_t Tone(int from, int to, int percent) {
     return static_cast<std::uint8_t>(static_cast<int>((to - from) * percent / 100.0 + from) & 0xFF);
 }
 
-}  // namespace
+} // namespace
 
 COLORREF CDrawUtil::GetInvertColor(COLORREF c) {
     return zel::RGB(255 - zel::GetRValue(c), 255 - zel::GetGValue(c), 255 - zel::GetBValue(c));
@@ -26,8 +26,7 @@ COLORREF CDrawUtil::GetToneColor(int percent, COLORREF from, COLORREF to) {
 }
 
 void CDrawUtil::DrawRoundRect(QPainter* dc, const CRect& rect, COLORREF colour) {
-    if (!dc)
-        return;
+    if (!dc) return;
     zel::gdi::Rectangle(*dc, CRect{rect.left, rect.top, rect.right + 1, rect.bottom}, colour);
     zel::gdi::SetPixel(*dc, rect.left + 1, rect.top + 1, colour);
     zel::gdi::SetPixel(*dc, rect.right - 1, rect.top + 1, colour);
@@ -36,8 +35,7 @@ void CDrawUtil::DrawRoundRect(QPainter* dc, const CRect& rect, COLORREF colour) 
 }
 
 void CDrawUtil::DrawInnerGradation(QPainter* dc, const CRect& rect, COLORREF from, COLORREF to, int steps) {
-    if (!dc || steps <= 0)
-        return;
+    if (!dc || steps <= 0) return;
     if (steps == 1) {
         zel::gdi::FillSolidRect(*dc, rect, from);
         return;
@@ -54,18 +52,19 @@ void CDrawUtil::DrawInnerGradation(QPainter* dc, const CRect& rect, COLORREF fro
 
 void CDrawUtil::DrawAQBtn(QPainter* dc, const CRect& rect, const std::string& caption, COLORREF tone,
                           COLORREF textColour, COLORREF face, bool hidden) {
-    if (!dc || hidden)
-        return;
+    if (!dc || hidden) return;
     dc->save();
     dc->setBrush(zel::ToQColor(face));
     DrawRoundRect(dc, rect, GetToneColor(50, tone, GetInvertColor(face)));
     dc->setBrush(Qt::NoBrush);
-    DrawInnerGradation(dc, CRect{rect.left + 2, rect.top + (rect.bottom - rect.top) / 2, rect.right - 1, rect.bottom - 2},
-                       face, tone, 4);
+    DrawInnerGradation(
+        dc, CRect{rect.left + 2, rect.top + (rect.bottom - rect.top) / 2, rect.right - 1, rect.bottom - 2},
+        face, tone, 4);
     const QString text = zel::ToQString(caption);
     const QFontMetrics metrics(dc->font());
     const int width = metrics.horizontalAdvance(text), height = metrics.height();
-    const QRect box(rect.left + (rect.Width() - width) / 2, rect.top + (rect.Height() - height) / 2, width, height);
+    const QRect box(rect.left + (rect.Width() - width) / 2, rect.top + (rect.Height() - height) / 2, width,
+                    height);
     dc->setBackgroundMode(Qt::TransparentMode);
     dc->setPen(zel::ToQColor(textColour));
     dc->drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);

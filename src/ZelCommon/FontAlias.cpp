@@ -9,21 +9,19 @@
 bool CFontAlias::Install(const std::string& confFile) {
     static bool installed = false;
     static bool triedDefault = false;
-    if (installed)
-        return true;
+    if (installed) return true;
     if (confFile.empty()) {
-        if (triedDefault)
-            return false;
+        if (triedDefault) return false;
         triedDefault = true;
     }
     const std::filesystem::path path =
         CZelPath::Resolve(confFile.empty() ? CEnvMgr::GetConfigDir() + "/ZelFonts.conf" : confFile);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     // Added to the configuration Qt's font database matches against, so requests for the
     // aliased faces fall back to the installed CJK font.
     FcConfig* config = FcConfigGetCurrent();
-    installed = config && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue);
+    installed =
+        config && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue);
     return installed;
 }

@@ -37,19 +37,17 @@ QFont MakeFont(const LOGFONTA& lf) {
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
-    if (lf.lfQuality == 3)
-        font.setStyleStrategy(QFont::NoAntialias);
+    if (lf.lfQuality == 3) font.setStyleStrategy(QFont::NoAntialias);
     // The pitch flags are left out: as a hint they would make Qt prefer a monospace family
     // over the face asked for.
     if (lf.lfWidth > 0 && QGuiApplication::instance()) {
         const int average = QFontMetrics(font).averageCharWidth();
-        if (average > 0)
-            font.setStretch(std::clamp(lf.lfWidth * 100 / average, 1, 4000));
+        if (average > 0) font.setStretch(std::clamp(lf.lfWidth * 100 / average, 1, 4000));
     }
     return font;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<const QFont> CFontCache::GetFont(const std::string& key, LOGFONTA& lf) {
     auto& cache = Cache();
@@ -77,8 +75,7 @@ void CFontCache::ReleaseFont(const std::string& key) {
         CPrompt::Show("error not found in font cache", "", zel::MB_OK);
         return;
     }
-    if (--it->second.count <= 0)
-        cache.erase(it);
+    if (--it->second.count <= 0) cache.erase(it);
 }
 
 void CFontCache::ClearCache() {
@@ -91,5 +88,9 @@ int CFontCache::GetUseCount(const std::string& key) {
     return it == Cache().end() ? 0 : it->second.count;
 }
 
-std::size_t CFontCache::GetSize() { return Cache().size(); }
-std::uint64_t CFontCache::GetGeneration() { return g_generation; }
+std::size_t CFontCache::GetSize() {
+    return Cache().size();
+}
+std::uint64_t CFontCache::GetGeneration() {
+    return g_generation;
+}

@@ -21,11 +21,13 @@ COLORREF CFormColor::GetRGBColor() const {
     return m_arrColor[static_cast<std::size_t>(m_nID)];
 }
 
-QBrush CFormColor::toCBrush() const { return QBrush(zel::ToQColor(GetRGBColor())); }
+QBrush CFormColor::toCBrush() const {
+    return QBrush(zel::ToQColor(GetRGBColor()));
+}
 
 QPen CFormColor::toCPen(int style, int width) const {
-    static constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                              Qt::DashDotDotLine, Qt::NoPen};
+    static constexpr Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                              Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
     QPen pen(zel::ToQColor(GetRGBColor()));
     pen.setStyle(style >= 0 && style < 6 ? styles[style] : Qt::SolidLine);
     pen.setWidth(width);
@@ -51,11 +53,12 @@ void CFormColor::fromString(const std::string& text) {
                          static_cast<std::uint8_t>(blue));
 }
 
-void CFormColor::ReadData(const CXMLNode& node) { fromString(node.GetText()); }
+void CFormColor::ReadData(const CXMLNode& node) {
+    fromString(node.GetText());
+}
 
 COLORREF CFormColor::GetFormColor(int id) {
-    if (id < 0 || id > m_nMaxColor || static_cast<std::size_t>(id) >= m_arrColor.size())
-        return 0;
+    if (id < 0 || id > m_nMaxColor || static_cast<std::size_t>(id) >= m_arrColor.size()) return 0;
     return m_arrColor[static_cast<std::size_t>(id)];
 }
 
@@ -89,8 +92,7 @@ void CFormColor::MakeColorArray(int maxId) {
     m_nMaxColor = maxId;
     m_arrColor.assign(maxId >= 0 ? static_cast<std::size_t>(maxId) + 1 : 0, 0);
     for (const auto& [id, rgb] : m_ColorMap.GetEntries())
-        if (id < m_arrColor.size())
-            m_arrColor[id] = rgb;
+        if (id < m_arrColor.size()) m_arrColor[id] = rgb;
 }
 
 void CFormColor::Reset() {

@@ -26,7 +26,7 @@ struct LOGFONTA {
     std::uint8_t lfClipPrecision = 0;
     std::uint8_t lfQuality = 0;
     std::uint8_t lfPitchAndFamily = 0;
-    char lfFaceName[32] = {};  // engine text, NUL-terminated: at most 31 bytes
+    char lfFaceName[32] = {}; // engine text, NUL-terminated: at most 31 bytes
 };
 
 class CFormFont {

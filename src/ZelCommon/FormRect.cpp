@@ -7,21 +7,27 @@ namespace {
 
 // Truncation toward zero that stays defined for values outside the int range.
 int Truncate(double x) {
-    if (!(x > INT_MIN - 1.0))
-        return INT_MIN;
-    if (!(x < INT_MAX + 1.0))
-        return INT_MAX;
+    if (!(x > INT_MIN - 1.0)) return INT_MIN;
+    if (!(x < INT_MAX + 1.0)) return INT_MAX;
     return static_cast<int>(x);
 }
 
-}  // namespace
+} // namespace
 
-int CFormRect::Round(double x) { return x < 0 ? Truncate(x - 0.49) : Truncate(x + 0.5); }
+int CFormRect::Round(double x) {
+    return x < 0 ? Truncate(x - 0.49) : Truncate(x + 0.5);
+}
 
-CFormRect::operator CRect() const { return CRect{Round(left), Round(top), Round(right), Round(bottom)}; }
+CFormRect::operator CRect() const {
+    return CRect{Round(left), Round(top), Round(right), Round(bottom)};
+}
 
-CPoint CFormRect::TopLeft() const { return CPoint{Truncate(left), Truncate(top)}; }
-CPoint CFormRect::BottomRight() const { return CPoint{Truncate(right), Truncate(bottom)}; }
+CPoint CFormRect::TopLeft() const {
+    return CPoint{Truncate(left), Truncate(top)};
+}
+CPoint CFormRect::BottomRight() const {
+    return CPoint{Truncate(right), Truncate(bottom)};
+}
 
 CPoint CFormRect::CenterPoint() const {
     const long long x = static_cast<long long>(Truncate(left)) + Truncate(right);
@@ -29,8 +35,12 @@ CPoint CFormRect::CenterPoint() const {
     return CPoint{static_cast<int>(x / 2), static_cast<int>(y / 2)};
 }
 
-int CFormRect::Width() const { return Truncate(right - left + 0.0001); }
-int CFormRect::Height() const { return Truncate(bottom - top + 0.0001); }
+int CFormRect::Width() const {
+    return Truncate(right - left + 0.0001);
+}
+int CFormRect::Height() const {
+    return Truncate(bottom - top + 0.0001);
+}
 
 std::string CFormRect::toString() const {
     const CRect r = *this;

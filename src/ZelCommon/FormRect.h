@@ -10,8 +10,7 @@
 class CFormRect {
 public:
     CFormRect() = default;
-    CFormRect(const CRect& rect)
-        : left(rect.left), top(rect.top), right(rect.right), bottom(rect.bottom) {}
+    CFormRect(const CRect& rect) : left(rect.left), top(rect.top), right(rect.right), bottom(rect.bottom) {}
     CFormRect& operator=(const CRect& rect) { return *this = CFormRect(rect); }
 
     operator CRect() const;

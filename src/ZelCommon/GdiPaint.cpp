@@ -9,11 +9,12 @@
 namespace zel::gdi {
 
 void FillSolidRect(QPainter& dc, int x, int y, int cx, int cy, COLORREF colour) {
-    if (cx > 0 && cy > 0)
-        dc.fillRect(QRect(x, y, cx, cy), ToQColor(colour));
+    if (cx > 0 && cy > 0) dc.fillRect(QRect(x, y, cx, cy), ToQColor(colour));
 }
 
-void SetPixel(QPainter& dc, int x, int y, COLORREF colour) { dc.fillRect(QRect(x, y, 1, 1), ToQColor(colour)); }
+void SetPixel(QPainter& dc, int x, int y, COLORREF colour) {
+    dc.fillRect(QRect(x, y, 1, 1), ToQColor(colour));
+}
 
 void FrameRect(QPainter& dc, const CRect& r, COLORREF colour) {
     const int cx = r.Width(), cy = r.Height();
@@ -40,8 +41,7 @@ void Draw3dRect(QPainter& dc, const CRect& r, COLORREF topLeft, COLORREF bottomR
 void LineTo(QPainter& dc, int x1, int y1, int x2, int y2, COLORREF colour) {
     const int dx = x2 - x1, dy = y2 - y1;
     const int steps = std::max(std::abs(dx), std::abs(dy));
-    if (steps == 0)
-        return;
+    if (steps == 0) return;
     // The last painted pixel is one step short of the end along the longer axis.
     const double t = static_cast<double>(steps - 1) / steps;
     const int ex = x1 + static_cast<int>(std::lround(dx * t));
@@ -57,4 +57,4 @@ void LineTo(QPainter& dc, int x1, int y1, int x2, int y2, COLORREF colour) {
     dc.setPen(old);
 }
 
-}  // namespace zel::gdi
+} // namespace zel::gdi

@@ -24,4 +24,4 @@ void Draw3dRect(QPainter& dc, const CRect& r, COLORREF topLeft, COLORREF bottomR
 // A line in the colour from (x1, y1) towards (x2, y2), the end point itself not painted.
 void LineTo(QPainter& dc, int x1, int y1, int x2, int y2, COLORREF colour);
 
-}  // namespace zel::gdi
+} // namespace zel::gdi

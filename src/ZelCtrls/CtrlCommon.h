@@ -18,14 +18,16 @@ public:
     // Fills list with the non-empty items between separators. A separator at the very start
     // makes the whole text one item; after a separator of several characters the search goes
     // on one character past its start.
-    static void StrSplit(std::vector<std::string>& list, const std::string& text, const std::string& separator);
+    static void StrSplit(std::vector<std::string>& list, const std::string& text,
+                         const std::string& separator);
     // Fills list with every item before a separator, empty ones included, and the rest after
     // the last separator when it is not empty.
     static void StrSplit(std::vector<std::string>& list, const char* text, char separator);
     static std::string StrJoin(const std::vector<std::string>& list, const std::string& separator);
     // As StrSplit, each item trimmed and read as a number; the rest after the last separator is
     // read untrimmed whenever it exists (a blank rest gives 0).
-    static void WordSplit(std::vector<std::uint16_t>& list, const std::string& text, const std::string& separator);
+    static void WordSplit(std::vector<std::uint16_t>& list, const std::string& text,
+                          const std::string& separator);
     static std::string WordJoin(const std::vector<std::uint16_t>& list, const std::string& separator);
     // The text between the first open and the first close after it; empty when either is missing.
     static std::string StrWithinBraket(const std::string& text, char open, char close);

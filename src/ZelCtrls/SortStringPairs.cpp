@@ -6,7 +6,8 @@
 namespace {
 
 // Hoare partitioning around the middle key; recursion on the smaller side keeps the stack short.
-void QuickSort(std::vector<std::string>& keys, std::vector<std::string>& values, int first, int last, bool ascending) {
+void QuickSort(std::vector<std::string>& keys, std::vector<std::string>& values, int first, int last,
+               bool ascending) {
     while (first < last) {
         const std::string pivot = keys[static_cast<std::size_t>((first + last) / 2)];
         auto before = [&](const std::string& a, const std::string& b) { return ascending ? a < b : b < a; };
@@ -33,10 +34,12 @@ void QuickSort(std::vector<std::string>& keys, std::vector<std::string>& values,
     }
 }
 
-}  // namespace
+} // namespace
 
-bool SortStringPairs(std::vector<std::string>& keys, std::vector<std::string>& values, int count, bool ascending) {
-    if (count < 2 || static_cast<std::size_t>(count) > keys.size() || static_cast<std::size_t>(count) > values.size()) {
+bool SortStringPairs(std::vector<std::string>& keys, std::vector<std::string>& values, int count,
+                     bool ascending) {
+    if (count < 2 || static_cast<std::size_t>(count) > keys.size() ||
+        static_cast<std::size_t>(count) > values.size()) {
         errno = EINVAL;
         return false;
     }

@@ -5,4 +5,5 @@
 #include <string>
 #include <vector>
 
-bool SortStringPairs(std::vector<std::string>& keys, std::vector<std::string>& values, int count, bool ascending);
+bool SortStringPairs(std::vector<std::string>& keys, std::vector<std::string>& values, int count,
+                     bool ascending);

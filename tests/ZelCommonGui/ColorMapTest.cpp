@@ -59,7 +59,8 @@ protected:
         fs::create_directories(m_dir.path() / "Data");
         // The reader decodes .fgx files through the codec module in Bin.
         fs::create_directories(m_dir.path() / "Bin");
-        fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin/libZelCmpr.so", m_dir.path() / "Bin/libZelCmpr.so");
+        fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin/libZelCmpr.so",
+                           m_dir.path() / "Bin/libZelCmpr.so");
     }
     void TearDown() override {
         CFormColor::Reset();
@@ -120,7 +121,7 @@ TEST_F(ColorMapTest, EntriesKeepTheirPlace) {
     ASSERT_TRUE(Palette().LoadColorTable(Data("p.xml")));
     Palette().RemoveAllColor();
     EXPECT_TRUE(Palette().GetEntries().empty());
-    EXPECT_EQ(Palette().GetMaxID(), 35);  // the largest id read so far stays
+    EXPECT_EQ(Palette().GetMaxID(), 35); // the largest id read so far stays
     EXPECT_EQ(CFormColor::m_nMaxColor, 35);
 }
 
@@ -141,12 +142,16 @@ TEST_F(ColorMapTest, WrittenAndReadBackKeepsNamesIdsAndOrder) {
     const auto entries = Palette().GetEntries();
     const auto names = Names();
 
-    ASSERT_TRUE(Palette().WriteXML(true));  // no main frame: stays XML
+    ASSERT_TRUE(Palette().WriteXML(true)); // no main frame: stays XML
     const std::string written = m_dir.Read("Data/ColorPalUsr.xml");
-    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<COLORTBL>\r\n\t<CURSELECT>Usr</CURSELECT>\r\n\t<COLOR ", 0), 0u);
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" "
+                            "encoding=\"UTF-8\"?>\r\n<COLORTBL>\r\n\t<CURSELECT>Usr</CURSELECT>\r\n\t<COLOR ",
+                            0),
+              0u);
     EXPECT_EQ(written.substr(written.size() - 13), "</COLORTBL>\r\n");
-    EXPECT_NE(written.find("\t<COLOR NAME='背景'>\r\n\t\t<ID>18</ID>\r\n\t\t<RGB>0,0,0</RGB>\r\n\t</COLOR>\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        written.find("\t<COLOR NAME='背景'>\r\n\t\t<ID>18</ID>\r\n\t\t<RGB>0,0,0</RGB>\r\n\t</COLOR>\r\n"),
+        std::string::npos);
     EXPECT_NE(written.find("NAME='&lt;奇&amp;&apos;數&gt;'"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path() / "Data"), fs::directory_iterator()), 2);
 
@@ -172,7 +177,8 @@ TEST_F(ColorMapTest, EncodedTwinReplacesTheXml) {
     ASSERT_TRUE(Palette().WriteXML(false));
     EXPECT_TRUE(Exists("ColorPal.fgx"));
     EXPECT_FALSE(Exists("ColorPal.xml"));
-    EXPECT_EQ(m_dir.Read("Data/ColorPal.fgx").substr(0, 8), std::string("ZFGX\0\0\0\0", 8));  // local version 0
+    EXPECT_EQ(m_dir.Read("Data/ColorPal.fgx").substr(0, 8),
+              std::string("ZFGX\0\0\0\0", 8)); // local version 0
 
     // Start-up takes the standard palette through its twin, under the name "Def1".
     CFormColor::Reset();
@@ -250,9 +256,11 @@ TEST_F(ColorMapTest, ShippedTwinMatchesTheStandardPalette) {
 
 // The palettes we ship define every id that control defaults name, under a name.
 TEST_F(ColorMapTest, ShippedPalettesDefineTheDefaultIds) {
-    const std::pair<const char*, const char*> files[] = {
-        {"ColorPal.xml", "Def1"}, {"ColorPal1.xml", "Def1"}, {"ColorPal2.xml", "Def2"},
-        {"ColorPal3.xml", "Def3"}, {"ColorPalUsr.xml", "Usr"}};
+    const std::pair<const char*, const char*> files[] = {{"ColorPal.xml", "Def1"},
+                                                         {"ColorPal1.xml", "Def1"},
+                                                         {"ColorPal2.xml", "Def2"},
+                                                         {"ColorPal3.xml", "Def3"},
+                                                         {"ColorPalUsr.xml", "Usr"}};
     const std::uint16_t used[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 13, 15, 22, 26, 27, 28, 29, 30, 31, 32, 33, 34};
     for (const auto& [file, name] : files) {
         SCOPED_TRACE(file);
@@ -269,4 +277,4 @@ TEST_F(ColorMapTest, ShippedPalettesDefineTheDefaultIds) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "GuiApp.h"
 #include "ZelCommon/DrawUtil.h"
+#include "GuiApp.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/UtilLib.h"
 
@@ -13,7 +13,9 @@ namespace {
 
 using zel::RGB;
 
-QColor Q(COLORREF c) { return zel::ToQColor(c); }
+QColor Q(COLORREF c) {
+    return zel::ToQColor(c);
+}
 
 QImage Canvas(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -32,7 +34,7 @@ TEST(DrawUtilTest, ColourArithmetic) {
     EXPECT_EQ(CDrawUtil::GetToneColor(50, RGB(0, 0, 0), RGB(255, 255, 255)), RGB(127, 127, 127));
     EXPECT_EQ(CDrawUtil::GetToneColor(0, RGB(1, 2, 3), RGB(200, 100, 0)), RGB(1, 2, 3));
     EXPECT_EQ(CDrawUtil::GetToneColor(100, RGB(1, 2, 3), RGB(200, 100, 0)), RGB(200, 100, 0));
-    EXPECT_EQ(CDrawUtil::GetToneColor(33, RGB(255, 0, 0), RGB(0, 0, 0)), RGB(170, 0, 0));  // truncated
+    EXPECT_EQ(CDrawUtil::GetToneColor(33, RGB(255, 0, 0), RGB(0, 0, 0)), RGB(170, 0, 0)); // truncated
     EXPECT_EQ(CDrawUtil::GetInvertColor(RGB(0, 128, 255)), RGB(255, 127, 0));
 }
 
@@ -43,8 +45,9 @@ TEST(DrawUtilTest, GradationBands) {
         CDrawUtil::DrawInnerGradation(&p, CRect{0, 0, 10, 40}, RGB(0, 0, 0), RGB(0, 0, 255), 4);
     }
     // Percentages 0, 33, 66 and 100.
-    const std::pair<int, COLORREF> rows[] = {{0, RGB(0, 0, 0)},  {9, RGB(0, 0, 0)},   {10, RGB(0, 0, 84)},
-                                             {20, RGB(0, 0, 168)}, {30, RGB(0, 0, 255)}, {39, RGB(0, 0, 255)}};
+    const std::pair<int, COLORREF> rows[] = {{0, RGB(0, 0, 0)},    {9, RGB(0, 0, 0)},
+                                             {10, RGB(0, 0, 84)},  {20, RGB(0, 0, 168)},
+                                             {30, RGB(0, 0, 255)}, {39, RGB(0, 0, 255)}};
     for (const auto& [y, colour] : rows)
         EXPECT_EQ(image.pixelColor(5, y), Q(colour)) << y;
 
@@ -99,17 +102,18 @@ TEST(DrawUtilTest, ButtonFace) {
         QFont font("DejaVu Sans");
         font.setPixelSize(14);
         p.setFont(font);
-        CDrawUtil::DrawAQBtn(&p, CRect{0, 0, 119, 40}, CUtilLib::UTF8toANSI("確定 OK"), tone, text, face, false);
+        CDrawUtil::DrawAQBtn(&p, CRect{0, 0, 119, 40}, CUtilLib::UTF8toANSI("確定 OK"), tone, text, face,
+                             false);
     }
     Save(image, "aqbtn.png");
     const QColor frame = Q(CDrawUtil::GetToneColor(50, tone, CDrawUtil::GetInvertColor(face)));
     EXPECT_EQ(image.pixelColor(0, 0), frame);
     EXPECT_EQ(image.pixelColor(119, 20), frame);
     EXPECT_EQ(image.pixelColor(60, 39), frame);
-    EXPECT_EQ(image.pixelColor(5, 5), Q(face));      // upper half: the face
-    EXPECT_EQ(image.pixelColor(5, 37), Q(tone));     // last gradient band
-    EXPECT_EQ(image.pixelColor(5, 21), Q(face));     // first gradient band
-    int dark = 0;  // the caption in the middle
+    EXPECT_EQ(image.pixelColor(5, 5), Q(face));  // upper half: the face
+    EXPECT_EQ(image.pixelColor(5, 37), Q(tone)); // last gradient band
+    EXPECT_EQ(image.pixelColor(5, 21), Q(face)); // first gradient band
+    int dark = 0;                                // the caption in the middle
     for (int y = 10; y < 30; ++y)
         for (int x = 30; x < 90; ++x)
             dark += image.pixelColor(x, y).lightness() < 60;
@@ -123,4 +127,4 @@ TEST(DrawUtilTest, ButtonFace) {
     EXPECT_EQ(hidden, Canvas(20, 20));
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "TempDir.h"
 #include "ZelCommon/FormBitmap.h"
+#include "TempDir.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,8 +25,7 @@ protected:
         canvas.fill(QColor(0, 0, 255));
         QPainter painter(&canvas);
         const bool drawn = bitmap.Draw(&painter, CPoint{2, 1}, false, transparent);
-        if (result)
-            *result = drawn;
+        if (result) *result = drawn;
         return canvas;
     }
 
@@ -42,7 +41,7 @@ TEST_F(FormBitmapTest, OneImagePerFileShared) {
         EXPECT_TRUE(second.Load(m_file));
         EXPECT_EQ(second.GetSafeHandle(), first->GetSafeHandle());
         EXPECT_EQ(CFormBitmap::GetUseCount(m_file), 2);
-        EXPECT_TRUE(second.Load(m_file));  // the name it holds: nothing changes
+        EXPECT_TRUE(second.Load(m_file)); // the name it holds: nothing changes
         EXPECT_EQ(CFormBitmap::GetUseCount(m_file), 2);
         CFormBitmap copy(second);
         EXPECT_EQ(CFormBitmap::GetUseCount(m_file), 3);
@@ -102,7 +101,7 @@ TEST_F(FormBitmapTest, StretchesToTheSize) {
         EXPECT_TRUE(bitmap.Stretch(&painter, CPoint{1, 1}, CSize{8, 4}, false));
     }
     EXPECT_EQ(canvas.pixelColor(1, 1), QColor(255, 0, 0));
-    EXPECT_EQ(canvas.pixelColor(3, 2), QColor(255, 0, 255));  // source (1, 0) doubled
+    EXPECT_EQ(canvas.pixelColor(3, 2), QColor(255, 0, 255)); // source (1, 0) doubled
     EXPECT_EQ(canvas.pixelColor(8, 4), QColor(255, 0, 0));
     EXPECT_EQ(canvas.pixelColor(9, 5), QColor(0, 0, 0));
 }
@@ -112,9 +111,9 @@ TEST_F(FormBitmapTest, ClearingTheCacheKeepsHeldImages) {
     CFormBitmap::ClearCache();
     EXPECT_EQ(CFormBitmap::GetCacheSize(), 0u);
     EXPECT_EQ(Drawn(bitmap, false).pixelColor(2, 1), QColor(255, 0, 0));
-    CFormBitmap again(m_file);  // a fresh entry
+    CFormBitmap again(m_file); // a fresh entry
     EXPECT_NE(again.GetSafeHandle(), bitmap.GetSafeHandle());
     EXPECT_EQ(CFormBitmap::GetUseCount(m_file), 1);
 }
 
-}  // namespace
+} // namespace

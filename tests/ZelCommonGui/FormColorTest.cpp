@@ -26,12 +26,12 @@ TEST_F(FormColorTest, TextFormsRoundTrip) {
         const char* written;
     };
     const Case cases[] = {
-        {"5,0,0,0", 5, zel::RGB(1, 2, 3), "5,0,0,0"},      // a palette id keeps the direct colour
+        {"5,0,0,0", 5, zel::RGB(1, 2, 3), "5,0,0,0"}, // a palette id keeps the direct colour
         {"0,255,0,16", 0, 0x1000FF, "0,255,0,16"},
-        {"0,256,-1,300", 0, zel::RGB(0, 255, 44), "0,0,255,44"},  // each channel modulo 256
+        {"0,256,-1,300", 0, zel::RGB(0, 255, 44), "0,0,255,44"}, // each channel modulo 256
         {"-3,9,9,9", -3, zel::RGB(1, 2, 3), "-3,0,0,0"},
         {"7", 7, zel::RGB(1, 2, 3), "7,0,0,0"},
-        {"", 0, 0, "0,0,0,0"},                              // missing numbers count as 0
+        {"", 0, 0, "0,0,0,0"}, // missing numbers count as 0
     };
     for (const Case& c : cases) {
         CFormColor colour(zel::RGB(1, 2, 3));
@@ -49,11 +49,11 @@ TEST_F(FormColorTest, ResolvesThroughThePaletteArray) {
     SmallPalette();
     EXPECT_EQ(CFormColor(1L).GetRGBColor(), zel::RGB(10, 20, 30));
     EXPECT_EQ(static_cast<COLORREF>(CFormColor(3L)), zel::RGB(200, 0, 0));
-    EXPECT_EQ(CFormColor(2L, zel::RGB(5, 5, 5)).GetColor(), 0u);  // inside the array, not in the palette
+    EXPECT_EQ(CFormColor(2L, zel::RGB(5, 5, 5)).GetColor(), 0u); // inside the array, not in the palette
 
     CFormColor beyond;
     beyond.fromString("99,0,0,0");
-    EXPECT_EQ(beyond.GetRGBColor(), 0u);  // above the largest id: the stored direct colour
+    EXPECT_EQ(beyond.GetRGBColor(), 0u); // above the largest id: the stored direct colour
     EXPECT_EQ(CFormColor(99L, zel::RGB(1, 1, 1)).GetRGBColor(), zel::RGB(1, 1, 1));
     // Ids of 0 and below are direct colours, never indexes.
     EXPECT_EQ(CFormColor(-1L, zel::RGB(9, 8, 7)).GetRGBColor(), zel::RGB(9, 8, 7));
@@ -110,7 +110,7 @@ TEST_F(FormColorTest, NamesAndColourPickerList) {
     CFormColor::m_ColorMap.SetColor(4, 0);
     CFormColor::m_ColorMap.SetColor(2, 0);
     CFormColor::SetName(4, "red");
-    CFormColor::SetName(2, "red");  // the name moves, id 4 keeps it as its own name
+    CFormColor::SetName(2, "red"); // the name moves, id 4 keeps it as its own name
     CFormColor::LoadColors(names, ids);
     EXPECT_EQ(ids, (std::vector<std::uint16_t>{0, 4, 2}));
     EXPECT_EQ(names[1], "red");
@@ -120,4 +120,4 @@ TEST_F(FormColorTest, NamesAndColourPickerList) {
     EXPECT_EQ(CFormColor::GetID("none"), 0);
 }
 
-}  // namespace
+} // namespace

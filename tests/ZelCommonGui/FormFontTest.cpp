@@ -1,12 +1,12 @@
+#include "ZelCommon/FormFont.h"
 #include "GuiApp.h"
 #include "PromptRecorder.h"
 #include "ZelCommon/FontAlias.h"
 #include "ZelCommon/FontCache.h"
-#include "ZelCommon/FormFont.h"
 #include "ZelCommon/UtilLib.h"
 
-#include <QFont>
 #include <QDir>
+#include <QFont>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -52,10 +52,11 @@ TEST_F(FormFontTest, FlagsAndMissingFields) {
 }
 
 TEST_F(FormFontTest, LongFacesAreCutAtACharacterBoundary) {
-    EXPECT_EQ(std::string(Parsed(std::string(40, 'x') + ",0,-9,400,0,0,0").GetLogFont().lfFaceName), std::string(31, 'x'));
+    EXPECT_EQ(std::string(Parsed(std::string(40, 'x') + ",0,-9,400,0,0,0").GetLogFont().lfFaceName),
+              std::string(31, 'x'));
     std::string chinese;
     for (int i = 0; i < 16; ++i)
-        chinese += CUtilLib::UTF8toANSI("體");  // 32 bytes
+        chinese += CUtilLib::UTF8toANSI("體"); // 32 bytes
     CFormFont font = Parsed(chinese + ",0,-12,400,0,0,0");
     EXPECT_EQ(std::string(font.GetLogFont().lfFaceName), chinese.substr(0, 30));
     EXPECT_EQ(font.GetLogFont().lfHeight, -12);
@@ -66,23 +67,23 @@ TEST_F(FormFontTest, FontsAreSharedAndCountedExactly) {
     CFormFont a = Parsed(key), b = Parsed(key);
     const QFont* fa = a.toCFont();
     EXPECT_EQ(b.toCFont(), fa);
-    EXPECT_EQ(a.toCFont(), fa);  // unchanged metrics: same font, no extra use
+    EXPECT_EQ(a.toCFont(), fa); // unchanged metrics: same font, no extra use
     EXPECT_EQ(CFontCache::GetUseCount(key), 2);
     EXPECT_EQ(CFontCache::GetSize(), 1u);
     {
-        CFormFont copy(a);  // takes its own use
+        CFormFont copy(a); // takes its own use
         EXPECT_EQ(CFontCache::GetUseCount(key), 3);
         EXPECT_EQ(copy.toCFont(), fa);
         EXPECT_EQ(CFontCache::GetUseCount(key), 3);
         CFormFont other = Parsed("Arial,0,-20,400,0,0,0");
         other.toCFont();
-        copy = other;  // gives back key, takes the other's font
+        copy = other; // gives back key, takes the other's font
         EXPECT_EQ(CFontCache::GetUseCount(key), 2);
         EXPECT_EQ(CFontCache::GetUseCount("Arial,0,-20,400,0,0,0"), 2);
         copy = copy;
         EXPECT_EQ(CFontCache::GetUseCount("Arial,0,-20,400,0,0,0"), 2);
     }
-    EXPECT_EQ(CFontCache::GetSize(), 1u);  // both -20 holders are gone
+    EXPECT_EQ(CFontCache::GetSize(), 1u); // both -20 holders are gone
 
     // New metrics move the use to the new text.
     a.fromString("Arial,0,-16,400,0,0,0");
@@ -126,7 +127,7 @@ TEST_F(FormFontTest, ClearingTheCacheKeepsHeldFontsValid) {
     CFormFont::ClearCache();
     EXPECT_EQ(CFontCache::GetSize(), 0u);
     EXPECT_EQ(before->pixelSize(), 15);  // still alive for its holder
-    const QFont* after = font.toCFont();  // made anew in the new cache
+    const QFont* after = font.toCFont(); // made anew in the new cache
     EXPECT_EQ(CFontCache::GetUseCount("Arial,0,-15,400,0,0,0"), 1);
     EXPECT_EQ(after->pixelSize(), 15);
     font.Release();
@@ -151,7 +152,8 @@ TEST_F(FormFontTest, DesignedFacesResolveToACjkFont) {
     for (const char* face : {"PMingLiU", "新細明體", "微軟正黑體"}) {
         CFormFont font = Parsed(CUtilLib::UTF8toANSI(face) + ",0,-15,400,0,0,0");
         const QString family = QFontInfo(*font.toCFont()).family();
-        EXPECT_TRUE(family.contains("UMing") || family.contains("CJK")) << face << " -> " << family.toStdString();
+        EXPECT_TRUE(family.contains("UMing") || family.contains("CJK"))
+            << face << " -> " << family.toStdString();
         painter.setFont(*font.toCFont());
         painter.drawText(4, 20 + 22 * line++, QString::fromUtf8(face) + QString::fromUtf8(" 台積電 2330"));
     }
@@ -160,4 +162,4 @@ TEST_F(FormFontTest, DesignedFacesResolveToACjkFont) {
     sample.save(QString(ZEL_BINARY_DIR) + "/tests/images/cjkfaces.png");
 }
 
-}  // namespace
+} // namespace

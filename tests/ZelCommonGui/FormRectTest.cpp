@@ -15,8 +15,9 @@ CFormRect Rect(double l, double t, double r, double b) {
 }
 
 TEST(FormRectTest, RoundsToPixels) {
-    const std::pair<double, int> cases[] = {{2.5, 3},   {-2.5, -2},  {-2.51, -3}, {0.49, 0},     {0.5, 1},
-                                            {-0.5, 0},  {10.49, 10}, {-10.51, -11}, {1e20, INT_MAX}, {-1e20, INT_MIN}};
+    const std::pair<double, int> cases[] = {{2.5, 3},        {-2.5, -2},      {-2.51, -3}, {0.49, 0},
+                                            {0.5, 1},        {-0.5, 0},       {10.49, 10}, {-10.51, -11},
+                                            {1e20, INT_MAX}, {-1e20, INT_MIN}};
     for (const auto& [x, pixel] : cases)
         EXPECT_EQ(CFormRect::Round(x), pixel) << x;
 
@@ -35,7 +36,7 @@ TEST(FormRectTest, Measures) {
     const CFormRect rect = Rect(-2.7, 1.9, 7.9, -3.5);
     EXPECT_EQ(rect.TopLeft(), (CPoint{-2, 1}));
     EXPECT_EQ(rect.BottomRight(), (CPoint{7, -3}));
-    EXPECT_EQ(rect.CenterPoint(), (CPoint{2, -1}));  // (-2 + 7) / 2, (1 - 3) / 2
+    EXPECT_EQ(rect.CenterPoint(), (CPoint{2, -1})); // (-2 + 7) / 2, (1 - 3) / 2
 }
 
 TEST(FormRectTest, TextAndIntegerRectangles) {
@@ -46,10 +47,10 @@ TEST(FormRectTest, TextAndIntegerRectangles) {
 
     rect.fromString("10,20,30,40");
     EXPECT_EQ(static_cast<CRect>(rect), (CRect{10, 20, 30, 40}));
-    rect.fromString("7,8");  // edges the text lacks keep their values
+    rect.fromString("7,8"); // edges the text lacks keep their values
     EXPECT_EQ(static_cast<CRect>(rect), (CRect{7, 8, 30, 40}));
     rect.fromString("");
     EXPECT_EQ(static_cast<CRect>(rect), (CRect{7, 8, 30, 40}));
 }
 
-}  // namespace
+} // namespace

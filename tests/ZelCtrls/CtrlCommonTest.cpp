@@ -1,7 +1,7 @@
+#include "ZelCtrls/CtrlCommon.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/UtilLib.h"
-#include "ZelCtrls/CtrlCommon.h"
 
 #include <QDir>
 #include <QImage>
@@ -28,14 +28,14 @@ Strings SplitC(const char* text, char separator) {
 
 TEST(CtrlCommonText, StrSplit) {
     EXPECT_EQ(Split("a,,b,", ","), (Strings{"a", "b"}));
-    EXPECT_EQ(Split(",a,b", ","), (Strings{",a,b"}));  // a separator at the start ends the search
-    EXPECT_EQ(Split("a::b", "::"), (Strings{"a", ":b"}));  // the search goes on one character on
+    EXPECT_EQ(Split(",a,b", ","), (Strings{",a,b"}));     // a separator at the start ends the search
+    EXPECT_EQ(Split("a::b", "::"), (Strings{"a", ":b"})); // the search goes on one character on
     EXPECT_EQ(Split("", ","), Strings{});
     EXPECT_EQ(Split("abc", ""), (Strings{"abc"}));
     EXPECT_EQ(SplitC("a,,b,", ','), (Strings{"a", "", "b"}));
     EXPECT_EQ(SplitC(",a", ','), (Strings{"", "a"}));
     EXPECT_EQ(SplitC(nullptr, ','), Strings{});
-    const std::string longItem(300, 'x');  // kept whole
+    const std::string longItem(300, 'x'); // kept whole
     EXPECT_EQ(SplitC((longItem + ",y").c_str(), ','), (Strings{longItem, "y"}));
 
     // A trail byte equal to the separator does not split a Big5 character ("功" is A5 5C, "弋"
@@ -59,7 +59,7 @@ TEST(CtrlCommonText, JoinAndNumbers) {
     CtrlCommon::WordSplit(words, "10,20, ", ",");
     EXPECT_EQ(words, (Words{10, 20, 0}));
     CtrlCommon::WordSplit(words, "5, ,70000,", ",");
-    EXPECT_EQ(words, (Words{5, 4464}));  // blank items dropped; 16 bits kept
+    EXPECT_EQ(words, (Words{5, 4464})); // blank items dropped; 16 bits kept
 }
 
 TEST(CtrlCommonText, Brackets) {
@@ -78,10 +78,18 @@ TEST(CtrlCommonText, Brackets) {
 }
 
 TEST(CtrlCommonText, ThousandsSeparators) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"1234567", "1,234,567"}, {"-1234.50", "-1,234.50"}, {"0012", "12"}, {"123", "123"},
-        {"1000", "1,000"},        {"0", "0"},                {"000", "0"},   {"0.5", "0.5"},
-        {"-0.25", "-0.25"},       {".5", ".5"},              {"", ""},      {"-123456", "-123,456"}};
+    const std::pair<const char*, const char*> cases[] = {{"1234567", "1,234,567"},
+                                                         {"-1234.50", "-1,234.50"},
+                                                         {"0012", "12"},
+                                                         {"123", "123"},
+                                                         {"1000", "1,000"},
+                                                         {"0", "0"},
+                                                         {"000", "0"},
+                                                         {"0.5", "0.5"},
+                                                         {"-0.25", "-0.25"},
+                                                         {".5", ".5"},
+                                                         {"", ""},
+                                                         {"-123456", "-123,456"}};
     for (const auto& [number, text] : cases)
         EXPECT_EQ(CtrlCommon::CommanStr(number), text) << number;
 }
@@ -106,8 +114,7 @@ protected:
     }
     void TearDown() override { CFormColor::Reset(); }
     const QImage& Image() {
-        if (m_painter->isActive())
-            m_painter->end();
+        if (m_painter->isActive()) m_painter->end();
         return m_image;
     }
     static void Save(const QImage& image, const char* name) {
@@ -124,8 +131,8 @@ protected:
 TEST_F(CtrlCommonDraw, ArrowPointsScaleWithTheHeight) {
     const CPoint up[] = {{20, 0}, {0, 40}, {40, 40}, {20, 0}};
     CPoint points[4];
-    CtrlCommon::GetArrowPoints(points, up, 4, CRect{10, 10, 40, 25});  // h = 15
-    EXPECT_EQ(points[0], (CPoint{18, 10}));  // 10 + 7.5 + 0.5
+    CtrlCommon::GetArrowPoints(points, up, 4, CRect{10, 10, 40, 25}); // h = 15
+    EXPECT_EQ(points[0], (CPoint{18, 10}));                           // 10 + 7.5 + 0.5
     EXPECT_EQ(points[1], (CPoint{10, 25}));
     EXPECT_EQ(points[2], (CPoint{25, 25}));
 }
@@ -136,15 +143,15 @@ TEST_F(CtrlCommonDraw, ArrowsInPaletteColours) {
     CtrlCommon::DrawArrow(&p, CRect{0, 0, 20, 20}, 1, true, zel::CLR_NONE);
     CtrlCommon::DrawArrowColor(&p, CRect{24, 0, 44, 20}, 5, true, zel::CLR_NONE);
     CtrlCommon::DrawArrow(&p, CRect{0, 24, 20, 44}, 2, false, RGB(0, 0, 255));
-    CtrlCommon::DrawArrowColor(&p, CRect{24, 24, 44, 44}, 3, true, RGB(0, 0, 255));  // draws nothing
-    EXPECT_EQ(p.pen(), pen);  // what was selected is restored
+    CtrlCommon::DrawArrowColor(&p, CRect{24, 24, 44, 44}, 3, true, RGB(0, 0, 255)); // draws nothing
+    EXPECT_EQ(p.pen(), pen); // what was selected is restored
     Save(Image(), "arrows.png");
-    EXPECT_EQ(At(10, 15), QColor(255, 0, 0));    // inside the up arrow
-    EXPECT_EQ(At(2, 2), QColor(255, 255, 255));  // beside its tip
-    EXPECT_EQ(At(34, 5), QColor(0, 160, 0));     // inside the down arrow
+    EXPECT_EQ(At(10, 15), QColor(255, 0, 0));   // inside the up arrow
+    EXPECT_EQ(At(2, 2), QColor(255, 255, 255)); // beside its tip
+    EXPECT_EQ(At(34, 5), QColor(0, 160, 0));    // inside the down arrow
     EXPECT_EQ(At(26, 18), QColor(255, 255, 255));
-    EXPECT_EQ(At(10, 44), QColor(0, 0, 255));    // outline only: base line drawn...
-    EXPECT_EQ(At(10, 38), QColor(255, 255, 255));  // ...inside left empty
+    EXPECT_EQ(At(10, 44), QColor(0, 0, 255));     // outline only: base line drawn...
+    EXPECT_EQ(At(10, 38), QColor(255, 255, 255)); // ...inside left empty
     for (int y = 24; y < 48; ++y)
         for (int x = 22; x < 48; ++x)
             ASSERT_EQ(At(x, y), QColor(255, 255, 255)) << x << "," << y;
@@ -172,7 +179,7 @@ TEST_F(CtrlCommonDraw, ButtonFaces) {
     // Raised, palette colour 15: black frame, 60-level then 20-level bevel, light top-left.
     EXPECT_EQ(At(0, 0), black);
     EXPECT_EQ(At(19, 15), black);
-    EXPECT_EQ(At(1, 5), QColor(255, 255, 255));  // 200 + 60, clamped
+    EXPECT_EQ(At(1, 5), QColor(255, 255, 255)); // 200 + 60, clamped
     EXPECT_EQ(At(2, 5), QColor(220, 220, 220));
     EXPECT_EQ(At(18, 5), QColor(140, 140, 140));
     EXPECT_EQ(At(17, 5), QColor(180, 180, 180));
@@ -202,4 +209,4 @@ TEST_F(CtrlCommonDraw, LinesLeaveOutTheirEndPoint) {
     EXPECT_EQ(At(30, 30), QColor(255, 255, 255));
 }
 
-}  // namespace
+} // namespace

@@ -45,8 +45,8 @@ TEST(SortStringPairsTest, TooFewItemsAreAnInvalidArgument) {
     EXPECT_FALSE(SortStringPairs(keys, values, 1, true));
     EXPECT_EQ(errno, EINVAL);
     errno = 0;
-    EXPECT_FALSE(SortStringPairs(keys, values, 2, true));  // more than the arrays hold
+    EXPECT_FALSE(SortStringPairs(keys, values, 2, true)); // more than the arrays hold
     EXPECT_EQ(errno, EINVAL);
 }
 
-}  // namespace
+} // namespace

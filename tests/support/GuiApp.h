@@ -5,8 +5,7 @@
 #include <QGuiApplication>
 
 inline void EnsureGuiApp() {
-    if (QGuiApplication::instance())
-        return;
+    if (QGuiApplication::instance()) return;
     static int argc = 1;
     static char name[] = "zeltest";
     static char* argv[] = {name, nullptr};
