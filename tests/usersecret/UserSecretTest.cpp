@@ -24,8 +24,9 @@ TEST_F(UserSecretTest, RoundTripsAndKeepsTheKeyPrivate) {
                               std::string("\0with\0nuls\0", 11), std::string(5000, 'x')}) {
         std::string blob, back = "stale";
         ASSERT_TRUE(CUserSecret::Protect(plain, blob));
-        if (plain.size() > 3)
+        if (plain.size() > 3) {
             EXPECT_EQ(blob.find(plain), std::string::npos);
+        }
         ASSERT_TRUE(CUserSecret::Unprotect(blob, back));
         EXPECT_EQ(back, plain);
     }
