@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -41,8 +42,10 @@ TEST_F(RegKeyTest, AKeyIsOneIniFileFoundWithoutRegardToCase) {
 TEST_F(RegKeyTest, ValuesKeepOneTypeAndAnyName) {
     CRegKey key;
     ASSERT_TRUE(key.Open("Software\\Quarvik\\Tollo551\\A123456789\\S", true));
-    for (std::string name : {"SEQ_NO", "with\\back/slash", "", "@", "\xA4\xA4\xA4\xE5", "Key/Path"}) {
+    const std::vector<std::string> names = {"SEQ_NO", "with\\back/slash", "", "@", "\xA4\xA4\xA4\xE5", "Key/Path"};
+    for (const std::string& name : names)
         ASSERT_TRUE(key.SetString(name, "v-" + name)) << name;
+    for (const std::string& name : names) {
         std::string value;
         EXPECT_TRUE(key.QueryString(name, value)) << name;
         EXPECT_EQ(value, "v-" + name);
