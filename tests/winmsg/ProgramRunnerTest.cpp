@@ -83,8 +83,11 @@ TEST_F(ProgramRunnerTest, StartDoesNotWaitAndRunProgramShowsTheDesignedBox) {
     EXPECT_EQ(recorder.prompts[0].text, "The specified file was not found.");
     EXPECT_EQ(recorder.prompts[0].caption, "UpdateLauncher");
     EXPECT_EQ(recorder.prompts[0].flags, static_cast<uint32_t>(zel::MB_ICONERROR));
-    EXPECT_EQ(CProgramRunner::RunProgram("Touch", {m_root.str() + "/again"}), CProgramRunner::Started);
+    std::string again = m_root.str() + "/again";
+    EXPECT_EQ(CProgramRunner::RunProgram("Touch", {again}), CProgramRunner::Started);
     EXPECT_EQ(recorder.prompts.size(), 1u);
+    for (int i = 0; i < 500 && !std::filesystem::exists(again); ++i)
+        QThread::msleep(10);
     CEnvMgr::Reset();
 }
 
