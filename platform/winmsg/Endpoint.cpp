@@ -93,13 +93,18 @@ public:
         uint32_t seq = ++m_seq;
         m_out.clear();
         AppendFrame(m_out, kind, seq, target, message, wParam, lParam, data);
-        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) != static_cast<qint64>(m_out.size()))
-            return {};
-        m_socket->flush();
+        // Registered first: a peer that is gone may be noticed inside write or flush, and the
+        // failure must find this send to end it.
         m_pending[seq] = &pending;
+        QPointer<COutConn> self(this);
+        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) == static_cast<qint64>(m_out.size()))
+            m_socket->flush();
+        else
+            Fail();
+        if (self && !IsUp())
+            Fail();
         // The caller waits with its event loop running, as a sent message does: other windows
         // keep working and messages sent to us meanwhile are handled.
-        QPointer<COutConn> self(this);
         QEventLoop loop;
         pending.loop = &loop;
         if (!pending.done)

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Room left in a socket path (108 bytes with its NUL) for "/" and our longest file name.
-constexpr size_t kMaxDirLength = 107 - 1 - 72;
+// A socket path holds at most 107 bytes; the sockets are "/p0000.sock" in the folder.
+constexpr size_t kMaxDirLength = 107 - 11;
 
 std::mutex g_mutex;
 bool g_ready = false;

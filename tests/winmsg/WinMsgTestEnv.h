@@ -17,6 +17,8 @@ public:
         m_dir = std::make_unique<TempDir>();
         ::setenv("XDG_RUNTIME_DIR", m_dir->str().c_str(), 1);
         CRuntimeDir::Reset();
+        // Our own folder, never the shared fallback: parallel runs must not meet.
+        ASSERT_EQ(CRuntimeDir::Path(), m_dir->str() + "/zelta");
         static int argc = 1;
         static char name[] = "WinMsgTests";
         static char* argv[] = {name, nullptr};
