@@ -18,6 +18,8 @@ namespace winmsg {
 
 namespace {
 
+constexpr qint64 kMaxQueuedBytes = 64 << 20;
+
 QPointer<CEndpoint> g_endpoint;
 bool g_failed = false;
 
@@ -82,6 +84,10 @@ public:
     bool IsUp() const { return !m_failed && m_socket->state() == QLocalSocket::ConnectedState; }
 
     bool Post(uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
+        // A peer that stopped reading must not let our memory grow without end: like a full
+        // message queue, it refuses further posts until it catches up.
+        if (m_socket->bytesToWrite() > kMaxQueuedBytes)
+            return false;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
         return m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) == static_cast<qint64>(m_out.size());

@@ -115,6 +115,29 @@ TEST(WinMsgProcess, PostsArriveInOrderBeforeALaterSend) {
     EXPECT_EQ(CWinMsg::SendMessage(remote, peer::UM_REPORT), 2000);
 }
 
+TEST(WinMsgProcess, PostsToAPeerThatStoppedReadingAreRefusedOnceTheQueueIsFull) {
+    Peer peer("window", "Zelta_PELION_stopped");
+    zel::HWND remote = ReadyId(peer);
+    ASSERT_NE(remote, 0u);
+    pid_t pid = static_cast<pid_t>(peer.Process().processId());
+    ::kill(pid, SIGSTOP);
+    std::string bytes(peer::kPostBytes, 's');
+    int accepted = 0;
+    for (int i = 0; i < 200000; ++i) {
+        if (!CWinMsg::PostMessage(remote, peer::UM_SEQ, 0, i, bytes))
+            break;
+        ++accepted;
+        if (i % 256 == 0)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_LT(accepted, 200000);
+    ::kill(pid, SIGCONT);
+    // Nothing accepted was lost, and the peer takes posts again.
+    EXPECT_EQ(CWinMsg::SendMessage(remote, peer::UM_REPORT), accepted);
+    EXPECT_TRUE(CWinMsg::PostMessage(remote, peer::UM_SEQ, 0, accepted, bytes));
+    EXPECT_EQ(CWinMsg::SendMessage(remote, peer::UM_REPORT), accepted + 1);
+}
+
 TEST(WinMsgProcess, KillingTheOwnerEndsTheWindowAndCloseEndsTheProgram) {
     Peer killed("window", "Zelta_MAIN_kill");
     zel::HWND remote = ReadyId(killed);
