@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -23,12 +24,12 @@ constexpr qint64 kMaxQueuedBytes = 64 << 20;
 QPointer<CEndpoint> g_endpoint;
 bool g_failed = false;
 
-char g_hex[] = "0123456789abcdef";
+constexpr char kHex[] = "0123456789abcdef";
 
 std::string BlockName(uint16_t block) {
     std::string name = "p0000";
     for (int i = 0; i < 4; ++i)
-        name[static_cast<size_t>(4 - i)] = g_hex[(block >> (4 * i)) & 0xF];
+        name[static_cast<size_t>(4 - i)] = kHex[(block >> (4 * i)) & 0xF];
     return name;
 }
 
@@ -71,7 +72,10 @@ public:
         QObject::connect(m_socket, &QLocalSocket::disconnected, this, [this] { Fail(); });
         QObject::connect(m_socket, &QLocalSocket::errorOccurred, this, [this] { Fail(); });
     }
-    ~COutConn() override { Fail(); }
+    ~COutConn() override {
+        QObject::disconnect(m_socket, nullptr, this, nullptr);
+        Fail();
+    }
 
     bool Connect(const std::string& path) {
         m_socket->connectToServer(QString::fromStdString(path));
