@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -135,6 +137,24 @@ TEST(WinMsgNames, TraceRecordsReachThePyTraceWindow) {
     ASSERT_EQ(viewer.calls.size(), 1u);
     EXPECT_EQ(viewer.calls[0].copyId, 1000u);
     EXPECT_EQ(viewer.data[0], CUtilLib::MakeTraceRecord("12", "\xA4\xA4\xA4\xE5 trace"));
+}
+
+// A runtime folder that others could enter, or a link planted in its place, is never used.
+TEST(WinMsgNames, AnUnsafeRuntimeFolderIsNotUsed) {
+    std::string saved = std::getenv("XDG_RUNTIME_DIR");
+    TempDir open, linked, target;
+    std::filesystem::create_directory(open.path() / "zelta");
+    std::filesystem::permissions(open.path() / "zelta", std::filesystem::perms::all);
+    std::filesystem::permissions(target.path(), std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(target.path(), linked.path() / "zelta");
+    for (const TempDir* dir : {&open, &linked}) {
+        ::setenv("XDG_RUNTIME_DIR", dir->str().c_str(), 1);
+        CRuntimeDir::Reset();
+        EXPECT_NE(CRuntimeDir::Path(), dir->str() + "/zelta");
+    }
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    CRuntimeDir::Reset();
+    EXPECT_EQ(CRuntimeDir::Path(), saved + "/zelta");
 }
 
 TEST(WinMsgFrames, ReaderSplitsAStreamCutAnywhere) {
