@@ -3,12 +3,12 @@
 #include "Endpoint.h"
 #include "WinMsgLocal.h"
 
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/UtilLib.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -145,7 +145,8 @@ bool CMsgWindow::SetName(const std::string& name) {
     auto lock = std::make_unique<CLockFile>();
     // The file says which window holds the name; it goes when the window goes. A file left by a
     // process that died names a window that no longer answers, and the next holder takes it.
-    if (path.empty() || !lock->TryLock(path) || !lock->Write(std::to_string(m_hwnd) + "\n" + name))
+    std::string content = std::to_string(m_hwnd) + "\n" + std::to_string(::getpid()) + "\n" + name;
+    if (path.empty() || !lock->TryLock(path) || !lock->Write(content))
         return false;
     m_name = std::move(lock);
     return true;
@@ -214,21 +215,26 @@ CSendResult CWinMsg::SendCopyData(zel::HWND target, zel::HWND from, uint32_t cop
 
 zel::HWND CWinMsg::FindWindow(const std::string& name) {
     std::string path = NamePath(name);
-    if (path.empty())
+    std::string content;
+    if (path.empty() || !CFileBytes::Read(path, content))
         return 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return 0;
-    char text[512];
-    ssize_t n = ::read(fd, text, sizeof text);
-    ::close(fd);
-    std::string content(text, n > 0 ? static_cast<size_t>(n) : 0);
-    size_t newline = content.find('\n');
-    // The name is stored too: two names with the same hash do not find each other's window.
-    if (newline == std::string::npos || content.compare(newline + 1, std::string::npos, name) != 0)
+    // "<id>\n<pid>\n<name>": the name is stored too, so two names with the same hash do not
+    // find each other's window.
+    size_t first = content.find('\n');
+    size_t second = first == std::string::npos ? first : content.find('\n', first + 1);
+    if (second == std::string::npos || content.compare(second + 1, std::string::npos, name) != 0)
         return 0;
     zel::HWND hwnd = static_cast<zel::HWND>(std::strtoul(content.c_str(), nullptr, 10));
-    return hwnd != 0 && IsWindow(hwnd) ? hwnd : 0;
+    int pid = static_cast<int>(std::strtol(content.c_str() + first + 1, nullptr, 10));
+    if (hwnd == 0)
+        return 0;
+    if (IsLocal(hwnd))
+        return winmsg::LocalExists(hwnd) ? hwnd : 0;
+    // The file goes with the window, so it names a live window as long as the process that
+    // wrote it still listens; asking the kernel, not the process, keeps a busy or hung holder
+    // from stalling the caller.
+    int listener = winmsg::CEndpoint::ListenerPid(static_cast<uint16_t>(hwnd >> 16));
+    return listener == pid || listener == -1 ? hwnd : 0;
 }
 
 bool CWinMsg::IsWindow(zel::HWND hwnd) {

@@ -131,6 +131,8 @@ TEST(WinMsgProcess, PostsToAPeerThatStoppedReadingAreRefusedOnceTheQueueIsFull) 
             QCoreApplication::processEvents();
     }
     EXPECT_LT(accepted, 200000);
+    // Finding a window does not wait for its process: a stopped holder is found at once.
+    EXPECT_EQ(CWinMsg::FindWindow("Zelta_PELION_stopped"), remote);
     ::kill(pid, SIGCONT);
     // Nothing accepted was lost, and the peer takes posts again.
     EXPECT_EQ(CWinMsg::SendMessage(remote, peer::UM_REPORT), accepted);
