@@ -1,0 +1,34 @@
+#pragma once
+// Registry keys of the current user, one INI file per key under the user's config folder
+// ($XDG_CONFIG_HOME/zelta/registry, or ~/.config/...): the key "Software\Zelta Works\Main"
+// is the file software/zelta works/main.ini. Key and value names match without regard to case,
+// as registry names do. Names and texts are engine text (Big5); the files hold UTF-8.
+
+#include <cstdint>
+#include <string>
+
+class CRegKey {
+public:
+    enum Type { None, String, DWord };
+
+    // Opens the key, creating it when asked. False for a path that is empty, has an empty, "."
+    // or ".." part or a NUL, for a key that does not exist (without create), or when it cannot
+    // be made.
+    bool Open(const std::string& keyPath, bool create = false);
+    bool IsOpen() const { return !m_file.empty(); }
+
+    Type QueryType(const std::string& name) const;
+    // False when the value is missing or of the other type.
+    bool QueryString(const std::string& name, std::string& value) const;
+    bool QueryDWord(const std::string& name, uint32_t& value) const;
+    // A value keeps one type: setting it with the other type replaces it.
+    bool SetString(const std::string& name, const std::string& value);
+    bool SetDWord(const std::string& name, uint32_t value);
+    bool DeleteValue(const std::string& name);
+
+    // The INI file of a key path; empty for a path that Open refuses.
+    static std::string KeyFile(const std::string& keyPath);
+
+private:
+    std::string m_file;
+};

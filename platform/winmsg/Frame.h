@@ -1,0 +1,50 @@
+#pragma once
+// The frames that carry window messages between processes. Little-endian fields:
+//   0 u32 length of the bytes after the header   4 u8 kind, 3 zero bytes
+//   8 u32 sequence (answered by the reply)        12 u32 target window (reply: 1 delivered, 0 not)
+//  16 u32 message (copy-data: its id)            20 u32 zero
+//  24 u64 wParam                                 32 i64 lParam (reply: the result)
+//  40 the bytes
+// Frames on one connection are handled in the order they were written.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace winmsg {
+
+enum class FrameKind : uint8_t { Post = 1, Send = 2, CopyData = 3, Exists = 4, Reply = 5 };
+
+constexpr size_t kFrameHeader = 40;
+// A frame longer than this is taken as a broken stream and ends the connection.
+constexpr uint32_t kMaxFrameBytes = 64u << 20;
+
+struct CFrame {
+    FrameKind kind = FrameKind::Post;
+    uint32_t seq = 0;
+    uint32_t target = 0;
+    uint32_t message = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
+    std::string data;
+};
+
+// Appends the encoded frame to out.
+void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
+                 int64_t lParam, std::string_view data);
+
+// Splits a byte stream into frames.
+class CFrameReader {
+public:
+    void Append(const char* bytes, size_t count);
+    // Takes the next complete frame; false when none is complete (or the stream is broken).
+    bool Next(CFrame& frame);
+    bool Broken() const { return m_broken; }
+
+private:
+    std::string m_buffer;
+    size_t m_offset = 0;
+    bool m_broken = false;
+};
+
+}  // namespace winmsg

@@ -1,0 +1,20 @@
+#pragma once
+// One running instance per user and name: an flock on a file in the runtime folder, taken
+// without waiting and released by the kernel when the holder dies. Pass a name that already
+// carries the installation (CEnvMgr::GetZelWndName("ZeltaSem")) for one instance per
+// installation.
+
+#include "RuntimeDir.h"
+
+#include <string>
+
+class CInstanceLock {
+public:
+    // False at once when another process holds the lock or there is no runtime folder.
+    bool Acquire(const std::string& name);
+    void Release() { m_lock.Release(); }
+    bool IsHeld() const { return m_lock.IsLocked(); }
+
+private:
+    CLockFile m_lock;
+};

@@ -1,0 +1,87 @@
+#include "PromptBox.h"
+
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/QtText.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+struct ButtonId {
+    QMessageBox::StandardButton button;
+    int id;
+};
+
+constexpr ButtonId kButtons[] = {
+    {QMessageBox::Ok, zel::IDOK},       {QMessageBox::Cancel, zel::IDCANCEL}, {QMessageBox::Abort, zel::IDABORT},
+    {QMessageBox::Retry, zel::IDRETRY}, {QMessageBox::Ignore, zel::IDIGNORE}, {QMessageBox::Yes, zel::IDYES},
+    {QMessageBox::No, zel::IDNO},
+};
+
+QMessageBox::StandardButtons ButtonsOf(uint32_t flags) {
+    switch (flags & 0x0F) {
+    case zel::MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case zel::MB_ABORTRETRYIGNORE:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case zel::MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case zel::MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    case zel::MB_RETRYCANCEL:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(uint32_t flags) {
+    switch (flags & 0xF0) {
+    case zel::MB_ICONERROR:
+        return QMessageBox::Critical;
+    case zel::MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case zel::MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case zel::MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> CPromptBox::Make(const std::string& text, const std::string& caption, uint32_t flags,
+                                              QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(IconOf(flags), zel::ToQString(caption), zel::ToQString(text),
+                                             ButtonsOf(flags), parent);
+    // Closing the box answers as the platform's box does: Cancel where there is one, else the
+    // only button or No.
+    QMessageBox::StandardButtons buttons = ButtonsOf(flags);
+    if (buttons & QMessageBox::Cancel)
+        box->setEscapeButton(QMessageBox::Cancel);
+    else if (buttons & QMessageBox::No)
+        box->setEscapeButton(QMessageBox::No);
+    else if (buttons == QMessageBox::Ok)
+        box->setEscapeButton(QMessageBox::Ok);
+    return box;
+}
+
+int CPromptBox::Run(QMessageBox& box) {
+    box.exec();
+    QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
+    for (const ButtonId& b : kButtons) {
+        if (b.button == chosen)
+            return b.id;
+    }
+    return zel::IDCANCEL;
+}
+
+void CPromptBox::Install() {
+    CPrompt::SetHandler([](const std::string& text, const std::string& caption, uint32_t flags) {
+        std::unique_ptr<QMessageBox> box = Make(text, caption, flags, QApplication::activeWindow());
+        return Run(*box);
+    });
+}

@@ -1,0 +1,77 @@
+#include "ZelPromptBox/PromptBox.h"
+
+#include "ZelCommon/Prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PromptBoxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "PromptBoxTests";
+        static char* argv[] = {name, nullptr};
+        s_app = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete s_app;
+        s_app = nullptr;
+    }
+    // Clicks the button of the box that is shown next.
+    static void ClickWhenShown(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->button(button)->click();
+        });
+    }
+    static QApplication* s_app;
+};
+QApplication* PromptBoxTest::s_app = nullptr;
+
+TEST_F(PromptBoxTest, FlagsGiveTheButtonsAndIcon) {
+    struct Case {
+        uint32_t flags;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {zel::MB_OK, QMessageBox::Ok, QMessageBox::NoIcon},
+        {zel::MB_OKCANCEL | zel::MB_ICONWARNING, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning},
+        {zel::MB_YESNO | zel::MB_ICONQUESTION, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question},
+        {zel::MB_YESNOCANCEL | zel::MB_ICONINFORMATION, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Information},
+        {zel::MB_ABORTRETRYIGNORE | zel::MB_ICONERROR, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+         QMessageBox::Critical},
+        {zel::MB_RETRYCANCEL, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon},
+    };
+    for (const Case& c : cases) {
+        auto box = CPromptBox::Make("text", "caption", c.flags);
+        EXPECT_EQ(box->standardButtons(), c.buttons) << c.flags;
+        EXPECT_EQ(box->icon(), c.icon) << c.flags;
+    }
+}
+
+TEST_F(PromptBoxTest, TheInstalledHandlerShowsBig5TextAndReturnsTheChosenButton) {
+    auto box = CPromptBox::Make("\xBD\x54\xA9\x77\xAD\x6E\xC3\xF6\xB3\xAC\xB5\x7B\xA6\xA1\xB6\xDC?", "\xC3\xF6\xB3\xAC",
+                                zel::MB_YESNO);
+    EXPECT_EQ(box->text(), QString::fromUtf8("確定要關閉程式嗎?"));
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("關閉"));
+
+    CPromptBox::Install();
+    ClickWhenShown(QMessageBox::No);
+    EXPECT_EQ(CPrompt::Show("q", "c", zel::MB_YESNO | zel::MB_ICONQUESTION), zel::IDNO);
+    ClickWhenShown(QMessageBox::Retry);
+    EXPECT_EQ(CPrompt::Show("q", "c", zel::MB_ABORTRETRYIGNORE), zel::IDRETRY);
+    ClickWhenShown(QMessageBox::Ok);
+    EXPECT_EQ(CPrompt::Show("The specified file was not found."), zel::IDOK);
+    CPrompt::SetHandler({});
+}
+
+}  // namespace

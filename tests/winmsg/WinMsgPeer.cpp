@@ -1,0 +1,84 @@
+// A second process for the messaging tests.
+//   WinMsgPeer window <name>  a named window; prints "ready <id>" and serves until WM_CLOSE
+//   WinMsgPeer lock <name>    takes the instance lock; prints "locked" and waits for the end of
+//                             its input, or prints "busy" and exits with 1
+
+#include "PeerMessages.h"
+#include "winmsg/InstanceLock.h"
+#include "winmsg/WinMsg.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int RunWindow(QCoreApplication& app, const std::string& name) {
+    int64_t nextSeq = 0;
+    int64_t inOrder = 0;
+    zel::HWND self = 0;
+    CMsgWindow window([&](const CMsg& msg) -> int64_t {
+        switch (msg.message) {
+        case zel::WM_COPYDATA:
+            if (msg.reply)
+                *msg.reply = std::string(msg.data);
+            return static_cast<int64_t>(msg.data.size());
+        case peer::UM_SLOW:
+            // Tell the caller first: it must see this before its send returns.
+            CWinMsg::SendCopyData(static_cast<zel::HWND>(msg.wParam), self, peer::kNoticeId, "handler ran");
+            if (msg.reply)
+                *msg.reply = "after";
+            return 42;
+        case peer::UM_SEQ:
+            if (msg.lParam == nextSeq && msg.data.size() == peer::kPostBytes)
+                ++inOrder;
+            nextSeq = msg.lParam + 1;
+            return 0;
+        case peer::UM_REPORT:
+            return inOrder;
+        case zel::WM_CLOSE:
+            app.quit();
+            return 0;
+        default:
+            return -1;
+        }
+    });
+    self = window.GetHwnd();
+    if (!window.SetName(name)) {
+        std::printf("name taken\n");
+        return 2;
+    }
+    std::printf("ready %u\n", window.GetHwnd());
+    std::fflush(stdout);
+    return app.exec();
+}
+
+int RunLock(const std::string& name) {
+    CInstanceLock lock;
+    if (!lock.Acquire(name)) {
+        std::printf("busy\n");
+        return 1;
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    std::string mode = argv[1];
+    if (mode == "window")
+        return RunWindow(app, argv[2]);
+    if (mode == "lock")
+        return RunLock(argv[2]);
+    return 2;
+}
