@@ -1,5 +1,4 @@
-#include "IZelForm.h"
-#include "IZelFormVar.h"
+#include "FormDoubles.h"
 #include "ZelCommon/ZelTooltipHelper.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +10,9 @@
 
 namespace {
 
-class FakeFormVar : public IZelFormVar {
-public:
-    explicit FakeFormVar(std::vector<std::string> values) : m_values(std::move(values)) {}
-    std::string GetStr(int index) override {
-        return index >= 0 && static_cast<size_t>(index) < m_values.size() ? m_values[static_cast<size_t>(index)] : "";
-    }
+using FakeFormVar = CFormVarDouble;
 
-private:
-    std::vector<std::string> m_values;
-};
-
-class FakeForm : public IZelForm {
+class FakeForm : public CFormDouble {
 public:
     IZelFormVar* GetFormVar(const char* name) override {
         auto it = m_vars.find(name);

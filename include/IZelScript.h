@@ -1,0 +1,55 @@
+#pragma once
+// A form's script engine: holds the form's script as a module and runs its event functions.
+// Operations in their designed slot order.
+
+#include "IZelBase.h"
+#include "IZelControl.h"
+
+#include <string>
+#include <vector>
+
+class IZelForm;
+
+class IZelScript : public IZelBase {
+public:
+    virtual void SetOwner(IZelForm* owner) = 0;
+    virtual IZelForm* GetOwner() const = 0;
+    // Loads the module from the byte code when length > 0, else from the source text.
+    virtual void LoadScript(const std::string& source, const unsigned char* byteCode, int length) = 0;
+    // Runs the script function with the arguments of zel::SplitScriptArgs(arguments), each passed
+    // as a string; the call is made with an argument tuple, never by building source text.
+    // Nothing runs while the owner form is designed or no module is loaded. 0, or -1 when the
+    // interpreter has no main module; script errors are reported by the engine itself.
+    virtual int RunFunction(const std::string& function, const std::string& arguments) = 0;
+    virtual int RunString(const std::string& statement) = 0;
+    // The byte code that LoadScript accepts; false on a compile error.
+    virtual bool CompileScript(const std::string& source, std::vector<unsigned char>& byteCode) = 0;
+    virtual void BindControl(IZelControl* control) = 0;
+    virtual void UnbindControl(IZelControl* control) = 0;
+    virtual void BindControls(const CControlMap& controls) = 0;
+    virtual void UnbindControls(const CControlMap& controls) = 0;
+    virtual PyObject* GetModule() const = 0;
+    virtual void ReportRuntimeError() = 0;
+    virtual void ReadStderr(std::string& text) = 0;
+    virtual std::string GetName() const = 0;
+    virtual void RedirectStderr() = 0;
+    virtual void RestoreStderr() = 0;
+};
+
+namespace zel {
+// The designed split of an event's argument text: empty text is no argument; otherwise every
+// ',' separates two arguments (an argument cannot hold a comma).
+inline std::vector<std::string> SplitScriptArgs(const std::string& arguments) {
+    std::vector<std::string> parts;
+    if (arguments.empty())
+        return parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        std::string::size_type comma = arguments.find(',', start);
+        parts.push_back(arguments.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return parts;
+        start = comma + 1;
+    }
+}
+}  // namespace zel

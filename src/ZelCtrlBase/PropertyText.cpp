@@ -1,0 +1,49 @@
+#include "PropertyText.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+int CPropertyText<int>::FromText(const std::string& text) {
+    long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::string CPropertyText<int>::ToText(int value) { return std::to_string(value); }
+
+double CPropertyText<double>::FromText(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+std::string CPropertyText<double>::ToText(double value) {
+    int length = std::snprintf(nullptr, 0, "%f", value);
+    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%f", value);
+    return text;
+}
+
+CRect CPropertyText<CRect>::FromText(const std::string& text) {
+    CFormRect rect;
+    rect.fromString(text);
+    return rect;
+}
+
+std::string CPropertyText<CRect>::ToText(const CRect& value) { return std::string(CFormRect(value).toString()); }
+
+CFormColor CPropertyText<CFormColor>::FromText(const std::string& text) {
+    CFormColor color;
+    color.fromString(text);
+    return color;
+}
+
+std::string CPropertyText<CFormColor>::ToText(const CFormColor& value) { return std::string(value.toString()); }
+
+CFormFont CPropertyText<CFormFont>::FromText(const std::string& text) {
+    CFormFont font;
+    font.fromString(text);
+    return font;
+}
+
+std::string CPropertyText<CFormFont>::ToText(const CFormFont& value) { return std::string(value.toString()); }

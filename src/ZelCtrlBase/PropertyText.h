@@ -1,0 +1,48 @@
+#pragma once
+// The text forms of property values: integers as atol reads and "%d" writes them, reals as
+// atof reads and "%f" writes them, text as it is, rectangles, colours and fonts in their own
+// text forms.
+
+#include "ControlValueTypes.h"
+
+#include <string>
+
+template <class T>
+struct CPropertyText;
+
+template <>
+struct CPropertyText<int> {
+    // Leading decimal number, 0 without digits, clamped to the int range.
+    static int FromText(const std::string& text);
+    static std::string ToText(int value);
+};
+
+template <>
+struct CPropertyText<double> {
+    static double FromText(const std::string& text);
+    static std::string ToText(double value);
+};
+
+template <>
+struct CPropertyText<std::string> {
+    static const std::string& FromText(const std::string& text) { return text; }
+    static const std::string& ToText(const std::string& value) { return value; }
+};
+
+template <>
+struct CPropertyText<CRect> {
+    static CRect FromText(const std::string& text);
+    static std::string ToText(const CRect& value);
+};
+
+template <>
+struct CPropertyText<CFormColor> {
+    static CFormColor FromText(const std::string& text);
+    static std::string ToText(const CFormColor& value);
+};
+
+template <>
+struct CPropertyText<CFormFont> {
+    static CFormFont FromText(const std::string& text);
+    static std::string ToText(const CFormFont& value);
+};

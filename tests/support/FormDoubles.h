@@ -1,0 +1,98 @@
+#pragma once
+// Neutral stand-ins for a form and a form variable: every operation does nothing or gives an
+// empty result, so a test overrides only what it looks at. The variable keeps its elements as
+// texts and converts like a text variable.
+
+#include "IZelForm.h"
+#include "IZelFormVar.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+class CFormVarDouble : public IZelFormVar {
+public:
+    CFormVarDouble() = default;
+    explicit CFormVarDouble(std::vector<std::string> values) : m_values(std::move(values)) {}
+
+    void Clear() override { m_values.clear(); }
+    const std::string& GetName() override { return m_name; }
+    std::string GetFullName() override { return m_group.empty() ? m_name : m_group + "." + m_name; }
+    void SetName(const std::string& name) override {
+        auto dot = name.find('.');
+        m_group = dot == std::string::npos ? std::string() : name.substr(0, dot);
+        m_name = dot == std::string::npos ? name : name.substr(dot + 1);
+    }
+    void SetFullName(const std::string& name, int kind) override {
+        SetName(name);
+        m_kind = kind;
+    }
+    int GetType() override { return m_kind; }
+    int GetChange() override { return m_changed; }
+    void ResetChange() override { m_changed = 0; }
+    void SetChange() override { m_changed = 1; }
+    const char* GetStrPtr(int index) override {
+        m_buffer = GetStr(index);
+        return m_buffer.c_str();
+    }
+    std::string GetStr(int index) override { return InRange(index) ? m_values[static_cast<size_t>(index)] : ""; }
+    void SetStr(const std::string& value, int index) override {
+        if (index < 0)
+            return;
+        if (static_cast<size_t>(index) >= m_values.size())
+            m_values.resize(static_cast<size_t>(index) + 1);
+        m_values[static_cast<size_t>(index)] = value;
+        m_changed = 1;
+    }
+    void InsertStr(const std::string& value, int index) override { SetStr(value, index); }
+    int32_t GetLong(int index) override { return static_cast<int32_t>(std::atol(GetStr(index).c_str())); }
+    void SetLong(int32_t value, int index) override { SetStr(std::to_string(value), index); }
+    void InsertLong(int32_t value, int index) override { SetLong(value, index); }
+    uint32_t GetULong(int index) override { return static_cast<uint32_t>(GetLong(index)); }
+    void SetULong(uint32_t value, int index) override { SetLong(static_cast<int32_t>(value), index); }
+    void InsertULong(uint32_t value, int index) override { SetULong(value, index); }
+    double GetDouble(int index) override { return std::atof(GetStr(index).c_str()); }
+    void SetDouble(double value, int index) override { SetStr(std::to_string(value), index); }
+    void InsertDouble(double value, int index) override { SetDouble(value, index); }
+    void Reserved22() override {}
+    void Copy(IZelFormVar*) override {}
+    int GetSize() override { return static_cast<int>(m_values.size()); }
+    void SetSize(int size) override { m_values.resize(size > 0 ? static_cast<size_t>(size) : 0); }
+    void RemoveAt(int index) override {
+        if (InRange(index))
+            m_values.erase(m_values.begin() + index);
+    }
+    void RemoveAll() override { m_values.clear(); }
+
+private:
+    bool InRange(int index) const { return index >= 0 && static_cast<size_t>(index) < m_values.size(); }
+
+    std::vector<std::string> m_values;
+    std::string m_name;
+    std::string m_group;
+    std::string m_buffer;
+    int m_kind = 4;
+    int m_changed = 0;
+};
+
+class CFormDouble : public IZelForm {
+public:
+    QWidget* GetFormWindow() override { return window; }
+    int OnPasteTab() override { return 0; }
+    const CControlMap& GetControls() override { return controls; }
+    IZelMainFrame* GetZelMainFrame() override { return nullptr; }
+    IZelFormVar* GetFormVar(const char*) override { return nullptr; }
+    IZelControl* GetControl(const char* name) override {
+        auto it = controls.find(name);
+        return it == controls.end() ? nullptr : it->second;
+    }
+    IZelControl* AsIZelControl() override { return view; }
+    int IsRunMode() override { return runMode; }
+    void Update() override {}
+    int getSave(const std::string&) override { return 1; }
+
+    IZelControl* view = nullptr;  // the form's own control view
+    CControlMap controls;
+    QWidget* window = nullptr;
+    int runMode = 1;
+};
