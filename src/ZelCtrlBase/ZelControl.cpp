@@ -220,7 +220,7 @@ void CZelControl::MakeupRMenu(QMenu* menu, const CPoint&, int mode) {
         return;
     // Popups of earlier menus went with those menus.
     std::erase_if(m_arrPopupMenu, [](const QPointer<QMenu>& popup) { return popup.isNull(); });
-    bool separatorAdded = false;
+    bool modeTwoMet = false;
     const size_t count = m_arrRMenuOrder.size();
     for (size_t i = 0; i < count;) {
         const std::string& key = m_arrRMenuOrder[i];
@@ -230,9 +230,11 @@ void CZelControl::MakeupRMenu(QMenu* menu, const CPoint&, int mode) {
             continue;
         }
         const CZelRMenu& entry = *it->second;
-        if (entry.m_nMode == 2 && !separatorAdded && i > 0) {
-            menu->addSeparator();
-            separatorAdded = true;
+        // Entries for every mode follow the mode's own entries after one separator.
+        if (entry.m_nMode == 2 && !modeTwoMet) {
+            modeTwoMet = true;
+            if (i > 0)
+                menu->addSeparator();
         }
         if (key.starts_with('+')) {
             auto* popup = new QMenu(zel::ToQString(entry.m_strText), menu);
