@@ -9,7 +9,7 @@
 
 #include <map>
 #include <memory>
-#include <ostream>
+#include <iosfwd>
 #include <string>
 #include <unordered_map>
 #include <vector>

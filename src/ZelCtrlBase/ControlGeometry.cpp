@@ -45,6 +45,9 @@ bool IsDropHost(const QWidget* window) {
 
 }  // namespace
 
+std::string CZelControl::m_strDefaultFont;
+int CZelControl::m_bInitDefaultFont = 0;
+
 // ---- windows and redrawing ----
 
 bool CZelControl::AttachWindow(QWidget* window, int id, QWidget* parent) {

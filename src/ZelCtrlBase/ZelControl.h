@@ -170,8 +170,8 @@ public:
     static void LoadDefaultFont();
     // Forgets the loaded default font so that the next control loads it again (tests).
     static void ResetDefaultFont();
-    static inline std::string m_strDefaultFont;
-    static inline int m_bInitDefaultFont = 0;
+    static std::string m_strDefaultFont;
+    static int m_bInitDefaultFont;
 
 protected:
     // The rule by which a windowed control's CreateControl makes its window: the old window is

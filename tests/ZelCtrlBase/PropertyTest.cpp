@@ -45,9 +45,13 @@ TEST(ControlProperty, NamesAreUpperCasedAndBracketsIgnoredForTheLookup) {
     ASSERT_TRUE(control.GetPropA("Item[2].File", value));
     EXPECT_EQ(value, "got ITEM[2].FILE");
 
+    // Upper-casing leaves the bytes of Big5 characters alone (0x61 here is a trail byte).
+    ASSERT_TRUE(control.SetPropA("item[\xA5\x61\xA4\xA4].file", "c.bmp"));
+    EXPECT_EQ(control.setterNames.back(), "ITEM[\xA5\x61\xA4\xA4].FILE");
+
     // An opening bracket without a closing one is looked up as it is.
     EXPECT_FALSE(control.SetPropA("ITEM[5.FILE", "b.bmp"));
-    EXPECT_EQ(control.m_file, "a.bmp");
+    EXPECT_EQ(control.m_file, "c.bmp");
     value = "untouched";
     EXPECT_FALSE(control.GetPropA("NOSUCH", value));
     EXPECT_EQ(value, "untouched");
