@@ -1,4 +1,4 @@
-// The library's table is fixed by the control registry: names and numbers must stay unique.
+// The table is fixed by the control registry: names and numbers must stay unique.
 #include "CtrlFactories.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // which refuses an export name the table does not hold. Types marked special belong to the
 // special controls built on this library.
 
-#include "ZelCtrlBase/ControlFactory.h"
+#include "ZelCtrls/ControlFactory.h"
 
 #include <array>
 #include <string_view>

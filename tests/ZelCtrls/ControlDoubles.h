@@ -4,7 +4,7 @@
 
 #include "IZelForm.h"
 #include "IZelScript.h"
-#include "ZelCtrlBase/ZelControl.h"
+#include "ZelCtrls/ZelControl.h"
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
 

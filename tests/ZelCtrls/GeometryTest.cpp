@@ -1,5 +1,5 @@
 #include "ControlDoubles.h"
-#include "ZelCtrlBase/CtrlDropEvent.h"
+#include "ZelCtrls/CtrlDropEvent.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 

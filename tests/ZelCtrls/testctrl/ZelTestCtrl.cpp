@@ -1,6 +1,6 @@
 // A control library with one control type, loaded by name in the loader tests.
-#include "ZelCtrlBase/ControlFactory.h"
-#include "ZelCtrlBase/ZelControl.h"
+#include "ZelCtrls/ControlFactory.h"
+#include "ZelCtrls/ZelControl.h"
 #include "ZelCommon/QtText.h"
 
 #include <QLabel>

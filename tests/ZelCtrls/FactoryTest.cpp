@@ -2,7 +2,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCtrls/CtrlFactories.h"
-#include "ZelCtrlBase/ZelControl.h"
+#include "ZelCtrls/ZelControl.h"
 
 #include <QLabel>
 #include <QWidget>
