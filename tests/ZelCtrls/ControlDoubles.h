@@ -2,7 +2,7 @@
 // Small stand-ins for what a control meets around it: a form with its own control view, a
 // script engine that records calls, and controls with properties of every value type.
 
-#include "IZelForm.h"
+#include "FormDoubles.h"
 #include "IZelScript.h"
 #include "ZelCtrls/ZelControl.h"
 #include "ZelCommon/XMLNode.h"
@@ -28,25 +28,11 @@ public:
     bool disDraw = false;
 };
 
-class CFormDouble : public IZelForm {
+// A form whose control view is the double above.
+class CControlFormDouble : public CFormDouble {
 public:
-    QWidget* GetFormWindow() const override { return window; }
-    int OnPasteTab() override { return 0; }
-    const CControlMap& GetControls() const override { return controls; }
-    IZelMainFrame* GetZelMainFrame() const override { return nullptr; }
-    IZelFormVar* GetFormVar(const std::string&) const override { return nullptr; }
-    IZelControl* GetControl(const std::string& name) const override {
-        auto it = controls.find(name);
-        return it == controls.end() ? nullptr : it->second;
-    }
-    IZelControl* AsIZelControl() override { return &view; }
-    int IsRunMode() const override { return 1; }
-    void Update() override {}
-    int getSave(const std::string&) const override { return 1; }
-
+    CControlFormDouble() { CFormDouble::view = &view; }
     CFormViewDouble view;
-    CControlMap controls;
-    QWidget* window = nullptr;
 };
 
 class CScriptRecorder : public IZelScript {

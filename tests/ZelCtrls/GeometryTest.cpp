@@ -45,7 +45,7 @@ TEST(ControlGeometry, AnchorsFollowTheFormSize) {
         {1, 2, 5, 5, {15, 10, 45, 45}},
     };
     for (const Case& c : cases) {
-        CFormDouble form;
+        CControlFormDouble form;
         CTestCtrl control;
         control.SetForm(&form);
         control.setRect("RECT", {10, 10, 40, 40});
@@ -86,7 +86,7 @@ TEST(ControlGeometry, LayersDecideVisibilityOfTheWindow) {
     for (const Case& c : cases) {
         QWidget parent;
         parent.show();
-        CFormDouble form;
+        CControlFormDouble form;
         form.view.formLayer = c.formLayer;
         CTestWndCtrl control;
         if (c.withForm)
@@ -133,7 +133,7 @@ TEST(ControlGeometry, WindowsFollowTheCreationRule) {
 }
 
 TEST(ControlGeometry, DrawingCanBeSwitchedOffByControlOrForm) {
-    CFormDouble form;
+    CControlFormDouble form;
     CTestCtrl control;
     EXPECT_FALSE(control.IsDisDraw());
     control.SetForm(&form);
