@@ -13,7 +13,7 @@ class IZelForm;
 class IZelScript : public IZelBase {
 public:
     virtual void SetOwner(IZelForm* owner) = 0;
-    virtual IZelForm* GetOwner() const = 0;
+    virtual IZelForm* GetOwner() = 0;
     // Loads the module from the byte code when length > 0, else from the source text.
     virtual void LoadScript(const std::string& source, const unsigned char* byteCode, int length) = 0;
     // Runs the script function with the arguments of zel::SplitScriptArgs(arguments), each passed
@@ -28,10 +28,10 @@ public:
     virtual void UnbindControl(IZelControl* control) = 0;
     virtual void BindControls(const CControlMap& controls) = 0;
     virtual void UnbindControls(const CControlMap& controls) = 0;
-    virtual PyObject* GetModule() const = 0;
+    virtual PyObject* GetModule() = 0;
     virtual void ReportRuntimeError() = 0;
     virtual void ReadStderr(std::string& text) = 0;
-    virtual std::string GetName() const = 0;
+    virtual std::string GetName() = 0;
     virtual void RedirectStderr() = 0;
     virtual void RestoreStderr() = 0;
 };

@@ -15,7 +15,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <cstdlib>
 #include <strings.h>
 
 namespace {
@@ -23,20 +22,6 @@ namespace {
 constexpr const char* kBuiltInFont = "PMingLiU,0,-15,400,0,0,0";
 
 int Extent(double from, double to) { return static_cast<int>(to - from + 0.0001); }
-
-// The font text with offset added to its height (third field).
-std::string AddToFontHeight(const std::string& text, int offset) {
-    size_t first = text.find(',');
-    size_t second = first == std::string::npos ? std::string::npos : text.find(',', first + 1);
-    if (second == std::string::npos)
-        return text;
-    size_t end = text.find(',', second + 1);
-    std::string height = text.substr(second + 1, end == std::string::npos ? std::string::npos : end - second - 1);
-    std::string result = text.substr(0, second + 1) + std::to_string(std::atoi(height.c_str()) + offset);
-    if (end != std::string::npos)
-        result += text.substr(end);
-    return result;
-}
 
 bool IsDropHost(const QWidget* window) {
     return qobject_cast<const QDialog*>(window) || window->inherits("QMdiSubWindow") ||
@@ -257,9 +242,11 @@ void CZelControl::setFont(const std::string&, const CFormFont& font) { m_font = 
 
 void CZelControl::FontOffsetChange(int offset) {
     m_font.Release();
-    CFormFont font;
-    font.fromString(AddToFontHeight(std::string(m_font.toString()), offset));
-    setFont("FONT", font);
+    // Heights below zero are character heights, so a negative offset enlarges such a font.
+    LOGFONTA logFont = m_font.GetLogFont();
+    logFont.lfHeight += offset;
+    m_font.SetLogFont(logFont);
+    setFont("FONT", CFormFont(m_font));
 }
 
 void CZelControl::LoadDefaultFont() {

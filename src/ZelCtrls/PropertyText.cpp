@@ -30,7 +30,7 @@ CRect CPropertyText<CRect>::FromText(const std::string& text) {
     return rect;
 }
 
-std::string CPropertyText<CRect>::ToText(const CRect& value) { return std::string(CFormRect(value).toString()); }
+std::string CPropertyText<CRect>::ToText(const CRect& value) { return CFormRect(value).toString(); }
 
 CFormColor CPropertyText<CFormColor>::FromText(const std::string& text) {
     CFormColor color;
@@ -38,7 +38,7 @@ CFormColor CPropertyText<CFormColor>::FromText(const std::string& text) {
     return color;
 }
 
-std::string CPropertyText<CFormColor>::ToText(const CFormColor& value) { return std::string(value.toString()); }
+std::string CPropertyText<CFormColor>::ToText(const CFormColor& value) { return value.toString(); }
 
 CFormFont CPropertyText<CFormFont>::FromText(const std::string& text) {
     CFormFont font;
@@ -46,4 +46,7 @@ CFormFont CPropertyText<CFormFont>::FromText(const std::string& text) {
     return font;
 }
 
-std::string CPropertyText<CFormFont>::ToText(const CFormFont& value) { return std::string(value.toString()); }
+std::string CPropertyText<CFormFont>::ToText(const CFormFont& value) {
+    CFormFont font = value;  // toString fills the font's own text buffer
+    return font.toString();
+}

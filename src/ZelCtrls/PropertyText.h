@@ -3,7 +3,10 @@
 // atof reads and "%f" writes them, text as it is, rectangles, colours and fonts in their own
 // text forms.
 
-#include "ControlValueTypes.h"
+#include "ZelCommon/FormColor.h"
+#include "ZelCommon/FormFont.h"
+#include "ZelCommon/FormRect.h"
+#include "ZelCommon/Geometry.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "ZelControl.h"
 
+#include "CtrlCommon.h"
 #include "IZelForm.h"
 #include "IZelScript.h"
 #include "ZelCommon/Cp950.h"
@@ -23,17 +24,6 @@ void MakeUpper(std::string& text) {
             ++i;
         else
             text[i] = static_cast<char>(std::toupper(byte));
-    }
-}
-
-// Removes every "[...]" part: the first '[' through the first ']' after it, again and again.
-std::string RemoveBraket(std::string text) {
-    for (;;) {
-        size_t open = text.find('[');
-        size_t close = open == std::string::npos ? std::string::npos : text.find(']', open);
-        if (close == std::string::npos)
-            return text;
-        text.erase(open, close - open + 1);
     }
 }
 
@@ -114,7 +104,7 @@ void CZelControl::AddRMenu(CRMenuMap& map, const std::string& key, const std::st
 
 CBaseProperty* CZelControl::FindProperty(std::string& name) const {
     MakeUpper(name);
-    auto it = m_mapProperty.find(RemoveBraket(name));
+    auto it = m_mapProperty.find(CtrlCommon::RemoveBraket(name, '[', ']'));
     return it == m_mapProperty.end() ? nullptr : it->second.get();
 }
 

@@ -6,11 +6,12 @@
 // and overrides CreateControl (windowed controls) or OnDraw (windowless controls), InitControl
 // and Update.
 
-#include "ControlValueTypes.h"
 #include "IZelControl.h"
 #include "Property.h"
 #include "RectTracker.h"
 #include "ZelCommon/AttrCheck.h"
+#include "ZelCommon/FormFont.h"
+#include "ZelCommon/FormRect.h"
 #include "ZelEvent.h"
 #include "ZelRMenu.h"
 

@@ -1,5 +1,5 @@
 #include "IZelCmpr.h"
-#include "IZelMainFrame.h"
+#include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
@@ -31,7 +31,7 @@ public:
     int calls = 0;
 };
 
-class CFakeMainFrame : public IZelMainFrame {
+class CFakeMainFrame : public CMainFrameDouble {
 public:
     explicit CFakeMainFrame(IZelCmpr* codec) : m_codec(codec) {}
     IZelCmpr* GetZelCmpr() override { return m_codec; }

@@ -38,7 +38,7 @@ public:
 class CScriptRecorder : public IZelScript {
 public:
     void SetOwner(IZelForm* form) override { owner = form; }
-    IZelForm* GetOwner() const override { return owner; }
+    IZelForm* GetOwner() override { return owner; }
     void LoadScript(const std::string&, const unsigned char*, int) override {}
     int RunFunction(const std::string& function, const std::string& arguments) override {
         calls.emplace_back(function, zel::SplitScriptArgs(arguments));
@@ -50,10 +50,10 @@ public:
     void UnbindControl(IZelControl*) override {}
     void BindControls(const CControlMap&) override {}
     void UnbindControls(const CControlMap&) override {}
-    PyObject* GetModule() const override { return nullptr; }
+    PyObject* GetModule() override { return nullptr; }
     void ReportRuntimeError() override {}
     void ReadStderr(std::string& text) override { text.clear(); }
-    std::string GetName() const override { return "MapEvent0"; }
+    std::string GetName() override { return "MapEvent0"; }
     void RedirectStderr() override {}
     void RestoreStderr() override {}
 
