@@ -7,9 +7,9 @@
 #include "IZelBase.h"
 #include "ZelCommon/Geometry.h"
 
+#include <iosfwd>
 #include <map>
 #include <memory>
-#include <iosfwd>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,10 +30,10 @@ using PyObject = _object;
 
 // Data dropped on a control (built by the dragging control, sent by reference, not kept).
 struct CDndData {
-    QWidget* m_pSrcWnd = nullptr;  // the parent window of the dragging control
-    std::string m_strData1;        // the dragged value
-    std::string m_strData2;        // a second text, as the sender chooses
-    CPoint m_ptDrop;               // where the mouse was released, screen coordinates
+    QWidget* m_pSrcWnd = nullptr; // the parent window of the dragging control
+    std::string m_strData1;       // the dragged value
+    std::string m_strData2;       // a second text, as the sender chooses
+    CPoint m_ptDrop;              // where the mouse was released, screen coordinates
 };
 
 // Control messages that reach a form and its controls.

@@ -41,15 +41,14 @@ namespace zel {
 // ',' separates two arguments (an argument cannot hold a comma).
 inline std::vector<std::string> SplitScriptArgs(const std::string& arguments) {
     std::vector<std::string> parts;
-    if (arguments.empty())
-        return parts;
+    if (arguments.empty()) return parts;
     std::string::size_type start = 0;
     for (;;) {
         std::string::size_type comma = arguments.find(',', start);
-        parts.push_back(arguments.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            return parts;
+        parts.push_back(
+            arguments.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return parts;
         start = comma + 1;
     }
 }
-}  // namespace zel
+} // namespace zel

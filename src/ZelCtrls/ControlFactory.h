@@ -8,12 +8,14 @@
 
 #include <new>
 
-#define ZEL_CONTROL_FACTORY(ExportName, Class)                        \
-    extern "C" __attribute__((visibility("default"))) IZelControl* Create##ExportName() { \
-        try {                                                          \
-            return new Class;                                          \
-        } catch (const std::bad_alloc&) {                              \
-            return nullptr;                                            \
-        }                                                              \
-    }                                                                  \
-    extern "C" __attribute__((visibility("default"))) void Destroy##ExportName(IZelControl* control) { delete control; }
+#define ZEL_CONTROL_FACTORY(ExportName, Class)                                                               \
+    extern "C" __attribute__((visibility("default"))) IZelControl* Create##ExportName() {                    \
+        try {                                                                                                \
+            return new Class;                                                                                \
+        } catch (const std::bad_alloc&) {                                                                    \
+            return nullptr;                                                                                  \
+        }                                                                                                    \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) void Destroy##ExportName(IZelControl* control) {       \
+        delete control;                                                                                      \
+    }

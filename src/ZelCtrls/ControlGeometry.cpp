@@ -21,14 +21,16 @@ namespace {
 
 constexpr const char* kBuiltInFont = "PMingLiU,0,-15,400,0,0,0";
 
-int Extent(double from, double to) { return static_cast<int>(to - from + 0.0001); }
+int Extent(double from, double to) {
+    return static_cast<int>(to - from + 0.0001);
+}
 
 bool IsDropHost(const QWidget* window) {
     return qobject_cast<const QDialog*>(window) || window->inherits("QMdiSubWindow") ||
            window->property(kDropHostProperty).toBool();
 }
 
-}  // namespace
+} // namespace
 
 std::string CZelControl::m_strDefaultFont;
 int CZelControl::m_bInitDefaultFont = 0;
@@ -36,15 +38,14 @@ int CZelControl::m_bInitDefaultFont = 0;
 // ---- windows and redrawing ----
 
 bool CZelControl::AttachWindow(QWidget* window, int id, QWidget* parent) {
-    if (m_pWnd && m_pWnd.data() != window)
-        delete m_pWnd.data();
+    if (m_pWnd && m_pWnd.data() != window) delete m_pWnd.data();
     m_pWnd = nullptr;
-    if (!window)
-        return false;
+    if (!window) return false;
     window->setParent(parent);
     CRect rect = m_rect;
     window->setGeometry(static_cast<int>(rect.left * m_dXScale), static_cast<int>(rect.top * m_dYScale),
-                        static_cast<int>(rect.Width() * m_dXScale), static_cast<int>(rect.Height() * m_dYScale));
+                        static_cast<int>(rect.Width() * m_dXScale),
+                        static_cast<int>(rect.Height() * m_dYScale));
     window->setEnabled(m_bEnable != 0);
     if (!m_bTabStop)
         window->setFocusPolicy(static_cast<Qt::FocusPolicy>(window->focusPolicy() & ~Qt::TabFocus));
@@ -55,11 +56,9 @@ bool CZelControl::AttachWindow(QWidget* window, int id, QWidget* parent) {
 }
 
 void CZelControl::RedrawForm() {
-    if (!m_pForm)
-        return;
+    if (!m_pForm) return;
     IZelControl* form = m_pForm->AsIZelControl();
-    if (form && form != this)
-        form->Redraw();
+    if (form && form != this) form->Redraw();
 }
 
 void CZelControl::Redraw() {
@@ -67,10 +66,8 @@ void CZelControl::Redraw() {
         RedrawForm();
         return;
     }
-    if (!m_pWnd || m_pWnd->width() <= 0 || m_pWnd->height() <= 0)
-        return;
-    if (m_pWnd->isVisible() && !IsDisDraw())
-        m_pWnd->update();
+    if (!m_pWnd || m_pWnd->width() <= 0 || m_pWnd->height() <= 0) return;
+    if (m_pWnd->isVisible() && !IsDisDraw()) m_pWnd->update();
 }
 
 void CZelControl::ReposWindow() {
@@ -78,8 +75,8 @@ void CZelControl::ReposWindow() {
         RedrawForm();
         return;
     }
-    m_pWnd->setGeometry(static_cast<int>(m_rect.left), static_cast<int>(m_rect.top), Extent(m_rect.left, m_rect.right),
-                        Extent(m_rect.top, m_rect.bottom));
+    m_pWnd->setGeometry(static_cast<int>(m_rect.left), static_cast<int>(m_rect.top),
+                        Extent(m_rect.left, m_rect.right), Extent(m_rect.top, m_rect.bottom));
     m_pWnd->update();
 }
 
@@ -92,23 +89,33 @@ void CZelControl::ReCreate() {
 }
 
 bool CZelControl::IsDisDraw() const {
-    if (m_bDisDraw)
-        return true;
-    if (!m_pForm)
-        return false;
+    if (m_bDisDraw) return true;
+    if (!m_pForm) return false;
     const IZelControl* form = m_pForm->AsIZelControl();
     return form && form != this && form->IsDisDraw();
 }
 
-int CZelControl::getDisDraw(const std::string&) const { return m_bDisDraw; }
-void CZelControl::setDisDraw(const std::string&, int disDraw) { m_bDisDraw = disDraw; }
+int CZelControl::getDisDraw(const std::string&) const {
+    return m_bDisDraw;
+}
+void CZelControl::setDisDraw(const std::string&, int disDraw) {
+    m_bDisDraw = disDraw;
+}
 
 // ---- rectangle ----
 
-int CZelControl::getLeft(const std::string&) const { return static_cast<int>(m_rect.left); }
-int CZelControl::getTop(const std::string&) const { return static_cast<int>(m_rect.top); }
-int CZelControl::getWidth(const std::string&) const { return Extent(m_rect.left, m_rect.right); }
-int CZelControl::getHeight(const std::string&) const { return Extent(m_rect.top, m_rect.bottom); }
+int CZelControl::getLeft(const std::string&) const {
+    return static_cast<int>(m_rect.left);
+}
+int CZelControl::getTop(const std::string&) const {
+    return static_cast<int>(m_rect.top);
+}
+int CZelControl::getWidth(const std::string&) const {
+    return Extent(m_rect.left, m_rect.right);
+}
+int CZelControl::getHeight(const std::string&) const {
+    return Extent(m_rect.top, m_rect.bottom);
+}
 
 void CZelControl::setLeft(const std::string&, int left) {
     m_rect.right += left - m_rect.left;
@@ -132,24 +139,28 @@ void CZelControl::setHeight(const std::string&, int height) {
     ReposWindow();
 }
 
-CRect CZelControl::getRect(const std::string&) const { return m_rect; }
-CRect CZelControl::GetWndRect() const { return getRect({}); }
+CRect CZelControl::getRect(const std::string&) const {
+    return m_rect;
+}
+CRect CZelControl::GetWndRect() const {
+    return getRect({});
+}
 
 void CZelControl::setRect(const std::string&, const CRect& rect) {
     m_rect = rect;
     ReposWindow();
 }
 
-void CZelControl::ChangeRect(const CRect& rect) { m_rect = rect; }
+void CZelControl::ChangeRect(const CRect& rect) {
+    m_rect = rect;
+}
 
 // ---- visibility, enabling and layers ----
 
 bool CZelControl::CheckLayer() const {
-    if (!m_pForm)
-        return false;
+    if (!m_pForm) return false;
     const IZelControl* form = m_pForm->AsIZelControl();
-    if (!form)
-        return false;
+    if (!form) return false;
     int formLayer = form->getLayer("LAYER");
     return formLayer == 0 || m_nLayer == 0 || formLayer == m_nLayer;
 }
@@ -161,21 +172,27 @@ void CZelControl::ApplyVisibility() {
         RedrawForm();
 }
 
-int CZelControl::getShow(const std::string&) const { return m_bShow; }
+int CZelControl::getShow(const std::string&) const {
+    return m_bShow;
+}
 
 void CZelControl::setShow(const std::string&, int show) {
     m_bShow = show;
     ApplyVisibility();
 }
 
-int CZelControl::getLayer(const std::string&) const { return m_nLayer; }
+int CZelControl::getLayer(const std::string&) const {
+    return m_nLayer;
+}
 
 void CZelControl::setLayer(const std::string&, int layer) {
     m_nLayer = layer;
     ApplyVisibility();
 }
 
-int CZelControl::getEnable(const std::string&) const { return m_bEnable; }
+int CZelControl::getEnable(const std::string&) const {
+    return m_bEnable;
+}
 
 void CZelControl::setEnable(const std::string&, int enable) {
     m_bEnable = enable;
@@ -187,10 +204,18 @@ void CZelControl::setEnable(const std::string&, int enable) {
 
 // ---- anchors and scaling ----
 
-int CZelControl::getHAnchor(const std::string&) const { return m_nHAnchor; }
-void CZelControl::setHAnchor(const std::string&, int anchor) { m_nHAnchor = anchor; }
-int CZelControl::getVAnchor(const std::string&) const { return m_nVAnchor; }
-void CZelControl::setVAnchor(const std::string&, int anchor) { m_nVAnchor = anchor; }
+int CZelControl::getHAnchor(const std::string&) const {
+    return m_nHAnchor;
+}
+void CZelControl::setHAnchor(const std::string&, int anchor) {
+    m_nHAnchor = anchor;
+}
+int CZelControl::getVAnchor(const std::string&) const {
+    return m_nVAnchor;
+}
+void CZelControl::setVAnchor(const std::string&, int anchor) {
+    m_nVAnchor = anchor;
+}
 
 void CZelControl::SizeChange(int dx, int dy) {
     enum { None, Move, Resize, FResize };
@@ -218,14 +243,12 @@ void CZelControl::SizeChange(int dx, int dy) {
             return;
         }
     }
-    if (changed)
-        ReposWindow();
+    if (changed) ReposWindow();
 }
 
 void CZelControl::ChangeScale(double xScale, double yScale) {
     // A scale of zero or below would lose the rectangle for good (and divide by zero later).
-    if (!(xScale > 0) || !(yScale > 0) || !std::isfinite(xScale) || !std::isfinite(yScale))
-        return;
+    if (!(xScale > 0) || !(yScale > 0) || !std::isfinite(xScale) || !std::isfinite(yScale)) return;
     m_rect.left = m_rect.left / m_dXScale * xScale;
     m_rect.right = m_rect.right / m_dXScale * xScale;
     m_rect.top = m_rect.top / m_dYScale * yScale;
@@ -237,8 +260,12 @@ void CZelControl::ChangeScale(double xScale, double yScale) {
 
 // ---- font ----
 
-CFormFont CZelControl::getFont(const std::string&) const { return m_font; }
-void CZelControl::setFont(const std::string&, const CFormFont& font) { m_font = font; }
+CFormFont CZelControl::getFont(const std::string&) const {
+    return m_font;
+}
+void CZelControl::setFont(const std::string&, const CFormFont& font) {
+    m_font = font;
+}
 
 void CZelControl::FontOffsetChange(int offset) {
     m_font.Release();
@@ -253,11 +280,9 @@ void CZelControl::LoadDefaultFont() {
     CXMLParser parser;
     if (parser.Open(CEnvMgr::GetDataDir() + "/ZelDefaultFont.xml", false)) {
         for (const CXMLNode& child : parser.GetRoot().GetChildElements())
-            if (strcasecmp(child.GetName().c_str(), "FONT") == 0)
-                m_strDefaultFont = child.GetText();
+            if (strcasecmp(child.GetName().c_str(), "FONT") == 0) m_strDefaultFont = child.GetText();
     }
-    if (m_strDefaultFont.empty())
-        m_strDefaultFont = kBuiltInFont;
+    if (m_strDefaultFont.empty()) m_strDefaultFont = kBuiltInFont;
 }
 
 void CZelControl::ResetDefaultFont() {
@@ -267,22 +292,24 @@ void CZelControl::ResetDefaultFont() {
 
 // ---- dropped data ----
 
-void CZelControl::SendDropData(QWidget* source, CDndData& data) { SendDropMessage(UM_CTRL_DROP_DATA, source, data); }
-void CZelControl::SendDropDataEx(QWidget* source, CDndData& data) { SendDropMessage(UM_CTRL_DROP_DATA_EX, source, data); }
+void CZelControl::SendDropData(QWidget* source, CDndData& data) {
+    SendDropMessage(UM_CTRL_DROP_DATA, source, data);
+}
+void CZelControl::SendDropDataEx(QWidget* source, CDndData& data) {
+    SendDropMessage(UM_CTRL_DROP_DATA_EX, source, data);
+}
 
 void CZelControl::SendDropMessage(unsigned message, QWidget* source, CDndData& data) {
     QWidget* host = source;
     while (host && !IsDropHost(host))
         host = host->parentWidget();
-    if (!host)
-        return;
+    if (!host) return;
     // A receiver may close windows while the data goes round.
     QList<QPointer<QWidget>> targets;
     for (QWidget* child : host->findChildren<QWidget*>())
         targets.append(child);
     for (const QPointer<QWidget>& target : targets) {
-        if (!target)
-            continue;
+        if (!target) continue;
         CCtrlDropEvent event(message, data);
         QCoreApplication::sendEvent(target.data(), &event);
     }

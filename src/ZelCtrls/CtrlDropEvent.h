@@ -13,7 +13,8 @@ inline constexpr const char* kDropHostProperty = "zelDropHost";
 class CCtrlDropEvent : public QEvent {
 public:
     // message: UM_CTRL_DROP_DATA or UM_CTRL_DROP_DATA_EX.
-    CCtrlDropEvent(unsigned message, CDndData& data) : QEvent(EventType()), m_nMessage(message), m_data(data) {}
+    CCtrlDropEvent(unsigned message, CDndData& data)
+        : QEvent(EventType()), m_nMessage(message), m_data(data) {}
 
     static QEvent::Type EventType() {
         static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());

@@ -8,10 +8,9 @@ constexpr bool TableIsConsistent() {
             const CCtrlFactoryEntry& a = kZelCtrlsFactories[i];
             const CCtrlFactoryEntry& b = kZelCtrlsFactories[j];
             // Each pair takes two numbers: Create's and Destroy's.
-            if (a.type == b.type || a.exportName == b.exportName || b.number <= a.number + 1)
-                return false;
+            if (a.type == b.type || a.exportName == b.exportName || b.number <= a.number + 1) return false;
         }
     return true;
 }
 static_assert(TableIsConsistent(), "control types, export names and numbers must be unique and ascending");
-}  // namespace
+} // namespace

@@ -11,9 +11,9 @@
 #include <string_view>
 
 struct CCtrlFactoryEntry {
-    std::string_view type;        // the TYPE of a CONTROL element
-    std::string_view exportName;  // Create<exportName> / Destroy<exportName>
-    int number;                   // the Create function's number; Destroy has the next one
+    std::string_view type;       // the TYPE of a CONTROL element
+    std::string_view exportName; // Create<exportName> / Destroy<exportName>
+    int number;                  // the Create function's number; Destroy has the next one
     bool special;
 };
 
@@ -56,18 +56,16 @@ inline constexpr std::array<CCtrlFactoryEntry, 33> kZelCtrlsFactories{{
 // The entry of a control type, or null.
 constexpr const CCtrlFactoryEntry* FindCtrlFactory(std::string_view type) {
     for (const CCtrlFactoryEntry& entry : kZelCtrlsFactories)
-        if (entry.type == type)
-            return &entry;
+        if (entry.type == type) return &entry;
     return nullptr;
 }
 
 constexpr bool IsCtrlsExport(std::string_view exportName) {
     for (const CCtrlFactoryEntry& entry : kZelCtrlsFactories)
-        if (entry.exportName == exportName)
-            return true;
+        if (entry.exportName == exportName) return true;
     return false;
 }
 
-#define ZEL_CTRLS_FACTORY(ExportName, Class)                                                     \
-    static_assert(IsCtrlsExport(#ExportName), #ExportName " is not a control type of ZelCtrls"); \
+#define ZEL_CTRLS_FACTORY(ExportName, Class)                                                                 \
+    static_assert(IsCtrlsExport(#ExportName), #ExportName " is not a control type of ZelCtrls");             \
     ZEL_CONTROL_FACTORY(ExportName, Class)

@@ -19,13 +19,13 @@ enum PropertyType {
     PT_RECT = 5,
     PT_COLOR = 6,
     PT_FONT = 7,
-    PT_CHOICE = 8,      // int index into the "\n"-separated option text
-    PT_FORMVAR = 9,     // form-variable name
-    PT_TEXT = 10,       // plain text (unused by the standard controls)
-    PT_FILE = 11,       // option text: folder under the root, "|", extension ("Image|bmp")
-    PT_EVENT = 12,      // not a property: how SetAttrFlag addresses an event
-    PT_DATASET = 13,    // a whole list as one text
-    PT_METHOD = 14,     // script-callable method; option text is its signature
+    PT_CHOICE = 8,   // int index into the "\n"-separated option text
+    PT_FORMVAR = 9,  // form-variable name
+    PT_TEXT = 10,    // plain text (unused by the standard controls)
+    PT_FILE = 11,    // option text: folder under the root, "|", extension ("Image|bmp")
+    PT_EVENT = 12,   // not a property: how SetAttrFlag addresses an event
+    PT_DATASET = 13, // a whole list as one text
+    PT_METHOD = 14,  // script-callable method; option text is its signature
     PT_CTRLLIST = 15,
 };
 
@@ -35,7 +35,8 @@ enum AfterSetAction { AS_NONE = 0, AS_REDRAW = 1, AS_REPOSWINDOW = 2, AS_RECREAT
 class CBaseProperty {
 public:
     CBaseProperty(int type, std::string name, int action, int order, std::string option)
-        : m_strName(std::move(name)), m_nType(type), m_nAction(action), m_nOrder(order), m_strOption(std::move(option)) {}
+        : m_strName(std::move(name)), m_nType(type), m_nAction(action), m_nOrder(order),
+          m_strOption(std::move(option)) {}
     virtual ~CBaseProperty() = default;
     CBaseProperty(const CBaseProperty&) = delete;
     CBaseProperty& operator=(const CBaseProperty&) = delete;
@@ -47,7 +48,9 @@ public:
     int GetOrder() const { return m_nOrder; }
     const std::string& GetOption() const { return m_strOption; }
     // Whether text may be written and read through SetPropA / GetPropA.
-    bool IsTextType() const { return m_nType >= PT_BOOL && m_nType <= PT_CTRLLIST && m_nType != PT_EVENT && m_nType != PT_METHOD; }
+    bool IsTextType() const {
+        return m_nType >= PT_BOOL && m_nType <= PT_CTRLLIST && m_nType != PT_EVENT && m_nType != PT_METHOD;
+    }
 
     // Converts the text by the property's value type, calls the setter with the name and runs
     // the after-set action; false when the property has no setter.
@@ -64,19 +67,19 @@ private:
 };
 
 // Small values are passed by value, the others by reference.
-template <class T>
-using PropArg = std::conditional_t<std::is_arithmetic_v<T>, T, const T&>;
+template <class T> using PropArg = std::conditional_t<std::is_arithmetic_v<T>, T, const T&>;
 
 // A property whose getter and setter are members of the owning control class. The value type
 // T decides the conversion, so a record can never read its value as another type.
-template <class T, class Control = CZelControl>
-class CProperty : public CBaseProperty {
+template <class T, class Control = CZelControl> class CProperty : public CBaseProperty {
 public:
     using Getter = T (Control::*)(const std::string&) const;
     using Setter = void (Control::*)(const std::string&, PropArg<T>);
 
-    CProperty(int type, std::string name, Getter getter, Setter setter, int action, int order, std::string option)
-        : CBaseProperty(type, std::move(name), action, order, std::move(option)), m_getter(getter), m_setter(setter) {}
+    CProperty(int type, std::string name, Getter getter, Setter setter, int action, int order,
+              std::string option)
+        : CBaseProperty(type, std::move(name), action, order, std::move(option)), m_getter(getter),
+          m_setter(setter) {}
 
     T read(const Control& control, const std::string& name) const { return (control.*m_getter)(name); }
     void write(Control& control, const std::string& name, PropArg<T> value) const {
@@ -85,14 +88,12 @@ public:
     }
 
     bool WriteText(CZelControl& control, const std::string& name, const std::string& text) const override {
-        if (!m_setter)
-            return false;
+        if (!m_setter) return false;
         write(static_cast<Control&>(control), name, CPropertyText<T>::FromText(text));
         return true;
     }
     bool ReadText(const CZelControl& control, const std::string& name, std::string& text) const override {
-        if (!m_getter)
-            return false;
+        if (!m_getter) return false;
         text = CPropertyText<T>::ToText(read(static_cast<const Control&>(control), name));
         return true;
     }

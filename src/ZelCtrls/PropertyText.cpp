@@ -6,16 +6,18 @@
 
 int CPropertyText<int>::FromText(const std::string& text) {
     long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
 
-std::string CPropertyText<int>::ToText(int value) { return std::to_string(value); }
+std::string CPropertyText<int>::ToText(int value) {
+    return std::to_string(value);
+}
 
-double CPropertyText<double>::FromText(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double CPropertyText<double>::FromText(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
+}
 
 std::string CPropertyText<double>::ToText(double value) {
     int length = std::snprintf(nullptr, 0, "%f", value);
@@ -30,7 +32,9 @@ CRect CPropertyText<CRect>::FromText(const std::string& text) {
     return rect;
 }
 
-std::string CPropertyText<CRect>::ToText(const CRect& value) { return CFormRect(value).toString(); }
+std::string CPropertyText<CRect>::ToText(const CRect& value) {
+    return CFormRect(value).toString();
+}
 
 CFormColor CPropertyText<CFormColor>::FromText(const std::string& text) {
     CFormColor color;
@@ -38,7 +42,9 @@ CFormColor CPropertyText<CFormColor>::FromText(const std::string& text) {
     return color;
 }
 
-std::string CPropertyText<CFormColor>::ToText(const CFormColor& value) { return value.toString(); }
+std::string CPropertyText<CFormColor>::ToText(const CFormColor& value) {
+    return value.toString();
+}
 
 CFormFont CPropertyText<CFormFont>::FromText(const std::string& text) {
     CFormFont font;
@@ -47,6 +53,6 @@ CFormFont CPropertyText<CFormFont>::FromText(const std::string& text) {
 }
 
 std::string CPropertyText<CFormFont>::ToText(const CFormFont& value) {
-    CFormFont font = value;  // toString fills the font's own text buffer
+    CFormFont font = value; // toString fills the font's own text buffer
     return font.toString();
 }

@@ -10,42 +10,35 @@
 
 #include <string>
 
-template <class T>
-struct CPropertyText;
+template <class T> struct CPropertyText;
 
-template <>
-struct CPropertyText<int> {
+template <> struct CPropertyText<int> {
     // Leading decimal number, 0 without digits, clamped to the int range.
     static int FromText(const std::string& text);
     static std::string ToText(int value);
 };
 
-template <>
-struct CPropertyText<double> {
+template <> struct CPropertyText<double> {
     static double FromText(const std::string& text);
     static std::string ToText(double value);
 };
 
-template <>
-struct CPropertyText<std::string> {
+template <> struct CPropertyText<std::string> {
     static const std::string& FromText(const std::string& text) { return text; }
     static const std::string& ToText(const std::string& value) { return value; }
 };
 
-template <>
-struct CPropertyText<CRect> {
+template <> struct CPropertyText<CRect> {
     static CRect FromText(const std::string& text);
     static std::string ToText(const CRect& value);
 };
 
-template <>
-struct CPropertyText<CFormColor> {
+template <> struct CPropertyText<CFormColor> {
     static CFormColor FromText(const std::string& text);
     static std::string ToText(const CFormColor& value);
 };
 
-template <>
-struct CPropertyText<CFormFont> {
+template <> struct CPropertyText<CFormFont> {
     static CFormFont FromText(const std::string& text);
     static std::string ToText(const CFormFont& value);
 };

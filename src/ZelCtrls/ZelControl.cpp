@@ -27,14 +27,16 @@ void MakeUpper(std::string& text) {
     }
 }
 
-bool IsSeparator(const std::string& key) { return key == "SEPARATOR" || key == "-SEPARATOR"; }
+bool IsSeparator(const std::string& key) {
+    return key == "SEPARATOR" || key == "-SEPARATOR";
+}
 
 void AddMenuItem(QMenu* menu, const CZelRMenu& entry) {
     QAction* action = menu->addAction(zel::ToQString(entry.m_strText));
     action->setData(ZEL_CTRL_RMENU_BASE + entry.m_nCommand);
 }
 
-}  // namespace
+} // namespace
 
 CZelControl::CZelControl() {
     m_rect.left = 0;
@@ -93,9 +95,9 @@ void CZelControl::AddEvent(CEventMap& map, const std::string& name, const std::s
     m_arrEventOrder.push_back(name);
 }
 
-void CZelControl::AddRMenu(CRMenuMap& map, const std::string& key, const std::string& text, int mode, int command) {
-    if (!IsSeparator(key) && map.count(key))
-        CPrompt::Show("samemenu : " + key);
+void CZelControl::AddRMenu(CRMenuMap& map, const std::string& key, const std::string& text, int mode,
+                           int command) {
+    if (!IsSeparator(key) && map.count(key)) CPrompt::Show("samemenu : " + key);
     map[key] = std::make_unique<CZelRMenu>(key, text, mode, command);
     m_arrRMenuOrder.push_back(key);
 }
@@ -110,30 +112,25 @@ CBaseProperty* CZelControl::FindProperty(std::string& name) const {
 
 bool CZelControl::SetPropA(std::string name, const std::string& value) {
     CBaseProperty* property = FindProperty(name);
-    if (!property)
-        return false;
+    if (!property) return false;
     // Marked before the type is looked at: a refused method still counts as written.
     m_attrCheck.SetAttr(property->GetOrder(), 1);
-    if (!property->IsTextType())
-        return false;
+    if (!property->IsTextType()) return false;
     return property->WriteText(*this, name, value);
 }
 
 bool CZelControl::GetPropA(std::string name, std::string& value) {
     CBaseProperty* property = FindProperty(name);
-    if (!property || !property->IsTextType())
-        return false;
+    if (!property || !property->IsTextType()) return false;
     std::string text;
-    if (!property->ReadText(*this, name, text))
-        return false;
+    if (!property->ReadText(*this, name, text)) return false;
     value = std::move(text);
     return true;
 }
 
 bool CZelControl::ExecProp(std::string name, const std::string& argument) {
     CBaseProperty* property = FindProperty(name);
-    if (!property || property->GetType() != PT_METHOD)
-        return false;
+    if (!property || property->GetType() != PT_METHOD) return false;
     return property->WriteText(*this, name, argument);
 }
 
@@ -150,16 +147,16 @@ const CEventMap& CZelControl::GetEventMap(std::vector<std::string>& names) const
 void CZelControl::SetAttrFlag(int type, std::string name, bool on) {
     if (type == PT_EVENT) {
         auto it = m_mapEvent.find(name);
-        if (it != m_mapEvent.end())
-            m_attrCheck.SetAttr(it->second->m_nID, on ? 1 : 0);
+        if (it != m_mapEvent.end()) m_attrCheck.SetAttr(it->second->m_nID, on ? 1 : 0);
         return;
     }
     auto it = m_mapProperty.find(name);
-    if (it != m_mapProperty.end())
-        m_attrCheck.SetAttr(it->second->GetOrder(), on ? 1 : 0);
+    if (it != m_mapProperty.end()) m_attrCheck.SetAttr(it->second->GetOrder(), on ? 1 : 0);
 }
 
-CAttrCheck* CZelControl::GetAttrFlag() { return &m_attrCheck; }
+CAttrCheck* CZelControl::GetAttrFlag() {
+    return &m_attrCheck;
+}
 
 void CZelControl::RunAfterSetAction(int action) {
     switch (action) {
@@ -180,14 +177,12 @@ void CZelControl::RunAfterSetAction(int action) {
 bool CZelControl::GetPropIndex(const std::string& name, int& index, int limit) {
     size_t open = name.find('[');
     size_t close = open == std::string::npos ? std::string::npos : name.find(']', open);
-    if (close == std::string::npos || close == open + 1)
-        return false;
+    if (close == std::string::npos || close == open + 1) return false;
     int value = 0;
     const char* first = name.data() + open + 1;
     const char* last = name.data() + close;
     auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || value < 0 || value >= limit)
-        return false;
+    if (error != std::errc() || end != last || value < 0 || value >= limit) return false;
     index = value;
     return true;
 }
@@ -195,19 +190,16 @@ bool CZelControl::GetPropIndex(const std::string& name, int& index, int limit) {
 // ---- events ----
 
 void CZelControl::FireEvent(const std::string& eventName, const std::string& arguments) {
-    if (!m_pScript)
-        return;
+    if (!m_pScript) return;
     auto it = m_mapEvent.find(eventName);
-    if (it == m_mapEvent.end() || it->second->m_strScript.empty())
-        return;
+    if (it == m_mapEvent.end() || it->second->m_strScript.empty()) return;
     m_pScript->RunFunction(it->second->m_strScript, arguments);
 }
 
 // ---- right-click menus ----
 
 void CZelControl::MakeupRMenu(QMenu* menu, const CPoint&, int mode) {
-    if (!menu)
-        return;
+    if (!menu) return;
     // Popups of earlier menus went with those menus.
     std::erase_if(m_arrPopupMenu, [](const QPointer<QMenu>& popup) { return popup.isNull(); });
     bool modeTwoMet = false;
@@ -223,8 +215,7 @@ void CZelControl::MakeupRMenu(QMenu* menu, const CPoint&, int mode) {
         // Entries for every mode follow the mode's own entries after one separator.
         if (entry.m_nMode == 2 && !modeTwoMet) {
             modeTwoMet = true;
-            if (i > 0)
-                menu->addSeparator();
+            if (i > 0) menu->addSeparator();
         }
         if (key.starts_with('+')) {
             auto* popup = new QMenu(zel::ToQString(entry.m_strText), menu);
@@ -252,57 +243,100 @@ void CZelControl::ExecuteRMenu(int, const CPoint&) {}
 
 // ---- binding, identity and the operations controls override ----
 
-std::string CZelControl::GetControlName() const { return m_strName; }
-std::string CZelControl::GetControlClass() const { return m_strClassName; }
+std::string CZelControl::GetControlName() const {
+    return m_strName;
+}
+std::string CZelControl::GetControlClass() const {
+    return m_strClassName;
+}
 
 bool CZelControl::CreateControl(int, QWidget*) {
     CPrompt::Show(m_strClassName + ": Can not Create control");
     return false;
 }
 
-void CZelControl::InitControl(const CXMLNode&) { CPrompt::Show(m_strClassName + "You must redefine InitControl Function"); }
+void CZelControl::InitControl(const CXMLNode&) {
+    CPrompt::Show(m_strClassName + "You must redefine InitControl Function");
+}
 
 void CZelControl::ReadDefaultValue(const CXMLNode&) {
     CPrompt::Show(m_strClassName + "You must redefine ReadDefaultValue Function");
 }
 
-void CZelControl::Update() { CPrompt::Show(m_strClassName + "You must redefine Update Function"); }
+void CZelControl::Update() {
+    CPrompt::Show(m_strClassName + "You must redefine Update Function");
+}
 
-void CZelControl::SetScript(IZelScript* script) { m_pScript = script; }
-IZelScript* CZelControl::GetScript() const { return m_pScript; }
-void CZelControl::SetForm(IZelForm* form) { m_pForm = form; }
-IZelForm* CZelControl::GetForm() const { return m_pForm; }
+void CZelControl::SetScript(IZelScript* script) {
+    m_pScript = script;
+}
+IZelScript* CZelControl::GetScript() const {
+    return m_pScript;
+}
+void CZelControl::SetForm(IZelForm* form) {
+    m_pForm = form;
+}
+IZelForm* CZelControl::GetForm() const {
+    return m_pForm;
+}
 
 void CZelControl::AfterOpen() {}
 void CZelControl::UpdateFormVar() {}
-void CZelControl::RealTimeUpdate(const std::string&) { RealTimeUpdate(); }
+void CZelControl::RealTimeUpdate(const std::string&) {
+    RealTimeUpdate();
+}
 void CZelControl::RealTimeUpdate() {}
-bool CZelControl::IsWindowless() const { return true; }
+bool CZelControl::IsWindowless() const {
+    return true;
+}
 void CZelControl::OnDraw(QPainter*) {}
 void CZelControl::LockControl(bool) {}
-CRectTracker* CZelControl::getTracker() { return &m_tracker; }
-bool CZelControl::isSelected() const { return m_bSelected != 0; }
-void CZelControl::setSelected(bool selected) { m_bSelected = selected ? 1 : 0; }
+CRectTracker* CZelControl::getTracker() {
+    return &m_tracker;
+}
+bool CZelControl::isSelected() const {
+    return m_bSelected != 0;
+}
+void CZelControl::setSelected(bool selected) {
+    m_bSelected = selected ? 1 : 0;
+}
 void CZelControl::DeleteFormVar(const std::string&) {}
 void CZelControl::SetDropData(CDndData&) {}
 void CZelControl::SetDropDataEx(CDndData&) {}
 void CZelControl::SetDropDataFromPropDlg(const std::string&, const CPoint&) {}
 void CZelControl::SetArgs(PyObject*) {}
-IZelForm* CZelControl::GetControlsForm() { return nullptr; }
-IZelForm* CZelControl::GetControlsFormAt(int) { return nullptr; }
+IZelForm* CZelControl::GetControlsForm() {
+    return nullptr;
+}
+IZelForm* CZelControl::GetControlsFormAt(int) {
+    return nullptr;
+}
 void CZelControl::GetFormTrList(std::vector<std::string>&) {}
 
-std::string CZelControl::getName(const std::string&) const { return m_strName; }
-void CZelControl::setName(const std::string&, const std::string& value) { m_strName = value; }
-int CZelControl::getTabStop(const std::string&) const { return m_bTabStop; }
-void CZelControl::setTabStop(const std::string&, int tabStop) { m_bTabStop = tabStop; }
-int CZelControl::getTabOrder(const std::string&) const { return m_nTabOrder; }
-void CZelControl::setTabOrder(const std::string&, int tabOrder) { m_nTabOrder = tabOrder; }
-QWidget* CZelControl::GetHwnd() const { return m_pWnd.data(); }
+std::string CZelControl::getName(const std::string&) const {
+    return m_strName;
+}
+void CZelControl::setName(const std::string&, const std::string& value) {
+    m_strName = value;
+}
+int CZelControl::getTabStop(const std::string&) const {
+    return m_bTabStop;
+}
+void CZelControl::setTabStop(const std::string&, int tabStop) {
+    m_bTabStop = tabStop;
+}
+int CZelControl::getTabOrder(const std::string&) const {
+    return m_nTabOrder;
+}
+void CZelControl::setTabOrder(const std::string&, int tabOrder) {
+    m_nTabOrder = tabOrder;
+}
+QWidget* CZelControl::GetHwnd() const {
+    return m_pWnd.data();
+}
 
 void CZelControl::SetFocusObj() {
-    if (!m_pWnd)
-        return;
+    if (!m_pWnd) return;
     m_pWnd->update();
     m_pWnd->setFocus();
     m_pWnd->window()->activateWindow();

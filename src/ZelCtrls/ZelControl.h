@@ -130,7 +130,8 @@ public:
     // name; setters take the name and the value (by value for numbers, by reference
     // otherwise). The order of a property is the number of properties registered before it.
     template <class T, class CG, class CS>
-    void AddProperty(CPropertyMap& map, int type, const std::string& name, T (CG::*getter)(const std::string&) const,
+    void AddProperty(CPropertyMap& map, int type, const std::string& name,
+                     T (CG::*getter)(const std::string&) const,
                      void (CS::*setter)(const std::string&, PropArg<T>), int action = AS_NONE,
                      const std::string& option = {}) {
         using Prop = CProperty<T>;
@@ -145,12 +146,13 @@ public:
                      void (CS::*setter)(const std::string&, const std::string&), int action = AS_NONE,
                      const std::string& option = {}) {
         using Prop = CProperty<std::string>;
-        Enter(map, std::make_unique<Prop>(type, name, nullptr, static_cast<typename Prop::Setter>(setter), action,
-                                          static_cast<int>(map.size()), option));
+        Enter(map, std::make_unique<Prop>(type, name, nullptr, static_cast<typename Prop::Setter>(setter),
+                                          action, static_cast<int>(map.size()), option));
     }
     // An event with id 100 + the number of events registered before it. Controls register
     // their events with an empty script; the form file names the function.
-    void AddEvent(CEventMap& map, const std::string& name, const std::string& script, const std::string& signature);
+    void AddEvent(CEventMap& map, const std::string& name, const std::string& script,
+                  const std::string& signature);
     // A right-click entry; a repeated key other than a separator shows "samemenu : " and the key.
     void AddRMenu(CRMenuMap& map, const std::string& key, const std::string& text, int mode, int command);
 

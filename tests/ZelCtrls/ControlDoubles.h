@@ -4,9 +4,9 @@
 
 #include "FormDoubles.h"
 #include "IZelScript.h"
-#include "ZelCtrls/ZelControl.h"
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
+#include "ZelCtrls/ZelControl.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -74,9 +74,10 @@ public:
         m_strClassName = "ZelTestCtrl";
         AddProperty(m_mapProperty, PT_STRING, "TEXT", &CTestCtrl::getText, &CTestCtrl::setText, AS_REDRAW);
         AddProperty(m_mapProperty, PT_DOUBLE, "RATIO", &CTestCtrl::getRatio, &CTestCtrl::setRatio);
-        AddProperty(m_mapProperty, PT_COLOR, "BGCOLOR", &CTestCtrl::getColor, &CTestCtrl::setColor, AS_REDRAW);
-        AddProperty(m_mapProperty, PT_FILE, "ITEM.FILE", &CTestCtrl::getItemFile, &CTestCtrl::setItemFile, AS_NONE,
-                    "Image|bmp");
+        AddProperty(m_mapProperty, PT_COLOR, "BGCOLOR", &CTestCtrl::getColor, &CTestCtrl::setColor,
+                    AS_REDRAW);
+        AddProperty(m_mapProperty, PT_FILE, "ITEM.FILE", &CTestCtrl::getItemFile, &CTestCtrl::setItemFile,
+                    AS_NONE, "Image|bmp");
         AddProperty(m_mapProperty, PT_METHOD, "LOAD", nullptr, &CTestCtrl::Load, AS_NONE, "Load(sFile)");
         AddEvent(m_mapEvent, "CLICK", "", "()");
         AddEvent(m_mapEvent, "SELCHANGE", "", "(strData)");

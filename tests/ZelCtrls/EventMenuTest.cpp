@@ -49,7 +49,7 @@ TEST(ControlEvent, ArgumentTextSplitsAtEveryComma) {
 }
 
 TEST(ControlEvent, NoEventFlagWithoutEvents) {
-    CFormViewDouble control;  // registers no events
+    CFormViewDouble control; // registers no events
     control.SetAttrFlag(PT_EVENT, "CLICK", true);
     for (const char* name : {"NAME", "SHOW", "DISDRAW"})
         control.SetAttrFlag(PT_BOOL, name, true);
@@ -65,8 +65,7 @@ TEST(ControlEvent, NoEventFlagWithoutEvents) {
 std::string Describe(const QMenu& menu) {
     std::string out;
     for (QAction* action : menu.actions()) {
-        if (!out.empty())
-            out += ' ';
+        if (!out.empty()) out += ' ';
         if (action->isSeparator())
             out += '-';
         else if (action->menu())
@@ -92,7 +91,9 @@ TEST(ControlRMenu, PopupsItemsAndTheSeparatorBeforeModeTwo) {
     };
     const Case cases[] = {
         {"popup then item",
-         {{"+Cell Menu", "Cell", 0, 0}, {"-MergeCells", "Merge", 0, 1}, {"-UnMergeCells", "Unmerge", 0, 2},
+         {{"+Cell Menu", "Cell", 0, 0},
+          {"-MergeCells", "Merge", 0, 1},
+          {"-UnMergeCells", "Unmerge", 0, 2},
           {"Copy", "Copy", 0, 3}},
          0,
          "Cell{Merge=10101 Unmerge=10102} Copy=10103"},
@@ -105,7 +106,11 @@ TEST(ControlRMenu, PopupsItemsAndTheSeparatorBeforeModeTwo) {
          0,
          "B=10102 A=10101 C=10103"},
         {"popup at the end closes there; popup members are not filtered",
-         {{"A", "A", 1, 1}, {"+P", "P", 1, 0}, {"-X", "X", 0, 7}, {"-SEPARATOR", "", 0, 0}, {"-Y", "Y", 1, 8}},
+         {{"A", "A", 1, 1},
+          {"+P", "P", 1, 0},
+          {"-X", "X", 0, 7},
+          {"-SEPARATOR", "", 0, 0},
+          {"-Y", "Y", 1, 8}},
          1,
          "A=10101 P{X=10107 - Y=10108}"},
         {"other modes are left out",
@@ -154,4 +159,4 @@ TEST(ControlBase, OperationsLeftToControlsSayWhichClassMissesThem) {
     EXPECT_EQ(prompts.prompts[3].text, "ZelTestCtrlYou must redefine Update Function");
 }
 
-}  // namespace
+} // namespace

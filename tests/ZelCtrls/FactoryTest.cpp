@@ -20,7 +20,8 @@ class ControlFactory : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(m_root.path() / "Bin");
-        fs::copy_file(fs::path(ZEL_BINARY_DIR) / "tests/modules/libZelTestCtrl.so", m_root.path() / "Bin/libZelTestCtrl.so");
+        fs::copy_file(fs::path(ZEL_BINARY_DIR) / "tests/modules/libZelTestCtrl.so",
+                      m_root.path() / "Bin/libZelTestCtrl.so");
         CEnvMgr::Reset((m_root.path() / "Bin" / "ZelMain").string());
     }
     void TearDown() override { CEnvMgr::Reset(); }
@@ -49,10 +50,10 @@ TEST_F(ControlFactory, ControlIsMadeByTypeNameFromTheInstalledBin) {
         control->GetEventMap(events);
         EXPECT_EQ(events, std::vector<std::string>{"CLICK"});
     }
-    EXPECT_EQ(live(), 0);  // given back through the library's Destroy function
+    EXPECT_EQ(live(), 0); // given back through the library's Destroy function
     auto destroy = library.Function<void (*)(IZelControl*)>("DestroyZelTestCtrl");
     ASSERT_NE(destroy, nullptr);
-    destroy(nullptr);  // ignored
+    destroy(nullptr); // ignored
 }
 
 TEST_F(ControlFactory, UnknownTypeIsNotFound) {
@@ -70,9 +71,12 @@ TEST(ZelCtrlsTable, HoldsEveryTypeOfTheLibrary) {
         bool special;
     };
     const Case cases[] = {
-        {"ZelButton", "ZelButton", 1000, false},        {"ZelTabCtrl", "ZelTabCtrl", 2400, false},
-        {"ZelFormCtrl", "ZelFormCtrl", 2602, true},     {"ZelDialog", "ZelDialogCtrl", 3000, true},
-        {"ZelDBCtrl", "ZelDBCtrl", 3602, true},         {"ZelTimer1", "ZelTimer1", 4100, false},
+        {"ZelButton", "ZelButton", 1000, false},
+        {"ZelTabCtrl", "ZelTabCtrl", 2400, false},
+        {"ZelFormCtrl", "ZelFormCtrl", 2602, true},
+        {"ZelDialog", "ZelDialogCtrl", 3000, true},
+        {"ZelDBCtrl", "ZelDBCtrl", 3602, true},
+        {"ZelTimer1", "ZelTimer1", 4100, false},
         {"ZelActiveXCtrl", "ZelActiveXCtrl", 2800, false},
     };
     for (const Case& c : cases) {
@@ -92,4 +96,4 @@ TEST(ZelCtrlsTable, HoldsEveryTypeOfTheLibrary) {
     EXPECT_TRUE(library.Load("ZelCtrls.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << library.GetError();
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 #include "ControlDoubles.h"
-#include "ZelCtrls/CtrlDropEvent.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCtrls/CtrlDropEvent.h"
 
 #include <QDialog>
 
@@ -36,13 +36,11 @@ TEST(ControlGeometry, AnchorsFollowTheFormSize) {
         CRect expected;
     };
     const Case cases[] = {
-        {1, 0, 20, 0, {30, 10, 60, 40}},   // Move
-        {2, 0, 20, 0, {10, 10, 60, 40}},   // Resize
-        {3, 0, 20, 0, {10, 10, 60, 40}},   // FResize
-        {0, 0, 20, 20, {10, 10, 40, 40}},  // None
-        {0, 1, 0, 20, {10, 30, 40, 60}},
-        {0, 2, 0, -5, {10, 10, 40, 35}},
-        {1, 2, 5, 5, {15, 10, 45, 45}},
+        {1, 0, 20, 0, {30, 10, 60, 40}},  // Move
+        {2, 0, 20, 0, {10, 10, 60, 40}},  // Resize
+        {3, 0, 20, 0, {10, 10, 60, 40}},  // FResize
+        {0, 0, 20, 20, {10, 10, 40, 40}}, // None
+        {0, 1, 0, 20, {10, 30, 40, 60}},  {0, 2, 0, -5, {10, 10, 40, 35}}, {1, 2, 5, 5, {15, 10, 45, 45}},
     };
     for (const Case& c : cases) {
         CControlFormDouble form;
@@ -80,7 +78,7 @@ TEST(ControlGeometry, LayersDecideVisibilityOfTheWindow) {
         bool visible;
     };
     const Case cases[] = {
-        {true, 2, 3, 1, false}, {true, 2, 0, 1, true}, {true, 0, 3, 1, true},
+        {true, 2, 3, 1, false}, {true, 2, 0, 1, true},  {true, 0, 3, 1, true},
         {true, 2, 2, 1, true},  {true, 0, 0, 0, false}, {false, 0, 0, 1, false},
     };
     for (const Case& c : cases) {
@@ -89,14 +87,14 @@ TEST(ControlGeometry, LayersDecideVisibilityOfTheWindow) {
         CControlFormDouble form;
         form.view.formLayer = c.formLayer;
         CTestWndCtrl control;
-        if (c.withForm)
-            control.SetForm(&form);
+        if (c.withForm) control.SetForm(&form);
         ASSERT_TRUE(control.CreateControl(3001, &parent));
         control.setLayer("LAYER", c.controlLayer);
         control.setShow("SHOW", c.show);
         EXPECT_EQ(control.GetHwnd()->isVisible(), c.visible)
             << c.withForm << " " << c.formLayer << " " << c.controlLayer << " " << c.show;
-        EXPECT_EQ(control.CheckLayer(), c.withForm && (c.formLayer == 0 || c.controlLayer == 0 || c.formLayer == c.controlLayer));
+        EXPECT_EQ(control.CheckLayer(),
+                  c.withForm && (c.formLayer == 0 || c.controlLayer == 0 || c.formLayer == c.controlLayer));
     }
 }
 
@@ -105,7 +103,7 @@ TEST(ControlGeometry, WindowsFollowTheCreationRule) {
     parent.show();
     CTestWndCtrl control;
     control.setRect("RECT", {10, 20, 110, 70});
-    control.ChangeScale(2.0, 1.0);  // no window yet: the rectangle only
+    control.ChangeScale(2.0, 1.0); // no window yet: the rectangle only
     control.setEnable("ENABLE", 0);
     control.setTabStop("TABSTOP", 0);
     ASSERT_TRUE(control.CreateControl(3005, &parent));
@@ -118,7 +116,7 @@ TEST(ControlGeometry, WindowsFollowTheCreationRule) {
     EXPECT_FALSE(window->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(window->isVisible());
 
-    control.SetPropA("RECT", "5,6,25,16");  // after-set action: ReposWindow
+    control.SetPropA("RECT", "5,6,25,16"); // after-set action: ReposWindow
     EXPECT_EQ(window->geometry(), QRect(5, 6, 20, 10));
     control.setEnable("ENABLE", 1);
     EXPECT_TRUE(window->isEnabled());
@@ -142,7 +140,7 @@ TEST(ControlGeometry, DrawingCanBeSwitchedOffByControlOrForm) {
     form.view.disDraw = false;
     EXPECT_FALSE(control.IsDisDraw());
     form.view.redraws = 0;
-    ASSERT_TRUE(control.SetPropA("DISDRAW", "1"));  // after-set action: Redraw, through the form
+    ASSERT_TRUE(control.SetPropA("DISDRAW", "1")); // after-set action: Redraw, through the form
     EXPECT_TRUE(control.IsDisDraw());
     EXPECT_EQ(form.view.redraws, 1);
     control.setShow("SHOW", 0);
@@ -177,14 +175,17 @@ protected:
 TEST_F(ControlDefaultFont, LastFontChildOfTheFileWins) {
     m_root.Write("Data/ZelDefaultFont.xml",
                  "<?xml version='1.0' encoding='UTF-8'?>\r\n<ROOT><FONT>Arial,0,-12,400,0,0,0</FONT>"
-                 "<other>x</other><font>\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94,0,-16,700,0,0,0</font></ROOT>");
+                 "<other>x</other><font>\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94,0,-16,700,0,0,0</"
+                 "font></ROOT>");
     CTestCtrl control;
-    EXPECT_EQ(CZelControl::m_strDefaultFont, "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9,0,-16,700,0,0,0");  // 新細明體 in Big5
+    EXPECT_EQ(CZelControl::m_strDefaultFont,
+              "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9,0,-16,700,0,0,0"); // 新細明體 in Big5
     EXPECT_EQ(std::string(control.getFont("FONT").toString()), CZelControl::m_strDefaultFont);
     // Loaded once per process: a changed file is not read again.
     m_root.Write("Data/ZelDefaultFont.xml", "<ROOT><FONT>Arial,0,-12,400,0,0,0</FONT></ROOT>");
     CTestCtrl second;
-    EXPECT_EQ(std::string(second.getFont("FONT").toString()), "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9,0,-16,700,0,0,0");
+    EXPECT_EQ(std::string(second.getFont("FONT").toString()),
+              "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9,0,-16,700,0,0,0");
 }
 
 TEST_F(ControlDefaultFont, MissingFileGivesTheBuiltInFont) {
@@ -242,4 +243,4 @@ TEST(ControlDrop, WithoutAHostNobodyReceives) {
     EXPECT_TRUE(child->received.empty());
 }
 
-}  // namespace
+} // namespace

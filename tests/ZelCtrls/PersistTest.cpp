@@ -34,7 +34,7 @@ TEST_F(ControlPersist, WritesBackExactlyWhatTheFileSetAndKeepsEvents) {
     EXPECT_EQ(CTestCtrl::ClassDefaults(), (CDefaultMap{{"TEXT", "Default"}, {"RATIO", "2.5"}}));
 
     CTestCtrl control;
-    EXPECT_EQ(control.getRatio("RATIO"), 2.5);  // defaulted, so not written back
+    EXPECT_EQ(control.getRatio("RATIO"), 2.5); // defaulted, so not written back
     CXMLParser form;
     control.ReadData(FirstChild(form, "<CONTROL TYPE='ZelTestCtrl' NAME='btn'>"
                                       "<LEFT>10</LEFT><TOP>20</TOP><!-- note --><TEXT>Default</TEXT>"
@@ -46,7 +46,7 @@ TEST_F(ControlPersist, WritesBackExactlyWhatTheFileSetAndKeepsEvents) {
               "\t\t<NAME>btn</NAME>\r\n"
               "\t\t<LEFT>10</LEFT>\r\n"
               "\t\t<TOP>20</TOP>\r\n"
-              "\t\t<TEXT>Default</TEXT>\r\n"  // from the file, though equal to the default
+              "\t\t<TEXT>Default</TEXT>\r\n" // from the file, though equal to the default
               "<!-- extra -->\r\n"
               "\t\t<EVENT NAME='CLICK'>OnClick</EVENT>\r\n"
               "\t</CONTROL>\r\n\r\n");
@@ -54,7 +54,7 @@ TEST_F(ControlPersist, WritesBackExactlyWhatTheFileSetAndKeepsEvents) {
 }
 
 TEST_F(ControlPersist, WrittenFileReadsBackUnchanged) {
-    const std::string big5 = "\xA4\xA4\xA4\xE5";  // 中文
+    const std::string big5 = "\xA4\xA4\xA4\xE5"; // 中文
     const std::string tricky = "a<b & c>d 'q' &amp;lt; " + big5;
     CTestCtrl control;
     control.SetPropA("TEXT", tricky);
@@ -64,11 +64,11 @@ TEST_F(ControlPersist, WrittenFileReadsBackUnchanged) {
     control.SetAttrFlag(PT_EVENT, "SELCHANGE", true);
     CXMLParser events;
     control.ReadData(FirstChild(events, "<C><EVENT NAME='SELCHANGE'>On&lt;Sel</EVENT></C>"));
-    control.SetPropA("LOAD", "ignored");  // a method: written as an empty element
+    control.SetPropA("LOAD", "ignored"); // a method: written as an empty element
 
     const std::string text = Written(control, 3);
     EXPECT_NE(text.find("\t\t\t\t<LOAD></LOAD>\r\n"), std::string::npos) << text;
-    EXPECT_EQ(control.extraDepth, 1);  // whatever the depth of CONTROL
+    EXPECT_EQ(control.extraDepth, 1); // whatever the depth of CONTROL
 
     CXMLParser parser;
     ASSERT_TRUE(parser.loadXML(CUtilLib::UTF8toANSI(text)));
@@ -83,7 +83,7 @@ TEST_F(ControlPersist, WrittenFileReadsBackUnchanged) {
         EXPECT_EQ(readBack, original) << name;
     }
     EXPECT_EQ(copy.getText("TEXT"), tricky);
-    EXPECT_EQ(copy.m_file, "got ITEM.FILE");  // read back through the property of that name
+    EXPECT_EQ(copy.m_file, "got ITEM.FILE"); // read back through the property of that name
     std::vector<std::string> names;
     EXPECT_EQ(copy.GetEventMap(names).at("SELCHANGE")->m_strScript, "On<Sel");
     EXPECT_EQ(Written(copy, 3), text);
@@ -133,7 +133,8 @@ TEST_F(ControlPersist, DefaultsFromTwoListsOfOneTypeAddUp) {
     CTestCtrl control;
     EXPECT_EQ(control.getLayer("LAYER"), 3);
     // Nothing defaulted is written back.
-    EXPECT_EQ(Written(control, 0), "<CONTROL TYPE='ZelTestCtrl' NAME=''>\r\n<!-- extra -->\r\n</CONTROL>\r\n\r\n");
+    EXPECT_EQ(Written(control, 0),
+              "<CONTROL TYPE='ZelTestCtrl' NAME=''>\r\n<!-- extra -->\r\n</CONTROL>\r\n\r\n");
 }
 
-}  // namespace
+} // namespace

@@ -10,13 +10,12 @@ TEST(ControlProperty, BaseAndDerivedPropertiesRegisterInOrder) {
     CTestCtrl control;
     std::vector<std::string> names;
     const CPropertyMap& map = control.GetPropertyMap(names);
-    const std::vector<std::string> expected = {"NAME", "SHOW", "ENABLE", "TABSTOP", "TABORDER", "LAYER",
-                                               "RECT", "LEFT", "TOP", "WIDTH", "HEIGHT", "FONT",
-                                               "HANCHOR", "VANCHOR", "DISDRAW", "TEXT", "RATIO", "BGCOLOR",
-                                               "ITEM.FILE", "LOAD"};
+    const std::vector<std::string> expected = {
+        "NAME",   "SHOW", "ENABLE",  "TABSTOP", "TABORDER", "LAYER", "RECT",  "LEFT",    "TOP",       "WIDTH",
+        "HEIGHT", "FONT", "HANCHOR", "VANCHOR", "DISDRAW",  "TEXT",  "RATIO", "BGCOLOR", "ITEM.FILE", "LOAD"};
     ASSERT_EQ(names, expected);
-    const int types[] = {PT_STRING, PT_BOOL, PT_BOOL, PT_BOOL, PT_INT, PT_INT, PT_RECT, PT_INT, PT_INT, PT_INT,
-                         PT_INT, PT_FONT, PT_CHOICE, PT_CHOICE, PT_BOOL};
+    const int types[] = {PT_STRING, PT_BOOL, PT_BOOL, PT_BOOL, PT_INT,    PT_INT,    PT_RECT, PT_INT,
+                         PT_INT,    PT_INT,  PT_INT,  PT_FONT, PT_CHOICE, PT_CHOICE, PT_BOOL};
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(map.at(names[i])->GetOrder(), i) << names[i];
         EXPECT_EQ(map.at(names[i])->GetType(), types[i]) << names[i];
@@ -65,18 +64,18 @@ TEST(ControlProperty, TextConvertsByValueType) {
         const char* read;
     };
     const Case cases[] = {
-        {"WIDTH", "12.9", "12"},         // atol
-        {"WIDTH", "abc", "0"},           // no digits
+        {"WIDTH", "12.9", "12"}, // atol
+        {"WIDTH", "abc", "0"},   // no digits
         {"TABORDER", "-3", "-3"},
-        {"TABORDER", "99999999999", "2147483647"},  // clamped, not wrapped
-        {"RATIO", "1e2", "100.000000"},  // atof, "%f"
+        {"TABORDER", "99999999999", "2147483647"}, // clamped, not wrapped
+        {"RATIO", "1e2", "100.000000"},            // atof, "%f"
         {"RATIO", "-0.5x", "-0.500000"},
-        {"HANCHOR", "2", "2"},           // the index of "Resize"
+        {"HANCHOR", "2", "2"}, // the index of "Resize"
         {"RECT", "10,20,110,220", "10,20,110,220"},
         {"BGCOLOR", "5,0,0,0", "5,0,0,0"},
         {"BGCOLOR", "0,255,0,16", "0,255,0,16"},
         {"FONT", "PMingLiU,0,-15,400,1,0,0", "PMingLiU,0,-15,400,1,0,0"},
-        {"TEXT", "\xA4\xA4\xA4\xE5 & <b>", "\xA4\xA4\xA4\xE5 & <b>"},  // Big5 text as it is
+        {"TEXT", "\xA4\xA4\xA4\xE5 & <b>", "\xA4\xA4\xA4\xE5 & <b>"}, // Big5 text as it is
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(control.SetPropA(c.name, c.written)) << c.name;
@@ -112,7 +111,9 @@ TEST(ControlProperty, MethodsRunOnlyThroughExecProp) {
 
 TEST(ControlProperty, RegisteringANameTwiceReplacesItsRecord) {
     struct CTwice : CTestCtrl {
-        CTwice() { AddProperty(m_mapProperty, PT_INT, "TEXT", &CZelControl::getTabOrder, &CZelControl::setTabOrder); }
+        CTwice() {
+            AddProperty(m_mapProperty, PT_INT, "TEXT", &CZelControl::getTabOrder, &CZelControl::setTabOrder);
+        }
     } control;
     std::vector<std::string> names;
     const CPropertyMap& map = control.GetPropertyMap(names);
@@ -131,11 +132,16 @@ TEST(ControlProperty, IndexesInNamesAreCapped) {
         int index;
     };
     const Case cases[] = {
-        {"ITEM[3].FILE", 100, true, 3},    {"COL[0]", 100, true, 0},
-        {"COL[99]", 100, true, 99},        {"COL[100]", 100, false, -1},
-        {"COL[-1]", 100, false, -1},       {"COL[2147483648]", CZelControl::kMaxPropIndex, false, -1},
-        {"COL[]", 100, false, -1},         {"COL[1x]", 100, false, -1},
-        {"COL", 100, false, -1},           {"COL[5", 100, false, -1},
+        {"ITEM[3].FILE", 100, true, 3},
+        {"COL[0]", 100, true, 0},
+        {"COL[99]", 100, true, 99},
+        {"COL[100]", 100, false, -1},
+        {"COL[-1]", 100, false, -1},
+        {"COL[2147483648]", CZelControl::kMaxPropIndex, false, -1},
+        {"COL[]", 100, false, -1},
+        {"COL[1x]", 100, false, -1},
+        {"COL", 100, false, -1},
+        {"COL[5", 100, false, -1},
         {"COL[9999]", CZelControl::kMaxPropIndex, true, 9999},
     };
     for (const Case& c : cases) {
@@ -145,4 +151,4 @@ TEST(ControlProperty, IndexesInNamesAreCapped) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,12 +35,12 @@ public:
         m_buffer = GetStr(index);
         return m_buffer.c_str();
     }
-    std::string GetStr(int index) override { return InRange(index) ? m_values[static_cast<size_t>(index)] : ""; }
+    std::string GetStr(int index) override {
+        return InRange(index) ? m_values[static_cast<size_t>(index)] : "";
+    }
     void SetStr(const std::string& value, int index) override {
-        if (index < 0)
-            return;
-        if (static_cast<size_t>(index) >= m_values.size())
-            m_values.resize(static_cast<size_t>(index) + 1);
+        if (index < 0) return;
+        if (static_cast<size_t>(index) >= m_values.size()) m_values.resize(static_cast<size_t>(index) + 1);
         m_values[static_cast<size_t>(index)] = value;
         m_changed = 1;
     }
@@ -59,8 +59,7 @@ public:
     int GetSize() override { return static_cast<int>(m_values.size()); }
     void SetSize(int size) override { m_values.resize(size > 0 ? static_cast<size_t>(size) : 0); }
     void RemoveAt(int index) override {
-        if (InRange(index))
-            m_values.erase(m_values.begin() + index);
+        if (InRange(index)) m_values.erase(m_values.begin() + index);
     }
     void RemoveAll() override { m_values.clear(); }
 
@@ -91,7 +90,7 @@ public:
     void Update() override {}
     int getSave(const std::string&) override { return 1; }
 
-    IZelControl* view = nullptr;  // the form's own control view
+    IZelControl* view = nullptr; // the form's own control view
     CControlMap controls;
     QWidget* window = nullptr;
     int runMode = 1;

@@ -1,7 +1,7 @@
 // A control library with one control type, loaded by name in the loader tests.
+#include "ZelCommon/QtText.h"
 #include "ZelCtrls/ControlFactory.h"
 #include "ZelCtrls/ZelControl.h"
-#include "ZelCommon/QtText.h"
 
 #include <QLabel>
 
@@ -14,7 +14,8 @@ public:
     CZelTestCtrl() {
         ++g_live;
         m_strClassName = "ZelTestCtrl";
-        AddProperty(m_mapProperty, PT_STRING, "TEXT", &CZelTestCtrl::getText, &CZelTestCtrl::setText, AS_REDRAW);
+        AddProperty(m_mapProperty, PT_STRING, "TEXT", &CZelTestCtrl::getText, &CZelTestCtrl::setText,
+                    AS_REDRAW);
         AddEvent(m_mapEvent, "CLICK", "", "()");
     }
     ~CZelTestCtrl() override { --g_live; }
@@ -29,16 +30,17 @@ public:
     std::string getText(const std::string&) const { return m_text; }
     void setText(const std::string&, const std::string& text) {
         m_text = text;
-        if (auto* label = qobject_cast<QLabel*>(GetHwnd()))
-            label->setText(zel::ToQString(text));
+        if (auto* label = qobject_cast<QLabel*>(GetHwnd())) label->setText(zel::ToQString(text));
     }
 
 private:
     std::string m_text;
 };
 
-}  // namespace
+} // namespace
 
 ZEL_CONTROL_FACTORY(ZelTestCtrl, CZelTestCtrl)
 
-extern "C" int LiveZelTestCtrls() { return g_live; }
+extern "C" int LiveZelTestCtrls() {
+    return g_live;
+}
