@@ -153,15 +153,22 @@ void CCodeLoader::FillSeparated(CCodeMarket& market, const Definition& def, std:
     });
 }
 
+CCodeMarket* CCodeLoader::BeginMarket(const Definition& def, const std::string& path, std::string& bytes) {
+    if (!OpenCodeFile(path, bytes))
+        return nullptr;
+    if (m_options.keepLoaded && Table().Find(def.key.name))
+        return nullptr;
+    CCodeMarket* market = Table().Replace(def.key.name);
+    market->Reserve(zel::code::CountLines(bytes));
+    return market;
+}
+
 void CCodeLoader::LoadFixed(const CXMLNode& node, const std::string& path) {
     Definition def = ReadDefinition(node);
     std::string bytes;
-    if (!OpenCodeFile(path, bytes))
+    CCodeMarket* market = BeginMarket(def, path, bytes);
+    if (!market)
         return;
-    if (m_options.keepLoaded && Table().Find(def.key.name))
-        return;
-    CCodeMarket* market = Table().Replace(def.key.name);
-    market->Reserve(zel::code::CountLines(bytes));
     const CCodeFields::FieldId flag = FlagId();
     FillFixed(*market, def, bytes, [flag](CCodeFields& fields) { fields.Set(flag, "0"); });
 }
@@ -169,12 +176,9 @@ void CCodeLoader::LoadFixed(const CXMLNode& node, const std::string& path) {
 void CCodeLoader::LoadSeparated(const CXMLNode& node, const std::string& path, const std::string& separator) {
     Definition def = ReadDefinition(node);
     std::string bytes;
-    if (!OpenCodeFile(path, bytes))
+    CCodeMarket* market = BeginMarket(def, path, bytes);
+    if (!market)
         return;
-    if (m_options.keepLoaded && Table().Find(def.key.name))
-        return;
-    CCodeMarket* market = Table().Replace(def.key.name);
-    market->Reserve(zel::code::CountLines(bytes));
     FillSeparated(*market, def, bytes, separator, [](CCodeFields&) {});
 }
 

@@ -39,6 +39,8 @@ private:
     };
     static Definition ReadDefinition(const CXMLNode& node);
     bool OpenCodeFile(const std::string& path, std::string& bytes) const;
+    // Reads a code file and gives the market it fills (replacing an earlier one), or null.
+    CCodeMarket* BeginMarket(const Definition& def, const std::string& path, std::string& bytes);
     bool IsInData(const std::string& path, const std::string& dataDir, const std::string& fileName) const;
     void Report(const std::string& text) const;
     // Reads every line into market; calls seen(fields) for each code the file lists.
