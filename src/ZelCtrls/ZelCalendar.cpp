@@ -72,8 +72,8 @@ void CZelCalendar::ApplyStyles() {
 
 std::string CZelCalendar::SelectionStamp(const QDate& date) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%d%02d%02d%02d%04d", date.year(), date.month(), date.day(),
-                  date.dayOfWeek() % 7, 0, 0, 0, 0);
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%d%02d%02d%02d%04d", date.year(), date.month(),
+                  date.day(), date.dayOfWeek() % 7, 0, 0, 0, 0);
     return stamp;
 }
 

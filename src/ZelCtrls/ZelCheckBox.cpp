@@ -25,7 +25,8 @@ CZelCheckBox::CZelCheckBox() {
     AddProperty(map, PT_STRING, "TEXT", &C::getText, &C::setText);
     AddProperty(map, PT_COLOR, "FORECOLOR", &C::getForeColor, &C::setForeColor, AS_REDRAW);
     AddProperty(map, PT_COLOR, "BACKCOLOR", &C::getBackColor, &C::setBackColor, AS_REDRAW);
-    AddProperty(map, PT_CHOICE, "STYLE", &C::getStyle, &C::setStyle, AS_RECREATE, "General\nAutoCheck\n3 State");
+    AddProperty(map, PT_CHOICE, "STYLE", &C::getStyle, &C::setStyle, AS_RECREATE,
+                "General\nAutoCheck\n3 State");
     AddProperty(map, PT_CHOICE, "CHECKSTATE", &C::getCheckState, &C::setCheckState, AS_NONE,
                 "Unchecked\nChecked\nIndeterminate");
     AddProperty(map, PT_BOOL, "LEFTTEXT", &C::getLeftText, &C::setLeftText, AS_RECREATE);
@@ -41,8 +42,8 @@ void CZelCheckBox::InitControl(const CXMLNode& node) {
 }
 
 bool CZelCheckBox::CreateControl(int id, QWidget* parent) {
-    auto* window = new CSelectButtonWnd(
-        this, [this](QPainter& painter, const QRect& item, bool focus, bool enabled) {
+    auto* window =
+        new CSelectButtonWnd(this, [this](QPainter& painter, const QRect& item, bool focus, bool enabled) {
             DrawItem(painter, item, focus, enabled);
         });
     window->setText(zel::ToQString(m_strText));

@@ -85,8 +85,8 @@ protected:
         painter.drawRect(text.adjusted(0, 0, -1, -1));
         if (!lineEdit()) {
             if (const QFont* font = m_pOwner->ItemFont()) painter.setFont(*font);
-            painter.drawText(text.adjusted(5, 3, -5, -3), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             currentText());
+            painter.drawText(text.adjusted(5, 3, -5, -3),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, currentText());
         }
         const QRect button(text.right() + 1, 0, width() - text.width(), height());
         const CRect face{button.left(), button.top(), button.right() + 1, button.bottom() + 1};
@@ -124,7 +124,8 @@ class CComboItemDelegate : public QAbstractItemDelegate {
 public:
     CComboItemDelegate(CZelCombo* owner, QObject* parent) : QAbstractItemDelegate(parent), m_pOwner(owner) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const QPalette& palette = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
         const bool enabled = option.state & QStyle::State_Enabled;

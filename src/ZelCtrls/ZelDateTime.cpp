@@ -45,7 +45,8 @@ protected:
         return state == QValidator::Invalid ? QValidator::Intermediate : state;
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_userString(lineEdit()->text())) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            m_userString(lineEdit()->text())) {
             event->accept();
             return;
         }
@@ -86,7 +87,8 @@ void CZelDateTime::InitControl(const CXMLNode& node) {
 }
 
 bool CZelDateTime::CreateControl(int id, QWidget* parent) {
-    auto* picker = new CDateTimeWnd([this](const QString& text) { return OnUserString(zel::FromQString(text)); });
+    auto* picker =
+        new CDateTimeWnd([this](const QString& text) { return OnUserString(zel::FromQString(text)); });
     picker->setMinimumDateTime(kEarliest);
     // Dates drop a calendar down; months, times and years step with arrows.
     picker->setCalendarPopup(m_nShowType == Date);

@@ -52,8 +52,8 @@ void ZelRadio::InitControl(const CXMLNode& node) {
 }
 
 bool ZelRadio::CreateControl(int id, QWidget* parent) {
-    auto* window = new CSelectButtonWnd(
-        this, [this](QPainter& painter, const QRect& item, bool focus, bool enabled) {
+    auto* window =
+        new CSelectButtonWnd(this, [this](QPainter& painter, const QRect& item, bool focus, bool enabled) {
             DrawItem(painter, item, focus, enabled);
         });
     QObject::connect(window, &QAbstractButton::clicked, window, [this] { OnClick(); });

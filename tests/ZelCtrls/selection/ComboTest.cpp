@@ -66,7 +66,7 @@ TEST_F(Combo, LinesSplitAtTheFirstBarIntoTextAndValue) {
         std::string text, value;
     } cases[] = {
         {"Taipei|TPE", 0, "Taipei", "TPE"},
-        {"|X", 0, "|X", "|X"},         // a bar at the start is part of the text
+        {"|X", 0, "|X", "|X"},          // a bar at the start is part of the text
         {"Plain", 0, "Plain", "Plain"}, // text and value alike
         {"a|b|c", 0, "a", "b|c"},
         {"A&gt;B&lt;C|v&gt;", 0, "A>B<C", "v&gt;"},

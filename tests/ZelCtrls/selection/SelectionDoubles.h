@@ -56,8 +56,7 @@ private:
 // Sets the controls' clock for the life of the object.
 class CFixedClock {
 public:
-    explicit CFixedClock(const QDateTime& now)
-        : m_previous(CCtrlClock::SetSource([now] { return now; })) {}
+    explicit CFixedClock(const QDateTime& now) : m_previous(CCtrlClock::SetSource([now] { return now; })) {}
     ~CFixedClock() { CCtrlClock::SetSource(m_previous); }
     CFixedClock(const CFixedClock&) = delete;
     CFixedClock& operator=(const CFixedClock&) = delete;

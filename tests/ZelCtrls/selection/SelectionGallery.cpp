@@ -2,13 +2,13 @@
 
 #include "Gallery.h"
 #include "SelectionDoubles.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/QtColor.h"
 #include "ZelCtrls/ZelCalendar.h"
 #include "ZelCtrls/ZelCheckBox.h"
 #include "ZelCtrls/ZelCombo.h"
 #include "ZelCtrls/ZelDateTime.h"
 #include "ZelCtrls/ZelRadio.h"
-#include "ZelCommon/EnvMgr.h"
-#include "ZelCommon/QtColor.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -73,8 +73,10 @@ QImage Load(const QString& file) {
 TEST(SelectionGallery, CheckBoxes) {
     CGalleryPanel panel(200, 130);
     panel.Add<CZelCheckBox>({{"RECT", "10,5,190,25"}, {"TEXT", "Unchecked"}});
-    panel.Add<CZelCheckBox>({{"RECT", "10,30,190,50"}, {"TEXT", "Checked"}, {"CHECKSTATE", "1"}, {"FORECOLOR", "6,0,0,0"}});
-    panel.Add<CZelCheckBox>({{"RECT", "10,55,190,75"}, {"TEXT", "Disabled"}, {"CHECKSTATE", "1"}, {"ENABLE", "0"}});
+    panel.Add<CZelCheckBox>(
+        {{"RECT", "10,30,190,50"}, {"TEXT", "Checked"}, {"CHECKSTATE", "1"}, {"FORECOLOR", "6,0,0,0"}});
+    panel.Add<CZelCheckBox>(
+        {{"RECT", "10,55,190,75"}, {"TEXT", "Disabled"}, {"CHECKSTATE", "1"}, {"ENABLE", "0"}});
     panel.Add<CZelCheckBox>({{"RECT", "10,80,190,100"},
                              {"TEXT", "Own colours"},
                              {"TRANSPARENT", "0"},
@@ -92,10 +94,18 @@ TEST(SelectionGallery, CheckBoxes) {
 
 TEST(SelectionGallery, RadioButtons) {
     CGalleryPanel panel(200, 105);
-    panel.Add<ZelRadio>({{"NAME", "r1"}, {"RECT", "10,5,190,25"}, {"TEXT", "Buy"}, {"CHECKSTATE", "1"}, {"GROUPNO", "1"},
+    panel.Add<ZelRadio>({{"NAME", "r1"},
+                         {"RECT", "10,5,190,25"},
+                         {"TEXT", "Buy"},
+                         {"CHECKSTATE", "1"},
+                         {"GROUPNO", "1"},
                          {"FORECOLOR", "3,0,0,0"}});
     panel.Add<ZelRadio>({{"NAME", "r2"}, {"RECT", "10,30,190,50"}, {"TEXT", "Sell"}, {"GROUPNO", "1"}});
-    panel.Add<ZelRadio>({{"NAME", "r3"}, {"RECT", "10,55,190,75"}, {"TEXT", "Disabled"}, {"CHECKSTATE", "1"}, {"ENABLE", "0"}});
+    panel.Add<ZelRadio>({{"NAME", "r3"},
+                         {"RECT", "10,55,190,75"},
+                         {"TEXT", "Disabled"},
+                         {"CHECKSTATE", "1"},
+                         {"ENABLE", "0"}});
     panel.Add<ZelRadio>({{"NAME", "r4"}, {"RECT", "10,80,190,102"}, {"TEXT", "Bordered"}, {"BORDER", "1"}});
     const QImage image = Load(panel.Save("SelectionRadio"));
     EXPECT_EQ(image.pixelColor(18, 15), zel::ToQColor(CFormColor(3L).GetRGBColor())); // the dot
@@ -114,7 +124,8 @@ TEST(SelectionGallery, ComboBoxes) {
                                        {"ITEM.INPUTITEM", "Tainan|TNN"},
                                        {"CURITEM", "1"},
                                        {"ITEM.SOURCETYPE", "0"}});
-    panel.Add<CZelCombo>({{"NAME", "c2"}, {"RECT", "10,40,210,62"}, {"COMBOSTYLE", "1"}, {"TEXT", "typed text"}});
+    panel.Add<CZelCombo>(
+        {{"NAME", "c2"}, {"RECT", "10,40,210,62"}, {"COMBOSTYLE", "1"}, {"TEXT", "typed text"}});
     panel.Add<CZelCombo>({{"NAME", "c3"},
                           {"RECT", "10,70,210,92"},
                           {"ENABLE", "0"},
