@@ -217,3 +217,41 @@ TEST_F(Radio, UnknownOrDeletedVariableLeavesItUnbound) {
 }
 
 } // namespace
+
+extern "C" {
+IZelControl* CreateZelCheckBox();
+void DestroyZelCheckBox(IZelControl*);
+IZelControl* CreateZelRadio();
+void DestroyZelRadio(IZelControl*);
+IZelControl* CreateZelCombo();
+void DestroyZelCombo(IZelControl*);
+IZelControl* CreateZelCalendar();
+void DestroyZelCalendar(IZelControl*);
+IZelControl* CreateZelDateTime();
+void DestroyZelDateTime(IZelControl*);
+}
+
+namespace {
+
+TEST(SelectionFactories, EachPairMakesItsTypeWithAWindow) {
+    struct Pair {
+        const char* type;
+        IZelControl* (*create)();
+        void (*destroy)(IZelControl*);
+    } pairs[] = {
+        {"ZelCheckBox", CreateZelCheckBox, DestroyZelCheckBox},
+        {"ZelRadio", CreateZelRadio, DestroyZelRadio},
+        {"ZelCombo", CreateZelCombo, DestroyZelCombo},
+        {"ZelCalendar", CreateZelCalendar, DestroyZelCalendar},
+        {"ZelDateTime", CreateZelDateTime, DestroyZelDateTime},
+    };
+    for (const Pair& pair : pairs) {
+        IZelControl* control = pair.create();
+        ASSERT_NE(control, nullptr) << pair.type;
+        EXPECT_EQ(control->GetControlClass(), pair.type);
+        EXPECT_FALSE(control->IsWindowless()) << pair.type;
+        pair.destroy(control);
+    }
+}
+
+} // namespace
