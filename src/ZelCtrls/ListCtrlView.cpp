@@ -59,11 +59,13 @@ const std::string& CListCtrlModel::GetText(int row, int column) const {
 
 // ---- delegate ----
 
-void CListCtrlDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CListCtrlDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     const auto* model = static_cast<const CListCtrlModel*>(index.model());
     const QRect& r = option.rect;
     CRect cell{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    m_pPainter->DrawCell(painter, cell, index.row(), index.column(), model->GetText(index.row(), index.column()),
+    m_pPainter->DrawCell(painter, cell, index.row(), index.column(),
+                         model->GetText(index.row(), index.column()),
                          option.state.testFlag(QStyle::State_Selected));
 }
 
@@ -96,7 +98,8 @@ void CListCtrlView::RemeasureRows() {
     scheduleDelayedItemsLayout();
 }
 
-void CListCtrlView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CListCtrlView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     // The whole row is the control's drawing, cell by cell in the header's order so that moved
     // columns keep their cells. A row shows as selected only while the list has the focus.
     QStyleOptionViewItem cellOption = option;
@@ -107,8 +110,8 @@ void CListCtrlView::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
     for (int position = 0; position < head->count(); ++position) {
         const int column = head->logicalIndex(position);
         if (head->isSectionHidden(column)) continue;
-        cellOption.rect = QRect(head->sectionViewportPosition(column), option.rect.top(), head->sectionSize(column),
-                                option.rect.height());
+        cellOption.rect = QRect(head->sectionViewportPosition(column), option.rect.top(),
+                                head->sectionSize(column), option.rect.height());
         delegate->paint(painter, cellOption, m_pModel->index(index.row(), column));
     }
 }
@@ -117,7 +120,8 @@ void CListCtrlView::Report(bool doubleClick, const QPoint& pos) {
     const QModelIndex index = indexAt(pos);
     const int column = header()->logicalIndexAt(pos.x());
     const int position = column < 0 ? 0 : header()->visualIndex(column);
-    m_pPainter->CellClicked(doubleClick, index.isValid() ? index.row() : -1, column, position < 0 ? 0 : position);
+    m_pPainter->CellClicked(doubleClick, index.isValid() ? index.row() : -1, column,
+                            position < 0 ? 0 : position);
 }
 
 void CListCtrlView::mouseReleaseEvent(QMouseEvent* event) {

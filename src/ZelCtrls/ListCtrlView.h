@@ -52,8 +52,10 @@ private:
 
 class CListCtrlDelegate : public QAbstractItemDelegate {
 public:
-    CListCtrlDelegate(IListCellPainter* painter, QObject* parent) : QAbstractItemDelegate(parent), m_pPainter(painter) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    CListCtrlDelegate(IListCellPainter* painter, QObject* parent)
+        : QAbstractItemDelegate(parent), m_pPainter(painter) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
@@ -70,7 +72,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
 private:
     void Report(bool doubleClick, const QPoint& pos);

@@ -61,10 +61,12 @@ CListCtrlView* CZelListCtrl::GetListView() const {
 bool CZelListCtrl::CreateControl(int id, QWidget* parent) {
     std::vector<std::string> headings;
     headings.reserve(m_arrItems.size());
-    for (const CListItem& item : m_arrItems) headings.push_back(item.m_strHead);
+    for (const CListItem& item : m_arrItems)
+        headings.push_back(item.m_strHead);
     auto* view = new CListCtrlView(this, std::move(headings));
     QHeaderView* header = view->header();
-    for (size_t i = 0; i < m_arrItems.size(); ++i) header->resizeSection(static_cast<int>(i), m_arrItems[i].m_nWidth);
+    for (size_t i = 0; i < m_arrItems.size(); ++i)
+        header->resizeSection(static_cast<int>(i), m_arrItems[i].m_nWidth);
     if (m_bFlat) {
         // Flat: tinted scroll bars and a header that is not a row of buttons.
         SetScrollBarBackground(view->verticalScrollBar(), zel::RGB(0xC0, 0xFF, 0xC0));
@@ -118,7 +120,8 @@ void CZelListCtrl::RealTimeUpdate() {
         if (!item.m_pFormVar) continue;
         const int count = std::min(item.m_pFormVar->GetSize(), model->rowCount());
         for (int j = 0; j < count; ++j)
-            model->SetText(j, static_cast<int>(c), CFmtString::GetFmtString(item.m_strFormat, item.m_pFormVar->GetStr(j)));
+            model->SetText(j, static_cast<int>(c),
+                           CFmtString::GetFmtString(item.m_strFormat, item.m_pFormVar->GetStr(j)));
         lastRow = std::max(lastRow, count - 1);
     }
     model->CellsChanged(0, lastRow);
@@ -150,7 +153,8 @@ void CZelListCtrl::DrawCell(QPainter* dc, const CRect& cell, int row, int column
     } else {
         if (selected) fore = m_selForeColor.GetRGBColor();
         dc->setPen(zel::ToQColor(fore));
-        dc->drawText(ToQRect(inner), static_cast<int>(TextAlignment(item.m_nAlign) | Qt::AlignVCenter | Qt::TextSingleLine),
+        dc->drawText(ToQRect(inner),
+                     static_cast<int>(TextAlignment(item.m_nAlign) | Qt::AlignVCenter | Qt::TextSingleLine),
                      zel::ToQString(text));
     }
     dc->restore();
@@ -160,9 +164,9 @@ void CZelListCtrl::DrawCellLines(QPainter* dc, const CRect& cell, int column) {
     const COLORREF colour = m_borderColor.GetRGBColor();
     const int left = cell.left - 1;
     const int right = cell.right - 1;
-    const std::string border =
-        column >= 0 && static_cast<size_t>(column) < m_arrItems.size() ? m_arrItems[static_cast<size_t>(column)].m_strBorder
-                                                                       : std::string();
+    const std::string border = column >= 0 && static_cast<size_t>(column) < m_arrItems.size()
+                                   ? m_arrItems[static_cast<size_t>(column)].m_strBorder
+                                   : std::string();
     auto vertical = [&](int x) {
         CtrlCommon::Line(dc, x, cell.top, x, cell.bottom, colour);
         if (!m_bFlat) CtrlCommon::Line(dc, x + 1, cell.top, x + 1, cell.bottom, kWhite);
@@ -189,7 +193,8 @@ void CZelListCtrl::DrawPercentCell(QPainter* dc, CRect cell, const std::string& 
     zel::gdi::Rectangle(*dc, box, bar);
     box = CRect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
     if (box.Width() <= 0 || box.Height() <= 0) return;
-    const int split = std::clamp(box.left + MulDiv(std::atoi(text.c_str()), box.Width(), 100), box.left, box.right);
+    const int split =
+        std::clamp(box.left + MulDiv(std::atoi(text.c_str()), box.Width(), 100), box.left, box.right);
     zel::gdi::FillSolidRect(*dc, CRect{box.left, box.top, split, box.bottom}, bar);
     const QString label = zel::ToQString(text);
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;

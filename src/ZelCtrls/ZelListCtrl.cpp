@@ -123,11 +123,11 @@ void CZelListCtrl::DeleteFormVar(const std::string& formVarName) {
 // Column accessors: a found column is read or written; a missing one has shown its message
 // and is left alone.
 #define ZEL_LIST_COLUMN_SETTER(Setter, Type, Expression)                                                     \
-    void CZelListCtrl::Setter(const std::string& name, Type value) {                                          \
-        CListItem* item = LookupColumn(name);                                                                 \
-        if (!item) return;                                                                                    \
-        Expression;                                                                                           \
-        MarkColumnsWritten();                                                                                 \
+    void CZelListCtrl::Setter(const std::string& name, Type value) {                                         \
+        CListItem* item = LookupColumn(name);                                                                \
+        if (!item) return;                                                                                   \
+        Expression;                                                                                          \
+        MarkColumnsWritten();                                                                                \
     }
 
 ZEL_LIST_COLUMN_SETTER(setItemWidth, int, item->m_nWidth = value)
@@ -262,14 +262,16 @@ bool CZelListCtrl::WriteDataHook(std::ostream& file, const CBaseProperty& proper
         CXMLData::WriteAttrStr(file, "HEAD", item.m_strHead, level);
         CXMLData::WriteAttrStr(file, "WIDTH", std::to_string(item.m_nWidth), level);
         if (item.m_pFormVar) CXMLData::WriteAttrStr(file, "FORMVAR", item.m_pFormVar->GetFullName(), level);
-        if (item.m_pFormVar2) CXMLData::WriteAttrStr(file, "FORMVAR2", item.m_pFormVar2->GetFullName(), level);
+        if (item.m_pFormVar2)
+            CXMLData::WriteAttrStr(file, "FORMVAR2", item.m_pFormVar2->GetFullName(), level);
         if (!item.m_strFormat.empty()) CXMLData::WriteAttrStr(file, "FORMAT", item.m_strFormat, level);
         CXMLData::WriteAttrStr(file, "ALIGN", std::to_string(item.m_nAlign), level);
         CXMLData::WriteAttrStr(file, "FORECOLOR", item.m_foreColor.toString(), level);
         CXMLData::WriteAttrStr(file, "BACKCOLOR", item.m_backColor.toString(), level);
         CXMLData::WriteAttrStr(file, "BACKCOLOR2", item.m_backColor2.toString(), level);
         CXMLData::WriteAttrStr(file, "BORDER", item.m_strBorder, level);
-        if (item.m_pForeCond) CXMLData::WriteAttrStr(file, "FORECOND", item.m_pForeCond->GetFullName(), level);
+        if (item.m_pForeCond)
+            CXMLData::WriteAttrStr(file, "FORECOND", item.m_pForeCond->GetFullName(), level);
         CXMLData::WriteNodeEnd(file, level, "ITEM");
     }
     return true;
@@ -288,7 +290,8 @@ bool CZelListCtrl::ReadDataHook(const CXMLNode& node) {
             CPrompt::Show("ITEM IDX[" + value + "]" + " Invalid index in CListCtrl");
             return true;
         }
-        if (m_arrItems.size() <= static_cast<size_t>(index)) m_arrItems.resize(static_cast<size_t>(index) + 1);
+        if (m_arrItems.size() <= static_cast<size_t>(index))
+            m_arrItems.resize(static_cast<size_t>(index) + 1);
         m_arrItems[static_cast<size_t>(index)] = CListItem();
     }
     // Columns read from a file are written back with the form.

@@ -56,8 +56,9 @@ std::string StrAt(IZelFormVar* var, int row) {
 constexpr struct {
     int code;
     const char* name;
-} kOperators[] = {{ZelRefColorCond::OP_GT, "GT"}, {ZelRefColorCond::OP_LT, "LT"}, {ZelRefColorCond::OP_GE, "GE"},
-                  {ZelRefColorCond::OP_LE, "LE"}, {ZelRefColorCond::OP_EQ, "EQ"}, {ZelRefColorCond::OP_NE, "NE"}};
+} kOperators[] = {{ZelRefColorCond::OP_GT, "GT"}, {ZelRefColorCond::OP_LT, "LT"},
+                  {ZelRefColorCond::OP_GE, "GE"}, {ZelRefColorCond::OP_LE, "LE"},
+                  {ZelRefColorCond::OP_EQ, "EQ"}, {ZelRefColorCond::OP_NE, "NE"}};
 
 } // namespace
 
@@ -116,7 +117,8 @@ void ZelRefColorCond::SetRowColor(int row) {
 void ZelRefColorCond::UpdateConstLong() {
     const int start = std::max(0, m_nBaseStart);
     for (int i = 0, n = TestCount(); i < n; ++i)
-        if (Compare(m_nOperator, static_cast<std::int32_t>(m_pBaseVar->GetULong(start + i)), m_nConst)) SetRowColor(i);
+        if (Compare(m_nOperator, static_cast<std::int32_t>(m_pBaseVar->GetULong(start + i)), m_nConst))
+            SetRowColor(i);
 }
 
 void ZelRefColorCond::UpdateConstStr() {
@@ -137,7 +139,8 @@ void ZelRefColorCond::UpdateFormVarLong() {
 void ZelRefColorCond::UpdateFormVarStr() {
     const int start = std::max(0, m_nBaseStart);
     for (int i = 0, n = TestCount(); i < n; ++i)
-        if (Compare(m_nOperator, m_pBaseVar->GetStr(start + i), StrAt(m_pCompVar, CompareRow(i)))) SetRowColor(i);
+        if (Compare(m_nOperator, m_pBaseVar->GetStr(start + i), StrAt(m_pCompVar, CompareRow(i))))
+            SetRowColor(i);
 }
 
 // ---- the rule ----
@@ -203,19 +206,21 @@ void ZelRefColor::WriteData(std::ostream& file, int depth) const {
         CXMLData::WriteHeader(file, depth + 2, 1, "COND", {{"TYPE", std::to_string(condition->m_nCompType)}});
         if (condition->m_pBaseVar) {
             const int level = depth + 3;
-            auto element = [&](const char* tag, const char* attribute, const std::string& value, const std::string& text) {
+            auto element = [&](const char* tag, const char* attribute, const std::string& value,
+                               const std::string& text) {
                 CXMLData::WriteAttrHeader(file, level, tag, attribute, value, false);
                 CXMLData::WriteString(file, CXMLData::Escape(text));
                 CXMLData::WriteNodeEnd(file, 0, tag);
             };
-            element("BASEFORMVAR", "RIDX", std::to_string(condition->m_nBaseStart), condition->m_pBaseVar->GetFullName());
+            element("BASEFORMVAR", "RIDX", std::to_string(condition->m_nBaseStart),
+                    condition->m_pBaseVar->GetFullName());
             if (condition->m_nCompType == ZelRefColorCond::COMP_CONST_LONG)
                 element("COMPCONST", "TYPE", "LONG", std::to_string(condition->m_nConst));
             else if (condition->m_nCompType == ZelRefColorCond::COMP_CONST_STR)
                 element("COMPCONST", "TYPE", "STRING", condition->m_strConst);
             else if (condition->m_pCompVar)
-                element("COMPFORMVAR", condition->m_bAbsIndex ? "AIDX" : "RIDX", std::to_string(condition->m_nCompIndex),
-                        condition->m_pCompVar->GetFullName());
+                element("COMPFORMVAR", condition->m_bAbsIndex ? "AIDX" : "RIDX",
+                        std::to_string(condition->m_nCompIndex), condition->m_pCompVar->GetFullName());
             const std::string op = ZelRefColorCond::OperatorName(condition->m_nOperator);
             if (!op.empty()) element("COMP", "TYPE", op, condition->m_color.toString());
         }
@@ -245,7 +250,8 @@ void ZelRefColor::Evaluate(bool emptyFirst) {
         const int rows = lastBase->GetSize();
         m_pColorVar->SetSize(rows);
         const auto colour = static_cast<std::int32_t>(m_defaultColor.GetRGBColor());
-        for (int row = 0; row < rows; ++row) m_pColorVar->SetLong(colour, row);
+        for (int row = 0; row < rows; ++row)
+            m_pColorVar->SetLong(colour, row);
     }
     // Last to first: the first condition in the file that holds has the last word.
     for (auto it = m_arrCond.rbegin(); it != m_arrCond.rend(); ++it)

@@ -38,10 +38,11 @@ TEST(ListCtrlColumns, PropertiesAndEventsInTheirDesignedOrder) {
     CZelListCtrl list;
     std::vector<std::string> names;
     const CPropertyMap& map = list.GetPropertyMap(names);
-    const std::vector<std::string> own = {"SELFORECOLOR", "SELBACKCOLOR", "HEADCOLOR",   "BORDERCOLOR",    "FLAT",
-                                          "HBORDER",      "ITEM.WIDTH",   "ITEM.HEAD",   "ITEM.FORMVAR",   "ITEM.FORMVAR2",
-                                          "ITEM.FORMAT",  "ITEM.ALIGN",   "ITEM.FORECOLOR", "ITEM.BACKCOLOR", "ITEM.BACKCOLOR2",
-                                          "ITEM.BORDER",  "ITEM.FORECOND", "COLUMNS",    "ITEMS"};
+    const std::vector<std::string> own = {
+        "SELFORECOLOR", "SELBACKCOLOR",  "HEADCOLOR",      "BORDERCOLOR",    "FLAT",
+        "HBORDER",      "ITEM.WIDTH",    "ITEM.HEAD",      "ITEM.FORMVAR",   "ITEM.FORMVAR2",
+        "ITEM.FORMAT",  "ITEM.ALIGN",    "ITEM.FORECOLOR", "ITEM.BACKCOLOR", "ITEM.BACKCOLOR2",
+        "ITEM.BORDER",  "ITEM.FORECOND", "COLUMNS",        "ITEMS"};
     ASSERT_EQ(names.size(), 15 + own.size());
     for (size_t i = 0; i < own.size(); ++i) {
         EXPECT_EQ(names[15 + i], own[i]);
@@ -173,13 +174,16 @@ TEST(ListCtrlColumns, ListReadFromAFileAndSavedKeepsItsColumns) {
     form.Add("QUOTE.NAME", {});
     form.Add("QUOTE.CLR", {});
     const std::string head = Big5("名稱");
-    const std::string xml = "<F><CONTROL TYPE='ZelListCtrl' NAME='L'><LEFT>5</LEFT><BORDERCOLOR>3,0,0,0</BORDERCOLOR>"
-                            "<ITEM IDX='0'><HEAD>" + head + "</HEAD><WIDTH>80</WIDTH><FORMVAR>QUOTE.NAME</FORMVAR>"
-                            "<FORMAT>FVAL(%.2f),COMMA(T)</FORMAT><ALIGN>1</ALIGN><FORECOLOR>0,1,2,3</FORECOLOR>"
-                            "<BACKCOLOR>7,0,0,0</BACKCOLOR><BACKCOLOR2>0,9,9,9</BACKCOLOR2><BORDER>10</BORDER>"
-                            "<FORECOND>QUOTE.CLR</FORECOND></ITEM>"
-                            "<ITEM IDX='1'><HEAD>a&lt;b</HEAD><FORMVAR>QUOTE.GONE</FORMVAR></ITEM>"
-                            "<EVENT NAME='CLICK'>OnClick</EVENT></CONTROL></F>";
+    const std::string xml =
+        "<F><CONTROL TYPE='ZelListCtrl' NAME='L'><LEFT>5</LEFT><BORDERCOLOR>3,0,0,0</BORDERCOLOR>"
+        "<ITEM IDX='0'><HEAD>" +
+        head +
+        "</HEAD><WIDTH>80</WIDTH><FORMVAR>QUOTE.NAME</FORMVAR>"
+        "<FORMAT>FVAL(%.2f),COMMA(T)</FORMAT><ALIGN>1</ALIGN><FORECOLOR>0,1,2,3</FORECOLOR>"
+        "<BACKCOLOR>7,0,0,0</BACKCOLOR><BACKCOLOR2>0,9,9,9</BACKCOLOR2><BORDER>10</BORDER>"
+        "<FORECOND>QUOTE.CLR</FORECOND></ITEM>"
+        "<ITEM IDX='1'><HEAD>a&lt;b</HEAD><FORMVAR>QUOTE.GONE</FORMVAR></ITEM>"
+        "<EVENT NAME='CLICK'>OnClick</EVENT></CONTROL></F>";
     CZelListCtrl first;
     first.SetForm(&form);
     ReadControl(first, xml);
@@ -196,8 +200,8 @@ TEST(ListCtrlColumns, ListReadFromAFileAndSavedKeepsItsColumns) {
     // The writer writes UTF-8; the reader takes engine text.
     ReadControl(second, "<F>" + CUtilLib::UTF8toANSI(written) + "</F>");
     ASSERT_EQ(second.GetColumns().size(), 2u);
-    for (const char* name : {"HEAD", "WIDTH", "FORMVAR", "FORMAT", "ALIGN", "FORECOLOR", "BACKCOLOR", "BACKCOLOR2",
-                             "BORDER", "FORECOND"}) {
+    for (const char* name : {"HEAD", "WIDTH", "FORMVAR", "FORMAT", "ALIGN", "FORECOLOR", "BACKCOLOR",
+                             "BACKCOLOR2", "BORDER", "FORECOND"}) {
         for (int i = 0; i < 2; ++i) {
             const std::string prop = "ITEM[" + std::to_string(i) + "]." + name;
             EXPECT_EQ(Prop(second, prop), Prop(first, prop)) << prop;

@@ -93,7 +93,8 @@ TEST_F(ListWindowTest, ClickReportsRowColumnAndDisplayPosition) {
     form.Add("G.C0", {"r0", "r1", "r2"});
     Make(3);
     CXMLParser parser;
-    ASSERT_TRUE(parser.loadXML("<C><EVENT NAME='CLICK'>OnClick</EVENT><EVENT NAME='DBLCLICK'>OnDbl</EVENT></C>"));
+    ASSERT_TRUE(
+        parser.loadXML("<C><EVENT NAME='CLICK'>OnClick</EVENT><EVENT NAME='DBLCLICK'>OnDbl</EVENT></C>"));
     list.ReadData(parser.GetRoot().GetFirstChild());
     list.Update();
     parent->show();
@@ -102,10 +103,12 @@ TEST_F(ListWindowTest, ClickReportsRowColumnAndDisplayPosition) {
     ASSERT_EQ(header->visualIndex(2), 0);
     const int rowHeight = View()->visualRect(Model()->index(1, 0)).height();
     ASSERT_GT(rowHeight, 0);
-    const QPoint point(header->sectionViewportPosition(2) + 10, View()->visualRect(Model()->index(1, 2)).center().y());
+    const QPoint point(header->sectionViewportPosition(2) + 10,
+                       View()->visualRect(Model()->index(1, 2)).center().y());
     auto send = [&](QEvent::Type type) {
-        QMouseEvent event(type, QPointF(point), View()->viewport()->mapToGlobal(QPointF(point)), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(point), View()->viewport()->mapToGlobal(QPointF(point)),
+                          Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(View()->viewport(), &event);
     };
     send(QEvent::MouseButtonPress);
@@ -220,7 +223,7 @@ TEST_F(ListCellDrawTest, PercentCellFillsItsBoxUpToThePercentage) {
     Draw("75%", 0, false);
     // Inner cell 12..108 x 11..29; box 12..106 x 13..27, inside 13..105 x 14..26.
     const QColor text(0, 0, 255), back(10, 20, 30);
-    EXPECT_EQ(Pixel(image, 12, 20), text);  // frame
+    EXPECT_EQ(Pixel(image, 12, 20), text); // frame
     EXPECT_EQ(Pixel(image, 105, 20), text);
     EXPECT_EQ(Pixel(image, 50, 13), text);
     EXPECT_EQ(Pixel(image, 14, 15), text);  // bar

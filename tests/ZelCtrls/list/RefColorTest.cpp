@@ -27,12 +27,14 @@ protected:
     // Reads the conditions of a FORMVAR element.
     void Read(const std::string& conditions) {
         CXMLParser parser;
-        ASSERT_TRUE(parser.loadXML("<FORMVAR NAME='CLR' DEFAULT='0,128,128,128'>" + conditions + "</FORMVAR>"));
+        ASSERT_TRUE(
+            parser.loadXML("<FORMVAR NAME='CLR' DEFAULT='0,128,128,128'>" + conditions + "</FORMVAR>"));
         rule.ReadData(parser.GetRoot());
     }
     std::vector<COLORREF> Colours() {
         std::vector<COLORREF> out;
-        for (int i = 0; i < colors->GetSize(); ++i) out.push_back(colors->GetULong(i));
+        for (int i = 0; i < colors->GetSize(); ++i)
+            out.push_back(colors->GetULong(i));
         return out;
     }
 
@@ -52,8 +54,10 @@ TEST_F(RefColorTest, TheFirstConditionThatHoldsWins) {
     // Below 0 red; above 5 blue; above 10 red - the row of 12 is blue, the earlier rule.
     Read(Cond(2, "<BASEFORMVAR RIDX='0'>Q.CHG</BASEFORMVAR><COMPCONST TYPE='LONG'>0</COMPCONST>"
                  "<COMP TYPE='LT'>0,255,0,0</COMP>") +
-         Cond(2, "<BASEFORMVAR>Q.CHG</BASEFORMVAR><COMPCONST TYPE='long'>5</COMPCONST><COMP TYPE='GT'>0,0,0,255</COMP>") +
-         Cond(2, "<BASEFORMVAR>Q.CHG</BASEFORMVAR><COMPCONST TYPE='LONG'>10</COMPCONST><COMP TYPE='GT'>0,255,0,0</COMP>"));
+         Cond(2, "<BASEFORMVAR>Q.CHG</BASEFORMVAR><COMPCONST TYPE='long'>5</COMPCONST><COMP "
+                 "TYPE='GT'>0,0,0,255</COMP>") +
+         Cond(2, "<BASEFORMVAR>Q.CHG</BASEFORMVAR><COMPCONST TYPE='LONG'>10</COMPCONST><COMP "
+                 "TYPE='GT'>0,255,0,0</COMP>"));
     ASSERT_EQ(rule.GetConditions().size(), 3u);
     EXPECT_TRUE(rule.IsHaveCondition());
     rule.Update();
@@ -68,24 +72,31 @@ TEST_F(RefColorTest, OperatorsAndCompareTypes) {
         std::string cond;
         std::vector<bool> matches;
     } cases[] = {
-        {Cond(0, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='0'>Q.B</COMPFORMVAR><COMP TYPE='GE'>0,255,0,0</COMP>"),
+        {Cond(0, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='0'>Q.B</COMPFORMVAR><COMP "
+                 "TYPE='GE'>0,255,0,0</COMP>"),
          {false, true, true}},
-        {Cond(0, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='0'>Q.B</COMPFORMVAR><COMP TYPE='LE'>0,255,0,0</COMP>"),
+        {Cond(0, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='0'>Q.B</COMPFORMVAR><COMP "
+                 "TYPE='LE'>0,255,0,0</COMP>"),
          {true, true, false}},
-        {Cond(0, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='0'>Q.B</COMPFORMVAR><COMP TYPE='NE'>0,255,0,0</COMP>"),
+        {Cond(0, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='0'>Q.B</COMPFORMVAR><COMP "
+                 "TYPE='NE'>0,255,0,0</COMP>"),
          {true, false, true}},
-        {Cond(2, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPCONST TYPE='LONG'>2</COMPCONST><COMP TYPE='EQ'>0,255,0,0</COMP>"),
+        {Cond(2, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPCONST TYPE='LONG'>2</COMPCONST><COMP "
+                 "TYPE='EQ'>0,255,0,0</COMP>"),
          {false, true, false}},
         // Texts compare byte by byte: the Big5 character sorts above ASCII.
-        {Cond(3, "<BASEFORMVAR>Q.S</BASEFORMVAR><COMPCONST TYPE='STRING'>abd</COMPCONST><COMP TYPE='GT'>0,255,0,0</COMP>"),
+        {Cond(3, "<BASEFORMVAR>Q.S</BASEFORMVAR><COMPCONST TYPE='STRING'>abd</COMPCONST><COMP "
+                 "TYPE='GT'>0,255,0,0</COMP>"),
          {false, true, false}},
-        {Cond(1, "<BASEFORMVAR>Q.S</BASEFORMVAR><COMPFORMVAR AIDX='0'>Q.S</COMPFORMVAR><COMP TYPE='EQ'>0,255,0,0</COMP>"),
+        {Cond(1, "<BASEFORMVAR>Q.S</BASEFORMVAR><COMPFORMVAR AIDX='0'>Q.S</COMPFORMVAR><COMP "
+                 "TYPE='EQ'>0,255,0,0</COMP>"),
          {true, false, false}},
         // Texts without a compare variable compare with empty text; numbers do nothing.
         {Cond(1, "<BASEFORMVAR>Q.S</BASEFORMVAR><COMP TYPE='GT'>0,255,0,0</COMP>"), {true, true, true}},
         {Cond(0, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMP TYPE='GT'>0,255,0,0</COMP>"), {false, false, false}},
         // Negative numbers compare as signed.
-        {Cond(2, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPCONST TYPE='LONG'>-1</COMPCONST><COMP TYPE='GT'>0,255,0,0</COMP>"),
+        {Cond(2, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPCONST TYPE='LONG'>-1</COMPCONST><COMP "
+                 "TYPE='GT'>0,255,0,0</COMP>"),
          {true, true, true}},
     };
     for (const Case& c : cases) {
@@ -98,7 +109,8 @@ TEST_F(RefColorTest, OperatorsAndCompareTypes) {
         one.ReadData(parser.GetRoot());
         one.Update();
         std::vector<bool> matches;
-        for (COLORREF colour : Colours()) matches.push_back(colour == kRed);
+        for (COLORREF colour : Colours())
+            matches.push_back(colour == kRed);
         EXPECT_EQ(matches, c.matches) << c.cond;
     }
 }
@@ -107,7 +119,8 @@ TEST_F(RefColorTest, BaseStartRowAndCompareIndexes) {
     form.Add("Q.P", {"1", "1", "5", "1", "5"});
     form.Add("Q.R", {"3", "9", "9", "0", "9"});
     // Start row 2: colour rows 0 to 2 hold the results of base rows 2 to 4; rows 3, 4 keep the default.
-    Read(Cond(2, "<BASEFORMVAR RIDX='2'>Q.P</BASEFORMVAR><COMPCONST TYPE='LONG'>3</COMPCONST><COMP TYPE='GT'>0,255,0,0</COMP>"));
+    Read(Cond(2, "<BASEFORMVAR RIDX='2'>Q.P</BASEFORMVAR><COMPCONST TYPE='LONG'>3</COMPCONST><COMP "
+                 "TYPE='GT'>0,255,0,0</COMP>"));
     rule.Update();
     EXPECT_EQ(Colours(), (std::vector<COLORREF>{kRed, kGrey, kRed, kGrey, kGrey}));
 
@@ -145,7 +158,8 @@ TEST_F(RefColorTest, NegativeIndexesFromAFileReachNoVariable) {
 
 TEST_F(RefColorTest, RealTimeUpdateGivesRowsThatStoppedMatchingTheDefaultBack) {
     CStrictFormVar* change = form.Add("Q.CHG", {"-1", "-2", "3"});
-    Read(Cond(2, "<BASEFORMVAR>Q.CHG</BASEFORMVAR><COMPCONST TYPE='LONG'>0</COMPCONST><COMP TYPE='LT'>0,255,0,0</COMP>"));
+    Read(Cond(2, "<BASEFORMVAR>Q.CHG</BASEFORMVAR><COMPCONST TYPE='LONG'>0</COMPCONST><COMP "
+                 "TYPE='LT'>0,255,0,0</COMP>"));
     rule.Update();
     EXPECT_EQ(Colours(), (std::vector<COLORREF>{kRed, kRed, kGrey}));
     change->SetStr("4", 0);
@@ -185,9 +199,12 @@ TEST_F(RefColorTest, RulesRoundTripThroughTheFormFile) {
     form.Add("Q.A", {"1", "2"});
     form.Add("Q.B", {"2", "1"});
     rule.DefaultColor().fromString("2,0,0,0");
-    Read(Cond(0, "<BASEFORMVAR RIDX='1'>Q.A</BASEFORMVAR><COMPFORMVAR AIDX='3'>Q.B</COMPFORMVAR><COMP TYPE='GE'>5,0,0,0</COMP>") +
-         Cond(1, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='2'>Q.B</COMPFORMVAR><COMP TYPE='NE'>0,1,2,3</COMP>") +
-         Cond(2, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPCONST TYPE='LONG'>-7</COMPCONST><COMP TYPE='LE'>0,255,0,0</COMP>") +
+    Read(Cond(0, "<BASEFORMVAR RIDX='1'>Q.A</BASEFORMVAR><COMPFORMVAR AIDX='3'>Q.B</COMPFORMVAR><COMP "
+                 "TYPE='GE'>5,0,0,0</COMP>") +
+         Cond(1, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPFORMVAR RIDX='2'>Q.B</COMPFORMVAR><COMP "
+                 "TYPE='NE'>0,1,2,3</COMP>") +
+         Cond(2, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPCONST TYPE='LONG'>-7</COMPCONST><COMP "
+                 "TYPE='LE'>0,255,0,0</COMP>") +
          Cond(3, "<BASEFORMVAR>Q.A</BASEFORMVAR><COMPCONST TYPE='STRING'>" + Big5("跌") +
                      "&lt;&amp;</COMPCONST><COMP TYPE='EQ'>0,0,0,255</COMP>") +
          Cond(2, "<COMP TYPE='EQ'>0,0,0,255</COMP>"));
