@@ -18,7 +18,6 @@ public:
     IZelFormVar* m_pFormVar2 = nullptr; // kept and written with the form, not shown
     IZelFormVar* m_pForeCond = nullptr; // element i is the text colour (COLORREF) of row i
     int m_nAlign = 0;                   // 0 left, 1 centre, 2 right
-    int m_nReserved = 0;
     CFormColor m_foreColor{zel::RGB(255, 0, 0)};
     CFormColor m_backColor{zel::RGB(0, 0, 0)};  // even rows
     CFormColor m_backColor2{zel::RGB(0, 0, 0)}; // odd rows

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -140,6 +141,36 @@ TEST_F(ListWindowTest, ColumnsAndFlatRecreateTheWindow) {
     list.SetPropA("ITEM[1].WIDTH", "64");
     list.SetPropA("ITEMS", "");
     EXPECT_EQ(View()->header()->sectionSize(1), 64);
+}
+
+TEST_F(ListWindowTest, ViewDrawsCellsInHeaderOrderAndSelectionOnlyWithFocus) {
+    form.Add("G.C0", {"a", "b"});
+    list.SetPropA("COLUMNS", "3");
+    list.SetPropA("ITEM[2].BACKCOLOR", "0,0,0,200");
+    list.SetPropA("SELBACKCOLOR", "0,0,150,0");
+    Make(3);
+    list.Update();
+    parent->show();
+    QApplication::setActiveWindow(parent.get());
+    View()->header()->moveSection(2, 0);
+    View()->selectionModel()->select(Model()->index(0, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int y = View()->visualRect(Model()->index(0, 0)).center().y();
+    auto render = [&] {
+        QImage image(View()->viewport()->size(), QImage::Format_RGB32);
+        View()->viewport()->render(&image);
+        return image;
+    };
+    // The moved column brings its colours to the front; without the focus the row is not selected.
+    View()->clearFocus();
+    QImage image = render();
+    EXPECT_EQ(image.pixelColor(50, y), QColor(0, 0, 200));
+    EXPECT_EQ(image.pixelColor(150, y), QColor(0, 0, 0));
+    View()->setFocus();
+    ASSERT_TRUE(View()->hasFocus());
+    image = render();
+    EXPECT_EQ(image.pixelColor(50, y), QColor(0, 150, 0));
+    EXPECT_EQ(image.pixelColor(150, y), QColor(0, 150, 0));
 }
 
 // ---- drawing one cell ----
