@@ -20,11 +20,15 @@ QString ApplyCase(const QString& text, int caseMode) {
 class CEditLimitValidator : public QValidator {
 public:
     CEditLimitValidator(QLineEdit* edit, IEditHost* host, const CEditLimits& limits)
-        : QValidator(edit), m_pEdit(edit), m_pHost(host), m_limits(limits) {}
+        : QValidator(edit), m_pHost(host), m_limits(limits) {
+        // The window's text is already the candidate while it is validated; the size before
+        // the edit is kept here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_nSize = text.size(); });
+    }
 
     State validate(QString& input, int&) const override {
         if (m_limits.caseMode != 0) input = ApplyCase(input, m_limits.caseMode);
-        if (m_limits.maxLen > 0 && input.size() > m_limits.maxLen && input.size() > m_pEdit->text().size()) {
+        if (m_limits.maxLen > 0 && input.size() > m_limits.maxLen && input.size() > m_nSize) {
             m_pHost->EditMaxText();
             return Invalid;
         }
@@ -32,7 +36,7 @@ public:
     }
 
 private:
-    QLineEdit* m_pEdit;
+    qsizetype m_nSize = 0;
     IEditHost* m_pHost;
     CEditLimits m_limits;
 };
