@@ -178,8 +178,10 @@ bool CZelSpinButton::CreateControl(int id, QWidget* parent) {
     if (!AttachWindow(updown, id, parent)) return false;
 
     if (m_bBuddyInt) {
-        updown->SetRange(ToInt(m_dMin + 1e-9), ToInt(m_dMax + 1e-9));
-        updown->SetPos(ToInt(m_dMin + 1e-9));
+        // Rounded down after a small lift, so that 4.9999999999 is 5 and -5 stays -5.
+        const int lower = ToInt(std::floor(m_dMin + 1e-9));
+        updown->SetRange(lower, ToInt(std::floor(m_dMax + 1e-9)));
+        updown->SetPos(lower);
     } else {
         if (m_dDelta != 0) {
             const double steps = std::fabs((m_dMax - m_dMin) / m_dDelta);
