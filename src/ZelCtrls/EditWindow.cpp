@@ -1,6 +1,7 @@
 #include "EditWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -88,6 +89,11 @@ void CEditAccess::SetReadOnly(QWidget* window, bool readOnly) {
         line->setReadOnly(readOnly);
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
         edit->setReadOnly(readOnly);
+    // A read-only edit shows the window face behind its text, as platform edits do.
+    QPalette palette = window->palette();
+    const QPalette standard = QApplication::palette(window);
+    palette.setBrush(QPalette::Base, standard.brush(readOnly ? QPalette::Window : QPalette::Base));
+    window->setPalette(palette);
 }
 
 // ---- single line ----

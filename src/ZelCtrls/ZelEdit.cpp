@@ -121,7 +121,6 @@ bool CZelEdit::CreateControl(int id, QWidget* parent) {
         line->setAlignment(align | Qt::AlignVCenter);
         line->setFrame(m_bBorder || m_bStaticEdge);
         if (m_bPassword) line->setEchoMode(QLineEdit::Password);
-        line->setReadOnly(m_bReadOnly);
         if (m_bNumberType) line->setAttribute(Qt::WA_InputMethodEnabled, false);
         window = line;
     } else {
@@ -133,9 +132,9 @@ bool CZelEdit::CreateControl(int id, QWidget* parent) {
         option.setAlignment(align);
         text->document()->setDefaultTextOption(option);
         text->setFrameShape(m_bBorder || m_bStaticEdge ? QFrame::StyledPanel : QFrame::NoFrame);
-        text->setReadOnly(m_bReadOnly);
         window = text;
     }
+    CEditAccess::SetReadOnly(window, m_bReadOnly != 0);
     if (const QFont* font = m_font.toCFont()) window->setFont(*font);
     if (!AttachWindow(window, id, parent)) return false;
     setText("TEXT", getText("TEXT"));
@@ -199,7 +198,8 @@ void CZelEdit::Update() {
 
 void CZelEdit::RealTimeUpdate() {
     if (!m_pFormVar) return;
-    const std::string shown = WithoutCommas(GetWindowText());
+    // Separators belong to an amount field's display only; a text keeps its commas.
+    const std::string shown = NumberText(GetWindowText());
     std::string value;
     if (!m_bNumberType) {
         value = m_pFormVar->GetStr(0);

@@ -68,15 +68,14 @@ bool CZelRichEdit::CreateControl(int id, QWidget* parent) {
         option.setAlignment(align);
         text->document()->setDefaultTextOption(option);
         text->setFrameShape(m_bBorder || m_bStaticEdge ? QFrame::StyledPanel : QFrame::NoFrame);
-        text->setReadOnly(m_bReadOnly);
         window = text;
     } else {
         auto* line = new CLineEditWnd(this, limits);
         line->setAlignment(align | Qt::AlignVCenter);
         line->setFrame(m_bBorder || m_bStaticEdge);
-        line->setReadOnly(m_bReadOnly);
         window = line;
     }
+    CEditAccess::SetReadOnly(window, m_bReadOnly != 0);
     if (const QFont* font = m_font.toCFont()) window->setFont(*font);
     return AttachWindow(window, id, parent);
 }
