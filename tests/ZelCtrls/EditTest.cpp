@@ -157,9 +157,9 @@ TEST_F(EditTest, WholeAmountAndTextFollowTheirVariable) {
     name.SetStr("\xA5\x78\xBF\x6E", 0);
     text.Update();
     EXPECT_EQ(text.GetWindowText(), "\xA5\x78\xBF\x6E");
-    name.SetStr("2330", 0);
+    name.SetStr("2330,2317", 0);
     text.RealTimeUpdate();
-    EXPECT_EQ(text.GetWindowText(), "2330");
+    EXPECT_EQ(text.GetWindowText(), "2330,2317");
 }
 
 TEST_F(EditTest, PasswordNeverReachesTheScript) {
