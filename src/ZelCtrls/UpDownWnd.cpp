@@ -32,6 +32,10 @@ void CUpDownWnd::SetRange(int lower, int upper) {
     m_nUpper = upper;
 }
 
+QLineEdit* CUpDownWnd::Buddy() const {
+    return static_cast<QLineEdit*>(m_buddy.data());
+}
+
 void CUpDownWnd::SetBuddy(QLineEdit* buddy) {
     if (m_buddy) m_buddy->removeEventFilter(this);
     m_buddy = buddy;
@@ -49,9 +53,10 @@ void CUpDownWnd::SetBuddy(QLineEdit* buddy) {
 }
 
 void CUpDownWnd::Step(int delta) {
-    if (m_style.buddyInt && m_buddy) {
+    QLineEdit* buddy = Buddy();
+    if (m_style.buddyInt && buddy) {
         // The buddy's text is the position; a text that is no number leaves it as it was.
-        const QString text = m_buddy->text().remove(',').trimmed();
+        const QString text = buddy->text().remove(',').trimmed();
         bool ok = false;
         const long long typed = text.toLongLong(&ok);
         if (ok) m_nPos = static_cast<int>(std::clamp<long long>(typed, INT_MIN, INT_MAX));
@@ -66,9 +71,9 @@ void CUpDownWnd::Step(int delta) {
         m_nPos = m_style.wrap ? high : low;
     else
         m_nPos = static_cast<int>(next);
-    if (m_style.buddyInt && m_buddy) {
+    if (m_style.buddyInt && buddy) {
         const std::string digits = std::to_string(m_nPos);
-        m_buddy->setText(QString::fromStdString(m_style.thousands ? CtrlCommon::CommanStr(digits) : digits));
+        buddy->setText(QString::fromStdString(m_style.thousands ? CtrlCommon::CommanStr(digits) : digits));
     }
     update();
 }

@@ -39,7 +39,7 @@ public:
     // Docks on the buddy's side given by the alignment, narrowing the buddy by this width;
     // null releases the buddy.
     void SetBuddy(QLineEdit* buddy);
-    QLineEdit* Buddy() const { return m_buddy; }
+    QLineEdit* Buddy() const;
 
     // Called with the delta of every step before the position moves.
     std::function<void(int delta)> onDelta;
@@ -62,7 +62,8 @@ private:
     int m_nLower = 0;
     int m_nUpper = 100;
     int m_nPos = 0;
-    QPointer<QLineEdit> m_buddy;
+    // Held as a widget: the filter still sees the buddy while it is being destroyed.
+    QPointer<QWidget> m_buddy;
     int m_nPressed = 0;
     QTimer m_repeat;
     QElapsedTimer m_held;
