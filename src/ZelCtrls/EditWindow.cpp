@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -98,11 +99,27 @@ void CEditAccess::SetReadOnly(QWidget* window, bool readOnly) {
 
 // ---- single line ----
 
-CLineEditWnd::CLineEditWnd(IEditHost* host, const CEditLimits& limits) : m_pHost(host) {
+CLineEditWnd::CLineEditWnd(IEditHost* host, const CEditLimits& limits) : m_pHost(host), m_limits(limits) {
     // Platform edit windows take no dragged text; drops between controls go through the form.
     setAcceptDrops(false);
     if (limits.maxLen > 0 || limits.caseMode != 0) setValidator(new CEditLimitValidator(this, host, limits));
     connect(this, &QLineEdit::textChanged, this, [this] { m_pHost->EditChanged(); });
+}
+
+void CLineEditWnd::PlainPaste() {
+    if (m_limits.maxLen <= 0 || isReadOnly()) {
+        QLineEdit::paste();
+        return;
+    }
+    // One line, as the window would take it.
+    QString pasted = QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0);
+    pasted.remove(QLatin1Char('\r'));
+    const qsizetype kept = text().size() - selectedText().size();
+    const qsizetype room = std::max<qsizetype>(0, m_limits.maxLen - kept);
+    const bool cut = pasted.size() > room;
+    pasted.truncate(room);
+    if (!pasted.isEmpty()) insert(pasted);
+    if (cut) m_pHost->EditMaxText();
 }
 
 void CLineEditWnd::keyPressEvent(QKeyEvent* event) {
@@ -148,8 +165,8 @@ bool CTextEditWnd::Admit(QString& text) {
 
 void CTextEditWnd::keyPressEvent(QKeyEvent* event) {
     if (m_pHost->EditKeyPress(event)) return;
-    const QString typed = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ? QString("\n")
-                                                                                           : event->text();
+    const QString typed =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ? QString("\n") : event->text();
     const bool printable = !typed.isEmpty() && (typed == "\n" || typed.at(0).isPrint()) &&
                            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (!printable || isReadOnly() || (m_limits.maxLen <= 0 && m_limits.caseMode == 0)) {

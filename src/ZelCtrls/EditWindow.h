@@ -45,8 +45,9 @@ class CLineEditWnd : public QLineEdit {
 public:
     CLineEditWnd(IEditHost* host, const CEditLimits& limits);
 
-    // The standard copy, paste and cut, past the host.
-    void PlainPaste() { QLineEdit::paste(); }
+    // The standard paste and cut, past the host. A paste longer than the room left is cut
+    // to fit and reported, as the platform's edit does.
+    void PlainPaste();
     void PlainCut() { QLineEdit::cut(); }
 
 protected:
@@ -58,6 +59,7 @@ protected:
 
 private:
     IEditHost* m_pHost;
+    CEditLimits m_limits;
 };
 
 class CTextEditWnd : public QPlainTextEdit {

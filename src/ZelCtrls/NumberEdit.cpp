@@ -70,7 +70,8 @@ std::string CNumberEdit::FormatThousands(const std::string& text, int& caret) {
         if (i < caret) ++before;
     }
     const std::string grouped = CtrlCommon::CommanStr(plain);
-    const auto kept = static_cast<int>(std::count_if(grouped.begin(), grouped.end(), [](char ch) { return ch != ','; }));
+    const auto kept =
+        static_cast<int>(std::count_if(grouped.begin(), grouped.end(), [](char ch) { return ch != ','; }));
     const int dropped = static_cast<int>(plain.size()) - kept;
     if (dropped > 0) {
         // The dropped zeros follow the sign.
@@ -152,7 +153,8 @@ CNumberResult CNumberEdit::TypeChar(const CNumberState& state, char ch, const CN
     return result;
 }
 
-CNumberResult CNumberEdit::PressKey(const CNumberState& state, Key key, bool shift, const CNumberRules& rules) {
+CNumberResult CNumberEdit::PressKey(const CNumberState& state, Key key, bool shift,
+                                    const CNumberRules& rules) {
     const std::string& shown = state.shown;
     const int end = static_cast<int>(shown.size());
     int selStart = Clamp(std::min(state.selStart, state.selEnd), shown);

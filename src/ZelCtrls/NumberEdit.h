@@ -9,9 +9,9 @@
 #include <string>
 
 struct CNumberRules {
-    int decimals = 0;   // digits allowed after the point; 0 forbids the point
-    int maxLen = 10;    // the longest stored text; 0 or below means no limit
-    bool comma = true;  // show thousands separators
+    int decimals = 0;  // digits allowed after the point; 0 forbids the point
+    int maxLen = 10;   // the longest stored text; 0 or below means no limit
+    bool comma = true; // show thousands separators
 };
 
 struct CNumberState {

@@ -42,15 +42,24 @@ std::string NumberView(const QString& text) {
 
 CNumberEdit::Key NumberKeyOf(int key) {
     switch (key) {
-    case Qt::Key_Home: return CNumberEdit::Home;
-    case Qt::Key_End: return CNumberEdit::End;
-    case Qt::Key_Left: return CNumberEdit::Left;
-    case Qt::Key_Up: return CNumberEdit::Up;
-    case Qt::Key_Right: return CNumberEdit::Right;
-    case Qt::Key_Down: return CNumberEdit::Down;
-    case Qt::Key_Insert: return CNumberEdit::Insert;
-    case Qt::Key_Delete: return CNumberEdit::Delete;
-    default: return CNumberEdit::OtherKey;
+    case Qt::Key_Home:
+        return CNumberEdit::Home;
+    case Qt::Key_End:
+        return CNumberEdit::End;
+    case Qt::Key_Left:
+        return CNumberEdit::Left;
+    case Qt::Key_Up:
+        return CNumberEdit::Up;
+    case Qt::Key_Right:
+        return CNumberEdit::Right;
+    case Qt::Key_Down:
+        return CNumberEdit::Down;
+    case Qt::Key_Insert:
+        return CNumberEdit::Insert;
+    case Qt::Key_Delete:
+        return CNumberEdit::Delete;
+    default:
+        return CNumberEdit::OtherKey;
     }
 }
 
@@ -71,7 +80,8 @@ CZelEdit::CZelEdit() {
                 "Left\nCenter\nRight");
     AddProperty(map, PT_BOOL, "BORDER", &CZelEdit::getBorder, &CZelEdit::setBorder, AS_RECREATE);
     AddProperty(map, PT_INT, "MAXLEN", &CZelEdit::getMaxLen, &CZelEdit::setMaxLen);
-    AddProperty(map, PT_CHOICE, "CASE", &CZelEdit::getCase, &CZelEdit::setCase, AS_NONE, "Both\nUpper\nLower");
+    AddProperty(map, PT_CHOICE, "CASE", &CZelEdit::getCase, &CZelEdit::setCase, AS_NONE,
+                "Both\nUpper\nLower");
     AddProperty(map, PT_BOOL, "PASSWORD", &CZelEdit::getPassword, &CZelEdit::setPassword);
     AddProperty(map, PT_BOOL, "READONLY", &CZelEdit::getReadOnly, &CZelEdit::setReadOnly);
     AddProperty(map, PT_BOOL, "MULTILINE", &CZelEdit::getMultiLine, &CZelEdit::setMultiLine);
@@ -114,7 +124,9 @@ bool CZelEdit::CreateControl(int id, QWidget* parent) {
     delete m_pWnd.data();
     // An amount field limits its stored digits itself; its window shows separators beyond them.
     const CEditLimits limits{m_bNumberType ? 0 : m_nMaxLen, m_nCase};
-    const Qt::Alignment align = m_nAlign == 1 ? Qt::AlignHCenter : m_nAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment align = m_nAlign == 1   ? Qt::AlignHCenter
+                                : m_nAlign == 2 ? Qt::AlignRight
+                                                : Qt::AlignLeft;
     QWidget* window = nullptr;
     if (IsSingleLine()) {
         auto* line = new CLineEditWnd(this, limits);
@@ -229,8 +241,6 @@ void CZelEdit::DeleteFormVar(const std::string& formVarName) {
     if (m_pFormVar && m_pFormVar->GetFullName() == formVarName) m_pFormVar = nullptr;
 }
 
-void CZelEdit::SetDropData(CDndData&) {}
-
 void CZelEdit::setFont(const std::string& name, const CFormFont& font) {
     CZelControl::setFont(name, font);
     if (!m_pWnd) return;
@@ -289,8 +299,10 @@ void CZelEdit::FireMaxLen() {
 
 void CZelEdit::EditPaste() {
     if (!IsNumberInput()) {
-        if (auto* line = dynamic_cast<CLineEditWnd*>(m_pWnd.data())) line->PlainPaste();
-        else if (auto* text = dynamic_cast<CTextEditWnd*>(m_pWnd.data())) text->PlainPaste();
+        if (auto* line = dynamic_cast<CLineEditWnd*>(m_pWnd.data()))
+            line->PlainPaste();
+        else if (auto* text = dynamic_cast<CTextEditWnd*>(m_pWnd.data()))
+            text->PlainPaste();
         return;
     }
     // Pasted text is typed into an amount field character by character.
@@ -301,16 +313,18 @@ void CZelEdit::EditPaste() {
 
 void CZelEdit::EditCut() {
     if (!IsNumberInput()) {
-        if (auto* line = dynamic_cast<CLineEditWnd*>(m_pWnd.data())) line->PlainCut();
-        else if (auto* text = dynamic_cast<CTextEditWnd*>(m_pWnd.data())) text->PlainCut();
+        if (auto* line = dynamic_cast<CLineEditWnd*>(m_pWnd.data()))
+            line->PlainCut();
+        else if (auto* text = dynamic_cast<CTextEditWnd*>(m_pWnd.data()))
+            text->PlainCut();
         return;
     }
     auto* line = static_cast<QLineEdit*>(m_pWnd.data());
     if (!line->hasSelectedText()) return;
     line->copy();
     CNumberState state{NumberView(line->text()), line->selectionStart(), line->selectionEnd()};
-    ApplyNumberResult(CNumberEdit::PressKey(state, CNumberEdit::Delete, false,
-                                            {m_nDecimal, m_nMaxLen, m_bComma != 0}));
+    ApplyNumberResult(
+        CNumberEdit::PressKey(state, CNumberEdit::Delete, false, {m_nDecimal, m_nMaxLen, m_bComma != 0}));
 }
 
 bool CZelEdit::EditKeyPress(QKeyEvent* event) {
@@ -402,34 +416,88 @@ void CZelEdit::ApplyNumberResult(const CNumberResult& result) {
 
 // ---- properties ----
 
-CFormColor CZelEdit::getForeColor(const std::string&) const { return m_foreColor; }
-void CZelEdit::setForeColor(const std::string&, const CFormColor& colour) { m_foreColor = colour; }
-CFormColor CZelEdit::getBackColor(const std::string&) const { return m_backColor; }
-void CZelEdit::setBackColor(const std::string&, const CFormColor& colour) { m_backColor = colour; }
-int CZelEdit::getAlign(const std::string&) const { return m_nAlign; }
-void CZelEdit::setAlign(const std::string&, int align) { m_nAlign = align; }
-int CZelEdit::getBorder(const std::string&) const { return m_bBorder; }
-void CZelEdit::setBorder(const std::string&, int border) { m_bBorder = border; }
-int CZelEdit::getMaxLen(const std::string&) const { return m_nMaxLen; }
-void CZelEdit::setMaxLen(const std::string&, int maxLen) { m_nMaxLen = maxLen; }
-int CZelEdit::getCase(const std::string&) const { return m_nCase; }
-void CZelEdit::setCase(const std::string&, int caseMode) { m_nCase = caseMode; }
-int CZelEdit::getPassword(const std::string&) const { return m_bPassword; }
-void CZelEdit::setPassword(const std::string&, int password) { m_bPassword = password; }
-int CZelEdit::getReadOnly(const std::string&) const { return m_bReadOnly; }
+CFormColor CZelEdit::getForeColor(const std::string&) const {
+    return m_foreColor;
+}
+void CZelEdit::setForeColor(const std::string&, const CFormColor& colour) {
+    m_foreColor = colour;
+}
+CFormColor CZelEdit::getBackColor(const std::string&) const {
+    return m_backColor;
+}
+void CZelEdit::setBackColor(const std::string&, const CFormColor& colour) {
+    m_backColor = colour;
+}
+int CZelEdit::getAlign(const std::string&) const {
+    return m_nAlign;
+}
+void CZelEdit::setAlign(const std::string&, int align) {
+    m_nAlign = align;
+}
+int CZelEdit::getBorder(const std::string&) const {
+    return m_bBorder;
+}
+void CZelEdit::setBorder(const std::string&, int border) {
+    m_bBorder = border;
+}
+int CZelEdit::getMaxLen(const std::string&) const {
+    return m_nMaxLen;
+}
+void CZelEdit::setMaxLen(const std::string&, int maxLen) {
+    m_nMaxLen = maxLen;
+}
+int CZelEdit::getCase(const std::string&) const {
+    return m_nCase;
+}
+void CZelEdit::setCase(const std::string&, int caseMode) {
+    m_nCase = caseMode;
+}
+int CZelEdit::getPassword(const std::string&) const {
+    return m_bPassword;
+}
+void CZelEdit::setPassword(const std::string&, int password) {
+    m_bPassword = password;
+}
+int CZelEdit::getReadOnly(const std::string&) const {
+    return m_bReadOnly;
+}
 void CZelEdit::setReadOnly(const std::string&, int readOnly) {
     m_bReadOnly = readOnly;
     if (m_pWnd) CEditAccess::SetReadOnly(m_pWnd, readOnly != 0);
 }
-int CZelEdit::getMultiLine(const std::string&) const { return m_bMultiLine; }
-void CZelEdit::setMultiLine(const std::string&, int multiLine) { m_bMultiLine = multiLine; }
-int CZelEdit::getDecimal(const std::string&) const { return m_nDecimal; }
-void CZelEdit::setDecimal(const std::string&, int decimal) { m_nDecimal = decimal; }
-int CZelEdit::getNumberType(const std::string&) const { return m_bNumberType; }
-void CZelEdit::setNumberType(const std::string&, int numeric) { m_bNumberType = numeric; }
-int CZelEdit::getComma(const std::string&) const { return m_bComma; }
-void CZelEdit::setComma(const std::string&, int comma) { m_bComma = comma; }
-int CZelEdit::getStaticEdge(const std::string&) const { return m_bStaticEdge; }
-void CZelEdit::setStaticEdge(const std::string&, int staticEdge) { m_bStaticEdge = staticEdge; }
-std::string CZelEdit::getSpinCtrl(const std::string&) const { return m_strSpinCtrl; }
-void CZelEdit::setSpinCtrl(const std::string&, const std::string& spin) { m_strSpinCtrl = spin; }
+int CZelEdit::getMultiLine(const std::string&) const {
+    return m_bMultiLine;
+}
+void CZelEdit::setMultiLine(const std::string&, int multiLine) {
+    m_bMultiLine = multiLine;
+}
+int CZelEdit::getDecimal(const std::string&) const {
+    return m_nDecimal;
+}
+void CZelEdit::setDecimal(const std::string&, int decimal) {
+    m_nDecimal = decimal;
+}
+int CZelEdit::getNumberType(const std::string&) const {
+    return m_bNumberType;
+}
+void CZelEdit::setNumberType(const std::string&, int numeric) {
+    m_bNumberType = numeric;
+}
+int CZelEdit::getComma(const std::string&) const {
+    return m_bComma;
+}
+void CZelEdit::setComma(const std::string&, int comma) {
+    m_bComma = comma;
+}
+int CZelEdit::getStaticEdge(const std::string&) const {
+    return m_bStaticEdge;
+}
+void CZelEdit::setStaticEdge(const std::string&, int staticEdge) {
+    m_bStaticEdge = staticEdge;
+}
+std::string CZelEdit::getSpinCtrl(const std::string&) const {
+    return m_strSpinCtrl;
+}
+void CZelEdit::setSpinCtrl(const std::string&, const std::string& spin) {
+    m_strSpinCtrl = spin;
+}

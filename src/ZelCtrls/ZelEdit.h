@@ -29,7 +29,6 @@ public:
     bool IsWindowless() const override { return false; }
     void ReposWindow() override;
     void DeleteFormVar(const std::string& formVarName) override;
-    void SetDropData(CDndData& data) override;
     void setFont(const std::string& name, const CFormFont& font) override;
 
     std::string getText(const std::string& name) const;

@@ -18,15 +18,18 @@ CZelRichEdit::CZelRichEdit() {
     m_strClassName = "ZelRichEdit";
     CPropertyMap& map = m_mapProperty;
     AddProperty(map, PT_STRING, "TEXT", &CZelRichEdit::getText, &CZelRichEdit::setText);
-    AddProperty(map, PT_COLOR, "FORECOLOR", &CZelRichEdit::getForeColor, &CZelRichEdit::setForeColor, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "BACKCOLOR", &CZelRichEdit::getBackColor, &CZelRichEdit::setBackColor, AS_REDRAW);
+    AddProperty(map, PT_COLOR, "FORECOLOR", &CZelRichEdit::getForeColor, &CZelRichEdit::setForeColor,
+                AS_REDRAW);
+    AddProperty(map, PT_COLOR, "BACKCOLOR", &CZelRichEdit::getBackColor, &CZelRichEdit::setBackColor,
+                AS_REDRAW);
     AddProperty(map, PT_CHOICE, "ALIGN", &CZelRichEdit::getAlign, &CZelRichEdit::setAlign, AS_RECREATE,
                 "Left\nCenter\nRight");
     AddProperty(map, PT_BOOL, "BORDER", &CZelRichEdit::getBorder, &CZelRichEdit::setBorder, AS_RECREATE);
     AddProperty(map, PT_INT, "MAXLEN", &CZelRichEdit::getMaxLen, &CZelRichEdit::setMaxLen);
     AddProperty(map, PT_CHOICE, "CASE", &CZelRichEdit::getCase, &CZelRichEdit::setCase, AS_NONE,
                 "Both\nUpper\nLower");
-    AddProperty(map, PT_BOOL, "READONLY", &CZelRichEdit::getReadOnly, &CZelRichEdit::setReadOnly, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "READONLY", &CZelRichEdit::getReadOnly, &CZelRichEdit::setReadOnly,
+                AS_RECREATE);
     AddProperty(map, PT_BOOL, "MULTILINE", &CZelRichEdit::getMultiLine, &CZelRichEdit::setMultiLine);
     AddProperty(map, PT_FORMVAR, "FORMVAR", &CZelRichEdit::getFormVar, &CZelRichEdit::setFormVar);
     AddProperty(map, PT_BOOL, "STATICEDGE", &CZelRichEdit::getStaticEdge, &CZelRichEdit::setStaticEdge,
@@ -57,7 +60,9 @@ bool CZelRichEdit::CreateControl(int id, QWidget* parent) {
     delete m_pWnd.data();
     // MAXLEN is kept and saved but limits nothing: the window it was meant for ignores it.
     const CEditLimits limits{0, m_nCase};
-    const Qt::Alignment align = m_nAlign == 1 ? Qt::AlignHCenter : m_nAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment align = m_nAlign == 1   ? Qt::AlignHCenter
+                                : m_nAlign == 2 ? Qt::AlignRight
+                                                : Qt::AlignLeft;
     QWidget* window = nullptr;
     if (m_bMultiLine) {
         auto* text = new CTextEditWnd(this, limits);
@@ -151,8 +156,10 @@ void CZelRichEdit::EditMaxText() {
 }
 
 void CZelRichEdit::EditPaste() {
-    if (auto* line = dynamic_cast<CLineEditWnd*>(m_pWnd.data())) line->PlainPaste();
-    else if (auto* text = dynamic_cast<CTextEditWnd*>(m_pWnd.data())) text->PlainPaste();
+    if (auto* line = dynamic_cast<CLineEditWnd*>(m_pWnd.data()))
+        line->PlainPaste();
+    else if (auto* text = dynamic_cast<CTextEditWnd*>(m_pWnd.data()))
+        text->PlainPaste();
 }
 
 bool CZelRichEdit::EditKeyPress(QKeyEvent* event) {
@@ -184,23 +191,63 @@ bool CZelRichEdit::EditKeyPress(QKeyEvent* event) {
 
 // ---- properties ----
 
-CFormColor CZelRichEdit::getForeColor(const std::string&) const { return m_foreColor; }
-void CZelRichEdit::setForeColor(const std::string&, const CFormColor& colour) { m_foreColor = colour; }
-CFormColor CZelRichEdit::getBackColor(const std::string&) const { return m_backColor; }
-void CZelRichEdit::setBackColor(const std::string&, const CFormColor& colour) { m_backColor = colour; }
-int CZelRichEdit::getAlign(const std::string&) const { return m_nAlign; }
-void CZelRichEdit::setAlign(const std::string&, int align) { m_nAlign = align; }
-int CZelRichEdit::getBorder(const std::string&) const { return m_bBorder; }
-void CZelRichEdit::setBorder(const std::string&, int border) { m_bBorder = border; }
-int CZelRichEdit::getMaxLen(const std::string&) const { return m_nMaxLen; }
-void CZelRichEdit::setMaxLen(const std::string&, int maxLen) { m_nMaxLen = maxLen; }
-int CZelRichEdit::getCase(const std::string&) const { return m_nCase; }
-void CZelRichEdit::setCase(const std::string&, int caseMode) { m_nCase = caseMode; }
-int CZelRichEdit::getReadOnly(const std::string&) const { return m_bReadOnly; }
-void CZelRichEdit::setReadOnly(const std::string&, int readOnly) { m_bReadOnly = readOnly; }
-int CZelRichEdit::getMultiLine(const std::string&) const { return m_bMultiLine; }
-void CZelRichEdit::setMultiLine(const std::string&, int multiLine) { m_bMultiLine = multiLine; }
-int CZelRichEdit::getStaticEdge(const std::string&) const { return m_bStaticEdge; }
-void CZelRichEdit::setStaticEdge(const std::string&, int staticEdge) { m_bStaticEdge = staticEdge; }
-int CZelRichEdit::getAutoHScroll(const std::string&) const { return m_bAutoHScroll; }
-void CZelRichEdit::setAutoHScroll(const std::string&, int autoHScroll) { m_bAutoHScroll = autoHScroll; }
+CFormColor CZelRichEdit::getForeColor(const std::string&) const {
+    return m_foreColor;
+}
+void CZelRichEdit::setForeColor(const std::string&, const CFormColor& colour) {
+    m_foreColor = colour;
+}
+CFormColor CZelRichEdit::getBackColor(const std::string&) const {
+    return m_backColor;
+}
+void CZelRichEdit::setBackColor(const std::string&, const CFormColor& colour) {
+    m_backColor = colour;
+}
+int CZelRichEdit::getAlign(const std::string&) const {
+    return m_nAlign;
+}
+void CZelRichEdit::setAlign(const std::string&, int align) {
+    m_nAlign = align;
+}
+int CZelRichEdit::getBorder(const std::string&) const {
+    return m_bBorder;
+}
+void CZelRichEdit::setBorder(const std::string&, int border) {
+    m_bBorder = border;
+}
+int CZelRichEdit::getMaxLen(const std::string&) const {
+    return m_nMaxLen;
+}
+void CZelRichEdit::setMaxLen(const std::string&, int maxLen) {
+    m_nMaxLen = maxLen;
+}
+int CZelRichEdit::getCase(const std::string&) const {
+    return m_nCase;
+}
+void CZelRichEdit::setCase(const std::string&, int caseMode) {
+    m_nCase = caseMode;
+}
+int CZelRichEdit::getReadOnly(const std::string&) const {
+    return m_bReadOnly;
+}
+void CZelRichEdit::setReadOnly(const std::string&, int readOnly) {
+    m_bReadOnly = readOnly;
+}
+int CZelRichEdit::getMultiLine(const std::string&) const {
+    return m_bMultiLine;
+}
+void CZelRichEdit::setMultiLine(const std::string&, int multiLine) {
+    m_bMultiLine = multiLine;
+}
+int CZelRichEdit::getStaticEdge(const std::string&) const {
+    return m_bStaticEdge;
+}
+void CZelRichEdit::setStaticEdge(const std::string&, int staticEdge) {
+    m_bStaticEdge = staticEdge;
+}
+int CZelRichEdit::getAutoHScroll(const std::string&) const {
+    return m_bAutoHScroll;
+}
+void CZelRichEdit::setAutoHScroll(const std::string&, int autoHScroll) {
+    m_bAutoHScroll = autoHScroll;
+}

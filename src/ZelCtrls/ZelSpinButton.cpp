@@ -53,8 +53,8 @@ CZelSpinButton::CZelSpinButton() {
     AddProperty(map, PT_DOUBLE, "MAX", &CZelSpinButton::getMax, &CZelSpinButton::setMax);
     AddProperty(map, PT_DOUBLE, "MIN", &CZelSpinButton::getMin, &CZelSpinButton::setMin);
     AddProperty(map, PT_DOUBLE, "DELTA", &CZelSpinButton::getDelta, &CZelSpinButton::setDelta);
-    AddProperty(map, PT_CHOICE, "ORIENTATION", &CZelSpinButton::getOrientation, &CZelSpinButton::setOrientation,
-                AS_RECREATE, "Vertical\nHorizontal");
+    AddProperty(map, PT_CHOICE, "ORIENTATION", &CZelSpinButton::getOrientation,
+                &CZelSpinButton::setOrientation, AS_RECREATE, "Vertical\nHorizontal");
     AddProperty(map, PT_CHOICE, "ALIGN", &CZelSpinButton::getAlign, &CZelSpinButton::setAlign, AS_NONE,
                 "Right\nLeft");
     AddProperty(map, PT_BOOL, "WRAP", &CZelSpinButton::getWrap, &CZelSpinButton::setWrap);
@@ -62,7 +62,8 @@ CZelSpinButton::CZelSpinButton() {
                 AS_RECREATE);
     AddProperty(map, PT_BOOL, "THOUSAND", &CZelSpinButton::getThousand, &CZelSpinButton::setThousand);
     AddProperty(map, PT_BOOL, "ARROWKEY", &CZelSpinButton::getArrowKey, &CZelSpinButton::setArrowKey);
-    AddProperty(map, PT_BOOL, "BUDDYINT", &CZelSpinButton::getBuddyInt, &CZelSpinButton::setBuddyInt, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "BUDDYINT", &CZelSpinButton::getBuddyInt, &CZelSpinButton::setBuddyInt,
+                AS_RECREATE);
     AddProperty(map, PT_INT, "DECIMAL", &CZelSpinButton::getDecimal, &CZelSpinButton::setDecimal);
     AddProperty(map, PT_BOOL, "TRIMRZERO", &CZelSpinButton::getTrimRZero, &CZelSpinButton::setTrimRZero);
     AddProperty(map, PT_DOUBLE, "POS", &CZelSpinButton::ReadBuddyValue, &CZelSpinButton::setPos);
@@ -192,7 +193,8 @@ bool CZelSpinButton::CreateControl(int id, QWidget* parent) {
         setPos("POS", m_dMin);
     }
 
-    IZelControl* named = m_pForm && !m_strBuddyCtrl.empty() ? m_pForm->GetControl(m_strBuddyCtrl.c_str()) : nullptr;
+    IZelControl* named =
+        m_pForm && !m_strBuddyCtrl.empty() ? m_pForm->GetControl(m_strBuddyCtrl.c_str()) : nullptr;
     CZelEdit* buddy = dynamic_cast<CZelEdit*>(named);
     if (buddy) {
         if (m_bAutoBuddy) {
@@ -278,29 +280,81 @@ int CZelSpinButton::Position() const {
 
 // ---- properties ----
 
-double CZelSpinButton::getMin(const std::string&) const { return m_dMin; }
-void CZelSpinButton::setMin(const std::string&, double min) { m_dMin = min; }
-double CZelSpinButton::getMax(const std::string&) const { return m_dMax; }
-void CZelSpinButton::setMax(const std::string&, double max) { m_dMax = max; }
-double CZelSpinButton::getDelta(const std::string&) const { return m_dDelta; }
-void CZelSpinButton::setDelta(const std::string&, double delta) { m_dDelta = delta; }
-int CZelSpinButton::getOrientation(const std::string&) const { return m_nOrientation; }
-void CZelSpinButton::setOrientation(const std::string&, int orientation) { m_nOrientation = orientation; }
-int CZelSpinButton::getAlign(const std::string&) const { return m_nAlign; }
-void CZelSpinButton::setAlign(const std::string&, int align) { m_nAlign = align; }
-int CZelSpinButton::getWrap(const std::string&) const { return m_bWrap; }
-void CZelSpinButton::setWrap(const std::string&, int wrap) { m_bWrap = wrap; }
-int CZelSpinButton::getAutoBuddy(const std::string&) const { return m_bAutoBuddy; }
-void CZelSpinButton::setAutoBuddy(const std::string&, int autoBuddy) { m_bAutoBuddy = autoBuddy; }
-int CZelSpinButton::getThousand(const std::string&) const { return m_bThousand; }
-void CZelSpinButton::setThousand(const std::string&, int thousand) { m_bThousand = thousand; }
-int CZelSpinButton::getArrowKey(const std::string&) const { return m_bArrowKey; }
-void CZelSpinButton::setArrowKey(const std::string&, int arrowKey) { m_bArrowKey = arrowKey; }
-int CZelSpinButton::getBuddyInt(const std::string&) const { return m_bBuddyInt; }
-void CZelSpinButton::setBuddyInt(const std::string&, int buddyInt) { m_bBuddyInt = buddyInt; }
-int CZelSpinButton::getDecimal(const std::string&) const { return m_nDecimal; }
-void CZelSpinButton::setDecimal(const std::string&, int decimal) { m_nDecimal = decimal; }
-int CZelSpinButton::getTrimRZero(const std::string&) const { return m_bTrimRZero; }
-void CZelSpinButton::setTrimRZero(const std::string&, int trim) { m_bTrimRZero = trim; }
-std::string CZelSpinButton::getBuddyCtrl(const std::string&) const { return m_strBuddyCtrl; }
-void CZelSpinButton::setBuddyCtrl(const std::string&, const std::string& buddy) { m_strBuddyCtrl = buddy; }
+double CZelSpinButton::getMin(const std::string&) const {
+    return m_dMin;
+}
+void CZelSpinButton::setMin(const std::string&, double min) {
+    m_dMin = min;
+}
+double CZelSpinButton::getMax(const std::string&) const {
+    return m_dMax;
+}
+void CZelSpinButton::setMax(const std::string&, double max) {
+    m_dMax = max;
+}
+double CZelSpinButton::getDelta(const std::string&) const {
+    return m_dDelta;
+}
+void CZelSpinButton::setDelta(const std::string&, double delta) {
+    m_dDelta = delta;
+}
+int CZelSpinButton::getOrientation(const std::string&) const {
+    return m_nOrientation;
+}
+void CZelSpinButton::setOrientation(const std::string&, int orientation) {
+    m_nOrientation = orientation;
+}
+int CZelSpinButton::getAlign(const std::string&) const {
+    return m_nAlign;
+}
+void CZelSpinButton::setAlign(const std::string&, int align) {
+    m_nAlign = align;
+}
+int CZelSpinButton::getWrap(const std::string&) const {
+    return m_bWrap;
+}
+void CZelSpinButton::setWrap(const std::string&, int wrap) {
+    m_bWrap = wrap;
+}
+int CZelSpinButton::getAutoBuddy(const std::string&) const {
+    return m_bAutoBuddy;
+}
+void CZelSpinButton::setAutoBuddy(const std::string&, int autoBuddy) {
+    m_bAutoBuddy = autoBuddy;
+}
+int CZelSpinButton::getThousand(const std::string&) const {
+    return m_bThousand;
+}
+void CZelSpinButton::setThousand(const std::string&, int thousand) {
+    m_bThousand = thousand;
+}
+int CZelSpinButton::getArrowKey(const std::string&) const {
+    return m_bArrowKey;
+}
+void CZelSpinButton::setArrowKey(const std::string&, int arrowKey) {
+    m_bArrowKey = arrowKey;
+}
+int CZelSpinButton::getBuddyInt(const std::string&) const {
+    return m_bBuddyInt;
+}
+void CZelSpinButton::setBuddyInt(const std::string&, int buddyInt) {
+    m_bBuddyInt = buddyInt;
+}
+int CZelSpinButton::getDecimal(const std::string&) const {
+    return m_nDecimal;
+}
+void CZelSpinButton::setDecimal(const std::string&, int decimal) {
+    m_nDecimal = decimal;
+}
+int CZelSpinButton::getTrimRZero(const std::string&) const {
+    return m_bTrimRZero;
+}
+void CZelSpinButton::setTrimRZero(const std::string&, int trim) {
+    m_bTrimRZero = trim;
+}
+std::string CZelSpinButton::getBuddyCtrl(const std::string&) const {
+    return m_strBuddyCtrl;
+}
+void CZelSpinButton::setBuddyCtrl(const std::string&, const std::string& buddy) {
+    m_strBuddyCtrl = buddy;
+}

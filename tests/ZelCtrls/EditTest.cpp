@@ -113,6 +113,14 @@ TEST_F(EditTest, MaximumLengthRefusesAndReports) {
     Type(window, "abcde");
     EXPECT_EQ(window->text(), "ABCD");
     EXPECT_EQ(Calls("OnMAXLEN"), (std::vector<Args>{{"ABCD", "4"}}));
+    // A paste is cut to the room left.
+    plain.SetPropA("TEXT", "AB");
+    form.script.calls.clear();
+    QApplication::clipboard()->setText("cdef");
+    window->setCursorPosition(2);
+    Press(window, Qt::Key_V, "\x16", Qt::ControlModifier);
+    EXPECT_EQ(window->text(), "ABCD");
+    EXPECT_EQ(Calls("OnMAXLEN"), (std::vector<Args>{{"ABCD", "4"}}));
     // Text set by the form is kept whole.
     plain.SetPropA("TEXT", "ABCDEFGH");
     EXPECT_EQ(window->text(), "ABCDEFGH");
@@ -204,8 +212,8 @@ TEST_F(EditTest, EnterFocusAndClick) {
         EXPECT_EQ(line->selectedText(), "12");
         EXPECT_EQ(Calls("OnGETFOCUS").size(), 1u);
     }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(line, &release);
     EXPECT_EQ(Calls("OnCLICK").size(), 1u);
 }

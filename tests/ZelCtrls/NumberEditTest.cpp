@@ -16,10 +16,14 @@ CNumberState Parse(const std::string& marked) {
     int close = -1;
     for (char ch : marked) {
         const int at = static_cast<int>(state.shown.size());
-        if (ch == '|') caret = at;
-        else if (ch == '[') open = at;
-        else if (ch == ']') close = at;
-        else state.shown.push_back(ch);
+        if (ch == '|')
+            caret = at;
+        else if (ch == '[')
+            open = at;
+        else if (ch == ']')
+            close = at;
+        else
+            state.shown.push_back(ch);
     }
     state.selStart = open >= 0 ? open : caret;
     state.selEnd = close >= 0 ? close : caret;
@@ -73,7 +77,8 @@ TEST(NumberEditTest, TypedCharacters) {
     };
     for (const CharCase& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " + '" + c.ch + "'");
-        const CNumberResult result = CNumberEdit::TypeChar(Parse(c.before), c.ch, {c.decimals, c.maxLen, true});
+        const CNumberResult result =
+            CNumberEdit::TypeChar(Parse(c.before), c.ch, {c.decimals, c.maxLen, true});
         if (!c.after) {
             EXPECT_EQ(result.action, CNumberResult::Refused);
             continue;
@@ -103,18 +108,12 @@ struct KeyCase {
 TEST(NumberEditTest, KeysMoveOverSeparators) {
     using K = CNumberEdit;
     const KeyCase cases[] = {
-        {"9,|995", K::Left, false, "|9,995"},
-        {"9,9|95", K::Left, false, "9,|995"},
-        {"|9,995", K::Right, false, "9,|995"},
-        {"|9,995", K::Left, false, "|9,995"},
-        {"9,995|", K::Down, false, "9,995|"},
-        {"9,9|95", K::Up, true, "9,[9]95"},
-        {"9,|995", K::Right, true, "9,[9]95"},
-        {"9,9|95", K::Home, false, "|9,995"},
-        {"9,9|95", K::End, true, "9,9[95]"},
-        {"9,9|95", K::Home, true, "[9,9]95"},
-        {"1,|234", K::Delete, false, "1|34"},
-        {"[1,2]34", K::Delete, false, "|34"},
+        {"9,|995", K::Left, false, "|9,995"},   {"9,9|95", K::Left, false, "9,|995"},
+        {"|9,995", K::Right, false, "9,|995"},  {"|9,995", K::Left, false, "|9,995"},
+        {"9,995|", K::Down, false, "9,995|"},   {"9,9|95", K::Up, true, "9,[9]95"},
+        {"9,|995", K::Right, true, "9,[9]95"},  {"9,9|95", K::Home, false, "|9,995"},
+        {"9,9|95", K::End, true, "9,9[95]"},    {"9,9|95", K::Home, true, "[9,9]95"},
+        {"1,|234", K::Delete, false, "1|34"},   {"[1,2]34", K::Delete, false, "|34"},
         {"1,234|", K::Delete, false, "1,234|"},
     };
     for (const KeyCase& c : cases) {

@@ -17,19 +17,26 @@ TEST(SpinFormat, DecimalsTrimmingAndExponent) {
         bool trim;
         const char* text;
     } const cases[] = {
-        {2.5, 2, false, "2.50"},   {2.5, 2, true, "2.5"},     {3, 2, true, "3"},
-        {1e20, 2, false, "1.00e+20"}, {1e20, 2, true, "1e+20"}, {0.125, -1, false, "0.125"},
-        {1234567, -1, false, "1.23457e+06"}, {100, 2, true, "100"},
+        {2.5, 2, false, "2.50"},
+        {2.5, 2, true, "2.5"},
+        {3, 2, true, "3"},
+        {1e20, 2, false, "1.00e+20"},
+        {1e20, 2, true, "1e+20"},
+        {0.125, -1, false, "0.125"},
+        {1234567, -1, false, "1.23457e+06"},
+        {100, 2, true, "100"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CZelSpinButton::FormatValue(c.value, c.decimal, c.trim), c.text) << c.value << " " << c.decimal;
+        EXPECT_EQ(CZelSpinButton::FormatValue(c.value, c.decimal, c.trim), c.text)
+            << c.value << " " << c.decimal;
 }
 
 TEST(SpinFormat, StepsStayInTheRangeOrWrap) {
     EXPECT_DOUBLE_EQ(CZelSpinButton::StepValue(0.95, 1, 0.1, 0, 1, false), 1.0);
     EXPECT_DOUBLE_EQ(CZelSpinButton::StepValue(0.95, 1, 0.1, 0, 1, true), 0.0);
     // 0.9 + 0.1 lands on the bound within the tolerance: no wrap.
-    EXPECT_EQ(CZelSpinButton::FormatValue(CZelSpinButton::StepValue(0.90, 1, 0.1, 0, 1, true), 2, false), "1.00");
+    EXPECT_EQ(CZelSpinButton::FormatValue(CZelSpinButton::StepValue(0.90, 1, 0.1, 0, 1, true), 2, false),
+              "1.00");
     EXPECT_DOUBLE_EQ(CZelSpinButton::StepValue(0.05, -1, 0.1, 0, 1, false), 0.0);
     EXPECT_DOUBLE_EQ(CZelSpinButton::StepValue(0.05, -1, 0.1, 0, 1, true), 1.0);
     EXPECT_DOUBLE_EQ(CZelSpinButton::StepValue(0.5, -5, 0.1, 0, 1, false), 0.0);

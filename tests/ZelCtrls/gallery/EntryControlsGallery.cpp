@@ -53,7 +53,8 @@ TEST_F(EntryGallery, EditBoxes) {
     const auto create = [&](CZelControl& control) { ASSERT_TRUE(control.CreateControl(id++, &form.widget)); };
     create(Make<CZelEdit>("PLAIN", CRect(10, 10, 170, 32), {{"TEXT", "Plain text"}}));
     create(Make<CZelEdit>("UPPER", CRect(180, 10, 350, 32), {{"CASE", "1"}, {"TEXT", "2330"}}));
-    CZelEdit& amount = Make<CZelEdit>("AMOUNT", CRect(10, 42, 170, 64), {{"NUMBERTYPE", "1"}, {"ALIGN", "2"}});
+    CZelEdit& amount =
+        Make<CZelEdit>("AMOUNT", CRect(10, 42, 170, 64), {{"NUMBERTYPE", "1"}, {"ALIGN", "2"}});
     create(amount);
     Type(amount.GetHwnd(), "1234567");
     EXPECT_EQ(amount.GetWindowText(), "1,234,567");
@@ -84,7 +85,8 @@ TEST_F(EntryGallery, SpinButtons) {
     CZelSpinButton& horizontal = Make<CZelSpinButton>(
         "HSPIN", CRect(160, 74, 200, 96), {{"BUDDY_CTRL", "LOOSE"}, {"ORIENTATION", "1"}, {"DECIMAL", "-1"}});
     int id = 1;
-    for (CZelControl* control : std::initializer_list<CZelControl*>{&qty, &qtySpin, &price, &pxSpin, &loose, &horizontal})
+    for (CZelControl* control :
+         std::initializer_list<CZelControl*>{&qty, &qtySpin, &price, &pxSpin, &loose, &horizontal})
         ASSERT_TRUE(control->CreateControl(id++, &form.widget));
     for (CZelControl* control : std::initializer_list<CZelControl*>{&qtySpin, &pxSpin, &horizontal})
         control->AfterOpen();
