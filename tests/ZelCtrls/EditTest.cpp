@@ -205,13 +205,17 @@ TEST_F(EditTest, EnterFocusAndClick) {
     edit.SetScript(&form.script);
 
     form.widget.show();
+    form.widget.activateWindow();
     line->setText("12");
     line->setFocus();
     QApplication::processEvents();
-    if (line->hasFocus()) {
-        EXPECT_EQ(line->selectedText(), "12");
-        EXPECT_EQ(Calls("OnGETFOCUS").size(), 1u);
-    }
+    ASSERT_TRUE(line->hasFocus());
+    EXPECT_EQ(line->selectedText(), "12");
+    EXPECT_EQ(Calls("OnGETFOCUS").size(), 1u);
+    form.widget.setFocusPolicy(Qt::StrongFocus);
+    form.widget.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Calls("OnLOSEFOCUS").size(), 1u);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(line, &release);
