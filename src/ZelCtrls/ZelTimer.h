@@ -1,0 +1,28 @@
+#pragma once
+// The timer control "ZelTimer": fires its TIMER script event every INTERVAL seconds on a
+// window timer of its small "T" window. INTERVAL 0 stops it.
+
+#include "ZelCtrls/ZelControl.h"
+
+class CTimerWnd;
+
+class CZelTimer : public CZelControl {
+public:
+    static CDefaultMap& ClassDefaults();
+
+    CZelTimer();
+    ~CZelTimer() override;
+
+    bool CreateControl(int id, QWidget* parent) override;
+    void InitControl(const CXMLNode& node) override;
+    bool IsWindowless() const override { return false; }
+    void Update() override {}
+
+    int getInterval(const std::string& name) const;
+    void setInterval(const std::string& name, int seconds);
+
+private:
+    CTimerWnd* Window() const;
+
+    int m_nInterval = 0;
+};
