@@ -92,10 +92,10 @@ CDefaultMap& CZelResizeBar::ClassDefaults() {
 
 CZelResizeBar::CZelResizeBar() : m_clrBack(2L) {
     m_strClassName = "ZelResizeBar";
-    AddProperty(m_mapProperty, PT_CHOICE, "DIRECTION", &CZelResizeBar::getDirection, &CZelResizeBar::setDirection,
-                AS_REDRAW, "Hori\nVert");
-    AddProperty(m_mapProperty, PT_COLOR, "BACKCOLOR", &CZelResizeBar::getBackColor, &CZelResizeBar::setBackColor,
-                AS_REDRAW);
+    AddProperty(m_mapProperty, PT_CHOICE, "DIRECTION", &CZelResizeBar::getDirection,
+                &CZelResizeBar::setDirection, AS_REDRAW, "Hori\nVert");
+    AddProperty(m_mapProperty, PT_COLOR, "BACKCOLOR", &CZelResizeBar::getBackColor,
+                &CZelResizeBar::setBackColor, AS_REDRAW);
     AddEvent(m_mapEvent, "MOVE", "", "(nHMove, nVMove)");
     SetDefaultValue(ClassDefaults());
 }
@@ -168,7 +168,8 @@ CRect CZelResizeBar::ClampDrag(CRect r, const CRect& previous, const CRect& pare
 
 void CZelResizeBar::OnDragged(const CRect& oldRect, const CRect& newRect) {
     setRect("RECT", newRect);
-    FireEvent("MOVE", std::to_string(newRect.left - oldRect.left) + "," + std::to_string(newRect.top - oldRect.top));
+    FireEvent("MOVE",
+              std::to_string(newRect.left - oldRect.left) + "," + std::to_string(newRect.top - oldRect.top));
 }
 
 ZEL_CTRLS_FACTORY(ZelResizeBar, CZelResizeBar)

@@ -304,7 +304,8 @@ std::vector<QRect> CZelTabCtrl::TabRects() {
     const int height = FontHeight() + 8;
     int left = kTabLeft;
     for (const std::string& label : m_arrLabels) {
-        const int width = std::max(kMinTabWidth, metrics.horizontalAdvance(ToQString(label)) + 2 * kTabPadding);
+        const int width =
+            std::max(kMinTabWidth, metrics.horizontalAdvance(ToQString(label)) + 2 * kTabPadding);
         rects.emplace_back(left, kTabTop, width, height);
         left += width;
     }
@@ -368,14 +369,16 @@ void CZelTabCtrl::DrawItem(QPainter& dc, int index, const QRect& tabRect) {
     dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setPen(QPen(QColor(0, 0, 0), 1));
     dc.setBrush(ToQColor(back));
-    dc.drawRoundedRect(QRect(tab.left, tab.top, tab.Width() - 1, tab.Height() - 1), kCorner / 2.0, kCorner / 2.0);
+    dc.drawRoundedRect(QRect(tab.left, tab.top, tab.Width() - 1, tab.Height() - 1), kCorner / 2.0,
+                       kCorner / 2.0);
     dc.restore();
     const int lower = tab.top + kCorner;
     gdi::FillSolidRect(dc, CRect{tab.left, lower, tab.right, tab.bottom}, back);
     gdi::LineTo(dc, tab.left, lower, tab.left, tab.bottom, RGB(0, 0, 0));
     gdi::LineTo(dc, tab.right - 1, lower, tab.right - 1, tab.bottom, RGB(0, 0, 0));
 
-    const QString label = index < static_cast<int>(m_arrLabels.size()) ? ToQString(m_arrLabels[index]) : QString();
+    const QString label =
+        index < static_cast<int>(m_arrLabels.size()) ? ToQString(m_arrLabels[index]) : QString();
     dc.save();
     if (const QFont* font = m_font.toCFont()) dc.setFont(*font);
     if (selected) {

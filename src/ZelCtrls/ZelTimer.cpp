@@ -55,7 +55,8 @@ int CZelTimer::getInterval(const std::string&) const {
 
 void CZelTimer::setInterval(const std::string&, int seconds) {
     m_nInterval = seconds;
-    if (CTimerWnd* window = Window()) window->StartWindowTimer(seconds > 0 ? SecondsToMilliseconds(seconds) : 0);
+    if (CTimerWnd* window = Window())
+        window->StartWindowTimer(seconds > 0 ? SecondsToMilliseconds(seconds) : 0);
 }
 
 ZEL_CTRLS_FACTORY(ZelTimer, CZelTimer)

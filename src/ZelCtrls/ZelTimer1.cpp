@@ -18,7 +18,8 @@ CZelTimer1::CZelTimer1() {
     m_strClassName = "ZelTimer1";
     m_bEnable = 0;
     AddProperty(m_mapProperty, PT_INT, "INTERVAL", &CZelTimer1::getInterval, &CZelTimer1::setInterval);
-    AddProperty(m_mapProperty, PT_INT, "INTERVALSEC", &CZelTimer1::getIntervalSec, &CZelTimer1::setIntervalSec);
+    AddProperty(m_mapProperty, PT_INT, "INTERVALSEC", &CZelTimer1::getIntervalSec,
+                &CZelTimer1::setIntervalSec);
     AddEvent(m_mapEvent, "TIMER", "", "()");
     SetDefaultValue(ClassDefaults());
     m_worker = std::thread(&CZelTimer1::TimerThreadProc, this);

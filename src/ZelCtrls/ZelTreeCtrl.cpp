@@ -14,10 +14,12 @@
 #include "ZelCommon/XMLNode.h"
 #include "ZelCtrls/CtrlFactories.h"
 
+#include <QFocusEvent>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -43,7 +45,8 @@ std::string LineText(const std::string& line) {
     const size_t bar = line.find('|');
     if (bar == std::string::npos) return {};
     std::string text = line.substr(bar + 1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.pop_back();
     return text;
 }
@@ -64,7 +67,8 @@ QIcon LoadItemIcon() {
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(strip.copy(0, 0, kImageSize, kImageSize)), QIcon::Normal);
     const int selected = count > 1 ? 1 : 0;
-    icon.addPixmap(QPixmap::fromImage(strip.copy(selected * kImageSize, 0, kImageSize, kImageSize)), QIcon::Selected);
+    icon.addPixmap(QPixmap::fromImage(strip.copy(selected * kImageSize, 0, kImageSize, kImageSize)),
+                   QIcon::Selected);
     return icon;
 }
 
@@ -108,6 +112,48 @@ protected:
         }
         QTreeWidget::mousePressEvent(event);
     }
+    // Qt makes the first item current when the view gains focus without one; the tree view of
+    // the design selects nothing until the user or a script does.
+    void focusInEvent(QFocusEvent* event) override {
+        const bool hadCurrent = currentItem() != nullptr;
+        {
+            const QSignalBlocker quiet(this);
+            QTreeWidget::focusInEvent(event);
+            if (!hadCurrent) setCurrentItem(nullptr);
+        }
+    }
+
+    // Lines and +/- buttons in the text colour, dimmed, as the tree views of the design show them
+    // (lines, buttons, lines at the root): whatever the background, the structure stays visible.
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override {
+        const int indent = indentation();
+        QColor colour = palette().color(QPalette::Text);
+        colour.setAlpha(140);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(colour, 1, Qt::DotLine));
+        const int centreY = rect.center().y();
+        int centreX = rect.right() - indent / 2;
+        const bool hasNext = index.sibling(index.row() + 1, 0).isValid();
+        painter->drawLine(centreX, rect.top(), centreX, hasNext ? rect.bottom() : centreY);
+        painter->drawLine(centreX, centreY, rect.right(), centreY);
+        // The columns of the ancestors carry on where they have later siblings.
+        int columnX = centreX;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
+            columnX -= indent;
+            if (up.sibling(up.row() + 1, 0).isValid())
+                painter->drawLine(columnX, rect.top(), columnX, rect.bottom());
+        }
+        if (model()->hasChildren(index)) {
+            const QRect box(centreX - 4, centreY - 4, 8, 8);
+            painter->setPen(QPen(colour, 1));
+            painter->setBrush(palette().color(QPalette::Base));
+            painter->drawRect(box);
+            painter->drawLine(centreX - 2, centreY, centreX + 2, centreY);
+            if (!isExpanded(index)) painter->drawLine(centreX, centreY - 2, centreX, centreY + 2);
+        }
+        painter->restore();
+    }
 
 private:
     // Where an item's label lies: after its image, as wide as its text.
@@ -128,18 +174,24 @@ CDefaultMap& CZelTreeCtrl::ClassDefaults() {
 CZelTreeCtrl::CZelTreeCtrl() : m_clrBack(PaletteAsDirect(8)) {
     m_strClassName = "ZelTreeCtrl";
     CPropertyMap& map = m_mapProperty;
-    AddProperty(map, PT_COLOR, "BACKCOLOR", &CZelTreeCtrl::getBackColor, &CZelTreeCtrl::setBackColor, AS_RECREATE);
-    AddProperty(map, PT_DATASET, "ITEMSET", &CZelTreeCtrl::getItemSet, &CZelTreeCtrl::setItemSet, AS_RECREATE);
+    AddProperty(map, PT_COLOR, "BACKCOLOR", &CZelTreeCtrl::getBackColor, &CZelTreeCtrl::setBackColor,
+                AS_RECREATE);
+    AddProperty(map, PT_DATASET, "ITEMSET", &CZelTreeCtrl::getItemSet, &CZelTreeCtrl::setItemSet,
+                AS_RECREATE);
     AddProperty(map, PT_STRING, "DATA.ITEM", &CZelTreeCtrl::getDataItem, &CZelTreeCtrl::setDataItem);
     AddProperty(map, PT_STRING, "FIRSTLOAD", &CZelTreeCtrl::getFirstLoad, &CZelTreeCtrl::setFirstLoad);
-    AddProperty(map, PT_CHOICE, "UPDATEENABLE", &CZelTreeCtrl::getUpdateEnable, &CZelTreeCtrl::setUpdateEnable,
+    AddProperty(map, PT_CHOICE, "UPDATEENABLE", &CZelTreeCtrl::getUpdateEnable,
+                &CZelTreeCtrl::setUpdateEnable, AS_NONE, "False\nTrue");
+    AddProperty(map, PT_CHOICE, "ADMINMODE", &CZelTreeCtrl::getAdminMode, &CZelTreeCtrl::setAdminMode,
                 AS_NONE, "False\nTrue");
-    AddProperty(map, PT_CHOICE, "ADMINMODE", &CZelTreeCtrl::getAdminMode, &CZelTreeCtrl::setAdminMode, AS_NONE,
-                "False\nTrue");
-    AddProperty(map, PT_METHOD, "INSERT", nullptr, &CZelTreeCtrl::setInsertItem, AS_REDRAW, "setInsertItem()");
-    AddProperty(map, PT_METHOD, "DELETE", nullptr, &CZelTreeCtrl::setDeleteItem, AS_REDRAW, "setDeleteItem()");
-    AddProperty(map, PT_METHOD, "CHANGE", nullptr, &CZelTreeCtrl::setChangeItem, AS_REDRAW, "setChangeItem()");
-    AddProperty(map, PT_METHOD, "SELITEM", nullptr, &CZelTreeCtrl::setSelectItem, AS_REDRAW, "setSelectItem()");
+    AddProperty(map, PT_METHOD, "INSERT", nullptr, &CZelTreeCtrl::setInsertItem, AS_REDRAW,
+                "setInsertItem()");
+    AddProperty(map, PT_METHOD, "DELETE", nullptr, &CZelTreeCtrl::setDeleteItem, AS_REDRAW,
+                "setDeleteItem()");
+    AddProperty(map, PT_METHOD, "CHANGE", nullptr, &CZelTreeCtrl::setChangeItem, AS_REDRAW,
+                "setChangeItem()");
+    AddProperty(map, PT_METHOD, "SELITEM", nullptr, &CZelTreeCtrl::setSelectItem, AS_REDRAW,
+                "setSelectItem()");
     AddEvent(m_mapEvent, "SELCHANGE", "", "(strNew, strOld, strParent, strData)");
     AddEvent(m_mapEvent, "DBLCLICK", "", "(strNew, strParent, strData)");
     AddEvent(m_mapEvent, "LBUTTONDOWN", "", "(strItem, strItemData)");
@@ -195,7 +247,8 @@ void CZelTreeCtrl::setFont(const std::string& name, const CFormFont& font) {
 
 // ---- static items ----
 
-QTreeWidgetItem* CZelTreeCtrl::InsertItem(QTreeWidgetItem* parent, const std::string& text, const std::string& key) {
+QTreeWidgetItem* CZelTreeCtrl::InsertItem(QTreeWidgetItem* parent, const std::string& text,
+                                          const std::string& key) {
     CTreeCtrlWnd* window = Window();
     auto* item = new QTreeWidgetItem(QStringList(zel::ToQString(text)));
     item->setIcon(0, window->m_icon);
@@ -523,7 +576,8 @@ bool CZelTreeCtrl::WriteDataHook(std::ostream& file, const CBaseProperty& proper
         attributes.emplace_back("DEPTH", std::to_string(m_arrDepths[i]));
         CXMLData::WriteHeader(file, depth + 1, 0, "ITEM", attributes);
         const size_t bar = m_arrLines[i].find('|');
-        CXMLData::WriteWide(file, CXMLData::Escape(bar == std::string::npos ? std::string() : m_arrLines[i].substr(bar + 1)));
+        CXMLData::WriteWide(
+            file, CXMLData::Escape(bar == std::string::npos ? std::string() : m_arrLines[i].substr(bar + 1)));
         CXMLData::WriteNodeEnd(file, 0, "ITEM");
     }
     CXMLData::WriteNodeEnd(file, depth, "DATA");
