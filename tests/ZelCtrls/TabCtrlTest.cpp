@@ -124,6 +124,14 @@ TEST_F(TabCtrl, ClickingATabSwapsThePagesAndReportsTheIndex) {
     EXPECT_EQ(Shown(), "101");
     EXPECT_EQ(script.calls.back(), (std::pair<std::string, std::vector<std::string>>{"OnTab", {"0"}}));
 
+    // The arrow keys move between the tabs.
+    QTest::keyClick(tab.GetHwnd(), Qt::Key_Right);
+    EXPECT_EQ(Shown(), "011");
+    QTest::keyClick(tab.GetHwnd(), Qt::Key_Right); // no tab after the last
+    QTest::keyClick(tab.GetHwnd(), Qt::Key_Left);
+    EXPECT_EQ(script.calls.back(), (std::pair<std::string, std::vector<std::string>>{"OnTab", {"0"}}));
+    EXPECT_EQ(script.calls.size(), 4u);
+
     // Beside the tabs nothing is chosen.
     QTest::mouseClick(tab.GetHwnd(), Qt::LeftButton, {}, QPoint(150, 150));
     EXPECT_EQ(tab.getCurSel("CURSEL"), 0);

@@ -2,6 +2,7 @@
 #include "PromptRecorder.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
+#include "ZelCtrls/NoCaseText.h"
 #include "ZelCtrls/ZelTreeCtrl.h"
 
 #include <QMouseEvent>
@@ -273,6 +274,22 @@ TEST_F(TreeCtrl, AdministratorClicksReportTheSelectionBeforeTheClick) {
     ASSERT_FALSE(script.calls.empty());
     EXPECT_EQ(script.calls.front(),
               (std::pair<std::string, std::vector<std::string>>{"OnDown", {"Null", "Null"}}));
+}
+
+TEST(NoCaseText, AsciiLettersMatchInAnyCaseBig5CharactersOnlyExactly) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"Tree", "tREE", true},
+        {"2330", "2330 ", false},
+        {"\xA4\x61x", "\xA4\x61X", true}, // a Big5 character, then a letter
+        {"\xA4\x61", "\xA4\x41", false},  // two characters whose trail bytes differ only in case
+        {"", "", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zel::EqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 TEST_F(TreeCtrl, LinesAreSavedWithTheItemSetAndReadBack) {
