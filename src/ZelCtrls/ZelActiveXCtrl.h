@@ -2,7 +2,7 @@
 // The ActiveX host control "ZelActiveXCtrl". On Windows it hosts the ActiveX control named by
 // PROGID and lets scripts call its methods by dispatch id through METHOD.STR[<hex id>]. Linux
 // has no ActiveX: every PROGID is one that cannot be created, so the control reports it and
-// shows its plain "ZelActiveX" window, the designed fallback, on which method calls do nothing.
+// shows its plain "ZelActiveX" window in its place, on which method calls do nothing.
 
 #include "ZelCtrls/ZelControl.h"
 

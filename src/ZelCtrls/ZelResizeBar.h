@@ -7,8 +7,6 @@
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
 
-class CResizeBarWnd;
-
 class CZelResizeBar : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();

@@ -22,9 +22,9 @@
 
 #include <cstdlib>
 
-namespace {
-
 using namespace zel;
+
+namespace {
 
 constexpr int kTabLeft = 2;
 constexpr int kTabTop = 2;

@@ -112,8 +112,9 @@ protected:
         }
         QTreeWidget::mousePressEvent(event);
     }
-    // Qt makes the first item current when the view gains focus without one; the tree view of
-    // the design selects nothing until the user or a script does.
+    // Qt makes the first item current when the view gains focus without one, which would run
+    // the SELCHANGE script as a screen opens: nothing is selected until the user or a script
+    // selects it.
     void focusInEvent(QFocusEvent* event) override {
         const bool hadCurrent = currentItem() != nullptr;
         {
@@ -123,8 +124,8 @@ protected:
         }
     }
 
-    // Lines and +/- buttons in the text colour, dimmed, as the tree views of the design show them
-    // (lines, buttons, lines at the root): whatever the background, the structure stays visible.
+    // Dotted lines and +/- buttons, also at the root, in the dimmed text colour: whatever the
+    // background colour, the structure stays visible.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override {
         const int indent = indentation();
         QColor colour = palette().color(QPalette::Text);

@@ -84,7 +84,7 @@ TEST_F(TreeCtrl, TypedLinesBuildTheStaticItems) {
     EXPECT_TRUE(script.calls.empty());
 }
 
-TEST_F(TreeCtrl, DepthJumpsNestOneLevelAndOddLinesFollowTheDesign) {
+TEST_F(TreeCtrl, DepthJumpsNestOneLevelAndOddLinesKeepTheirPlace) {
     const struct {
         const char* items;
         const char* tree;
