@@ -1,0 +1,106 @@
+#include "CtrlHarness.h"
+#include "ZelCtrls/ZelText.h"
+
+namespace {
+
+const QRgb kWhite = Rgb(255, 255, 255);
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override { form.AddVar("QUOTE.PRICE", {"1234.5"}); }
+    CLoadedCtrl<CZelText> Load(const std::string& properties) {
+        return LoadControl<CZelText>("ZelText",
+                                     "<CONTROL TYPE='ZelText' NAME='txtPrice'><RECT>10,10,110,40</RECT>" +
+                                         properties + "</CONTROL>",
+                                     &form);
+    }
+    CVarFormDouble form;
+};
+
+TEST_F(TextTest, BoundValuePassesThroughTheDisplayFormat) {
+    auto text = Load("<FORMVAR>QUOTE.PRICE</FORMVAR><FORMAT>FVAL(%.2f),COMMA(T)</FORMAT>"
+                     "<FORECOLOR>0,0,0,255</FORECOLOR>");
+    EXPECT_EQ(text->GetShownText(), "1,234.50");
+    std::string name;
+    ASSERT_TRUE(text->GetPropA("FORMVAR", name));
+    EXPECT_EQ(name, "QUOTE.PRICE");
+    // Transparent by default: only the text is painted, inside the rectangle.
+    QImage image = Paint(*text.control);
+    EXPECT_GT(CountInk(image, kWhite, QRect(10, 10, 100, 30)), 0);
+    EXPECT_EQ(CountInk(image, kWhite), CountInk(image, kWhite, QRect(10, 10, 100, 30)));
+    EXPECT_GT(CountColour(image, Rgb(0, 0, 255)), 0);
+
+    // A variable without elements shows TEXT; a deleted variable is let go.
+    form.vars["QUOTE.PRICE"].SetSize(0);
+    ASSERT_TRUE(text->SetPropA("TEXT", "n/a"));
+    EXPECT_EQ(text->GetShownText(), "n/a");
+    text->DeleteFormVar("QUOTE.OTHER");
+    ASSERT_TRUE(text->GetPropA("FORMVAR", name));
+    EXPECT_EQ(name, "QUOTE.PRICE");
+    text->DeleteFormVar("QUOTE.PRICE");
+    ASSERT_TRUE(text->GetPropA("FORMVAR", name));
+    EXPECT_EQ(name, "");
+}
+
+TEST_F(TextTest, OpaqueTextWithoutTextStillShowsBorderAndValue) {
+    auto text = Load("<FORMVAR>QUOTE.PRICE</FORMVAR><TRANSPARENT>0</TRANSPARENT><BORDER>1</BORDER>"
+                     "<BACKCOLOR>0,0,128,0</BACKCOLOR><BORDERCOLOR>0,255,0,0</BORDERCOLOR>"
+                     "<FORECOLOR>0,255,255,0</FORECOLOR>");
+    QImage image = Paint(*text.control);
+    const QRgb back = Rgb(0, 128, 0), border = Rgb(255, 0, 0), fore = Rgb(255, 255, 0);
+    EXPECT_EQ(image.pixel(10, 10), border);
+    EXPECT_EQ(image.pixel(109, 39), border);
+    EXPECT_EQ(image.pixel(11, 11), back);
+    EXPECT_EQ(image.pixel(9, 9), kWhite);
+    EXPECT_EQ(image.pixel(110, 40), kWhite);
+    EXPECT_GT(CountColour(image, fore), 0);
+}
+
+TEST_F(TextTest, HiddenOrOffLayerDrawsNothing) {
+    auto text = Load("<TEXT>Hello</TEXT><TRANSPARENT>0</TRANSPARENT>");
+    EXPECT_GT(CountInk(Paint(*text.control), kWhite), 0);
+    form.view.formLayer = 2;
+    ASSERT_TRUE(text->SetPropA("LAYER", "3"));
+    EXPECT_EQ(CountInk(Paint(*text.control), kWhite), 0);
+    ASSERT_TRUE(text->SetPropA("LAYER", "2"));
+    ASSERT_TRUE(text->SetPropA("SHOW", "0"));
+    EXPECT_EQ(CountInk(Paint(*text.control), kWhite), 0);
+}
+
+TEST_F(TextTest, AlignmentPlacesTheText) {
+    struct Case {
+        const char* properties;
+        QRect inkInside;
+    };
+    // 100 x 60 rectangle: the text's ink stays in the named third or half.
+    const Case cases[] = {
+        {"<ALIGN>0</ALIGN><VALIGN>0</VALIGN>", QRect(10, 10, 40, 25)},
+        {"<ALIGN>2</ALIGN><VALIGN>2</VALIGN>", QRect(70, 45, 40, 25)},
+        {"<ALIGN>1</ALIGN><VALIGN>1</VALIGN>", QRect(30, 25, 60, 30)},
+        // Several lines always start at the top.
+        {"<ALIGN>0</ALIGN><VALIGN>1</VALIGN><MULTILINE>1</MULTILINE>", QRect(10, 10, 40, 25)},
+    };
+    for (const Case& c : cases) {
+        auto text = LoadControl<CZelText>(
+            "ZelText", std::string("<CONTROL><RECT>10,10,110,70</RECT><TEXT>Ab</TEXT>") + c.properties + "</CONTROL>",
+            &form);
+        QImage image = Paint(*text.control, 130, 90);
+        const int ink = CountInk(image, kWhite);
+        EXPECT_GT(ink, 0) << c.properties;
+        EXPECT_EQ(CountInk(image, kWhite, c.inkInside), ink) << c.properties;
+    }
+}
+
+TEST(TextWide, WideOutputIsCutToOneHundredUnits) {
+    EXPECT_EQ(CZelText::GetWideText(std::string(150, 'a')).size(), 100u);
+    // Big5 "中" repeated: one unit each.
+    std::string big5;
+    for (int i = 0; i < 120; ++i)
+        big5 += "\xA4\xA4";
+    const std::u16string wide = CZelText::GetWideText(big5);
+    ASSERT_EQ(wide.size(), 100u);
+    EXPECT_EQ(wide[99], u'\u4E2D');
+    EXPECT_EQ(CZelText::GetWideText("abc"), u"abc");
+}
+
+} // namespace
