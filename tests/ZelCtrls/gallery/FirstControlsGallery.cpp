@@ -44,28 +44,34 @@ class FirstControlsGallery : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureWidgetApp();
+        // Palette colours (button faces, frame fills) as an installation shows them.
+        ASSERT_TRUE(CFormColor::m_ColorMap.LoadColorTable(std::string(ZEL_SOURCE_DIR) +
+                                                          "/installation/Data/ColorPal1.xml"));
+        CFormColor::MakeColorArray(CFormColor::m_ColorMap.GetMaxID());
         form.AddVar("QUOTE.PRICE", {"1234.5"});
     }
+    void TearDown() override { CFormColor::Reset(); }
     CVarFormDouble form;
 };
 
 TEST_F(FirstControlsGallery, Button) {
     QWidget surface;
-    surface.resize(450, 50);
+    surface.resize(560, 50);
     surface.setAutoFillBackground(true);
     surface.setPalette(QPalette(kFormColour));
     const char* states[] = {
-        "<RECT>5,10,105,40</RECT><TEXT>買進</TEXT>",
-        "<RECT>115,10,215,40</RECT><TEXT>按下</TEXT>",
-        "<RECT>225,10,325,40</RECT><TEXT>賣出 Flat</TEXT><FLAT>1</FLAT><BACKCOLOR>0,255,220,220</BACKCOLOR>"
-        "<FORECOLOR>0,200,0,0</FORECOLOR>",
-        "<RECT>335,10,435,40</RECT><TEXT>停用</TEXT><ENABLE>0</ENABLE>",
+        "<RECT>5,10,105,40</RECT><TEXT>預設色彩</TEXT>",
+        "<RECT>115,10,215,40</RECT><TEXT>買進</TEXT><FORECOLOR>16,0,0,0</FORECOLOR>",
+        "<RECT>225,10,325,40</RECT><TEXT>按下</TEXT><FORECOLOR>16,0,0,0</FORECOLOR>",
+        "<RECT>335,10,435,40</RECT><TEXT>賣出 Flat</TEXT><FLAT>1</FLAT><BACKCOLOR>0,255,220,220</BACKCOLOR>"
+        "<FORECOLOR>0,200,0,0</FORECOLOR><ALIGN>0</ALIGN>",
+        "<RECT>445,10,545,40</RECT><TEXT>停用</TEXT><ENABLE>0</ENABLE><FORECOLOR>16,0,0,0</FORECOLOR>",
     };
     std::vector<CLoadedCtrl<CZelButton>> buttons;
     for (const char* state : states)
         buttons.push_back(LoadControl<CZelButton>("ZelButton", std::string("<CONTROL>") + state + "</CONTROL>",
                                                   &form, nullptr, &surface));
-    qobject_cast<QAbstractButton*>(buttons[1]->GetHwnd())->setDown(true);
+    qobject_cast<QAbstractButton*>(buttons[2]->GetHwnd())->setDown(true);
     ExpectSaved(SaveGalleryWidget("ZelButton", surface));
 }
 
