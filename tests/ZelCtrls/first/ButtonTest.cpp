@@ -110,6 +110,21 @@ TEST_F(ButtonTest, MouseOverIsTrackedOnlyInRunMode) {
     EXPECT_EQ(Window()->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(ButtonTest, FocusedFaceFollowsKeepFocus) {
+    ASSERT_TRUE(button->SetPropA("FLAT", "0"));
+    ASSERT_TRUE(button->SetPropA("BACKCOLOR", "0,0,0,200"));
+    auto face = [&](bool pressed) {
+        QImage image(100, 30, QImage::Format_RGB32);
+        QPainter dc(&image);
+        button->DrawItem(dc, pressed, true, true);
+        return image.pixel(10, 6);
+    };
+    EXPECT_EQ(face(false), Rgb(225, 225, 149));
+    ASSERT_TRUE(button->SetPropA("KEEPFOUCS", "0"));
+    EXPECT_EQ(face(false), Rgb(0, 0, 200));
+    EXPECT_EQ(face(true), Rgb(225, 225, 149));
+}
+
 // An installation whose image folder holds a red and a blue picture.
 class ButtonImageTest : public ButtonTest {
 protected:

@@ -73,6 +73,21 @@ TEST_F(PopupMenuTest, DismissedOrEmptyMenuRunsNoScript) {
     EXPECT_TRUE(script.calls.empty());
 }
 
+TEST_F(PopupMenuTest, ControlClosedWhileTheMenuIsOpenRunsNoScript) {
+    auto menu = Load("Buy^Sell");
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        QTest::keyClick(popup, Qt::Key_Down);
+        menu.holder.reset(); // the form went away meanwhile
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    CloseMenusLater();
+    // Called directly: the property record of DOPOPUP goes with the control.
+    menu->DoPopup("DOPOPUP", "10,10");
+    EXPECT_TRUE(script.calls.empty());
+}
+
 TEST_F(PopupMenuTest, PositionComesFromTwoNumbersElseTheCursor) {
     auto menu = Load("A");
     QCursor::setPos(QPoint(7, 9));

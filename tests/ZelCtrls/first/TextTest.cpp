@@ -1,5 +1,13 @@
 #include "CtrlHarness.h"
+#include "TempDir.h"
+#include "ZelCommon/EnvMgr.h"
 #include "ZelCtrls/ZelText.h"
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QWidget>
+
+#include <filesystem>
 
 namespace {
 
@@ -89,6 +97,55 @@ TEST_F(TextTest, AlignmentPlacesTheText) {
         EXPECT_GT(ink, 0) << c.properties;
         EXPECT_EQ(CountInk(image, kWhite, c.inkInside), ink) << c.properties;
     }
+}
+
+// An installation whose image folder holds one green picture.
+class TextImageTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        std::filesystem::create_directories(root.path() / "Bin");
+        std::filesystem::create_directories(root.path() / "Image");
+        CEnvMgr::Reset((root.path() / "Bin" / "ZelMain").string());
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(QString::fromStdString((root.path() / "Image" / "back.bmp").string()), "BMP"));
+    }
+    void TearDown() override { CEnvMgr::Reset(); }
+    TempDir root;
+};
+
+TEST_F(TextImageTest, BackImageStretchesOverTheRectangleAndAnEmptyNameKeepsIt) {
+    auto text = Load("<TRANSPARENT>0</TRANSPARENT><BACKIMAGE>back.bmp</BACKIMAGE>");
+    ASSERT_TRUE(text->SetPropA("BACKIMAGE", ""));
+    std::string name;
+    ASSERT_TRUE(text->GetPropA("BACKIMAGE", name));
+    EXPECT_EQ(name, "back.bmp");
+    const QImage image = Paint(*text.control);
+    EXPECT_EQ(CountColour(image, Rgb(0, 255, 0)), 100 * 30);
+    EXPECT_EQ(image.pixel(109, 39), Rgb(0, 255, 0));
+}
+
+TEST_F(TextTest, UpdateRepaintsItsRectangleOnTheFormWindow) {
+    // A form window that records what it was asked to repaint.
+    class CPaintRecorder : public QWidget {
+    public:
+        QRegion painted;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override { painted += event->region(); }
+    };
+    CPaintRecorder window;
+    window.resize(200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    window.painted = QRegion();
+    form.window = &window;
+    auto text = Load("<TEXT>x</TEXT>");
+    text->Update();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.painted.contains(QRect(10, 10, 100, 30)));
+    EXPECT_FALSE(window.painted.contains(QPoint(150, 80)));
 }
 
 TEST(TextWide, WideOutputIsCutToOneHundredUnits) {
