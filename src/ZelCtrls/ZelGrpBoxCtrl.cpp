@@ -45,12 +45,15 @@ void CZelGrpBoxCtrl::OnDraw(QPainter* dc) {
     const int h = caption.isEmpty() ? 0 : QFontMetrics(dc->font()).height();
 
     zel::gdi::Draw3dRect(*dc, rect, kGrey, kWhite);
-    zel::gdi::Draw3dRect(*dc, CRect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, kWhite, kGrey);
+    zel::gdi::Draw3dRect(*dc, CRect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, kWhite,
+                         kGrey);
     if (caption.isEmpty()) return;
 
     const QRect captionRect(QPoint(rect.left + 10, rect.top - h / 2),
                             QPoint(rect.right - 10 - 1, rect.top + h - h / 2 - 1));
-    const Qt::Alignment align = m_nAlign == 1 ? Qt::AlignHCenter : m_nAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment align = m_nAlign == 1   ? Qt::AlignHCenter
+                                : m_nAlign == 2 ? Qt::AlignRight
+                                                : Qt::AlignLeft;
     dc->save();
     if (const QFont* font = m_font.toCFont()) dc->setFont(*font);
     dc->setBackground(zel::ToQColor(m_clrBack));

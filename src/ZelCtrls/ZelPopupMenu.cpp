@@ -45,8 +45,8 @@ CDefaultMap& CZelPopupMenu::ClassDefaults() {
 
 CZelPopupMenu::CZelPopupMenu() {
     m_strClassName = "ZelPopupMenu";
-    AddProperty(m_mapProperty, PT_STRING, "CONTENTS", &CZelPopupMenu::getContents, &CZelPopupMenu::setContents,
-                AS_REDRAW);
+    AddProperty(m_mapProperty, PT_STRING, "CONTENTS", &CZelPopupMenu::getContents,
+                &CZelPopupMenu::setContents, AS_REDRAW);
     AddProperty(m_mapProperty, PT_METHOD, "DOPOPUP", nullptr, &CZelPopupMenu::DoPopup, AS_NONE,
                 "DOPOPUP(strXY)");
     AddEvent(m_mapEvent, "MENU", "", "(strN, strText)");
@@ -105,7 +105,8 @@ QPoint CZelPopupMenu::PopupPosition(const std::string& argument) const {
     std::vector<std::string> parts;
     if (!argument.empty()) CtrlCommon::StrSplit(parts, argument, ",");
     if (parts.size() != 2) return QCursor::pos();
-    const QPoint point(static_cast<int>(std::atol(parts[0].c_str())), static_cast<int>(std::atol(parts[1].c_str())));
+    const QPoint point(static_cast<int>(std::atol(parts[0].c_str())),
+                       static_cast<int>(std::atol(parts[1].c_str())));
     QWidget* parent = m_pWnd ? m_pWnd->parentWidget() : nullptr;
     return parent ? parent->mapToGlobal(point) : point;
 }

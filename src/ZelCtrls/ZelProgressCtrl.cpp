@@ -89,8 +89,8 @@ CZelProgressCtrl::CZelProgressCtrl()
                 AS_REDRAW);
     AddProperty(map, PT_COLOR, "TEXTCOLOR", &CZelProgressCtrl::getTextColor, &CZelProgressCtrl::setTextColor,
                 AS_REDRAW);
-    AddProperty(map, PT_CHOICE, "ALIGN", &CZelProgressCtrl::getAlign, &CZelProgressCtrl::setAlign, AS_RECREATE,
-                "Vert\nHorz");
+    AddProperty(map, PT_CHOICE, "ALIGN", &CZelProgressCtrl::getAlign, &CZelProgressCtrl::setAlign,
+                AS_RECREATE, "Vert\nHorz");
     AddProperty(map, PT_CHOICE, "TYPE", &CZelProgressCtrl::getType, &CZelProgressCtrl::setType, AS_REDRAW,
                 "None\nPercent\nFormat");
     AddProperty(map, PT_STRING, "FORMAT", &CZelProgressCtrl::getFormat, &CZelProgressCtrl::setFormat);

@@ -38,7 +38,8 @@ CZelText::CZelText() {
     AddProperty(map, PT_COLOR, "BACKCOLOR", &CZelText::getBackColor, &CZelText::setBackColor, AS_REDRAW);
     AddProperty(map, PT_FILE, "BACKIMAGE", &CZelText::getBackImage, &CZelText::setBackImage, AS_REDRAW,
                 "Image|bmp");
-    AddProperty(map, PT_COLOR, "BORDERCOLOR", &CZelText::getBorderColor, &CZelText::setBorderColor, AS_REDRAW);
+    AddProperty(map, PT_COLOR, "BORDERCOLOR", &CZelText::getBorderColor, &CZelText::setBorderColor,
+                AS_REDRAW);
     AddProperty(map, PT_CHOICE, "ALIGN", &CZelText::getAlign, &CZelText::setAlign, AS_REDRAW,
                 "Left\nCenter\nRight");
     AddProperty(map, PT_CHOICE, "VALIGN", &CZelText::getVAlign, &CZelText::setVAlign, AS_REDRAW,
@@ -105,7 +106,8 @@ void CZelText::OnDraw(QPainter* dc) {
     if (m_bUnsup5) {
         const CPoint topLeft = m_rect.TopLeft(), bottomRight = m_rect.BottomRight();
         const CRect wide{static_cast<int>(m_rect.left + 2), topLeft.y, bottomRight.x, bottomRight.y};
-        dc->drawText(ToQRect(wide), static_cast<int>(flags) | textFlags, QString::fromStdU16String(GetWideText(shown)));
+        dc->drawText(ToQRect(wide), static_cast<int>(flags) | textFlags,
+                     QString::fromStdU16String(GetWideText(shown)));
     } else {
         dc->drawText(ToQRect(rect), static_cast<int>(flags) | textFlags, zel::ToQString(shown));
     }

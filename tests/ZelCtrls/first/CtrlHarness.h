@@ -69,8 +69,7 @@ inline void InstallFonts() {
 
 // A control made by type name, bound to the form and script, filled from the CONTROL element
 // (its children are the properties and events, UTF-8), created with a window when it has one.
-template <class C>
-struct CLoadedCtrl {
+template <class C> struct CLoadedCtrl {
     CControlPtr holder{nullptr, {}};
     C* control = nullptr;
     C* operator->() const { return control; }

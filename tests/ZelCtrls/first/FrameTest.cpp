@@ -9,11 +9,12 @@ const QRgb kWhite = Rgb(255, 255, 255), kGrey = Rgb(128, 128, 128), kFill = Rgb(
 
 // The frame covers 10,10 - 60,40 on yellow paper and fills with dark blue.
 QImage PaintFrame(CControlFormDouble& form, const std::string& properties) {
-    auto frame = LoadControl<CZelFrame>("ZelFrame",
-                                        "<CONTROL TYPE='ZelFrame'><RECT>10,10,60,40</RECT>"
-                                        "<BACKCOLOR>0,0,0,160</BACKCOLOR><BORDERCOLOR>0,255,0,0</BORDERCOLOR>" +
-                                            properties + "</CONTROL>",
-                                        &form);
+    auto frame =
+        LoadControl<CZelFrame>("ZelFrame",
+                               "<CONTROL TYPE='ZelFrame'><RECT>10,10,60,40</RECT>"
+                               "<BACKCOLOR>0,0,0,160</BACKCOLOR><BORDERCOLOR>0,255,0,0</BORDERCOLOR>" +
+                                   properties + "</CONTROL>",
+                               &form);
     return Paint(*frame.control, 80, 50, QColor(kPaper));
 }
 
@@ -30,7 +31,9 @@ TEST(FrameDraw, BordersLandOnTheDesignedPixels) {
          {kWhite, kWhite, kWhite, kFill},
          {kGrey, kGrey, kGrey, kFill}},
         // Etched: one double ring, whatever the width.
-        {"<BORDERTYPE>2</BORDERTYPE><BORDERWIDTH>3</BORDERWIDTH>", {kGrey, kWhite, kFill}, {kWhite, kGrey, kFill}},
+        {"<BORDERTYPE>2</BORDERTYPE><BORDERWIDTH>3</BORDERWIDTH>",
+         {kGrey, kWhite, kFill},
+         {kWhite, kGrey, kFill}},
         {"<BORDERTYPE>3</BORDERTYPE><BORDERWIDTH>2</BORDERWIDTH>", {kRed, kRed, kFill}, {kRed, kRed, kFill}},
         {"<BORDERTYPE>4</BORDERTYPE>", {kFill}, {kFill}},
         {"<BORDERTYPE>1</BORDERTYPE><BORDERWIDTH>0</BORDERWIDTH>", {kFill}, {kFill}},
@@ -51,13 +54,15 @@ TEST(FrameDraw, BordersLandOnTheDesignedPixels) {
 
 TEST(FrameDraw, TransparentNoneHiddenAndTextDrawNothing) {
     CControlFormDouble form;
-    EXPECT_EQ(CountInk(PaintFrame(form, "<BORDERTYPE>4</BORDERTYPE><TRANSPARENT>1</TRANSPARENT>"), kPaper), 0);
+    EXPECT_EQ(CountInk(PaintFrame(form, "<BORDERTYPE>4</BORDERTYPE><TRANSPARENT>1</TRANSPARENT>"), kPaper),
+              0);
     EXPECT_EQ(CountInk(PaintFrame(form, "<SHOW>0</SHOW>"), kPaper), 0);
     form.view.formLayer = 1;
     EXPECT_EQ(CountInk(PaintFrame(form, "<LAYER>2</LAYER>"), kPaper), 0);
     form.view.formLayer = 0;
     // TEXT and FORECOLOR travel with the form but are never drawn.
-    const QImage image = PaintFrame(form, "<BORDERTYPE>4</BORDERTYPE><TEXT>Frame</TEXT><FORECOLOR>0,255,0,0</FORECOLOR>");
+    const QImage image =
+        PaintFrame(form, "<BORDERTYPE>4</BORDERTYPE><TEXT>Frame</TEXT><FORECOLOR>0,255,0,0</FORECOLOR>");
     EXPECT_EQ(CountColour(image, kFill), 50 * 30);
 }
 

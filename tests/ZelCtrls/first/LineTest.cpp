@@ -6,10 +6,11 @@ namespace {
 const QRgb kPaper = Rgb(255, 255, 255), kInk = Rgb(0, 0, 255);
 
 QImage PaintLine(CControlFormDouble& form, const std::string& rect, const std::string& properties) {
-    auto line = LoadControl<CZelLine>("ZelLine",
-                                      "<CONTROL TYPE='ZelLine'><RECT>" + rect +
-                                          "</RECT><LINECOLOR>0,0,0,255</LINECOLOR>" + properties + "</CONTROL>",
-                                      &form);
+    auto line =
+        LoadControl<CZelLine>("ZelLine",
+                              "<CONTROL TYPE='ZelLine'><RECT>" + rect +
+                                  "</RECT><LINECOLOR>0,0,0,255</LINECOLOR>" + properties + "</CONTROL>",
+                              &form);
     return Paint(*line.control, 80, 60);
 }
 
@@ -22,12 +23,27 @@ TEST(LineDraw, LinesLandOnTheDesignedPixels) {
     };
     const Case cases[] = {
         // One pixel high, horizontal: along the top edge; the end point stays clear.
-        {"10,20,50,21", "<LINETYPE>3</LINETYPE><LINEWIDTH>1</LINEWIDTH>", {{10, 20}, {49, 20}}, {{50, 20}, {30, 21}}},
+        {"10,20,50,21",
+         "<LINETYPE>3</LINETYPE><LINEWIDTH>1</LINEWIDTH>",
+         {{10, 20}, {49, 20}},
+         {{50, 20}, {30, 21}}},
         // Width 0 is the one-pixel pen.
-        {"10,10,50,30", "<LINETYPE>3</LINETYPE><LINEWIDTH>0</LINEWIDTH>", {{10, 20}, {30, 20}}, {{30, 19}, {30, 21}}},
-        {"10,10,50,30", "<LINETYPE>2</LINETYPE><LINEWIDTH>1</LINEWIDTH>", {{30, 10}, {30, 29}}, {{29, 20}, {31, 20}}},
-        {"10,10,50,50", "<LINETYPE>0</LINETYPE><LINEWIDTH>1</LINEWIDTH>", {{10, 10}, {30, 30}}, {{49, 10}, {10, 49}}},
-        {"10,10,50,50", "<LINETYPE>1</LINETYPE><LINEWIDTH>1</LINEWIDTH>", {{50, 10}, {30, 30}}, {{10, 10}, {49, 49}}},
+        {"10,10,50,30",
+         "<LINETYPE>3</LINETYPE><LINEWIDTH>0</LINEWIDTH>",
+         {{10, 20}, {30, 20}},
+         {{30, 19}, {30, 21}}},
+        {"10,10,50,30",
+         "<LINETYPE>2</LINETYPE><LINEWIDTH>1</LINEWIDTH>",
+         {{30, 10}, {30, 29}},
+         {{29, 20}, {31, 20}}},
+        {"10,10,50,50",
+         "<LINETYPE>0</LINETYPE><LINEWIDTH>1</LINEWIDTH>",
+         {{10, 10}, {30, 30}},
+         {{49, 10}, {10, 49}}},
+        {"10,10,50,50",
+         "<LINETYPE>1</LINETYPE><LINEWIDTH>1</LINEWIDTH>",
+         {{50, 10}, {30, 30}},
+         {{10, 10}, {49, 49}}},
         // The default width of 2 covers two rows.
         {"10,10,50,30", "<LINETYPE>3</LINETYPE>", {{30, 19}, {30, 20}}, {{30, 17}, {30, 22}}},
     };

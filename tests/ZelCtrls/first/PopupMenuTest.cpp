@@ -20,11 +20,12 @@ protected:
     }
     CLoadedCtrl<CZelPopupMenu> Load(const std::string& contents) {
         parent.setGeometry(40, 30, 300, 300);
-        auto menu = LoadControl<CZelPopupMenu>("ZelPopupMenu",
-                                               "<CONTROL TYPE='ZelPopupMenu' NAME='pm'><RECT>10,10,90,30</RECT>"
-                                               "<CONTENTS>" + contents +
-                                                   "</CONTENTS><EVENT NAME='MENU'>OnMenu</EVENT></CONTROL>",
-                                               &form, &script, &parent);
+        auto menu = LoadControl<CZelPopupMenu>(
+            "ZelPopupMenu",
+            "<CONTROL TYPE='ZelPopupMenu' NAME='pm'><RECT>10,10,90,30</RECT>"
+            "<CONTENTS>" +
+                contents + "</CONTENTS><EVENT NAME='MENU'>OnMenu</EVENT></CONTROL>",
+            &form, &script, &parent);
         parent.show();
         return menu;
     }

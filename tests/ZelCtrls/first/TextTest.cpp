@@ -89,9 +89,10 @@ TEST_F(TextTest, AlignmentPlacesTheText) {
         {"<ALIGN>0</ALIGN><VALIGN>1</VALIGN><MULTILINE>1</MULTILINE>", QRect(10, 10, 40, 25)},
     };
     for (const Case& c : cases) {
-        auto text = LoadControl<CZelText>(
-            "ZelText", std::string("<CONTROL><RECT>10,10,110,70</RECT><TEXT>Ab</TEXT>") + c.properties + "</CONTROL>",
-            &form);
+        auto text = LoadControl<CZelText>("ZelText",
+                                          std::string("<CONTROL><RECT>10,10,110,70</RECT><TEXT>Ab</TEXT>") +
+                                              c.properties + "</CONTROL>",
+                                          &form);
         QImage image = Paint(*text.control, 130, 90);
         const int ink = CountInk(image, kWhite);
         EXPECT_GT(ink, 0) << c.properties;

@@ -69,8 +69,8 @@ TEST_F(FirstControlsGallery, Button) {
     };
     std::vector<CLoadedCtrl<CZelButton>> buttons;
     for (const char* state : states)
-        buttons.push_back(LoadControl<CZelButton>("ZelButton", std::string("<CONTROL>") + state + "</CONTROL>",
-                                                  &form, nullptr, &surface));
+        buttons.push_back(LoadControl<CZelButton>(
+            "ZelButton", std::string("<CONTROL>") + state + "</CONTROL>", &form, nullptr, &surface));
     qobject_cast<QAbstractButton*>(buttons[2]->GetHwnd())->setDown(true);
     ExpectSaved(SaveGalleryWidget("ZelButton", surface));
 }
@@ -80,12 +80,15 @@ TEST_F(FirstControlsGallery, Text) {
         "ZelText",
         {
             "<CONTROL><RECT>5,5,145,30</RECT><TEXT>成交價</TEXT><ALIGN>0</ALIGN></CONTROL>",
-            "<CONTROL><RECT>155,5,295,30</RECT><FORMVAR>QUOTE.PRICE</FORMVAR><FORMAT>FVAL(%.2f),COMMA(T)</FORMAT>"
+            "<CONTROL><RECT>155,5,295,30</RECT><FORMVAR>QUOTE.PRICE</FORMVAR><FORMAT>FVAL(%.2f),COMMA(T)</"
+            "FORMAT>"
             "<TRANSPARENT>0</TRANSPARENT><BACKCOLOR>0,0,0,0</BACKCOLOR><FORECOLOR>0,255,255,0</FORECOLOR>"
             "<BORDER>1</BORDER><BORDERCOLOR>0,255,0,0</BORDERCOLOR><ALIGN>2</ALIGN></CONTROL>",
-            "<CONTROL><RECT>5,40,145,90</RECT><TEXT>多行文字：委託數量不足，請重新輸入。</TEXT><MULTILINE>1</MULTILINE>"
+            "<CONTROL><RECT>5,40,145,90</RECT><TEXT>多行文字：委託數量不足，請重新輸入。</TEXT><MULTILINE>1</"
+            "MULTILINE>"
             "<BORDER>1</BORDER></CONTROL>",
-            "<CONTROL><RECT>155,40,295,90</RECT><TEXT>寬字輸出 UNSUP5</TEXT><UNSUP5>1</UNSUP5><VALIGN>2</VALIGN>"
+            "<CONTROL><RECT>155,40,295,90</RECT><TEXT>寬字輸出 "
+            "UNSUP5</TEXT><UNSUP5>1</UNSUP5><VALIGN>2</VALIGN>"
             "<FORECOLOR>0,0,0,160</FORECOLOR></CONTROL>",
         },
         300, 95, &form);
@@ -96,13 +99,16 @@ TEST_F(FirstControlsGallery, Frame) {
     const QImage image = PaintForm(
         "ZelFrame",
         {
-            "<CONTROL><RECT>5,5,65,55</RECT><BORDERTYPE>0</BORDERTYPE><BACKCOLOR>0,255,255,255</BACKCOLOR></CONTROL>",
+            "<CONTROL><RECT>5,5,65,55</RECT><BORDERTYPE>0</BORDERTYPE><BACKCOLOR>0,255,255,255</BACKCOLOR></"
+            "CONTROL>",
             "<CONTROL><RECT>75,5,135,55</RECT><BORDERTYPE>1</BORDERTYPE><BORDERWIDTH>3</BORDERWIDTH>"
             "<BACKCOLOR>0,212,208,200</BACKCOLOR></CONTROL>",
-            "<CONTROL><RECT>145,5,205,55</RECT><BORDERTYPE>2</BORDERTYPE><TRANSPARENT>1</TRANSPARENT></CONTROL>",
+            "<CONTROL><RECT>145,5,205,55</RECT><BORDERTYPE>2</BORDERTYPE><TRANSPARENT>1</TRANSPARENT></"
+            "CONTROL>",
             "<CONTROL><RECT>215,5,275,55</RECT><BORDERTYPE>3</BORDERTYPE><BORDERWIDTH>2</BORDERWIDTH>"
             "<BORDERCOLOR>0,0,0,200</BORDERCOLOR><BACKCOLOR>0,255,255,200</BACKCOLOR></CONTROL>",
-            "<CONTROL><RECT>285,5,345,55</RECT><BORDERTYPE>4</BORDERTYPE><BACKCOLOR>0,0,128,128</BACKCOLOR></CONTROL>",
+            "<CONTROL><RECT>285,5,345,55</RECT><BORDERTYPE>4</BORDERTYPE><BACKCOLOR>0,0,128,128</BACKCOLOR></"
+            "CONTROL>",
         },
         350, 60, &form);
     ExpectSaved(SaveGalleryImage("ZelFrame", image));
@@ -121,7 +127,8 @@ TEST_F(FirstControlsGallery, GroupBox) {
     };
     for (const char* box : boxes) {
         auto control = LoadControl<CZelGrpBoxCtrl>(
-            "ZelGrpBoxCtrl", std::string("<CONTROL><BACKCOLOR>0,236,233,216</BACKCOLOR>") + box + "</CONTROL>", &form);
+            "ZelGrpBoxCtrl",
+            std::string("<CONTROL><BACKCOLOR>0,236,233,216</BACKCOLOR>") + box + "</CONTROL>", &form);
         control->OnDraw(&dc);
     }
     dc.end();
@@ -129,17 +136,20 @@ TEST_F(FirstControlsGallery, GroupBox) {
 }
 
 TEST_F(FirstControlsGallery, Line) {
-    const QImage image = PaintForm(
-        "ZelLine",
-        {
-            "<CONTROL><RECT>5,5,55,55</RECT><LINETYPE>0</LINETYPE></CONTROL>",
-            "<CONTROL><RECT>65,5,115,55</RECT><LINETYPE>1</LINETYPE><LINECOLOR>0,200,0,0</LINECOLOR></CONTROL>",
-            "<CONTROL><RECT>125,5,175,55</RECT><LINETYPE>2</LINETYPE><LINEWIDTH>1</LINEWIDTH><PENTYPE>1</PENTYPE></CONTROL>",
-            "<CONTROL><RECT>185,5,235,55</RECT><LINETYPE>3</LINETYPE><LINEWIDTH>1</LINEWIDTH><PENTYPE>2</PENTYPE></CONTROL>",
-            "<CONTROL><RECT>245,5,295,55</RECT><LINETYPE>3</LINETYPE><LINEWIDTH>4</LINEWIDTH>"
-            "<LINECOLOR>0,0,0,200</LINECOLOR></CONTROL>",
-        },
-        300, 60, &form);
+    const QImage image =
+        PaintForm("ZelLine",
+                  {
+                      "<CONTROL><RECT>5,5,55,55</RECT><LINETYPE>0</LINETYPE></CONTROL>",
+                      "<CONTROL><RECT>65,5,115,55</RECT><LINETYPE>1</LINETYPE><LINECOLOR>0,200,0,0</"
+                      "LINECOLOR></CONTROL>",
+                      "<CONTROL><RECT>125,5,175,55</RECT><LINETYPE>2</LINETYPE><LINEWIDTH>1</"
+                      "LINEWIDTH><PENTYPE>1</PENTYPE></CONTROL>",
+                      "<CONTROL><RECT>185,5,235,55</RECT><LINETYPE>3</LINETYPE><LINEWIDTH>1</"
+                      "LINEWIDTH><PENTYPE>2</PENTYPE></CONTROL>",
+                      "<CONTROL><RECT>245,5,295,55</RECT><LINETYPE>3</LINETYPE><LINEWIDTH>4</LINEWIDTH>"
+                      "<LINECOLOR>0,0,0,200</LINECOLOR></CONTROL>",
+                  },
+                  300, 60, &form);
     ExpectSaved(SaveGalleryImage("ZelLine", image));
 }
 
@@ -148,8 +158,8 @@ TEST_F(FirstControlsGallery, PopupMenu) {
     QWidget surface;
     surface.resize(110, 40);
     auto design = LoadControl<CZelPopupMenu>(
-        "ZelPopupMenu", "<CONTROL><RECT>10,10,100,30</RECT><CONTENTS>買進^賣出^^刪單</CONTENTS></CONTROL>", &form,
-        nullptr, &surface);
+        "ZelPopupMenu", "<CONTROL><RECT>10,10,100,30</RECT><CONTENTS>買進^賣出^^刪單</CONTENTS></CONTROL>",
+        &form, nullptr, &surface);
     const QImage label = surface.grab().toImage();
     // The menu DOPOPUP shows, built from the same items.
     QMenu menu;
@@ -157,7 +167,8 @@ TEST_F(FirstControlsGallery, PopupMenu) {
         menu.addAction(zel::ToQString(item));
     menu.adjustSize();
     const QImage items = menu.grab().toImage();
-    QImage image(label.width() + items.width() + 10, std::max(label.height(), items.height()), QImage::Format_RGB32);
+    QImage image(label.width() + items.width() + 10, std::max(label.height(), items.height()),
+                 QImage::Format_RGB32);
     image.fill(kFormColour);
     QPainter dc(&image);
     dc.drawImage(0, 0, label);
@@ -171,7 +182,8 @@ TEST_F(FirstControlsGallery, ProgressBar) {
     surface.resize(300, 110);
     const char* bars[] = {
         "<RECT>5,5,255,25</RECT><RANGE>100</RANGE><SETPOS>25</SETPOS>",
-        "<RECT>5,35,255,55</RECT><RANGE>200</RANGE><SETPOS>150</SETPOS><TYPE>2</TYPE><FORMAT>%d / %d 張</FORMAT>"
+        "<RECT>5,35,255,55</RECT><RANGE>200</RANGE><SETPOS>150</SETPOS><TYPE>2</TYPE><FORMAT>%d / %d "
+        "張</FORMAT>"
         "<FORECOLOR>0,0,128,0</FORECOLOR>",
         "<RECT>5,65,255,85</RECT><RANGE>100</RANGE><SETPOS>60</SETPOS><TYPE>0</TYPE>",
         "<RECT>265,5,290,105</RECT><ALIGN>0</ALIGN><RANGE>100</RANGE><SETPOS>40</SETPOS>",
@@ -179,8 +191,9 @@ TEST_F(FirstControlsGallery, ProgressBar) {
     std::vector<CLoadedCtrl<CZelProgressCtrl>> controls;
     for (const char* bar : bars)
         controls.push_back(LoadControl<CZelProgressCtrl>(
-            "ZelProgressCtrl", std::string("<CONTROL><BACKCOLOR>0,255,255,255</BACKCOLOR>") + bar + "</CONTROL>",
-            &form, nullptr, &surface));
+            "ZelProgressCtrl",
+            std::string("<CONTROL><BACKCOLOR>0,255,255,255</BACKCOLOR>") + bar + "</CONTROL>", &form, nullptr,
+            &surface));
     ExpectSaved(SaveGalleryWidget("ZelProgressCtrl", surface));
 }
 
