@@ -4,6 +4,7 @@
 
 #include "PropertyText.h"
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -83,8 +84,13 @@ public:
 
     T read(const Control& control, const std::string& name) const { return (control.*m_getter)(name); }
     void write(Control& control, const std::string& name, PropArg<T> value) const {
+        // A method may run a modal loop in which the form closes: the control, and this record
+        // with it, can be gone when the setter returns.
+        const int action = GetAfterSetAction();
+        const std::weak_ptr<const void> alive = control.GetLifeToken();
         (control.*m_setter)(name, value);
-        control.RunAfterSetAction(GetAfterSetAction());
+        if (!alive.expired())
+            control.RunAfterSetAction(action);
     }
 
     bool WriteText(CZelControl& control, const std::string& name, const std::string& text) const override {

@@ -161,6 +161,9 @@ public:
     void FireEvent(const std::string& eventName, const std::string& arguments);
     // The after-set action of a property: AS_REDRAW, AS_REPOSWINDOW or AS_RECREATE.
     void RunAfterSetAction(int action);
+    // Expires when the control is destroyed: lets code that calls out (scripts, modal menus)
+    // tell afterwards whether the control still exists.
+    std::weak_ptr<const void> GetLifeToken() const { return m_lifeToken; }
 
     // The index inside the first [...] of a property name ("ITEM[3].FILE" gives 3): false when
     // there is none, it is not a plain decimal number, or it is not below limit, so that an
@@ -213,6 +216,7 @@ protected:
     std::vector<std::string> m_arrEventOrder;
     CRMenuMap m_mapRMenu;
     std::vector<std::string> m_arrRMenuOrder;
+    std::shared_ptr<const void> m_lifeToken = std::make_shared<int>(0);
 
 private:
     void Enter(CPropertyMap& map, std::unique_ptr<CBaseProperty> property);

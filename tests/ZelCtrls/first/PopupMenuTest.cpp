@@ -84,8 +84,7 @@ TEST_F(PopupMenuTest, ControlClosedWhileTheMenuIsOpenRunsNoScript) {
         QTest::keyClick(popup, Qt::Key_Return);
     });
     CloseMenusLater();
-    // Called directly: the property record of DOPOPUP goes with the control.
-    menu->DoPopup("DOPOPUP", "10,10");
+    EXPECT_TRUE(menu->ExecProp("DOPOPUP", "10,10"));
     EXPECT_TRUE(script.calls.empty());
 }
 
