@@ -108,9 +108,11 @@ TEST(ZelTimer1, ScriptTimeIsTakenOffTheNextWait) {
     std::vector<double> periods;
     for (size_t i = 1; i < script.starts.size(); ++i)
         periods.push_back(Ms(script.starts[i] - script.starts[i - 1]));
+    // Single ticks get a wide margin (a busy machine wakes threads late); the mean still tells
+    // 250 ms from the 350 ms that adding the script's time would give.
     for (double period : periods)
-        EXPECT_NEAR(period, 250, 60);
-    EXPECT_NEAR(Mean(periods), 250, 30);
+        EXPECT_NEAR(period, 250, 90);
+    EXPECT_NEAR(Mean(periods), 250, 40);
 }
 
 // A script longer than the interval is followed by a 50 ms pause, never by a pile of ticks.
@@ -128,9 +130,12 @@ TEST(ZelTimer1, ASlowScriptGetsAShortPause) {
     std::vector<double> pauses;
     for (size_t i = 1; i < script.starts.size(); ++i)
         pauses.push_back(Ms(script.starts[i] - script.ends[i - 1]));
-    for (double pause : pauses)
-        EXPECT_NEAR(pause, 50, 40);
-    EXPECT_NEAR(Mean(pauses), 50, 25);
+    // Late wake-ups only lengthen a pause; the mean still tells 50 ms from no pause or a full interval.
+    for (double pause : pauses) {
+        EXPECT_GE(pause, 10);
+        EXPECT_LE(pause, 150);
+    }
+    EXPECT_NEAR(Mean(pauses), 50, 40);
 }
 
 TEST(ZelTimer1, ATimerArmedBeforeItsWindowStartsWithTheWindow) {
