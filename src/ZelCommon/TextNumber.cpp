@@ -48,15 +48,20 @@ char* DropFractionZeros(char* begin, char* end) {
     return end;
 }
 
+// Moves i past leading white space and one sign, as the C run time's conversions do; true for "-".
+bool SkipSpaceAndSign(std::string_view text, size_t& i) {
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return text[i++] == '-';
+    return false;
+}
+
 }  // namespace
 
 long long TextToLong(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const bool negative = SkipSpaceAndSign(text, i);
     unsigned long long magnitude = 0;
     const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
@@ -73,11 +78,7 @@ long long TextToLong(std::string_view text) {
 
 double TextToDouble(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const bool negative = SkipSpaceAndSign(text, i);
     std::string_view rest = text.substr(i);
     bool startsNumber = !rest.empty() && (IsDigit(rest[0]) || (rest[0] == '.' && rest.size() > 1 && IsDigit(rest[1])));
     if (!startsNumber)
