@@ -5,7 +5,8 @@ Everything the client reads about its markets comes out of one source: the code-
 descriptions (ZelCode.xml, ZelCodeData.xml, ZelGBCode.xml, ZelCode_Pelion.xml), the code files
 they lay out (Big5, fixed-width or separated, CR LF), the product sort lists and the combo files
 that the client itself regenerates from the futures and options (so the shipped ones are what
-it would write).
+it would write). For the demo market it also writes demo/data/Reference.txt: the reference price
+and price ladder of every domestic code.
 
     gencodes.py            write the files
     gencodes.py --check    compare with the files on disk; exit 1 when any differs
@@ -14,6 +15,7 @@ it would write).
 import argparse
 import calendar
 import datetime
+import math
 import pathlib
 import sys
 import tomllib
@@ -120,6 +122,50 @@ BOARD_BITS = {"TSE": 0x0, "OTC": 0x1}
 KIND_BITS = {"stock": 0x10, "etf": 0x20, "C": 0x40, "P": 0x80}
 
 
+# --- Price ladders -------------------------------------------------------------------------
+
+# (upper bound, tick) in cents: a price below the bound moves by the tick.
+LADDERS = {
+    "stock": [(1000, 1), (5000, 5), (10000, 10), (50000, 50), (100000, 100), (None, 500)],
+    "etf": [(5000, 1), (None, 5)],
+    "option": [(1000, 10), (5000, 50), (50000, 100), (100000, 500), (None, 1000)],
+}
+
+
+def cents(price):
+    return round(price * 100)
+
+
+def tick_at(ladder, price_cents):
+    if ladder not in LADDERS:
+        return cents(float(ladder))
+    return next(tick for bound, tick in LADDERS[ladder] if bound is None or price_cents < bound)
+
+
+def on_ladder(ladder, price):
+    value = cents(price)
+    return value > 0 and abs(price * 100 - value) < 1e-6 and value % tick_at(ladder, value) == 0
+
+
+def nearest_on_ladder(ladder, price):
+    value = cents(price)
+    tick = tick_at(ladder, value)
+    return max(round(value / tick) * tick, tick_at(ladder, 0)) / 100
+
+
+def black_scholes(spot, strike, years, volatility, call):
+    """The option's value without interest; its intrinsic value at expiry."""
+    if years <= 0:
+        return max(spot - strike, 0) if call else max(strike - spot, 0)
+    norm = lambda x: 0.5 * (1 + math.erf(x / math.sqrt(2)))
+    spread = volatility * math.sqrt(years)
+    d1 = math.log(spot / strike) / spread + spread / 2
+    d2 = d1 - spread
+    if call:
+        return spot * norm(d1) - strike * norm(d2)
+    return strike * norm(-d2) - spot * norm(-d1)
+
+
 # --- Calendar -----------------------------------------------------------------------------
 
 def nth_weekday(year, month, weekday, n):
@@ -214,14 +260,18 @@ def future_rows(src, today):
             rows.append({"Code": f"{product['product']}{CALL_LETTERS[month - 1]}{year % 10}",
                          "Name": f"{product['name']} {yyyymm(year, month)}", "Market": product["product"],
                          "ExpDay": third_wednesday(year, month).strftime("%Y%m%d"), "EDay": yyyymm(year, month),
-                         "StockCode": product["underlying"], "SpotCode": product["underlying"]})
+                         "StockCode": product["underlying"], "SpotCode": product["underlying"],
+                         "_reference": product["reference"],
+                         "_ladder": "stock" if product["underlying"] else f"{product['tick']:g}"})
     for i, row in enumerate(rows, 1):
         row["Sequence"] = f"{i:05d}"
     return rows
 
 
-def option_series_rows(series, name, underlying, expiry, exparation, reference, step, count):
+def option_series_rows(series, name, underlying, expiry, exparation, reference, step, count, today, volatility):
     rows = []
+    ladder = "stock" if underlying else "option"
+    years = (expiry - today).days / 365
     atm, strikes = strikes_around(reference, step, count)
     for strike in strikes:
         if strike != int(strike) or not 0 < strike < 100000:
@@ -231,7 +281,9 @@ def option_series_rows(series, name, underlying, expiry, exparation, reference, 
                          "Name": f"{name} {exparation[:6]} {strike_text(strike)} {word}", "Market": series,
                          "ExpDay": expiry.strftime("%Y%m%d"), "Exparation": exparation, "CPFlag": flag,
                          "Strikeprice": strike_text(strike), "ATM": "1" if strike == atm else "0",
-                         "SpotCode": underlying})
+                         "SpotCode": underlying, "_ladder": ladder,
+                         "_reference": nearest_on_ladder(ladder, black_scholes(reference, strike, years, volatility,
+                                                                                flag == "C"))})
     return rows
 
 
@@ -242,14 +294,14 @@ def option_rows(src, today):
         for year, month in contract_months(today, third_wednesday, *plan):
             rows += option_series_rows(series["series"], series["name"], series["underlying"],
                                        third_wednesday(year, month), yyyymm(year, month), series["reference"],
-                                       series["step"], series["strikes"])
+                                       series["step"], series["strikes"], today, series["volatility"])
     for weekly in src["weekly"]:
         year, month = map(int, weekly["month"].split("-"))
         week = int(weekly["series"][2])
         rows += option_series_rows(weekly["series"], f"臺指選擇權W{week}", "",
                                    nth_weekday(year, month, calendar.WEDNESDAY, week),
                                    f"{yyyymm(year, month)}W{week}", weekly["reference"], weekly["step"],
-                                   weekly["strikes"])
+                                   weekly["strikes"], today, weekly["volatility"])
     for i, row in enumerate(rows, 1):
         row["Sequence"] = f"{i:05d}"
     return rows
@@ -369,6 +421,23 @@ def combo_files(futures, options, future_sort, option_sort):
     }
 
 
+# --- Demo market references ---------------------------------------------------------------
+
+def reference_lines(src, futures, options):
+    """code,market,kind,reference,ladder: every domestic code the demo market trades."""
+    rows = [(code, "stock", kind, price, kind) for code, _name, _board, kind, price in src["stocks"]]
+    rows += [(code, "stock", "warrant", price, "stock") for code, _name, _under, _cp, price in src["warrants"]]
+    rows += [(code, "estock", "emerging", price, "stock") for code, _name, price in src["emerging"]]
+    rows += [(row["Code"], "future", "future", row["_reference"], row["_ladder"]) for row in futures]
+    rows += [(row["Code"], "option", "option", row["_reference"], row["_ladder"]) for row in options]
+    lines = []
+    for code, market, kind, price, ladder in rows:
+        if not on_ladder(ladder, price):
+            raise ValueError(f"{code}: reference {price} is not on the {ladder} price ladder")
+        lines.append(f"{code},{market},{kind},{price:.2f},{ladder}".encode("ascii"))
+    return lines
+
+
 def fixed_width(text, width):
     value = big5(text)
     return value + b" " * (width - len(value))
@@ -406,7 +475,8 @@ def build(src):
         files[name] = text_file(lines)
     files["cmb/future_code_sort.txt"] = text_file(big5(p) for p in src["future_sort"])
     files["cmb/option_code_sort.txt"] = text_file(big5(p) for p in src["option_sort"])
-    return files
+    demo = {"Reference.txt": b"".join(line + b"\n" for line in reference_lines(src, futures, options))}
+    return files, demo
 
 
 def main():
@@ -414,15 +484,17 @@ def main():
     parser.add_argument("--check", action="store_true", help="compare with the files on disk instead of writing")
     parser.add_argument("--source", type=pathlib.Path, default=HERE / "master.toml")
     parser.add_argument("--data", type=pathlib.Path, default=HERE.parent.parent / "installation" / "Data")
+    parser.add_argument("--demo", type=pathlib.Path, default=HERE.parent.parent / "demo" / "data")
     args = parser.parse_args()
     with open(args.source, "rb") as f:
-        files = build(tomllib.load(f))
+        files, demo = build(tomllib.load(f))
+    outputs = [(args.data / name, data) for name, data in files.items()]
+    outputs += [(args.demo / name, data) for name, data in demo.items()]
     stale = []
-    for name, data in sorted(files.items()):
-        path = args.data / name
+    for path, data in sorted(outputs):
         if args.check:
             if not path.is_file() or path.read_bytes() != data:
-                stale.append(name)
+                stale.append(str(path))
         else:
             path.parent.mkdir(parents=True, exist_ok=True)
             if not path.is_file() or path.read_bytes() != data:

@@ -1,0 +1,172 @@
+#include "market/DemoMarket.h"
+
+CDemoMarket::CDemoMarket(const std::vector<CDemoInstrument>& instruments, DemoClock clock,
+                         AccountLookup accounts)
+    : m_clock(std::move(clock)), m_day(m_clock().date()), m_rules(std::move(accounts)) {
+    m_walks.reserve(instruments.size());
+    for (const CDemoInstrument& instrument : instruments) {
+        if (m_index.contains(instrument.Code())) continue;
+        m_index.insert(instrument.Code(), static_cast<int>(m_walks.size()));
+        m_codes.push_back(instrument.Code());
+        m_walks.emplace_back(instrument, m_day);
+    }
+}
+
+CDemoMarket::~CDemoMarket() {
+    Stop();
+}
+
+const CDemoInstrument* CDemoMarket::Instrument(const QString& code) const {
+    const auto it = m_index.find(code);
+    return it == m_index.end() ? nullptr : &m_walks[*it].Instrument();
+}
+
+void CDemoMarket::Step() {
+    const QDateTime now = m_clock();
+    std::vector<SQuote> quotes;
+    const bool wantQuotes = !m_quoteSubscribers.IsEmpty();
+    {
+        std::lock_guard lock(m_mutex);
+        for (CQuoteWalk& walk : m_walks) {
+            walk.Step(now);
+            Queue(m_book.Match(walk.Quote(), now));
+            if (wantQuotes) quotes.push_back(walk.Quote());
+        }
+    }
+    if (wantQuotes) m_quoteSubscribers.Dispatch({}, quotes);
+    Report();
+}
+
+void CDemoMarket::Start(std::chrono::milliseconds interval) {
+    std::lock_guard lock(m_runMutex);
+    if (m_thread.joinable()) return;
+    m_stop = false;
+    m_thread = std::thread([this, interval] { Run(interval); });
+}
+
+void CDemoMarket::Stop() {
+    std::thread thread;
+    {
+        std::lock_guard lock(m_runMutex);
+        m_stop = true;
+        thread = std::move(m_thread);
+    }
+    m_wake.notify_all();
+    if (thread.joinable()) thread.join();
+}
+
+bool CDemoMarket::IsRunning() const {
+    std::lock_guard lock(m_runMutex);
+    return m_thread.joinable();
+}
+
+// Steps keep to a steady beat; a step that overruns its interval is followed at once by the next.
+void CDemoMarket::Run(std::chrono::milliseconds interval) {
+    auto next = std::chrono::steady_clock::now() + interval;
+    std::unique_lock lock(m_runMutex);
+    while (!m_wake.wait_until(lock, next, [this] { return m_stop; })) {
+        lock.unlock();
+        Step();
+        next = std::max(next + interval, std::chrono::steady_clock::now());
+        lock.lock();
+    }
+}
+
+std::optional<SQuote> CDemoMarket::Quote(const QString& code) const {
+    const auto it = m_index.find(code);
+    if (it == m_index.end()) return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    return m_walks[*it].Quote();
+}
+
+std::vector<SBar> CDemoMarket::MinuteBars(const QString& code) const {
+    const auto it = m_index.find(code);
+    if (it == m_index.end()) return {};
+    std::lock_guard lock(m_mutex);
+    return m_walks[*it].MinuteBars();
+}
+
+std::optional<SPriceHistory> CDemoMarket::History(const QString& code, int days) const {
+    const CDemoInstrument* instrument = Instrument(code);
+    if (!instrument) return std::nullopt;
+    return CPriceHistory::Make(*instrument, m_day, days);
+}
+
+SOrderResult CDemoMarket::PlaceOrder(const SOrderRequest& request) {
+    const QDateTime now = m_clock();
+    const CDemoInstrument* instrument = Instrument(request.code);
+    SOrderResult result;
+    result.error = m_rules.Check(request, instrument);
+    {
+        std::lock_guard lock(m_mutex);
+        if (result.error != EOrderError::None) {
+            const SOrder refused{0, request, 0, EOrderState::Cancelled, 0, now};
+            Queue({COrderBook::Event(EOrderEventKind::Rejected, refused, 0, result.error)});
+        } else {
+            const qint64 limit =
+                request.priceType == EPriceType::Limit ? *CTickLadder::ToCents(request.price) : 0;
+            const std::vector<SOrderEvent> events =
+                m_book.Place(request, limit, m_walks[m_index.value(request.code)].Quote(), now);
+            result.number = events.front().number;
+            Queue(events);
+        }
+    }
+    Report();
+    return result;
+}
+
+EOrderError CDemoMarket::CancelOrder(const QString& user, qint64 number) {
+    EOrderError error;
+    {
+        std::lock_guard lock(m_mutex);
+        const std::vector<SOrderEvent> events = m_book.Cancel(user, number, m_clock());
+        error = events.front().error;
+        Queue(events);
+    }
+    Report();
+    return error;
+}
+
+std::vector<SOrder> CDemoMarket::Orders(const QString& user) const {
+    std::lock_guard lock(m_mutex);
+    return m_book.Orders(user);
+}
+
+int CDemoMarket::SubscribeQuotes(std::function<void(const std::vector<SQuote>&)> callback) {
+    return m_quoteSubscribers.Add({}, std::move(callback));
+}
+
+void CDemoMarket::UnsubscribeQuotes(int id) {
+    m_quoteSubscribers.Remove(id);
+}
+
+int CDemoMarket::SubscribeOrders(const QString& user, std::function<void(const SOrderEvent&)> callback) {
+    return m_orderSubscribers.Add(user, std::move(callback));
+}
+
+void CDemoMarket::UnsubscribeOrders(int id) {
+    m_orderSubscribers.Remove(id);
+}
+
+void CDemoMarket::Queue(const std::vector<SOrderEvent>& events) {
+    m_pending.insert(m_pending.end(), events.begin(), events.end());
+}
+
+// One thread at a time reports, in the order the events were queued; an order placed from a
+// subscriber's callback is reported by the loop that called it, after the events before it.
+void CDemoMarket::Report() {
+    std::lock_guard reporting(m_reportMutex);
+    if (m_reporting) return;
+    m_reporting = true;
+    for (;;) {
+        std::vector<SOrderEvent> events;
+        {
+            std::lock_guard lock(m_mutex);
+            events.swap(m_pending);
+        }
+        if (events.empty()) break;
+        for (const SOrderEvent& event : events)
+            m_orderSubscribers.Dispatch(event.user, event);
+    }
+    m_reporting = false;
+}

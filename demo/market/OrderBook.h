@@ -1,0 +1,36 @@
+#pragma once
+// The orders of every user, bound to the user that sent them: a user finds, cancels and hears
+// of only their own orders. An order fills whole, at once at the opposite best price when it
+// reaches it, else at its own limit when a later book crosses it. Each call returns the events
+// it caused; the book takes no lock (the market holds its own).
+
+#include "market/Order.h"
+#include "market/Quote.h"
+
+#include <QHash>
+
+#include <map>
+#include <vector>
+
+class COrderBook {
+public:
+    // Takes a checked order for the code whose quote is given; limit in cents.
+    std::vector<SOrderEvent> Place(const SOrderRequest& request, qint64 limit, const SQuote& quote,
+                                   const QDateTime& time);
+    // The resting order of that user and number, or nothing (an error event) when it is not one.
+    std::vector<SOrderEvent> Cancel(const QString& user, qint64 number, const QDateTime& time);
+    // Fills the resting orders of the quote's code that its book now crosses.
+    std::vector<SOrderEvent> Match(const SQuote& quote, const QDateTime& time);
+    // The user's orders, oldest first.
+    std::vector<SOrder> Orders(const QString& user) const;
+
+    static SOrderEvent Event(EOrderEventKind kind, const SOrder& order, qint64 price, EOrderError error);
+
+private:
+    SOrderEvent Fill(SOrder& order, qint64 price, const QDateTime& time);
+
+    qint64 m_lastNumber = 0;
+    std::map<qint64, SOrder> m_orders;
+    QHash<QString, std::vector<qint64>> m_byUser;
+    QHash<QString, std::vector<qint64>> m_resting; // by code
+};

@@ -1,0 +1,120 @@
+// The market as the broker drives it: its own stepping thread, readers on other threads and
+// subscribers that act from their callbacks.
+
+#include "MarketFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class DemoMarketTest : public ::testing::Test, public MarketFixture {};
+
+// Waits (up to a generous bound, for a busy machine) until the condition holds.
+template <typename F> bool WaitFor(F condition) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+TEST_F(DemoMarketTest, KnowsItsCodesAndNothingElse) {
+    EXPECT_EQ(market.Codes(), (QStringList{"2330", "TXFL6", "TXO24200L6"}));
+    EXPECT_EQ(market.TradingDay(), QDate(2026, 12, 14));
+    EXPECT_FALSE(market.Quote(QStringLiteral("9999")));
+    EXPECT_FALSE(market.History(QStringLiteral("9999"), 5));
+    EXPECT_EQ(market.Instrument(QStringLiteral("9999")), nullptr);
+    EXPECT_TRUE(market.MinuteBars(QStringLiteral("9999")).empty());
+    ASSERT_TRUE(market.History(QStringLiteral("2330"), 5));
+    EXPECT_EQ(market.History(QStringLiteral("2330"), 5)->daily.back().close, 145000);
+
+    // Each code walks on its own: the market's 2330 is the lone walk's 2330.
+    CQuoteWalk alone(*market.Instrument(QStringLiteral("2330")), market.TradingDay());
+    for (int i = 0; i < 10; ++i) {
+        Step();
+        alone.Step(now);
+    }
+    EXPECT_EQ(Quote().close, alone.Quote().close);
+    EXPECT_EQ(Quote().time, now);
+    EXPECT_EQ(market.MinuteBars(QStringLiteral("2330")).size(), alone.MinuteBars().size());
+}
+
+TEST_F(DemoMarketTest, StepsOnItsOwnThreadUntilStopped) {
+    EXPECT_FALSE(market.IsRunning());
+    market.Start(2ms);
+    market.Start(1h); // already running: no second thread, no new interval
+    EXPECT_TRUE(market.IsRunning());
+    // Readers on this thread see whole steps only: the sums always match the levels.
+    std::atomic<int> wrong = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const SQuote q = Quote();
+        qint64 bids = 0;
+        qint64 asks = 0;
+        for (int i = 0; i < 5; ++i) {
+            bids += q.bid[i].volume;
+            asks += q.ask[i].volume;
+        }
+        wrong += bids != q.bidVolumeSum || asks != q.askVolumeSum || q.ask[0].price <= q.bid[0].price;
+        return q.steps >= 20;
+    }));
+    EXPECT_EQ(wrong, 0);
+    market.Stop();
+    EXPECT_FALSE(market.IsRunning());
+    const qint64 steps = Quote().steps;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(Quote().steps, steps);
+
+    // It starts again, and destroying a running market stops it.
+    market.Start(2ms);
+    EXPECT_TRUE(WaitFor([&] { return Quote().steps > steps; }));
+}
+
+TEST_F(DemoMarketTest, QuoteSubscribersHearEveryStepUntilTheyLeave) {
+    std::vector<QStringList> heard;
+    int selfRemoving = 0;
+    const int id = market.SubscribeQuotes([&](const std::vector<SQuote>& quotes) {
+        QStringList codes;
+        for (const SQuote& q : quotes)
+            codes << q.code;
+        heard.push_back(codes);
+        EXPECT_EQ(quotes.front().steps, static_cast<qint64>(heard.size()));
+    });
+    int once = 0;
+    once = market.SubscribeQuotes([&](const std::vector<SQuote>&) {
+        ++selfRemoving;
+        market.UnsubscribeQuotes(once);
+    });
+    Step(3);
+    market.UnsubscribeQuotes(id);
+    Step(2);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0], market.Codes());
+    EXPECT_EQ(selfRemoving, 1);
+}
+
+// A subscriber that orders again from its callback is heard in order, without a deadlock.
+TEST_F(DemoMarketTest, OrdersPlacedFromACallbackFollowInOrder) {
+    Step();
+    std::vector<std::pair<EOrderEventKind, qint64>> heard;
+    SOrderRequest request;
+    request.user = QStringLiteral("alice");
+    request.account = QStringLiteral("S9A95-0000001");
+    request.code = QStringLiteral("2330");
+    request.priceType = EPriceType::Market;
+    request.quantity = 1000;
+    market.SubscribeOrders(QStringLiteral("alice"), [&](const SOrderEvent& event) {
+        heard.emplace_back(event.kind, event.number);
+        if (event.kind == EOrderEventKind::Filled && event.number == 1) market.PlaceOrder(request);
+    });
+    market.PlaceOrder(request);
+    using K = EOrderEventKind;
+    EXPECT_EQ(heard, (std::vector<std::pair<K, qint64>>{
+                         {K::Accepted, 1}, {K::Filled, 1}, {K::Accepted, 2}, {K::Filled, 2}}));
+}
+
+} // namespace

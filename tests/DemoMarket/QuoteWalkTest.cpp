@@ -1,0 +1,164 @@
+// The random walk of one code: the same on every machine, never outside the limits, with a
+// sound book and bars.
+
+#include "MarketFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDay(2026, 12, 14);
+
+CDemoInstrument Shipped(const char* code) {
+    for (const CDemoInstrument& instrument : CReferenceFile::Shipped())
+        if (instrument.Code() == QLatin1String(code)) return instrument;
+    throw std::runtime_error(code);
+}
+
+// close, volume, best bid and best ask after each step.
+QStringList Walk(const char* code, int steps) {
+    CQuoteWalk walk(Shipped(code), kDay);
+    QStringList lines;
+    QDateTime time(kDay, QTime(9, 0));
+    for (int i = 0; i < steps; ++i) {
+        walk.Step(time = time.addMSecs(500));
+        const SQuote& q = walk.Quote();
+        lines << QStringLiteral("%1 %2 %3 %4")
+                     .arg(Text(q.close))
+                     .arg(q.volume)
+                     .arg(Text(q.bid[0].price), Text(q.ask[0].price));
+    }
+    return lines;
+}
+
+// Committed from the first run: any change to the seeding, the draws or their mapping fails it.
+TEST(QuoteWalkTest, FirstTwentyStepsAreFixed) {
+    const std::pair<const char*, QStringList> golden[] = {
+        {"2330", {"1445.00 5 1445.00 1450.00",  "1450.00 17 1445.00 1450.00", "1440.00 13 1440.00 1445.00",
+                  "1440.00 18 1440.00 1445.00", "1445.00 15 1440.00 1445.00", "1435.00 10 1435.00 1440.00",
+                  "1425.00 4 1425.00 1430.00",  "1415.00 12 1415.00 1420.00", "1405.00 19 1405.00 1410.00",
+                  "1415.00 10 1410.00 1415.00", "1410.00 6 1410.00 1415.00",  "1415.00 3 1410.00 1415.00",
+                  "1425.00 2 1420.00 1425.00",  "1415.00 11 1415.00 1420.00", "1415.00 12 1415.00 1420.00",
+                  "1415.00 15 1415.00 1420.00", "1415.00 5 1415.00 1420.00",  "1405.00 3 1405.00 1410.00",
+                  "1395.00 2 1395.00 1400.00",  "1385.00 7 1385.00 1390.00"}},
+        {"TXFL6",
+         {"23001.00 13 23000.00 23001.00", "23000.00 16 23000.00 23001.00", "22999.00 3 22999.00 23000.00",
+          "23001.00 2 23000.00 23001.00",  "22999.00 9 22999.00 23000.00",  "23000.00 6 22999.00 23000.00",
+          "22999.00 9 22999.00 23000.00",  "22997.00 10 22997.00 22998.00", "22998.00 4 22997.00 22998.00",
+          "22996.00 4 22996.00 22997.00",  "22994.00 20 22994.00 22995.00", "22996.00 1 22995.00 22996.00",
+          "22995.00 17 22995.00 22996.00", "22994.00 17 22994.00 22995.00", "22994.00 1 22994.00 22995.00",
+          "22996.00 15 22995.00 22996.00", "22997.00 14 22996.00 22997.00", "22996.00 1 22996.00 22997.00",
+          "22997.00 10 22996.00 22997.00", "22997.00 18 22996.00 22997.00"}},
+        {"TXO23000L6", {"123.00 15 122.00 123.00", "121.00 7 121.00 122.00",  "122.00 10 121.00 122.00",
+                        "121.00 1 121.00 122.00",  "120.00 9 120.00 121.00",  "119.00 4 119.00 120.00",
+                        "120.00 19 119.00 120.00", "120.00 20 119.00 120.00", "119.00 3 119.00 120.00",
+                        "119.00 13 119.00 120.00", "118.00 2 118.00 119.00",  "119.00 15 118.00 119.00",
+                        "117.00 6 117.00 118.00",  "119.00 11 118.00 119.00", "119.00 4 118.00 119.00",
+                        "117.00 18 117.00 118.00", "116.00 3 116.00 117.00",  "114.00 13 114.00 115.00",
+                        "113.00 20 113.00 114.00", "111.00 1 111.00 112.00"}},
+
+    };
+    for (const auto& [code, steps] : golden)
+        EXPECT_EQ(Walk(code, 20).join(QLatin1Char('\n')), steps.join(QLatin1Char('\n'))) << code;
+}
+
+// Every step keeps the quote inside the limits, on the ladder, with the ask above the bid and a
+// book that runs outwards; the lowest-priced option sits on its down limit most of the time.
+TEST(QuoteWalkTest, NeverLeavesTheLimits) {
+    // 2330 lies in the top band, 5347 crosses the 100 band, the option sits at the lowest price.
+    const std::pair<const char*, int> cases[] = {{"2330", 100000}, {"5347", 100000}, {"TXO24200L6", 20000}};
+    for (const auto& [code, steps] : cases) {
+        CQuoteWalk walk(Shipped(code), kDay);
+        const CTickLadder& ladder = walk.Instrument().Ladder();
+        const SQuote& q = walk.Quote();
+        EXPECT_EQ(q.close, q.reference);
+        qint64 total = 0;
+        bool sawUp = false;
+        bool sawDown = false;
+        QDateTime time(kDay, QTime(9, 0));
+        for (int i = 0; i < steps; ++i) {
+            walk.Step(time);
+            total += q.volume;
+            sawUp |= q.close == q.upLimit;
+            sawDown |= q.close == q.downLimit;
+            ASSERT_TRUE(q.close >= q.downLimit && q.close <= q.upLimit && ladder.IsOnLadder(q.close))
+                << code << " step " << i << " " << q.close;
+            ASSERT_TRUE(q.low <= q.close && q.close <= q.high && q.low >= q.downLimit && q.high <= q.upLimit);
+            ASSERT_GT(q.ask[0].price, q.bid[0].price) << code << " step " << i;
+            ASSERT_TRUE(q.bid[0].price == q.close || q.ask[0].price == q.close);
+            for (int level = 0; level < 5; ++level) {
+                for (const SBookLevel& l : {q.bid[level], q.ask[level]}) {
+                    ASSERT_GE(l.volume, 0);
+                    ASSERT_EQ(l.price == 0, l.volume == 0);
+                    ASSERT_TRUE(l.price == 0 || (l.price >= q.downLimit && l.price <= q.upLimit));
+                }
+                if (level > 0 && q.ask[level].price) {
+                    ASSERT_EQ(q.ask[level].price, ladder.Up(q.ask[level - 1].price));
+                }
+                if (level > 0 && q.bid[level].price) {
+                    ASSERT_EQ(q.bid[level].price, ladder.Down(q.bid[level - 1].price));
+                }
+            }
+        }
+        EXPECT_EQ(q.totalVolume, total);
+        EXPECT_EQ(q.steps, steps);
+        // Long enough to reach both limits and come back from them.
+        EXPECT_TRUE(sawUp && sawDown) << code;
+    }
+}
+
+TEST(QuoteWalkTest, SameCodeAndDaySameWalkAnotherDayAnother) {
+    CQuoteWalk a(Shipped("2330"), kDay), b(Shipped("2330"), kDay), c(Shipped("2330"), kDay.addDays(1));
+    QList<qint64> pa, pb, pc;
+    for (int i = 0; i < 50; ++i) {
+        // The time of a step stamps it and nothing more.
+        a.Step(QDateTime(kDay, QTime(9, 0)).addSecs(i));
+        b.Step(QDateTime(kDay, QTime(12, 0)).addSecs(7 * i));
+        c.Step(QDateTime(kDay, QTime(9, 0)).addSecs(i));
+        pa << a.Quote().close << a.Quote().bid[3].volume;
+        pb << b.Quote().close << b.Quote().bid[3].volume;
+        pc << c.Quote().close << c.Quote().bid[3].volume;
+    }
+    EXPECT_EQ(pa, pb);
+    EXPECT_NE(pa, pc);
+}
+
+TEST(QuoteWalkTest, QuoteAndBarsFollowTheTrades) {
+    CQuoteWalk walk(Shipped("2330"), kDay);
+    const SQuote& q = walk.Quote();
+    EXPECT_EQ(q.open, 0);
+    EXPECT_EQ(q.totalVolume, 0);
+    qint64 firstPrice = 0;
+    qint64 amount = 0;
+    // Steps every 20 seconds from 09:00:10: three per minute, ten minutes.
+    for (int i = 0; i < 30; ++i) {
+        const qint64 before = q.ask[0].volume;
+        walk.Step(QDateTime(kDay, QTime(9, 0, 10)).addSecs(20 * i));
+        firstPrice = firstPrice ? firstPrice : q.close;
+        amount += q.close * q.volume * 1000;
+        EXPECT_EQ(q.ask[0].diff, q.ask[0].volume - before);
+        EXPECT_EQ(q.amount, q.close * q.volume * 1000);
+        EXPECT_EQ(q.change, q.close - 145000);
+        EXPECT_DOUBLE_EQ(q.changeRate, (q.close - 145000) * 100.0 / 145000);
+    }
+    EXPECT_EQ(q.open, firstPrice);
+    EXPECT_EQ(q.totalAmount, amount);
+    EXPECT_EQ(q.bidVolumeSum,
+              q.bid[0].volume + q.bid[1].volume + q.bid[2].volume + q.bid[3].volume + q.bid[4].volume);
+
+    const std::vector<SBar>& bars = walk.MinuteBars();
+    ASSERT_EQ(bars.size(), 10u);
+    qint64 volume = 0;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_EQ(bars[i].date, kDay);
+        EXPECT_EQ(bars[i].time, QTime(9, static_cast<int>(i)));
+        EXPECT_TRUE(bars[i].low <= std::min(bars[i].open, bars[i].close) &&
+                    bars[i].high >= std::max(bars[i].open, bars[i].close));
+        volume += bars[i].volume;
+    }
+    EXPECT_EQ(bars.front().open, q.open);
+    EXPECT_EQ(bars.back().close, q.close);
+    EXPECT_EQ(volume, q.totalVolume);
+}
+
+} // namespace
