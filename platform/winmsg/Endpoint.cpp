@@ -1,30 +1,52 @@
 #include "Endpoint.h"
 
+#include "Listener.h"
 #include "WinMsgLocal.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace winmsg {
 
+class CInConn;
+
 namespace {
 
 constexpr qint64 kMaxQueuedBytes = 64 << 20;
+constexpr qint64 kReadChunk = 64 << 10;
+constexpr int kDrainMilliseconds = 5000;
 
 QPointer<CEndpoint> g_endpoint;
 bool g_failed = false;
+int g_sendTimeLimit = 30000;
+
+// Posts made on other threads, waiting for the application thread.
+struct WorkerPost {
+    zel::HWND target;
+    uint32_t message;
+    uint64_t wParam;
+    int64_t lParam;
+    std::string data;
+};
+std::mutex g_workerMutex;
+std::deque<WorkerPost> g_workerPosts;
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -40,16 +62,14 @@ std::string BlockName(uint16_t block) {
 // its lock.
 bool TakeBlock(const std::string& dir, CLockFile& lock, uint16_t& block) {
     int fd = ::open((dir + "/blocks").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     ::flock(fd, LOCK_EX);
     char text[16] = {};
     ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     unsigned long next = n > 0 ? std::strtoul(text, nullptr, 10) : 1;
     bool taken = false;
     for (int tries = 0; tries < 0xFFFF && !taken; ++tries) {
-        if (next == 0 || next > 0xFFFF)
-            next = 1;
+        if (next == 0 || next > 0xFFFF) next = 1;
         uint16_t candidate = static_cast<uint16_t>(next++);
         if (lock.TryLock(dir + "/" + BlockName(candidate) + ".lock")) {
             block = candidate;
@@ -59,11 +79,49 @@ bool TakeBlock(const std::string& dir, CLockFile& lock, uint16_t& block) {
     std::string value = std::to_string(next);
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, value.data(), value.size(), 0) < 0)
         std::perror("winmsg: block counter");
-    ::close(fd);  // also releases the counter's lock
+    ::close(fd); // also releases the counter's lock
     return taken;
 }
 
-}  // namespace
+// Every connection to another process costs a descriptor: a low soft limit would refuse peers
+// long before the machine runs short.
+void RaiseFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void WriteWorkerPosts() {
+    std::deque<WorkerPost> posts;
+    {
+        std::lock_guard lock(g_workerMutex);
+        posts.swap(g_workerPosts);
+    }
+    CEndpoint* endpoint = CEndpoint::Instance();
+    for (WorkerPost& post : posts) {
+        if (!endpoint || !endpoint->Post(post.target, post.message, post.wParam, post.lParam, post.data))
+            std::fprintf(stderr, "winmsg: a message %#x posted to window %#x was not delivered\n",
+                         post.message, post.target);
+    }
+}
+
+void AtApplicationEnd() {
+    WriteWorkerPosts();
+    if (g_endpoint) g_endpoint->Drain(kDrainMilliseconds);
+}
+
+// The memory that incoming connections hold for large frames still arriving: a connection
+// reserves a frame's whole size before reading its bytes, so every reservation can complete and
+// a connection that finds the budget spent waits (its peer with it) until one is given back.
+struct FrameBudget {
+    uint64_t held = 0;
+    std::vector<QPointer<CInConn>> waiting;
+    int connections = 0;
+};
+FrameBudget g_budget;
+
+} // namespace
 
 // A connection this process opened to another process's endpoint: requests go out, replies come
 // back.
@@ -79,6 +137,8 @@ public:
         Fail();
     }
 
+    void SetBlock(uint16_t block) { m_block = block; }
+
     bool Connect(const std::string& path) {
         m_socket->connectToServer(QString::fromStdString(path));
         if (!m_socket->waitForConnected(1000) || !CEndpoint::SameUser(*m_socket)) {
@@ -92,11 +152,26 @@ public:
     bool Post(uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
         // A peer that stopped reading must not let our memory grow without end: like a full
         // message queue, it refuses further posts until it catches up.
-        if (m_socket->bytesToWrite() > kMaxQueuedBytes)
-            return false;
+        if (m_socket->bytesToWrite() > kMaxQueuedBytes) return false;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
-        return m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) == static_cast<qint64>(m_out.size());
+        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) !=
+            static_cast<qint64>(m_out.size()))
+            return false;
+        // Handed to the kernel now as far as it takes them: a process that posts and ends must
+        // not leave its posts in our buffer.
+        m_socket->flush();
+        return true;
+    }
+
+    // Waits until everything queued is written or the deadline passes; the bytes left.
+    qint64 Drain(const QDeadlineTimer& deadline) {
+        while (IsUp() && m_socket->bytesToWrite() > 0 && !deadline.hasExpired())
+            if (!m_socket->waitForBytesWritten(
+                    static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+                break;
+        // A connection that failed reported its loss already.
+        return IsUp() ? m_socket->bytesToWrite() : 0;
     }
 
     CSendResult Send(FrameKind kind, uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam,
@@ -109,20 +184,33 @@ public:
         // failure must find this send to end it.
         m_pending[seq] = &pending;
         QPointer<COutConn> self(this);
-        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) == static_cast<qint64>(m_out.size()))
+        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) ==
+            static_cast<qint64>(m_out.size()))
             m_socket->flush();
         else
             Fail();
-        if (self && !IsUp())
-            Fail();
+        if (self && !IsUp()) Fail();
         // The caller waits with its event loop running, as a sent message does: other windows
         // keep working and messages sent to us meanwhile are handled.
+        // A stopped or hung peer must not hold the caller for ever.
         QEventLoop loop;
         pending.loop = &loop;
-        if (!pending.done)
+        bool timedOut = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        if (!pending.done) {
+            limit.start(g_sendTimeLimit);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (self)
-            m_pending.erase(seq);
+        }
+        if (self) m_pending.erase(seq);
+        if (timedOut && !pending.done) {
+            std::fprintf(stderr, "winmsg: window %#x did not answer within %d ms\n", target, g_sendTimeLimit);
+            return {};
+        }
         return std::move(pending.result);
     }
 
@@ -139,8 +227,7 @@ private:
         CFrame frame;
         while (m_reader.Next(frame)) {
             auto it = m_pending.find(frame.seq);
-            if (frame.kind != FrameKind::Reply || it == m_pending.end())
-                continue;
+            if (frame.kind != FrameKind::Reply || it == m_pending.end()) continue;
             Pending* pending = it->second;
             m_pending.erase(it);
             pending->result.delivered = frame.target == 1;
@@ -148,17 +235,18 @@ private:
             pending->result.data = std::move(frame.data);
             Finish(*pending);
         }
-        if (m_reader.Broken())
-            m_socket->abort();
+        if (m_reader.Broken()) m_socket->abort();
     }
 
     static void Finish(Pending& pending) {
         pending.done = true;
-        if (pending.loop)
-            pending.loop->quit();
+        if (pending.loop) pending.loop->quit();
     }
 
     void Fail() {
+        if (!m_failed && m_socket->bytesToWrite() > 0)
+            std::fprintf(stderr, "winmsg: connection to p%04x lost; %lld bytes of messages not delivered\n",
+                         m_block, static_cast<long long>(m_socket->bytesToWrite()));
         m_failed = true;
         auto pending = std::move(m_pending);
         m_pending.clear();
@@ -169,6 +257,7 @@ private:
     QLocalSocket* m_socket;
     CFrameReader m_reader;
     std::string m_out;
+    uint16_t m_block = 0;
     uint32_t m_seq = 0;
     bool m_failed = false;
     std::unordered_map<uint32_t, Pending*> m_pending;
@@ -179,22 +268,73 @@ private:
 class CInConn : public QObject {
 public:
     CInConn(QLocalSocket* socket, QObject* parent) : QObject(parent), m_socket(socket) {
+        ++g_budget.connections;
         socket->setParent(this);
-        QObject::connect(socket, &QLocalSocket::readyRead, this, [this] { OnReadyRead(); });
+        // Bytes wait in the kernel, not in our memory, until the reader may hold them.
+        socket->setReadBufferSize(kReadChunk);
+        QObject::connect(socket, &QLocalSocket::readyRead, this, [this] { Pump(); });
         QObject::connect(socket, &QLocalSocket::disconnected, this, [this] { deleteLater(); });
-        OnReadyRead();
+        Pump();
+    }
+    ~CInConn() override {
+        --g_budget.connections;
+        Release();
     }
 
-private:
-    void OnReadyRead() {
-        QByteArray bytes = m_socket->readAll();
-        m_reader.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // Reads what the reader may hold now.
+    void Pump() {
+        bool read = false;
+        while (MayRead()) {
+            QByteArray bytes = m_socket->read(kReadChunk);
+            if (bytes.isEmpty()) break;
+            m_reader.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            read = true;
+        }
         // Handled from the event loop, not inside this signal: a handler that waits on a send of
         // its own must still see further frames of this connection (Qt does not signal readyRead
         // again while its slot runs).
-        if (!m_scheduled) {
+        if (read && !m_scheduled) {
             m_scheduled = true;
-            QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Dispatch(); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    bool MayRead() {
+        if (m_reader.Broken()) return false;
+        uint64_t next = m_reader.NextFrameBytes();
+        if (next == 0) return true;
+        // A complete frame is handled before more is read; an oversized one ends the connection.
+        if (m_reader.Buffered() >= next || next > kFrameHeader + kMaxFrameBytes) return false;
+        if (next <= kSmallFrameBytes || m_reserved >= next) return true;
+        if (g_budget.held + next > kHeldFrameBudget) {
+            if (!m_waiting) {
+                m_waiting = true;
+                g_budget.waiting.emplace_back(this);
+            }
+            return false;
+        }
+        g_budget.held += next;
+        m_reserved = next;
+        return true;
+    }
+
+    void Release() {
+        if (m_reserved == 0) return;
+        g_budget.held -= m_reserved;
+        m_reserved = 0;
+        auto waiting = std::move(g_budget.waiting);
+        g_budget.waiting.clear();
+        for (QPointer<CInConn>& conn : waiting) {
+            if (!conn) continue;
+            conn->m_waiting = false;
+            QMetaObject::invokeMethod(
+                conn,
+                [conn] {
+                    if (conn) conn->Pump();
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -202,10 +342,18 @@ private:
         m_scheduled = false;
         QPointer<CInConn> self(this);
         CFrame frame;
-        while (self && m_reader.Next(frame))
+        bool took = false;
+        while (self && m_reader.Next(frame)) {
+            // The reservation was for this frame: its bytes now live in frame alone.
+            Release();
+            took = true;
             Handle(frame, self);
-        if (self && m_reader.Broken())
+        }
+        if (!self) return;
+        if (m_reader.Broken())
             m_socket->abort();
+        else if (took)
+            Pump();
     }
 
     void Handle(CFrame& frame, const QPointer<CInConn>& self) {
@@ -237,8 +385,7 @@ private:
         case FrameKind::Reply:
             return;
         }
-        if (!self || m_socket->state() != QLocalSocket::ConnectedState)
-            return;
+        if (!self || m_socket->state() != QLocalSocket::ConnectedState) return;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Reply, frame.seq, result ? 1 : 0, 0, 0, result.value_or(0), reply);
         m_socket->write(m_out.data(), static_cast<qint64>(m_out.size()));
@@ -249,45 +396,51 @@ private:
     CFrameReader m_reader;
     std::string m_out;
     bool m_scheduled = false;
+    bool m_waiting = false;
+    uint64_t m_reserved = 0;
 };
 
 CEndpoint* CEndpoint::Instance() {
-    if (g_endpoint)
-        return g_endpoint;
+    if (g_endpoint) return g_endpoint;
     QCoreApplication* app = QCoreApplication::instance();
-    if (g_failed || !app || QThread::currentThread() != app->thread())
-        return nullptr;
+    if (g_failed || !app || QThread::currentThread() != app->thread()) return nullptr;
     auto* endpoint = new CEndpoint;
-    endpoint->setParent(app);  // goes with the application
+    endpoint->setParent(app); // goes with the application
     if (!endpoint->Start()) {
         delete endpoint;
         g_failed = true;
-        std::fprintf(stderr, "winmsg: no runtime folder or socket; windows are reachable in this process only\n");
+        std::fprintf(stderr,
+                     "winmsg: no runtime folder or socket; windows are reachable in this process only\n");
         return nullptr;
     }
     g_endpoint = endpoint;
+    qAddPostRoutine(AtApplicationEnd);
     return endpoint;
 }
 
-std::string CEndpoint::SocketPath(uint16_t block) { return CRuntimeDir::Path() + "/" + BlockName(block) + ".sock"; }
+std::string CEndpoint::SocketPath(uint16_t block) {
+    return CRuntimeDir::Path() + "/" + BlockName(block) + ".sock";
+}
 
 bool CEndpoint::SameUser(QLocalSocket& socket) {
+    return SameUser(static_cast<int>(socket.socketDescriptor()));
+}
+
+bool CEndpoint::SameUser(int fd) {
     struct ucred cred {};
     socklen_t length = sizeof cred;
-    int fd = static_cast<int>(socket.socketDescriptor());
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::geteuid();
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
+           cred.uid == ::geteuid();
 }
 
 int CEndpoint::ListenerPid(uint16_t block) {
     std::string path = SocketPath(block);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return 0;
+    if (path.size() >= sizeof address.sun_path) return 0;
     path.copy(address.sun_path, path.size());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     int pid = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         struct ucred cred {};
@@ -303,45 +456,66 @@ int CEndpoint::ListenerPid(uint16_t block) {
 
 bool CEndpoint::Start() {
     std::string dir = CRuntimeDir::Path();
-    if (dir.empty() || !TakeBlock(dir, m_lock, m_block))
-        return false;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QString path = QString::fromStdString(SocketPath(m_block));
-    QLocalServer::removeServer(path);  // left by a process that held this block and died
-    if (!m_server->listen(path))
-        return false;
-    QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { OnNewConnection(); });
-    return true;
+    if (dir.empty() || !TakeBlock(dir, m_lock, m_block)) return false;
+    RaiseFileLimit();
+    m_listener = new CListener([this](int fd) { OnAccepted(fd); }, this);
+    return m_listener->Listen(SocketPath(m_block));
 }
 
-CEndpoint::~CEndpoint() {
-    if (m_server)
-        m_server->close();
+CEndpoint::~CEndpoint() = default;
+
+void CEndpoint::OnAccepted(int fd) {
+    // Another user's process: nothing it wrote is read. Past the cap: refused, so that idle
+    // peers cannot take all our descriptors.
+    if (g_budget.connections >= kMaxInConnections || !SameUser(fd)) {
+        ::close(fd);
+        return;
+    }
+    auto* socket = new QLocalSocket;
+    if (!socket->setSocketDescriptor(fd)) {
+        delete socket;
+        ::close(fd);
+        return;
+    }
+    new CInConn(socket, this);
 }
 
-void CEndpoint::OnNewConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!SameUser(*socket)) {
-            // Another user's process: nothing it wrote is read.
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        new CInConn(socket, this);
+void CEndpoint::SetSendTimeLimit(int milliseconds) {
+    g_sendTimeLimit = milliseconds;
+}
+
+void CEndpoint::PostFromWorker(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
+                               std::string_view data) {
+    bool first = false;
+    {
+        std::lock_guard lock(g_workerMutex);
+        first = g_workerPosts.empty();
+        g_workerPosts.push_back({target, message, wParam, lParam, std::string(data)});
+    }
+    if (first)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { WriteWorkerPosts(); }, Qt::QueuedConnection);
+}
+
+void CEndpoint::Drain(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    for (auto& [block, conn] : m_out) {
+        if (!conn) continue;
+        if (qint64 left = conn->Drain(deadline); left > 0)
+            std::fprintf(stderr, "winmsg: %lld bytes of messages to p%04x not delivered before the end\n",
+                         static_cast<long long>(left), block);
     }
 }
 
 COutConn* CEndpoint::Connection(uint16_t block) {
     auto it = m_out.find(block);
     if (it != m_out.end()) {
-        if (it->second && it->second->IsUp())
-            return it->second;
-        if (it->second)
-            it->second->deleteLater();
+        if (it->second && it->second->IsUp()) return it->second;
+        if (it->second) it->second->deleteLater();
         m_out.erase(it);
     }
     auto* conn = new COutConn(this);
+    conn->SetBlock(block);
     if (!conn->Connect(SocketPath(block))) {
         conn->deleteLater();
         return nullptr;
@@ -350,17 +524,17 @@ COutConn* CEndpoint::Connection(uint16_t block) {
     return conn;
 }
 
-bool CEndpoint::Post(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
+bool CEndpoint::Post(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
+                     std::string_view data) {
     COutConn* conn = Connection(static_cast<uint16_t>(target >> 16));
     return conn && conn->Post(target, message, wParam, lParam, data);
 }
 
-CSendResult CEndpoint::Send(FrameKind kind, zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
-                            std::string_view data) {
+CSendResult CEndpoint::Send(FrameKind kind, zel::HWND target, uint32_t message, uint64_t wParam,
+                            int64_t lParam, std::string_view data) {
     COutConn* conn = Connection(static_cast<uint16_t>(target >> 16));
-    if (!conn)
-        return {};
+    if (!conn) return {};
     return conn->Send(kind, target, message, wParam, lParam, data);
 }
 
-}  // namespace winmsg
+} // namespace winmsg
