@@ -62,14 +62,16 @@ std::string BlockName(uint16_t block) {
 // its lock.
 bool TakeBlock(const std::string& dir, CLockFile& lock, uint16_t& block) {
     int fd = ::open((dir + "/blocks").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     ::flock(fd, LOCK_EX);
     char text[16] = {};
     ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     unsigned long next = n > 0 ? std::strtoul(text, nullptr, 10) : 1;
     bool taken = false;
     for (int tries = 0; tries < 0xFFFF && !taken; ++tries) {
-        if (next == 0 || next > 0xFFFF) next = 1;
+        if (next == 0 || next > 0xFFFF)
+            next = 1;
         uint16_t candidate = static_cast<uint16_t>(next++);
         if (lock.TryLock(dir + "/" + BlockName(candidate) + ".lock")) {
             block = candidate;
@@ -79,7 +81,7 @@ bool TakeBlock(const std::string& dir, CLockFile& lock, uint16_t& block) {
     std::string value = std::to_string(next);
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, value.data(), value.size(), 0) < 0)
         std::perror("winmsg: block counter");
-    ::close(fd); // also releases the counter's lock
+    ::close(fd);  // also releases the counter's lock
     return taken;
 }
 
@@ -87,7 +89,8 @@ bool TakeBlock(const std::string& dir, CLockFile& lock, uint16_t& block) {
 // long before the machine runs short.
 void RaiseFileLimit() {
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
@@ -101,14 +104,15 @@ void WriteWorkerPosts() {
     CEndpoint* endpoint = CEndpoint::Instance();
     for (WorkerPost& post : posts) {
         if (!endpoint || !endpoint->Post(post.target, post.message, post.wParam, post.lParam, post.data))
-            std::fprintf(stderr, "winmsg: a message %#x posted to window %#x was not delivered\n",
-                         post.message, post.target);
+            std::fprintf(stderr, "winmsg: a message %#x posted to window %#x was not delivered\n", post.message,
+                         post.target);
     }
 }
 
 void AtApplicationEnd() {
     WriteWorkerPosts();
-    if (g_endpoint) g_endpoint->Drain(kDrainMilliseconds);
+    if (g_endpoint)
+        g_endpoint->Drain(kDrainMilliseconds);
 }
 
 // The memory that incoming connections hold for large frames still arriving: a connection
@@ -121,7 +125,7 @@ struct FrameBudget {
 };
 FrameBudget g_budget;
 
-} // namespace
+}  // namespace
 
 // A connection this process opened to another process's endpoint: requests go out, replies come
 // back.
@@ -152,11 +156,11 @@ public:
     bool Post(uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
         // A peer that stopped reading must not let our memory grow without end: like a full
         // message queue, it refuses further posts until it catches up.
-        if (m_socket->bytesToWrite() > kMaxQueuedBytes) return false;
+        if (m_socket->bytesToWrite() > kMaxQueuedBytes)
+            return false;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
-        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) !=
-            static_cast<qint64>(m_out.size()))
+        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) != static_cast<qint64>(m_out.size()))
             return false;
         // Handed to the kernel now as far as it takes them: a process that posts and ends must
         // not leave its posts in our buffer.
@@ -167,8 +171,7 @@ public:
     // Waits until everything queued is written or the deadline passes; the bytes left.
     qint64 Drain(const QDeadlineTimer& deadline) {
         while (IsUp() && m_socket->bytesToWrite() > 0 && !deadline.hasExpired())
-            if (!m_socket->waitForBytesWritten(
-                    static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            if (!m_socket->waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
                 break;
         // A connection that failed reported its loss already.
         return IsUp() ? m_socket->bytesToWrite() : 0;
@@ -184,12 +187,12 @@ public:
         // failure must find this send to end it.
         m_pending[seq] = &pending;
         QPointer<COutConn> self(this);
-        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) ==
-            static_cast<qint64>(m_out.size()))
+        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) == static_cast<qint64>(m_out.size()))
             m_socket->flush();
         else
             Fail();
-        if (self && !IsUp()) Fail();
+        if (self && !IsUp())
+            Fail();
         // The caller waits with its event loop running, as a sent message does: other windows
         // keep working and messages sent to us meanwhile are handled.
         // A stopped or hung peer must not hold the caller for ever.
@@ -206,7 +209,8 @@ public:
             limit.start(g_sendTimeLimit);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        if (self) m_pending.erase(seq);
+        if (self)
+            m_pending.erase(seq);
         if (timedOut && !pending.done) {
             std::fprintf(stderr, "winmsg: window %#x did not answer within %d ms\n", target, g_sendTimeLimit);
             return {};
@@ -227,7 +231,8 @@ private:
         CFrame frame;
         while (m_reader.Next(frame)) {
             auto it = m_pending.find(frame.seq);
-            if (frame.kind != FrameKind::Reply || it == m_pending.end()) continue;
+            if (frame.kind != FrameKind::Reply || it == m_pending.end())
+                continue;
             Pending* pending = it->second;
             m_pending.erase(it);
             pending->result.delivered = frame.target == 1;
@@ -235,18 +240,20 @@ private:
             pending->result.data = std::move(frame.data);
             Finish(*pending);
         }
-        if (m_reader.Broken()) m_socket->abort();
+        if (m_reader.Broken())
+            m_socket->abort();
     }
 
     static void Finish(Pending& pending) {
         pending.done = true;
-        if (pending.loop) pending.loop->quit();
+        if (pending.loop)
+            pending.loop->quit();
     }
 
     void Fail() {
         if (!m_failed && m_socket->bytesToWrite() > 0)
-            std::fprintf(stderr, "winmsg: connection to p%04x lost; %lld bytes of messages not delivered\n",
-                         m_block, static_cast<long long>(m_socket->bytesToWrite()));
+            std::fprintf(stderr, "winmsg: connection to p%04x lost; %lld bytes of messages not delivered\n", m_block,
+                         static_cast<long long>(m_socket->bytesToWrite()));
         m_failed = true;
         auto pending = std::move(m_pending);
         m_pending.clear();
@@ -286,7 +293,8 @@ public:
         bool read = false;
         while (MayRead()) {
             QByteArray bytes = m_socket->read(kReadChunk);
-            if (bytes.isEmpty()) break;
+            if (bytes.isEmpty())
+                break;
             m_reader.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
             read = true;
         }
@@ -295,19 +303,22 @@ public:
         // again while its slot runs).
         if (read && !m_scheduled) {
             m_scheduled = true;
-            QMetaObject::invokeMethod(
-                this, [this] { Dispatch(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
         }
     }
 
 private:
     bool MayRead() {
-        if (m_reader.Broken()) return false;
+        if (m_reader.Broken())
+            return false;
         uint64_t next = m_reader.NextFrameBytes();
-        if (next == 0) return true;
+        if (next == 0)
+            return true;
         // A complete frame is handled before more is read; an oversized one ends the connection.
-        if (m_reader.Buffered() >= next || next > kFrameHeader + kMaxFrameBytes) return false;
-        if (next <= kSmallFrameBytes || m_reserved >= next) return true;
+        if (m_reader.Buffered() >= next || next > kFrameHeader + kMaxFrameBytes)
+            return false;
+        if (next <= kSmallFrameBytes || m_reserved >= next)
+            return true;
         if (g_budget.held + next > kHeldFrameBudget) {
             if (!m_waiting) {
                 m_waiting = true;
@@ -321,20 +332,18 @@ private:
     }
 
     void Release() {
-        if (m_reserved == 0) return;
+        if (m_reserved == 0)
+            return;
         g_budget.held -= m_reserved;
         m_reserved = 0;
         auto waiting = std::move(g_budget.waiting);
         g_budget.waiting.clear();
         for (QPointer<CInConn>& conn : waiting) {
-            if (!conn) continue;
+            if (!conn)
+                continue;
             conn->m_waiting = false;
             QMetaObject::invokeMethod(
-                conn,
-                [conn] {
-                    if (conn) conn->Pump();
-                },
-                Qt::QueuedConnection);
+                conn, [conn] { conn->Pump(); }, Qt::QueuedConnection);
         }
     }
 
@@ -349,7 +358,8 @@ private:
             took = true;
             Handle(frame, self);
         }
-        if (!self) return;
+        if (!self)
+            return;
         if (m_reader.Broken())
             m_socket->abort();
         else if (took)
@@ -385,7 +395,8 @@ private:
         case FrameKind::Reply:
             return;
         }
-        if (!self || m_socket->state() != QLocalSocket::ConnectedState) return;
+        if (!self || m_socket->state() != QLocalSocket::ConnectedState)
+            return;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Reply, frame.seq, result ? 1 : 0, 0, 0, result.value_or(0), reply);
         m_socket->write(m_out.data(), static_cast<qint64>(m_out.size()));
@@ -401,16 +412,17 @@ private:
 };
 
 CEndpoint* CEndpoint::Instance() {
-    if (g_endpoint) return g_endpoint;
+    if (g_endpoint)
+        return g_endpoint;
     QCoreApplication* app = QCoreApplication::instance();
-    if (g_failed || !app || QThread::currentThread() != app->thread()) return nullptr;
+    if (g_failed || !app || QThread::currentThread() != app->thread())
+        return nullptr;
     auto* endpoint = new CEndpoint;
-    endpoint->setParent(app); // goes with the application
+    endpoint->setParent(app);  // goes with the application
     if (!endpoint->Start()) {
         delete endpoint;
         g_failed = true;
-        std::fprintf(stderr,
-                     "winmsg: no runtime folder or socket; windows are reachable in this process only\n");
+        std::fprintf(stderr, "winmsg: no runtime folder or socket; windows are reachable in this process only\n");
         return nullptr;
     }
     g_endpoint = endpoint;
@@ -418,29 +430,26 @@ CEndpoint* CEndpoint::Instance() {
     return endpoint;
 }
 
-std::string CEndpoint::SocketPath(uint16_t block) {
-    return CRuntimeDir::Path() + "/" + BlockName(block) + ".sock";
-}
+std::string CEndpoint::SocketPath(uint16_t block) { return CRuntimeDir::Path() + "/" + BlockName(block) + ".sock"; }
 
-bool CEndpoint::SameUser(QLocalSocket& socket) {
-    return SameUser(static_cast<int>(socket.socketDescriptor()));
-}
+bool CEndpoint::SameUser(QLocalSocket& socket) { return SameUser(static_cast<int>(socket.socketDescriptor())); }
 
 bool CEndpoint::SameUser(int fd) {
     struct ucred cred {};
     socklen_t length = sizeof cred;
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-           cred.uid == ::geteuid();
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::geteuid();
 }
 
 int CEndpoint::ListenerPid(uint16_t block) {
     std::string path = SocketPath(block);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return 0;
+    if (path.size() >= sizeof address.sun_path)
+        return 0;
     path.copy(address.sun_path, path.size());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return 0;
+    if (fd < 0)
+        return 0;
     int pid = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         struct ucred cred {};
@@ -456,7 +465,8 @@ int CEndpoint::ListenerPid(uint16_t block) {
 
 bool CEndpoint::Start() {
     std::string dir = CRuntimeDir::Path();
-    if (dir.empty() || !TakeBlock(dir, m_lock, m_block)) return false;
+    if (dir.empty() || !TakeBlock(dir, m_lock, m_block))
+        return false;
     RaiseFileLimit();
     m_listener = new CListener([this](int fd) { OnAccepted(fd); }, this);
     return m_listener->Listen(SocketPath(m_block));
@@ -480,9 +490,7 @@ void CEndpoint::OnAccepted(int fd) {
     new CInConn(socket, this);
 }
 
-void CEndpoint::SetSendTimeLimit(int milliseconds) {
-    g_sendTimeLimit = milliseconds;
-}
+void CEndpoint::SetSendTimeLimit(int milliseconds) { g_sendTimeLimit = milliseconds; }
 
 void CEndpoint::PostFromWorker(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
                                std::string_view data) {
@@ -500,7 +508,8 @@ void CEndpoint::PostFromWorker(zel::HWND target, uint32_t message, uint64_t wPar
 void CEndpoint::Drain(int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
     for (auto& [block, conn] : m_out) {
-        if (!conn) continue;
+        if (!conn)
+            continue;
         if (qint64 left = conn->Drain(deadline); left > 0)
             std::fprintf(stderr, "winmsg: %lld bytes of messages to p%04x not delivered before the end\n",
                          static_cast<long long>(left), block);
@@ -510,8 +519,10 @@ void CEndpoint::Drain(int milliseconds) {
 COutConn* CEndpoint::Connection(uint16_t block) {
     auto it = m_out.find(block);
     if (it != m_out.end()) {
-        if (it->second && it->second->IsUp()) return it->second;
-        if (it->second) it->second->deleteLater();
+        if (it->second && it->second->IsUp())
+            return it->second;
+        if (it->second)
+            it->second->deleteLater();
         m_out.erase(it);
     }
     auto* conn = new COutConn(this);
@@ -524,17 +535,17 @@ COutConn* CEndpoint::Connection(uint16_t block) {
     return conn;
 }
 
-bool CEndpoint::Post(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
-                     std::string_view data) {
+bool CEndpoint::Post(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
     COutConn* conn = Connection(static_cast<uint16_t>(target >> 16));
     return conn && conn->Post(target, message, wParam, lParam, data);
 }
 
-CSendResult CEndpoint::Send(FrameKind kind, zel::HWND target, uint32_t message, uint64_t wParam,
-                            int64_t lParam, std::string_view data) {
+CSendResult CEndpoint::Send(FrameKind kind, zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
+                            std::string_view data) {
     COutConn* conn = Connection(static_cast<uint16_t>(target >> 16));
-    if (!conn) return {};
+    if (!conn)
+        return {};
     return conn->Send(kind, target, message, wParam, lParam, data);
 }
 
-} // namespace winmsg
+}  // namespace winmsg

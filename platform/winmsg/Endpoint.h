@@ -75,4 +75,4 @@ private:
     std::unordered_map<uint16_t, QPointer<COutConn>> m_out;
 };
 
-} // namespace winmsg
+}  // namespace winmsg

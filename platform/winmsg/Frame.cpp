@@ -1,5 +1,6 @@
 #include "Frame.h"
 
+
 namespace winmsg {
 
 namespace {
@@ -16,14 +17,12 @@ uint64_t Get(const char* p, int bytes) {
     return value;
 }
 
-bool KnownKind(uint8_t kind) {
-    return kind >= 1 && kind <= 5;
-}
+bool KnownKind(uint8_t kind) { return kind >= 1 && kind <= 5; }
 
-} // namespace
+}  // namespace
 
-void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message,
-                 uint64_t wParam, int64_t lParam, std::string_view data) {
+void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
+                 int64_t lParam, std::string_view data) {
     out.reserve(out.size() + kFrameHeader + data.size());
     Put(out, data.size(), 4);
     Put(out, static_cast<uint8_t>(kind), 4);
@@ -45,12 +44,14 @@ void CFrameReader::Append(const char* bytes, size_t count) {
 }
 
 uint64_t CFrameReader::NextFrameBytes() const {
-    if (Buffered() < kFrameHeader) return 0;
+    if (Buffered() < kFrameHeader)
+        return 0;
     return kFrameHeader + Get(m_buffer.data() + m_offset, 4);
 }
 
 bool CFrameReader::Next(CFrame& frame) {
-    if (m_broken || m_buffer.size() - m_offset < kFrameHeader) return false;
+    if (m_broken || m_buffer.size() - m_offset < kFrameHeader)
+        return false;
     const char* p = m_buffer.data() + m_offset;
     uint64_t length = Get(p, 4);
     uint8_t kind = static_cast<uint8_t>(p[4]);
@@ -58,7 +59,8 @@ bool CFrameReader::Next(CFrame& frame) {
         m_broken = true;
         return false;
     }
-    if (m_buffer.size() - m_offset < kFrameHeader + length) return false;
+    if (m_buffer.size() - m_offset < kFrameHeader + length)
+        return false;
     frame.kind = static_cast<FrameKind>(kind);
     frame.seq = static_cast<uint32_t>(Get(p + 8, 4));
     frame.target = static_cast<uint32_t>(Get(p + 12, 4));
@@ -70,4 +72,4 @@ bool CFrameReader::Next(CFrame& frame) {
     return true;
 }
 
-} // namespace winmsg
+}  // namespace winmsg

@@ -30,8 +30,8 @@ struct CFrame {
 };
 
 // Appends the encoded frame to out.
-void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message,
-                 uint64_t wParam, int64_t lParam, std::string_view data);
+void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
+                 int64_t lParam, std::string_view data);
 
 // Splits a byte stream into frames.
 class CFrameReader {
@@ -52,4 +52,4 @@ private:
     bool m_broken = false;
 };
 
-} // namespace winmsg
+}  // namespace winmsg

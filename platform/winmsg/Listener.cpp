@@ -15,23 +15,24 @@ namespace winmsg {
 
 namespace {
 
-int OpenSpare() {
-    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-}
+int OpenSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
-} // namespace
+}  // namespace
 
 CListener::CListener(Accepted accepted, QObject* parent) : QObject(parent), m_accepted(std::move(accepted)) {}
 
 CListener::~CListener() {
     Close();
-    if (!m_path.empty()) ::unlink(m_path.c_str());
-    if (m_spare >= 0) ::close(m_spare);
+    if (!m_path.empty())
+        ::unlink(m_path.c_str());
+    if (m_spare >= 0)
+        ::close(m_spare);
 }
 
 bool CListener::Listen(const std::string& path) {
     m_path = path;
-    if (m_spare < 0) m_spare = OpenSpare();
+    if (m_spare < 0)
+        m_spare = OpenSpare();
     return Open();
 }
 
@@ -39,11 +40,13 @@ bool CListener::Open() {
     Close();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (m_path.size() >= sizeof address.sun_path) return false;
+    if (m_path.size() >= sizeof address.sun_path)
+        return false;
     m_path.copy(address.sun_path, m_path.size());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    ::unlink(m_path.c_str()); // left by a process that held this block and died
+    if (fd < 0)
+        return false;
+    ::unlink(m_path.c_str());  // left by a process that held this block and died
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(m_path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
@@ -58,7 +61,8 @@ bool CListener::Open() {
 void CListener::Close() {
     delete m_notifier;
     m_notifier = nullptr;
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
 }
 
@@ -85,7 +89,8 @@ void CListener::OnReadable() {
             return;
         default:
             std::perror("winmsg: accept; listening again");
-            if (!Open()) RetryLater(1000);
+            if (!Open())
+                RetryLater(1000);
             return;
         }
     }
@@ -97,9 +102,11 @@ void CListener::RefuseOne() {
     if (m_spare >= 0) {
         ::close(m_spare);
         int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         m_spare = OpenSpare();
-        if (m_spare >= 0) return;
+        if (m_spare >= 0)
+            return;
     }
     // Someone else took the freed descriptor: wait for descriptors to come back.
     m_notifier->setEnabled(false);
@@ -108,13 +115,15 @@ void CListener::RefuseOne() {
 
 void CListener::RetryLater(int milliseconds) {
     QTimer::singleShot(milliseconds, this, [this] {
-        if (m_spare < 0) m_spare = OpenSpare();
+        if (m_spare < 0)
+            m_spare = OpenSpare();
         if (m_fd < 0) {
-            if (!Open()) RetryLater(1000);
+            if (!Open())
+                RetryLater(1000);
         } else if (m_notifier) {
             m_notifier->setEnabled(true);
         }
     });
 }
 
-} // namespace winmsg
+}  // namespace winmsg

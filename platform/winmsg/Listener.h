@@ -38,4 +38,4 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
-} // namespace winmsg
+}  // namespace winmsg

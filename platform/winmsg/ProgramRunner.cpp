@@ -24,12 +24,16 @@ QStringList ToArgs(const std::vector<std::string>& args) {
 // Checks the file before starting it, so that the caller gets the designed reason for a
 // failure instead of a bare "could not start".
 int Check(const std::string& path) {
-    if (path.empty()) return CProgramRunner::FileNotFound;
+    if (path.empty())
+        return CProgramRunner::FileNotFound;
     struct stat st {};
     std::string folder = path.substr(0, path.rfind('/'));
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return CProgramRunner::PathNotFound;
-    if (::stat(path.c_str(), &st) != 0) return CProgramRunner::FileNotFound;
-    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return CProgramRunner::BadFormat;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return CProgramRunner::PathNotFound;
+    if (::stat(path.c_str(), &st) != 0)
+        return CProgramRunner::FileNotFound;
+    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+        return CProgramRunner::BadFormat;
     char magic[4] = {};
     std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
     bool elf = magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
@@ -37,7 +41,7 @@ int Check(const std::string& path) {
     return elf || script ? CProgramRunner::Started : CProgramRunner::BadFormat;
 }
 
-} // namespace
+}  // namespace
 
 std::string CProgramRunner::ProgramPath(const std::string& designName, const std::string& binDir) {
     std::string name = designName;
@@ -45,7 +49,8 @@ std::string CProgramRunner::ProgramPath(const std::string& designName, const std
         std::string ext = name.substr(name.size() - 4);
         for (char& c : ext)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        if (ext == ".exe") name.resize(name.size() - 4);
+        if (ext == ".exe")
+            name.resize(name.size() - 4);
     }
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
         name.find('\0') != std::string::npos)
@@ -58,7 +63,8 @@ int CProgramRunner::Start(const std::string& designName, const std::vector<std::
                           const std::string& binDir) {
     std::string path = ProgramPath(designName, binDir);
     int result = Check(path);
-    if (result != Started) return result;
+    if (result != Started)
+        return result;
     return QProcess::startDetached(QString::fromStdString(path), ToArgs(args)) ? Started : OutOfResources;
 }
 
@@ -66,17 +72,21 @@ int CProgramRunner::StartAndWait(const std::string& designName, const std::vecto
                                  std::string_view input, int* exitCode, const std::string& binDir) {
     std::string path = ProgramPath(designName, binDir);
     int result = Check(path);
-    if (result != Started) return result;
+    if (result != Started)
+        return result;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     process.start(QString::fromStdString(path), ToArgs(args));
-    if (!process.waitForStarted()) return OutOfResources;
+    if (!process.waitForStarted())
+        return OutOfResources;
     process.write(input.data(), static_cast<qint64>(input.size()));
     process.closeWriteChannel();
-    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return Started;
 }
 
@@ -99,6 +109,7 @@ int CProgramRunner::RunProgram(const std::string& designName, const std::vector<
                                const std::string& caption, uint32_t flags) {
     int result = Start(designName, args);
     std::string text = ResultText(result);
-    if (!text.empty()) CPrompt::Show(text, caption, flags);
+    if (!text.empty())
+        CPrompt::Show(text, caption, flags);
     return result;
 }

@@ -16,7 +16,7 @@ public:
         FileNotFound = 2,
         PathNotFound = 3,
         BadFormat = 11,
-        Started = 33, // every value above 31 means the program started
+        Started = 33,  // every value above 31 means the program started
     };
 
     // The file that a program's design name ("Pelion.exe") stands for: <Bin>/Pelion. Empty for a
@@ -28,8 +28,7 @@ public:
     // Starts the program, writes input to its standard input and waits until it ends while the
     // event loop keeps running. exitCode receives its exit status (-1 when it crashed).
     static int StartAndWait(const std::string& designName, const std::vector<std::string>& args,
-                            std::string_view input = {}, int* exitCode = nullptr,
-                            const std::string& binDir = {});
+                            std::string_view input = {}, int* exitCode = nullptr, const std::string& binDir = {});
     // Start, then a message box with the system's text when the start failed
     // ("The specified file was not found.", ...). Returns the start result.
     static int RunProgram(const std::string& designName, const std::vector<std::string>& args,

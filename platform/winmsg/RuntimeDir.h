@@ -12,8 +12,7 @@ public:
     static std::string Path();
     // A file name for a designed name: a readable part and a hash of the whole name, so that any
     // name (long, Big5 bytes, separators) fits a socket path.
-    static std::string FileName(const std::string& prefix, const std::string& name,
-                                const std::string& suffix);
+    static std::string FileName(const std::string& prefix, const std::string& name, const std::string& suffix);
     // Computes the folder again on next use (tests change XDG_RUNTIME_DIR).
     static void Reset();
 };

@@ -22,7 +22,7 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<zel::HWND, std::shared_ptr<const Handler>> windows;
     bool blockKnown = false;
-    uint16_t block = 0; // 0: this process could not take a block; its ids are its own only
+    uint16_t block = 0;  // 0: this process could not take a block; its ids are its own only
     uint16_t next = 0;
 };
 
@@ -31,9 +31,7 @@ Registry& Windows() {
     return registry;
 }
 
-QCoreApplication* App() {
-    return QCoreApplication::instance();
-}
+QCoreApplication* App() { return QCoreApplication::instance(); }
 
 bool OnAppThread() {
     QCoreApplication* app = App();
@@ -52,7 +50,8 @@ bool IsLocal(zel::HWND hwnd) {
 }
 
 // Runs the call on the application thread, waiting for it when called from another thread.
-template <class F> void OnUiThread(F&& call) {
+template <class F>
+void OnUiThread(F&& call) {
     if (OnAppThread())
         call();
     else
@@ -66,7 +65,8 @@ std::string NamePath(const std::string& name) {
 
 CSendResult SendFrame(winmsg::FrameKind kind, zel::HWND target, const CMsg& msg) {
     CSendResult out;
-    if (target == 0) return out;
+    if (target == 0)
+        return out;
     if (IsLocal(target)) {
         OnUiThread([&] {
             CMsg copy = msg;
@@ -86,7 +86,7 @@ CSendResult SendFrame(winmsg::FrameKind kind, zel::HWND target, const CMsg& msg)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 namespace winmsg {
 
@@ -96,7 +96,8 @@ std::optional<int64_t> DeliverLocal(zel::HWND target, const CMsg& msg) {
         Registry& r = Windows();
         std::lock_guard lock(r.mutex);
         auto it = r.windows.find(target);
-        if (it == r.windows.end()) return std::nullopt;
+        if (it == r.windows.end())
+            return std::nullopt;
         handler = it->second;
     }
     // Kept alive by the copy even if the window is destroyed inside its own handler.
@@ -109,7 +110,7 @@ bool LocalExists(zel::HWND target) {
     return r.windows.count(target) != 0;
 }
 
-} // namespace winmsg
+}  // namespace winmsg
 
 CMsgWindow::CMsgWindow(Handler handler) {
     Registry& r = Windows();
@@ -123,7 +124,8 @@ CMsgWindow::CMsgWindow(Handler handler) {
     // The low 16 bits count round the block, skipping 0 and ids still alive.
     do {
         ++r.next;
-        if (r.next == 0) r.next = 1;
+        if (r.next == 0)
+            r.next = 1;
         m_hwnd = (static_cast<zel::HWND>(r.block) << 16) | r.next;
     } while (r.windows.count(m_hwnd) != 0);
     r.windows.emplace(m_hwnd, std::make_shared<const Handler>(std::move(handler)));
@@ -137,23 +139,27 @@ CMsgWindow::~CMsgWindow() {
 }
 
 bool CMsgWindow::SetName(const std::string& name) {
-    if (m_name) return false;
+    if (m_name)
+        return false;
     std::string path = NamePath(name);
     auto lock = std::make_unique<CLockFile>();
     // The file says which window holds the name; it goes when the window goes. A file left by a
     // process that died names a window that no longer answers, and the next holder takes it.
     std::string content = std::to_string(m_hwnd) + "\n" + std::to_string(::getpid()) + "\n" + name;
-    if (path.empty() || !lock->TryLock(path) || !lock->Write(content)) return false;
+    if (path.empty() || !lock->TryLock(path) || !lock->Write(content))
+        return false;
     m_name = std::move(lock);
     return true;
 }
 
 bool CWinMsg::PostMessage(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
                           std::string_view data) {
-    if (target == 0) return false;
+    if (target == 0)
+        return false;
     QCoreApplication* app = App();
     if (IsLocal(target)) {
-        if (!app || !winmsg::LocalExists(target)) return false;
+        if (!app || !winmsg::LocalExists(target))
+            return false;
         QMetaObject::invokeMethod(
             app,
             [target, message, wParam, lParam, bytes = std::string(data)] {
@@ -167,7 +173,8 @@ bool CWinMsg::PostMessage(zel::HWND target, uint32_t message, uint64_t wParam, i
             Qt::QueuedConnection);
         return true;
     }
-    if (!app) return false;
+    if (!app)
+        return false;
     if (OnAppThread()) {
         winmsg::CEndpoint* endpoint = winmsg::CEndpoint::Instance();
         return endpoint && endpoint->Post(target, message, wParam, lParam, data);
@@ -203,16 +210,20 @@ CSendResult CWinMsg::SendCopyData(zel::HWND target, zel::HWND from, uint32_t cop
 zel::HWND CWinMsg::FindWindow(const std::string& name) {
     std::string path = NamePath(name);
     std::string content;
-    if (path.empty() || !CFileBytes::Read(path, content)) return 0;
+    if (path.empty() || !CFileBytes::Read(path, content))
+        return 0;
     // "<id>\n<pid>\n<name>": the name is stored too, so two names with the same hash do not
     // find each other's window.
     size_t first = content.find('\n');
     size_t second = first == std::string::npos ? first : content.find('\n', first + 1);
-    if (second == std::string::npos || content.compare(second + 1, std::string::npos, name) != 0) return 0;
+    if (second == std::string::npos || content.compare(second + 1, std::string::npos, name) != 0)
+        return 0;
     zel::HWND hwnd = static_cast<zel::HWND>(std::strtoul(content.c_str(), nullptr, 10));
     int pid = static_cast<int>(std::strtol(content.c_str() + first + 1, nullptr, 10));
-    if (hwnd == 0) return 0;
-    if (IsLocal(hwnd)) return winmsg::LocalExists(hwnd) ? hwnd : 0;
+    if (hwnd == 0)
+        return 0;
+    if (IsLocal(hwnd))
+        return winmsg::LocalExists(hwnd) ? hwnd : 0;
     // The file goes with the window, so it names a live window as long as the process that
     // wrote it still listens; asking the kernel, not the process, keeps a busy or hung holder
     // from stalling the caller.
@@ -221,8 +232,10 @@ zel::HWND CWinMsg::FindWindow(const std::string& name) {
 }
 
 bool CWinMsg::IsWindow(zel::HWND hwnd) {
-    if (hwnd == 0) return false;
-    if (IsLocal(hwnd)) return winmsg::LocalExists(hwnd);
+    if (hwnd == 0)
+        return false;
+    if (IsLocal(hwnd))
+        return winmsg::LocalExists(hwnd);
     CMsg msg;
     CSendResult answer = SendFrame(winmsg::FrameKind::Exists, hwnd, msg);
     return answer.delivered && answer.result == 1;
@@ -230,6 +243,7 @@ bool CWinMsg::IsWindow(zel::HWND hwnd) {
 
 void CWinMsg::InstallTraceSender() {
     CUtilLib::SetTraceSender([](const std::string& title, uint32_t id, const std::string& data) {
-        if (zel::HWND viewer = FindWindow(title)) SendCopyData(viewer, 0, id, data);
+        if (zel::HWND viewer = FindWindow(title))
+            SendCopyData(viewer, 0, id, data);
     });
 }

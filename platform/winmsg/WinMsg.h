@@ -16,20 +16,20 @@
 class CLockFile;
 
 namespace zel {
-using HWND = uint32_t; // 0 is no window
+using HWND = uint32_t;  // 0 is no window
 
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_COPYDATA = 0x004A;
 constexpr uint32_t WM_USER = 0x0400;
-} // namespace zel
+}  // namespace zel
 
 // One message as a handler sees it.
 struct CMsg {
     uint32_t message = 0;
-    uint64_t wParam = 0; // WM_COPYDATA: the sending window
+    uint64_t wParam = 0;  // WM_COPYDATA: the sending window
     int64_t lParam = 0;
     uint32_t copyId = 0;   // WM_COPYDATA: the message id (dwData)
-    std::string_view data; // the bytes; they belong to the sender and live only during the call
+    std::string_view data;  // the bytes; they belong to the sender and live only during the call
     // Sent messages only: bytes that travel back to the sender with the result.
     std::string* reply = nullptr;
 };

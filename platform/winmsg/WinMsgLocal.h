@@ -9,4 +9,4 @@ namespace winmsg {
 // Calls the window's handler on the calling (UI) thread; nothing when there is no such window.
 std::optional<int64_t> DeliverLocal(zel::HWND target, const CMsg& msg);
 bool LocalExists(zel::HWND target);
-} // namespace winmsg
+}  // namespace winmsg
