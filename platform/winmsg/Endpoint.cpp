@@ -115,6 +115,12 @@ void AtApplicationEnd() {
         g_endpoint->Drain(kDrainMilliseconds);
 }
 
+// Called by whatever may leave posts behind: the endpoint, and a worker's first post.
+void DrainAtApplicationEnd() {
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(AtApplicationEnd); });
+}
+
 // The memory that incoming connections hold for large frames still arriving: a connection
 // reserves a frame's whole size before reading its bytes, so every reservation can complete and
 // a connection that finds the budget spent waits (its peer with it) until one is given back.
@@ -426,7 +432,7 @@ CEndpoint* CEndpoint::Instance() {
         return nullptr;
     }
     g_endpoint = endpoint;
-    qAddPostRoutine(AtApplicationEnd);
+    DrainAtApplicationEnd();
     return endpoint;
 }
 
@@ -494,6 +500,7 @@ void CEndpoint::SetSendTimeLimit(int milliseconds) { g_sendTimeLimit = milliseco
 
 void CEndpoint::PostFromWorker(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
                                std::string_view data) {
+    DrainAtApplicationEnd();
     bool first = false;
     {
         std::lock_guard lock(g_workerMutex);
