@@ -259,21 +259,12 @@ TEST(WinMsgProcess, ASendToAStoppedPeerGivesUpAfterTheTimeLimit) {
     EXPECT_EQ(again.data, "back");
 }
 
-// Idle connections beyond the cap are refused; and running out of descriptors refuses the
-// connections waiting then, but never ends the listening: later peers still reach us.
+// Running out of descriptors refuses the connections waiting then, but never ends the
+// listening: later peers still reach us. Idle connections beyond the cap are refused too.
 TEST(WinMsgProcess, ExcessConnectionsAreRefusedAndTheEndpointKeepsListening) {
     CMsgWindow window([](const CMsg&) -> int64_t { return 0; });
     std::string path = winmsg::CEndpoint::SocketPath(static_cast<uint16_t>(window.GetHwnd() >> 16));
     std::vector<int> fds;
-    for (int i = 0; i < winmsg::kMaxInConnections + 20; ++i) {
-        fds.push_back(RawConnect(path));
-        ASSERT_GE(fds.back(), 0);
-    }
-    EXPECT_TRUE(WaitFor([&] { return CountRefused(fds) >= 20; }, 5000)) << CountRefused(fds) << " refused";
-    CloseAll(fds);
-    // Refused until the endpoint has seen the others go.
-    EXPECT_TRUE(WaitFor([&] { return AnswersOnANewConnection(window.GetHwnd()); }, 3000));
-
     for (int i = 0; i < 40; ++i) {
         fds.push_back(RawConnect(path));
         ASSERT_GE(fds.back(), 0);
@@ -290,6 +281,15 @@ TEST(WinMsgProcess, ExcessConnectionsAreRefusedAndTheEndpointKeepsListening) {
     CloseAll(fds);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(AnswersOnANewConnection(window.GetHwnd()));
+
+    for (int i = 0; i < winmsg::kMaxInConnections + 20; ++i) {
+        fds.push_back(RawConnect(path));
+        ASSERT_GE(fds.back(), 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return CountRefused(fds) >= 20; }, 5000)) << CountRefused(fds) << " refused";
+    CloseAll(fds);
+    // Refused until the endpoint has seen the others go.
+    EXPECT_TRUE(WaitFor([&] { return AnswersOnANewConnection(window.GetHwnd()); }, 3000));
 }
 
 // Two peers announcing the largest frames take the whole budget for frames still arriving: a
