@@ -60,9 +60,15 @@ int RunWindow(QCoreApplication& app, const std::string& name) {
 
 int RunLock(const std::string& name) {
     CInstanceLock lock;
-    if (!lock.Acquire(name)) {
+    switch (lock.TryAcquire(name)) {
+    case CInstanceLock::Outcome::Acquired:
+        break;
+    case CInstanceLock::Outcome::Busy:
         std::printf("busy\n");
         return 1;
+    case CInstanceLock::Outcome::NoRuntimeFolder:
+        std::printf("no runtime folder\n");
+        return 3;
     }
     std::printf("locked\n");
     std::fflush(stdout);
