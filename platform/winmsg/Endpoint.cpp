@@ -31,7 +31,10 @@ namespace {
 
 constexpr qint64 kMaxQueuedBytes = 64 << 20;
 constexpr qint64 kReadChunk = 64 << 10;
-constexpr int kDrainMilliseconds = 5000;
+// At the end, a peer that is still taking our messages is waited for up to the longer time; one
+// that took nothing for the shorter time is given up.
+constexpr int kDrainMilliseconds = 60000;
+constexpr int kDrainStallMilliseconds = 5000;
 
 QPointer<CEndpoint> g_endpoint;
 bool g_failed = false;
@@ -112,7 +115,7 @@ void WriteWorkerPosts() {
 void AtApplicationEnd() {
     WriteWorkerPosts();
     if (g_endpoint)
-        g_endpoint->Drain(kDrainMilliseconds);
+        g_endpoint->Drain(kDrainMilliseconds, kDrainStallMilliseconds);
 }
 
 // Called by whatever may leave posts behind: the endpoint, and a worker's first post.
@@ -140,7 +143,11 @@ public:
     explicit COutConn(QObject* parent) : QObject(parent), m_socket(new QLocalSocket(this)) {
         QObject::connect(m_socket, &QLocalSocket::readyRead, this, [this] { OnReadyRead(); });
         QObject::connect(m_socket, &QLocalSocket::disconnected, this, [this] { Fail(); });
-        QObject::connect(m_socket, &QLocalSocket::errorOccurred, this, [this] { Fail(); });
+        // A wait that timed out (while draining) leaves the connection as it was.
+        QObject::connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
+            if (error != QLocalSocket::SocketTimeoutError)
+                Fail();
+        });
     }
     ~COutConn() override {
         QObject::disconnect(m_socket, nullptr, this, nullptr);
@@ -174,13 +181,18 @@ public:
         return true;
     }
 
-    // Waits until everything queued is written or the deadline passes; the bytes left.
-    qint64 Drain(const QDeadlineTimer& deadline) {
-        while (IsUp() && m_socket->bytesToWrite() > 0 && !deadline.hasExpired())
-            if (!m_socket->waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+    // Waits until everything queued is written, the deadline passes or the peer takes nothing
+    // for the stall time; the bytes left, which are then given up.
+    qint64 Drain(const QDeadlineTimer& deadline, int stallMilliseconds) {
+        while (IsUp() && m_socket->bytesToWrite() > 0 && !deadline.hasExpired()) {
+            qint64 wait = std::clamp<qint64>(deadline.remainingTime(), 1, stallMilliseconds);
+            if (!m_socket->waitForBytesWritten(static_cast<int>(wait)))
                 break;
+        }
         // A connection that failed reported its loss already.
-        return IsUp() ? m_socket->bytesToWrite() : 0;
+        qint64 left = IsUp() ? m_socket->bytesToWrite() : 0;
+        m_failed = true;
+        return left;
     }
 
     CSendResult Send(FrameKind kind, uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam,
@@ -512,12 +524,12 @@ void CEndpoint::PostFromWorker(zel::HWND target, uint32_t message, uint64_t wPar
             QCoreApplication::instance(), [] { WriteWorkerPosts(); }, Qt::QueuedConnection);
 }
 
-void CEndpoint::Drain(int milliseconds) {
+void CEndpoint::Drain(int milliseconds, int stallMilliseconds) {
     QDeadlineTimer deadline(milliseconds);
     for (auto& [block, conn] : m_out) {
         if (!conn)
             continue;
-        if (qint64 left = conn->Drain(deadline); left > 0)
+        if (qint64 left = conn->Drain(deadline, stallMilliseconds); left > 0)
             std::fprintf(stderr, "winmsg: %lld bytes of messages to p%04x not delivered before the end\n",
                          static_cast<long long>(left), block);
     }

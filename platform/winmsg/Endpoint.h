@@ -57,9 +57,10 @@ public:
     // How long a send waits for its answer before it reports the window as not reached (a
     // stopped or hung peer); tests shorten it.
     static void SetSendTimeLimit(int milliseconds);
-    // Writes out what is still queued for other processes, waiting at most the time given;
-    // reports on stderr what could not be written. Runs when the application ends.
-    void Drain(int milliseconds);
+    // Writes out what is still queued for other processes, waiting at most the time given and
+    // giving up a peer that takes nothing for the stall time; reports on stderr what could not be
+    // written. Runs when the application ends.
+    void Drain(int milliseconds, int stallMilliseconds);
 
     ~CEndpoint() override;
 
