@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +113,10 @@ void WriteWorkerPosts() {
     }
 }
 
+std::atomic<bool> g_drainRegistered{false};
+
 void AtApplicationEnd() {
+    g_drainRegistered = false;  // a later application registers again
     WriteWorkerPosts();
     if (g_endpoint)
         g_endpoint->Drain(kDrainMilliseconds, kDrainStallMilliseconds);
@@ -120,8 +124,8 @@ void AtApplicationEnd() {
 
 // Called by whatever may leave posts behind: the endpoint, and a worker's first post.
 void DrainAtApplicationEnd() {
-    static std::once_flag once;
-    std::call_once(once, [] { qAddPostRoutine(AtApplicationEnd); });
+    if (!g_drainRegistered.exchange(true))
+        qAddPostRoutine(AtApplicationEnd);
 }
 
 // The memory that incoming connections hold for large frames still arriving: a connection
