@@ -2,9 +2,12 @@
 // Registry keys of the current user, one INI file per key under the user's config folder
 // ($XDG_CONFIG_HOME/zelta/registry, or ~/.config/...): the key "Software\Zelta Works\Main"
 // is the file software/zelta works/main.ini. Key and value names match without regard to case,
-// as registry names do. Names and texts are engine text (Big5); the files hold UTF-8.
+// as registry names do. Names and texts are engine text (Big5); the files hold UTF-8 in the
+// form QSettings writes. A change rewrites only its own line, and never a file that does not
+// parse; a value whose bytes are not UTF-8 is read as the bytes it holds.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CRegKey {
@@ -30,5 +33,8 @@ public:
     static std::string KeyFile(const std::string& keyPath);
 
 private:
+    // The value as it stands in the file.
+    std::optional<std::string> Raw(const char* group, const std::string& name) const;
+
     std::string m_file;
 };

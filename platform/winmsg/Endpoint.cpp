@@ -1,30 +1,56 @@
 #include "Endpoint.h"
 
+#include "Listener.h"
 #include "WinMsgLocal.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace winmsg {
 
+class CInConn;
+
 namespace {
 
 constexpr qint64 kMaxQueuedBytes = 64 << 20;
+constexpr qint64 kReadChunk = 64 << 10;
+// At the end, a peer that is still taking our messages is waited for up to the longer time; one
+// that took nothing for the shorter time is given up.
+constexpr int kDrainMilliseconds = 60000;
+constexpr int kDrainStallMilliseconds = 5000;
 
 QPointer<CEndpoint> g_endpoint;
 bool g_failed = false;
+int g_sendTimeLimit = 30000;
+
+// Posts made on other threads, waiting for the application thread.
+struct WorkerPost {
+    zel::HWND target;
+    uint32_t message;
+    uint64_t wParam;
+    int64_t lParam;
+    std::string data;
+};
+std::mutex g_workerMutex;
+std::deque<WorkerPost> g_workerPosts;
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -63,6 +89,55 @@ bool TakeBlock(const std::string& dir, CLockFile& lock, uint16_t& block) {
     return taken;
 }
 
+// Every connection to another process costs a descriptor: a low soft limit would refuse peers
+// long before the machine runs short.
+void RaiseFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void WriteWorkerPosts() {
+    std::deque<WorkerPost> posts;
+    {
+        std::lock_guard lock(g_workerMutex);
+        posts.swap(g_workerPosts);
+    }
+    CEndpoint* endpoint = CEndpoint::Instance();
+    for (WorkerPost& post : posts) {
+        if (!endpoint || !endpoint->Post(post.target, post.message, post.wParam, post.lParam, post.data))
+            std::fprintf(stderr, "winmsg: a message %#x posted to window %#x was not delivered\n", post.message,
+                         post.target);
+    }
+}
+
+std::atomic<bool> g_drainRegistered{false};
+
+void AtApplicationEnd() {
+    g_drainRegistered = false;  // a later application registers again
+    WriteWorkerPosts();
+    if (g_endpoint)
+        g_endpoint->Drain(kDrainMilliseconds, kDrainStallMilliseconds);
+}
+
+// Called by whatever may leave posts behind: the endpoint, and a worker's first post.
+void DrainAtApplicationEnd() {
+    if (!g_drainRegistered.exchange(true))
+        qAddPostRoutine(AtApplicationEnd);
+}
+
+// The memory that incoming connections hold for large frames still arriving: a connection
+// reserves a frame's whole size before reading its bytes, so every reservation can complete and
+// a connection that finds the budget spent waits (its peer with it) until one is given back.
+struct FrameBudget {
+    uint64_t held = 0;
+    std::vector<QPointer<CInConn>> waiting;
+    int connections = 0;
+};
+FrameBudget g_budget;
+
 }  // namespace
 
 // A connection this process opened to another process's endpoint: requests go out, replies come
@@ -72,12 +147,18 @@ public:
     explicit COutConn(QObject* parent) : QObject(parent), m_socket(new QLocalSocket(this)) {
         QObject::connect(m_socket, &QLocalSocket::readyRead, this, [this] { OnReadyRead(); });
         QObject::connect(m_socket, &QLocalSocket::disconnected, this, [this] { Fail(); });
-        QObject::connect(m_socket, &QLocalSocket::errorOccurred, this, [this] { Fail(); });
+        // A wait that timed out (while draining) leaves the connection as it was.
+        QObject::connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
+            if (error != QLocalSocket::SocketTimeoutError)
+                Fail();
+        });
     }
     ~COutConn() override {
         QObject::disconnect(m_socket, nullptr, this, nullptr);
         Fail();
     }
+
+    void SetBlock(uint16_t block) { m_block = block; }
 
     bool Connect(const std::string& path) {
         m_socket->connectToServer(QString::fromStdString(path));
@@ -96,7 +177,26 @@ public:
             return false;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
-        return m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) == static_cast<qint64>(m_out.size());
+        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) != static_cast<qint64>(m_out.size()))
+            return false;
+        // Handed to the kernel now as far as it takes them: a process that posts and ends must
+        // not leave its posts in our buffer.
+        m_socket->flush();
+        return true;
+    }
+
+    // Waits until everything queued is written, the deadline passes or the peer takes nothing
+    // for the stall time; the bytes left, which are then given up.
+    qint64 Drain(const QDeadlineTimer& deadline, int stallMilliseconds) {
+        while (IsUp() && m_socket->bytesToWrite() > 0 && !deadline.hasExpired()) {
+            qint64 wait = std::clamp<qint64>(deadline.remainingTime(), 1, stallMilliseconds);
+            if (!m_socket->waitForBytesWritten(static_cast<int>(wait)))
+                break;
+        }
+        // A connection that failed reported its loss already.
+        qint64 left = IsUp() ? m_socket->bytesToWrite() : 0;
+        m_failed = true;
+        return left;
     }
 
     CSendResult Send(FrameKind kind, uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam,
@@ -117,12 +217,26 @@ public:
             Fail();
         // The caller waits with its event loop running, as a sent message does: other windows
         // keep working and messages sent to us meanwhile are handled.
+        // A stopped or hung peer must not hold the caller for ever.
         QEventLoop loop;
         pending.loop = &loop;
-        if (!pending.done)
+        bool timedOut = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        if (!pending.done) {
+            limit.start(g_sendTimeLimit);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
         if (self)
             m_pending.erase(seq);
+        if (timedOut && !pending.done) {
+            std::fprintf(stderr, "winmsg: window %#x did not answer within %d ms\n", target, g_sendTimeLimit);
+            return {};
+        }
         return std::move(pending.result);
     }
 
@@ -159,6 +273,9 @@ private:
     }
 
     void Fail() {
+        if (!m_failed && m_socket->bytesToWrite() > 0)
+            std::fprintf(stderr, "winmsg: connection to p%04x lost; %lld bytes of messages not delivered\n", m_block,
+                         static_cast<long long>(m_socket->bytesToWrite()));
         m_failed = true;
         auto pending = std::move(m_pending);
         m_pending.clear();
@@ -169,6 +286,7 @@ private:
     QLocalSocket* m_socket;
     CFrameReader m_reader;
     std::string m_out;
+    uint16_t m_block = 0;
     uint32_t m_seq = 0;
     bool m_failed = false;
     std::unordered_map<uint32_t, Pending*> m_pending;
@@ -179,22 +297,75 @@ private:
 class CInConn : public QObject {
 public:
     CInConn(QLocalSocket* socket, QObject* parent) : QObject(parent), m_socket(socket) {
+        ++g_budget.connections;
         socket->setParent(this);
-        QObject::connect(socket, &QLocalSocket::readyRead, this, [this] { OnReadyRead(); });
+        // Bytes wait in the kernel, not in our memory, until the reader may hold them.
+        socket->setReadBufferSize(kReadChunk);
+        QObject::connect(socket, &QLocalSocket::readyRead, this, [this] { Pump(); });
         QObject::connect(socket, &QLocalSocket::disconnected, this, [this] { deleteLater(); });
-        OnReadyRead();
+        Pump();
+    }
+    ~CInConn() override {
+        --g_budget.connections;
+        Release();
     }
 
-private:
-    void OnReadyRead() {
-        QByteArray bytes = m_socket->readAll();
-        m_reader.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // Reads what the reader may hold now.
+    void Pump() {
+        bool read = false;
+        while (MayRead()) {
+            QByteArray bytes = m_socket->read(kReadChunk);
+            if (bytes.isEmpty())
+                break;
+            m_reader.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            read = true;
+        }
         // Handled from the event loop, not inside this signal: a handler that waits on a send of
         // its own must still see further frames of this connection (Qt does not signal readyRead
         // again while its slot runs).
-        if (!m_scheduled) {
+        if (read && !m_scheduled) {
             m_scheduled = true;
             QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    bool MayRead() {
+        if (m_reader.Broken())
+            return false;
+        uint64_t next = m_reader.NextFrameBytes();
+        if (next == 0)
+            return true;
+        // A complete frame is handled before more is read; an oversized one ends the connection.
+        if (m_reader.Buffered() >= next || next > kFrameHeader + kMaxFrameBytes)
+            return false;
+        if (next <= kSmallFrameBytes || m_reserved >= next)
+            return true;
+        if (g_budget.held + next > kHeldFrameBudget) {
+            if (!m_waiting) {
+                m_waiting = true;
+                g_budget.waiting.emplace_back(this);
+            }
+            return false;
+        }
+        g_budget.held += next;
+        m_reserved = next;
+        return true;
+    }
+
+    void Release() {
+        if (m_reserved == 0)
+            return;
+        g_budget.held -= m_reserved;
+        m_reserved = 0;
+        auto waiting = std::move(g_budget.waiting);
+        g_budget.waiting.clear();
+        for (QPointer<CInConn>& conn : waiting) {
+            if (!conn)
+                continue;
+            conn->m_waiting = false;
+            QMetaObject::invokeMethod(
+                conn, [conn] { conn->Pump(); }, Qt::QueuedConnection);
         }
     }
 
@@ -202,10 +373,19 @@ private:
         m_scheduled = false;
         QPointer<CInConn> self(this);
         CFrame frame;
-        while (self && m_reader.Next(frame))
+        bool took = false;
+        while (self && m_reader.Next(frame)) {
+            // The reservation was for this frame: its bytes now live in frame alone.
+            Release();
+            took = true;
             Handle(frame, self);
-        if (self && m_reader.Broken())
+        }
+        if (!self)
+            return;
+        if (m_reader.Broken())
             m_socket->abort();
+        else if (took)
+            Pump();
     }
 
     void Handle(CFrame& frame, const QPointer<CInConn>& self) {
@@ -249,6 +429,8 @@ private:
     CFrameReader m_reader;
     std::string m_out;
     bool m_scheduled = false;
+    bool m_waiting = false;
+    uint64_t m_reserved = 0;
 };
 
 CEndpoint* CEndpoint::Instance() {
@@ -266,15 +448,17 @@ CEndpoint* CEndpoint::Instance() {
         return nullptr;
     }
     g_endpoint = endpoint;
+    DrainAtApplicationEnd();
     return endpoint;
 }
 
 std::string CEndpoint::SocketPath(uint16_t block) { return CRuntimeDir::Path() + "/" + BlockName(block) + ".sock"; }
 
-bool CEndpoint::SameUser(QLocalSocket& socket) {
+bool CEndpoint::SameUser(QLocalSocket& socket) { return SameUser(static_cast<int>(socket.socketDescriptor())); }
+
+bool CEndpoint::SameUser(int fd) {
     struct ucred cred {};
     socklen_t length = sizeof cred;
-    int fd = static_cast<int>(socket.socketDescriptor());
     return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::geteuid();
 }
 
@@ -305,30 +489,53 @@ bool CEndpoint::Start() {
     std::string dir = CRuntimeDir::Path();
     if (dir.empty() || !TakeBlock(dir, m_lock, m_block))
         return false;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QString path = QString::fromStdString(SocketPath(m_block));
-    QLocalServer::removeServer(path);  // left by a process that held this block and died
-    if (!m_server->listen(path))
-        return false;
-    QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { OnNewConnection(); });
-    return true;
+    RaiseFileLimit();
+    m_listener = new CListener([this](int fd) { OnAccepted(fd); }, this);
+    return m_listener->Listen(SocketPath(m_block));
 }
 
-CEndpoint::~CEndpoint() {
-    if (m_server)
-        m_server->close();
+CEndpoint::~CEndpoint() = default;
+
+void CEndpoint::OnAccepted(int fd) {
+    // Another user's process: nothing it wrote is read. Past the cap: refused, so that idle
+    // peers cannot take all our descriptors.
+    if (g_budget.connections >= kMaxInConnections || !SameUser(fd)) {
+        ::close(fd);
+        return;
+    }
+    auto* socket = new QLocalSocket;
+    if (!socket->setSocketDescriptor(fd)) {
+        delete socket;
+        ::close(fd);
+        return;
+    }
+    new CInConn(socket, this);
 }
 
-void CEndpoint::OnNewConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!SameUser(*socket)) {
-            // Another user's process: nothing it wrote is read.
-            socket->abort();
-            socket->deleteLater();
+void CEndpoint::SetSendTimeLimit(int milliseconds) { g_sendTimeLimit = milliseconds; }
+
+void CEndpoint::PostFromWorker(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
+                               std::string_view data) {
+    DrainAtApplicationEnd();
+    bool first = false;
+    {
+        std::lock_guard lock(g_workerMutex);
+        first = g_workerPosts.empty();
+        g_workerPosts.push_back({target, message, wParam, lParam, std::string(data)});
+    }
+    if (first)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { WriteWorkerPosts(); }, Qt::QueuedConnection);
+}
+
+void CEndpoint::Drain(int milliseconds, int stallMilliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    for (auto& [block, conn] : m_out) {
+        if (!conn)
             continue;
-        }
-        new CInConn(socket, this);
+        if (qint64 left = conn->Drain(deadline, stallMilliseconds); left > 0)
+            std::fprintf(stderr, "winmsg: %lld bytes of messages to p%04x not delivered before the end\n",
+                         static_cast<long long>(left), block);
     }
 }
 
@@ -342,6 +549,7 @@ COutConn* CEndpoint::Connection(uint16_t block) {
         m_out.erase(it);
     }
     auto* conn = new COutConn(this);
+    conn->SetBlock(block);
     if (!conn->Connect(SocketPath(block))) {
         conn->deleteLater();
         return nullptr;

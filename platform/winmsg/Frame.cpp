@@ -43,6 +43,12 @@ void CFrameReader::Append(const char* bytes, size_t count) {
     m_buffer.append(bytes, count);
 }
 
+uint64_t CFrameReader::NextFrameBytes() const {
+    if (Buffered() < kFrameHeader)
+        return 0;
+    return kFrameHeader + Get(m_buffer.data() + m_offset, 4);
+}
+
 bool CFrameReader::Next(CFrame& frame) {
     if (m_broken || m_buffer.size() - m_offset < kFrameHeader)
         return false;

@@ -40,6 +40,11 @@ public:
     // Takes the next complete frame; false when none is complete (or the stream is broken).
     bool Next(CFrame& frame);
     bool Broken() const { return m_broken; }
+    // Bytes held that Next has not taken yet.
+    size_t Buffered() const { return m_buffer.size() - m_offset; }
+    // The whole size (header and bytes) of the frame Next takes next, as its header says; 0 while
+    // the header is incomplete. Lets a reader decide how much it may hold before it reads on.
+    uint64_t NextFrameBytes() const;
 
 private:
     std::string m_buffer;

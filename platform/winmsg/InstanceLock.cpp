@@ -1,6 +1,9 @@
 #include "InstanceLock.h"
 
-bool CInstanceLock::Acquire(const std::string& name) {
+CInstanceLock::Outcome CInstanceLock::TryAcquire(const std::string& name) {
     std::string dir = CRuntimeDir::Path();
-    return !dir.empty() && m_lock.TryLock(dir + "/" + CRuntimeDir::FileName("i-", name, ".lock"));
+    if (dir.empty())
+        return Outcome::NoRuntimeFolder;
+    return m_lock.TryLock(dir + "/" + CRuntimeDir::FileName("i-", name, ".lock")) ? Outcome::Acquired
+                                                                                 : Outcome::Busy;
 }

@@ -10,8 +10,11 @@
 
 class CInstanceLock {
 public:
-    // False at once when another process holds the lock or there is no runtime folder.
-    bool Acquire(const std::string& name);
+    enum class Outcome { Acquired, Busy, NoRuntimeFolder };
+
+    // At once: Busy when another process holds the lock.
+    Outcome TryAcquire(const std::string& name);
+    bool Acquire(const std::string& name) { return TryAcquire(name) == Outcome::Acquired; }
     void Release() { m_lock.Release(); }
     bool IsHeld() const { return m_lock.IsLocked(); }
 

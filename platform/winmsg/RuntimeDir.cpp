@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +25,7 @@ bool SafeDir(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
 }
 
 std::string MakeDir(const std::string& path) {
@@ -34,14 +36,40 @@ std::string MakeDir(const std::string& path) {
     return SafeDir(path) ? path : std::string();
 }
 
+std::string Absolute(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+// Under the user's home, which nobody else can take first; per host, as homes may be shared.
+std::string HomeDir() {
+    std::string home = Absolute("HOME");
+    if (home.empty())
+        return {};
+    std::string cache = Absolute("XDG_CACHE_HOME");
+    std::string base = (cache.empty() ? home + "/.cache" : cache) + "/zelta";
+    char host[65] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::string name = "run-";
+    for (const char* c = host; *c && name.size() < 36; ++c)
+        name += (*c == '/' ? '_' : *c);
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    return MakeDir(base + "/" + name);
+}
+
 std::string Compute() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/') {
-        std::string dir = MakeDir(std::string(xdg) + "/zelta");
+    std::string xdg = Absolute("XDG_RUNTIME_DIR");
+    if (!xdg.empty()) {
+        std::string dir = MakeDir(xdg + "/zelta");
         if (!dir.empty())
             return dir;
     }
-    return MakeDir("/tmp/zelta-" + std::to_string(::geteuid()));
+    // The shared temporary folder: another user may have made our name there first, and then
+    // it is refused.
+    std::string tmp = Absolute("TMPDIR");
+    std::string dir = MakeDir((tmp.empty() ? std::string("/tmp") : tmp) + "/zelta-" + std::to_string(::geteuid()));
+    return dir.empty() ? HomeDir() : dir;
 }
 
 }  // namespace

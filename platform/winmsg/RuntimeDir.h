@@ -1,7 +1,8 @@
 #pragma once
 // The per-user runtime folder in which the processes of one user meet: sockets, id blocks,
-// window names and instance locks. It is $XDG_RUNTIME_DIR/zelta, or /tmp/zelta-<uid> when that
-// is not usable; it must be a real folder owned by the user with no access for anyone else.
+// window names and instance locks. It is $XDG_RUNTIME_DIR/zelta, or zelta-<uid> in the temporary
+// folder when that is not usable, or a folder under the user's home when another user took that
+// name first; it must be a real folder owned by the user with mode 0700.
 
 #include <string>
 

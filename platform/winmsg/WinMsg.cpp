@@ -180,13 +180,7 @@ bool CWinMsg::PostMessage(zel::HWND target, uint32_t message, uint64_t wParam, i
         return endpoint && endpoint->Post(target, message, wParam, lParam, data);
     }
     // From a worker: the frame is written by the UI thread, in the order of the posts.
-    QMetaObject::invokeMethod(
-        app,
-        [target, message, wParam, lParam, bytes = std::string(data)] {
-            if (winmsg::CEndpoint* endpoint = winmsg::CEndpoint::Instance())
-                endpoint->Post(target, message, wParam, lParam, bytes);
-        },
-        Qt::QueuedConnection);
+    winmsg::CEndpoint::PostFromWorker(target, message, wParam, lParam, data);
     return true;
 }
 

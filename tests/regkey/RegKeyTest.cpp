@@ -1,6 +1,11 @@
 #include "TempDir.h"
 #include "regkey/RegKey.h"
 
+#include "ZelCommon/QtText.h"
+
+#include "ZelCommon/FileBytes.h"
+
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,6 +77,77 @@ TEST_F(RegKeyTest, PathsThatLeaveTheRegistryAreRefused) {
         EXPECT_FALSE(key.SetString("x", "y"));
     }
     EXPECT_FALSE(std::filesystem::exists(m_config.path() / "x.ini"));
+}
+
+// Texts that need quoting or escapes in an INI value, as engine text (the last one Big5).
+const std::vector<std::string> kTrickyTexts = {
+    "a;b", " lead", "trail ", "@at", "q\"\\x", "nl\n\ttab\x01" "1f", "a,b", "a=b", "", "#hash", "\\\\server\\share",
+    "\xA4\xA4\xA4\xE5"};
+
+// Files written before (by QSettings) read the same, and what we write QSettings reads the same.
+TEST_F(RegKeyTest, ValuesReadTheSameByQSettingsBothWays) {
+    CRegKey key;
+    ASSERT_TRUE(key.Open("Software\\Zelta Works\\Tricky", true));
+    std::string file = CRegKey::KeyFile("Software\\Zelta Works\\Tricky");
+    for (size_t i = 0; i < kTrickyTexts.size(); ++i)
+        ASSERT_TRUE(key.SetString("ours" + std::to_string(i), kTrickyTexts[i]));
+    {
+        QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+        for (size_t i = 0; i < kTrickyTexts.size(); ++i) {
+            EXPECT_EQ(settings.value("String/vours" + QString::number(i)).toString(), zel::ToQString(kTrickyTexts[i]))
+                << i;
+            settings.setValue("String/vtheirs" + QString::number(i), zel::ToQString(kTrickyTexts[i]));
+        }
+        settings.setValue("DWord/vcount", QString::number(4000000000u));
+    }
+    for (size_t i = 0; i < kTrickyTexts.size(); ++i) {
+        std::string ours, theirs;
+        EXPECT_TRUE(key.QueryString("OURS" + std::to_string(i), ours));
+        EXPECT_TRUE(key.QueryString("theirs" + std::to_string(i), theirs));
+        EXPECT_EQ(ours, kTrickyTexts[i]) << i;
+        EXPECT_EQ(theirs, kTrickyTexts[i]) << i;
+    }
+    uint32_t count = 0;
+    EXPECT_TRUE(key.QueryDWord("Count", count));
+    EXPECT_EQ(count, 4000000000u);
+}
+
+// A file that does not parse keeps every byte: a write is refused, not made over its content.
+TEST_F(RegKeyTest, AFileThatDoesNotParseIsNeverWritten) {
+    for (std::string content : {std::string("[String]\nvx=1\n[broken\nvy=2\n"),
+                                std::string("[String]\nvx=\"unterminated\nvy=2\n")}) {
+        CRegKey key;
+        ASSERT_TRUE(key.Open("Software\\Broken", true));
+        std::string file = CRegKey::KeyFile("Software\\Broken");
+        ASSERT_TRUE(CFileBytes::WriteReplacing(file, content));
+        EXPECT_FALSE(key.SetString("z", "new"));
+        EXPECT_FALSE(key.SetDWord("z", 1));
+        EXPECT_FALSE(key.DeleteValue("x"));
+        std::string after;
+        ASSERT_TRUE(CFileBytes::Read(file, after));
+        EXPECT_EQ(after, content);
+    }
+}
+
+// Values written by someone else in another encoding keep their bytes through other writes and
+// read back as those bytes.
+TEST_F(RegKeyTest, BytesThatAreNotUtf8AreKeptThroughOtherWrites) {
+    CRegKey key;
+    ASSERT_TRUE(key.Open("Software\\Legacy", true));
+    std::string file = CRegKey::KeyFile("Software\\Legacy");
+    const std::string content = "[Key]\nPath=Software\\\\Legacy\n\n[String]\nvname=\xA4\xA4\xA4\xE5 \xFF\xFE\nvz=old\n";
+    ASSERT_TRUE(CFileBytes::WriteReplacing(file, content));
+    ASSERT_TRUE(key.SetString("other", "value"));
+    ASSERT_TRUE(key.SetDWord("z", 5));
+    std::string after;
+    ASSERT_TRUE(CFileBytes::Read(file, after));
+    EXPECT_NE(after.find("vname=\xA4\xA4\xA4\xE5 \xFF\xFE\n"), std::string::npos) << after;
+    std::string name, other;
+    EXPECT_TRUE(key.QueryString("NAME", name));
+    EXPECT_EQ(name, "\xA4\xA4\xA4\xE5 \xFF\xFE");
+    EXPECT_TRUE(key.QueryString("other", other));
+    EXPECT_EQ(other, "value");
+    EXPECT_EQ(key.QueryType("z"), CRegKey::DWord);
 }
 
 }  // namespace

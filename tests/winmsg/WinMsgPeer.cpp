@@ -2,6 +2,8 @@
 //   WinMsgPeer window <name>  a named window; prints "ready <id>" and serves until WM_CLOSE
 //   WinMsgPeer lock <name>    takes the instance lock; prints "locked" and waits for the end of
 //                             its input, or prints "busy" and exits with 1
+//   WinMsgPeer post <id> <n>  posts n UM_SEQ to the window and returns from main at once
+//   WinMsgPeer wpost <id> <n> the same, the posts made on a worker thread
 
 #include "PeerMessages.h"
 #include "winmsg/InstanceLock.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -57,9 +60,15 @@ int RunWindow(QCoreApplication& app, const std::string& name) {
 
 int RunLock(const std::string& name) {
     CInstanceLock lock;
-    if (!lock.Acquire(name)) {
+    switch (lock.TryAcquire(name)) {
+    case CInstanceLock::Outcome::Acquired:
+        break;
+    case CInstanceLock::Outcome::Busy:
         std::printf("busy\n");
         return 1;
+    case CInstanceLock::Outcome::NoRuntimeFolder:
+        std::printf("no runtime folder\n");
+        return 3;
     }
     std::printf("locked\n");
     std::fflush(stdout);
@@ -69,13 +78,31 @@ int RunLock(const std::string& name) {
     return 0;
 }
 
+int RunPost(const std::string& target, const std::string& count, bool worker) {
+    zel::HWND hwnd = static_cast<zel::HWND>(std::stoul(target));
+    int posts = std::stoi(count);
+    const std::string bytes(peer::kPostBytes, 'q');
+    int refused = 0;
+    auto post = [&] {
+        for (int i = 0; i < posts; ++i)
+            refused += CWinMsg::PostMessage(hwnd, peer::UM_SEQ, 0, i, bytes) ? 0 : 1;
+    };
+    if (worker)
+        std::thread(post).join();
+    else
+        post();
+    return refused == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::string mode = argc > 1 ? argv[1] : "";
+    if ((mode == "post" || mode == "wpost") && argc == 4)
+        return RunPost(argv[2], argv[3], mode == "wpost");
     if (argc != 3)
         return 2;
-    std::string mode = argv[1];
     if (mode == "window")
         return RunWindow(app, argv[2]);
     if (mode == "lock")

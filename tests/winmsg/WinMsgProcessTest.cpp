@@ -7,14 +7,19 @@
 #include "winmsg/WinMsg.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <vector>
 #include <linux/securebits.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -25,9 +30,10 @@ namespace {
 // A peer process; killed when the test ends.
 class Peer {
 public:
-    Peer(const char* mode, const std::string& name) {
+    Peer(const char* mode, const std::string& name) : Peer(QStringList{mode, QString::fromStdString(name)}) {}
+    explicit Peer(const QStringList& arguments) {
         m_process.setProgram(WINMSG_PEER);
-        m_process.setArguments({mode, QString::fromStdString(name)});
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
     }
@@ -63,6 +69,67 @@ bool WaitFor(F condition, int milliseconds) {
         QThread::msleep(10);
     }
     return true;
+}
+
+// A connection to an endpoint's socket as a stray or hostile peer makes it; -1 when nothing
+// listens there.
+int RawConnect(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, std::min(path.size(), sizeof address.sun_path - 1));
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// Whether the endpoint closed the connection (it stays open with nothing to read otherwise).
+bool Refused(int fd) {
+    char byte;
+    return ::read(fd, &byte, 1) == 0;
+}
+
+int CountRefused(const std::vector<int>& fds) {
+    int refused = 0;
+    for (int fd : fds)
+        refused += Refused(fd) ? 1 : 0;
+    return refused;
+}
+
+// Asks through a fresh connection whether the window exists, waiting for the answer with events
+// flowing: the endpoint still listens and serves.
+bool AnswersOnANewConnection(zel::HWND window) {
+    int fd = RawConnect(winmsg::CEndpoint::SocketPath(static_cast<uint16_t>(window >> 16)));
+    if (fd < 0)
+        return false;
+    std::string frame;
+    winmsg::AppendFrame(frame, winmsg::FrameKind::Exists, 9, window, 0, 0, 0, {});
+    winmsg::CFrameReader reader;
+    winmsg::CFrame reply;
+    bool answered = false;
+    bool closed = false;
+    if (::write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()))
+        WaitFor(
+            [&] {
+                char bytes[256];
+                ssize_t n = ::read(fd, bytes, sizeof bytes);
+                if (n > 0)
+                    reader.Append(bytes, static_cast<size_t>(n));
+                closed = n == 0;
+                answered = reader.Next(reply);
+                return answered || closed;
+            },
+            3000);
+    ::close(fd);
+    return answered && reply.kind == winmsg::FrameKind::Reply && reply.seq == 9 && reply.lParam == 1;
+}
+
+void CloseAll(std::vector<int>& fds) {
+    for (int fd : fds)
+        ::close(fd);
+    fds.clear();
 }
 
 TEST(WinMsgProcess, CopyDataOf64KiBTravelsBothWays) {
@@ -138,6 +205,145 @@ TEST(WinMsgProcess, PostsToAPeerThatStoppedReadingAreRefusedOnceTheQueueIsFull) 
     EXPECT_EQ(CWinMsg::SendMessage(remote, peer::UM_REPORT), accepted);
     EXPECT_TRUE(CWinMsg::PostMessage(remote, peer::UM_SEQ, 0, accepted, bytes));
     EXPECT_EQ(CWinMsg::SendMessage(remote, peer::UM_REPORT), accepted + 1);
+}
+
+// A process that posts and returns from main at once: every post it was told went out arrives,
+// in order, whether made on the UI thread or a worker.
+TEST(WinMsgProcess, PostsMadeJustBeforeTheProgramEndsAllArrive) {
+    struct Case {
+        const char* mode;
+        int posts;
+    };
+    for (Case c : {Case{"post", 1}, Case{"post", 5000}, Case{"wpost", 3000}}) {
+        int inOrder = 0;
+        int64_t next = 0;
+        CMsgWindow window([&](const CMsg& msg) -> int64_t {
+            if (msg.message == peer::UM_SEQ && msg.lParam == next++ && msg.data.size() == peer::kPostBytes)
+                ++inOrder;
+            return 0;
+        });
+        Peer poster({c.mode, QString::number(window.GetHwnd()), QString::number(c.posts)});
+        ASSERT_TRUE(WaitFor([&] { return poster.Process().state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(poster.Process().exitCode(), 0) << c.mode;
+        EXPECT_TRUE(WaitFor([&] { return inOrder == c.posts; }, 5000))
+            << c.mode << " " << c.posts << ": " << inOrder << " arrived in order";
+        EXPECT_EQ(next, c.posts);
+    }
+}
+
+// A send to a process that stopped answering gives up after the time limit and says so; our
+// events flow meanwhile, and the peer answers again once it runs.
+TEST(WinMsgProcess, ASendToAStoppedPeerGivesUpAfterTheTimeLimit) {
+    Peer peer("window", "Zelta_PELION_hung");
+    zel::HWND remote = ReadyId(peer);
+    ASSERT_NE(remote, 0u);
+    int posts = 0;
+    CMsgWindow self([&](const CMsg&) -> int64_t { return ++posts; });
+    pid_t pid = static_cast<pid_t>(peer.Process().processId());
+    ::kill(pid, SIGSTOP);
+    winmsg::CEndpoint::SetSendTimeLimit(300);
+    ASSERT_TRUE(CWinMsg::PostMessage(self.GetHwnd(), zel::WM_USER));
+    QElapsedTimer clock;
+    clock.start();
+    CSendResult sent = CWinMsg::Send(remote, peer::UM_REPORT, 0, 0);
+    qint64 waited = clock.elapsed();
+    winmsg::CEndpoint::SetSendTimeLimit(30000);
+    ::kill(pid, SIGCONT);
+    EXPECT_FALSE(sent.delivered);
+    EXPECT_EQ(sent.result, 0);
+    EXPECT_GE(waited, 250);
+    EXPECT_EQ(posts, 1);
+    // The late answer to the abandoned send is not taken for this one's.
+    CSendResult again = CWinMsg::SendCopyData(remote, 0, 1, "back");
+    EXPECT_TRUE(again.delivered);
+    EXPECT_EQ(again.data, "back");
+}
+
+// Running out of descriptors refuses the connections waiting then, but never ends the
+// listening: later peers still reach us. Idle connections beyond the cap are refused too.
+TEST(WinMsgProcess, ExcessConnectionsAreRefusedAndTheEndpointKeepsListening) {
+    CMsgWindow window([](const CMsg&) -> int64_t { return 0; });
+    std::string path = winmsg::CEndpoint::SocketPath(static_cast<uint16_t>(window.GetHwnd() >> 16));
+    std::vector<int> fds;
+    for (int i = 0; i < 40; ++i) {
+        fds.push_back(RawConnect(path));
+        ASSERT_GE(fds.back(), 0);
+    }
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    struct rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(open + 8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    bool refused = WaitFor([&] { return CountRefused(fds) >= 20; }, 3000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(refused) << CountRefused(fds) << " refused";
+    CloseAll(fds);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(AnswersOnANewConnection(window.GetHwnd()));
+
+    for (int i = 0; i < winmsg::kMaxInConnections + 20; ++i) {
+        fds.push_back(RawConnect(path));
+        ASSERT_GE(fds.back(), 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return CountRefused(fds) >= 20; }, 5000)) << CountRefused(fds) << " refused";
+    CloseAll(fds);
+    // Refused until the endpoint has seen the others go.
+    EXPECT_TRUE(WaitFor([&] { return AnswersOnANewConnection(window.GetHwnd()); }, 3000));
+}
+
+// Two peers announcing the largest frames take the whole budget for frames still arriving: a
+// third peer's large frame waits in the kernel, not in our memory, and arrives whole once one
+// of the others leaves.
+TEST(WinMsgProcess, MemoryForFramesStillArrivingIsCapped) {
+    std::string received;
+    CMsgWindow window([&](const CMsg& msg) -> int64_t {
+        received.assign(msg.data);
+        return 0;
+    });
+    std::string path = winmsg::CEndpoint::SocketPath(static_cast<uint16_t>(window.GetHwnd() >> 16));
+    std::string header;
+    winmsg::AppendFrame(header, winmsg::FrameKind::Post, 0, window.GetHwnd(), zel::WM_USER, 0, 0, {});
+    for (int i = 0; i < 4; ++i)
+        header[static_cast<size_t>(i)] = static_cast<char>(winmsg::kMaxFrameBytes >> (8 * i));
+    std::vector<int> big;
+    for (int i = 0; i < 2; ++i) {
+        big.push_back(RawConnect(path));
+        ASSERT_EQ(::write(big.back(), header.data(), header.size()), static_cast<ssize_t>(header.size()));
+    }
+    WaitFor([] { return false; }, 200);
+
+    std::string payload(4 << 20, '\0');
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i % 251);
+    std::string frame;
+    winmsg::AppendFrame(frame, winmsg::FrameKind::Post, 0, window.GetHwnd(), zel::WM_USER, 0, 0, payload);
+    int third = RawConnect(path);
+    ASSERT_GE(third, 0);
+    size_t written = 0;
+    auto push = [&](int milliseconds) {
+        return WaitFor(
+            [&] {
+                while (written < frame.size()) {
+                    ssize_t n = ::write(third, frame.data() + written, frame.size() - written);
+                    if (n <= 0)
+                        return false;
+                    written += static_cast<size_t>(n);
+                }
+                return true;
+            },
+            milliseconds);
+    };
+    EXPECT_FALSE(push(500));
+    EXPECT_LT(written, size_t{1} << 20);
+    EXPECT_TRUE(received.empty());
+
+    ::close(big[0]);
+    EXPECT_TRUE(push(5000));
+    EXPECT_TRUE(WaitFor([&] { return received.size() == payload.size(); }, 5000));
+    EXPECT_TRUE(received == payload);
+    ::close(big[1]);
+    ::close(third);
 }
 
 TEST(WinMsgProcess, KillingTheOwnerEndsTheWindowAndCloseEndsTheProgram) {

@@ -1,5 +1,6 @@
 #include "WinMsgTestEnv.h"
 #include "winmsg/Frame.h"
+#include "winmsg/InstanceLock.h"
 #include "winmsg/WinMsg.h"
 
 #include "ZelCommon/UtilLib.h"
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -155,6 +158,49 @@ TEST(WinMsgNames, AnUnsafeRuntimeFolderIsNotUsed) {
     ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     CRuntimeDir::Reset();
     EXPECT_EQ(CRuntimeDir::Path(), saved + "/zelta");
+}
+
+// Without XDG_RUNTIME_DIR the folder in the temporary folder is used unless someone else made
+// it first; then the folder goes under the user's home. Callers tell a held lock from no folder.
+TEST(WinMsgNames, ATemporaryFolderTakenFirstGivesWayToOneUnderHome) {
+    const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_CACHE_HOME"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        ::unsetenv(name);
+    }
+    TempDir tmp, home;
+    std::filesystem::path taken = tmp.path() / ("zelta-" + std::to_string(::geteuid()));
+    std::filesystem::create_directory(taken);
+    std::filesystem::permissions(taken, std::filesystem::perms::all);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
+    }
+    ::setenv("TMPDIR", tmp.str().c_str(), 1);
+    ::setenv("HOME", home.str().c_str(), 1);
+    CRuntimeDir::Reset();
+    std::string dir = CRuntimeDir::Path();
+    EXPECT_EQ(dir.rfind(home.str() + "/.cache/zelta/run-", 0), 0u) << dir;
+    EXPECT_EQ(std::filesystem::status(dir).permissions(), std::filesystem::perms::owner_all);
+    CInstanceLock first, second;
+    EXPECT_EQ(first.TryAcquire("ZeltaSem"), CInstanceLock::Outcome::Acquired);
+    EXPECT_EQ(second.TryAcquire("ZeltaSem"), CInstanceLock::Outcome::Busy);
+    first.Release();
+
+    ::unsetenv("HOME");
+    CRuntimeDir::Reset();
+    EXPECT_EQ(CRuntimeDir::Path(), "");
+    EXPECT_EQ(second.TryAcquire("ZeltaSem"), CInstanceLock::Outcome::NoRuntimeFolder);
+
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            ::setenv(names[i], saved[i]->c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    }
+    CRuntimeDir::Reset();
+    EXPECT_EQ(CRuntimeDir::Path(), *saved[0] + "/zelta");
 }
 
 TEST(WinMsgFrames, ReaderSplitsAStreamCutAnywhere) {
