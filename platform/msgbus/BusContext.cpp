@@ -72,18 +72,15 @@ void BusHub::Attach(uint64_t id, CBusSession* session) {
 }
 
 void BusHub::Detach(uint64_t id) {
-    std::deque<Item> dropped;
+    std::vector<Item> dropped;
     {
         std::unique_lock lock(m_mutex);
+        // Items already taken by the thread find the session gone and are dropped there.
         m_sessions.erase(id);
-        for (auto it = m_queue.begin(); it != m_queue.end();) {
-            if (it->sessionId == id) {
-                dropped.push_back(std::move(*it));
-                it = m_queue.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        std::vector<Item> kept;
+        for (Item& item : m_queue)
+            (item.sessionId == id ? dropped : kept).push_back(std::move(item));
+        m_queue.swap(kept);
         if (!OnThread()) m_idle.wait(lock, [&] { return m_running != id; });
     }
     for (Item& item : dropped)
@@ -91,6 +88,9 @@ void BusHub::Detach(uint64_t id) {
 }
 
 void BusHub::Run() {
+    // The whole queue is taken at once: the two vectors trade places and keep their capacity, so
+    // a steady stream of messages allocates nothing here.
+    std::vector<Item> batch;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         if (m_queue.empty()) {
@@ -98,32 +98,42 @@ void BusHub::Run() {
             ExpireCacheRequests();
             continue;
         }
-        Item item = std::move(m_queue.front());
-        m_queue.pop_front();
-        auto it = m_sessions.find(item.sessionId);
-        if (it == m_sessions.end()) {
+        batch.swap(m_queue);
+        size_t next = 0;
+        while (next < batch.size() && !m_stop) {
+            Item& item = batch[next++];
+            auto it = m_sessions.find(item.sessionId);
+            if (it == m_sessions.end()) {
+                lock.unlock();
+                CBusMsg::Free(item.msg);
+                lock.lock();
+                continue;
+            }
+            CBusSession* session = it->second;
+            m_running = item.sessionId;
             lock.unlock();
-            CBusMsg::Free(item.msg);
+            Dispatch(*session, item);
             lock.lock();
-            continue;
+            m_running = 0;
+            m_idle.notify_all();
         }
-        CBusSession* session = it->second;
-        m_running = item.sessionId;
-        lock.unlock();
-        const CBusSession::Impl& impl = *session->m_impl;
-        if (item.msg) {
-            const int kept =
-                impl.callbacks.rxMsg ? impl.callbacks.rxMsg(session, item.msg, impl.callbacks.rxMsgUser) : 0;
-            if (kept != 1) CBusMsg::Free(item.msg);
-        } else if (item.isEvent) {
-            if (impl.callbacks.event) impl.callbacks.event(session, item.event, impl.callbacks.eventUser);
-        } else if (item.done) {
-            item.done(session, item.requestId, item.result, item.user);
-        }
-        lock.lock();
-        m_running = 0;
-        m_idle.notify_all();
+        for (; next < batch.size(); ++next)
+            CBusMsg::Free(batch[next].msg);
+        batch.clear();
         if (BusClock::now() - m_lastSweep >= kSweepInterval) ExpireCacheRequests();
+    }
+}
+
+void BusHub::Dispatch(CBusSession& session, Item& item) {
+    const CBusSession::Impl& impl = *session.m_impl;
+    if (item.msg) {
+        const int kept =
+            impl.callbacks.rxMsg ? impl.callbacks.rxMsg(&session, item.msg, impl.callbacks.rxMsgUser) : 0;
+        if (kept != 1) CBusMsg::Free(item.msg);
+    } else if (item.isEvent) {
+        if (impl.callbacks.event) impl.callbacks.event(&session, item.event, impl.callbacks.eventUser);
+    } else if (item.done) {
+        item.done(&session, item.requestId, item.result, item.user);
     }
 }
 

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 using BusClock = std::chrono::steady_clock;
 
@@ -40,13 +40,13 @@ struct BusHub {
 
 private:
     void Run();
-    void Dispatch(Item& item);
+    void Dispatch(CBusSession& session, Item& item);
     void ExpireCacheRequests();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<Item> m_queue;
+    std::vector<Item> m_queue;
     std::unordered_map<uint64_t, CBusSession*> m_sessions;
     uint64_t m_running = 0;
     bool m_stop = false;
@@ -87,5 +87,5 @@ struct BusSessionShared {
     void OnInboxToken(CBusMsg* msg, uint64_t token);
     void PostEvent(int event, std::string info = {}, int responseCode = 0);
     // Cache requests past their deadline, finished with kBusIncomplete (context thread).
-    void ExpireCacheRequests(BusClock::time_point now, std::deque<BusHub::Item>& out);
+    void ExpireCacheRequests(BusClock::time_point now, std::vector<BusHub::Item>& out);
 };

@@ -192,7 +192,7 @@ void BusSessionShared::OnInboxToken(CBusMsg* msg, uint64_t token) {
     if (done.sessionId) hub->Post(std::move(done));
 }
 
-void BusSessionShared::ExpireCacheRequests(BusClock::time_point now, std::deque<BusHub::Item>& out) {
+void BusSessionShared::ExpireCacheRequests(BusClock::time_point now, std::vector<BusHub::Item>& out) {
     std::lock_guard lock(mutex);
     for (auto it = cacheRequests.begin(); it != cacheRequests.end();) {
         if (it->second.done && now >= it->second.deadline) {
@@ -402,6 +402,14 @@ int CBusSession::TopicSubscribe(std::string_view topic, uint32_t flags) {
         natsStatus s =
             natsConnection_FlushTimeout(nc, impl.connectTimeoutMs > 0 ? impl.connectTimeoutMs : 30000);
         if (s != NATS_OK) return NatsFailure(kBusFail, s, BusSubCode::Timeout, "subscription not confirmed");
+        // The server's refusal arrives before the answer to the flush, so it is known by now.
+        const char* lastError = nullptr;
+        if (natsConnection_GetLastError(nc, &lastError) == NATS_NOT_PERMITTED && lastError &&
+            std::strstr(lastError, ("Subscription to \"" + subject + "\"").c_str())) {
+            const std::string text = lastError;
+            TopicUnsubscribe(topic);
+            return BusError(kBusFail, BusSubCode::PermissionDenied, text);
+        }
         if (flags & kBusSubscribeRequestConfirm)
             impl.shared->PostEvent(kBusEventSubscriptionOk, std::string(topic));
     }

@@ -439,7 +439,8 @@ TEST_F(BusSessionTest, ReplySubjectsArePrivateToTheirUser) {
     ASSERT_EQ(spy->Connect(), kBusOk);
     std::string replyTo;
     victim->GetProperty("SESSION_REPLY_TO_DEFAULT_DEST", replyTo);
-    spy->TopicSubscribe(replyTo, kBusSubscribeWaitForConfirm);
+    EXPECT_EQ(spy->TopicSubscribe(replyTo, kBusSubscribeWaitForConfirm), kBusFail);
+    EXPECT_EQ(BusGetLastErrorInfo().subCode, BusSubCode::PermissionDenied);
     ASSERT_TRUE(bob.WaitFor([&] { return bob.HasEvent(kBusEventSubscriptionError); }));
     EXPECT_NE(bob.events.back().info.find("Permissions Violation"), std::string::npos);
     // What is sent to alice's reply topic reaches alice only.
