@@ -82,6 +82,20 @@ struct BusSessionShared {
     std::unordered_map<uint64_t, Waiter*> waiters;
     std::unordered_map<uint64_t, CacheRequest> cacheRequests;
 
+    // What the last message through a topic subscription was, to drop the copies that
+    // overlapping subscriptions (a topic and a wildcard over it) bring. Only the delivery thread
+    // uses it, and only while the session has a wildcard subscription.
+    struct LastDelivery {
+        std::string topic;
+        std::string payload;
+        std::string correlationId;
+        CBusMsg::Attachment attachment = CBusMsg::Attachment::None;
+        std::vector<const void*> subscriptions;
+    };
+    std::atomic<int> wildcardSubscriptions{0};
+    LastDelivery lastDelivery;
+    bool IsOverlapCopy(const void* subscription, const CBusMsg& msg);
+
     // Messages from NATS's threads.
     void OnMessage(CBusMsg* msg, bool onInbox);
     void OnInboxToken(CBusMsg* msg, uint64_t token);

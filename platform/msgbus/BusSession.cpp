@@ -63,6 +63,24 @@ std::string HostUrl(const std::string& host) {
     return url;
 }
 
+// The servers of a URL list without any "user:password@" part, for error texts.
+std::string UrlForLog(const std::string& url) {
+    std::string out;
+    size_t start = 0;
+    while (start <= url.size()) {
+        size_t comma = url.find(',', start);
+        if (comma == std::string::npos) comma = url.size();
+        std::string one = url.substr(start, comma - start);
+        const size_t scheme = one.find("://");
+        const size_t from = scheme == std::string::npos ? 0 : scheme + 3;
+        const size_t at = one.rfind('@');
+        if (at != std::string::npos && at >= from) one.erase(from, at + 1 - from);
+        out += (out.empty() ? "" : ",") + one;
+        start = comma + 1;
+    }
+    return out;
+}
+
 int NatsFailure(int result, natsStatus status, BusSubCode subCode, const std::string& what) {
     // The status text and NATS's last error name no credentials.
     return BusError(result, subCode, what + ": " + natsStatus_GetText(status), static_cast<int>(status));
@@ -75,7 +93,7 @@ bool IsNoResponders(natsMsg* nm) {
            std::strncmp(status, "503", 3) == 0;
 }
 
-void OnNatsMsg(natsConnection*, natsSubscription*, natsMsg* nm, void* closure) {
+void OnNatsMsg(natsConnection*, natsSubscription* sub, natsMsg* nm, void* closure) {
     auto* tag = static_cast<BusSubTag*>(closure);
     BusSessionShared& shared = *tag->shared;
     if (tag->kind != BusSubTag::Topic && IsNoResponders(nm)) {
@@ -95,7 +113,14 @@ void OnNatsMsg(natsConnection*, natsSubscription*, natsMsg* nm, void* closure) {
         if (CBusMsg* msg = BusMsgAccess::FromNats(nm)) shared.OnInboxToken(msg, token);
         return;
     }
-    if (CBusMsg* msg = BusMsgAccess::FromNats(nm)) shared.OnMessage(msg, tag->kind == BusSubTag::Inbox);
+    CBusMsg* msg = BusMsgAccess::FromNats(nm);
+    if (!msg) return;
+    if (tag->kind == BusSubTag::Topic && shared.wildcardSubscriptions > 0 &&
+        shared.IsOverlapCopy(sub, *msg)) {
+        CBusMsg::Free(msg);
+        return;
+    }
+    shared.OnMessage(msg, tag->kind == BusSubTag::Inbox);
 }
 
 void OnNatsSubComplete(void* closure) {
@@ -142,6 +167,35 @@ void BusSessionShared::PostEvent(int event, std::string info, int responseCode) 
     item.event.info = std::move(info);
     item.event.responseCode = responseCode;
     hub->Post(std::move(item));
+}
+
+bool BusSessionShared::IsOverlapCopy(const void* subscription, const CBusMsg& msg) {
+    // The server sends one copy per matching subscription, back to back; a copy is the same
+    // message again through a subscription that has not delivered it yet.
+    const void* data = nullptr;
+    size_t length = 0;
+    msg.GetBinaryAttachmentPtr(data, length);
+    const std::string_view payload(static_cast<const char*>(data), length);
+    std::string correlationId;
+    msg.GetCorrelationId(correlationId);
+    LastDelivery& last = lastDelivery;
+    const std::string& topic = BusMsgAccess::Topic(msg);
+    if (last.topic == topic && last.payload == payload && last.correlationId == correlationId &&
+        last.attachment == msg.AttachmentKind()) {
+        for (const void* seen : last.subscriptions)
+            if (seen == subscription) {
+                last.subscriptions.assign(1, subscription); // the same message published again
+                return false;
+            }
+        last.subscriptions.push_back(subscription);
+        return true;
+    }
+    last.topic = topic;
+    last.payload.assign(payload);
+    last.correlationId = std::move(correlationId);
+    last.attachment = msg.AttachmentKind();
+    last.subscriptions.assign(1, subscription);
+    return false;
 }
 
 void BusSessionShared::OnMessage(CBusMsg* msg, bool onInbox) {
@@ -299,7 +353,7 @@ int CBusSession::Connect() {
         const BusSubCode subCode = s == NATS_CONNECTION_AUTH_FAILED || s == NATS_NOT_PERMITTED
                                        ? BusSubCode::PermissionDenied
                                        : BusSubCode::ConnectFailed;
-        NatsFailure(kBusFail, s, subCode, "cannot connect to " + url);
+        NatsFailure(kBusFail, s, subCode, "cannot connect to " + UrlForLog(url));
         impl.shared->PostEvent(kBusEventConnectFailed, BusGetLastErrorInfo().errorText, static_cast<int>(s));
         return kBusFail;
     }
@@ -396,6 +450,7 @@ int CBusSession::TopicSubscribe(std::string_view topic, uint32_t flags) {
             natsSubscription_SetPendingLimits(sub, kPendingMsgs, kPendingBytes);
             natsSubscription_SetOnCompleteCB(sub, OnNatsSubComplete, tag);
             impl.subscriptions[subject] = sub;
+            if (CBusTopic::HasWildcard(topic)) ++impl.shared->wildcardSubscriptions;
         }
     }
     if (flags & (kBusSubscribeWaitForConfirm | kBusSubscribeRequestConfirm)) {
@@ -429,6 +484,7 @@ int CBusSession::TopicUnsubscribe(std::string_view topic, uint32_t) {
             return BusError(kBusNotFound, BusSubCode::NotFound, "not subscribed to " + std::string(topic));
         sub = it->second;
         impl.subscriptions.erase(it);
+        if (CBusTopic::HasWildcard(topic)) --impl.shared->wildcardSubscriptions;
     }
     natsSubscription_Unsubscribe(sub);
     natsSubscription_Destroy(sub);

@@ -195,6 +195,7 @@ TEST_F(BusSessionTest, ConnectFailureReportsEventTwoWithoutThePassword) {
     const Case cases[] = {
         {"wrong password", "", "secret-Wrong-9"},
         {"nobody listening", "127.0.0.1:1", "secret-Wrong-9"},
+        {"password in the host", "nats://alice:secret-Wrong-9@127.0.0.1:1", "secret-Wrong-9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +246,25 @@ TEST_F(BusSessionTest, PublishedTopicArrivesOnceAndExactlyAsPublished) {
     EXPECT_EQ(alice.messages[2].attachment, CBusMsg::Attachment::Text);
     EXPECT_EQ(alice.messages[2].payload, "last");
     EXPECT_NE(alice.callbackThread, std::this_thread::get_id());
+}
+
+TEST_F(BusSessionTest, OverlappingSubscriptionsDeliverEachMessageOnce) {
+    Recorder rec;
+    auto session = Open(rec, "alice");
+    ASSERT_EQ(session->Connect(), kBusOk);
+    for (const char* topic : {"T/dup/1", "T/dup/*", "T/>"})
+        ASSERT_EQ(session->TopicSubscribe(topic, kBusSubscribeWaitForConfirm), kBusOk);
+    // The same message twice is two messages; only the copies from overlapping subscriptions go.
+    for (const char* topic : {"T/dup/1", "T/dup/1", "T/dup/2", "T/other"})
+        ASSERT_EQ(session->SendMsg(*TextMsg(topic, "same")), kBusOk);
+    ASSERT_EQ(session->SendMsg(*TextMsg("T/end", "end")), kBusOk);
+    ASSERT_TRUE(rec.WaitFor([&] { return rec.Count("T/end") == 1; }));
+    std::this_thread::sleep_for(50ms);
+    std::lock_guard lock(rec.mutex);
+    EXPECT_EQ(rec.Count("T/dup/1"), 2u);
+    EXPECT_EQ(rec.Count("T/dup/2"), 1u);
+    EXPECT_EQ(rec.Count("T/other"), 1u);
+    EXPECT_EQ(rec.messages.size(), 5u);
 }
 
 TEST_F(BusSessionTest, UnsubscribedTopicStopsDelivering) {
