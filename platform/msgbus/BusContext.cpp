@@ -1,0 +1,146 @@
+#include "BusInternal.h"
+#include "BusSessionImpl.h"
+
+namespace {
+constexpr auto kSweepInterval = std::chrono::milliseconds(100);
+}
+
+int CBusLibrary::Initialize() {
+    static const natsStatus status = [] {
+        natsStatus s = nats_Open(-1);
+        if (s == NATS_OK) s = nats_SetMessageDeliveryPoolSize(1);
+        return s;
+    }();
+    return status == NATS_OK ? kBusOk : kBusFail;
+}
+
+CBusContext::CBusContext() : m_hub(std::make_shared<BusHub>()) {
+    CBusLibrary::Initialize();
+}
+
+CBusContext::~CBusContext() {
+    m_hub->Stop();
+}
+
+bool CBusContext::IsContextThread() const {
+    return m_hub->OnThread();
+}
+
+BusHub::BusHub() {
+    m_thread = std::thread([this] { Run(); });
+    m_threadId = m_thread.get_id();
+}
+
+BusHub::~BusHub() {
+    Stop();
+}
+
+void BusHub::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop) return;
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        if (OnThread())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    std::lock_guard lock(m_mutex);
+    for (Item& item : m_queue)
+        CBusMsg::Free(item.msg);
+    m_queue.clear();
+}
+
+void BusHub::Post(Item item) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stop) {
+            m_queue.push_back(std::move(item));
+            if (m_queue.size() == 1) m_wake.notify_one();
+            return;
+        }
+    }
+    CBusMsg::Free(item.msg);
+}
+
+void BusHub::Attach(uint64_t id, CBusSession* session) {
+    std::lock_guard lock(m_mutex);
+    m_sessions[id] = session;
+}
+
+void BusHub::Detach(uint64_t id) {
+    std::vector<Item> dropped;
+    {
+        std::unique_lock lock(m_mutex);
+        // Items already taken by the thread find the session gone and are dropped there.
+        m_sessions.erase(id);
+        std::vector<Item> kept;
+        for (Item& item : m_queue)
+            (item.sessionId == id ? dropped : kept).push_back(std::move(item));
+        m_queue.swap(kept);
+        if (!OnThread()) m_idle.wait(lock, [&] { return m_running != id; });
+    }
+    for (Item& item : dropped)
+        CBusMsg::Free(item.msg);
+}
+
+void BusHub::Run() {
+    // The whole queue is taken at once: the two vectors trade places and keep their capacity, so
+    // a steady stream of messages allocates nothing here.
+    std::vector<Item> batch;
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (m_queue.empty()) {
+            m_wake.wait_for(lock, kSweepInterval);
+            ExpireCacheRequests();
+            continue;
+        }
+        batch.swap(m_queue);
+        size_t next = 0;
+        while (next < batch.size() && !m_stop) {
+            Item& item = batch[next++];
+            auto it = m_sessions.find(item.sessionId);
+            if (it == m_sessions.end()) {
+                lock.unlock();
+                CBusMsg::Free(item.msg);
+                lock.lock();
+                continue;
+            }
+            CBusSession* session = it->second;
+            m_running = item.sessionId;
+            lock.unlock();
+            Dispatch(*session, item);
+            lock.lock();
+            m_running = 0;
+            m_idle.notify_all();
+        }
+        for (; next < batch.size(); ++next)
+            CBusMsg::Free(batch[next].msg);
+        batch.clear();
+        if (BusClock::now() - m_lastSweep >= kSweepInterval) ExpireCacheRequests();
+    }
+}
+
+void BusHub::Dispatch(CBusSession& session, Item& item) {
+    const CBusSession::Impl& impl = *session.m_impl;
+    if (item.msg) {
+        const int kept =
+            impl.callbacks.rxMsg ? impl.callbacks.rxMsg(&session, item.msg, impl.callbacks.rxMsgUser) : 0;
+        if (kept != 1) CBusMsg::Free(item.msg);
+    } else if (item.isEvent) {
+        if (impl.callbacks.event) impl.callbacks.event(&session, item.event, impl.callbacks.eventUser);
+    } else if (item.done) {
+        item.done(&session, item.requestId, item.result, item.user);
+    }
+}
+
+// Called with the hub's lock held; a session's lock is taken inside it, never the other way round.
+void BusHub::ExpireCacheRequests() {
+    const BusClock::time_point now = BusClock::now();
+    m_lastSweep = now;
+    for (auto& [id, session] : m_sessions)
+        session->m_impl->shared->ExpireCacheRequests(now, m_queue);
+}

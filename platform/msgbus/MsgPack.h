@@ -1,0 +1,102 @@
+#pragma once
+// The tree's one MessagePack reader and writer. The reader works in place over a buffer it does
+// not own and keeps the first error it meets: from then on every element reads as nil, so a
+// decoder can walk a damaged payload without checking each step. The writer fills a caller-sized
+// buffer, or a growing string, and likewise keeps its first error.
+
+#include "msgbus/MsgBusExport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class MsgPackError : uint8_t {
+    None,
+    Invalid,     // data ends inside an element, or the reserved byte 0xc1
+    Unsupported, // an extension type
+    Type,        // an element of another kind than expected, or text with a NUL for a C string
+    TooBig,      // text or data longer than its destination
+};
+
+ZEL_MSGBUS_API const char* MsgPackErrorText(MsgPackError error);
+
+enum class MsgPackType : uint8_t { Nil, Bool, Int, Uint, Float, Double, Str, Bin, Array, Map };
+
+// One element header. Int holds negative integers only; non-negative ones are Uint. For Str and
+// Bin, length is the byte count of the data that follows; for Array and Map the element count.
+struct MsgPackTag {
+    MsgPackType type = MsgPackType::Nil;
+    bool b = false;
+    int64_t i = 0;
+    uint64_t u = 0;
+    double d = 0;
+    uint32_t length = 0;
+
+    bool IsInteger() const { return type == MsgPackType::Int || type == MsgPackType::Uint; }
+};
+
+class ZEL_MSGBUS_API CMsgPackReader {
+public:
+    CMsgPackReader(const void* data, size_t length);
+
+    // The next element's header; nil once the reader is in error.
+    MsgPackTag ReadTag();
+    // The data bytes of a Str or Bin whose tag was just read, in place; empty in error.
+    std::string_view ReadBytes(uint32_t length);
+    // Bounded copy of a Str's data into a C-string buffer of size bytes: longer than size - 1 is
+    // "too big", a NUL inside is "type"; on either the destination becomes empty text.
+    bool CopyText(uint32_t length, char* dest, size_t size);
+    // Skips one whole element, with everything nested in it.
+    void Skip();
+
+    MsgPackError Error() const { return m_error; }
+    void Flag(MsgPackError error);
+    size_t Remaining() const { return m_end - m_pos; }
+    const char* Position() const { return m_pos; }
+
+private:
+    bool Need(size_t n);
+    uint64_t BigEndian(size_t n);
+
+    const char* m_pos;
+    const char* m_end;
+    MsgPackError m_error = MsgPackError::None;
+};
+
+class ZEL_MSGBUS_API CMsgPackWriter {
+public:
+    // Writes into buffer[0, capacity); a write that does not fit is "too big" and writes nothing.
+    CMsgPackWriter(void* buffer, size_t capacity);
+    // Appends to a string that grows as needed.
+    explicit CMsgPackWriter(std::string& out);
+    // Only counts the bytes it would write.
+    CMsgPackWriter() : m_countOnly(true) {}
+
+    void WriteNil();
+    void WriteBool(bool value);
+    void WriteInt(int64_t value);
+    void WriteUint(uint64_t value);
+    void WriteDouble(double value);
+    void WriteStr(std::string_view text);
+    void WriteBin(std::string_view bytes);
+    void StartArray(uint32_t count);
+    void StartMap(uint32_t count);
+    // Bytes that already are whole MessagePack elements.
+    void WriteRaw(std::string_view bytes);
+
+    MsgPackError Error() const { return m_error; }
+    size_t Size() const;
+
+private:
+    void Put(const void* bytes, size_t n);
+    void PutHeader(const void* header, size_t n, const void* data, size_t length);
+    void PutHeader(uint8_t lead, uint64_t value, size_t width, std::string_view data = {});
+
+    char* m_buffer = nullptr;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
+    std::string* m_out = nullptr;
+    bool m_countOnly = false;
+    MsgPackError m_error = MsgPackError::None;
+};
