@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the system, lays out a complete installation tree under build/install and starts the
-# demo broker for it (its state, keys and demo users stay in build/demo). The broker runs until
-# Ctrl-C; with --offscreen it is stopped again as soon as it is ready.
+# demo broker for it (its state, keys and demo users stay in build/demo/state). The broker runs
+# until Ctrl-C; with --offscreen it is stopped again as soon as it is ready.
 set -euo pipefail
 cd "$(dirname "$0")"
 offscreen=0
@@ -13,7 +13,7 @@ cmake --install build >/dev/null
 echo "installed to build/install"
 
 root="$PWD/build/install"
-state="$PWD/build/demo"
+state="$PWD/build/demo/state"
 broker="$PWD/build/Bin/DemoBroker"
 # Keys, users and the served tree are made once and kept; the fingerprints are pinned again
 # because an install lays out a fresh Config/ZelCrypto.ini.
