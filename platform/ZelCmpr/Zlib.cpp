@@ -50,6 +50,26 @@ bool CZlib::Deflate(std::string_view data, std::string& out) {
     return true;
 }
 
+bool CZlib::Gzip(std::string_view data, std::string& out) {
+    out.clear();
+    if (data.size() > std::numeric_limits<uInt>::max())
+        return false;
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&stream, static_cast<uLong>(data.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        out.clear();
+    return result == Z_STREAM_END;
+}
+
 bool CZlib::Inflate(std::string_view data, std::string& out, size_t limit) {
     out.clear();
     if (data.size() > std::numeric_limits<uInt>::max())

@@ -10,6 +10,8 @@ class CZlib {
 public:
     // A zlib stream of the bytes.
     static bool Deflate(std::string_view data, std::string& out);
+    // The bytes as one gzip member (the form of downloaded ".gz" files).
+    static bool Gzip(std::string_view data, std::string& out);
     // The bytes of exactly one complete zlib stream, at most limit of them.
     static bool Inflate(std::string_view data, std::string& out, size_t limit);
     // Unpacks a gzip file (one or more members) into outputPath; an existing output file is

@@ -1,0 +1,19 @@
+#pragma once
+// Error codes that the broker's servers put in a reply header.
+
+#include <cstdint>
+
+enum BrokerError : uint32_t {
+    BROKER_OK = 0,
+    // Login: wrong user id or password; locked after five wrong passwords in a row.
+    BROKER_BAD_LOGIN = 72100,
+    BROKER_LOCKED = 72101,
+    BROKER_UNKNOWN_TR = 90001,
+    BROKER_NOT_LOGGED_IN = 90002,
+    BROKER_BAD_REQUEST = 90003,
+    BROKER_NO_SUCH_FILE = 90004,
+    // A request about another user than the one logged in on the connection.
+    BROKER_OTHER_USER = 90005,
+    // No session key yet, or a body that does not open under it.
+    BROKER_NO_SESSION_KEY = 90006,
+};

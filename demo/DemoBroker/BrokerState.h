@@ -1,0 +1,36 @@
+#pragma once
+// The broker's state folder: the RSA server key (through the crypto module, loaded by name),
+// the Ed25519 key that signs the served tables, the demo users' password hashes and the served
+// tree. --init makes what is missing and pins both keys in the installation's
+// Config/ZelCrypto.ini; a run loads them.
+
+#include "IZelCrypto.h"
+#include "PasswordStore.h"
+#include "ServedTree.h"
+#include "ZelCommon/ModuleLoader.h"
+
+#include <memory>
+#include <string>
+
+class CBrokerState {
+public:
+    static bool Init(const std::string& stateDir, const std::string& installRoot, std::string& error);
+    bool Load(const std::string& stateDir, std::string& error);
+
+    IZelCrypto* Crypto() const { return m_crypto.Get(); }
+    const std::string& ServerPublicKey() const { return m_publicKey; }
+    const std::string& ServerPrivateKey() const { return m_privateKey; }
+    CPasswordStore& Passwords() { return m_passwords; }
+    const CServedTree& Tree() const { return *m_tree; }
+
+    static std::string ServerKeyFile(const std::string& dir) { return dir + "/server-key.der"; }
+    static std::string ServerPublicFile(const std::string& dir) { return dir + "/server-key.pub.der"; }
+    static std::string VersionKeyFile(const std::string& dir) { return dir + "/version-key.der"; }
+    static std::string TreeFolder(const std::string& dir) { return dir + "/served"; }
+
+private:
+    CModuleObject<IZelCrypto> m_crypto;
+    std::string m_publicKey, m_privateKey;
+    CPasswordStore m_passwords;
+    std::unique_ptr<CServedTree> m_tree;
+};

@@ -1,0 +1,69 @@
+#include "DemoBroker/DemoUsers.h"
+
+#include "ZelCommon/UtilLib.h"
+
+namespace {
+
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
+
+CDemoAccount Securities(const std::string& owner, const std::string& account, const char* name) {
+    return {"STOCK", owner, "S", "9A95", account, Big5(name), "8120001234567", "Y", "Y", "Y", "Y"};
+}
+
+CDemoAccount Futures(const std::string& owner, const std::string& account, const char* name) {
+    return {"FUTURE", owner, "F", "F029000", account, Big5(name), "8120007654321", "N", "N", "N", "Y"};
+}
+
+// One user of each group text (ninth character of the id: other, 2-4, 5-6, 7-9), both login
+// kinds, both rights sets, and one user without accounts.
+std::vector<CDemoUser> MakeUsers() {
+    return {
+        {"DEMO01",
+         1,
+         "999",
+         "A123456789",
+         Big5("王小明"),
+         {Securities("A123456789", "0012345", "王小明"), Futures("A123456789", "0100201", "王小明")}},
+        {"DEMO00023",
+         1,
+         "370",
+         "B223456781",
+         Big5("陳美玲"),
+         {Securities("B223456781", "0023456", "陳美玲")}},
+        {"DEMO000052",
+         2,
+         "370",
+         "C123456782",
+         Big5("林志豪"),
+         {Securities("C123456782", "0034567", "林志豪"), Futures("C123456782", "0100302", "林志豪")}},
+        {"DEMO000071", 2, "999", "D223456783", Big5("張家瑜"), {}},
+    };
+}
+
+} // namespace
+
+const std::vector<CDemoUser>& CDemoUsers::All() {
+    static const std::vector<CDemoUser> users = MakeUsers();
+    return users;
+}
+
+const CDemoUser* CDemoUsers::Find(const std::string& userId) {
+    for (const CDemoUser& user : All())
+        if (user.id == userId) return &user;
+    return nullptr;
+}
+
+const std::vector<CDemoAccount>& CDemoUsers::AccountsOf(const std::string& userId) {
+    static const std::vector<CDemoAccount> none;
+    const CDemoUser* user = Find(userId);
+    return user ? user->accounts : none;
+}
+
+bool CDemoUsers::Owns(const std::string& userId, const std::string& market, const std::string& brokerId,
+                      const std::string& account) {
+    for (const CDemoAccount& a : AccountsOf(userId))
+        if (a.market == market && a.brokerId == brokerId && a.account == account) return true;
+    return false;
+}

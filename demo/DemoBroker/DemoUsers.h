@@ -1,0 +1,41 @@
+#pragma once
+// The demo broker's users and their trading accounts: a fixed table, so that the servers and the
+// demo market's order rules agree on who owns which account. Passwords are not here: they are
+// drawn at installation time and kept only as hashes (CPasswordStore).
+
+#include <string>
+#include <vector>
+
+struct CDemoAccount {
+    std::string listKey;  // first list key: the group the account is listed under
+    std::string ownerId;  // person id of the owner
+    std::string market;   // "S" securities, "F" futures
+    std::string brokerId; // 7 characters
+    std::string account;  // 7 digits
+    std::string name;     // Big5
+    std::string bankAccount;
+    std::string tse, otc, credit, dayTrade; // "Y" or "N"
+};
+
+struct CDemoUser {
+    std::string id;
+    int loginKind = 1;    // 2 answers the kind flag "Y"
+    std::string rights;   // three digits, e.g. "370"
+    std::string secondId; // person id
+    std::string name;     // Big5
+    std::vector<CDemoAccount> accounts;
+};
+
+class CDemoUsers {
+public:
+    static const std::vector<CDemoUser>& All();
+    // Exact, case-sensitive match of the user id; null when there is no such user.
+    static const CDemoUser* Find(const std::string& userId);
+    // The user's accounts; empty for an unknown user.
+    static const std::vector<CDemoAccount>& AccountsOf(const std::string& userId);
+    // Whether the account (market, broker id, account number) belongs to the user.
+    static bool Owns(const std::string& userId, const std::string& market, const std::string& brokerId,
+                     const std::string& account);
+    // The user name of the CONNECT proxy; it is no trading user.
+    static const char* ProxyUser() { return "proxy"; }
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The file server: TR 30001 "key 0x01 segment 0x01" answered with "key 0x01 segment 0x01 more
+// 0x01 total 0x01", the segment's bytes and one closing byte, as plain frames or inside HTTP
+// POST requests (told apart per request; replies keep the connection alive). Requests carry the
+// tag "qzvtk" where the main server would read the user id; a frame without it, or one that
+// does not parse, closes its connection.
+
+#include <QTcpServer>
+
+class CServedTree;
+
+class CFileServer {
+public:
+    CFileServer(const CServedTree& tree, size_t segmentSize);
+    uint16_t Listen();
+
+private:
+    void Accept();
+    std::string Answer(const std::string& body, uint32_t& errorCode) const;
+
+    const CServedTree& m_tree;
+    size_t m_segmentSize;
+    QTcpServer m_server;
+};

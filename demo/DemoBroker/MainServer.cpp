@@ -1,0 +1,99 @@
+#include "MainServer.h"
+
+#include "BrokerState.h"
+#include "FrameStream.h"
+#include "Zlib.h"
+
+#include <QTcpSocket>
+
+#include <cstdio>
+#include <memory>
+
+struct CMainServer::Connection {
+    CFrameStream stream{false};
+    CMainSession session;
+};
+
+CMainServer::CMainServer(CBrokerState& state, const CTrRegistry& registry, Options options)
+    : m_state(state), m_registry(registry), m_options(options) {
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
+}
+
+uint16_t CMainServer::Listen() {
+    return m_server.listen(QHostAddress::LocalHost, 0) ? m_server.serverPort() : 0;
+}
+
+void CMainServer::Accept() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto connection = std::make_shared<Connection>();
+        connection->session.mainPort = m_server.serverPort();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
+            QByteArray bytes = socket->readAll();
+            connection->stream.Append(bytes.constData(), size_t(bytes.size()));
+            CRequestFrame frame;
+            for (;;) {
+                CFrameStream::Status status = connection->stream.Next(frame);
+                if (status == CFrameStream::Status::NeedMore) return;
+                if (status == CFrameStream::Status::Bad) {
+                    std::fprintf(stderr, "main: bad frame, connection closed\n");
+                    socket->abort();
+                    return;
+                }
+                for (const std::string& out : Serve(connection->session, frame))
+                    socket->write(out.data(), qint64(out.size()));
+            }
+        });
+    }
+}
+
+std::vector<std::string> CMainServer::Serve(CMainSession& session, const CRequestFrame& frame) {
+    IZelCrypto* crypto = m_state.Crypto();
+    const auto key = reinterpret_cast<const uint8_t*>(session.sessionKey.data());
+    CTrRequest request{frame.header, frame.body, frame.header.encrypted != 0};
+    CTrReply reply;
+    if (request.encrypted) {
+        uint8_t* plain = nullptr;
+        int plainLength = 0;
+        if (session.sessionKey.size() == size_t(IZelCrypto::kSessionKeySize) &&
+            crypto->Decrypt(reinterpret_cast<const uint8_t*>(frame.body.data()), int(frame.body.size()),
+                            &plain, &plainLength, key) != -1) {
+            request.body.assign(reinterpret_cast<char*>(plain), size_t(plainLength));
+            crypto->FreeBuffer(plain);
+            reply = m_registry.Handle(session, request);
+        } else {
+            request.encrypted = false; // nothing to seal the answer with either
+            reply = CTrReply::Error(BROKER_NO_SESSION_KEY, "the request does not open under the session key");
+        }
+    } else {
+        reply = m_registry.Handle(session, request);
+    }
+    CReplyHeader header;
+    header.errorCode = reply.errorCode;
+    std::string body = std::move(reply.body);
+    std::string deflated;
+    if (m_options.compress && !body.empty() && CZlib::Deflate(body, deflated)) {
+        header.compressed = 1;
+        header.uncompressedLength = uint32_t(body.size());
+        body = std::move(deflated);
+    }
+    // A session key set by this very request (TR 11) seals nothing of its own reply: the request
+    // came in plain.
+    if (request.encrypted) {
+        uint8_t* sealed = nullptr;
+        int sealedLength = 0;
+        if (crypto->Encrypt(reinterpret_cast<const uint8_t*>(body.data()), int(body.size()), &sealed,
+                            &sealedLength,
+                            reinterpret_cast<const uint8_t*>(session.sessionKey.data())) == -1) {
+            header = CReplyHeader{};
+            header.errorCode = BROKER_NO_SESSION_KEY;
+            body.clear();
+        } else {
+            header.encrypted = 1;
+            header.decryptedLength = uint32_t(body.size());
+            body.assign(reinterpret_cast<char*>(sealed), size_t(sealedLength));
+            crypto->FreeBuffer(sealed);
+        }
+    }
+    return MakeReplyFrames(frame.header, header, body, m_options.segmentSize);
+}

@@ -1,0 +1,132 @@
+#include "PasswordStore.h"
+
+#include "DemoBroker/DemoUsers.h"
+#include "StateFiles.h"
+#include "ZelCommon/Profile.h"
+
+#include <QByteArray>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace {
+
+constexpr size_t kSaltSize = 16;
+constexpr size_t kHashSize = 32;
+constexpr int kPasswordLength = 14;
+
+std::string Hex(const std::string& bytes) {
+    return QByteArray::fromStdString(bytes).toHex().toStdString();
+}
+std::string Unhex(const std::string& text) {
+    return QByteArray::fromHex(QByteArray::fromStdString(text)).toStdString();
+}
+
+std::string Pbkdf2(const std::string& password, const std::string& salt, int iterations) {
+    std::string out(kHashSize, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), int(salt.size()), iterations,
+                          EVP_sha256(), int(out.size()), reinterpret_cast<unsigned char*>(out.data())) != 1)
+        return {};
+    return out;
+}
+
+// Letters and digits that cannot be mistaken for one another; fits the 16-byte password field
+// of the login block.
+bool RandomPassword(std::string& password) {
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    constexpr unsigned count = sizeof(alphabet) - 1;
+    password.clear();
+    while (password.size() < size_t(kPasswordLength)) {
+        unsigned char byte = 0;
+        if (RAND_bytes(&byte, 1) != 1) return false;
+        if (byte < 256 - 256 % count) // no bias towards the first letters
+            password += alphabet[byte % count];
+    }
+    return true;
+}
+
+} // namespace
+
+bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
+    if (CStateFiles::Exists(HashFile(stateDir))) return true;
+    std::string hashes = "; Salted PBKDF2-HMAC-SHA256 hashes of the demo users' passwords.\n";
+    std::string note =
+        "; Passwords of the demo broker's users, drawn at installation. Kept here once, for you;\n"
+        "; the broker itself keeps only their hashes.\n";
+    std::vector<std::string> names;
+    for (const CDemoUser& user : CDemoUsers::All())
+        names.push_back(user.id);
+    names.push_back(CDemoUsers::ProxyUser());
+    for (const std::string& name : names) {
+        std::string password, salt(kSaltSize, '\0');
+        if (!RandomPassword(password) ||
+            RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+            return false;
+        std::string hash = Pbkdf2(password, salt, kIterations);
+        if (hash.empty()) return false;
+        hashes += "[" + name + "]\nSalt=" + Hex(salt) + "\nIterations=" + std::to_string(kIterations) +
+                  "\nHash=" + Hex(hash) + "\n";
+        const CDemoUser* user = CDemoUsers::Find(name);
+        note += "[" + name + "]\n";
+        if (user)
+            note += "LoginKind=" + std::to_string(user->loginKind) + "\nRights=" + user->rights +
+                    "\nAccounts=" + std::to_string(user->accounts.size()) + "\n";
+        note += "Password=" + password + "\n";
+        OPENSSL_cleanse(password.data(), password.size());
+    }
+    bool ok = CStateFiles::WritePrivate(CredentialsFile(stateDir), note) &&
+              CStateFiles::WritePrivate(HashFile(stateDir), hashes);
+    OPENSSL_cleanse(note.data(), note.size());
+    return ok;
+}
+
+bool CPasswordStore::Load(const std::string& stateDir) {
+    m_entries.clear();
+    const std::string file = HashFile(stateDir);
+    std::vector<std::string> names;
+    for (const CDemoUser& user : CDemoUsers::All())
+        names.push_back(user.id);
+    names.push_back(CDemoUsers::ProxyUser());
+    for (const std::string& name : names) {
+        Entry entry;
+        entry.salt = Unhex(CProfile::GetString(file, name, "Salt"));
+        entry.hash = Unhex(CProfile::GetString(file, name, "Hash"));
+        entry.iterations = CProfile::GetInt(file, name, "Iterations");
+        if (entry.salt.size() != kSaltSize || entry.hash.size() != kHashSize || entry.iterations < 1)
+            return false;
+        m_entries[name] = entry;
+    }
+    return true;
+}
+
+bool CPasswordStore::Matches(const Entry* entry, const std::string& password) const {
+    // An unknown user costs the same hashing as a known one.
+    static const Entry dummy{std::string(kSaltSize, '\0'), std::string(kHashSize, '\0')};
+    const Entry& used = entry ? *entry : dummy;
+    std::string hash = Pbkdf2(password, used.salt, used.iterations);
+    bool same = hash.size() == kHashSize && CRYPTO_memcmp(hash.data(), used.hash.data(), kHashSize) == 0;
+    return entry && same;
+}
+
+CPasswordStore::Result CPasswordStore::Check(const std::string& userId, const std::string& password) {
+    auto found = m_entries.find(userId);
+    Entry* entry = found != m_entries.end() && userId != CDemoUsers::ProxyUser() ? &found->second : nullptr;
+    bool match = Matches(entry, password);
+    if (entry && entry->failures >= kLockAfter) return Result::Locked;
+    if (match) {
+        entry->failures = 0;
+        return Result::Accepted;
+    }
+    if (entry && ++entry->failures >= kLockAfter) return Result::Locked;
+    return Result::Wrong;
+}
+
+bool CPasswordStore::CheckProxy(const std::string& user, const std::string& password) const {
+    auto found = m_entries.find(CDemoUsers::ProxyUser());
+    bool nameOk = user.size() == std::string(CDemoUsers::ProxyUser()).size() &&
+                  CRYPTO_memcmp(user.data(), CDemoUsers::ProxyUser(), user.size()) == 0;
+    bool match = Matches(found != m_entries.end() ? &found->second : nullptr, password);
+    return nameOk && match;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The demo users' passwords. They are drawn once, at installation time, written once to a
+// credentials note for the person trying the demo, and otherwise kept only as salted
+// PBKDF2-HMAC-SHA256 hashes. A check compares hashes in constant time; five wrong passwords in a
+// row lock the user until the broker restarts.
+
+#include <map>
+#include <string>
+
+class CPasswordStore {
+public:
+    enum class Result { Accepted, Wrong, Locked };
+    static constexpr int kLockAfter = 5;
+    static constexpr int kIterations = 60000;
+
+    static std::string HashFile(const std::string& stateDir) { return stateDir + "/demo-users.ini"; }
+    static std::string CredentialsFile(const std::string& stateDir) {
+        return stateDir + "/demo-credentials.ini";
+    }
+
+    // Draws passwords for every demo user and the proxy user, writes the hash file and the
+    // credentials note (both 0600). Does nothing when the hash file exists.
+    static bool CreateIfMissing(const std::string& stateDir);
+
+    bool Load(const std::string& stateDir);
+    // A trading user's login; counts wrong passwords towards the lock.
+    Result Check(const std::string& userId, const std::string& password);
+    // The proxy user's credentials (no lock: the proxy answers 407 and closes).
+    bool CheckProxy(const std::string& user, const std::string& password) const;
+
+private:
+    struct Entry {
+        std::string salt, hash;
+        int iterations = kIterations;
+        int failures = 0;
+    };
+    bool Matches(const Entry* entry, const std::string& password) const;
+
+    std::map<std::string, Entry> m_entries;
+};

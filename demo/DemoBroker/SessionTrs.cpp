@@ -1,0 +1,121 @@
+#include "BrokerState.h"
+#include "BrokerTrs.h"
+#include "DemoBroker/DemoUsers.h"
+#include "TextFields.h"
+#include "TrRegistry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <openssl/crypto.h>
+
+namespace {
+
+// The TRs the client sends as JSON requests on the message bus.
+constexpr const char* kJsonTrList =
+    "11022 122102 122104 131020 133083 410100 410200 420102 420503 500204 510206 880500";
+
+CTrReply PublicKey(CBrokerState& state) {
+    char length[8];
+    std::snprintf(length, sizeof(length), "%03d", int(state.ServerPublicKey().size()));
+    return {BROKER_OK, length + state.ServerPublicKey()};
+}
+
+CTrReply SessionKey(CBrokerState& state, CMainSession& session, const CTrRequest& request) {
+    const std::string& body = request.body;
+    int length = body.size() >= 3 ? std::atoi(body.substr(0, 3).c_str()) : -1;
+    if (length <= 0 || body.size() != size_t(3 + length))
+        return CTrReply::Error(BROKER_BAD_REQUEST, "bad session key block");
+    IZelCrypto* crypto = state.Crypto();
+    uint8_t* key = nullptr;
+    int keyLength = 0;
+    const std::string& privateKey = state.ServerPrivateKey();
+    if (!crypto->DecryptKey(reinterpret_cast<const uint8_t*>(body.data() + 3), length,
+                            reinterpret_cast<const uint8_t*>(privateKey.data()), int(privateKey.size()), &key,
+                            &keyLength) ||
+        keyLength != IZelCrypto::kSessionKeySize) {
+        crypto->FreeBuffer(key);
+        return CTrReply::Error(BROKER_NO_SESSION_KEY, "the session key does not open");
+    }
+    session.sessionKey.assign(reinterpret_cast<char*>(key), size_t(keyLength));
+    crypto->FreeBuffer(key);
+    // A new key starts a new session: whoever was logged in must log in again.
+    session.userId.clear();
+    return {};
+}
+
+CTrReply Login(CBrokerState& state, CMainSession& session, const CTrRequest& request) {
+    // The password travels only inside the sealed body.
+    if (!request.encrypted) return CTrReply::Error(BROKER_NO_SESSION_KEY, "the login must come encrypted");
+    if (request.body.size() < 30) return CTrReply::Error(BROKER_BAD_REQUEST, "short login body");
+    const std::string userId = TrimmedField(request.body, 0, 10);
+    std::string password = request.body.substr(10, 20);
+    password.erase(password.find_last_not_of(' ') + 1);
+    CPasswordStore::Result result = state.Passwords().Check(userId, password);
+    OPENSSL_cleanse(password.data(), password.size());
+    const CDemoUser* user = CDemoUsers::Find(userId);
+    if (result == CPasswordStore::Result::Locked) {
+        std::fprintf(stderr, "main: login of %s refused: locked\n", userId.c_str());
+        return CTrReply::Error(BROKER_LOCKED, "locked after too many wrong passwords");
+    }
+    if (result != CPasswordStore::Result::Accepted || !user) {
+        std::fprintf(stderr, "main: login refused: wrong user id or password\n");
+        return CTrReply::Error(BROKER_BAD_LOGIN, "wrong user id or password");
+    }
+    session.userId = user->id;
+    session.loginKind = user->loginKind;
+    std::fprintf(stderr, "main: %s logged in\n", user->id.c_str());
+    return {BROKER_OK, MakeLoginReply(*user, session.mainPort)};
+}
+
+} // namespace
+
+std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort) {
+    std::string reply;
+    reply += PadField(user.id, 10);
+    reply += PadField(user.secondId, 10);
+    reply += PadField(user.name, 40);
+    reply += "1";                             // 60 first flag byte
+    reply += PadField(user.rights, 3);        // 61-63 rights digits
+    reply += "N";                             // 64 password change not asked
+    reply += " ";                             // 65
+    reply += "N";                             // 66 certificate flag
+    reply += "001";                           // 67 code J
+    reply += "001";                           // 70 code K
+    reply += user.loginKind == 2 ? "Y" : "N"; // 73 kind flag
+    reply += "N0YY";                          // 74-77 notice, logout notice, warrant, market-order consent
+    reply += "0";                             // 78 no message bus yet
+    reply += std::string(218 - reply.size(), ' ');
+    reply += PadField("S1/127.0.0.1:" + std::to_string(mainPort) + "/" + user.id, 32);
+    reply += std::string(32, ' '); // 250 cache name
+    reply += "0";                  // 282 compression level
+    reply += PadField(kJsonTrList, 100);
+    return reply;
+}
+
+void RegisterSessionTrs(CTrRegistry& registry, CBrokerState& state) {
+    using Access = CTrRegistry::Access;
+    registry.Add(10, Access::Anyone, [&state](CMainSession&, const CTrRequest&) { return PublicKey(state); });
+    registry.Add(11, Access::Anyone, [&state](CMainSession& session, const CTrRequest& request) {
+        return SessionKey(state, session, request);
+    });
+    for (uint32_t tr : {20000u, 20003u})
+        registry.Add(tr, Access::Anyone, [&state](CMainSession& session, const CTrRequest& request) {
+            return Login(state, session, request);
+        });
+    registry.Add(20001, Access::LoggedIn, [](CMainSession& session, const CTrRequest&) {
+        std::fprintf(stderr, "main: %s logged out\n", session.userId.c_str());
+        session.userId.clear();
+        return CTrReply{};
+    });
+    registry.Add(2, Access::Anyone, [](CMainSession&, const CTrRequest&) { return CTrReply{}; });
+    // The certificate confirmation: the communications process writes the user id into the first
+    // ten bytes of 100039; 100040 carries the signed confirmation text, which the demo accepts.
+    registry.Add(100039, Access::LoggedIn, [](CMainSession& session, const CTrRequest& request) {
+        std::string userId = request.body.substr(0, 10);
+        userId.erase(std::min(userId.find('\0'), userId.find(' ')));
+        if (userId != session.userId) return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
+        return CTrReply{};
+    });
+    registry.Add(100040, Access::LoggedIn, [](CMainSession&, const CTrRequest&) { return CTrReply{}; });
+}

@@ -1,0 +1,83 @@
+// The demo broker.
+//   DemoBroker --init --state DIR --install ROOT   once per installation: keys, users, served tree,
+//                                                  and the key fingerprints pinned in ROOT/Config
+//   DemoBroker --state DIR --install ROOT          runs the servers on free 127.0.0.1 ports, writes
+//                                                  them into ROOT/Data/PelionData.xml and prints
+//                                                  "DemoBroker ready main=<port> file=<port> proxy=<port>"
+// Passwords are never taken from or shown on the command line: the users' passwords are drawn
+// by --init and written once to DIR/demo-credentials.ini.
+
+#include "BrokerState.h"
+#include "BrokerTrs.h"
+#include "ConnectProxy.h"
+#include "FileServer.h"
+#include "MainServer.h"
+#include "PelionDataFile.h"
+#include "TrRegistry.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+void Quit(int) {
+    QCoreApplication::quit();
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "DemoBroker: %s\n", text.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The local demo broker: main server, file server and CONNECT proxy.");
+    parser.addHelpOption();
+    QCommandLineOption init("init", "Make the keys, the demo users and the served tree, and pin the keys.");
+    QCommandLineOption state("state", "The broker's state folder.", "DIR");
+    QCommandLineOption install("install", "The installation root to serve and configure.", "ROOT");
+    QCommandLineOption segment("segment-size", "Main-server replies longer than this go in segments.",
+                               "BYTES", "16384");
+    QCommandLineOption compress("compress-replies", "Deflate main-server reply bodies (a test switch).");
+    parser.addOptions({init, state, install, segment, compress});
+    parser.process(app);
+    const std::string stateDir = parser.value(state).toStdString();
+    const std::string installRoot = parser.value(install).toStdString();
+    if (stateDir.empty() || installRoot.empty()) return Fail("--state and --install are required");
+    std::string error;
+    if (parser.isSet(init)) {
+        if (!CBrokerState::Init(stateDir, installRoot, error)) return Fail(error);
+        std::printf("DemoBroker initialised; demo users and passwords: %s\n",
+                    CPasswordStore::CredentialsFile(stateDir).c_str());
+        return 0;
+    }
+    bool sizeOk = false;
+    const uint segmentSize = parser.value(segment).toUInt(&sizeOk);
+    if (!sizeOk || segmentSize == 0) return Fail("--segment-size takes a positive number");
+
+    CBrokerState broker;
+    if (!broker.Load(stateDir, error)) return Fail(error);
+    CTrRegistry registry;
+    RegisterSessionTrs(registry, broker);
+    RegisterListTrs(registry);
+    RegisterFormTrs(registry, broker, segmentSize);
+    CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
+    CFileServer fileServer(broker.Tree(), 16 * 1024);
+    CConnectProxy proxy(broker.Passwords());
+    const uint16_t mainPort = mainServer.Listen(), filePort = fileServer.Listen(), proxyPort = proxy.Listen();
+    if (!mainPort || !filePort || !proxyPort) return Fail("cannot listen on 127.0.0.1");
+    if (!CPelionDataFile::WriteServers(installRoot + "/Data/PelionData.xml", "127.0.0.1", mainPort, filePort,
+                                       error))
+        return Fail(error);
+    std::signal(SIGTERM, Quit);
+    std::signal(SIGINT, Quit);
+    std::printf("DemoBroker ready main=%u file=%u proxy=%u\n", mainPort, filePort, proxyPort);
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,197 @@
+// The main server as the communications process meets it: key exchange, encrypted login with
+// its lock, the lists, segments and compression, and what closes a connection.
+
+#include "BrokerClient.h"
+#include "DemoBrokerFixture.h"
+#include "ZelCommon/EnvMgr.h"
+#include "Zlib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+const std::string kBin = std::string(ZEL_BINARY_DIR) + "/Bin";
+
+std::string Field(const std::string& value, size_t width) {
+    std::string out = value.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+// "%03d" + the server's public key, then the session key under it.
+class MainServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartBroker()); }
+    void TearDown() override { CEnvMgr::Reset(); }
+
+    virtual bool StartBroker(const QStringList& extra = {}) {
+        m_broker = std::make_unique<CDemoBrokerFixture>();
+        if (!m_broker->Start(extra)) {
+            ADD_FAILURE() << m_broker->Output();
+            return false;
+        }
+        // The client reads the pinned key from the installation that --init configured.
+        CEnvMgr::Reset(m_broker->Root() + "/Bin/Pelion");
+        return m_crypto.Load(kBin) && m_crypto.MakeKey();
+    }
+
+    // Public key, session key; true when both steps were answered without error.
+    bool ExchangeKeys(CBrokerClient& client) {
+        CBrokerReply key = client.Call(10, "");
+        if (!key.ok || key.header.errorCode) return false;
+        std::string inflated;
+        if (key.header.compressed && CZlib::Inflate(key.body, inflated, 1 << 20)) key.body = inflated;
+        if (key.body.size() < 3) return false;
+        EXPECT_EQ(std::stoi(key.body.substr(0, 3)), int(key.body.size() - 3));
+        std::string block = m_crypto.KeyBlock(key.body.substr(3));
+        if (block.empty()) return false;
+        CBrokerReply ack = client.Call(11, block);
+        return ack.ok && ack.header.errorCode == 0;
+    }
+    CBrokerReply Login(CBrokerClient& client, const std::string& user, const std::string& password,
+                       uint32_t tr = 20000) {
+        std::string body = Field(user, 10) + Field(password, 20) + "E" + Field("1234", 6) + Field("5678", 6) +
+                           Field("40000", 6) + "1";
+        return client.Call(tr, m_crypto.Seal(body), true);
+    }
+
+    std::unique_ptr<CDemoBrokerFixture> m_broker;
+    CClientCrypto m_crypto;
+};
+
+TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(ExchangeKeys(client));
+
+    const std::string password = m_broker->Password("DEMO01");
+    ASSERT_FALSE(password.empty());
+    CBrokerReply login = Login(client, "DEMO01", password);
+    ASSERT_TRUE(login.ok);
+    EXPECT_EQ(login.header.errorCode, 0u);
+    EXPECT_EQ(login.header.encrypted, 1);
+    EXPECT_EQ(login.header.trNumber, 20000u);
+    EXPECT_EQ(login.header.requesterWindow, 0x1234u);
+    EXPECT_EQ(login.header.requestKey, 77);
+    std::string reply = m_crypto.Open(login.body);
+    ASSERT_EQ(reply.size(), 383u);
+    EXPECT_EQ(login.header.decryptedLength, 383u);
+    EXPECT_EQ(reply.substr(0, 10), Field("DEMO01", 10));
+    EXPECT_EQ(reply.substr(61, 3), "999");
+    EXPECT_EQ(reply[73], 'N'); // login kind 1
+    EXPECT_EQ(reply[78], '0'); // no message bus
+    EXPECT_EQ(reply.substr(218, 32),
+              Field("S1/127.0.0.1:" + std::to_string(m_broker->MainPort()) + "/DEMO01", 32));
+    EXPECT_EQ(reply.substr(283, 6), "11022 ");
+
+    // Account list: a 4-character count and 105-byte records of the user's accounts.
+    CBrokerReply accounts = client.Call(10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
+    ASSERT_TRUE(accounts.ok);
+    EXPECT_EQ(accounts.header.errorCode, 0u);
+    EXPECT_EQ(accounts.header.encrypted, 0);
+    ASSERT_EQ(accounts.body.size(), 4u + 2 * 105);
+    EXPECT_EQ(accounts.body.substr(0, 4), "0002");
+    EXPECT_EQ(accounts.body.substr(4 + 18, 10), "A123456789"); // owner id of the first record
+
+    CBrokerReply alt = client.Call(10022, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
+    EXPECT_EQ(alt.body.size(), 4u + 2 * 103);
+
+    CBrokerReply ca = client.Call(10021, Field("DEMO01", 10));
+    ASSERT_EQ(ca.body.size(), 4u + 66);
+    EXPECT_EQ(ca.body.substr(0, 4), "0001");
+    EXPECT_EQ(ca.body.substr(4 + 55, 11), "A123456789N");
+
+    // Lists are served only for the logged-in user.
+    EXPECT_EQ(client.Call(10020, Field("DEMO00023", 10) + Field("", 10) + "Y").header.errorCode, 90005u);
+    EXPECT_EQ(client.Call(10021, Field("DEMO00023", 10)).header.errorCode, 90005u);
+
+    // The password appears in no output of the broker.
+    EXPECT_EQ(m_broker->StandardError().toStdString().find(password), std::string::npos);
+}
+
+TEST_F(MainServerTest, KindTwoUserWithoutAccounts) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    CBrokerReply login = Login(client, "DEMO000071", m_broker->Password("DEMO000071"), 20003);
+    ASSERT_EQ(login.header.errorCode, 0u);
+    std::string reply = m_crypto.Open(login.body);
+    ASSERT_EQ(reply.size(), 383u);
+    EXPECT_EQ(reply[73], 'Y');
+    EXPECT_EQ(reply.substr(61, 3), "999");
+    EXPECT_EQ(client.Call(10022, Field("DEMO000071", 10) + Field("", 10) + "Y").body, "0000");
+    EXPECT_EQ(client.Call(10021, Field("DEMO000071", 10)).body, "0000");
+}
+
+TEST_F(MainServerTest, FiveWrongPasswordsLockTheUser) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    std::vector<uint32_t> codes;
+    for (int i = 0; i < 5; ++i)
+        codes.push_back(Login(client, "DEMO00023", "wrong" + std::to_string(i)).header.errorCode);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{72100, 72100, 72100, 72100, 72101}));
+    EXPECT_EQ(Login(client, "DEMO00023", m_broker->Password("DEMO00023")).header.errorCode, 72101u);
+    // The lock holds on a new connection too, and does not touch other users.
+    CBrokerClient other(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(other));
+    EXPECT_EQ(Login(other, "DEMO00023", m_broker->Password("DEMO00023")).header.errorCode, 72101u);
+    EXPECT_EQ(Login(other, "DEMO01", m_broker->Password("DEMO01")).header.errorCode, 0u);
+    // An unknown user is a wrong login, not a different answer.
+    EXPECT_EQ(Login(other, "NOSUCH", "x").header.errorCode, 72100u);
+}
+
+TEST_F(MainServerTest, RequestsThatAreRefused) {
+    CBrokerClient client(m_broker->MainPort());
+    // Before a login: lists are refused; the poll is answered.
+    EXPECT_EQ(client.Call(10020, Field("DEMO01", 10) + Field("", 10) + "Y").header.errorCode, 90002u);
+    EXPECT_EQ(client.Call(2, "").header.errorCode, 0u);
+    EXPECT_EQ(client.Call(123456, "").header.errorCode, 90001u);
+    // A plain login carries the password in the clear: refused without a look at it.
+    std::string body = Field("DEMO01", 10) + Field(m_broker->Password("DEMO01"), 20) + "E";
+    EXPECT_EQ(client.Call(20000, body).header.errorCode, 90006u);
+    // An encrypted request before any session key.
+    EXPECT_EQ(client.Call(20000, "garbage", true).header.errorCode, 90006u);
+}
+
+TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {
+    CBrokerClient good(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(good));
+    CBrokerClient bad(m_broker->MainPort());
+    std::string frame = bad.Frame(2, "");
+    frame[0] = char(0x05); // a body length above 64 MiB
+    bad.SendRaw(frame);
+    EXPECT_TRUE(bad.ClosedByServer());
+    EXPECT_EQ(good.Call(2, "").header.errorCode, 0u);
+}
+
+class SegmentedServerTest : public MainServerTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartBroker({"--segment-size", "40", "--compress-replies"})); }
+};
+
+TEST_F(SegmentedServerTest, LongRepliesComeInSegmentsCompressedThenSealed) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    CBrokerReply login = Login(client, "DEMO01", m_broker->Password("DEMO01"));
+    ASSERT_EQ(login.header.errorCode, 0u);
+    ASSERT_GT(login.segments, 1);
+    EXPECT_EQ(login.moreFlags.back(), 0);
+    EXPECT_EQ(std::count(login.moreFlags.begin(), login.moreFlags.end(), 1), login.segments - 1);
+    EXPECT_EQ(login.header.compressed, 1);
+    EXPECT_EQ(login.header.uncompressedLength, 383u);
+    std::string deflated = m_crypto.Open(login.body);
+    EXPECT_EQ(deflated.size(), login.header.decryptedLength);
+    std::string reply;
+    ASSERT_TRUE(CZlib::Inflate(deflated, reply, 1 << 20));
+    ASSERT_EQ(reply.size(), 383u);
+    EXPECT_EQ(reply.substr(0, 6), "DEMO01");
+
+    CBrokerReply accounts = client.Call(10020, Field("DEMO01", 10) + Field("", 10) + "Y");
+    ASSERT_EQ(accounts.header.compressed, 1);
+    std::string list;
+    ASSERT_TRUE(CZlib::Inflate(accounts.body, list, 1 << 20));
+    EXPECT_EQ(list.size(), 4u + 2 * 105);
+}
+
+} // namespace

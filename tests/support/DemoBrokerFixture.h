@@ -1,0 +1,92 @@
+#pragma once
+// The demo broker for tests: an installation root and a state folder in a temporary folder,
+// "DemoBroker --init" run once, then the broker started on free 127.0.0.1 ports and stopped by
+// its pid when the fixture goes. The shipped code files are copied into the root, since the
+// broker serves its master data from them.
+
+#include "TempDir.h"
+#include "ZelCommon/Profile.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+class CDemoBrokerFixture {
+public:
+    // Files to place in the installation root before --init (relative path -> bytes).
+    explicit CDemoBrokerFixture(const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        std::filesystem::create_directories(Root() + "/Data");
+        std::filesystem::copy(std::string(ZEL_SOURCE_DIR) + "/installation/Data/Code", Root() + "/Data/Code",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(Root() + "/Form");
+        std::filesystem::create_directories(Root() + "/Config");
+        for (const auto& [path, bytes] : files)
+            m_dir.Write("root/" + path, bytes);
+        QProcess init;
+        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
+                               QString::fromStdString(Root())});
+        m_initialised =
+            init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
+        m_initOutput = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+    }
+    ~CDemoBrokerFixture() { Stop(); }
+    CDemoBrokerFixture(const CDemoBrokerFixture&) = delete;
+    CDemoBrokerFixture& operator=(const CDemoBrokerFixture&) = delete;
+
+    // Starts the broker and waits for its ready line; false (with the output kept) when it fails.
+    bool Start(const QStringList& extra = {}) {
+        if (!m_initialised) return false;
+        m_process.start(Program(), QStringList{"--state", QString::fromStdString(State()), "--install",
+                                               QString::fromStdString(Root())} +
+                                       extra);
+        if (!m_process.waitForStarted(10000)) return false;
+        while (m_process.waitForReadyRead(20000)) {
+            QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("DemoBroker ready ")) {
+                for (const QByteArray& item : line.mid(17).split(' ')) {
+                    QList<QByteArray> pair = item.split('=');
+                    if (pair.size() == 2)
+                        (pair[0] == "main"   ? m_mainPort
+                         : pair[0] == "file" ? m_filePort
+                                             : m_proxyPort) = pair[1].toUShort();
+                }
+                return m_mainPort && m_filePort && m_proxyPort;
+            }
+            m_initOutput += line.toStdString() + "\n";
+        }
+        return false;
+    }
+    void Stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(10000)) m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    std::string Root() const { return m_dir.str() + "/root"; }
+    std::string State() const { return m_dir.str() + "/state"; }
+    uint16_t MainPort() const { return m_mainPort; }
+    uint16_t FilePort() const { return m_filePort; }
+    uint16_t ProxyPort() const { return m_proxyPort; }
+    bool Initialised() const { return m_initialised; }
+    // What --init and the broker wrote to their output so far (for failure messages).
+    const std::string& Output() const { return m_initOutput; }
+    QString StandardError() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    // A demo user's password from the credentials note that --init writes.
+    std::string Password(const std::string& user) const {
+        return CProfile::GetString(State() + "/demo-credentials.ini", user, "Password");
+    }
+
+private:
+    static QString Program() { return QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker"; }
+
+    TempDir m_dir;
+    QProcess m_process;
+    bool m_initialised = false;
+    std::string m_initOutput;
+    uint16_t m_mainPort = 0, m_filePort = 0, m_proxyPort = 0;
+};
