@@ -4,10 +4,12 @@
 // is the file software/zelta works/main.ini. Key and value names match without regard to case,
 // as registry names do. Names and texts are engine text (Big5); the files hold UTF-8.
 
+#include "regkey/RegKeyApi.h"
+
 #include <cstdint>
 #include <string>
 
-class CRegKey {
+class ZEL_REGKEY_API CRegKey {
 public:
     enum Type { None, String, DWord };
 

@@ -7,6 +7,7 @@
 #include "Frame.h"
 #include "RuntimeDir.h"
 #include "WinMsg.h"
+#include "winmsg/WinMsgApi.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,7 +23,7 @@ namespace winmsg {
 
 class COutConn;
 
-class CEndpoint : public QObject {
+class ZEL_WINMSG_API CEndpoint : public QObject {
 public:
     // Created on first use; null without a QCoreApplication or a safe runtime folder.
     static CEndpoint* Instance();

@@ -5,10 +5,11 @@
 // installation.
 
 #include "RuntimeDir.h"
+#include "winmsg/WinMsgApi.h"
 
 #include <string>
 
-class CInstanceLock {
+class ZEL_WINMSG_API CInstanceLock {
 public:
     // False at once when another process holds the lock or there is no runtime folder.
     bool Acquire(const std::string& name);

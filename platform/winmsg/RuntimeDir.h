@@ -3,9 +3,11 @@
 // window names and instance locks. It is $XDG_RUNTIME_DIR/zelta, or /tmp/zelta-<uid> when that
 // is not usable; it must be a real folder owned by the user with no access for anyone else.
 
+#include "winmsg/WinMsgApi.h"
+
 #include <string>
 
-class CRuntimeDir {
+class ZEL_WINMSG_API CRuntimeDir {
 public:
     // The folder (created 0700 when missing), or empty when it is missing and cannot be made,
     // or is not safe (a link, another owner, open to others).
@@ -19,7 +21,7 @@ public:
 
 // An exclusive flock on a file, taken without waiting. The kernel releases it when the holder
 // dies; a holder that ends normally removes the file.
-class CLockFile {
+class ZEL_WINMSG_API CLockFile {
 public:
     CLockFile() = default;
     ~CLockFile() { Release(); }

@@ -4,6 +4,7 @@
 
 #include "CodeTableState.h"
 #include "ZelCode/CodeFields.h"
+#include "ZelCode/ZelCodeApi.h"
 
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ struct CItemInfo {
     CCodeFields::FieldId id = 0;
 };
 
-class CCodeLoader {
+class ZEL_CODE_API CCodeLoader {
 public:
     explicit CCodeLoader(zel::code::LoadOptions options) : m_options(options) {}
 

@@ -3,6 +3,7 @@
 // files. Markets are found by hash and walked in the order they were first loaded.
 
 #include "ZelCode/CodeMarket.h"
+#include "ZelCode/ZelCodeApi.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace zel::code {
 
-class MarketTable {
+class ZEL_CODE_API MarketTable {
 public:
     CCodeMarket* Find(std::string_view name) const;
     // A new empty market under the name; a market of that name is dropped but keeps its place.
@@ -33,7 +34,7 @@ private:
     std::vector<std::string> m_order;
 };
 
-MarketTable& Table();
+ZEL_CODE_API MarketTable& Table();
 
 // How a description is loaded: the overseas markets load quietly after their first attempt
 // and never replace a market that is already loaded, so that field maps handed out earlier
@@ -43,9 +44,9 @@ struct LoadOptions {
     bool keepLoaded = false;
 };
 
-void LoadDescription(const std::string& fileName, const std::string& filter, const LoadOptions& options);
+ZEL_CODE_API void LoadDescription(const std::string& fileName, const std::string& filter, const LoadOptions& options);
 
 // C atol rules: optional blanks and sign, then leading digits; 0 when there are none.
-long AtoL(std::string_view text);
+ZEL_CODE_API long AtoL(std::string_view text);
 
 }  // namespace zel::code
