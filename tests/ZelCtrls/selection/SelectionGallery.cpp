@@ -167,7 +167,8 @@ TEST(SelectionGallery, CalendarAndDateTime) {
     CGalleryPanel panel(300, 330);
     // Day and month names as a Taiwanese desktop shows them.
     panel.form.Window().setLocale(QLocale(QLocale::Chinese, QLocale::Taiwan));
-    panel.Add<CZelCalendar>({{"RECT", "5,5,295,205"}, {"NOTODAYCIRCLE", "0"}, {"SHOWWEEKNUMBER", "1"}});
+    panel.Add<CZelCalendar>(
+        {{"RECT", "5,5,295,205"}, {"NOTODAYCIRCLE", "0"}, {"SHOWWEEKNUMBER", "1"}, {"CLIENTEDGE", "1"}});
     panel.Add<CZelDateTime>({{"RECT", "5,215,150,239"}, {"SHOWTYPE", "0"}});
     panel.Add<CZelDateTime>({{"RECT", "155,215,295,239"}, {"SHOWTYPE", "1"}, {"DELTA", "1"}});
     panel.Add<CZelDateTime>({{"RECT", "5,245,150,269"}, {"SHOWTYPE", "2"}});
