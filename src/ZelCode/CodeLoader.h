@@ -4,7 +4,6 @@
 
 #include "CodeTableState.h"
 #include "ZelCode/CodeFields.h"
-#include "ZelCode/ZelCodeApi.h"
 
 #include <string>
 #include <string_view>
@@ -21,7 +20,7 @@ struct CItemInfo {
     CCodeFields::FieldId id = 0;
 };
 
-class ZEL_CODE_API CCodeLoader {
+class CCodeLoader {
 public:
     explicit CCodeLoader(zel::code::LoadOptions options) : m_options(options) {}
 

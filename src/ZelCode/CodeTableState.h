@@ -3,7 +3,6 @@
 // files. Markets are found by hash and walked in the order they were first loaded.
 
 #include "ZelCode/CodeMarket.h"
-#include "ZelCode/ZelCodeApi.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +12,7 @@
 
 namespace zel::code {
 
-class ZEL_CODE_API MarketTable {
+class MarketTable {
 public:
     CCodeMarket* Find(std::string_view name) const;
     // A new empty market under the name; a market of that name is dropped but keeps its place.
@@ -34,7 +33,7 @@ private:
     std::vector<std::string> m_order;
 };
 
-ZEL_CODE_API MarketTable& Table();
+MarketTable& Table();
 
 // How a description is loaded: the overseas markets load quietly after their first attempt
 // and never replace a market that is already loaded, so that field maps handed out earlier
@@ -44,9 +43,9 @@ struct LoadOptions {
     bool keepLoaded = false;
 };
 
-ZEL_CODE_API void LoadDescription(const std::string& fileName, const std::string& filter, const LoadOptions& options);
+void LoadDescription(const std::string& fileName, const std::string& filter, const LoadOptions& options);
 
 // C atol rules: optional blanks and sign, then leading digits; 0 when there are none.
-ZEL_CODE_API long AtoL(std::string_view text);
+long AtoL(std::string_view text);
 
 }  // namespace zel::code
