@@ -6,6 +6,7 @@
 #include "ZelCommon/FileBytes.h"
 #include "IZelCmpr.h"
 #include "Zlib.h"
+#include "ZelExport.h"
 
 #include <climits>
 #include <cstring>
@@ -144,6 +145,6 @@ private:
 }  // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) IZelCmpr* CreateZelCmpr() { return new (std::nothrow) CZelCmpr; }
-__attribute__((visibility("default"))) void DestroyZelCmpr(IZelCmpr* codec) { delete codec; }
+ZEL_EXPORT IZelCmpr* CreateZelCmpr() { return new (std::nothrow) CZelCmpr; }
+ZEL_EXPORT void DestroyZelCmpr(IZelCmpr* codec) { delete codec; }
 }

@@ -2,6 +2,7 @@
 
 #include "KeyTransport.h"
 #include "ModuleBuffer.h"
+#include "ZelExport.h"
 
 #include <openssl/rand.h>
 
@@ -106,7 +107,7 @@ void CZelCrypto::FreeBuffer(uint8_t* buffer) { ModuleBuffer::Free(buffer); }
 
 extern "C" {
 // Null when the object cannot work (no memory, or no AES-256-GCM in the cipher library).
-__attribute__((visibility("default"))) IZelCrypto* CreateZelCrypto() {
+ZEL_EXPORT IZelCrypto* CreateZelCrypto() {
     auto* object = new (std::nothrow) CZelCrypto;
     if (object && !object->IsReady()) {
         delete object;
@@ -114,7 +115,7 @@ __attribute__((visibility("default"))) IZelCrypto* CreateZelCrypto() {
     }
     return object;
 }
-__attribute__((visibility("default"))) void DestroyZelCrypto(IZelCrypto* object) {
+ZEL_EXPORT void DestroyZelCrypto(IZelCrypto* object) {
     delete static_cast<CZelCrypto*>(object);
 }
 }

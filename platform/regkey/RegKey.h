@@ -6,11 +6,13 @@
 // form QSettings writes. A change rewrites only its own line, and never a file that does not
 // parse; a value whose bytes are not UTF-8 is read as the bytes it holds.
 
+#include "regkey/RegKeyApi.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
-class CRegKey {
+class ZEL_REGKEY_API CRegKey {
 public:
     enum Type { None, String, DWord };
 

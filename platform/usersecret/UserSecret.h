@@ -4,10 +4,12 @@
 // ($XDG_CONFIG_HOME/zelta/user.key, or ~/.config/...), readable by the user only and never in
 // the installation tree. A blob is "ZUS1", a 12-byte nonce, the cipher text and a 16-byte tag.
 
+#include "usersecret/UserSecretApi.h"
+
 #include <string>
 #include <string_view>
 
-class CUserSecret {
+class ZEL_USERSECRET_API CUserSecret {
 public:
     // False when the key cannot be made or read.
     static bool Protect(std::string_view plain, std::string& blob);

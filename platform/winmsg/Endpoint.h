@@ -10,6 +10,7 @@
 #include "Frame.h"
 #include "RuntimeDir.h"
 #include "WinMsg.h"
+#include "winmsg/WinMsgApi.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,7 +33,7 @@ constexpr int kMaxInConnections = 256;
 constexpr uint64_t kSmallFrameBytes = kFrameHeader + (64u << 10);
 constexpr uint64_t kHeldFrameBudget = 2 * (kFrameHeader + uint64_t{kMaxFrameBytes});
 
-class CEndpoint : public QObject {
+class ZEL_WINMSG_API CEndpoint : public QObject {
 public:
     // Created on first use; null without a QCoreApplication or a safe runtime folder.
     static CEndpoint* Instance();

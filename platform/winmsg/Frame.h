@@ -7,6 +7,8 @@
 //  40 the bytes
 // Frames on one connection are handled in the order they were written.
 
+#include "winmsg/WinMsgApi.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,11 +32,11 @@ struct CFrame {
 };
 
 // Appends the encoded frame to out.
-void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
+ZEL_WINMSG_API void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
                  int64_t lParam, std::string_view data);
 
 // Splits a byte stream into frames.
-class CFrameReader {
+class ZEL_WINMSG_API CFrameReader {
 public:
     void Append(const char* bytes, size_t count);
     // Takes the next complete frame; false when none is complete (or the stream is broken).

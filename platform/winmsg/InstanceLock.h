@@ -5,10 +5,11 @@
 // installation.
 
 #include "RuntimeDir.h"
+#include "winmsg/WinMsgApi.h"
 
 #include <string>
 
-class CInstanceLock {
+class ZEL_WINMSG_API CInstanceLock {
 public:
     enum class Outcome { Acquired, Busy, NoRuntimeFolder };
 

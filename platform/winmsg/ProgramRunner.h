@@ -3,12 +3,14 @@
 // to the program as they are, never through a shell. Secrets are never put on a command line
 // (any user can read it); StartAndWait gives them to the program on its standard input.
 
+#include "winmsg/WinMsgApi.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class CProgramRunner {
+class ZEL_WINMSG_API CProgramRunner {
 public:
     // Start results, as the callers' message texts tell them apart.
     enum Result : int {

@@ -4,9 +4,11 @@
 // folder when that is not usable, or a folder under the user's home when another user took that
 // name first; it must be a real folder owned by the user with mode 0700.
 
+#include "winmsg/WinMsgApi.h"
+
 #include <string>
 
-class CRuntimeDir {
+class ZEL_WINMSG_API CRuntimeDir {
 public:
     // The folder (created 0700 when missing), or empty when it is missing and cannot be made,
     // or is not safe (a link, another owner, open to others).
@@ -20,7 +22,7 @@ public:
 
 // An exclusive flock on a file, taken without waiting. The kernel releases it when the holder
 // dies; a holder that ends normally removes the file.
-class CLockFile {
+class ZEL_WINMSG_API CLockFile {
 public:
     CLockFile() = default;
     ~CLockFile() { Release(); }

@@ -7,6 +7,8 @@
 // used there as a target. Post queues a call on the UI thread; send calls the handler and
 // returns its result. A window may take a name (class or title) by which others find it.
 
+#include "winmsg/WinMsgApi.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,7 +44,7 @@ struct CSendResult {
     std::string data;
 };
 
-class CMsgWindow {
+class ZEL_WINMSG_API CMsgWindow {
 public:
     using Handler = std::function<int64_t(const CMsg&)>;
 
@@ -65,7 +67,7 @@ private:
     std::unique_ptr<CLockFile> m_name;
 };
 
-class CWinMsg {
+class ZEL_WINMSG_API CWinMsg {
 public:
     // Queues the message for the window; false when there is no such window (or it is in a
     // process that cannot be reached). Callable from any thread.

@@ -5,13 +5,15 @@
 // (field, offset, size) beside it: two allocations per code and few cache lines per lookup.
 // Field names are kept once per process and referred to by a small number.
 
+#include "ZelCode/ZelCodeApi.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class CCodeFields {
+class ZEL_CODE_API CCodeFields {
 public:
     using FieldId = uint32_t;
 

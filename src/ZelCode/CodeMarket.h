@@ -5,6 +5,7 @@
 // code and keep their address until their code is removed or the market is dropped.
 
 #include "ZelCode/CodeFields.h"
+#include "ZelCode/ZelCodeApi.h"
 
 #include <cstddef>
 #include <functional>
@@ -15,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-class CCodeMarket {
+class ZEL_CODE_API CCodeMarket {
     struct TextHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

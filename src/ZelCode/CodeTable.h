@@ -8,13 +8,14 @@
 #include "ZelCode/CodeFields.h"
 #include "ZelCode/CodeMarket.h"
 #include "ZelCode/SortStringArray.h"
+#include "ZelCode/ZelCodeApi.h"
 
 #include <string>
 #include <vector>
 
 class CXMLNode;
 
-class CCodeTable {
+class ZEL_CODE_API CCodeTable {
 public:
     CCodeTable() = delete;
 

@@ -3,10 +3,12 @@
 // next in Data/UserDef/ZelCodeComboHistoy.xml. Process-wide; used on the main application's
 // user-interface thread.
 
+#include "ZelCode/ZelCodeApi.h"
+
 #include <string>
 #include <vector>
 
-class CZelCodeHistory {
+class ZEL_CODE_API CZelCodeHistory {
 public:
     virtual ~CZelCodeHistory() = default;
 

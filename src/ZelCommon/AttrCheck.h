@@ -1,11 +1,13 @@
 #pragma once
 // 256 flags, one per property or event index, marking what a control writes back.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-class CAttrCheck {
+class ZEL_COMMON_API CAttrCheck {
 public:
     bool HasAttr(int index) const {
         return InRange(index) && (m_words[static_cast<size_t>(index / 16)] & Mask(index)) != 0;

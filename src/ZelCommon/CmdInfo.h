@@ -3,6 +3,8 @@
 // "MOVE[10,20].SHOW" and typed through a name table. Names and argument lists of any length
 // are kept whole.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@ struct __Attribute {
     short type;
 };
 
-class CCmdInfo {
+class ZEL_COMMON_API CCmdInfo {
 public:
     std::string m_strName;
     short m_nType = 0;              // from the name table; 0 until SetCmdType assigns one

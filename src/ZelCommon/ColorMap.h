@@ -5,6 +5,7 @@
 // searches its colours in file order, and a file written and read back keeps that order.
 
 #include "ZelCommon/ColorRef.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -16,7 +17,7 @@
 class CXMLNode;
 class IZelMainFrame;
 
-class CColorMap {
+class ZEL_COMMON_API CColorMap {
 public:
     using Entries = std::vector<std::pair<std::uint16_t, COLORREF>>;
 

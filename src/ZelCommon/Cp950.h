@@ -1,10 +1,12 @@
 #pragma once
 // Code page 950 (Big5 with the usual vendor extensions) as two lookup tables built once.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstdint>
 #include <vector>
 
-class CCp950 {
+class ZEL_COMMON_API CCp950 {
 public:
     static const CCp950& Instance();
 

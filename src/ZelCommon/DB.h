@@ -3,10 +3,11 @@
 // thread only.
 
 #include "ZelCommon/DBComponent.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <string>
 
-class CDB {
+class ZEL_COMMON_API CDB {
 public:
     static CDBComponent m_db;
 

@@ -5,13 +5,15 @@
 // those texts is pasted into SQL. Values are bound as parameters, table and field names must
 // be those of the layouts, and a query may only read. Every operation reports failure.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 struct sqlite3;
 
-class CDBComponent {
+class ZEL_COMMON_API CDBComponent {
 public:
     CDBComponent();
     virtual ~CDBComponent();

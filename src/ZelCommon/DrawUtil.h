@@ -4,12 +4,13 @@
 
 #include "ZelCommon/ColorRef.h"
 #include "ZelCommon/Geometry.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <string>
 
 class QPainter;
 
-class CDrawUtil {
+class ZEL_COMMON_API CDrawUtil {
 public:
     static COLORREF GetInvertColor(COLORREF colour);
     // Per channel from + (to - from) * percent / 100, truncated; 0 gives from, 100 gives to.

@@ -3,9 +3,11 @@
 // the processes of one installation find each other. The root is derived from the running
 // program's own location (<root>/Bin/<program>), never from the working directory.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <string>
 
-class CEnvMgr {
+class ZEL_COMMON_API CEnvMgr {
 public:
     // <program folder>/.. : the root written relative to Bin.
     static std::string GetMainDir();

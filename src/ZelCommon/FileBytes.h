@@ -3,10 +3,12 @@
 // written beside its target under a temporary name and takes the target's name only when
 // complete.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <string>
 #include <string_view>
 
-class CFileBytes {
+class ZEL_COMMON_API CFileBytes {
 public:
     static bool Read(const std::string& path, std::string& bytes);
     static bool WriteReplacing(const std::string& path, std::string_view bytes);
@@ -14,7 +16,7 @@ public:
 
 // A file written in pieces under a temporary name beside path; Commit gives it the name path,
 // and an uncommitted file is removed.
-class CReplacingFile {
+class ZEL_COMMON_API CReplacingFile {
 public:
     explicit CReplacingFile(std::string path);
     ~CReplacingFile();

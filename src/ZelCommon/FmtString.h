@@ -11,10 +11,12 @@
 // character boundary, and no operation makes a value longer than 255 bytes. All members are
 // static and thread-safe.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <string>
 #include <string_view>
 
-class CFmtString {
+class ZEL_COMMON_API CFmtString {
 public:
     static constexpr size_t kMaxFormat = 63;
     static constexpr size_t kMaxValue = 255;

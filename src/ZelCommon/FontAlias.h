@@ -4,9 +4,11 @@
 // fontconfig configuration. Programs call Install at start-up; the font cache calls it before
 // it makes its first font.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <string>
 
-class CFontAlias {
+class ZEL_COMMON_API CFontAlias {
 public:
     // Adds the alias file (Config/ZelFonts.conf when empty) once per process; true when the
     // aliases are in place.

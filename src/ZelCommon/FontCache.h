@@ -4,6 +4,8 @@
 // whatever the counts; fonts still held stay valid for their holders, who then no longer give
 // them back (the cache's generation tells them).
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,7 +14,7 @@
 class QFont;
 struct LOGFONTA;
 
-class CFontCache {
+class ZEL_COMMON_API CFontCache {
 public:
     // One more use of the font for key, made from lf on first use. lf is normalised as the
     // font is made: character set 1, quality 3 (no antialiasing), pitch and family 0x31,

@@ -5,6 +5,7 @@
 // Load and leaves the object without an image, which draws nothing.
 
 #include "ZelCommon/Geometry.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <cstddef>
 #include <memory>
@@ -14,7 +15,7 @@ class QImage;
 class QPainter;
 struct CDIBObject;
 
-class CFormBitmap {
+class ZEL_COMMON_API CFormBitmap {
 public:
     CFormBitmap() = default;
     explicit CFormBitmap(const std::string& file);

@@ -6,6 +6,7 @@
 
 #include "ZelCommon/ColorMap.h"
 #include "ZelCommon/ColorRef.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@ class CXMLNode;
 class QBrush;
 class QPen;
 
-class CFormColor {
+class ZEL_COMMON_API CFormColor {
 public:
     CFormColor() = default;
     CFormColor(long id) : m_nID(static_cast<std::int32_t>(id)) {}

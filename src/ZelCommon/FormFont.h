@@ -5,6 +5,8 @@
 // from toCFont until Release, destruction, assignment or the next toCFont with other metrics,
 // so the cache's counts are exact however fonts are copied.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +31,7 @@ struct LOGFONTA {
     char lfFaceName[32] = {}; // engine text, NUL-terminated: at most 31 bytes
 };
 
-class CFormFont {
+class ZEL_COMMON_API CFormFont {
 public:
     // "Verdana", height -13, weight 400, character set 1.
     CFormFont();

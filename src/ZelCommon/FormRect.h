@@ -4,10 +4,11 @@
 // 2.5 gives 3, -2.5 gives -2, -2.51 gives -3. Text form: "left,top,right,bottom" rounded.
 
 #include "ZelCommon/Geometry.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <string>
 
-class CFormRect {
+class ZEL_COMMON_API CFormRect {
 public:
     CFormRect() = default;
     CFormRect(const CRect& rect) : left(rect.left), top(rect.top), right(rect.right), bottom(rect.bottom) {}

@@ -3,9 +3,11 @@
 // (<Bin>/libZelCmpr.so) and finds its functions. Callers report failures with their own texts,
 // telling a missing library from a missing function by the status.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <string>
 
-class CModuleLoader {
+class ZEL_COMMON_API CModuleLoader {
 public:
     enum Status { NotLoaded, Loaded, LibraryMissing, FunctionMissing };
 

@@ -3,11 +3,13 @@
 // the code and the date; the rest are 32-bit integer fields. Callers never name a table or a
 // field in SQL text: statements are built from these layouts only.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <span>
 #include <string>
 #include <string_view>
 
-struct COfflineTable {
+struct ZEL_COMMON_API COfflineTable {
     std::string_view name;
     // The integer fields after the three common ones, in order.
     std::span<const std::string_view> values;

@@ -2,11 +2,13 @@
 // Binary body of every request and reply: a growable byte buffer with typed appends and
 // sequential typed reads in big- or little-endian order.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class CPacketData {
+class ZEL_COMMON_API CPacketData {
 public:
     CPacketData();
     virtual ~CPacketData();

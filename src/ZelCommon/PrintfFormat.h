@@ -5,10 +5,12 @@
 // literal percent sign. "%n", "*", positional arguments and every other conversion are refused,
 // and string conversions are filled in here, never by printf.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <string>
 #include <string_view>
 
-class CPrintfFormat {
+class ZEL_COMMON_API CPrintfFormat {
 public:
     enum class Kind { Invalid, Integer, Real, String };
 

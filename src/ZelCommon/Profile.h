@@ -2,11 +2,13 @@
 // Reading of profile (INI) files: sections and keys match without regard to case, values are
 // trimmed, a missing file, section or key gives the default.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
-class CProfile {
+class ZEL_COMMON_API CProfile {
 public:
     static std::string GetString(const std::string& file, const std::string& section, const std::string& key,
                                  const std::string& defaultValue = {});

@@ -2,6 +2,8 @@
 // The one prompt service for message boxes. Programs install a handler that shows a dialog;
 // tests install a recorder. Text and caption are engine text (Big5).
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,7 +26,7 @@ enum PromptFlags : uint32_t {
 enum PromptResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 }  // namespace zel
 
-class CPrompt {
+class ZEL_COMMON_API CPrompt {
 public:
     using Handler = std::function<int(const std::string& text, const std::string& caption, uint32_t flags)>;
     // Shows a message box and returns the button chosen. Without a handler the text goes to

@@ -1,11 +1,13 @@
 #pragma once
 // Engine text (Big5) at the widget edge.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <QString>
 #include <string>
 #include <string_view>
 
 namespace zel {
-QString ToQString(std::string_view big5);
-std::string FromQString(const QString& text);
+ZEL_COMMON_API QString ToQString(std::string_view big5);
+ZEL_COMMON_API std::string FromQString(const QString& text);
 }  // namespace zel

@@ -2,12 +2,14 @@
 // A form's script: the Python source of its event handlers and an optional compiled form. The
 // form engine fills it while reading the form file and writes it back as the SCRIPT element.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-class CScriptData {
+class ZEL_COMMON_API CScriptData {
 public:
     const std::string& GetSource() const { return m_strSource; }
     void SetSource(std::string source) { m_strSource = std::move(source); }

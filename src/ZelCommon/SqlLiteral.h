@@ -4,6 +4,8 @@
 // pasted into SQL text. Only literals are accepted: quoted text with doubled quotes, decimal
 // numbers and NULL. Anything else (expressions, further clauses, a second statement) fails.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,10 +23,10 @@ struct Assignment {
 };
 
 // "literal, literal, ...": false unless the whole text is such a list of at least one value.
-bool ParseValues(std::string_view big5, std::vector<Value>& values);
+ZEL_COMMON_API bool ParseValues(std::string_view big5, std::vector<Value>& values);
 // "field = literal, ...", where a field is a plain name, "quoted" or [bracketed].
-bool ParseAssignments(std::string_view big5, std::vector<Assignment>& assignments);
+ZEL_COMMON_API bool ParseAssignments(std::string_view big5, std::vector<Assignment>& assignments);
 // A whole decimal integer: digits with an optional leading minus sign.
-bool ParseInteger(std::string_view text, int64_t& value);
+ZEL_COMMON_API bool ParseInteger(std::string_view text, int64_t& value);
 
 }  // namespace zel::sql

@@ -2,6 +2,8 @@
 // The user-defined characters of the installation's "unsup5.ini": two-byte Big5 codes that the
 // code page does not give (or that the broker maps differently), each with one or two UTF-16 units.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +12,7 @@
 #include <optional>
 #include <string>
 
-class CUdcTable {
+class ZEL_COMMON_API CUdcTable {
 public:
     // The process-wide table, loaded on first use from Data/unsup5.ini beside the library's Bin folder.
     static CUdcTable& Instance();

@@ -124,9 +124,11 @@ std::string CUtilLib::UTF16toANSI(std::u16string_view text) {
     for (size_t i = 0; i < text.size();) {
         size_t start = i;
         uint32_t ch = NextUtf16(text, i);
-        uint16_t code = CUdcTable::Instance().ReverseLookup(text[start], i - start == 2 ? text[start + 1] : 0);
-        if (!code && ch < 0x10000)
-            code = cp.FromUnicode(static_cast<char16_t>(ch));
+        // The code page first: a user-defined entry must not change the bytes of a character
+        // that Big5 already has.
+        uint16_t code = ch < 0x10000 ? cp.FromUnicode(static_cast<char16_t>(ch)) : 0;
+        if (!code)
+            code = CUdcTable::Instance().ReverseLookup(text[start], i - start == 2 ? text[start + 1] : 0);
         if (!code)
             out += '?';
         else if (code < 0x100)

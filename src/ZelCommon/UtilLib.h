@@ -3,13 +3,15 @@
 // std::string; these conversions, which honour the installation's user-defined characters,
 // are how text crosses into UTF-16 and UTF-8.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class CUtilLib {
+class ZEL_COMMON_API CUtilLib {
 public:
     // Each conversion stops at the first NUL. Codes that cannot be converted become U+FFFD
     // (towards Unicode) or "?" (towards Big5).

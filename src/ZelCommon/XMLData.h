@@ -5,6 +5,7 @@
 // Files begin with the declaration line, which each file writer writes itself.
 
 #include "ZelCommon/Geometry.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <ostream>
 #include <string>
@@ -13,7 +14,7 @@
 
 class CXMLNode;
 
-class CXMLData {
+class ZEL_COMMON_API CXMLData {
 public:
     using Attributes = std::vector<std::pair<std::string, std::string>>;
 

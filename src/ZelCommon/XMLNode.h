@@ -3,6 +3,8 @@
 // the parser that made it has moved on or gone. A null node stands for "not found"; every read
 // of a null node gives an empty result. Names, values and text are engine text (Big5).
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,7 +15,7 @@ class XMLDocument;
 class XMLNode;
 }  // namespace tinyxml2
 
-class CXMLNode {
+class ZEL_COMMON_API CXMLNode {
 public:
     enum Type { Null, Element, Text, Comment, Other };
     using Attributes = std::vector<std::pair<std::string, std::string>>;

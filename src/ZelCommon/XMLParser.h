@@ -6,13 +6,14 @@
 // or Big5 as their declaration says.
 
 #include "ZelCommon/XMLNode.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-class CXMLParser {
+class ZEL_COMMON_API CXMLParser {
 public:
     CXMLParser();
     virtual ~CXMLParser();

@@ -4,11 +4,13 @@
 // and each component is matched without regard to case against what exists (exact spelling
 // first). Paths are engine text (Big5) and become UTF-8 for the file system.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-class CZelPath {
+class ZEL_COMMON_API CZelPath {
 public:
     // "\" becomes "/", repeated separators collapse.
     static std::string Normalize(const std::string& path);

@@ -5,6 +5,8 @@
 // NL line breaks after the item). The helper parses it once, keeps the errors in it as text,
 // and builds the tooltip of any data row on demand.
 
+#include "ZelCommon/ZelCommonApi.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@
 class IZelForm;
 class IZelFormVar;
 
-class CZelTooltipItem {
+class ZEL_COMMON_API CZelTooltipItem {
 public:
     explicit CZelTooltipItem(IZelForm* form) : m_pForm(form) {}
     virtual ~CZelTooltipItem() = default;
@@ -26,7 +28,7 @@ public:
     IZelForm* m_pForm;
 };
 
-class CZelTooltipHelper {
+class ZEL_COMMON_API CZelTooltipHelper {
 public:
     CZelTooltipHelper();
     virtual ~CZelTooltipHelper();

@@ -52,6 +52,6 @@ CXMLParser* CZelXMLCache::GetXMLParser(const std::string& fileName, bool* isNew)
 }
 
 extern "C" {
-IZelXMLCache* CreateZelXMLCache() { return new (std::nothrow) CZelXMLCache; }
-void DestroyZelXMLCache(IZelXMLCache* cache) { delete cache; }
+ZEL_EXPORT IZelXMLCache* CreateZelXMLCache() { return new (std::nothrow) CZelXMLCache; }
+ZEL_EXPORT void DestroyZelXMLCache(IZelXMLCache* cache) { delete cache; }
 }

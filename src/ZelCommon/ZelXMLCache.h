@@ -4,6 +4,7 @@
 // designer in Bin) every request gets a fresh parser, so edited files are always read again.
 
 #include "IZelXMLCache.h"
+#include "ZelCommon/ZelCommonApi.h"
 
 #include <deque>
 #include <memory>
@@ -11,7 +12,7 @@
 
 class CXMLParser;
 
-class CZelXMLCache : public IZelXMLCache {
+class ZEL_COMMON_API CZelXMLCache : public IZelXMLCache {
 public:
     static constexpr int kDefaultMax = 20;
 

@@ -5,17 +5,18 @@
 // it back through the Destroy function of the same library, never deletes it itself.
 
 #include "IZelControl.h"
+#include "ZelExport.h"
 
 #include <new>
 
 #define ZEL_CONTROL_FACTORY(ExportName, Class)                                                               \
-    extern "C" __attribute__((visibility("default"))) IZelControl* Create##ExportName() {                    \
+    extern "C" ZEL_EXPORT IZelControl* Create##ExportName() {                    \
         try {                                                                                                \
             return new Class;                                                                                \
         } catch (const std::bad_alloc&) {                                                                    \
             return nullptr;                                                                                  \
         }                                                                                                    \
     }                                                                                                        \
-    extern "C" __attribute__((visibility("default"))) void Destroy##ExportName(IZelControl* control) {       \
+    extern "C" ZEL_EXPORT void Destroy##ExportName(IZelControl* control) {       \
         delete control;                                                                                      \
     }

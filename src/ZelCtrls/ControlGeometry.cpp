@@ -37,6 +37,11 @@ int CZelControl::m_bInitDefaultFont = 0;
 
 // ---- windows and redrawing ----
 
+QEvent::Type CCtrlDropEvent::EventType() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 bool CZelControl::AttachWindow(QWidget* window, int id, QWidget* parent) {
     if (m_pWnd && m_pWnd.data() != window) delete m_pWnd.data();
     m_pWnd = nullptr;

@@ -2,11 +2,13 @@
 // The local time the date controls start from (today, now plus an offset). Tests replace the
 // source so that date rules can be checked on any day without waiting.
 
+#include "ZelCtrls/ZelCtrlsApi.h"
+
 #include <QDateTime>
 
 #include <functional>
 
-class CCtrlClock {
+class ZEL_CTRLS_API CCtrlClock {
 public:
     using Source = std::function<QDateTime()>;
 

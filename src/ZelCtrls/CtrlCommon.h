@@ -6,6 +6,7 @@
 
 #include "ZelCommon/ColorRef.h"
 #include "ZelCommon/Geometry.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@
 
 class QPainter;
 
-class CtrlCommon {
+class ZEL_CTRLS_API CtrlCommon {
 public:
     // Fills list with the non-empty items between separators. A separator at the very start
     // makes the whole text one item; after a separator of several characters the search goes

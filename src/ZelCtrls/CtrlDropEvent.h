@@ -3,6 +3,7 @@
 // dragging control; the form window among them hands it to its controls.
 
 #include "IZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <QEvent>
 
@@ -10,16 +11,14 @@
 // from inside it stay inside it; dialogs and MDI sub-windows are hosts by their class.
 inline constexpr const char* kDropHostProperty = "zelDropHost";
 
-class CCtrlDropEvent : public QEvent {
+class ZEL_CTRLS_API CCtrlDropEvent : public QEvent {
 public:
     // message: UM_CTRL_DROP_DATA or UM_CTRL_DROP_DATA_EX.
     CCtrlDropEvent(unsigned message, CDndData& data)
         : QEvent(EventType()), m_nMessage(message), m_data(data) {}
 
-    static QEvent::Type EventType() {
-        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
-    }
+    // Registered once for the process, in this library, so that every library sees one type.
+    static QEvent::Type EventType();
     unsigned Message() const { return m_nMessage; }
     CDndData& Data() const { return m_data; }
 

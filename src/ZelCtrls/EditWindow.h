@@ -3,13 +3,15 @@
 // keys, focus changes, clicks, text changes and refused typing to the control that owns them,
 // and keep the typed text to a length limit and a letter case as the platform's edit window does.
 
+#include "ZelCtrls/ZelCtrlsApi.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 class QKeyEvent;
 
 // What an edit window reports to its control.
-class IEditHost {
+class ZEL_CTRLS_API IEditHost {
 public:
     // Before the window sees a key press: true when the control consumed it.
     virtual bool EditKeyPress(QKeyEvent* event) = 0;
@@ -32,7 +34,7 @@ struct CEditLimits {
 };
 
 // Common text access to both kinds of window.
-class CEditAccess {
+class ZEL_CTRLS_API CEditAccess {
 public:
     static QString Text(const QWidget* window);
     // Sets the text without a limit, as the platform's window-text message does.
@@ -41,7 +43,7 @@ public:
     static void SetReadOnly(QWidget* window, bool readOnly);
 };
 
-class CLineEditWnd : public QLineEdit {
+class ZEL_CTRLS_API CLineEditWnd : public QLineEdit {
 public:
     CLineEditWnd(IEditHost* host, const CEditLimits& limits);
 
@@ -62,7 +64,7 @@ private:
     CEditLimits m_limits;
 };
 
-class CTextEditWnd : public QPlainTextEdit {
+class ZEL_CTRLS_API CTextEditWnd : public QPlainTextEdit {
 public:
     CTextEditWnd(IEditHost* host, const CEditLimits& limits);
 

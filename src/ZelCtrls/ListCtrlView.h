@@ -4,6 +4,7 @@
 // cell is drawn, so filling thousands of rows costs no conversions for rows never shown.
 
 #include "ZelCommon/Geometry.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
@@ -15,7 +16,7 @@
 class QPainter;
 
 // What the view asks of its control.
-class IListCellPainter {
+class ZEL_CTRLS_API IListCellPainter {
 public:
     virtual ~IListCellPainter() = default;
     virtual void DrawCell(QPainter* dc, const CRect& cell, int row, int column, const std::string& text,
@@ -27,7 +28,7 @@ public:
 };
 
 // The cell texts, row by row; the headings are fixed when the window is made.
-class CListCtrlModel : public QAbstractTableModel {
+class ZEL_CTRLS_API CListCtrlModel : public QAbstractTableModel {
 public:
     explicit CListCtrlModel(std::vector<std::string> headings, QObject* parent = nullptr);
 
@@ -50,7 +51,7 @@ private:
     int m_nRows = 0;
 };
 
-class CListCtrlDelegate : public QAbstractItemDelegate {
+class ZEL_CTRLS_API CListCtrlDelegate : public QAbstractItemDelegate {
 public:
     CListCtrlDelegate(IListCellPainter* painter, QObject* parent)
         : QAbstractItemDelegate(parent), m_pPainter(painter) {}
@@ -62,7 +63,7 @@ private:
     IListCellPainter* m_pPainter;
 };
 
-class CListCtrlView : public QTreeView {
+class ZEL_CTRLS_API CListCtrlView : public QTreeView {
 public:
     CListCtrlView(IListCellPainter* painter, std::vector<std::string> headings);
     CListCtrlModel* GetModel() const { return m_pModel; }

@@ -5,10 +5,11 @@
 #include "IZelFormVar.h"
 #include "ZelCommon/ColorRef.h"
 #include "ZelCommon/FormColor.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
-class CListItem {
+class ZEL_CTRLS_API CListItem {
 public:
     virtual ~CListItem() = default;
 

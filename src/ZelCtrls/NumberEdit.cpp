@@ -132,11 +132,12 @@ CNumberResult CNumberEdit::TypeChar(const CNumberState& state, char ch, const CN
             ++caret;
         }
     } else if (ch == '.') {
+        // A refused point leaves the window as it was, selection included; a point inside the
+        // selection is replaced like any other selected character.
         eraseSelection();
-        if (rules.decimals > 0 && text.find('.') == std::string::npos) {
-            text.insert(static_cast<size_t>(caret), 1, '.');
-            ++caret;
-        }
+        if (rules.decimals <= 0 || text.find('.') != std::string::npos) return {};
+        text.insert(static_cast<size_t>(caret), 1, '.');
+        ++caret;
     } else if (IsDigit(ch)) {
         eraseSelection();
         const size_t point = text.find('.');

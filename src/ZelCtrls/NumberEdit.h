@@ -5,6 +5,8 @@
 // allowed) one decimal point get in; the number of decimals and the length are limited.
 // Positions are indexes into the shown text, which holds ASCII only once cleaned.
 
+#include "ZelCtrls/ZelCtrlsApi.h"
+
 #include <cstddef>
 #include <string>
 
@@ -20,7 +22,7 @@ struct CNumberState {
     int selEnd = 0;
 };
 
-struct CNumberResult {
+struct ZEL_CTRLS_API CNumberResult {
     enum Action {
         Refused, // the window keeps its text and selection
         Select,  // only the selection moves
@@ -41,7 +43,7 @@ struct CNumberText {
     int decimals = 0; // digits after the first '.'
 };
 
-class CNumberEdit {
+class ZEL_CTRLS_API CNumberEdit {
 public:
     enum Key { Home, End, Left, Up, Right, Down, Insert, Delete, OtherKey };
 

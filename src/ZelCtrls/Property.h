@@ -3,6 +3,7 @@
 // designer read and write a control's state as text without knowing its class.
 
 #include "PropertyText.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ enum PropertyType {
 // What the control does after a property was written.
 enum AfterSetAction { AS_NONE = 0, AS_REDRAW = 1, AS_REPOSWINDOW = 2, AS_RECREATE = 3 };
 
-class CBaseProperty {
+class ZEL_CTRLS_API CBaseProperty {
 public:
     CBaseProperty(int type, std::string name, int action, int order, std::string option)
         : m_strName(std::move(name)), m_nType(type), m_nAction(action), m_nOrder(order),

@@ -1,7 +1,8 @@
 #include "PropertyText.h"
 
+#include "ZelCommon/TextNumber.h"
+
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 int CPropertyText<int>::FromText(const std::string& text) {
@@ -15,14 +16,15 @@ std::string CPropertyText<int>::ToText(int value) {
     return std::to_string(value);
 }
 
+// Form files and scripts write reals with a '.', whatever the user's locale says.
 double CPropertyText<double>::FromText(const std::string& text) {
-    return std::strtod(text.c_str(), nullptr);
+    return zel::TextToDouble(text);
 }
 
 std::string CPropertyText<double>::ToText(double value) {
-    int length = std::snprintf(nullptr, 0, "%f", value);
+    int length = zel::CLocaleSnprintf(nullptr, 0, "%f", value);
     std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%f", value);
+    zel::CLocaleSnprintf(text.data(), text.size() + 1, "%f", value);
     return text;
 }
 

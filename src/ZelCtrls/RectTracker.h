@@ -2,8 +2,9 @@
 // The designer's selection frame around a control: a hatched border with resize handles.
 
 #include "ZelCommon/Geometry.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
-class CRectTracker {
+class ZEL_CTRLS_API CRectTracker {
 public:
     enum StyleFlags {
         solidLine = 1,

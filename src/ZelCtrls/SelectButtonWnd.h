@@ -3,6 +3,8 @@
 // whose face the owning control paints. It is never checkable itself; the control keeps the
 // state, so a click reaches the control once and the control decides what it means.
 
+#include "ZelCtrls/ZelCtrlsApi.h"
+
 #include <QAbstractButton>
 
 #include <functional>
@@ -13,7 +15,7 @@ class IZelControl;
 class QFont;
 class QPainter;
 
-class CSelectButtonWnd : public QAbstractButton {
+class ZEL_CTRLS_API CSelectButtonWnd : public QAbstractButton {
 public:
     // Paints the item rectangle; focus and enabled describe the window's state.
     using Painter = std::function<void(QPainter& painter, const QRect& item, bool focus, bool enabled)>;
@@ -34,10 +36,10 @@ private:
 // Drawing shared by the selection buttons.
 namespace zel::select {
 // The dotted focus frame around the item.
-void DrawFocus(QPainter& painter, const QRect& item);
+ZEL_CTRLS_API void DrawFocus(QPainter& painter, const QRect& item);
 // The caption on one line, vertically centred, left aligned, in the given rectangle.
-void DrawCaption(QPainter& painter, const QRect& area, const std::string& text, const QFont* font,
+ZEL_CTRLS_API void DrawCaption(QPainter& painter, const QRect& area, const std::string& text, const QFont* font,
                  const QColor& colour);
 // A sunken two-pixel edge inside the item; returns the rectangle left inside it.
-QRect DrawClientEdge(QPainter& painter, const QRect& item);
+ZEL_CTRLS_API QRect DrawClientEdge(QPainter& painter, const QRect& item);
 } // namespace zel::select

@@ -4,13 +4,15 @@
 // worker thread both end in the tick handler; the owner also hears when the window is closed
 // and when it goes away (with its parent, for instance).
 
+#include "ZelCtrls/ZelCtrlsApi.h"
+
 #include <QBasicTimer>
 #include <QEvent>
 #include <QLabel>
 
 #include <functional>
 
-class CTimerWnd : public QLabel {
+class ZEL_CTRLS_API CTimerWnd : public QLabel {
 public:
     CTimerWnd(QWidget* parent, int left, int top);
     ~CTimerWnd() override;

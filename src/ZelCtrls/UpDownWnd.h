@@ -6,6 +6,8 @@
 // buddy it writes the position into the buddy's text, and with arrow keys the buddy's Up and
 // Down keys step it.
 
+#include "ZelCtrls/ZelCtrlsApi.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -15,7 +17,7 @@
 
 class QLineEdit;
 
-class CUpDownWnd : public QWidget {
+class ZEL_CTRLS_API CUpDownWnd : public QWidget {
 public:
     struct Style {
         bool horizontal = false;

@@ -5,8 +5,9 @@
 // shows its plain "ZelActiveX" window in its place, on which method calls do nothing.
 
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
-class CZelActiveXCtrl : public CZelControl {
+class ZEL_CTRLS_API CZelActiveXCtrl : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

@@ -5,12 +5,13 @@
 #include "ZelCommon/FormBitmap.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class QPainter;
 
-class CZelButton : public CZelControl {
+class ZEL_CTRLS_API CZelButton : public CZelControl {
 public:
     CZelButton();
     ~CZelButton() override;

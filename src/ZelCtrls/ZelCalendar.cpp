@@ -5,15 +5,71 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 
+#include "SelectButtonWnd.h"
+#include "ZelCommon/GdiPaint.h"
+
 #include <QCalendarWidget>
+#include <QPainter>
+#include <QSignalBlocker>
 #include <QTextCharFormat>
 
 #include <cstdio>
 
 namespace {
-QCalendarWidget* CalendarOf(const QPointer<QWidget>& window) {
-    return static_cast<QCalendarWidget*>(window.data());
+
+// The month calendar with the edges a form may ask for: a one-pixel static edge outside, the
+// two-pixel sunken client edge inside it. The calendar's own parts lie within the edges.
+class CCalendarWnd : public QCalendarWidget {
+public:
+    void SetEdges(bool clientEdge, bool staticEdge) {
+        m_bClientEdge = clientEdge;
+        m_bStaticEdge = staticEdge;
+        const int width = (clientEdge ? 2 : 0) + (staticEdge ? 1 : 0);
+        setContentsMargins(width, width, width, width);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QRect edge = rect();
+        if (m_bStaticEdge) {
+            zel::gdi::Draw3dRect(painter, CRect{edge.left(), edge.top(), edge.right() + 1, edge.bottom() + 1},
+                                 zel::RGB(128, 128, 128), zel::RGB(255, 255, 255));
+            edge.adjust(1, 1, -1, -1);
+        }
+        if (m_bClientEdge) zel::select::DrawClientEdge(painter, edge);
+    }
+
+private:
+    bool m_bClientEdge = false;
+    bool m_bStaticEdge = false;
+};
+
+CCalendarWnd* CalendarOf(const QPointer<QWidget>& window) {
+    return static_cast<CCalendarWnd*>(window.data());
 }
+
+std::string EightDigits(const QDate& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.4d%.2d%.2d", date.year(), date.month(), date.day());
+    return text;
+}
+
+// The day of a text that starts with eight digits of a real date; an invalid date otherwise.
+QDate DateOfText(const std::string& text) {
+    if (text.size() < 8) return {};
+    int parts[3] = {};
+    const int widths[3] = {4, 2, 2};
+    size_t at = 0;
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < widths[p]; ++i, ++at) {
+            if (text[at] < '0' || text[at] > '9') return {};
+            parts[p] = parts[p] * 10 + (text[at] - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 } // namespace
 
 CDefaultMap& CZelCalendar::ClassDefaults() {
@@ -41,7 +97,7 @@ void CZelCalendar::InitControl(const CXMLNode& node) {
 }
 
 bool CZelCalendar::CreateControl(int id, QWidget* parent) {
-    auto* calendar = new QCalendarWidget;
+    auto* calendar = new CCalendarWnd;
     calendar->setSelectedDate(CCtrlClock::Now().date());
     QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
                      [this, calendar] { OnSelChange(calendar->selectedDate()); });
@@ -56,7 +112,7 @@ bool CZelCalendar::CreateControl(int id, QWidget* parent) {
 }
 
 void CZelCalendar::ApplyStyles() {
-    QCalendarWidget* calendar = CalendarOf(m_pWnd);
+    CCalendarWnd* calendar = CalendarOf(m_pWnd);
     if (!calendar) return;
     calendar->setVerticalHeaderFormat(m_bShowWeekNumber ? QCalendarWidget::ISOWeekNumbers
                                                         : QCalendarWidget::NoVerticalHeader);
@@ -68,6 +124,7 @@ void CZelCalendar::ApplyStyles() {
     }
     calendar->setDateTextFormat({}, {});
     calendar->setDateTextFormat(CCtrlClock::Now().date(), today);
+    calendar->SetEdges(m_bClientEdge != 0, m_bStaticEdge != 0);
 }
 
 std::string CZelCalendar::SelectionStamp(const QDate& date) {
@@ -83,13 +140,22 @@ void CZelCalendar::OnSelChange(const QDate& date) {
     FireEvent("CLICK", m_strDate);
 }
 
-// Today's date goes into the variable; the variable itself is not read.
+// The variable and the shown day agree: a date the variable holds (put there by a reply or a
+// script) is shown; otherwise the shown day, today at first, goes into the variable. Only a
+// user's pick fires CLICK.
 void CZelCalendar::Update() {
     if (!m_pFormVar) return;
-    const QDate today = CCtrlClock::Now().date();
-    char text[16];
-    std::snprintf(text, sizeof text, "%.4d%.2d%.2d", today.year(), today.month(), today.day());
-    m_strDate = text;
+    CCalendarWnd* calendar = CalendarOf(m_pWnd);
+    const QDate wanted = DateOfText(m_pFormVar->GetStr(0));
+    if (wanted.isValid()) {
+        m_strDate = EightDigits(wanted);
+        if (calendar && calendar->selectedDate() != wanted) {
+            const QSignalBlocker quiet(calendar);
+            calendar->setSelectedDate(wanted);
+        }
+        return;
+    }
+    m_strDate = EightDigits(calendar ? calendar->selectedDate() : CCtrlClock::Now().date());
     UpdateFormVar();
 }
 
@@ -140,12 +206,14 @@ int CZelCalendar::getClientEdge(const std::string&) const {
 }
 void CZelCalendar::setClientEdge(const std::string&, int value) {
     m_bClientEdge = value;
+    ApplyStyles();
 }
 int CZelCalendar::getStaticEdge(const std::string&) const {
     return m_bStaticEdge;
 }
 void CZelCalendar::setStaticEdge(const std::string&, int value) {
     m_bStaticEdge = value;
+    ApplyStyles();
 }
 
 ZEL_CTRLS_FACTORY(ZelCalendar, CZelCalendar)

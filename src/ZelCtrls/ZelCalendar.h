@@ -3,13 +3,14 @@
 // digits, and CLICK receives the whole 19-character selection stamp.
 
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class IZelFormVar;
 class QDate;
 
-class CZelCalendar : public CZelControl {
+class ZEL_CTRLS_API CZelCalendar : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

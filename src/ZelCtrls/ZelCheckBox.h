@@ -4,6 +4,7 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
@@ -11,7 +12,7 @@ class IZelFormVar;
 class QPainter;
 class QRect;
 
-class CZelCheckBox : public CZelControl {
+class ZEL_CTRLS_API CZelCheckBox : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

@@ -328,8 +328,8 @@ void CZelCombo::UpdateFormVar() {
     m_pFormVar->SetStr(value, 0);
 }
 
-// The form filled its variables: a value that an item has selects that item; any other value
-// is replaced by the value shown, so that the variable never claims what the list does not.
+// The form filled its variables: a value that an item has selects that item. Any other value
+// is left alone, so that one put there by a reply or a script is what the next request sends.
 void CZelCombo::Update() {
     QComboBox* combo = ComboOf(m_pWnd);
     if (!m_pFormVar || !combo) return;
@@ -342,7 +342,6 @@ void CZelCombo::Update() {
             return;
         }
     }
-    UpdateFormVar();
 }
 
 void CZelCombo::OnSelChange(int index) {

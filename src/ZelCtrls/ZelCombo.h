@@ -6,13 +6,14 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 #include <vector>
 
 class IZelFormVar;
 
-class CZelCombo : public CZelControl {
+class ZEL_CTRLS_API CZelCombo : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

@@ -250,7 +250,13 @@ std::string CZelControl::GetControlClass() const {
     return m_strClassName;
 }
 
-bool CZelControl::CreateControl(int, QWidget*) {
+// A windowless control needs no window: it draws into its parent when the form paints.
+// A windowed control that reaches here has no creation of its own.
+bool CZelControl::CreateControl(int id, QWidget*) {
+    if (IsWindowless()) {
+        m_nCtrlID = id;
+        return true;
+    }
     CPrompt::Show(m_strClassName + ": Can not Create control");
     return false;
 }
@@ -263,8 +269,9 @@ void CZelControl::ReadDefaultValue(const CXMLNode&) {
     CPrompt::Show(m_strClassName + "You must redefine ReadDefaultValue Function");
 }
 
+// A windowless control that binds nothing (frame, group box, line) has nothing to refresh.
 void CZelControl::Update() {
-    CPrompt::Show(m_strClassName + "You must redefine Update Function");
+    if (!IsWindowless()) CPrompt::Show(m_strClassName + "You must redefine Update Function");
 }
 
 void CZelControl::SetScript(IZelScript* script) {

@@ -12,6 +12,7 @@
 #include "ZelCommon/AttrCheck.h"
 #include "ZelCommon/FormFont.h"
 #include "ZelCommon/FormRect.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 #include "ZelEvent.h"
 #include "ZelRMenu.h"
 
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class CZelControl : public IZelControl {
+class ZEL_CTRLS_API CZelControl : public IZelControl {
 public:
     CZelControl();
     ~CZelControl() override;

@@ -5,13 +5,14 @@
 // time shifted by DELTA days, months, minutes or years.
 
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class IZelFormVar;
 class QDateTime;
 
-class CZelDateTime : public CZelControl {
+class ZEL_CTRLS_API CZelDateTime : public CZelControl {
 public:
     enum ShowType { Date = 0, Month = 1, Time = 2, Year = 3 };
 

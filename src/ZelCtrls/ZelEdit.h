@@ -7,13 +7,14 @@
 #include "EditWindow.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class IZelFormVar;
 struct CNumberResult;
 
-class CZelEdit : public CZelControl, private IEditHost {
+class ZEL_CTRLS_API CZelEdit : public CZelControl, private IEditHost {
 public:
     static CDefaultMap& ClassDefaults();
 

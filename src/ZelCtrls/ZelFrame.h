@@ -4,10 +4,11 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
-class CZelFrame : public CZelControl {
+class ZEL_CTRLS_API CZelFrame : public CZelControl {
 public:
     enum BorderType { BorderIn, BorderOut, BorderEtched, BorderLine, BorderNone };
 

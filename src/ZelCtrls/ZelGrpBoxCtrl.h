@@ -3,10 +3,11 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
-class CZelGrpBoxCtrl : public CZelControl {
+class ZEL_CTRLS_API CZelGrpBoxCtrl : public CZelControl {
 public:
     CZelGrpBoxCtrl();
 

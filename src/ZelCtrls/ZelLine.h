@@ -4,8 +4,9 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
-class CZelLine : public CZelControl {
+class ZEL_CTRLS_API CZelLine : public CZelControl {
 public:
     enum LineType { DiagonalLeft, DiagonalRight, Vertical, Horizontal };
 

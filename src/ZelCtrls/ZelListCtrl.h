@@ -10,11 +10,12 @@
 #include "ListCtrlView.h"
 #include "ListItem.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 #include <vector>
 
-class CZelListCtrl : public CZelControl, public IListCellPainter {
+class ZEL_CTRLS_API CZelListCtrl : public CZelControl, public IListCellPainter {
 public:
     // Column indexes a form file may ask for; a larger COLUMNS or ITEM IDX is capped or refused
     // rather than allocated.

@@ -3,6 +3,7 @@
 // At run time the control's window is never shown; in the designer it shows a placeholder.
 
 #include "ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <QPoint>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CZelPopupMenu : public CZelControl {
+class ZEL_CTRLS_API CZelPopupMenu : public CZelControl {
 public:
     // The command id of the first item; the others follow.
     static constexpr int kFirstCommand = 1000;

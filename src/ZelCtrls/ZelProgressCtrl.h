@@ -9,12 +9,13 @@
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/FormFont.h"
 #include "ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class QPoint;
 
-class CZelProgressCtrl : public CZelControl {
+class ZEL_CTRLS_API CZelProgressCtrl : public CZelControl {
 public:
     enum TextType { TextNone, TextPercent, TextFormat };
 

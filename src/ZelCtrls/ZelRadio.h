@@ -6,6 +6,7 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
@@ -13,7 +14,7 @@ class IZelFormVar;
 class QPainter;
 class QRect;
 
-class ZelRadio : public CZelControl {
+class ZEL_CTRLS_API ZelRadio : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

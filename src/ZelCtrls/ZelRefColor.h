@@ -6,6 +6,7 @@
 // per rule), keeps them, re-evaluates them when data arrives and writes them back.
 
 #include "ZelCommon/FormColor.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,7 @@ class CXMLNode;
 class IZelForm;
 class IZelFormVar;
 
-class ZelRefColorCond {
+class ZEL_CTRLS_API ZelRefColorCond {
 public:
     // Compare types.
     enum { COMP_FORMVAR_LONG = 0, COMP_FORMVAR_STR = 1, COMP_CONST_LONG = 2, COMP_CONST_STR = 3 };
@@ -58,7 +59,7 @@ private:
     int CompareRow(int i) const;
 };
 
-class ZelRefColor {
+class ZEL_CTRLS_API ZelRefColor {
 public:
     ZelRefColor();
     ~ZelRefColor();

@@ -6,8 +6,9 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
-class CZelResizeBar : public CZelControl {
+class ZEL_CTRLS_API CZelResizeBar : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

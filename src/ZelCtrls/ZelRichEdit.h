@@ -7,12 +7,13 @@
 #include "EditWindow.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class IZelFormVar;
 
-class CZelRichEdit : public CZelControl, private IEditHost {
+class ZEL_CTRLS_API CZelRichEdit : public CZelControl, private IEditHost {
 public:
     static CDefaultMap& ClassDefaults();
 

@@ -6,13 +6,14 @@
 // is left alone.
 
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class CUpDownWnd;
 class CZelEdit;
 
-class CZelSpinButton : public CZelControl {
+class ZEL_CTRLS_API CZelSpinButton : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

@@ -7,6 +7,7 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ struct CTabItem {
     std::string m_strName;
 };
 
-class CZelTabCtrl : public CZelControl {
+class ZEL_CTRLS_API CZelTabCtrl : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

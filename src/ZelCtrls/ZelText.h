@@ -6,12 +6,13 @@
 #include "ZelCommon/FormBitmap.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <string>
 
 class IZelFormVar;
 
-class CZelText : public CZelControl {
+class ZEL_CTRLS_API CZelText : public CZelControl {
 public:
     // The wide output draws at most this many UTF-16 units.
     static constexpr int kMaxWideText = 100;

@@ -3,10 +3,11 @@
 // window timer of its small "T" window. INTERVAL 0 stops it.
 
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 class CTimerWnd;
 
-class CZelTimer : public CZelControl {
+class ZEL_CTRLS_API CZelTimer : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

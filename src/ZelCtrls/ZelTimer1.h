@@ -10,6 +10,7 @@
 // after the worker has stopped, and the worker never posts to a window that is gone.
 
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +20,7 @@
 
 class CTimerWnd;
 
-class CZelTimer1 : public CZelControl {
+class ZEL_CTRLS_API CZelTimer1 : public CZelControl {
 public:
     using Clock = std::chrono::steady_clock;
 

@@ -8,6 +8,7 @@
 
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
+#include "ZelCtrls/ZelCtrlsApi.h"
 
 #include <QPersistentModelIndex>
 
@@ -25,7 +26,7 @@ struct CItemFormVarInfo {
     std::string m_strParentVar;
 };
 
-class CZelTreeCtrl : public CZelControl {
+class ZEL_CTRLS_API CZelTreeCtrl : public CZelControl {
 public:
     static CDefaultMap& ClassDefaults();
 

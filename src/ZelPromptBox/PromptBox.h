@@ -2,6 +2,8 @@
 // The message-box handler of the prompt service: programs call CPromptBox::Install() once at
 // start-up, after the QApplication exists, and every CPrompt::Show becomes a modal QMessageBox.
 
+#include "ZelPromptBox/ZelPromptBoxApi.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +11,7 @@
 class QMessageBox;
 class QWidget;
 
-class CPromptBox {
+class ZEL_PROMPTBOX_API CPromptBox {
 public:
     static void Install();
     // The box for a prompt, not yet shown: the texts, the button set and icon of the flags.

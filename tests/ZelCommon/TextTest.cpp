@@ -54,6 +54,18 @@ TEST_F(TextTest, UserDefinedCharactersMapBothWays) {
     EXPECT_EQ(CUtilLib::ANSItoUTF16("\xFA\x42"), u"\uFFFD");  // lower-case key does not count
 }
 
+// The table only adds what the code page lacks: an entry whose character Big5 already has
+// (FA40 -> 台) changes how those bytes read, never the bytes that character is sent as.
+TEST_F(TextTest, OutgoingTextTriesTheCodePageBeforeTheTable) {
+    UseUdcFile("[unsup5]\r\nA3E1=峯\r\nFA40=台\r\nFA41=堃\r\n");
+    EXPECT_EQ(CUtilLib::ANSItoUTF8("\xFA\x40"), "台");
+    EXPECT_EQ(CUtilLib::UTF8toANSI("台積電"), kTsmcBig5);
+    EXPECT_EQ(zel::FromQString(QString::fromUtf8("台積電")), kTsmcBig5);
+    EXPECT_EQ(CUtilLib::UTF8toANSI("€"), "\xA3\xE1");
+    // What the code page cannot encode comes from the table.
+    EXPECT_EQ(CUtilLib::UTF8toANSI("峯堃"), "\xA3\xE1\xFA\x41");
+}
+
 TEST_F(TextTest, UdcFileInUtf16WithByteOrderMark) {
     std::u16string text = u"[UNSUP5]\r\nFA40=堃\r\n";
     std::string bytes = "\xFF\xFE";

@@ -143,11 +143,17 @@ TEST(ControlRMenu, RepeatedKeysAreReportedSeparatorsAreNot) {
     EXPECT_EQ(Describe(menu), "- - Copy all=10102 Copy all=10102");
 }
 
+// A windowed control that relies on the base for creation and refresh.
+class CBareWndCtrl : public CTestCtrl {
+public:
+    bool IsWindowless() const override { return false; }
+};
+
 TEST(ControlBase, OperationsLeftToControlsSayWhichClassMissesThem) {
     PromptRecorder prompts;
     CZelControl base;
     EXPECT_EQ(base.GetControlClass(), "Blank Class");
-    CTestCtrl control;
+    CBareWndCtrl control;
     EXPECT_FALSE(control.CreateControl(3000, nullptr));
     control.CZelControl::InitControl({});
     control.ReadDefaultValue({});
@@ -157,6 +163,19 @@ TEST(ControlBase, OperationsLeftToControlsSayWhichClassMissesThem) {
     EXPECT_EQ(prompts.prompts[1].text, "ZelTestCtrlYou must redefine InitControl Function");
     EXPECT_EQ(prompts.prompts[2].text, "ZelTestCtrlYou must redefine ReadDefaultValue Function");
     EXPECT_EQ(prompts.prompts[3].text, "ZelTestCtrlYou must redefine Update Function");
+}
+
+// A windowless control is created without a window (it draws into its parent) and has
+// nothing to refresh unless it binds something.
+TEST(ControlBase, WindowlessControlIsCreatedWithoutAWindow) {
+    PromptRecorder prompts;
+    CTestCtrl control;
+    QWidget form;
+    EXPECT_TRUE(control.CreateControl(3000, &form));
+    EXPECT_TRUE(control.CreateControl(3001, nullptr));
+    EXPECT_EQ(control.GetHwnd(), nullptr);
+    control.CZelControl::Update();
+    EXPECT_TRUE(prompts.prompts.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "IZelForm.h"
 #include "IZelFormVar.h"
+#include "ZelCommon/TextNumber.h"
 
 #include <cstdlib>
 #include <string>
@@ -51,8 +52,13 @@ public:
     uint32_t GetULong(int index) override { return static_cast<uint32_t>(GetLong(index)); }
     void SetULong(uint32_t value, int index) override { SetLong(static_cast<int32_t>(value), index); }
     void InsertULong(uint32_t value, int index) override { SetULong(value, index); }
-    double GetDouble(int index) override { return std::atof(GetStr(index).c_str()); }
-    void SetDouble(double value, int index) override { SetStr(std::to_string(value), index); }
+    // Engine numbers read and print the same under every locale.
+    double GetDouble(int index) override { return zel::TextToDouble(GetStr(index)); }
+    void SetDouble(double value, int index) override {
+        char text[384];
+        zel::CLocaleSnprintf(text, sizeof text, "%f", value);
+        SetStr(text, index);
+    }
     void InsertDouble(double value, int index) override { SetDouble(value, index); }
     void Reserved22() override {}
     void Copy(IZelFormVar*) override {}

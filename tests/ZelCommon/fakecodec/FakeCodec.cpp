@@ -1,4 +1,5 @@
 #include "IZelCmpr.h"
+#include "ZelExport.h"
 
 #include <cstring>
 #include <fstream>
@@ -29,6 +30,6 @@ public:
 }  // namespace
 
 extern "C" {
-IZelCmpr* CreateZelCmpr() { return new CFakeCodec; }
-void DestroyZelCmpr(IZelCmpr* codec) { delete codec; }
+ZEL_EXPORT IZelCmpr* CreateZelCmpr() { return new CFakeCodec; }
+ZEL_EXPORT void DestroyZelCmpr(IZelCmpr* codec) { delete codec; }
 }

@@ -1,5 +1,6 @@
 // A module with one factory pair that counts its live objects.
 #include "TestModule.h"
+#include "ZelExport.h"
 
 namespace {
 int g_live = 0;
@@ -11,7 +12,7 @@ struct CTestObject : ITestObject {
 }  // namespace
 
 extern "C" {
-ITestObject* CreateZelTestModule() { return new CTestObject; }
-void DestroyZelTestModule(ITestObject* object) { delete object; }
-int LiveZelTestObjects() { return g_live; }
+ZEL_EXPORT ITestObject* CreateZelTestModule() { return new CTestObject; }
+ZEL_EXPORT void DestroyZelTestModule(ITestObject* object) { delete object; }
+ZEL_EXPORT int LiveZelTestObjects() { return g_live; }
 }

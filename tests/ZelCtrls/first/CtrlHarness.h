@@ -68,7 +68,7 @@ inline void InstallFonts() {
 }
 
 // A control made by type name, bound to the form and script, filled from the CONTROL element
-// (its children are the properties and events, UTF-8), created with a window when it has one.
+// (its children are the properties and events, UTF-8), then created with the given parent.
 template <class C> struct CLoadedCtrl {
     CControlPtr holder{nullptr, {}};
     C* control = nullptr;
@@ -90,9 +90,8 @@ CLoadedCtrl<C> LoadControl(const std::string& type, const std::string& xml, IZel
     // The fragment is written here in UTF-8; the reader takes engine text.
     EXPECT_TRUE(parser.loadXML(CUtilLib::UTF8toANSI(xml)));
     loaded.control->ReadData(parser.GetRoot().GetFirstChild());
-    if (parent) {
-        EXPECT_TRUE(loaded.control->CreateControl(1001, parent));
-    }
+    // As the form does for every control; windowless ones succeed without making a window.
+    EXPECT_TRUE(loaded.control->CreateControl(1001, parent));
     return loaded;
 }
 

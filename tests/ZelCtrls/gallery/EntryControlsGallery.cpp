@@ -2,6 +2,7 @@
 // on their buddies, and the rich edit.
 #include "../EntryDoubles.h"
 #include "Gallery.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCtrls/ZelEdit.h"
 #include "ZelCtrls/ZelRichEdit.h"
 #include "ZelCtrls/ZelSpinButton.h"
@@ -14,6 +15,11 @@
 #include <memory>
 
 namespace {
+
+// Texts are engine text; the sources hold UTF-8.
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
 
 class EntryGallery : public ::testing::Test {
 protected:
@@ -51,7 +57,7 @@ protected:
 TEST_F(EntryGallery, EditBoxes) {
     int id = 1;
     const auto create = [&](CZelControl& control) { ASSERT_TRUE(control.CreateControl(id++, &form.widget)); };
-    create(Make<CZelEdit>("PLAIN", CRect(10, 10, 170, 32), {{"TEXT", "Plain text"}}));
+    create(Make<CZelEdit>("PLAIN", CRect(10, 10, 170, 32), {{"TEXT", Big5("台積電 Plain").c_str()}}));
     create(Make<CZelEdit>("UPPER", CRect(180, 10, 350, 32), {{"CASE", "1"}, {"TEXT", "2330"}}));
     CZelEdit& amount =
         Make<CZelEdit>("AMOUNT", CRect(10, 42, 170, 64), {{"NUMBERTYPE", "1"}, {"ALIGN", "2"}});
@@ -64,11 +70,15 @@ TEST_F(EntryGallery, EditBoxes) {
     Type(price.GetHwnd(), "-98765.4321");
     EXPECT_EQ(price.GetWindowText(), "-98,765.43");
     create(Make<CZelEdit>("PASSWORD", CRect(10, 74, 170, 96), {{"PASSWORD", "1"}, {"TEXT", "secret"}}));
-    create(Make<CZelEdit>("READONLY", CRect(180, 74, 350, 96), {{"READONLY", "1"}, {"TEXT", "Read only"}}));
+    create(Make<CZelEdit>("READONLY", CRect(180, 74, 350, 96),
+                          {{"READONLY", "1"}, {"TEXT", Big5("唯讀 Read only").c_str()}}));
     create(Make<CZelEdit>("NOBORDER", CRect(10, 106, 170, 128), {{"BORDER", "0"}, {"TEXT", "No border"}}));
-    create(Make<CZelEdit>("DISABLED", CRect(180, 106, 350, 128), {{"ENABLE", "0"}, {"TEXT", "Disabled"}}));
+    create(Make<CZelEdit>("DISABLED", CRect(180, 106, 350, 128),
+                          {{"ENABLE", "0"}, {"TEXT", Big5("停用 Disabled").c_str()}}));
     create(Make<CZelEdit>("MULTI", CRect(10, 138, 350, 190),
-                          {{"MULTILINE", "1"}, {"MAXLEN", "100"}, {"TEXT", "First line\nSecond line"}}));
+                          {{"MULTILINE", "1"},
+                           {"MAXLEN", "100"},
+                           {"TEXT", Big5("第一行 First line\n第二行 Second line").c_str()}}));
     Save("ZelEdit");
 }
 
@@ -97,6 +107,10 @@ TEST_F(EntryGallery, SpinButtons) {
     EXPECT_EQ(price.GetWindowText(), "0.95");
     horizontal.SetPropA("POS", "2.5");
     EXPECT_EQ(loose.GetWindowText(), "2.5");
+    // A unit caption beside the quantity, as order screens show it.
+    CZelEdit& unit = Make<CZelEdit>("UNIT", CRect(210, 10, 350, 32),
+                                    {{"READONLY", "1"}, {"TEXT", Big5("張數 (張)").c_str()}});
+    ASSERT_TRUE(unit.CreateControl(id++, &form.widget));
     form.widget.resize(360, 110);
     Save("ZelSpinButton");
 }
@@ -105,11 +119,13 @@ TEST_F(EntryGallery, RichEdit) {
     CFormVarDouble& note = form.AddVar("G.NOTE", "");
     CZelRichEdit& rich = Make<CZelRichEdit>("NOTE", CRect(10, 10, 350, 120), {{"FORMVAR", "G.NOTE"}});
     ASSERT_TRUE(rich.CreateControl(1, &form.widget));
-    note.SetStr("Order note\nSecond line of a longer note that runs past the right edge of the window", 0);
+    note.SetStr(Big5("委託備註：台積電 2330 買進\nSecond line of a longer note that runs past the right edge "
+                     "of the window"),
+                0);
     rich.Update();
     CZelRichEdit& single = Make<CZelRichEdit>("ONE", CRect(10, 130, 350, 152), {{"MULTILINE", "0"}});
     ASSERT_TRUE(single.CreateControl(2, &form.widget));
-    single.SetPropA("TEXT", "Single line");
+    single.SetPropA("TEXT", Big5("單行 Single line"));
     form.widget.resize(360, 162);
     Save("ZelRichEdit");
 }

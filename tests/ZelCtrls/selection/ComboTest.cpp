@@ -143,14 +143,27 @@ TEST_F(Combo, EnterFindsTheTypedTextOrShowsTheFirstItemInStep) {
     ExpectInStep(0, "TPE"); // the first item is shown, so it is also the current one
 }
 
-TEST_F(Combo, VariableFilledByTheFormSelectsItsItemOrTakesTheShownValue) {
+// A value put into the variable by a reply or a script survives every refresh: it selects its
+// item when the list has one and is left alone otherwise, so the next request sends it.
+TEST_F(Combo, VariableFilledByTheFormSelectsItsItemOrIsLeftAlone) {
     CreateWithInput({"Taipei|TPE", "Kaohsiung|KHH"});
     form.Var("ORD.CODE").SetStr("KHH", 0);
     combo.Update();
     ExpectInStep(1, "KHH");
     form.Var("ORD.CODE").SetStr("XXX", 0);
     combo.Update();
-    ExpectInStep(1, "KHH");
+    combo.Update();
+    EXPECT_EQ(Window(combo)->currentIndex(), 1);
+    EXPECT_EQ(Value(), "XXX");
+    EXPECT_TRUE(script.calls.empty());
+
+    CZelCombo empty;
+    Bind(empty, form, script);
+    empty.SetPropA("FORMVAR", "ORD.CODE");
+    ASSERT_TRUE(empty.CreateControl(2, &form.Window()));
+    form.Var("ORD.CODE").SetStr("TPE", 0);
+    empty.Update();
+    EXPECT_EQ(Value(), "TPE");
 }
 
 TEST_F(Combo, ItemsFromAFormVariableReloadOnRequest) {

@@ -4,7 +4,9 @@
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,8 +52,73 @@ TEST_F(Calendar, ChoosingADayWritesEightDigitsAndClickGetsTheStamp) {
     EXPECT_EQ(stamp.size(), 19u);
     EXPECT_EQ(stamp, "2024030520000000000"); // a Tuesday at midnight
 
-    calendar.Update(); // the variable is not read: today again
-    EXPECT_EQ(form.Var("Q.DAY").GetStr(0), "20240220");
+    calendar.Update(); // a refresh keeps the picked day in the variable
+    EXPECT_EQ(form.Var("Q.DAY").GetStr(0), "20240305");
+    EXPECT_EQ(Window()->selectedDate(), QDate(2024, 3, 5));
+}
+
+// A date put into the variable by a reply or a script is what the calendar shows and what the
+// next request sends; a refresh never fires CLICK. A variable without a date takes the shown day.
+TEST_F(Calendar, RefreshShowsTheVariablesDateAndKeepsItInStep) {
+    form.AddVar("Q.DAY");
+    calendar.SetPropA("FORMVAR", "Q.DAY");
+    OnEvent(calendar, "CLICK", "OnDay");
+    form.Var("Q.DAY").SetStr("20231130", 0);
+    ASSERT_TRUE(calendar.CreateControl(1, &form.Window()));
+    EXPECT_EQ(Window()->selectedDate(), QDate(2023, 11, 30));
+    EXPECT_EQ(form.Var("Q.DAY").GetStr(0), "20231130");
+
+    form.Var("Q.DAY").SetStr("20240115", 0);
+    calendar.Update();
+    calendar.Update();
+    EXPECT_EQ(Window()->selectedDate(), QDate(2024, 1, 15));
+    EXPECT_EQ(form.Var("Q.DAY").GetStr(0), "20240115");
+    EXPECT_TRUE(script.calls.empty());
+
+    for (const char* notADate : {"", "20240231", "2024-1-5", "abc"}) {
+        form.Var("Q.DAY").SetStr(notADate, 0);
+        calendar.Update();
+        EXPECT_EQ(form.Var("Q.DAY").GetStr(0), "20240115") << notADate;
+    }
+    EXPECT_TRUE(script.calls.empty());
+}
+
+// The client edge is a two-pixel sunken edge, the static edge one pixel; both together nest.
+// The calendar's own parts lie inside them.
+TEST_F(Calendar, ClientAndStaticEdgesAreDrawn) {
+    struct Case {
+        int clientEdge, staticEdge;
+        std::vector<QRgb> topLeft; // the outermost pixels going inwards along the diagonal
+    };
+    const QRgb grey = qRgb(128, 128, 128), white = qRgb(255, 255, 255);
+    const Case cases[] = {
+        {1, 0, {grey, grey}},
+        {0, 1, {grey}},
+        {1, 1, {grey, grey, grey}},
+    };
+    for (const Case& c : cases) {
+        CZelCalendar edged;
+        Bind(edged, form, script);
+        edged.SetPropA("RECT", "0,0,240,200");
+        edged.SetPropA("CLIENTEDGE", std::to_string(c.clientEdge));
+        edged.SetPropA("STATICEDGE", std::to_string(c.staticEdge));
+        ASSERT_TRUE(edged.CreateControl(1, &form.Window()));
+        const QImage image = edged.GetHwnd()->grab().toImage();
+        for (size_t i = 0; i < c.topLeft.size(); ++i) {
+            const int d = static_cast<int>(i);
+            EXPECT_EQ(image.pixel(d, 100) & 0xFFFFFF, c.topLeft[i] & 0xFFFFFF)
+                << c.clientEdge << c.staticEdge << " ring " << i;
+        }
+        // The bottom-right of the outer ring is light.
+        EXPECT_EQ(image.pixel(image.width() - 1, 100) & 0xFFFFFF, white & 0xFFFFFF);
+    }
+    // Without edges the calendar's own parts reach the window's border.
+    CZelCalendar plain;
+    Bind(plain, form, script);
+    plain.SetPropA("RECT", "0,0,240,200");
+    ASSERT_TRUE(plain.CreateControl(1, &form.Window()));
+    const QImage image = plain.GetHwnd()->grab().toImage();
+    EXPECT_NE(image.pixel(0, 100) & 0xFFFFFF, grey & 0xFFFFFF);
 }
 
 TEST_F(Calendar, StampCarriesTheDayOfWeekFromSunday) {

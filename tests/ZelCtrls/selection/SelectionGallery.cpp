@@ -4,6 +4,7 @@
 #include "SelectionDoubles.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/QtColor.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCtrls/ZelCalendar.h"
 #include "ZelCtrls/ZelCheckBox.h"
 #include "ZelCtrls/ZelCombo.h"
@@ -18,6 +19,11 @@
 #include <memory>
 
 namespace {
+
+// Captions are engine text; the sources hold UTF-8.
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
 
 // Controls on one form window, each created from property texts, in the shipped palette: the
 // form's background is palette colour 1, as on a screen.
@@ -72,18 +78,23 @@ QImage Load(const QString& file) {
 
 TEST(SelectionGallery, CheckBoxes) {
     CGalleryPanel panel(200, 130);
-    panel.Add<CZelCheckBox>({{"RECT", "10,5,190,25"}, {"TEXT", "Unchecked"}});
-    panel.Add<CZelCheckBox>(
-        {{"RECT", "10,30,190,50"}, {"TEXT", "Checked"}, {"CHECKSTATE", "1"}, {"FORECOLOR", "6,0,0,0"}});
-    panel.Add<CZelCheckBox>(
-        {{"RECT", "10,55,190,75"}, {"TEXT", "Disabled"}, {"CHECKSTATE", "1"}, {"ENABLE", "0"}});
+    panel.Add<CZelCheckBox>({{"RECT", "10,5,190,25"}, {"TEXT", Big5("未勾選 Unchecked").c_str()}});
+    panel.Add<CZelCheckBox>({{"RECT", "10,30,190,50"},
+                             {"TEXT", Big5("已勾選 Checked").c_str()},
+                             {"CHECKSTATE", "1"},
+                             {"FORECOLOR", "6,0,0,0"}});
+    panel.Add<CZelCheckBox>({{"RECT", "10,55,190,75"},
+                             {"TEXT", Big5("停用 Disabled").c_str()},
+                             {"CHECKSTATE", "1"},
+                             {"ENABLE", "0"}});
     panel.Add<CZelCheckBox>({{"RECT", "10,80,190,100"},
-                             {"TEXT", "Own colours"},
+                             {"TEXT", Big5("自訂顏色").c_str()},
                              {"TRANSPARENT", "0"},
                              {"BACKCOLOR", "0,255,255,200"},
                              {"FORECOLOR", "0,0,128,0"},
                              {"CHECKSTATE", "1"}});
-    panel.Add<CZelCheckBox>({{"RECT", "10,104,190,126"}, {"TEXT", "Client edge"}, {"CLIENTEDGE", "1"}});
+    panel.Add<CZelCheckBox>(
+        {{"RECT", "10,104,190,126"}, {"TEXT", Big5("邊框 Client edge").c_str()}, {"CLIENTEDGE", "1"}});
     const QImage image = Load(panel.Save("SelectionCheckBox"));
     // The checked box is filled with the mark colour, the unchecked one is white inside.
     EXPECT_EQ(image.pixelColor(18, 15), QColor(Qt::white));
@@ -96,17 +107,21 @@ TEST(SelectionGallery, RadioButtons) {
     CGalleryPanel panel(200, 105);
     panel.Add<ZelRadio>({{"NAME", "r1"},
                          {"RECT", "10,5,190,25"},
-                         {"TEXT", "Buy"},
+                         {"TEXT", Big5("買進 Buy").c_str()},
                          {"CHECKSTATE", "1"},
                          {"GROUPNO", "1"},
                          {"FORECOLOR", "3,0,0,0"}});
-    panel.Add<ZelRadio>({{"NAME", "r2"}, {"RECT", "10,30,190,50"}, {"TEXT", "Sell"}, {"GROUPNO", "1"}});
+    panel.Add<ZelRadio>(
+        {{"NAME", "r2"}, {"RECT", "10,30,190,50"}, {"TEXT", Big5("賣出 Sell").c_str()}, {"GROUPNO", "1"}});
     panel.Add<ZelRadio>({{"NAME", "r3"},
                          {"RECT", "10,55,190,75"},
-                         {"TEXT", "Disabled"},
+                         {"TEXT", Big5("停用 Disabled").c_str()},
                          {"CHECKSTATE", "1"},
                          {"ENABLE", "0"}});
-    panel.Add<ZelRadio>({{"NAME", "r4"}, {"RECT", "10,80,190,102"}, {"TEXT", "Bordered"}, {"BORDER", "1"}});
+    panel.Add<ZelRadio>({{"NAME", "r4"},
+                         {"RECT", "10,80,190,102"},
+                         {"TEXT", Big5("框線 Bordered").c_str()},
+                         {"BORDER", "1"}});
     const QImage image = Load(panel.Save("SelectionRadio"));
     EXPECT_EQ(image.pixelColor(18, 15), zel::ToQColor(CFormColor(3L).GetRGBColor())); // the dot
     EXPECT_EQ(image.pixelColor(18, 40), QColor(Qt::white));
@@ -119,17 +134,19 @@ TEST(SelectionGallery, ComboBoxes) {
     auto& list = panel.Add<CZelCombo>({{"NAME", "c1"},
                                        {"RECT", "10,10,210,32"},
                                        {"FORMVAR", "CODE"},
-                                       {"ITEM.INPUTITEM", "Taipei|TPE"},
-                                       {"ITEM.INPUTITEM", "Kaohsiung|KHH"},
-                                       {"ITEM.INPUTITEM", "Tainan|TNN"},
+                                       {"ITEM.INPUTITEM", Big5("台北 Taipei|TPE").c_str()},
+                                       {"ITEM.INPUTITEM", Big5("高雄 Kaohsiung|KHH").c_str()},
+                                       {"ITEM.INPUTITEM", Big5("台南 Tainan|TNN").c_str()},
                                        {"CURITEM", "1"},
                                        {"ITEM.SOURCETYPE", "0"}});
-    panel.Add<CZelCombo>(
-        {{"NAME", "c2"}, {"RECT", "10,40,210,62"}, {"COMBOSTYLE", "1"}, {"TEXT", "typed text"}});
+    panel.Add<CZelCombo>({{"NAME", "c2"},
+                          {"RECT", "10,40,210,62"},
+                          {"COMBOSTYLE", "1"},
+                          {"TEXT", Big5("輸入文字 typed").c_str()}});
     panel.Add<CZelCombo>({{"NAME", "c3"},
                           {"RECT", "10,70,210,92"},
                           {"ENABLE", "0"},
-                          {"ITEM.INPUTITEM", "Disabled"},
+                          {"ITEM.INPUTITEM", Big5("停用 Disabled").c_str()},
                           {"CURITEM", "0"},
                           {"ITEM.SOURCETYPE", "0"}});
     EXPECT_EQ(panel.form.Var("CODE").GetStr(0), "KHH");
@@ -148,7 +165,10 @@ TEST(SelectionGallery, ComboBoxes) {
 TEST(SelectionGallery, CalendarAndDateTime) {
     CFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     CGalleryPanel panel(300, 330);
-    panel.Add<CZelCalendar>({{"RECT", "5,5,295,205"}, {"NOTODAYCIRCLE", "0"}, {"SHOWWEEKNUMBER", "1"}});
+    // Day and month names as a Taiwanese desktop shows them.
+    panel.form.Window().setLocale(QLocale(QLocale::Chinese, QLocale::Taiwan));
+    panel.Add<CZelCalendar>(
+        {{"RECT", "5,5,295,205"}, {"NOTODAYCIRCLE", "0"}, {"SHOWWEEKNUMBER", "1"}, {"CLIENTEDGE", "1"}});
     panel.Add<CZelDateTime>({{"RECT", "5,215,150,239"}, {"SHOWTYPE", "0"}});
     panel.Add<CZelDateTime>({{"RECT", "155,215,295,239"}, {"SHOWTYPE", "1"}, {"DELTA", "1"}});
     panel.Add<CZelDateTime>({{"RECT", "5,245,150,269"}, {"SHOWTYPE", "2"}});

@@ -41,6 +41,6 @@ private:
 
 ZEL_CONTROL_FACTORY(ZelTestCtrl, CZelTestCtrl)
 
-extern "C" int LiveZelTestCtrls() {
+extern "C" ZEL_EXPORT int LiveZelTestCtrls() {
     return g_live;
 }
