@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-extern std::vector<std::string> g_frameEvents;
+extern std::vector<std::string>& g_frameEvents;
 extern "C" IZelMainFrame* CreateZelMainFrame();
 extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
 

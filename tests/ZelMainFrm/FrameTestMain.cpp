@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-std::vector<std::string> g_frameEvents;
+// Never destroyed: a test library still loaded at exit records its unloading after main.
+std::vector<std::string>& g_frameEvents = *new std::vector<std::string>;
 
 extern "C" __attribute__((visibility("default"))) void ZelFrameTestLog(const char* event) {
     g_frameEvents.emplace_back(event);
