@@ -1,6 +1,7 @@
 #include "ZelMainFrame.h"
 
 #include "IZelCmpr.h"
+#include "IZelControl.h"
 #include "IZelDialog.h"
 #include "IZelFormDlg.h"
 #include "IZelMainProc.h"
@@ -66,7 +67,7 @@ _ZELCTRLINFO* CZelMainFrame::GetModuleInfo(const std::string& name) {
 void CZelMainFrame::ClearZelOrderInfo() {
     auto orderButton = m_mapControlInfo.find("ZelOrderBtn");
     // A null object tells the order-button library to release its class-wide caches.
-    if (orderButton != m_mapControlInfo.end()) orderButton->second->Destroy<IZelBase>(nullptr);
+    if (orderButton != m_mapControlInfo.end()) orderButton->second->Destroy<IZelControl>(nullptr);
 }
 
 IZelDialog* CZelMainFrame::CreateRunDialog(const std::string& name) {
