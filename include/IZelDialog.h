@@ -18,3 +18,8 @@ public:
     // Runs the dialog modally; 1 means OK.
     virtual int DoModalDlg() = 0;
 };
+
+// The exports of the dialogs library ("ZelMiscDlg"), looked up by name: CreateZelDialog gives
+// the dialog of a name (null for a name it does not make); DestroyZelDialog takes it back.
+using PFN_CreateZelDialog = IZelDialog* (*)(const char* name);
+using PFN_DestroyZelDialog = void (*)(const char* name, IZelDialog* dialog);

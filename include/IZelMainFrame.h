@@ -1,40 +1,122 @@
 #pragma once
-// The form main frame: the one object of the screen runtime that every open screen shares.
-// This header holds the operations that forms and controls call of it, in their designed
-// relative order; the frame's other operations take their slots between these when the frame
-// itself is built.
+// The form main frame: the one object of the screen runtime that every open screen shares. It
+// reads the module and control registries, owns the shared singletons (real-time registry, main
+// menu, tool bars, dialog bar, hot keys, tab groups, active tabs) and makes and takes back the
+// objects of the other libraries, so that no library links another. Operations in their
+// designed relative order; the request, routing, real-time and palette operations take their
+// slots between these when they are built. The virtual destructor comes from IZelBase.
 
 #include "IZelBase.h"
+#include "ZelCtrlInfo.h"
 
 #include <string>
+#include <vector>
 
+class CXMLParser;
+class IZelActTab;
 class IZelCmpr;
 class IZelDialog;
+class IZelForm;
+class IZelFormDlg;
+class IZelFormDlgBar;
+class IZelHotKey;
 class IZelMainProc;
 class IZelMainView;
 class IZelMenu;
+class IZelRealtime;
+class IZelScript;
 class IZelTabGrp;
 class IZelToolBar;
+class QMenuBar;
+class QToolBar;
+class ZelUIActTabBar;
+class ZelUIFormDlgBar;
 struct ZelUserInfo;
+namespace zel {
+struct MSG;
+}
 
 class IZelMainFrame : public IZelBase {
 public:
+    // True when a key-down message was a hot key and ran: the message is consumed.
+    virtual bool PreTranslateMessage(zel::MSG* msg) = 0;
+    // Control types by name.
+    virtual CZelCtrlInfoMap& GetControlInfo() = 0;
+    // Stores the main application and hands it to the real-time registry.
+    virtual void SetMainWindow(IZelMainProc* mainProc) = 0;
     // The main application's interface, null before SetMainWindow.
     virtual IZelMainProc* GetMainProc() = 0;
+    // The module registry's entry, or null after the message "<name> can not find".
+    virtual _ZELCTRLINFO* GetModuleInfo(const std::string& name) = 0;
+    // Factories by module name: a new object each time, given back through the pair's destroy.
+    // A module missing from the registry shows "<module> module can not find" and gives null.
+    virtual IZelForm* CreateForm() = 0;
+    virtual void DestroyForm(IZelForm* form) = 0;
+    virtual IZelScript* CreateZelScript() = 0;
+    virtual void DestroyZelScript(IZelScript* script) = 0;
+    virtual IZelRealtime* CreateZelRealtime() = 0;
+    virtual void DestroyZelRealtime(IZelRealtime* realtime) = 0;
+    virtual IZelFormDlg* CreateZelFormDlg() = 0;
+    virtual void DestroyZelFormDlg(IZelFormDlg* dialog) = 0;
+    virtual IZelFormDlgBar* CreateZelFormDlgBar() = 0;
+    virtual void DestroyZelFormDlgBar(IZelFormDlgBar* bar) = 0;
+    // Index 0 only: the dialog bar opens the form file in the bar window. Always 0.
+    virtual int OpenZelFormDlgBar(ZelUIFormDlgBar* bar, const std::string& name, int index) = 0;
+    virtual IZelFormDlgBar* GetZelFormDlgBar(int index) = 0;
+    virtual IZelActTab* CreateZelActTab() = 0;
+    virtual void DestroyZelActTab(IZelActTab* actTab) = 0;
+    // The active tabs' Open result.
+    virtual int OpenZelActTab(ZelUIActTabBar* bar, IZelMainProc* mainProc, IZelMenu* menu,
+                              const std::string& file) = 0;
+    virtual IZelActTab* GetZelActTab() = 0;
+    virtual IZelTabGrp* CreateZelTabGrp() = 0;
+    virtual void DestroyZelTabGrp(IZelTabGrp* tabGrp) = 0;
+    // Always 1.
+    virtual int OpenZelTabGrp(const std::string& file) = 0;
+    virtual IZelTabGrp* GetZelTabGrp() = 0;
+    virtual IZelMenu* CreateZelMainMenu() = 0;
+    virtual void DestroyZelMainMenu(IZelMenu* menu) = 0;
+    // Builds the main menu into the window menu with the user's rights.
+    virtual void OpenMainMenu(QMenuBar* menu, const std::string& file) = 0;
     virtual IZelMenu* GetMainMenu() = 0;
+    virtual IZelToolBar* CreateZelToolBar() = 0;
+    virtual void DestroyZelToolBar(IZelToolBar* toolBar) = 0;
+    virtual void OpenToolBar(QToolBar* window, IZelMenu* menu, const std::string& file, int index) = 0;
     // Tool bar 0 to 4 (the main application opens five).
     virtual IZelToolBar* GetToolBar(int index) = 0;
+    virtual void SaveToolBar(int index) = 0;
     // Calls SetZelMenu (menu), Open (file) and SetMainFrame (main application) on the view.
     virtual void OpenMainView(IZelMainView* view, IZelMenu* menu, const std::string& file) = 0;
     virtual IZelMainView* GetMainView() = 0;
+    virtual void OpenHotKey(IZelMenu* menu, const std::string& file) = 0;
+    virtual void SaveHotKey(IZelMenu* menu, const std::string& file) = 0;
+    virtual IZelHotKey* GetHotkey() = 0;
+    virtual IZelRealtime* GetZelRealtime() = 0;
+    // The logged-in user, kept by the main application (null until it is set).
     virtual ZelUserInfo* GetZelUserInfo() = 0;
+    virtual void SetZelUserInfo(ZelUserInfo* info) = 0;
     // Setting dialogs: null at run time (the designer's frame returns them).
     virtual IZelDialog* CreateSetDialog(const std::string& name) = 0;
     virtual void DestroySetDialog(const std::string& name, IZelDialog* dialog) = 0;
+    // Reserved for the designer: null at run time.
+    virtual std::vector<std::string>* GetClipControls() = 0;
+    virtual std::vector<std::string>* GetClipControlsName() = 0;
     // Dialogs of the dialogs library by name; every create is followed by a destroy.
     virtual IZelDialog* CreateRunDialog(const std::string& name) = 0;
     virtual void DestroyRunDialog(const std::string& name, IZelDialog* dialog) = 0;
+    // A parsed file from the XML cache; callerDeletes says whether the caller owns the parser.
+    virtual CXMLParser* GetXMLFile(const std::string& path, int& callerDeletes) = 0;
+    virtual IZelTabGrp* CreateUserTabGrp() = 0;
+    virtual void DestroyUserTabGrp(IZelTabGrp* tabGrp) = 0;
+    // Always 1.
+    virtual int OpenUserTabGrp(const std::string& file) = 0;
     virtual IZelTabGrp* GetUserTabGrp() = 0;
+    // The dialog bar's form for index 0, else null.
+    virtual IZelForm* GetDlgBarForm(int index) = 0;
     // The codec, loaded from Bin on first use; null when it is missing.
     virtual IZelCmpr* GetZelCmpr() = 0;
+    // Tells the order-button library to release its class-wide caches.
+    virtual void ClearZelOrderInfo() = 0;
+    virtual IZelHotKey* CreateZelHotKey() = 0;
+    virtual void DestroyZelHotKey(IZelHotKey* hotKey) = 0;
 };

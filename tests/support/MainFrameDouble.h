@@ -6,16 +6,67 @@
 
 class CMainFrameDouble : public IZelMainFrame {
 public:
+    bool PreTranslateMessage(zel::MSG*) override { return false; }
+    CZelCtrlInfoMap& GetControlInfo() override { return controls; }
+    void SetMainWindow(IZelMainProc*) override {}
     IZelMainProc* GetMainProc() override { return nullptr; }
+    _ZELCTRLINFO* GetModuleInfo(const std::string&) override { return nullptr; }
+    IZelForm* CreateForm() override { return nullptr; }
+    void DestroyForm(IZelForm*) override {}
+    IZelScript* CreateZelScript() override { return nullptr; }
+    void DestroyZelScript(IZelScript*) override {}
+    IZelRealtime* CreateZelRealtime() override { return nullptr; }
+    void DestroyZelRealtime(IZelRealtime*) override {}
+    IZelFormDlg* CreateZelFormDlg() override { return nullptr; }
+    void DestroyZelFormDlg(IZelFormDlg*) override {}
+    IZelFormDlgBar* CreateZelFormDlgBar() override { return nullptr; }
+    void DestroyZelFormDlgBar(IZelFormDlgBar*) override {}
+    int OpenZelFormDlgBar(ZelUIFormDlgBar*, const std::string&, int) override { return 0; }
+    IZelFormDlgBar* GetZelFormDlgBar(int) override { return nullptr; }
+    IZelActTab* CreateZelActTab() override { return nullptr; }
+    void DestroyZelActTab(IZelActTab*) override {}
+    int OpenZelActTab(ZelUIActTabBar*, IZelMainProc*, IZelMenu*, const std::string&) override { return 0; }
+    IZelActTab* GetZelActTab() override { return nullptr; }
+    IZelTabGrp* CreateZelTabGrp() override { return nullptr; }
+    void DestroyZelTabGrp(IZelTabGrp*) override {}
+    int OpenZelTabGrp(const std::string&) override { return 1; }
+    IZelTabGrp* GetZelTabGrp() override { return nullptr; }
+    IZelMenu* CreateZelMainMenu() override { return nullptr; }
+    void DestroyZelMainMenu(IZelMenu*) override {}
+    void OpenMainMenu(QMenuBar*, const std::string&) override {}
     IZelMenu* GetMainMenu() override { return nullptr; }
+    IZelToolBar* CreateZelToolBar() override { return nullptr; }
+    void DestroyZelToolBar(IZelToolBar*) override {}
+    void OpenToolBar(QToolBar*, IZelMenu*, const std::string&, int) override {}
     IZelToolBar* GetToolBar(int) override { return nullptr; }
+    void SaveToolBar(int) override {}
     void OpenMainView(IZelMainView*, IZelMenu*, const std::string&) override {}
     IZelMainView* GetMainView() override { return nullptr; }
+    void OpenHotKey(IZelMenu*, const std::string&) override {}
+    void SaveHotKey(IZelMenu*, const std::string&) override {}
+    IZelHotKey* GetHotkey() override { return nullptr; }
+    IZelRealtime* GetZelRealtime() override { return nullptr; }
     ZelUserInfo* GetZelUserInfo() override { return nullptr; }
+    void SetZelUserInfo(ZelUserInfo*) override {}
     IZelDialog* CreateSetDialog(const std::string&) override { return nullptr; }
     void DestroySetDialog(const std::string&, IZelDialog*) override {}
+    std::vector<std::string>* GetClipControls() override { return nullptr; }
+    std::vector<std::string>* GetClipControlsName() override { return nullptr; }
     IZelDialog* CreateRunDialog(const std::string&) override { return nullptr; }
     void DestroyRunDialog(const std::string&, IZelDialog*) override {}
+    CXMLParser* GetXMLFile(const std::string&, int& callerDeletes) override {
+        callerDeletes = 0;
+        return nullptr;
+    }
+    IZelTabGrp* CreateUserTabGrp() override { return nullptr; }
+    void DestroyUserTabGrp(IZelTabGrp*) override {}
+    int OpenUserTabGrp(const std::string&) override { return 1; }
     IZelTabGrp* GetUserTabGrp() override { return nullptr; }
+    IZelForm* GetDlgBarForm(int) override { return nullptr; }
     IZelCmpr* GetZelCmpr() override { return nullptr; }
+    void ClearZelOrderInfo() override {}
+    IZelHotKey* CreateZelHotKey() override { return nullptr; }
+    void DestroyZelHotKey(IZelHotKey*) override {}
+
+    CZelCtrlInfoMap controls;
 };

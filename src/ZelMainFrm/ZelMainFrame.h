@@ -1,0 +1,123 @@
+#pragma once
+// The form main frame. Construction reads the registries (Data/ZelControl.cfg), the control
+// defaults (Data/ZelDefault.xml) and makes the shared singletons from their modules; the
+// destructor gives everything back and frees the libraries last. Everything runs on the UI
+// thread.
+
+#include "IZelMainFrame.h"
+#include "MainFrmExport.h"
+
+#include "ZelCommon/ModuleLoader.h"
+
+#include <array>
+
+class IZelXMLCache;
+
+class ZEL_MAINFRM_API CZelMainFrame : public IZelMainFrame {
+public:
+    static constexpr int kToolBars = 5;
+
+    CZelMainFrame();
+    ~CZelMainFrame() override;
+    CZelMainFrame(const CZelMainFrame&) = delete;
+    CZelMainFrame& operator=(const CZelMainFrame&) = delete;
+
+    bool PreTranslateMessage(zel::MSG* msg) override;
+    CZelCtrlInfoMap& GetControlInfo() override { return m_mapControlInfo; }
+    void SetMainWindow(IZelMainProc* mainProc) override;
+    IZelMainProc* GetMainProc() override { return m_pMainProc; }
+    _ZELCTRLINFO* GetModuleInfo(const std::string& name) override;
+    IZelForm* CreateForm() override;
+    void DestroyForm(IZelForm* form) override;
+    IZelScript* CreateZelScript() override;
+    void DestroyZelScript(IZelScript* script) override;
+    IZelRealtime* CreateZelRealtime() override;
+    void DestroyZelRealtime(IZelRealtime* realtime) override;
+    IZelFormDlg* CreateZelFormDlg() override;
+    void DestroyZelFormDlg(IZelFormDlg* dialog) override;
+    IZelFormDlgBar* CreateZelFormDlgBar() override;
+    void DestroyZelFormDlgBar(IZelFormDlgBar* bar) override;
+    int OpenZelFormDlgBar(ZelUIFormDlgBar* bar, const std::string& name, int index) override;
+    IZelFormDlgBar* GetZelFormDlgBar(int index) override { return index == 0 ? m_pFormDlgBar : nullptr; }
+    IZelActTab* CreateZelActTab() override;
+    void DestroyZelActTab(IZelActTab* actTab) override;
+    int OpenZelActTab(ZelUIActTabBar* bar, IZelMainProc* mainProc, IZelMenu* menu,
+                      const std::string& file) override;
+    IZelActTab* GetZelActTab() override { return m_pActTab; }
+    IZelTabGrp* CreateZelTabGrp() override;
+    void DestroyZelTabGrp(IZelTabGrp* tabGrp) override;
+    int OpenZelTabGrp(const std::string& file) override;
+    IZelTabGrp* GetZelTabGrp() override { return m_pTabGrp; }
+    IZelMenu* CreateZelMainMenu() override;
+    void DestroyZelMainMenu(IZelMenu* menu) override;
+    void OpenMainMenu(QMenuBar* menu, const std::string& file) override;
+    IZelMenu* GetMainMenu() override { return m_pMainMenu; }
+    IZelToolBar* CreateZelToolBar() override;
+    void DestroyZelToolBar(IZelToolBar* toolBar) override;
+    void OpenToolBar(QToolBar* window, IZelMenu* menu, const std::string& file, int index) override;
+    IZelToolBar* GetToolBar(int index) override;
+    void SaveToolBar(int index) override;
+    void OpenMainView(IZelMainView* view, IZelMenu* menu, const std::string& file) override;
+    IZelMainView* GetMainView() override { return m_pMainView; }
+    void OpenHotKey(IZelMenu* menu, const std::string& file) override;
+    void SaveHotKey(IZelMenu* menu, const std::string& file) override;
+    IZelHotKey* GetHotkey() override { return m_pHotKey; }
+    IZelRealtime* GetZelRealtime() override { return m_pRealtime; }
+    ZelUserInfo* GetZelUserInfo() override { return m_pUserInfo; }
+    void SetZelUserInfo(ZelUserInfo* info) override { m_pUserInfo = info; }
+    IZelDialog* CreateSetDialog(const std::string&) override { return nullptr; }
+    void DestroySetDialog(const std::string&, IZelDialog*) override {}
+    std::vector<std::string>* GetClipControls() override { return nullptr; }
+    std::vector<std::string>* GetClipControlsName() override { return nullptr; }
+    IZelDialog* CreateRunDialog(const std::string& name) override;
+    void DestroyRunDialog(const std::string& name, IZelDialog* dialog) override;
+    CXMLParser* GetXMLFile(const std::string& path, int& callerDeletes) override;
+    IZelTabGrp* CreateUserTabGrp() override;
+    void DestroyUserTabGrp(IZelTabGrp* tabGrp) override;
+    int OpenUserTabGrp(const std::string& file) override;
+    IZelTabGrp* GetUserTabGrp() override { return m_pUserTabGrp; }
+    IZelForm* GetDlgBarForm(int index) override;
+    IZelCmpr* GetZelCmpr() override;
+    void ClearZelOrderInfo() override;
+    IZelHotKey* CreateZelHotKey() override;
+    void DestroyZelHotKey(IZelHotKey* hotKey) override;
+
+    void UnloadZelCmpr();
+
+    // Fill both registries from a ZelControl.cfg of the Data folder.
+    void ReadControlInfo();
+    // Let each control type of ZelDefault.xml read its class-wide defaults.
+    void ReadDefaultInfo();
+
+private:
+    // The module's entry without a message, or null.
+    _ZELCTRLINFO* FindModule(const std::string& name) const;
+    // One line of ZelControl.cfg, already trimmed and not a comment.
+    void ReadControlLine(const std::string& line);
+    void MakeSingletons();
+    void DestroySingletons();
+    // The interpreter is finalised while every library its objects may come from is loaded.
+    void FinalizePython();
+
+    IZelMainProc* m_pMainProc = nullptr;
+    IZelMainView* m_pMainView = nullptr;
+    CModuleLoader m_miscDlgLibrary;
+    CModuleObject<IZelCmpr> m_cmpr;
+    IZelRealtime* m_pRealtime = nullptr;
+    IZelMenu* m_pMainMenu = nullptr;
+    std::array<IZelToolBar*, kToolBars> m_pToolBar{};
+    IZelXMLCache* m_pXMLCache = nullptr;
+    IZelFormDlgBar* m_pFormDlgBar = nullptr;
+    IZelHotKey* m_pHotKey = nullptr;
+    IZelActTab* m_pActTab = nullptr;
+    IZelTabGrp* m_pTabGrp = nullptr;
+    IZelTabGrp* m_pUserTabGrp = nullptr;
+    CZelCtrlInfoMap m_mapModuleInfo;
+    CZelCtrlInfoMap m_mapControlInfo;
+    ZelUserInfo* m_pUserInfo = nullptr;
+};
+
+extern "C" {
+ZEL_MAINFRM_API IZelMainFrame* CreateZelMainFrame();
+ZEL_MAINFRM_API void DestroyZelMainFrame(IZelMainFrame* frame);
+}

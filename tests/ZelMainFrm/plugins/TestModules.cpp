@@ -1,0 +1,158 @@
+// The screen-runtime modules as the frame tests need them: each object records what the frame
+// calls on it. The library also carries the interpreter's finaliser.
+#include "FormDoubles.h"
+#include "FrameTestLog.h"
+#include "IZelFormDlg.h"
+#include "IZelMenu.h"
+#include "IZelRealtime.h"
+#include "IZelScript.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+void Log(const std::string& event) {
+    ZelFrameTestLog(event.c_str());
+}
+
+bool g_dlgBarFormThrows = false;
+CFormDouble g_barForm;
+
+struct CTestRealtime : IZelRealtime {
+    void Init(IZelMainFrame* frame) override { Log(frame ? "realtime.Init frame" : "realtime.Init null"); }
+    void SetMainWindow(IZelMainProc* proc) override {
+        Log(proc ? "realtime.SetMainWindow proc" : "realtime.SetMainWindow null");
+    }
+};
+
+struct CTestMenu : IZelMenu {
+    explicit CTestMenu(std::string name) : m_name(std::move(name)) {}
+    void SetFileName(const std::string& name) override { Log(m_name + ".SetFileName " + name); }
+    void Open() override { Log(m_name + ".Open"); }
+    ZelMenu* GetMenuItemByCode(const std::string&) override { return nullptr; }
+    void SetMenu(QMenuBar*) override { Log(m_name + ".SetMenu"); }
+    void SetUserRight(const uint32_t* rights, int allowFutures) override {
+        Log(m_name + ".SetUserRight " + std::to_string(rights[0]) + " " + std::to_string(allowFutures));
+    }
+    int IsItemAllowed(ZelMenu*) override { return 1; }
+    std::string m_name;
+};
+
+struct CTestToolBar : IZelToolBar {
+    void SetFileName(const std::string& name) override { Log("toolbar.SetFileName " + name); }
+    void SetToolBarWnd(QToolBar*) override { Log("toolbar.SetToolBarWnd"); }
+    void SetZelMenu(IZelMenu* menu) override {
+        Log(menu ? "toolbar.SetZelMenu menu" : "toolbar.SetZelMenu null");
+    }
+    void Create() override { Log("toolbar.Create"); }
+    QWidget* FocusTRCombo() override { return nullptr; }
+    void Save() override { Log("toolbar.Save"); }
+    void SetToolBarIndex(int index) override { Log("toolbar.SetToolBarIndex " + std::to_string(index)); }
+    void SetMainProc(IZelMainProc* proc) override {
+        Log(proc ? "toolbar.SetMainProc proc" : "toolbar.SetMainProc null");
+    }
+    void SetUserKind(int kind) override { Log("toolbar.SetUserKind " + std::to_string(kind)); }
+    void SelectAccount(const std::string&) override {}
+    void ReloadAccounts(const std::vector<std::string>&) override {}
+};
+
+struct CTestHotKey : IZelHotKey {
+    void Open(const std::string& name) override { Log("hotkey.Open " + name); }
+    void Save(const std::string& path) override { Log("hotkey.Save " + path); }
+    void SetMainProc(IZelMainProc* proc) override {
+        Log(proc ? "hotkey.SetMainProc proc" : "hotkey.SetMainProc null");
+    }
+    void SetZelMenu(IZelMenu* menu) override {
+        Log(menu ? "hotkey.SetZelMenu menu" : "hotkey.SetZelMenu null");
+    }
+    // F5 is the one hot key.
+    int ProcessKey(int key) override {
+        Log("hotkey.ProcessKey " + std::to_string(key));
+        return key == 0x74 ? 1 : 0;
+    }
+};
+
+struct CTestTabGrp : IZelTabGrp {
+    explicit CTestTabGrp(std::string name) : m_name(std::move(name)) {}
+    void SetZelMenu(IZelMenu* menu) override {
+        Log(m_name + (menu ? ".SetZelMenu menu" : ".SetZelMenu null"));
+    }
+    int Open(const std::string& name) override {
+        Log(m_name + ".Open " + name);
+        return 0;
+    }
+    std::string m_name;
+};
+
+struct CTestActTab : IZelActTab {
+    void SetZelMenu(IZelMenu*) override { Log("acttab.SetZelMenu"); }
+    int Open(const std::string& name, int barMode) override {
+        Log("acttab.Open " + name + " " + std::to_string(barMode));
+        return 7;
+    }
+    void SetActTabBar(ZelUIActTabBar*) override { Log("acttab.SetActTabBar"); }
+    void SetMainProc(IZelMainProc*) override { Log("acttab.SetMainProc"); }
+    void SetNorForeColor(const CFormColor&) override {}
+    void SetNorBackColor(const CFormColor&) override {}
+    void SetSelForeColor(const CFormColor&) override {}
+    void SetSelBackColor(const CFormColor&) override {}
+};
+
+struct CTestFormDlgBar : IZelFormDlgBar {
+    void Create(IZelMainFrame*, ZelUIFormDlgBar*, const std::string& file) override {
+        Log("dlgbar.Create " + file);
+    }
+    void Close() override {}
+    IZelForm* GetForm() override {
+        if (g_dlgBarFormThrows) throw std::runtime_error("form gone");
+        return &g_barForm;
+    }
+};
+
+template <class T> T* Made(T* object, const char* what) {
+    Log(std::string("create ") + what);
+    return object;
+}
+template <class T> void Gone(T* object, const char* what) {
+    Log(std::string("destroy ") + what);
+    delete object;
+}
+
+} // namespace
+
+#define TEST_FACTORY(Name, Interface, Make, what)                                                            \
+    TEST_EXPORT Interface* Create##Name() {                                                                  \
+        return Made<Interface>(Make, what);                                                                  \
+    }                                                                                                        \
+    TEST_EXPORT void Destroy##Name(Interface* object) {                                                      \
+        Gone(object, what);                                                                                  \
+    }
+
+TEST_FACTORY(TestRealtime, IZelRealtime, new CTestRealtime, "realtime")
+TEST_FACTORY(TestMenu, IZelMenu, new CTestMenu("menu"), "menu")
+TEST_FACTORY(OtherMenu, IZelMenu, new CTestMenu("menu2"), "menu2")
+TEST_FACTORY(TestToolBar, IZelToolBar, new CTestToolBar, "toolbar")
+TEST_FACTORY(TestHotKey, IZelHotKey, new CTestHotKey, "hotkey")
+TEST_FACTORY(TestTabGrp, IZelTabGrp, new CTestTabGrp("tabgrp"), "tabgrp")
+TEST_FACTORY(TestUserTabGrp, IZelTabGrp, new CTestTabGrp("usertabgrp"), "usertabgrp")
+TEST_FACTORY(TestActTab, IZelActTab, new CTestActTab, "acttab")
+TEST_FACTORY(TestFormDlgBar, IZelFormDlgBar, new CTestFormDlgBar, "dlgbar")
+TEST_FACTORY(TestForm, IZelForm, new CFormDouble, "form")
+
+// The script engine's entry matters here only for its library's finaliser.
+TEST_EXPORT IZelScript* CreateTestScript() {
+    return nullptr;
+}
+TEST_EXPORT void DestroyTestScript(IZelScript*) {}
+
+TEST_EXPORT void ZelScriptFinalizePython() {
+    Log("finalize python");
+}
+TEST_EXPORT void SetDlgBarFormThrows(int throws) {
+    g_dlgBarFormThrows = throws != 0;
+}
+
+__attribute__((destructor)) static void Unloaded() {
+    Log("unload modules");
+}
