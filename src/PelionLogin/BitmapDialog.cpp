@@ -22,8 +22,8 @@ constexpr size_t kBatch = 2000;
 
 CBitmapDialog::CBitmapDialog(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setMouseTracking(true);
-    // Buttons, check boxes and statics show the background image through their own backgrounds.
-    setStyleSheet("QAbstractButton, QLabel { background: transparent; }");
+    // Buttons, check boxes and statics paint no background of their own (Qt's default), so the
+    // image shows through them.
 }
 
 bool CBitmapDialog::SetBackground(const std::string& path) {

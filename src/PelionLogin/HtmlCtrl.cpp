@@ -15,7 +15,7 @@ namespace {
 constexpr char kAppPrefix[] = "app:";
 
 bool IsInstallationFile(const QUrl& url) {
-    return url.isLocalFile() && CZelPath::IsUnder(url.toLocalFile().toStdString(), CEnvMgr::GetMainDir());
+    return url.isLocalFile() && CZelPath::IsUnder(zel::FromQString(url.toLocalFile()), CEnvMgr::GetMainDir());
 }
 
 } // namespace

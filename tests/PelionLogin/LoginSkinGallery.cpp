@@ -18,6 +18,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,16 @@ struct SkinnedDialog {
     }
 };
 
+// The dialog as the user sees it: transparent outside its shape.
+QImage Shot(QWidget& dialog) {
+    QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&shot);
+    painter.setClipRegion(QRegion(shot.rect()).subtracted(dialog.mask()));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillRect(shot.rect(), Qt::transparent);
+    return shot;
+}
+
 } // namespace
 
 TEST(LoginSkinGallery, NormalAndCompactLayouts) {
@@ -148,7 +159,14 @@ TEST(LoginSkinGallery, NormalAndCompactLayouts) {
     EXPECT_TRUE(dialog.mask().contains(QPoint(500, 465))); // the trading-hours link
     EXPECT_TRUE(skinned.paneB.isVisible());
     skinned.ExpectControlsOnShape();
-    SaveGalleryWidget("PelionLogin_normal", dialog);
+    // Statics and check boxes show the background image through their own backgrounds.
+    const QImage shot = Shot(dialog);
+    const QImage& image = *dialog.GetBackground().GetSafeHandle();
+    for (int id : {IDC_LOGO, IDC_CHK_ANNOUNCE}) {
+        const QPoint corner = dialog.GetDlgItem(id)->geometry().topLeft();
+        EXPECT_EQ(shot.pixel(corner), image.pixel(corner)) << id;
+    }
+    SaveGalleryImage("PelionLogin_normal", shot);
 
     const QPoint exitNormal = dialog.GetDlgItem(IDC_EXIT)->pos();
     skinned.Compact();
@@ -156,7 +174,7 @@ TEST(LoginSkinGallery, NormalAndCompactLayouts) {
     EXPECT_NE(dialog.GetDlgItem(IDC_EXIT)->pos(), exitNormal);
     EXPECT_FALSE(skinned.paneB.isVisible());
     skinned.ExpectControlsOnShape();
-    SaveGalleryWidget("PelionLogin_compact", dialog);
+    SaveGalleryImage("PelionLogin_compact", Shot(dialog));
 }
 
 TEST(LoginSkinGallery, LoginButtonNormalAndHover) {
