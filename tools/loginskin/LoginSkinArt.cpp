@@ -128,14 +128,14 @@ QImage Button(int w, int h, const QString& text, bool primary, bool hover, const
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fill(0, 0, 0, h);
     if (primary) {
-        fill.setColorAt(0, hover ? QColor(0xF2, 0xBC, 0x45) : kGold);
-        fill.setColorAt(1, hover ? QColor(0xE0, 0x9A, 0x1A) : QColor(0xC9, 0x8A, 0x12));
+        fill.setColorAt(0, hover ? QColor(0xFF, 0xD3, 0x6B) : kGold);
+        fill.setColorAt(1, hover ? QColor(0xF0, 0xAE, 0x2C) : QColor(0xC9, 0x8A, 0x12));
     } else {
         fill.setColorAt(0, hover ? QColor(0x2A, 0x92, 0xA6) : QColor(0x1B, 0x4F, 0x7A));
         fill.setColorAt(1, hover ? QColor(0x1F, 0x7A, 0x8C) : kNavy);
     }
     p.setBrush(fill);
-    p.setPen(QPen(hover ? QColor(255, 255, 255, 180) : QColor(0, 0, 0, 60), 1));
+    p.setPen(QPen(hover ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0B, 0x25, 0x45, 90), hover ? 1.6 : 1));
     p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 7, 7);
     Label(p, QRect(0, 0, w, h), text, Font(kCjk, primary ? 18 : 13, primary), primary ? kNavy : Qt::white,
           Qt::AlignCenter);
