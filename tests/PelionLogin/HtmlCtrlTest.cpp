@@ -47,7 +47,6 @@ TEST_F(PaneTest, ReplacesThePlaceholder) {
     EXPECT_EQ(pane.geometry(), QRect(10, 20, 200, 100));
     EXPECT_EQ(CBitmapDialog::GetDlgCtrlID(&pane), 2045);
     EXPECT_EQ(parent.findChildren<QLabel*>().size(), 0);
-    pane.setParent(nullptr); // the pane is a member of its dialog, not a child to delete
 }
 
 TEST_F(PaneTest, ShowsInstallationPagesAndOffersRemoteOnesAsLinks) {

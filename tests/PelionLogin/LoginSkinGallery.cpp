@@ -109,11 +109,6 @@ struct SkinnedDialog {
         static_cast<QLabel*>(dialog.GetDlgItem(IDC_STATUS))->setText("初始化");
         dialog.show();
     }
-    ~SkinnedDialog() {
-        for (CHtmlCtrl* pane : {&paneB, &paneN, &paneL})
-            pane->setParent(nullptr);
-    }
-
     void Compact() {
         dialog.SetBackground(skin.backgroundCompact);
         paneB.hide();
