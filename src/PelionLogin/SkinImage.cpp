@@ -1,0 +1,14 @@
+#include "SkinImage.h"
+
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FormBitmap.h"
+#include "ZelCommon/ZelPath.h"
+
+void LoadSkinImage(CFormBitmap& bitmap, const std::string& path) {
+    if (path.empty() || !CZelPath::IsUnder(path, CEnvMgr::GetImageDir())) {
+        bitmap.Load({});
+        return;
+    }
+    // An unreadable file leaves the bitmap empty, which is what the callers want.
+    bitmap.Load(path);
+}
