@@ -3,6 +3,8 @@
 // the parser that made it has moved on or gone. A null node stands for "not found"; every read
 // of a null node gives an empty result. Names, values and text are engine text (Big5).
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@ class CXMLNode {
 public:
     enum Type { Null, Element, Text, Comment, Other };
     using Attributes = std::vector<std::pair<std::string, std::string>>;
+    class Range;
 
     CXMLNode() = default;
     CXMLNode(std::shared_ptr<tinyxml2::XMLDocument> document, tinyxml2::XMLNode* node);
@@ -48,6 +51,10 @@ public:
     // Children of every kind, in document order.
     std::vector<CXMLNode> GetChildren() const;
     std::vector<CXMLNode> GetChildElements() const;
+    // The same children walked in place, without building a list; a walk must not remove the
+    // child it stands on (GetChildren serves that).
+    Range Children() const;
+    Range ChildElements() const;
     // Appends a node (a copy of it when it belongs to another document); returns the appended node.
     CXMLNode AppendChild(const CXMLNode& child);
     void RemoveChild(const CXMLNode& child);
@@ -60,4 +67,42 @@ public:
 private:
     std::shared_ptr<tinyxml2::XMLDocument> m_document;
     tinyxml2::XMLNode* m_node = nullptr;
+};
+
+// Children of one node in document order. The iterator holds one node handle and moves it
+// from sibling to sibling, so a walk neither allocates nor copies the document's handle.
+class CXMLNode::Range {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CXMLNode;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const CXMLNode*;
+        using reference = const CXMLNode&;
+
+        Iterator() = default;
+        const CXMLNode& operator*() const { return m_current; }
+        const CXMLNode* operator->() const { return &m_current; }
+        Iterator& operator++();
+        Iterator operator++(int) {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const Iterator& other) const { return m_current.m_node == other.m_current.m_node; }
+
+    private:
+        friend class Range;
+        Iterator(CXMLNode first, bool elementsOnly) : m_current(std::move(first)), m_elementsOnly(elementsOnly) {}
+        CXMLNode m_current;
+        bool m_elementsOnly = false;
+    };
+
+    Range(CXMLNode first, bool elementsOnly) : m_first(std::move(first), elementsOnly) {}
+    Iterator begin() const { return m_first; }
+    Iterator end() const { return {}; }
+
+private:
+    Iterator m_first;
 };
