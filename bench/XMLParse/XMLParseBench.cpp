@@ -1,6 +1,6 @@
 // Opens a form file with CXMLParser and walks every node (names, attributes, text), and does the
 // same with tinyxml2 alone; for a 1 MB form and for a typical 30 KB screen. Prints the ratio of
-// the two times for each at the end. Heap allocations are counted by replacing operator new.
+// the two for each at the end. Heap allocations are counted by replacing operator new.
 //
 // Run it as: XMLParseBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // (interleaved repetitions let a busy machine slow both sides alike).
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -125,14 +126,24 @@ size_t Walk(const tinyxml2::XMLNode* node) {
     return seen;
 }
 
-// Times openAndWalk (which returns the number of nodes it saw) and reports the nodes, the heap
+size_t ReadWithCXMLParser(const std::string& path) {
+    CXMLParser parser;
+    return parser.Open(path, false) ? Walk(parser.GetRoot()) : 0;
+}
+
+size_t ReadWithTinyXml2(const std::string& path) {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS ? Walk(document.RootElement()) : 0;
+}
+
+// Times read (which returns the number of nodes it saw) and reports the nodes, the heap
 // allocations per node and the forms read per second.
-template <typename OpenAndWalk> void Measure(benchmark::State& state, OpenAndWalk openAndWalk) {
+void Measure(benchmark::State& state, size_t (*read)(const std::string&)) {
     const std::string path = Forms().path(state.range(0));
     size_t nodes = 0;
     uint64_t allocations = g_allocations.load(std::memory_order_relaxed);
     for (auto _ : state) {
-        nodes = openAndWalk(path);
+        nodes = read(path);
         if (!nodes) {
             state.SkipWithError("the form does not open");
             return;
@@ -148,68 +159,83 @@ template <typename OpenAndWalk> void Measure(benchmark::State& state, OpenAndWal
 }
 
 void BM_CXMLParser_OpenAndWalk(benchmark::State& state) {
-    Measure(state, [](const std::string& path) -> size_t {
-        CXMLParser parser;
-        return parser.Open(path, false) ? Walk(parser.GetRoot()) : 0;
-    });
+    Measure(state, ReadWithCXMLParser);
+}
+void BM_TinyXml2_LoadAndWalk(benchmark::State& state) {
+    Measure(state, ReadWithTinyXml2);
 }
 
-void BM_TinyXml2_LoadAndWalk(benchmark::State& state) {
-    Measure(state, [](const std::string& path) -> size_t {
-        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-        return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS ? Walk(document.RootElement()) : 0;
-    });
+double ThreadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Both readers in turn, iteration by iteration and first one then the other, so that a busy
+// machine weighs on both alike. "ratio" is the reader's CPU time over tinyxml2's; time spent
+// waiting for a core counts for neither.
+void BM_CXMLParser_OverTinyXml2(benchmark::State& state) {
+    const std::string path = Forms().path(state.range(0));
+    double wrapper = 0, library = 0;
+    bool wrapperFirst = true;
+    for (auto _ : state) {
+        size_t nodes[2] = {};
+        for (int turn = 0; turn < 2; ++turn) {
+            bool isWrapper = (turn == 0) == wrapperFirst;
+            double start = ThreadCpuSeconds();
+            nodes[isWrapper] = isWrapper ? ReadWithCXMLParser(path) : ReadWithTinyXml2(path);
+            (isWrapper ? wrapper : library) += ThreadCpuSeconds() - start;
+        }
+        if (!nodes[1] || nodes[0] != nodes[1]) {
+            state.SkipWithError("the two readers do not see the same nodes");
+            return;
+        }
+        wrapperFirst = !wrapperFirst;
+    }
+    state.counters["ratio"] = library > 0 ? wrapper / library : 0;
 }
 
 BENCHMARK(BM_CXMLParser_OpenAndWalk)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyXml2_LoadAndWalk)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CXMLParser_OverTinyXml2)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each run's time for the ratios.
+// The console report, keeping the ratios for a summary at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            Times& times = m_times[run.run_name.args][run.run_name.function_name];
+            auto ratio = run.counters.find("ratio");
+            if (run.error_occurred || ratio == run.counters.end()) continue;
+            Ratios& ratios = m_ratios[run.run_name.args];
             if (run.run_type == Run::RT_Iteration)
-                times.each.push_back(run.GetAdjustedRealTime());
+                ratios.each.push_back(ratio->second.value);
             else if (run.aggregate_name == "median")
-                times.median = run.GetAdjustedRealTime();
+                ratios.median = ratio->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Per form: the ratio of the medians (of the one run without repetitions), and the range of
-    // the ratios of the repetitions taken in order.
+    // Per form: the median ratio (or the one ratio without repetitions) and the range of them.
     void PrintRatios() const {
-        for (const auto& [size, functions] : m_times) {
-            auto wrapper = functions.find("BM_CXMLParser_OpenAndWalk");
-            auto library = functions.find("BM_TinyXml2_LoadAndWalk");
-            if (wrapper == functions.end() || library == functions.end()) continue;
-            const Times& w = wrapper->second;
-            const Times& l = library->second;
-            double ratio =
-                w.median > 0 && l.median > 0 ? w.median / l.median : w.each.front() / l.each.front();
+        for (const auto& [size, ratios] : m_ratios) {
+            double ratio = ratios.median > 0 || ratios.each.empty() ? ratios.median : ratios.each.front();
             std::printf("%s form: CXMLParser / tinyxml2 alone %.2f (goal: 2.0 or less)",
-                        size == "1048576" ? "1 MB" : "30 KB", ratio);
-            size_t n = std::min(w.each.size(), l.each.size());
-            if (n > 1) {
-                std::vector<double> ratios;
-                for (size_t i = 0; i < n; ++i)
-                    ratios.push_back(w.each[i] / l.each[i]);
-                auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-                std::printf(", repetitions %.2f to %.2f", *low, *high);
+                        size == std::to_string(kBigForm) ? "1 MB" : "30 KB", ratio);
+            if (ratios.each.size() > 1) {
+                auto [low, high] = std::minmax_element(ratios.each.begin(), ratios.each.end());
+                std::printf(", %zu repetitions %.2f to %.2f", ratios.each.size(), *low, *high);
             }
             std::printf("\n");
         }
     }
 
 private:
-    struct Times {
+    struct Ratios {
         std::vector<double> each;
         double median = 0;
     };
-    std::map<std::string, std::map<std::string, Times>> m_times;
+    std::map<std::string, Ratios> m_ratios;
 };
 
 } // namespace
