@@ -70,7 +70,8 @@ private:
 };
 
 // Children of one node in document order. The iterator holds one node handle and moves it
-// from sibling to sibling, so a walk neither allocates nor copies the document's handle.
+// from sibling to sibling, so a walk allocates nothing and takes the document's handle once,
+// not once per child.
 class CXMLNode::Range {
 public:
     class Iterator {
