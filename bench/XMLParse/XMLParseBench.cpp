@@ -1,19 +1,58 @@
-// Opens a 1 MB form file with CXMLParser and walks every node (names, attributes, text), and
-// does the same with tinyxml2 alone; prints the ratio of the two times at the end.
+// Opens a form file with CXMLParser and walks every node (names, attributes, text), and does the
+// same with tinyxml2 alone; for a 1 MB form and for a typical 30 KB screen. Prints the ratio of
+// the two for each at the end. Heap allocations are counted by replacing operator new.
+//
+// Run it as: XMLParseBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// (interleaved repetitions let a busy machine slow both sides alike).
 
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
 
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <string>
 #include <tinyxml2.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+std::atomic<uint64_t> g_allocations{0};
+} // namespace
+
+// Every C++ allocation of the process, the libraries' included, is counted.
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int64_t kBigForm = 1 << 20;
+constexpr int64_t kScreen = 30 << 10;
 
 // A form as the form writer lays it out: controls with attributes and property elements, some
 // of them Chinese text.
@@ -33,21 +72,28 @@ std::string MakeForm(size_t targetSize) {
     return xml + "</FORM>\r\n";
 }
 
-class FormFile {
+// The forms in a folder of their own, so that what else lies in the temporary folder does not
+// weigh on the reader's look for an .fgx twin.
+class FormFolder {
 public:
-    FormFile() : m_path(std::filesystem::temp_directory_path() / ("zelbench-" + std::to_string(::getpid()) + ".xml")) {
-        std::ofstream(m_path, std::ios::binary) << MakeForm(1 << 20);
+    FormFolder()
+        : m_dir(std::filesystem::temp_directory_path() / ("zelbench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_dir);
+        for (int64_t size : {kBigForm, kScreen})
+            std::ofstream(path(size), std::ios::binary) << MakeForm(static_cast<size_t>(size));
     }
-    ~FormFile() { std::filesystem::remove(m_path); }
-    std::string path() const { return m_path.string(); }
+    ~FormFolder() { std::filesystem::remove_all(m_dir); }
+    std::string path(int64_t size) const {
+        return (m_dir / ("form" + std::to_string(size) + ".xml")).string();
+    }
 
 private:
-    std::filesystem::path m_path;
+    std::filesystem::path m_dir;
 };
 
-const FormFile& Form() {
-    static FormFile form;
-    return form;
+const FormFolder& Forms() {
+    static FormFolder forms;
+    return forms;
 }
 
 size_t Walk(const CXMLNode& node) {
@@ -59,7 +105,7 @@ size_t Walk(const CXMLNode& node) {
     } else {
         benchmark::DoNotOptimize(node.GetText());
     }
-    for (const CXMLNode& child : node.GetChildren())
+    for (const CXMLNode& child : node.Children())
         seen += Walk(child);
     return seen;
 }
@@ -80,65 +126,126 @@ size_t Walk(const tinyxml2::XMLNode* node) {
     return seen;
 }
 
-void BM_CXMLParser_OpenAndWalk(benchmark::State& state) {
-    const std::string path = Form().path();
+size_t ReadWithCXMLParser(const std::string& path) {
+    CXMLParser parser;
+    return parser.Open(path, false) ? Walk(parser.GetRoot()) : 0;
+}
+
+size_t ReadWithTinyXml2(const std::string& path) {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS ? Walk(document.RootElement()) : 0;
+}
+
+// Times read (which returns the number of nodes it saw) and reports the nodes, the heap
+// allocations per node and the forms read per second.
+void Measure(benchmark::State& state, size_t (*read)(const std::string&)) {
+    const std::string path = Forms().path(state.range(0));
     size_t nodes = 0;
+    uint64_t allocations = g_allocations.load(std::memory_order_relaxed);
     for (auto _ : state) {
-        CXMLParser parser;
-        if (!parser.Open(path, false)) {
+        nodes = read(path);
+        if (!nodes) {
             state.SkipWithError("the form does not open");
             return;
         }
-        nodes = Walk(parser.GetRoot());
     }
+    allocations = g_allocations.load(std::memory_order_relaxed) - allocations;
     state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["allocs/node"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * nodes);
+    state.counters["screens/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 
+void BM_CXMLParser_OpenAndWalk(benchmark::State& state) {
+    Measure(state, ReadWithCXMLParser);
+}
 void BM_TinyXml2_LoadAndWalk(benchmark::State& state) {
-    const std::string path = Form().path();
-    size_t nodes = 0;
+    Measure(state, ReadWithTinyXml2);
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Both readers in turn, iteration by iteration and first one then the other, so that a busy
+// machine weighs on both alike. "ratio" is the reader's CPU time over tinyxml2's; time spent
+// waiting for a core counts for neither.
+void BM_CXMLParser_OverTinyXml2(benchmark::State& state) {
+    const std::string path = Forms().path(state.range(0));
+    double wrapper = 0, library = 0;
+    bool wrapperFirst = true;
     for (auto _ : state) {
-        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-        if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-            state.SkipWithError("the form does not parse");
+        size_t nodes[2] = {};
+        for (int turn = 0; turn < 2; ++turn) {
+            bool isWrapper = (turn == 0) == wrapperFirst;
+            double start = ThreadCpuSeconds();
+            nodes[isWrapper] = isWrapper ? ReadWithCXMLParser(path) : ReadWithTinyXml2(path);
+            (isWrapper ? wrapper : library) += ThreadCpuSeconds() - start;
+        }
+        if (!nodes[1] || nodes[0] != nodes[1]) {
+            state.SkipWithError("the two readers do not see the same nodes");
             return;
         }
-        nodes = Walk(document.RootElement());
+        wrapperFirst = !wrapperFirst;
     }
-    state.counters["nodes"] = static_cast<double>(nodes);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+    state.counters["ratio"] = library > 0 ? wrapper / library : 0;
 }
 
-BENCHMARK(BM_CXMLParser_OpenAndWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TinyXml2_LoadAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CXMLParser_OpenAndWalk)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyXml2_LoadAndWalk)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CXMLParser_OverTinyXml2)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each benchmark's time for the ratio.
+// The console report, keeping the ratios for a summary at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        // One time per benchmark: the run's, or the mean of its repetitions.
-        for (const Run& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean"))
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            auto ratio = run.counters.find("ratio");
+            if (run.error_occurred || ratio == run.counters.end()) continue;
+            Ratios& ratios = m_ratios[run.run_name.args];
+            if (run.run_type == Run::RT_Iteration)
+                ratios.each.push_back(ratio->second.value);
+            else if (run.aggregate_name == "median")
+                ratios.median = ratio->second.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+
+    // Per form: the median ratio (or the one ratio without repetitions) and the range of them.
+    void PrintRatios() const {
+        for (const auto& [size, ratios] : m_ratios) {
+            double ratio = ratios.median > 0 || ratios.each.empty() ? ratios.median : ratios.each.front();
+            std::printf("%s form: CXMLParser / tinyxml2 alone %.2f (goal: 2.0 or less)",
+                        size == std::to_string(kBigForm) ? "1 MB" : "30 KB", ratio);
+            if (ratios.each.size() > 1) {
+                auto [low, high] = std::minmax_element(ratios.each.begin(), ratios.each.end());
+                std::printf(", %zu repetitions %.2f to %.2f", ratios.each.size(), *low, *high);
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    struct Ratios {
+        std::vector<double> each;
+        double median = 0;
+    };
+    std::map<std::string, Ratios> m_ratios;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto wrapper = reporter.times.find("BM_CXMLParser_OpenAndWalk");
-    auto library = reporter.times.find("BM_TinyXml2_LoadAndWalk");
-    if (wrapper != reporter.times.end() && library != reporter.times.end() && library->second > 0)
-        std::printf("CXMLParser / tinyxml2 alone: %.2f (goal: under 20 ms for the reader)\n",
-                    wrapper->second / library->second);
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

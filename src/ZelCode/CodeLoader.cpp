@@ -40,7 +40,7 @@ void CCodeLoader::Report(const std::string& text) const {
 
 CCodeLoader::Definition CCodeLoader::ReadDefinition(const CXMLNode& node) {
     Definition def;
-    for (const CXMLNode& child : node.GetChildElements()) {
+    for (const CXMLNode& child : node.ChildElements()) {
         std::string tag = child.GetName();
         bool key = SameNoCase(tag, "KEY");
         if (!key && !SameNoCase(tag, "FIELD"))
@@ -79,7 +79,7 @@ void CCodeLoader::ReadXML(const CXMLNode& root, const std::string& filter) {
     const std::string dataDir = CEnvMgr::GetDataDir();
     // TYPE and SPERATOR carry over to the next CODE node that lacks them; FILENAME does not.
     std::string type, separator;
-    for (const CXMLNode& node : root.GetChildElements()) {
+    for (const CXMLNode& node : root.ChildElements()) {
         if (!SameNoCase(node.GetName(), "CODE"))
             continue;
         std::string fileName;

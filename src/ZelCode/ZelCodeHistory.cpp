@@ -73,7 +73,7 @@ void CZelCodeHistory::ReadHistory() {
     }
     // An attribute a DATA element lacks keeps the value of the element before it.
     std::string code, name, codeLen, market;
-    for (const CXMLNode& node : parser.GetRoot().GetChildElements()) {
+    for (const CXMLNode& node : parser.GetRoot().ChildElements()) {
         if (strcasecmp(node.GetName().c_str(), "DATA") != 0)
             continue;
         for (const auto& [attr, value] : node.GetAttrs()) {

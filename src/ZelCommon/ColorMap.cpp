@@ -84,7 +84,7 @@ bool CColorMap::LoadStartColorTable() {
 }
 
 void CColorMap::ReadXML(const CXMLNode& root) {
-    for (const CXMLNode& child : root.GetChildren()) {
+    for (const CXMLNode& child : root.Children()) {
         if (IsNamed(child, "COLOR")) {
             std::string name;
             for (const auto& [attr, value] : child.GetAttrs())

@@ -82,6 +82,24 @@ uint32_t NextUtf16(std::u16string_view s, size_t& i) {
     return u;
 }
 
+// Appends the Big5 code of the character ch, given also as its UTF-16 units (second is 0 for a
+// single unit); '?' when it has none.
+void AppendAnsi(std::string& out, const CCp950& cp, uint32_t ch, char16_t first, char16_t second) {
+    // The code page first: a user-defined entry must not change the bytes of a character that
+    // Big5 already has.
+    uint16_t code = ch < 0x10000 ? cp.FromUnicode(static_cast<char16_t>(ch)) : 0;
+    if (!code)
+        code = CUdcTable::Instance().ReverseLookup(first, second);
+    if (!code)
+        out += '?';
+    else if (code < 0x100)
+        out += static_cast<char>(code);
+    else {
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+    }
+}
+
 std::atomic<int> g_traceEnabled{-1};  // -1: not read from the settings yet
 std::mutex g_traceMutex;
 CUtilLib::TraceSender g_traceSender;
@@ -124,19 +142,7 @@ std::string CUtilLib::UTF16toANSI(std::u16string_view text) {
     for (size_t i = 0; i < text.size();) {
         size_t start = i;
         uint32_t ch = NextUtf16(text, i);
-        // The code page first: a user-defined entry must not change the bytes of a character
-        // that Big5 already has.
-        uint16_t code = ch < 0x10000 ? cp.FromUnicode(static_cast<char16_t>(ch)) : 0;
-        if (!code)
-            code = CUdcTable::Instance().ReverseLookup(text[start], i - start == 2 ? text[start + 1] : 0);
-        if (!code)
-            out += '?';
-        else if (code < 0x100)
-            out += static_cast<char>(code);
-        else {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
-        }
+        AppendAnsi(out, cp, ch, text[start], i - start == 2 ? text[start + 1] : 0);
     }
     return out;
 }
@@ -160,7 +166,23 @@ std::u16string CUtilLib::UTF8toUTF16(std::string_view utf8) {
 }
 
 std::string CUtilLib::ANSItoUTF8(std::string_view big5) { return UTF16toUTF8(ANSItoUTF16(big5)); }
-std::string CUtilLib::UTF8toANSI(std::string_view utf8) { return UTF16toANSI(UTF8toUTF16(utf8)); }
+std::string CUtilLib::UTF8toANSI(std::string_view utf8) {
+    // In one pass, without the UTF-16 copy: every non-ASCII name, value and text that the XML
+    // reader hands out comes through here. Big5 is never longer than its UTF-8.
+    utf8 = UpToNul(utf8);
+    const CCp950& cp = CCp950::Instance();
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t ch = NextUtf8(utf8, i);
+        if (ch < 0x10000)
+            AppendAnsi(out, cp, ch, static_cast<char16_t>(ch), 0);
+        else
+            AppendAnsi(out, cp, ch, static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10)),
+                       static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+    }
+    return out;
+}
 
 int CUtilLib::GetArgs(const std::string& input, std::vector<std::string>& list, char separator, bool keepEmpty) {
     std::string text = input;

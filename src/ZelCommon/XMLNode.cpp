@@ -5,6 +5,8 @@
 #include <strings.h>
 #include <tinyxml2.h>
 
+using zel::xml::DomName;
+using zel::xml::IsAscii;
 using zel::xml::ToDom;
 using zel::xml::ToEngine;
 
@@ -54,9 +56,12 @@ std::string CXMLNode::GetText() const {
         return {};
     if (m_node->ToText())
         return ToEngine(m_node->Value());
-    std::string utf8;
-    CollectText(m_node, utf8);
-    return ToEngine(utf8.c_str());
+    std::string text;
+    CollectText(m_node, text);
+    // Converted once, as a whole, like the text of a single node.
+    if (IsAscii(text))
+        return text;
+    return CUtilLib::UTF8toANSI(text);
 }
 
 void CXMLNode::SetText(const std::string& text) {
@@ -73,19 +78,19 @@ void CXMLNode::SetText(const std::string& text) {
 
 bool CXMLNode::HasAttr(const std::string& name) const {
     const tinyxml2::XMLElement* e = m_node ? m_node->ToElement() : nullptr;
-    return e && e->FindAttribute(ToDom(name).c_str());
+    return e && e->FindAttribute(DomName(name).c_str());
 }
 
 std::string CXMLNode::GetAttr(const std::string& name) const {
     const tinyxml2::XMLElement* e = m_node ? m_node->ToElement() : nullptr;
-    return e ? ToEngine(e->Attribute(ToDom(name).c_str())) : std::string();
+    return e ? ToEngine(e->Attribute(DomName(name).c_str())) : std::string();
 }
 
 std::string CXMLNode::GetAttrNoCase(const std::string& name) const {
     const tinyxml2::XMLElement* e = m_node ? m_node->ToElement() : nullptr;
     if (!e)
         return {};
-    std::string dom = ToDom(name);
+    DomName dom(name);
     for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
         if (strcasecmp(a->Name(), dom.c_str()) == 0)
             return ToEngine(a->Value());
@@ -95,6 +100,10 @@ std::string CXMLNode::GetAttrNoCase(const std::string& name) const {
 CXMLNode::Attributes CXMLNode::GetAttrs() const {
     Attributes attrs;
     const tinyxml2::XMLElement* e = m_node ? m_node->ToElement() : nullptr;
+    size_t count = 0;
+    for (const tinyxml2::XMLAttribute* a = e ? e->FirstAttribute() : nullptr; a; a = a->Next())
+        ++count;
+    attrs.reserve(count);
     for (const tinyxml2::XMLAttribute* a = e ? e->FirstAttribute() : nullptr; a; a = a->Next())
         attrs.emplace_back(ToEngine(a->Name()), ToEngine(a->Value()));
     return attrs;
@@ -107,7 +116,7 @@ void CXMLNode::SetAttr(const std::string& name, const std::string& value) {
 
 void CXMLNode::RemoveAttr(const std::string& name) {
     if (tinyxml2::XMLElement* e = m_node ? m_node->ToElement() : nullptr)
-        e->DeleteAttribute(ToDom(name).c_str());
+        e->DeleteAttribute(DomName(name).c_str());
 }
 
 CXMLNode CXMLNode::GetParent() const {
@@ -121,17 +130,29 @@ CXMLNode CXMLNode::GetFirstChild() const { return CXMLNode(m_document, m_node ? 
 CXMLNode CXMLNode::GetNextSibling() const { return CXMLNode(m_document, m_node ? m_node->NextSibling() : nullptr); }
 
 std::vector<CXMLNode> CXMLNode::GetChildren() const {
-    std::vector<CXMLNode> children;
-    for (tinyxml2::XMLNode* c = m_node ? m_node->FirstChild() : nullptr; c; c = c->NextSibling())
-        children.emplace_back(m_document, c);
-    return children;
+    Range children = Children();
+    return {children.begin(), children.end()};
 }
 
 std::vector<CXMLNode> CXMLNode::GetChildElements() const {
-    std::vector<CXMLNode> children;
-    for (tinyxml2::XMLElement* c = m_node ? m_node->FirstChildElement() : nullptr; c; c = c->NextSiblingElement())
-        children.emplace_back(m_document, c);
-    return children;
+    Range children = ChildElements();
+    return {children.begin(), children.end()};
+}
+
+CXMLNode::Range CXMLNode::Children() const {
+    return Range(CXMLNode(m_document, m_node ? m_node->FirstChild() : nullptr), false);
+}
+
+CXMLNode::Range CXMLNode::ChildElements() const {
+    return Range(CXMLNode(m_document, m_node ? m_node->FirstChildElement() : nullptr), true);
+}
+
+CXMLNode::Range::Iterator& CXMLNode::Range::Iterator::operator++() {
+    tinyxml2::XMLNode* next = m_elementsOnly ? m_current.m_node->NextSiblingElement() : m_current.m_node->NextSibling();
+    m_current.m_node = next;
+    if (!next)
+        m_current.m_document.reset();  // the end: a null node holds no document
+    return *this;
 }
 
 CXMLNode CXMLNode::AppendChild(const CXMLNode& child) {

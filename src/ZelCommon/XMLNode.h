@@ -5,6 +5,8 @@
 
 #include "ZelCommon/ZelCommonApi.h"
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@ class ZEL_COMMON_API CXMLNode {
 public:
     enum Type { Null, Element, Text, Comment, Other };
     using Attributes = std::vector<std::pair<std::string, std::string>>;
+    class Range;
 
     CXMLNode() = default;
     CXMLNode(std::shared_ptr<tinyxml2::XMLDocument> document, tinyxml2::XMLNode* node);
@@ -50,6 +53,10 @@ public:
     // Children of every kind, in document order.
     std::vector<CXMLNode> GetChildren() const;
     std::vector<CXMLNode> GetChildElements() const;
+    // The same children walked in place, without building a list; a walk must not remove the
+    // child it stands on (GetChildren serves that).
+    Range Children() const;
+    Range ChildElements() const;
     // Appends a node (a copy of it when it belongs to another document); returns the appended node.
     CXMLNode AppendChild(const CXMLNode& child);
     void RemoveChild(const CXMLNode& child);
@@ -62,4 +69,43 @@ public:
 private:
     std::shared_ptr<tinyxml2::XMLDocument> m_document;
     tinyxml2::XMLNode* m_node = nullptr;
+};
+
+// Children of one node in document order. The iterator holds one node handle and moves it
+// from sibling to sibling, so a walk allocates nothing and takes the document's handle once,
+// not once per child.
+class ZEL_COMMON_API CXMLNode::Range {
+public:
+    class ZEL_COMMON_API Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CXMLNode;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const CXMLNode*;
+        using reference = const CXMLNode&;
+
+        Iterator() = default;
+        const CXMLNode& operator*() const { return m_current; }
+        const CXMLNode* operator->() const { return &m_current; }
+        Iterator& operator++();
+        Iterator operator++(int) {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const Iterator& other) const { return m_current.m_node == other.m_current.m_node; }
+
+    private:
+        friend class Range;
+        Iterator(CXMLNode first, bool elementsOnly) : m_current(std::move(first)), m_elementsOnly(elementsOnly) {}
+        CXMLNode m_current;
+        bool m_elementsOnly = false;
+    };
+
+    Range(CXMLNode first, bool elementsOnly) : m_first(std::move(first), elementsOnly) {}
+    Iterator begin() const { return m_first; }
+    Iterator end() const { return {}; }
+
+private:
+    Iterator m_first;
 };

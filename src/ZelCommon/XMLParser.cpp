@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <strings.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 using zel::xml::ToDom;
@@ -31,7 +32,7 @@ bool EndsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-std::u16string Utf16FromBytes(const std::string& bytes, size_t start, bool bigEndian) {
+std::u16string Utf16FromBytes(std::string_view bytes, size_t start, bool bigEndian) {
     std::u16string text;
     text.reserve((bytes.size() - start) / 2);
     for (size_t i = start; i + 1 < bytes.size(); i += 2) {
@@ -42,7 +43,7 @@ std::u16string Utf16FromBytes(const std::string& bytes, size_t start, bool bigEn
 }
 
 // The encoding named in the XML declaration, lower-cased; empty when none is named.
-std::string DeclaredEncoding(const std::string& bytes) {
+std::string DeclaredEncoding(std::string_view bytes) {
     if (bytes.compare(0, 5, "<?xml") != 0)
         return {};
     size_t end = bytes.find("?>");
@@ -53,46 +54,90 @@ std::string DeclaredEncoding(const std::string& bytes) {
     size_t close = open == std::string::npos ? open : bytes.find(bytes[open], open + 1);
     if (close == std::string::npos || close > end)
         return {};
-    std::string name = bytes.substr(open + 1, close - open - 1);
+    std::string name(bytes.substr(open + 1, close - open - 1));
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }
 
-// The text of a file as UTF-8: UTF-16 by its byte-order mark, Big5 by its declaration, else UTF-8.
-std::string FileTextAsUtf8(std::string bytes) {
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE)
-        return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, false));
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF)
-        return CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, true));
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return bytes.erase(0, 3);
+bool IsUtf16(std::string_view bytes) {
+    return bytes.size() >= 2 && ((static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) ||
+                                 (static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF));
+}
+
+bool HasUtf8Mark(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF"); }
+
+bool IsBig5Declared(std::string_view bytes) {
     std::string encoding = DeclaredEncoding(bytes);
-    if (encoding == "big5" || encoding == "big-5" || encoding == "x-big5" || encoding == "cp950" ||
-        encoding == "ms950" || encoding == "windows-950")
-        return CUtilLib::ANSItoUTF8(bytes);
+    return encoding == "big5" || encoding == "big-5" || encoding == "x-big5" || encoding == "cp950" ||
+           encoding == "ms950" || encoding == "windows-950";
+}
+
+// The text of a file as UTF-8: UTF-16 by its byte-order mark, Big5 by its declaration, else UTF-8.
+// UTF-8 is given as a view of the bytes; converted text is kept in store.
+std::string_view FileTextAsUtf8(std::string_view bytes, std::string& store) {
+    if (IsUtf16(bytes))
+        return store = CUtilLib::UTF16toUTF8(Utf16FromBytes(bytes, 2, static_cast<uint8_t>(bytes[0]) == 0xFE));
+    if (HasUtf8Mark(bytes))
+        return bytes.substr(3);
+    if (IsBig5Declared(bytes))
+        return store = CUtilLib::ANSItoUTF8(bytes);
     return bytes;
+}
+
+// Whether a file that begins with head (all of it when whole) is read as UTF-8 as it stands;
+// false also when head ends inside a long declaration and so cannot tell.
+bool IsPlainUtf8(std::string_view head, bool whole) {
+    if (IsUtf16(head))
+        return false;
+    if (HasUtf8Mark(head))
+        return true;
+    if (!whole && head.starts_with("<?xml") && head.find("?>") == std::string_view::npos)
+        return false;
+    return !IsBig5Declared(head);
 }
 
 // The bytes of the codec's NUL-terminated text: UTF-16 after a byte-order mark ends at a NUL
 // code unit. The codec keeps a file's own encoding, so its text is then read as a file's is.
-std::string CodecText(const char* buffer) {
+std::string_view CodecText(const char* buffer) {
     auto b0 = static_cast<uint8_t>(buffer[0]);
     auto b1 = b0 ? static_cast<uint8_t>(buffer[1]) : 0;
     if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
         size_t length = 2;
         while (buffer[length] || buffer[length + 1])
             length += 2;
-        return std::string(buffer, length);
+        return std::string_view(buffer, length);
     }
     return buffer;
 }
 
-bool ReadFile(const std::string& name, std::string& bytes) {
-    return CFileBytes::Read(CZelPath::Resolve(name).string(), bytes);
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// The file of that name, open for reading; null when there is no such regular file.
+FilePtr OpenRegularFile(const std::string& name) {
+    FilePtr file(std::fopen(CZelPath::Resolve(name).c_str(), "rb"));
+    struct stat info;
+    if (file && (::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)))
+        file.reset();
+    return file;
 }
 
-std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf8, const std::string& reportName) {
+std::string ReadWholeFile(FILE* file) {
+    std::string bytes;
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return bytes;
+    long size = std::ftell(file);
+    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return bytes;
+    bytes.resize(static_cast<size_t>(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    return bytes;
+}
+
+std::string ParseReport(const tinyxml2::XMLDocument& doc, std::string_view utf8, const std::string& reportName) {
     int line = doc.ErrorLineNum();
     size_t start = 0;
     for (int i = 1; i < line && start != std::string::npos; ++i) {
@@ -103,7 +148,7 @@ std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf
     if (start == std::string::npos)
         start = utf8.size();
     size_t end = utf8.find('\n', start);
-    std::string source = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string source(utf8.substr(start, end == std::string::npos ? std::string::npos : end - start));
     size_t blanks = source.find_first_not_of(" \t");
     source = blanks == std::string::npos ? std::string() : source.substr(blanks);
     while (!source.empty() && (source.back() == '\r' || source.back() == '\n'))
@@ -137,9 +182,39 @@ bool CXMLParser::CreateXMLDocument() {
     return true;
 }
 
-bool CXMLParser::Parse(std::string utf8, const std::string& reportName, bool showMessages, bool keepRoot) {
+bool CXMLParser::Parse(std::string_view utf8, const std::string& reportName, bool showMessages, bool keepRoot) {
     CreateXMLDocument();
     m_document->Parse(utf8.data(), utf8.size());
+    return Parsed(utf8, reportName, showMessages, keepRoot);
+}
+
+bool CXMLParser::ParseFile(const std::string& name, bool showMessages, bool keepRoot, bool& found) {
+    CreateXMLDocument();
+    FilePtr file = OpenRegularFile(name);
+    found = file != nullptr;
+    if (!file)
+        return false;
+    // Unbuffered: tinyxml2 reads the file in one piece into the buffer it parses in place.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    char head[512];
+    size_t headSize = std::fread(head, 1, sizeof head, file.get());
+    if (!IsPlainUtf8(std::string_view(head, headSize), headSize < sizeof head)) {
+        std::string bytes = ReadWholeFile(file.get()), converted;
+        return Parse(FileTextAsUtf8(bytes, converted), name, showMessages, keepRoot);
+    }
+    m_document->LoadFile(file.get());
+    m_document->SetBOM(false);  // saved without a byte-order mark, as text parsed from memory is
+    if (!m_document->Error())
+        return Parsed({}, name, showMessages, keepRoot);
+    m_document->DeleteChildren();  // nothing half-read stays searchable
+    if (!showMessages)
+        return false;
+    // The report quotes the failing line: only then is the text read once more.
+    std::string bytes = ReadWholeFile(file.get()), converted;
+    return Parsed(FileTextAsUtf8(bytes, converted), name, true, keepRoot);
+}
+
+bool CXMLParser::Parsed(std::string_view utf8, const std::string& reportName, bool showMessages, bool keepRoot) {
     if (m_document->Error()) {
         if (showMessages)
             CPrompt::Show(ParseReport(*m_document, utf8, reportName), "", zel::MB_OK);
@@ -162,15 +237,13 @@ bool CXMLParser::Open(const std::string& name, bool showMessages) {
 bool CXMLParser::OpenNoPrefer(const std::string& name, bool showMessages) {
     if (EndsWith(name, ".fgx"))
         return OpenFGX(name);
-    CreateXMLDocument();
     m_strFileName = name;
-    std::string bytes;
-    if (!ReadFile(name, bytes)) {
-        if (showMessages)
-            CPrompt::Show("file not found : " + name, "", zel::MB_OK);
-        return false;
-    }
-    return Parse(FileTextAsUtf8(std::move(bytes)), name, true);
+    bool found = false;
+    if (ParseFile(name, true, false, found))
+        return true;
+    if (!found && showMessages)
+        CPrompt::Show("file not found : " + name, "", zel::MB_OK);
+    return false;
 }
 
 bool CXMLParser::OpenFGX(const std::string& name) {
@@ -188,24 +261,22 @@ bool CXMLParser::OpenFGX(const std::string& name) {
     // Shown outside the lock: a message box runs an event loop, which may open another file.
     if (libraryMissing)
         CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "", zel::MB_OK);
-    return buffer && Parse(FileTextAsUtf8(CodecText(buffer.get())), "memory", true);
+    std::string converted;
+    return buffer && Parse(FileTextAsUtf8(CodecText(buffer.get()), converted), "memory", true);
 }
 
 bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }
 
 bool CXMLParser::FindXMLFile(const std::string& name) {
-    CreateXMLDocument();
-    std::string bytes;
-    if (!ReadFile(name, bytes))
-        return false;
-    return Parse(FileTextAsUtf8(std::move(bytes)), name, false, true);
+    bool found = false;
+    return ParseFile(name, false, true, found);
 }
 
 CXMLNode CXMLParser::FindNodeByTag(const CXMLNode& node, const std::string& tag) {
     if (!node || tag.empty())
         return {};
-    for (const CXMLNode& child : node.GetChildren())
-        if (child.GetType() == CXMLNode::Element && strcasecmp(child.GetName().c_str(), tag.c_str()) == 0)
+    for (const CXMLNode& child : node.ChildElements())
+        if (strcasecmp(child.GetName().c_str(), tag.c_str()) == 0)
             return child;
     return {};
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,11 @@ public:
     static void ClearZelCmpr();
 
 private:
-    bool Parse(std::string utf8, const std::string& reportName, bool showMessages, bool keepRoot = false);
+    bool Parse(std::string_view utf8, const std::string& reportName, bool showMessages, bool keepRoot = false);
+    // Parses a file; found tells a missing file from one that does not parse.
+    bool ParseFile(const std::string& name, bool showMessages, bool keepRoot, bool& found);
+    // The outcome of the parse just made of utf8: the report of an error, or the new root.
+    bool Parsed(std::string_view utf8, const std::string& reportName, bool showMessages, bool keepRoot);
     CXMLNode InFindNode(bool anywhere, const CXMLNode& node, const std::string& path) const;
     CXMLNode NewElement(const std::string& tag, const std::string& text, const Attributes& attributes);
 

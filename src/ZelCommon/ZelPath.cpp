@@ -6,8 +6,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <strings.h>
 #include <system_error>
 #include <unistd.h>
@@ -32,15 +35,14 @@ std::string MatchEntry(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     if (fs::exists(dir / name, ec))
         return name;
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (strcasecmp(entry.c_str(), name.c_str()) == 0)
-            matches.push_back(entry);
-    }
-    if (matches.empty())
-        return {};
-    return *std::min_element(matches.begin(), matches.end());
+    // Read with readdir, which copies nothing: every XML open looks for an .fgx twin that is
+    // usually missing, so a crowded folder is listed often.
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), &::closedir);
+    std::string best;
+    while (const dirent* entry = folder ? ::readdir(folder.get()) : nullptr)
+        if (strcasecmp(entry->d_name, name.c_str()) == 0 && (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0))
+            best = entry->d_name;
+    return best;
 }
 
 }  // namespace

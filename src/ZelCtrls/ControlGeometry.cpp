@@ -284,7 +284,7 @@ void CZelControl::FontOffsetChange(int offset) {
 void CZelControl::LoadDefaultFont() {
     CXMLParser parser;
     if (parser.Open(CEnvMgr::GetDataDir() + "/ZelDefaultFont.xml", false)) {
-        for (const CXMLNode& child : parser.GetRoot().GetChildElements())
+        for (const CXMLNode& child : parser.GetRoot().ChildElements())
             if (strcasecmp(child.GetName().c_str(), "FONT") == 0) m_strDefaultFont = child.GetText();
     }
     if (m_strDefaultFont.empty()) m_strDefaultFont = kBuiltInFont;

@@ -398,7 +398,7 @@ void CZelCombo::DeleteFormVar(const std::string& formVarName) {
 
 bool CZelCombo::ReadDataHook(const CXMLNode& node) {
     if (node.GetType() != CXMLNode::Element || strcasecmp(node.GetName().c_str(), "ITEM") != 0) return false;
-    for (const CXMLNode& child : node.GetChildElements())
+    for (const CXMLNode& child : node.ChildElements())
         SetPropA("ITEM." + child.GetName(), child.GetText());
     return false;
 }

@@ -297,7 +297,7 @@ bool CZelListCtrl::ReadDataHook(const CXMLNode& node) {
     // Columns read from a file are written back with the form.
     MarkColumnsWritten();
     const std::string prefix = "ITEM[" + std::to_string(index) + "].";
-    for (const CXMLNode& child : node.GetChildElements())
+    for (const CXMLNode& child : node.ChildElements())
         SetPropA(prefix + child.GetName(), child.GetText());
     return true;
 }

@@ -149,7 +149,7 @@ ZelRefColor::ZelRefColor() : m_defaultColor(2L) {}
 ZelRefColor::~ZelRefColor() = default;
 
 void ZelRefColor::ReadData(const CXMLNode& formVar) {
-    for (const CXMLNode& child : formVar.GetChildElements()) {
+    for (const CXMLNode& child : formVar.ChildElements()) {
         if (!EqualsNoCase(child.GetName(), "COND")) continue;
         auto condition = std::make_unique<ZelRefColorCond>();
         for (const auto& [name, value] : child.GetAttrs())
@@ -161,7 +161,7 @@ void ZelRefColor::ReadData(const CXMLNode& formVar) {
 }
 
 void ZelRefColor::ProcessCondition(const CXMLNode& cond, ZelRefColorCond& condition) {
-    for (const CXMLNode& child : cond.GetChildElements()) {
+    for (const CXMLNode& child : cond.ChildElements()) {
         const std::string name = child.GetName();
         const std::string text = child.GetText();
         if (EqualsNoCase(name, "BASEFORMVAR")) {

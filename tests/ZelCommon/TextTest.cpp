@@ -41,6 +41,13 @@ TEST_F(TextTest, ConversionEdges) {
     EXPECT_EQ(CUtilLib::UTF8toUTF16("\xFF" "a"), u"\uFFFDa");            // malformed UTF-8
     EXPECT_EQ(CUtilLib::UTF16toUTF8(u"𠀋"), "𠀋");                       // outside the basic plane
     EXPECT_EQ(CUtilLib::UTF8toUTF16("𠀋"), u"𠀋");
+    // UTF-8 goes to Big5 in one pass, with the result of the way through UTF-16.
+    for (std::string utf8 : {"Ω☃𠀋 2330", "\xFF" "a\xE5\x8F", "\xED\xA0\x80x\xF4\x90\x80\x80", "\xC0\xAF/\xE5"}) {
+        SCOPED_TRACE(utf8);
+        EXPECT_EQ(CUtilLib::UTF8toANSI(utf8), CUtilLib::UTF16toANSI(CUtilLib::UTF8toUTF16(utf8)));
+    }
+    EXPECT_EQ(CUtilLib::UTF8toANSI("\xFF" "a\xE5\x8F"), "?a??");
+    EXPECT_EQ(CUtilLib::UTF8toANSI(std::string("\xE5\x8F\xB0\0\xE5\x8F\xB0", 7)), "\xA5\x78");  // up to the NUL
 }
 
 TEST_F(TextTest, UserDefinedCharactersMapBothWays) {

@@ -21,7 +21,9 @@ std::vector<std::string> CodeDocuments() {
         utf16Doc += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
         utf16BeDoc += std::string{static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
     }
-    return {utf8Doc, big5Doc, utf16Doc, utf16BeDoc, "\xEF\xBB\xBF" + utf8Doc};
+    // A declaration too long to be judged from the first bytes of the file.
+    std::string longBig5Doc = "<?xml version=\"1.0\"" + std::string(600, ' ') + big5Doc.substr(19);
+    return {utf8Doc, big5Doc, utf16Doc, utf16BeDoc, "\xEF\xBB\xBF" + utf8Doc, longBig5Doc};
 }
 
 class XMLParserTest : public ::testing::Test {
@@ -145,6 +147,12 @@ TEST_F(XMLParserTest, MissingFilesAndParseErrors) {
     EXPECT_NE(report.find("\ntext    \t:  <C></B>\n"), std::string::npos) << report;
     EXPECT_NE(report.find("\nline    \t:  3\nlinpos  \t:  5\nerrcode \t: 0x000000"), std::string::npos) << report;
     EXPECT_EQ(parser.GetRoot().GetName(), "A");  // the earlier root stays
+    // Nothing of a file that failed half-way can be found.
+    EXPECT_FALSE(parser.Open(Write("half.xml", "<A N='x'/><B>"), false));
+    EXPECT_FALSE(parser.FindNodeByTagAttr("A.N.x"));
+    std::filesystem::create_directories(m_dir.path() / "folder.xml");
+    EXPECT_FALSE(parser.Open(m_dir.str() + "/folder.xml", true));
+    EXPECT_EQ(m_prompts.prompts.back().text, "file not found : " + m_dir.str() + "/folder.xml");
 
     EXPECT_FALSE(parser.loadXML("<A>"));
     EXPECT_EQ(m_prompts.prompts.back().text.rfind("file    \t:  memory\n", 0), 0u);
@@ -186,6 +194,32 @@ TEST_F(XMLParserTest, DomKeepsOrderDropsBlankTextAndJoinsDescendantText) {
     EXPECT_EQ(none.GetAttr("x"), "");
     EXPECT_TRUE(none.GetChildren().empty());
     EXPECT_FALSE(CXMLParser().GetRoot());
+}
+
+TEST_F(XMLParserTest, ChildWalksGiveTheNodesOfTheLists) {
+    CXMLNode root, keep;
+    {
+        CXMLParser parser;
+        ASSERT_TRUE(parser.loadXML("<R>a<!--c--><E1/>b<E2><X/></E2></R>"));
+        root = parser.GetRoot();
+    }
+    std::vector<std::string> names;
+    for (const CXMLNode& child : root.Children())
+        names.push_back(child.GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"#text", "#comment", "E1", "#text", "E2"}));
+    names.clear();
+    for (const CXMLNode& child : root.ChildElements()) {
+        names.push_back(child.GetName());
+        keep = child;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"E1", "E2"}));
+    EXPECT_EQ(std::vector<CXMLNode>(root.Children().begin(), root.Children().end()), root.GetChildren());
+    EXPECT_EQ(std::vector<CXMLNode>(root.ChildElements().begin(), root.ChildElements().end()), root.GetChildElements());
+    // A handle taken during a walk outlives the walk and the parser.
+    root = CXMLNode();
+    EXPECT_EQ(keep.GetFirstChild().GetName(), "X");
+    for (const CXMLNode& none : {CXMLNode(), keep.GetFirstChild()})
+        EXPECT_EQ(none.Children().begin(), none.Children().end());
 }
 
 TEST_F(XMLParserTest, SearchByTagAndByDottedPath) {
@@ -259,6 +293,10 @@ TEST_F(XMLParserTest, SavingABig5FileDeclaresUtf8) {
     EXPECT_EQ(m_dir.Read("b.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><A N=\"台積電\"/>");
     ASSERT_TRUE(parser.Open(file));
     EXPECT_EQ(parser.GetRoot().GetAttr("N"), kBig5Name);
+    // A UTF-8 file's byte-order mark is read over and not written back.
+    ASSERT_TRUE(parser.Open(Write("m.xml", "\xEF\xBB\xBF<A N='台積電'/>")));
+    ASSERT_TRUE(parser.save());
+    EXPECT_EQ(m_dir.Read("m.xml"), "<A N=\"台積電\"/>");
 }
 
 }  // namespace
