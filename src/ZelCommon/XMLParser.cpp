@@ -9,6 +9,7 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -92,8 +93,8 @@ bool ReadFile(const std::string& name, std::string& bytes) {
     return CFileBytes::Read(CZelPath::Resolve(name).string(), bytes);
 }
 
-std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf8, const std::string& reportName) {
-    int line = doc.ErrorLineNum();
+std::string ParseReport(const std::string& utf8, const std::string& reportName, int line,
+                        const std::string& reason, int code) {
     size_t start = 0;
     for (int i = 1; i < line && start != std::string::npos; ++i) {
         start = utf8.find('\n', start);
@@ -114,9 +115,60 @@ std::string ParseReport(const tinyxml2::XMLDocument& doc, const std::string& utf
                   "file    \t:  %s\npos     \t:  %d\ntext    \t:  %s\nreson   \t:  %s\nline    \t:  %d\nlinpos  \t:  %d\n"
                   "errcode \t: 0x%08x",
                   reportName.c_str(), static_cast<int>(start) + linePos, CUtilLib::UTF8toANSI(source).c_str(),
-                  CUtilLib::UTF8toANSI(doc.ErrorStr()).c_str(), line, linePos,
-                  static_cast<unsigned>(doc.ErrorID()));
+                  CUtilLib::UTF8toANSI(reason).c_str(), line, linePos, static_cast<unsigned>(code));
     return report;
+}
+
+// Where the text goes on outside the root element with more than markup: text, or a closing tag
+// that nothing opened (the parser stops there and would silently drop the rest). The offset of
+// the fault, or npos for a sound document. Runs over text the parser has accepted.
+size_t StrayTopLevelContent(const std::string& utf8) {
+    auto skipPast = [&](size_t from, const char* end) {
+        size_t at = utf8.find(end, from);
+        return at == std::string::npos ? utf8.size() : at + std::char_traits<char>::length(end);
+    };
+    int depth = 0;
+    for (size_t pos = 0; pos < utf8.size();) {
+        size_t open = utf8.find('<', pos);
+        size_t textEnd = open == std::string::npos ? utf8.size() : open;
+        if (depth == 0) {
+            size_t content = utf8.find_first_not_of(" \t\r\n", pos);
+            if (content < textEnd)
+                return content;
+        }
+        if (open == std::string::npos)
+            break;
+        if (utf8.compare(open, 4, "<!--") == 0) {
+            pos = skipPast(open + 4, "-->");
+        } else if (utf8.compare(open, 9, "<![CDATA[") == 0) {
+            pos = skipPast(open + 9, "]]>");
+        } else if (utf8.compare(open, 2, "<?") == 0) {
+            pos = skipPast(open + 2, "?>");
+        } else if (utf8.compare(open, 2, "<!") == 0) {
+            pos = skipPast(open + 2, ">");
+        } else if (utf8.compare(open, 2, "</") == 0) {
+            if (depth == 0)
+                return open;
+            --depth;
+            pos = skipPast(open + 2, ">");
+        } else {
+            // A start tag: up to its '>' outside quoted attribute values.
+            size_t at = open + 1;
+            char quote = 0;
+            for (; at < utf8.size() && (quote || utf8[at] != '>'); ++at)
+                if (quote ? utf8[at] == quote : utf8[at] == '"' || utf8[at] == '\'')
+                    quote = quote ? 0 : utf8[at];
+            if (at < utf8.size() && utf8[at - 1] != '/')
+                ++depth;
+            pos = at + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+int LineOf(const std::string& utf8, size_t offset) {
+    return 1 + static_cast<int>(
+                   std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 void CollectNamed(tinyxml2::XMLElement* element, const char* name, std::vector<tinyxml2::XMLElement*>& out) {
@@ -134,6 +186,7 @@ CXMLParser::~CXMLParser() = default;
 
 bool CXMLParser::CreateXMLDocument() {
     m_document = std::make_shared<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    m_bLoaded = false;
     return true;
 }
 
@@ -142,12 +195,24 @@ bool CXMLParser::Parse(std::string utf8, const std::string& reportName, bool sho
     m_document->Parse(utf8.data(), utf8.size());
     if (m_document->Error()) {
         if (showMessages)
-            CPrompt::Show(ParseReport(*m_document, utf8, reportName), "", zel::MB_OK);
+            CPrompt::Show(ParseReport(utf8, reportName, m_document->ErrorLineNum(), m_document->ErrorStr(),
+                                      m_document->ErrorID()),
+                          "", zel::MB_OK);
+        return false;
+    }
+    if (size_t stray = StrayTopLevelContent(utf8); stray != std::string::npos) {
+        m_document->Clear();
+        if (showMessages)
+            CPrompt::Show(ParseReport(utf8, reportName, LineOf(utf8, stray),
+                                      "text or a closing tag outside the root element",
+                                      tinyxml2::XML_ERROR_PARSING),
+                          "", zel::MB_OK);
         return false;
     }
     if (!keepRoot)
         m_root = CXMLNode(m_document, m_document->RootElement());
-    return m_document->RootElement() != nullptr;
+    m_bLoaded = m_document->RootElement() != nullptr;
+    return m_bLoaded;
 }
 
 bool CXMLParser::Open(const std::string& name, bool showMessages) {
@@ -175,6 +240,7 @@ bool CXMLParser::OpenNoPrefer(const std::string& name, bool showMessages) {
 
 bool CXMLParser::OpenFGX(const std::string& name) {
     m_strFileName = name;
+    m_bLoaded = false;  // the document still held is not that file's
     std::unique_ptr<char[]> buffer;
     bool libraryMissing = false;
     {
@@ -194,11 +260,14 @@ bool CXMLParser::OpenFGX(const std::string& name) {
 bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }
 
 bool CXMLParser::FindXMLFile(const std::string& name) {
-    CreateXMLDocument();
+    // Only a check: the document that the root belongs to stays the one that save writes.
+    std::shared_ptr<tinyxml2::XMLDocument> document = m_document;
+    bool loaded = m_bLoaded;
     std::string bytes;
-    if (!ReadFile(name, bytes))
-        return false;
-    return Parse(FileTextAsUtf8(std::move(bytes)), name, false, true);
+    bool found = ReadFile(name, bytes) && Parse(FileTextAsUtf8(std::move(bytes)), name, false, true);
+    m_document = std::move(document);
+    m_bLoaded = loaded;
+    return found;
 }
 
 CXMLNode CXMLParser::FindNodeByTag(const CXMLNode& node, const std::string& tag) {
@@ -301,7 +370,8 @@ void CXMLParser::Del(CXMLNode& node) {
 }
 
 bool CXMLParser::save(const std::string& file) {
-    if (!m_document)
+    // After a failed open the document is empty or another file's: writing it would destroy the file.
+    if (!m_document || !m_bLoaded)
         return false;
     // The text is written as UTF-8, so a declaration naming another encoding is put right.
     if (tinyxml2::XMLNode* first = m_document->FirstChild(); first && first->ToDeclaration()) {

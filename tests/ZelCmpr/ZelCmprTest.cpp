@@ -90,6 +90,28 @@ TEST_F(CodecTest, DamagedInputFailsCleanly) {
     EXPECT_EQ(buffer, nullptr);
 }
 
+// A small stream must not unpack to gigabytes: forms and packet bodies stop at 64 MiB.
+TEST_F(CodecTest, OutputStopsAtTheCap) {
+    constexpr size_t kCap = 64u << 20;
+    std::string out;
+    std::string atCap(kCap, '\0');
+    EXPECT_EQ(Decompress(Compress(atCap), out), static_cast<int>(kCap));
+    atCap.push_back('\0');
+    std::string bomb = Compress(atCap);
+    EXPECT_LT(bomb.size(), 100'000u);
+    EXPECT_EQ(Decompress(bomb, out), -1);
+
+    for (size_t size : {kCap, kCap + 1}) {
+        std::string xml = "<R>" + std::string(size - 7, ' ') + "</R>";
+        ASSERT_NE(m_codec->CompressBufferToFile(Path("big.fgx").c_str(), reinterpret_cast<const unsigned char*>(xml.data()),
+                                                static_cast<int>(xml.size()), 1),
+                  0);
+        std::unique_ptr<char[]> text(m_codec->DecodeFile(Path("big.fgx").c_str()));
+        EXPECT_EQ(text != nullptr, size == kCap) << size;
+        EXPECT_EQ(Decompress(Read("big.fgx"), out), size == kCap ? static_cast<int>(size) : -1);
+    }
+}
+
 TEST_F(CodecTest, FgxFilesCarryTheVersionAndReadBackAsTheSameXml) {
     std::string xmlPath = Write("form.xml", kXml);
     ASSERT_NE(m_codec->EncodeFile(Path("form.fgx").c_str(), xmlPath.c_str(), 0x01020304u, 1), 0);
