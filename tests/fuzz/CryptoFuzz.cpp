@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "IZelCrypto.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/ModuleLoader.h"
 
 #include <cstring>
@@ -39,9 +40,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                    &companionLength));
     k.session = Take(c, key, keyLength);
     c->FreeBuffer(companion);
+    // Making an RSA key takes seconds under the sanitizers, and fork mode starts many processes:
+    // one throwaway pair is kept in the working folder.
+    const std::string saved = "fuzz_crypto_keys.der";
+    std::string bytes;
+    if (CFileBytes::Read(saved, bytes) && bytes.size() > 4) {
+        const size_t publicSize = static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]);
+        FUZZ_CHECK(publicSize + 2 < bytes.size());
+        k.publicKey.assign(bytes.begin() + 2, bytes.begin() + 2 + static_cast<std::ptrdiff_t>(publicSize));
+        k.privateKey.assign(bytes.begin() + 2 + static_cast<std::ptrdiff_t>(publicSize), bytes.end());
+        return 0;
+    }
     FUZZ_CHECK(c->GenerateKeyPair(&pub, &pubLength, &priv, &privLength));
     k.publicKey = Take(c, pub, pubLength);
     k.privateKey = Take(c, priv, privLength);
+    bytes.assign({static_cast<char>(k.publicKey.size() >> 8), static_cast<char>(k.publicKey.size() & 0xFF)});
+    bytes.append(k.publicKey.begin(), k.publicKey.end());
+    bytes.append(k.privateKey.begin(), k.privateKey.end());
+    CFileBytes::WriteReplacing(saved, bytes);
     return 0;
 }
 
