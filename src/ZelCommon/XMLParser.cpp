@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <strings.h>
 #include <tinyxml2.h>
 
@@ -166,6 +167,55 @@ size_t StrayTopLevelContent(const std::string& utf8) {
     return std::string::npos;
 }
 
+// True when the '&' at i begins a reference the parser expands: one of the five named entities
+// or a character reference.
+bool IsReference(std::string_view text, size_t i) {
+    std::string_view rest = text.substr(i + 1);
+    for (std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+        if (rest.starts_with(name))
+            return true;
+    if (!rest.starts_with('#'))
+        return false;
+    const bool hex = rest.size() > 1 && rest[1] == 'x';
+    size_t digits = hex ? 2 : 1;
+    while (digits < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[digits])) &&
+           (hex || std::isdigit(static_cast<unsigned char>(rest[digits]))))
+        ++digits;
+    return digits > (hex ? 2u : 1u) && digits < rest.size() && rest[digits] == ';';
+}
+
+// The parser keeps an '&' that starts no reference as a literal, but after a line end or an
+// entity has shortened the text it drops it and leaves a stale byte. Such ampersands are written
+// as "&amp;" first (outside comments, CDATA sections and processing instructions), which reads
+// as the same literal.
+void EscapeBareAmpersands(std::string& utf8) {
+    size_t first = 0;
+    while ((first = utf8.find('&', first)) != std::string::npos && IsReference(utf8, first))
+        ++first;
+    if (first == std::string::npos)
+        return;  // the usual case: nothing to copy
+    std::string out;
+    out.reserve(utf8.size() + 64);
+    for (size_t i = 0; i < utf8.size();) {
+        const char* verbatimEnd = utf8.compare(i, 4, "<!--") == 0        ? "-->"
+                                  : utf8.compare(i, 9, "<![CDATA[") == 0 ? "]]>"
+                                  : utf8.compare(i, 2, "<?") == 0        ? "?>"
+                                                                         : nullptr;
+        if (verbatimEnd) {
+            size_t end = utf8.find(verbatimEnd, i + 2);
+            end = end == std::string::npos ? utf8.size() : end + std::char_traits<char>::length(verbatimEnd);
+            out.append(utf8, i, end - i);
+            i = end;
+        } else if (utf8[i] == '&' && !IsReference(utf8, i)) {
+            out += "&amp;";
+            ++i;
+        } else {
+            out += utf8[i++];
+        }
+    }
+    utf8 = std::move(out);
+}
+
 int LineOf(const std::string& utf8, size_t offset) {
     return 1 + static_cast<int>(
                    std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
@@ -192,6 +242,7 @@ bool CXMLParser::CreateXMLDocument() {
 
 bool CXMLParser::Parse(std::string utf8, const std::string& reportName, bool showMessages, bool keepRoot) {
     CreateXMLDocument();
+    EscapeBareAmpersands(utf8);
     m_document->Parse(utf8.data(), utf8.size());
     if (m_document->Error()) {
         if (showMessages)

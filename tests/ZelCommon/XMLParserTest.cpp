@@ -178,6 +178,21 @@ TEST_F(XMLParserTest, NothingButMarkupMayStandOutsideTheRootElement) {
     }
 }
 
+// A bare '&' is read as itself wherever it stands, also after a line end or an entity (where the
+// parser underneath would drop it), and a document with one saves and reads back the same.
+TEST_F(XMLParserTest, BareAmpersandsReadAsThemselves) {
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<F>\r\n&<C A='x\r\n&y&amp;&z'/>&lt;&#65;&q;<![CDATA[&]]></F>"));
+    CXMLNode root = parser.GetRoot();
+    EXPECT_EQ(root.GetText(), "\n&<A&q;&");
+    EXPECT_EQ(CXMLParser::FindNodeByTag(root, "C").GetAttr("A"), "x\n&y&&z");
+    ASSERT_TRUE(parser.save(Path("amp.xml")));
+    CXMLParser again;
+    ASSERT_TRUE(again.Open(Path("amp.xml")));
+    EXPECT_EQ(again.GetRoot().GetText(), "\n&<A&q;&");
+    EXPECT_EQ(CXMLParser::FindNodeByTag(again.GetRoot(), "C").GetAttr("A"), "x\n&y&&z");
+}
+
 TEST_F(XMLParserTest, SaveRefusesADocumentThatDidNotLoad) {
     const std::string good = Write("good.xml", "<A V='1'/>"), damaged = Write("damaged.xml", "<A><B></A>");
     CXMLParser parser;
