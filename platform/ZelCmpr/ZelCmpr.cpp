@@ -15,8 +15,14 @@
 
 namespace {
 
-// Room for a NUL after any output and for the padding of DecodeFile within an int length.
+// Room for a NUL after any output within an int length.
 constexpr size_t kLimit = INT_MAX - 8;
+// Inflated text of one form file. A stream that unpacks to more is a damaged or hostile file:
+// failing it keeps a small file from taking gigabytes.
+constexpr size_t kFormLimit = 64u << 20;
+// Inflated packet body: no more than the largest body that a frame may carry uncompressed. The
+// caller also checks the output against the header's uncompressed length.
+constexpr size_t kPacketLimit = 64u << 20;
 // NUL bytes after the text of DecodeFile: a whole NUL code unit at an even offset even after an
 // odd number of bytes.
 constexpr size_t kTextEnd = 3;
@@ -69,8 +75,8 @@ public:
         try {
             std::string_view input = Bytes(data, length);
             std::string text;
-            bool done = CFgxFormat::IsFgx(input) ? CFgxFormat::Unpack(input, text, nullptr, kLimit)
-                                                 : CZlib::Inflate(input, text, kLimit);
+            bool done = CFgxFormat::IsFgx(input) ? CFgxFormat::Unpack(input, text, nullptr, kFormLimit)
+                                                 : CZlib::Inflate(input, text, kPacketLimit);
             return done ? Output(out, outLength, text, 1) : -1;
         } catch (const std::bad_alloc&) {
             return -1;
@@ -107,7 +113,7 @@ public:
                 return nullptr;
             std::string xml;
             if (CFgxFormat::IsFgx(bytes)) {
-                if (!CFgxFormat::Unpack(bytes, xml, nullptr, kLimit))
+                if (!CFgxFormat::Unpack(bytes, xml, nullptr, kFormLimit))
                     return nullptr;
             } else if (CFgxFormat::LooksLikeXml(bytes)) {
                 xml = std::move(bytes);

@@ -85,8 +85,15 @@ bool CZlib::Inflate(std::string_view data, std::string& out, size_t limit) {
     size_t used = 0;
     for (;;) {
         if (used == out.size()) {
-            if (out.size() >= limit)
+            if (out.size() >= limit) {
+                // Full at the limit: only a stream that ends without another byte fits.
+                Bytef probe = 0;
+                stream->next_out = &probe;
+                stream->avail_out = 1;
+                if (inflate(stream.get(), Z_NO_FLUSH) == Z_STREAM_END && stream->avail_out == 1)
+                    break;
                 return false;
+            }
             out.resize(std::min(limit, out.size() * 2));
         }
         size_t room = std::min<size_t>(out.size() - used, std::numeric_limits<uInt>::max());

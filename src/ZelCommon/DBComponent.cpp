@@ -6,6 +6,7 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <sqlite3.h>
@@ -105,6 +106,22 @@ Statement PrepareQuery(sqlite3* db, const std::string& utf8) {
     sqlite3_set_authorizer(db, nullptr, nullptr);
     return statement;
 }
+
+// Stops a caller's query that works too long: a recursive query from a script could otherwise
+// run for ever on the user-interface thread.
+struct QueryBudget {
+    static constexpr int kPeriod = 10'000;  // steps between checks
+    std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(CDBComponent::kMaxQuerySeconds);
+    long long steps = 0;
+
+    static int Check(void* context) {
+        auto* budget = static_cast<QueryBudget*>(context);
+        budget->steps += kPeriod;
+        return budget->steps > CDBComponent::kMaxQuerySteps ||
+               std::chrono::steady_clock::now() > budget->deadline;
+    }
+};
 
 }  // namespace
 
@@ -210,14 +227,27 @@ bool CDBComponent::Delete(const std::string& table, const std::string& date) {
 
 bool CDBComponent::Select(const std::string& query) {
     m_list.clear();
-    if (!m_pDB)
+    m_error.clear();
+    if (!m_pDB) {
+        m_error = "The offline database is not open.";
         return false;
+    }
     Statement statement = PrepareQuery(m_pDB.get(), CUtilLib::ANSItoUTF8(query));
-    if (!statement)
+    if (!statement) {
+        m_error = "The query is not one read-only statement: " + std::string(sqlite3_errmsg(m_pDB.get()));
         return false;
+    }
+    QueryBudget budget;
+    sqlite3_progress_handler(m_pDB.get(), QueryBudget::kPeriod, &QueryBudget::Check, &budget);
     int columns = sqlite3_column_count(statement.get());
+    size_t rows = 0;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (++rows > kMaxQueryRows) {
+            m_error =
+                "The query was stopped: it returned more than " + std::to_string(kMaxQueryRows) + " rows.";
+            break;
+        }
         for (int c = 0; c < columns; ++c) {
             if (sqlite3_column_type(statement.get(), c) != SQLITE_INTEGER)
                 continue;
@@ -226,5 +256,13 @@ bool CDBComponent::Select(const std::string& query) {
                 m_list.push_back(std::to_string(value));
         }
     }
-    return rc == SQLITE_DONE;
+    sqlite3_progress_handler(m_pDB.get(), 0, nullptr, nullptr);
+    if (rc == SQLITE_DONE)
+        return true;
+    if (m_error.empty())
+        m_error = rc == SQLITE_INTERRUPT ? "The query was stopped: it ran longer than its limit of " +
+                                               std::to_string(kMaxQuerySeconds) + " seconds or " +
+                                               std::to_string(kMaxQuerySteps) + " steps."
+                                         : "The query failed: " + std::string(sqlite3_errmsg(m_pDB.get()));
+    return false;
 }

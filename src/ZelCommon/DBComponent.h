@@ -43,8 +43,16 @@ public:
     bool Delete(const std::string& table, const std::string& date);
     // Runs one read-only query and lists its 32-bit integer values as decimal text, row by row,
     // field by field; other values are skipped. On an error the list keeps what was read.
+    // A query that works too long (kMaxQuerySteps virtual-machine steps or kMaxQuerySeconds) or
+    // returns more than kMaxQueryRows rows is stopped and fails.
     bool Select(const std::string& query);
     const std::vector<std::string>& GetList() const { return m_list; }
+    // Why the last Select failed; empty after one that succeeded.
+    const std::string& GetError() const { return m_error; }
+
+    static constexpr long long kMaxQuerySteps = 200'000'000;
+    static constexpr int kMaxQuerySeconds = 10;
+    static constexpr size_t kMaxQueryRows = 100'000;
 
     // Creates the data folder and its OfflineData subfolder when they are missing.
     bool CheckFolder();
@@ -58,4 +66,5 @@ private:
     std::unique_ptr<sqlite3, Closer> m_pDB;
     std::string m_tableDef;
     std::vector<std::string> m_list;
+    std::string m_error;
 };

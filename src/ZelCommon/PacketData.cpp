@@ -1,11 +1,14 @@
 #include "ZelCommon/PacketData.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace {
 constexpr int32_t kGrowStep = 256;
+constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max() / kGrowStep * kGrowStep;
 }
 
 CPacketData::CPacketData() = default;
@@ -14,25 +17,38 @@ CPacketData::~CPacketData() = default;
 void CPacketData::Release() {
     m_owned.reset();
     m_pBuffer = nullptr;
+    m_nAllocated = 0;
     m_bBorrowed = false;
 }
 
-void CPacketData::ExtendBuffer() {
+void CPacketData::GrowCapacity(int64_t capacity) {
     if (m_bBorrowed)
         throw std::logic_error("CPacketData: cannot append to a borrowed buffer");
-    auto grown = std::make_unique<uint8_t[]>(static_cast<size_t>(m_nCapacity) + kGrowStep);
-    if (m_nCapacity > 0)
-        std::memcpy(grown.get(), m_pBuffer, static_cast<size_t>(m_nCapacity));
-    m_owned = std::move(grown);
-    m_pBuffer = m_owned.get();
-    m_nCapacity += kGrowStep;
+    if (capacity > std::numeric_limits<int32_t>::max())
+        throw std::length_error("CPacketData: packet too large");
+    if (capacity > m_nAllocated) {
+        int64_t size =
+            std::max<int64_t>(capacity, std::min<int64_t>(int64_t{m_nAllocated} * 2, kMaxCapacity));
+        auto grown = std::make_unique<uint8_t[]>(static_cast<size_t>(size));  // zeroed, as before
+        if (m_nCapacity > 0)
+            std::memcpy(grown.get(), m_pBuffer, static_cast<size_t>(m_nCapacity));
+        m_owned = std::move(grown);
+        m_pBuffer = m_owned.get();
+        m_nAllocated = static_cast<int32_t>(size);
+    }
+    m_nCapacity = static_cast<int32_t>(capacity);
+}
+
+void CPacketData::ExtendBuffer() {
+    GrowCapacity(int64_t{m_nCapacity} + kGrowStep);
 }
 
 void CPacketData::Reserve(int32_t count) {
     if (count < 0)
         throw std::invalid_argument("CPacketData: negative count");
-    while (static_cast<int64_t>(m_nIndex) + count > m_nCapacity)
-        ExtendBuffer();
+    int64_t needed = static_cast<int64_t>(m_nIndex) + count;
+    if (needed > m_nCapacity)  // the capacity stays a whole number of steps
+        GrowCapacity(m_nCapacity + (needed - m_nCapacity + kGrowStep - 1) / kGrowStep * kGrowStep);
 }
 
 void CPacketData::PutUnsigned(uint64_t value, int width) {
@@ -147,7 +163,7 @@ void CPacketData::SetBuffer(const void* source, int32_t count) {
     if (count > 0)
         std::memcpy(m_owned.get(), source, static_cast<size_t>(count));
     m_pBuffer = m_owned.get();
-    m_nCapacity = m_nLength = count;
+    m_nAllocated = m_nCapacity = m_nLength = count;
     m_nIndex = 0;
 }
 

@@ -64,6 +64,7 @@ protected:
 private:
     bool BigEndian() const { return m_nByteOrder == 0; }
     void Reserve(int32_t count);
+    void GrowCapacity(int64_t capacity);
     void PutUnsigned(uint64_t value, int width);
     bool CanRead(int32_t count);
     uint64_t TakeUnsigned(int width);
@@ -77,4 +78,7 @@ private:
     bool m_bBorrowed = false;
     bool m_bReadError = false;
     std::unique_ptr<uint8_t[]> m_owned;
+    // Bytes allocated underneath the capacity: storage doubles so that appends take amortised
+    // constant time, while the capacity keeps growing in its 256-byte steps.
+    int32_t m_nAllocated = 0;
 };

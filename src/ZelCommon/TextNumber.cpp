@@ -65,11 +65,12 @@ long long TextToLong(std::string_view text) {
     unsigned long long magnitude = 0;
     const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
-        magnitude = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
-        if (magnitude >= limit) {
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10) {  // checked before the multiply can wrap
             magnitude = limit;
             break;
         }
+        magnitude = magnitude * 10 + digit;
     }
     if (negative)
         return magnitude == limit ? std::numeric_limits<long long>::min() : -static_cast<long long>(magnitude);

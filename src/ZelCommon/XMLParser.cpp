@@ -9,10 +9,12 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
@@ -85,18 +87,6 @@ std::string_view FileTextAsUtf8(std::string_view bytes, std::string& store) {
     return bytes;
 }
 
-// Whether a file that begins with head (all of it when whole) is read as UTF-8 as it stands;
-// false also when head ends inside a long declaration and so cannot tell.
-bool IsPlainUtf8(std::string_view head, bool whole) {
-    if (IsUtf16(head))
-        return false;
-    if (HasUtf8Mark(head))
-        return true;
-    if (!whole && head.starts_with("<?xml") && head.find("?>") == std::string_view::npos)
-        return false;
-    return !IsBig5Declared(head);
-}
-
 // The bytes of the codec's NUL-terminated text: UTF-16 after a byte-order mark ends at a NUL
 // code unit. The codec keeps a file's own encoding, so its text is then read as a file's is.
 std::string_view CodecText(const char* buffer) {
@@ -137,8 +127,8 @@ std::string ReadWholeFile(FILE* file) {
     return bytes;
 }
 
-std::string ParseReport(const tinyxml2::XMLDocument& doc, std::string_view utf8, const std::string& reportName) {
-    int line = doc.ErrorLineNum();
+std::string ParseReport(std::string_view utf8, const std::string& reportName, int line,
+                        const std::string& reason, int code) {
     size_t start = 0;
     for (int i = 1; i < line && start != std::string::npos; ++i) {
         start = utf8.find('\n', start);
@@ -159,9 +149,110 @@ std::string ParseReport(const tinyxml2::XMLDocument& doc, std::string_view utf8,
                   "file    \t:  %s\npos     \t:  %d\ntext    \t:  %s\nreson   \t:  %s\nline    \t:  %d\nlinpos  \t:  %d\n"
                   "errcode \t: 0x%08x",
                   reportName.c_str(), static_cast<int>(start) + linePos, CUtilLib::UTF8toANSI(source).c_str(),
-                  CUtilLib::UTF8toANSI(doc.ErrorStr()).c_str(), line, linePos,
-                  static_cast<unsigned>(doc.ErrorID()));
+                  CUtilLib::UTF8toANSI(reason).c_str(), line, linePos, static_cast<unsigned>(code));
     return report;
+}
+
+// Where the text goes on outside the root element with more than markup: text, or a closing tag
+// that nothing opened (the parser stops there and would silently drop the rest). The offset of
+// the fault, or npos for a sound document. Runs over text the parser has accepted.
+size_t StrayTopLevelContent(std::string_view utf8) {
+    auto skipPast = [&](size_t from, const char* end) {
+        size_t at = utf8.find(end, from);
+        return at == std::string::npos ? utf8.size() : at + std::char_traits<char>::length(end);
+    };
+    int depth = 0;
+    for (size_t pos = 0; pos < utf8.size();) {
+        size_t open = utf8.find('<', pos);
+        size_t textEnd = open == std::string::npos ? utf8.size() : open;
+        if (depth == 0) {
+            size_t content = utf8.find_first_not_of(" \t\r\n", pos);
+            if (content < textEnd)
+                return content;
+        }
+        if (open == std::string::npos)
+            break;
+        if (utf8.compare(open, 4, "<!--") == 0) {
+            pos = skipPast(open + 4, "-->");
+        } else if (utf8.compare(open, 9, "<![CDATA[") == 0) {
+            pos = skipPast(open + 9, "]]>");
+        } else if (utf8.compare(open, 2, "<?") == 0) {
+            pos = skipPast(open + 2, "?>");
+        } else if (utf8.compare(open, 2, "<!") == 0) {
+            pos = skipPast(open + 2, ">");
+        } else if (utf8.compare(open, 2, "</") == 0) {
+            if (depth == 0)
+                return open;
+            --depth;
+            pos = skipPast(open + 2, ">");
+        } else {
+            // A start tag: up to its '>' outside quoted attribute values.
+            size_t at = open + 1;
+            char quote = 0;
+            for (; at < utf8.size() && (quote || utf8[at] != '>'); ++at)
+                if (quote ? utf8[at] == quote : utf8[at] == '"' || utf8[at] == '\'')
+                    quote = quote ? 0 : utf8[at];
+            if (at < utf8.size() && utf8[at - 1] != '/')
+                ++depth;
+            pos = at + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// True when the '&' at i begins a reference the parser expands: one of the five named entities
+// or a character reference.
+bool IsReference(std::string_view text, size_t i) {
+    std::string_view rest = text.substr(i + 1);
+    for (std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+        if (rest.starts_with(name))
+            return true;
+    if (!rest.starts_with('#'))
+        return false;
+    const bool hex = rest.size() > 1 && rest[1] == 'x';
+    size_t digits = hex ? 2 : 1;
+    while (digits < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[digits])) &&
+           (hex || std::isdigit(static_cast<unsigned char>(rest[digits]))))
+        ++digits;
+    return digits > (hex ? 2u : 1u) && digits < rest.size() && rest[digits] == ';';
+}
+
+// The parser keeps an '&' that starts no reference as a literal, but after a line end or an
+// entity has shortened the text it drops it and leaves a stale byte. Such ampersands are written
+// as "&amp;" first (outside comments, CDATA sections and processing instructions), which reads
+// as the same literal.
+// The text to parse: utf8 itself, or the escaped copy kept in store.
+std::string_view EscapeBareAmpersands(std::string_view utf8, std::string& store) {
+    size_t first = 0;
+    while ((first = utf8.find('&', first)) != std::string::npos && IsReference(utf8, first))
+        ++first;
+    if (first == std::string::npos)
+        return utf8;  // the usual case: nothing to copy
+    std::string out;
+    out.reserve(utf8.size() + 64);
+    for (size_t i = 0; i < utf8.size();) {
+        const char* verbatimEnd = utf8.compare(i, 4, "<!--") == 0        ? "-->"
+                                  : utf8.compare(i, 9, "<![CDATA[") == 0 ? "]]>"
+                                  : utf8.compare(i, 2, "<?") == 0        ? "?>"
+                                                                         : nullptr;
+        if (verbatimEnd) {
+            size_t end = utf8.find(verbatimEnd, i + 2);
+            end = end == std::string::npos ? utf8.size() : end + std::char_traits<char>::length(verbatimEnd);
+            out.append(utf8.substr(i, end - i));
+            i = end;
+        } else if (utf8[i] == '&' && !IsReference(utf8, i)) {
+            out += "&amp;";
+            ++i;
+        } else {
+            out += utf8[i++];
+        }
+    }
+    return store = std::move(out);
+}
+
+int LineOf(std::string_view utf8, size_t offset) {
+    return 1 + static_cast<int>(
+                   std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 void CollectNamed(tinyxml2::XMLElement* element, const char* name, std::vector<tinyxml2::XMLElement*>& out) {
@@ -179,11 +270,14 @@ CXMLParser::~CXMLParser() = default;
 
 bool CXMLParser::CreateXMLDocument() {
     m_document = std::make_shared<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    m_bLoaded = false;
     return true;
 }
 
 bool CXMLParser::Parse(std::string_view utf8, const std::string& reportName, bool showMessages, bool keepRoot) {
     CreateXMLDocument();
+    std::string escaped;
+    utf8 = EscapeBareAmpersands(utf8, escaped);
     m_document->Parse(utf8.data(), utf8.size());
     return Parsed(utf8, reportName, showMessages, keepRoot);
 }
@@ -194,35 +288,34 @@ bool CXMLParser::ParseFile(const std::string& name, bool showMessages, bool keep
     found = file != nullptr;
     if (!file)
         return false;
-    // Unbuffered: tinyxml2 reads the file in one piece into the buffer it parses in place.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    char head[512];
-    size_t headSize = std::fread(head, 1, sizeof head, file.get());
-    if (!IsPlainUtf8(std::string_view(head, headSize), headSize < sizeof head)) {
-        std::string bytes = ReadWholeFile(file.get()), converted;
-        return Parse(FileTextAsUtf8(bytes, converted), name, showMessages, keepRoot);
-    }
-    m_document->LoadFile(file.get());
-    m_document->SetBOM(false);  // saved without a byte-order mark, as text parsed from memory is
-    if (!m_document->Error())
-        return Parsed({}, name, showMessages, keepRoot);
-    m_document->DeleteChildren();  // nothing half-read stays searchable
-    if (!showMessages)
-        return false;
-    // The report quotes the failing line: only then is the text read once more.
+    // One read of the whole file; the parser copies it once into the buffer it parses in place.
+    // The text itself is needed too: bare ampersands and content after the root element are
+    // found in it.
     std::string bytes = ReadWholeFile(file.get()), converted;
-    return Parsed(FileTextAsUtf8(bytes, converted), name, true, keepRoot);
+    return Parse(FileTextAsUtf8(bytes, converted), name, showMessages, keepRoot);
 }
 
 bool CXMLParser::Parsed(std::string_view utf8, const std::string& reportName, bool showMessages, bool keepRoot) {
     if (m_document->Error()) {
         if (showMessages)
-            CPrompt::Show(ParseReport(*m_document, utf8, reportName), "", zel::MB_OK);
+            CPrompt::Show(ParseReport(utf8, reportName, m_document->ErrorLineNum(), m_document->ErrorStr(),
+                                      m_document->ErrorID()),
+                          "", zel::MB_OK);
+        return false;
+    }
+    if (size_t stray = StrayTopLevelContent(utf8); stray != std::string::npos) {
+        m_document->Clear();
+        if (showMessages)
+            CPrompt::Show(ParseReport(utf8, reportName, LineOf(utf8, stray),
+                                      "text or a closing tag outside the root element",
+                                      tinyxml2::XML_ERROR_PARSING),
+                          "", zel::MB_OK);
         return false;
     }
     if (!keepRoot)
         m_root = CXMLNode(m_document, m_document->RootElement());
-    return m_document->RootElement() != nullptr;
+    m_bLoaded = m_document->RootElement() != nullptr;
+    return m_bLoaded;
 }
 
 bool CXMLParser::Open(const std::string& name, bool showMessages) {
@@ -248,6 +341,7 @@ bool CXMLParser::OpenNoPrefer(const std::string& name, bool showMessages) {
 
 bool CXMLParser::OpenFGX(const std::string& name) {
     m_strFileName = name;
+    m_bLoaded = false;  // the document still held is not that file's
     std::unique_ptr<char[]> buffer;
     bool libraryMissing = false;
     {
@@ -268,8 +362,14 @@ bool CXMLParser::OpenFGX(const std::string& name) {
 bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }
 
 bool CXMLParser::FindXMLFile(const std::string& name) {
+    // Only a check: the document that the root belongs to stays the one that save writes.
+    std::shared_ptr<tinyxml2::XMLDocument> document = m_document;
+    bool loaded = m_bLoaded;
     bool found = false;
-    return ParseFile(name, false, true, found);
+    bool parsed = ParseFile(name, false, true, found);
+    m_document = std::move(document);
+    m_bLoaded = loaded;
+    return parsed;
 }
 
 CXMLNode CXMLParser::FindNodeByTag(const CXMLNode& node, const std::string& tag) {
@@ -372,7 +472,8 @@ void CXMLParser::Del(CXMLNode& node) {
 }
 
 bool CXMLParser::save(const std::string& file) {
-    if (!m_document)
+    // After a failed open the document is empty or another file's: writing it would destroy the file.
+    if (!m_document || !m_bLoaded)
         return false;
     // The text is written as UTF-8, so a declaration naming another encoding is put right.
     if (tinyxml2::XMLNode* first = m_document->FirstChild(); first && first->ToDeclaration()) {

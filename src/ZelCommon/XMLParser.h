@@ -57,6 +57,8 @@ public:
     // Removes the node from its parent.
     void Del(CXMLNode& node);
 
+    // Writes the document as UTF-8 through a temporary file; false, writing nothing, when no
+    // document was loaded (the last open failed) or the write failed.
     bool save(const std::string& file);
     bool save();
 
@@ -75,4 +77,5 @@ private:
     std::string m_strFileName;
     CXMLNode m_root;
     std::shared_ptr<tinyxml2::XMLDocument> m_document;
+    bool m_bLoaded = false;
 };

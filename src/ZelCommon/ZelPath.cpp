@@ -68,7 +68,8 @@ std::string CZelPath::Normalize(const std::string& path) {
 }
 
 fs::path CZelPath::Resolve(const std::string& path) {
-    std::string text = Normalize(CUtilLib::ANSItoUTF8(path));
+    // Separators are found in the Big5 text: after conversion a UTF-8 byte is no lead byte.
+    std::string text = CUtilLib::ANSItoUTF8(Normalize(path));
     fs::path result = text.starts_with('/') ? fs::path("/") : fs::path();
     bool existing = true;
     size_t start = 0;

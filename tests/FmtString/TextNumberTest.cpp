@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,15 @@ TEST(TextNumbers, ReadLikeTheCRuntime) {
     EXPECT_EQ(zel::TextToLong("x1"), 0);
     EXPECT_EQ(zel::TextToLong("99999999999999999999"), std::numeric_limits<long long>::max());
     EXPECT_EQ(zel::TextToLong("-99999999999999999999"), std::numeric_limits<long long>::min());
+    // Saturation holds where a multiply by ten would wrap 64 bits, and exactly at the ends.
+    constexpr long long kMax = std::numeric_limits<long long>::max(), kMin = std::numeric_limits<long long>::min();
+    const std::pair<const char*, long long> edges[] = {
+        {"18446744073709551617", kMax}, {"-18446744073709551617", kMin}, {"20000000000000000000", kMax},
+        {"9223372036854775807", kMax},  {"9223372036854775806", kMax - 1}, {"9223372036854775808", kMax},
+        {"-9223372036854775808", kMin}, {"-9223372036854775807", kMin + 1}, {"-9223372036854775809", kMin},
+        {"000000000000000000000000042", 42}};
+    for (const auto& [text, value] : edges)
+        EXPECT_EQ(zel::TextToLong(text), value) << text;
 
     EXPECT_EQ(zel::TextToDouble(" 12.5x"), 12.5);
     EXPECT_EQ(zel::TextToDouble("-.5"), -0.5);

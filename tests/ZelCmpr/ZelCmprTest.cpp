@@ -90,6 +90,32 @@ TEST_F(CodecTest, DamagedInputFailsCleanly) {
     EXPECT_EQ(buffer, nullptr);
 }
 
+// A small stream must not unpack to gigabytes: forms and packet bodies stop at 64 MiB. The inputs
+// are packed by zlib at its fastest level, which the codec reads like any other stream.
+TEST_F(CodecTest, OutputStopsAtTheCap) {
+    constexpr size_t kCap = 64u << 20;
+    auto deflate = [](const std::string& bytes) {
+        uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+        std::string packed(length, '\0');
+        EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
+                            reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 1),
+                  Z_OK);
+        packed.resize(length);
+        return packed;
+    };
+    std::string out;
+    for (size_t size : {kCap, kCap + 1}) {
+        std::string xml = "<R>" + std::string(size - 7, ' ') + "</R>";
+        std::string body = deflate(xml);
+        EXPECT_LT(body.size(), 1'000'000u);
+        EXPECT_EQ(Decompress(body, out), size == kCap ? static_cast<int>(size) : -1) << size;
+        Write("big.fgx", std::string("ZFGX\1\0\0\0", 8) + body);
+        std::unique_ptr<char[]> text(m_codec->DecodeFile(Path("big.fgx").c_str()));
+        EXPECT_EQ(text != nullptr, size == kCap) << size;
+        EXPECT_EQ(Decompress(Read("big.fgx"), out), size == kCap ? static_cast<int>(size) : -1) << size;
+    }
+}
+
 TEST_F(CodecTest, FgxFilesCarryTheVersionAndReadBackAsTheSameXml) {
     std::string xmlPath = Write("form.xml", kXml);
     ASSERT_NE(m_codec->EncodeFile(Path("form.fgx").c_str(), xmlPath.c_str(), 0x01020304u, 1), 0);

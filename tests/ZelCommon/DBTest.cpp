@@ -219,6 +219,23 @@ TEST_F(DBTest, SelectListsThe32BitIntegersRowByRow) {
     EXPECT_TRUE(CDB::m_db.GetList().empty());
 }
 
+TEST_F(DBTest, RunawayQueriesStopWithAClearError) {
+    OpenStock();
+    const std::string endless = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) ";
+    // Endless work behind a single row: the step budget ends it.
+    EXPECT_FALSE(CDB::Select(endless + "SELECT count(*) FROM r"));
+    EXPECT_NE(CDB::m_db.GetError().find("stopped"), std::string::npos) << CDB::m_db.GetError();
+    EXPECT_TRUE(CDB::m_db.GetList().empty());
+    // Endless rows: the row cap ends it and the list keeps what was read.
+    EXPECT_FALSE(CDB::Select(endless + "SELECT n FROM r"));
+    EXPECT_NE(CDB::m_db.GetError().find("rows"), std::string::npos) << CDB::m_db.GetError();
+    EXPECT_EQ(CDB::m_db.GetList().size(), CDBComponent::kMaxQueryRows);
+    EXPECT_EQ(CDB::m_db.GetList().back(), std::to_string(CDBComponent::kMaxQueryRows));
+    // A bounded recursive query still works, and the error is cleared.
+    EXPECT_EQ(Query(endless.substr(0, endless.size() - 2) + " LIMIT 3) SELECT n FROM r"), (List{"1", "2", "3"}));
+    EXPECT_EQ(CDB::m_db.GetError(), "");
+}
+
 TEST_F(DBTest, SelectRunsOnlyOneReadingStatement) {
     OpenStock();
     ASSERT_TRUE(CDB::Insert("ZTStock", "'a','1',20240101,1,2,3,4,5,6"));

@@ -113,6 +113,26 @@ TEST(PacketData, GrowsInStepsOf256) {
     EXPECT_EQ(g.GetCapacity(), 768);
 }
 
+TEST(PacketData, LargeBodiesMoveTheirBytesOnlyAFewTimes) {
+    CPacketData p;
+    std::vector<uint8_t> piece(1024);
+    int moves = 0;
+    const uint8_t* last = nullptr;
+    for (int i = 0; i < 4096; ++i) {  // 4 MiB in 1 KiB pieces
+        piece[0] = static_cast<uint8_t>(i);
+        p.AddBinary(piece.data(), static_cast<int32_t>(piece.size()));
+        moves += p.GetData() != last;
+        last = p.GetData();
+    }
+    EXPECT_LT(moves, 40);  // doubling storage: about log2(4 MiB / 256) moves, not one per step
+    EXPECT_EQ(p.GetCapacity(), 4 << 20);
+    EXPECT_EQ(p.GetData()[4095 * 1024], 4095 % 256);
+    EXPECT_EQ(p.GetData()[1024], 1);
+    p.SetIndex(p.GetCapacity());
+    p.AddByte(9);  // the capacity keeps its 256-byte steps above the storage's doubling
+    EXPECT_EQ(p.GetCapacity(), (4 << 20) + 256);
+}
+
 TEST(PacketData, SetIndexRewindsTheWriter) {
     CPacketData p;
     p.AddLong(1);

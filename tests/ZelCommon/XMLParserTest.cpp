@@ -33,6 +33,7 @@ protected:
         CEnvMgr::Reset();
     }
     std::string Write(const std::string& name, const std::string& bytes) { return m_dir.Write(name, bytes).string(); }
+    std::string Path(const std::string& name) const { return m_dir.str() + "/" + name; }
     // Points Bin at a folder holding the stand-in codec, or at an empty tree.
     void UseFakeCodec() { CEnvMgr::Reset(std::string(ZEL_BINARY_DIR) + "/tests/fakeroot/Bin/test"); }
     void UseNoCodec() { CEnvMgr::Reset(m_dir.str() + "/Bin/test"); }
@@ -163,6 +164,65 @@ TEST_F(XMLParserTest, MissingFilesAndParseErrors) {
     EXPECT_EQ(m_prompts.prompts.size(), shown);
     EXPECT_TRUE(parser.FindXMLFile(Write("other.xml", "<OTHER/>")));
     EXPECT_EQ(parser.GetRoot().GetName(), "A");
+}
+
+TEST_F(XMLParserTest, NothingButMarkupMayStandOutsideTheRootElement) {
+    CXMLParser parser;
+    for (const char* bad : {"<a/>x</b>", "<a/></b>", "<a/></b><c/>", "<a/>x", "x<a/>", "<a></a></a>", "<a/>&amp;"}) {
+        size_t shown = m_prompts.prompts.size();
+        EXPECT_FALSE(parser.loadXML(bad)) << bad;
+        EXPECT_EQ(m_prompts.prompts.size(), shown + 1) << bad;  // a parse error is always shown
+    }
+    EXPECT_NE(m_prompts.prompts[0].text.find("outside the root element"), std::string::npos) << m_prompts.prompts[0].text;
+    std::string file = Write("stray.xml", "<A>\n</A>\nx</B>\n");
+    EXPECT_FALSE(parser.Open(file, false));
+    EXPECT_NE(m_prompts.prompts.back().text.find("\nline    \t:  3\n"), std::string::npos) << m_prompts.prompts.back().text;
+    EXPECT_FALSE(parser.FindXMLFile(file));
+
+    for (const char* good : {"<?xml version='1.0'?>\r\n<!-- </c> -->\n<!DOCTYPE a>\n<a x='>' y=\"/\"><![CDATA[</b>]]><b>t</b></a>\n\n",
+                             "\t<a/><!-- after -->\n"}) {
+        EXPECT_TRUE(parser.loadXML(good)) << good;
+        EXPECT_EQ(parser.GetRoot().GetName(), "a");
+    }
+}
+
+// A bare '&' is read as itself wherever it stands, also after a line end or an entity (where the
+// parser underneath would drop it), and a document with one saves and reads back the same.
+TEST_F(XMLParserTest, BareAmpersandsReadAsThemselves) {
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<F>\r\n&<C A='x\r\n&y&amp;&z'/>&lt;&#65;&q;<![CDATA[&]]></F>"));
+    CXMLNode root = parser.GetRoot();
+    EXPECT_EQ(root.GetText(), "\n&<A&q;&");
+    EXPECT_EQ(CXMLParser::FindNodeByTag(root, "C").GetAttr("A"), "x\n&y&&z");
+    ASSERT_TRUE(parser.save(Path("amp.xml")));
+    CXMLParser again;
+    ASSERT_TRUE(again.Open(Path("amp.xml")));
+    EXPECT_EQ(again.GetRoot().GetText(), "\n&<A&q;&");
+    EXPECT_EQ(CXMLParser::FindNodeByTag(again.GetRoot(), "C").GetAttr("A"), "x\n&y&&z");
+}
+
+TEST_F(XMLParserTest, SaveRefusesADocumentThatDidNotLoad) {
+    const std::string good = Write("good.xml", "<A V='1'/>"), damaged = Write("damaged.xml", "<A><B></A>");
+    CXMLParser parser;
+    EXPECT_FALSE(parser.save(Path("new.xml")));  // nothing loaded yet
+    ASSERT_TRUE(parser.Open(good));
+    EXPECT_FALSE(parser.Open(damaged, false));
+    EXPECT_FALSE(parser.save());  // would have truncated the damaged file
+    EXPECT_EQ(m_dir.Read("damaged.xml"), "<A><B></A>");
+    EXPECT_FALSE(parser.Open(Path("none.xml"), false));
+    EXPECT_FALSE(parser.save());
+    EXPECT_FALSE(std::filesystem::exists(Path("none.xml")));
+    UseNoCodec();
+    EXPECT_FALSE(parser.Open(Write("codec.fgx", "ZFGX0000")));
+    EXPECT_FALSE(parser.save());  // the document held is good.xml's, not this file's
+    EXPECT_EQ(m_dir.Read("codec.fgx"), "ZFGX0000");
+
+    // Checking another file keeps the document that save writes.
+    ASSERT_TRUE(parser.Open(good));
+    ASSERT_TRUE(parser.FindXMLFile(Write("other.xml", "<OTHER/>")));
+    parser.GetRoot().SetAttr("V", "2");
+    ASSERT_TRUE(parser.save());
+    EXPECT_EQ(m_dir.Read("good.xml"), "<A V=\"2\"/>");
 }
 
 TEST_F(XMLParserTest, Big5Utf8AndUtf16FilesReadToTheSameValues) {

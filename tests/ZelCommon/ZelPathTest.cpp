@@ -39,6 +39,14 @@ TEST(ZelPath, ChineseFileNamesBecomeUtf8) {
     EXPECT_EQ(names[0], "\xA5\x78\xBF\x6E\xB9\x71.txt");
 }
 
+TEST(ZelPath, SeparatorAfterChineseFolderNamesIsASeparator) {
+    TempDir dir;
+    dir.Write("Form/中/a.xml", "x");      // one character: an odd count of UTF-8 bytes
+    dir.Write("Form/台積電/b.xml", "y");  // three characters
+    EXPECT_EQ(CZelPath::Resolve(dir.str() + "\\Form\\\xA4\xA4\\a.xml"), dir.path() / "Form/中/a.xml");
+    EXPECT_TRUE(CZelPath::Exists(dir.str() + "\\form\\\xA5\x78\xBF\x6E\xB9\x71\\B.XML"));
+}
+
 TEST(ZelPath, MoveNeverReplacesAnExistingTarget) {
     TempDir dir;
     dir.Write("a.txt", "A");
