@@ -14,6 +14,9 @@
 #include "MainServer.h"
 #include "PelionDataFile.h"
 #include "TrRegistry.h"
+#include "DemoUsers.h"
+#include "market/DemoMarket.h"
+#include "market/ReferenceFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,6 +25,14 @@
 #include <cstdio>
 
 namespace {
+
+// The accounts a user may order on, as order requests name them: broker id and account number.
+QStringList TradingAccounts(const QString& user) {
+    QStringList accounts;
+    for (const CDemoAccount& account : CDemoUsers::AccountsOf(user.toStdString()))
+        accounts << QString::fromStdString(account.brokerId + account.account);
+    return accounts;
+}
 
 void Quit(int) {
     QCoreApplication::quit();
@@ -63,6 +74,9 @@ int main(int argc, char** argv) {
 
     CBrokerState broker;
     if (!broker.Load(stateDir, error)) return Fail(error);
+    // One market behind every service, moving while the broker runs.
+    CDemoMarket market(CReferenceFile::Shipped(), [] { return QDateTime::currentDateTime(); }, TradingAccounts);
+    market.Start();
     CTrRegistry registry;
     RegisterSessionTrs(registry, broker);
     RegisterListTrs(registry);
