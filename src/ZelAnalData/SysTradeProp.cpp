@@ -2,7 +2,9 @@
 
 #include "ZelAnalData/AnalText.h"
 #include "ZelCommon/Cp950.h"
+#include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/XMLData.h"
+#include "ZelCommon/ZelPath.h"
 
 #include <cstdio>
 
@@ -141,4 +143,10 @@ void CSysTradeProp::WriteXML(std::ostream& file) {
     CXMLData::WriteNodeEnd(file, 1, "STOPLOSS");
 
     CXMLData::WriteNodeEnd(file, 0, "SYSTEM");
+}
+
+std::string CSysTradeProp::UserStrategyDir() {
+    std::string dir = CEnvMgr::GetDataUserDir() + "/SystemTrading/Strategy";
+    CZelPath::CreateDirectories(dir);
+    return dir;
 }

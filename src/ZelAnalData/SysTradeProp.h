@@ -24,6 +24,9 @@ public:
     // record itself first. Names are escaped and "]]>" inside a formula is split across two
     // CDATA sections, so every file written reads back.
     void WriteXML(std::ostream& file);
+    // The user's strategy folder, Data/UserDef/SystemTrading/Strategy, created when missing so
+    // that the first strategy saved has a place to go.
+    static std::string UserStrategyDir();
 
     // Kept by the record's users; the file holds neither.
     std::string m_strName;

@@ -1,6 +1,8 @@
 #include "ZelAnalData/SysTradeProp.h"
+#include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
+#include "ZelCommon/ZelPath.h"
 
 #include "TempDir.h"
 
@@ -175,6 +177,27 @@ TEST(SysTradeProp, ShippedSampleStrategyReadsBackUnchangedAfterAWrite) {
     CSysTradeProp read = ReadBack(written);
     ExpectSame(read, sample);
     EXPECT_EQ(Write(read), written);
+}
+
+TEST(SysTradeProp, UserStrategyFolderIsCreatedOnFirstUse) {
+    TempDir root;
+    root.Write("Data/UserDef/keep", "");
+    CEnvMgr::Reset(root.str() + "/Bin/Main");
+    const std::string dir = CSysTradeProp::UserStrategyDir();
+    CEnvMgr::Reset();
+    EXPECT_TRUE(std::filesystem::is_directory(root.path() / "Data/UserDef/SystemTrading/Strategy")) << dir;
+
+    CSysTradeProp prop;
+    prop.m_strBuy = "c > o";
+    {
+        std::ofstream out(CZelPath::Resolve(dir + "/Mine.xml"), std::ios::binary);
+        prop.WriteXML(out);
+    }
+    CXMLParser parser;
+    ASSERT_TRUE(parser.Open(dir + "/Mine.xml", false));
+    CSysTradeProp read;
+    read.ReadXML(parser.GetRoot());
+    EXPECT_EQ(read.m_strBuy, "c > o");
 }
 
 } // namespace
