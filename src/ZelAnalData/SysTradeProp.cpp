@@ -1,7 +1,6 @@
 #include "ZelAnalData/SysTradeProp.h"
 
 #include "ZelAnalData/AnalText.h"
-#include "ZelCommon/Cp950.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCommon/ZelPath.h"
@@ -28,22 +27,8 @@ std::int32_t Int(const std::string& text) {
     return static_cast<std::int32_t>(ToLong(text));
 }
 
-// A "]]>" inside the text would end the section early: it is split across two sections.
-// Big5 pairs are kept whole, since "]" is also a valid trail byte.
 std::string CDataSection(const std::string& text) {
-    std::string out = "<![CDATA[";
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (CCp950::IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) {
-            out += text[i];
-            out += text[++i];
-        } else if (text.compare(i, 3, "]]>") == 0) {
-            out += "]]]]><![CDATA[>";
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out + "]]>\n";
+    return "<![CDATA[" + CXMLData::CDataContent(text, false) + "]]>\n";
 }
 
 std::string Number(const char* format, double value) {

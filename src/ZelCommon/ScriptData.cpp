@@ -1,6 +1,5 @@
 #include "ZelCommon/ScriptData.h"
 
-#include "ZelCommon/Cp950.h"
 #include "ZelCommon/XMLData.h"
 
 namespace {
@@ -17,31 +16,6 @@ void Trim(std::string& text) {
     text = text.substr(first, last - first);
 }
 
-// The source as CDATA content: every line end becomes CR LF (a CR LF already there stays one,
-// so saving twice does not add empty lines), and every "]]>" is split across two sections,
-// since it would otherwise end the section early and lose the rest of the script.
-std::string CDataText(const std::string& source) {
-    std::string out;
-    out.reserve(source.size() + source.size() / 16);
-    for (size_t i = 0; i < source.size(); ++i) {
-        char c = source[i];
-        if (CCp950::IsLeadByte(static_cast<uint8_t>(c)) && i + 1 < source.size()) {
-            out += c;
-            out += source[++i];
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
-                ++i;
-            out += "\r\n";
-        } else if (source.compare(i, 3, "]]>") == 0) {
-            out += "]]]]><![CDATA[>";
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void CScriptData::WriteData(std::ostream& file, int level) {
@@ -49,7 +23,7 @@ void CScriptData::WriteData(std::ostream& file, int level) {
     CXMLData::WriteNodeStart(file, level, "SCRIPT");
     CXMLData::WriteNodeStart(file, level, "SOURCE");
     CXMLData::WriteString(file, "<![CDATA[\r\n\r\n");
-    CXMLData::WriteString(file, CDataText(m_strSource));
+    CXMLData::WriteString(file, CXMLData::CDataContent(m_strSource, true));
     CXMLData::WriteString(file, "\r\n\r\n]]>\r\n\r\n");
     CXMLData::WriteNodeEnd(file, level, "SOURCE");
     CXMLData::WriteNodeStart(file, level, "BINARY");

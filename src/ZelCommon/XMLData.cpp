@@ -1,11 +1,34 @@
 #include "ZelCommon/XMLData.h"
 
 #include "XMLText.h"
+#include "ZelCommon/Cp950.h"
 #include "ZelCommon/XMLNode.h"
 
 #include <cstdio>
 
 std::string CXMLData::TabStr(int level) { return std::string(level > 0 ? static_cast<size_t>(level) : 0, '\t'); }
+
+std::string CXMLData::CDataContent(const std::string& text, bool crlf) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (CCp950::IsLeadByte(static_cast<uint8_t>(c)) && i + 1 < text.size()) {
+            out += c;
+            out += text[++i];
+        } else if (crlf && (c == '\r' || c == '\n')) {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "\r\n";
+        } else if (text.compare(i, 3, "]]>") == 0) {
+            out += "]]]]><![CDATA[>";
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 std::string CXMLData::Escape(const std::string& text) {
     std::string out;

@@ -44,4 +44,9 @@ public:
 
     // Text with &, <, > and ' replaced by their entities.
     static std::string Escape(const std::string& text);
+
+    // Text as the content of a CDATA section: every "]]>" is split across two sections, since it
+    // would end the section early, and Big5 pairs stay whole ("]" is also a trail byte). With
+    // crlf, every line end becomes CR LF (a CR LF already there stays one).
+    static std::string CDataContent(const std::string& text, bool crlf);
 };
