@@ -16,9 +16,9 @@ void CZelForm::ClearAll() {
     m_arrTabOrder.clear();
     if (m_pScript && !m_mapControls.empty()) m_pScript->UnbindControls(m_mapControls);
     for (const auto& [name, control] : m_mapControls) {
-        auto entry =
-            m_pControlInfo ? m_pControlInfo->find(control->GetControlClass()) : CZelCtrlInfoMap::iterator();
-        if (m_pControlInfo && entry != m_pControlInfo->end()) entry->second->Destroy(control);
+        if (!m_pControlInfo) break;
+        auto entry = m_pControlInfo->find(control->GetControlClass());
+        if (entry != m_pControlInfo->end()) entry->second->Destroy(control);
     }
     m_mapControls.clear();
     ClearData();

@@ -143,7 +143,6 @@ protected:
     std::vector<ZelRefColor*> m_arrRefColor;
     CFormVarGroups m_formVars;
     CScriptData m_script;
-    int m_bLoaded = 0;
     int m_bRunMode = 1;
     int m_bTestRun = 0;
     int m_bTestRunMain = 0;

@@ -34,21 +34,24 @@ protected:
 TEST_F(FormFile, BuildsTheFixtureByLoadAndByOpenAndWritesTheGoldenFile) {
     const std::string golden = ReadFile(Fixture("Quote.golden.xml"));
     ASSERT_FALSE(golden.empty());
-    for (bool byOpen : {false, true}) {
-        SCOPED_TRACE(byOpen ? "Open" : "Load");
+    enum Mode { ByLoad, ByOpenInTestRun, ByOpenThroughTheCache };
+    for (Mode mode : {ByLoad, ByOpenInTestRun, ByOpenThroughTheCache}) {
+        SCOPED_TRACE(mode);
         CZelForm& form = MakeForm();
         m_script = CScriptRecorder();
         form.Init(m_frame, &m_script, nullptr, &m_frame->GetControlInfo());
-        if (byOpen) {
-            PackFixture("Quote");
-            // Run mode reads the .fgx twin of a ".xml" name; the test run skips the version check.
-            form.SetFileName((m_root.path() / "Form" / "Quote.xml").string());
-            form.SetTestRunMode(1);
-            ASSERT_EQ(form.Open(1), 1);
-        } else {
+        if (mode == ByLoad) {
             std::string text = ReadFile(Fixture("Quote.xml"));
             form.SetFileName("/forms/Quote.xml");
             form.Load(text);
+        } else {
+            PackFixture("Quote");
+            // Run mode reads the .fgx twin of a ".xml" name; the test run skips the version
+            // check and the cache, which the frame's own check (no main program: up to date)
+            // and its parsed-file cache serve otherwise.
+            form.SetFileName((m_root.path() / "Form" / "Quote.xml").string());
+            form.SetTestRunMode(mode == ByOpenInTestRun);
+            ASSERT_EQ(form.Open(1), 1);
         }
         EXPECT_TRUE(PromptTexts().empty()) << PromptTexts().front();
         EXPECT_EQ(form.GetControls().size(), 3u);

@@ -60,6 +60,7 @@ TEST_F(FormTest, FormVariablesAreFoundByGroupOrInTheOrderTheGroupsWereCreated) {
     CZelForm& form = MakeForm();
     IZelFormVar* var = form.CreateFormVarEx(4);
     ASSERT_NE(var, nullptr);
+    var->SetFullName("A.B.C", 4);
     ZelItem item{4, 8, "B.C", var, {}};
     form.GetFormvars().Get("A")["B.C"] = &item;
     EXPECT_EQ(form.GetFormVar("A.B.C"), var);
