@@ -1,28 +1,77 @@
 #pragma once
-// A form: one screen built from a form file, itself a control. This header holds the
-// operations that controls call of a form, in their designed relative order; the form's other
-// operations take their slots between these when the form itself is built.
+// A form: one screen built from a form file, itself a control. Operations in their designed
+// slot order (the same in every library that calls them); the operations of the request,
+// event, window and real-time sides take their slots between these when they are built. The
+// run-time form answers the design-time operations (selection, clipboard, edit mode) with
+// nothing, 0, null or -1; the designer's form gives them bodies.
 
 #include "IZelBase.h"
 #include "IZelControl.h"
+#include "ZelCtrlInfo.h"
 
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
+class CFormVarGroups;
+class IZelFormDlg;
 class IZelFormVar;
 class IZelMainFrame;
+class IZelRealtime;
+class IZelScript;
 class QWidget;
+class ZelRefColor;
+struct ZelMenu;
 
 class IZelForm : public IZelBase {
 public:
+    virtual void SetFileName(const std::string& name) = 0;
+    // Builds the form from the file named by SetFileName: 1 when built, 0 when not.
+    virtual int Open(int useCache) = 0;
+    // Builds the form from XML text in memory (no version check, no tab order).
+    virtual void Load(std::string& text) = 0;
+    // Destroys everything the file created; the form can be opened again afterwards.
+    virtual void ClearAll() = 0;
+    virtual void Init(IZelMainFrame* frame, IZelScript* script, IZelRealtime* realtime,
+                      CZelCtrlInfoMap* controlInfo) = 0;
+    // The host's widget; controls become its children while the file is read.
+    virtual void SetFormWindow(QWidget* window) = 0;
     // The window on which the form paints its windowless controls.
     virtual QWidget* GetFormWindow() = 0;
+    virtual void InitTracker() = 0;
+    virtual void CreateNewControl(const std::string& type, const CRect& rect) = 0;
+    virtual void Select(IZelControl* control) = 0;
+    virtual void DeSelectAll() = 0;
+    // Writes the whole form file.
+    virtual void WriteXML(std::ostream& file) = 0;
+    virtual int ControlCopy() = 0;
+    virtual int ControlPaste() = 0;
+    virtual int ControlCut() = 0;
     // The run-time form does nothing and returns 0.
     virtual int OnPasteTab() = 0;
+    virtual std::vector<IZelControl*>* GetSelectedControls() = 0;
     // Every control of the form by name; callers only walk it.
     virtual const CControlMap& GetControls() = 0;
+    virtual IZelRealtime* GetRealtime() = 0;
+    virtual CFormVarGroups& GetFormvars() = 0;
+    virtual std::string GetFormCode() = 0;
+    virtual std::vector<ZelRefColor*>& GetRefColor() = 0;
+    virtual void DeleteFVProcessInRefColor(IZelFormVar* formVar) = 0;
+    virtual void DeleteFVProcessInControl(IZelFormVar* formVar) = 0;
+    virtual void ControlNameChanged(const std::string& oldName, IZelControl* control) = 0;
+    // A new variable of type code 1..8 from its module, or null after a message.
+    virtual IZelFormVar* CreateFormVarEx(int type) = 0;
+    virtual void DestroyFormVarEx(IZelFormVar* formVar) = 0;
+    virtual IZelFormVar* SelectFormVarDlg() = 0;
     virtual IZelMainFrame* GetZelMainFrame() = 0;
-    // "GROUP.NAME" looks in that group (split at the first dot); a bare name in every group,
-    // the first group holding it wins. Null when missing; the form keeps ownership.
+    virtual void SetZelMenuNode(ZelMenu* node) = 0;
+    virtual ZelMenu* GetZelMenuNode() = 0;
+    virtual void SetZelFormDlg(IZelFormDlg* dialog) = 0;
+    virtual IZelFormDlg* GetZelFormDlg() = 0;
+    // "GROUP.NAME" looks in that group (split at the first dot); a bare name in every group in
+    // the order they were created, the first group holding it wins. Null when missing; the form
+    // keeps ownership.
     virtual IZelFormVar* GetFormVar(const char* name) = 0;
     // The control of exactly that name, or null; the form keeps ownership.
     virtual IZelControl* GetControl(const char* name) = 0;
@@ -30,10 +79,29 @@ public:
     // getLayer("LAYER") is the current layer (0 = none selected), its IsDisDraw whether
     // drawing of the whole form is off.
     virtual IZelControl* AsIZelControl() = 0;
+    virtual IZelControl* GetBaseCtrl() = 0;
+    virtual void SetBaseCtrl(IZelControl* control) = 0;
+    virtual IZelScript* GetFormScript() = 0;
     // Non-zero when the form runs as a screen, 0 while it is designed.
     virtual int IsRunMode() = 0;
+    // Invalidates the window without erasing.
+    virtual void Redraw() = 0;
+    // Full redraw: colour rules re-evaluated, every control redrawn and updated.
+    virtual void RedrawEx() = 0;
+    // Repaints the window and its children at once.
+    virtual void FormRedrawWindow() = 0;
     // Updates the form's conditional colours, then every control.
     virtual void Update() = 0;
+    virtual void SetEditMode(int mode) = 0;
+    // -1 on a run-time form.
+    virtual int GetEditMode() = 0;
+    virtual void UpdateColorRef() = 0;
+    virtual void SetTestRunMode(int on) = 0;
+    virtual int IsTestRunMode() = 0;
+    virtual void SetTestRunModeMain(int on) = 0;
+    virtual int IsTestRunModeMain() = 0;
     // Whether the form may be stored in the recovery layout (SAVE).
     virtual int getSave(const std::string& name) = 0;
+    virtual void LockUI(uint32_t flags) = 0;
+    virtual uint32_t IsLockUI() = 0;
 };

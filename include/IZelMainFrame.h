@@ -111,6 +111,8 @@ public:
     // Always 1.
     virtual int OpenUserTabGrp(const std::string& file) = 0;
     virtual IZelTabGrp* GetUserTabGrp() = 0;
+    // Has the form version keeper bring a form file up to date; 0 or less keeps it from opening.
+    virtual int ProcessVersion(const std::string& formPath) = 0;
     // The dialog bar's form for index 0, else null.
     virtual IZelForm* GetDlgBarForm(int index) = 0;
     // The codec, loaded from Bin on first use; null when it is missing.

@@ -89,6 +89,12 @@ CXMLParser* CZelMainFrame::GetXMLFile(const std::string& path, int& callerDelete
     return parser;
 }
 
+int CZelMainFrame::ProcessVersion(const std::string& formPath) {
+    // The main application asks the form version keeper; without one (tools that only open
+    // local forms) there is nothing to update against.
+    return m_pMainProc ? m_pMainProc->ProcessVersion(formPath) : 1;
+}
+
 IZelForm* CZelMainFrame::GetDlgBarForm(int index) {
     if (index != 0 || !m_pFormDlgBar) return nullptr;
     try {

@@ -76,6 +76,7 @@ public:
     void DestroyUserTabGrp(IZelTabGrp* tabGrp) override;
     int OpenUserTabGrp(const std::string& file) override;
     IZelTabGrp* GetUserTabGrp() override { return m_pUserTabGrp; }
+    int ProcessVersion(const std::string& formPath) override;
     IZelForm* GetDlgBarForm(int index) override;
     IZelCmpr* GetZelCmpr() override;
     void ClearZelOrderInfo() override;

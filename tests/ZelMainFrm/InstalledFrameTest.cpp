@@ -1,6 +1,7 @@
 // The frame on the shipped registry and defaults, with the shipped libraries in Bin.
 #include "FrameFixture.h"
 #include "IZelControl.h"
+#include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCtrls/CtrlFactories.h"
@@ -13,7 +14,7 @@ class InstalledFrame : public FrameTree {
 protected:
     void SetUp() override {
         FrameTree::SetUp();
-        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so"})
+        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
@@ -58,6 +59,13 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
         EXPECT_EQ(formVar->GetStr(0), k.stored);
         info->Destroy(formVar);
     }
+
+    // Forms come from the form module; an empty form names itself after its class.
+    IZelForm* form = frame->CreateForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Open(0), 1);
+    EXPECT_EQ(form->AsIZelControl()->GetControlName(), "ZelForm1");
+    frame->DestroyForm(form);
 }
 
 TEST_F(InstalledFrame, ShippedDefaultsNamePropertiesOfTheirTypesAndApply) {

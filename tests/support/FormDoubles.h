@@ -6,6 +6,7 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/TextNumber.h"
+#include "ZelItem.h"
 
 #include <cstdlib>
 #include <string>
@@ -82,22 +83,68 @@ private:
 
 class CFormDouble : public IZelForm {
 public:
+    void SetFileName(const std::string&) override {}
+    int Open(int) override { return 0; }
+    void Load(std::string&) override {}
+    void ClearAll() override {}
+    void Init(IZelMainFrame*, IZelScript*, IZelRealtime*, CZelCtrlInfoMap*) override {}
+    void SetFormWindow(QWidget* widget) override { window = widget; }
     QWidget* GetFormWindow() override { return window; }
+    void InitTracker() override {}
+    void CreateNewControl(const std::string&, const CRect&) override {}
+    void Select(IZelControl*) override {}
+    void DeSelectAll() override {}
+    void WriteXML(std::ostream&) override {}
+    int ControlCopy() override { return 0; }
+    int ControlPaste() override { return 0; }
+    int ControlCut() override { return 0; }
     int OnPasteTab() override { return 0; }
+    std::vector<IZelControl*>* GetSelectedControls() override { return nullptr; }
     const CControlMap& GetControls() override { return controls; }
+    IZelRealtime* GetRealtime() override { return nullptr; }
+    CFormVarGroups& GetFormvars() override { return formVars; }
+    std::string GetFormCode() override { return {}; }
+    std::vector<ZelRefColor*>& GetRefColor() override { return refColors; }
+    void DeleteFVProcessInRefColor(IZelFormVar*) override {}
+    void DeleteFVProcessInControl(IZelFormVar*) override {}
+    void ControlNameChanged(const std::string&, IZelControl*) override {}
+    IZelFormVar* CreateFormVarEx(int) override { return nullptr; }
+    void DestroyFormVarEx(IZelFormVar*) override {}
+    IZelFormVar* SelectFormVarDlg() override { return nullptr; }
     IZelMainFrame* GetZelMainFrame() override { return nullptr; }
+    void SetZelMenuNode(ZelMenu*) override {}
+    ZelMenu* GetZelMenuNode() override { return nullptr; }
+    void SetZelFormDlg(IZelFormDlg*) override {}
+    IZelFormDlg* GetZelFormDlg() override { return nullptr; }
     IZelFormVar* GetFormVar(const char*) override { return nullptr; }
     IZelControl* GetControl(const char* name) override {
         auto it = controls.find(name);
         return it == controls.end() ? nullptr : it->second;
     }
     IZelControl* AsIZelControl() override { return view; }
+    IZelControl* GetBaseCtrl() override { return nullptr; }
+    void SetBaseCtrl(IZelControl*) override {}
+    IZelScript* GetFormScript() override { return nullptr; }
     int IsRunMode() override { return runMode; }
+    void Redraw() override {}
+    void RedrawEx() override {}
+    void FormRedrawWindow() override {}
     void Update() override {}
+    void SetEditMode(int) override {}
+    int GetEditMode() override { return -1; }
+    void UpdateColorRef() override {}
+    void SetTestRunMode(int) override {}
+    int IsTestRunMode() override { return 0; }
+    void SetTestRunModeMain(int) override {}
+    int IsTestRunModeMain() override { return 0; }
     int getSave(const std::string&) override { return 1; }
+    void LockUI(uint32_t) override {}
+    uint32_t IsLockUI() override { return 0; }
 
     IZelControl* view = nullptr; // the form's own control view
     CControlMap controls;
     QWidget* window = nullptr;
     int runMode = 1;
+    CFormVarGroups formVars;
+    std::vector<ZelRefColor*> refColors;
 };

@@ -62,6 +62,8 @@ public:
     void DestroyUserTabGrp(IZelTabGrp*) override {}
     int OpenUserTabGrp(const std::string&) override { return 1; }
     IZelTabGrp* GetUserTabGrp() override { return nullptr; }
+    // Every file counts as up to date.
+    int ProcessVersion(const std::string&) override { return 1; }
     IZelForm* GetDlgBarForm(int) override { return nullptr; }
     IZelCmpr* GetZelCmpr() override { return nullptr; }
     void ClearZelOrderInfo() override {}

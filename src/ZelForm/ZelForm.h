@@ -1,0 +1,165 @@
+#pragma once
+// The form: one screen built from a form file. It is a control itself (its own properties,
+// events and XML element) and owns the controls, form variables, colour rules and script text
+// that its file creates. Hosts get it from the form main frame and drive it through IZelForm.
+
+#include "IZelForm.h"
+#include "XMLTraverse.h"
+#include "ZelCommon/ScriptData.h"
+#include "ZelCtrls/ZelControl.h"
+#include "ZelItem.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class CMsgWindow;
+class CXMLNode;
+
+class CZelForm : public IZelForm, public CZelControl {
+public:
+    CZelForm();
+    ~CZelForm() override;
+
+    // IZelForm
+    void SetFileName(const std::string& name) override { m_strFileName = name; }
+    int Open(int useCache) override;
+    void Load(std::string& text) override;
+    void ClearAll() override;
+    void Init(IZelMainFrame* frame, IZelScript* script, IZelRealtime* realtime,
+              CZelCtrlInfoMap* controlInfo) override;
+    void SetFormWindow(QWidget* window) override;
+    QWidget* GetFormWindow() override { return m_pFormWnd; }
+    void InitTracker() override {}
+    void CreateNewControl(const std::string&, const CRect&) override {}
+    void Select(IZelControl*) override {}
+    void DeSelectAll() override {}
+    void WriteXML(std::ostream& file) override;
+    int ControlCopy() override { return 0; }
+    int ControlPaste() override { return 0; }
+    int ControlCut() override { return 0; }
+    int OnPasteTab() override { return 0; }
+    std::vector<IZelControl*>* GetSelectedControls() override { return nullptr; }
+    const CControlMap& GetControls() override { return m_mapControls; }
+    IZelRealtime* GetRealtime() override { return m_pRealtime; }
+    CFormVarGroups& GetFormvars() override { return m_formVars; }
+    std::string GetFormCode() override { return m_strFormCode; }
+    std::vector<ZelRefColor*>& GetRefColor() override { return m_arrRefColor; }
+    void DeleteFVProcessInRefColor(IZelFormVar*) override {}
+    void DeleteFVProcessInControl(IZelFormVar*) override {}
+    void ControlNameChanged(const std::string&, IZelControl*) override {}
+    IZelFormVar* CreateFormVarEx(int type) override;
+    void DestroyFormVarEx(IZelFormVar* formVar) override;
+    IZelFormVar* SelectFormVarDlg() override { return nullptr; }
+    IZelMainFrame* GetZelMainFrame() override { return m_pMainFrame; }
+    void SetZelMenuNode(ZelMenu* node) override { m_pMenuNode = node; }
+    ZelMenu* GetZelMenuNode() override { return m_pMenuNode; }
+    void SetZelFormDlg(IZelFormDlg* dialog) override { m_pFormDlg = dialog; }
+    IZelFormDlg* GetZelFormDlg() override { return m_pFormDlg; }
+    IZelFormVar* GetFormVar(const char* name) override;
+    IZelControl* GetControl(const char* name) override;
+    IZelControl* AsIZelControl() override { return this; }
+    IZelControl* GetBaseCtrl() override { return m_pBaseCtrl; }
+    void SetBaseCtrl(IZelControl* control) override { m_pBaseCtrl = control; }
+    IZelScript* GetFormScript() override { return m_pScript; }
+    int IsRunMode() override { return m_bRunMode; }
+    void Redraw() override;
+    void RedrawEx() override;
+    void FormRedrawWindow() override;
+    void Update() override;
+    void SetEditMode(int) override {}
+    int GetEditMode() override { return -1; }
+    void UpdateColorRef() override;
+    void SetTestRunMode(int on) override { m_bTestRun = on; }
+    int IsTestRunMode() override { return m_bTestRun; }
+    void SetTestRunModeMain(int on) override { m_bTestRunMain = on; }
+    int IsTestRunModeMain() override { return m_bTestRunMain; }
+    int getSave(const std::string&) override { return m_bSave; }
+    void LockUI(uint32_t flags) override { m_nLockUI = flags; }
+    uint32_t IsLockUI() override { return m_nLockUI; }
+
+    // The control view.
+    void InitControl(const CXMLNode& node) override;
+    void WriteData(std::ostream& file, int depth) override;
+
+    // Nesting lock while requests are outstanding: the controls are locked by the first call
+    // and unlocked by the last release, which gives the focus back to the remembered edit.
+    using CZelControl::LockControl;
+    void LockControl();
+    void ReleaseControl();
+    // Empties what the file's variables, colour rules (and requests) created.
+    void ClearData();
+
+    // The form's 32-bit handle (never 0): scripts and sub-form controls name the form by it.
+    uint32_t GetFormHandle() const { return m_nHandle; }
+    // The window handle under which the form receives messages while it has a window, else 0.
+    uint32_t GetFormHwnd() const;
+    // The window id the next control gets.
+    int GetNextCtrlID() const { return m_nNextCtrlID; }
+
+    // Default property values of the form type (ZelDefault.xml), applied by every constructor.
+    static CDefaultMap m_defProperty;
+
+    // The designer's subclass and the form itself create controls and variables through these.
+    using CZelControl::CreateControl;
+    IZelControl* CreateControl(const std::string& type);
+    std::string GetUniqueName(IZelControl* control);
+    IZelFormVar* CreateZelFormVar(int type) { return CreateFormVarEx(type); }
+    void DestroyZelFormVar(IZelFormVar* formVar) { DestroyFormVarEx(formVar); }
+
+protected:
+    // Handlers of the form file's elements.
+    void hdlDefault(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlControl(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlScript(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void ReadExFormvar(CFormVarGroup& group, const CXMLNode& node);
+    void ReadRefColor(CFormVarGroup& group, const CXMLNode& node);
+
+    CXMLTraverse<CZelForm> m_traverse;
+    IZelMainFrame* m_pMainFrame = nullptr;
+    IZelRealtime* m_pRealtime = nullptr;
+    IZelFormDlg* m_pFormDlg = nullptr;
+    IZelControl* m_pBaseCtrl = nullptr;
+    ZelMenu* m_pMenuNode = nullptr;
+    int m_nNextCtrlID = 3000;
+    QPointer<QWidget> m_pFormWnd;
+    std::unique_ptr<CMsgWindow> m_pMsgWnd;
+    std::string m_strFileName;
+    std::string m_strFormName;
+    std::string m_strFormCode;
+    // Entry 0: the control registry; entries 1..8: the module of form-variable type 1..8.
+    CZelCtrlInfoMap* m_pControlInfo = nullptr;
+    std::array<_ZELCTRLINFO*, 9> m_moduleInfo{};
+    CControlMap m_mapControls;
+    std::vector<IZelControl*> m_arrTabOrder;
+    std::vector<IZelControl*> m_arrDrawOrder;
+    std::vector<ZelRefColor*> m_arrRefColor;
+    CFormVarGroups m_formVars;
+    CScriptData m_script;
+    int m_bRunMode = 1;
+    int m_bTestRun = 0;
+    int m_bTestRunMain = 0;
+    int m_nPendingCount = 0;
+    QPointer<QWidget> m_pSavedFocus;
+    int m_bSave = 1;
+    uint32_t m_nLockUI = 0;
+    uint32_t m_nHandle = 0;
+
+private:
+    // Steps shared by Open and Load once a document is there: the root's attributes, the walk
+    // and the script. False when the document has no root element.
+    bool BuildFrom(const CXMLNode& root);
+    void LoadEmptyScript();
+    // Stores an item in a group; an item already stored under the name is given back first.
+    void StoreItem(CFormVarGroup& group, const std::string& name, ZelItem* item);
+    void FreeItemVar(ZelItem* item);
+    _ZELCTRLINFO* ModuleOfType(int type) const;
+    void RegisterEvents();
+};

@@ -1,0 +1,199 @@
+// Opening form files and text, writing them back, and what the reader does with faulty input.
+#include "FormFixture.h"
+#include "IZelCmpr.h"
+#include "IZelFormVar.h"
+#include "MainFrameDouble.h"
+
+#include <fstream>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FormFile : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/libZelCmpr.so",
+                                        m_root.path() / "Bin" / "libZelCmpr.so");
+    }
+    // The fixture packed as "<name>.fgx" in Form, the compressed twin the client ships.
+    std::string PackFixture(const std::string& name) {
+        std::filesystem::create_directories(m_root.path() / "Form");
+        const std::string fgx = (m_root.path() / "Form" / (name + ".fgx")).string();
+        IZelCmpr* codec = m_frame->GetZelCmpr();
+        EXPECT_NE(codec, nullptr);
+        if (codec) codec->EncodeFile(fgx.c_str(), Fixture("Quote.xml").c_str(), kZelCmprLocalVersion, 0);
+        return fgx;
+    }
+};
+
+TEST_F(FormFile, BuildsTheFixtureByLoadAndByOpenAndWritesTheGoldenFile) {
+    const std::string golden = ReadFile(Fixture("Quote.golden.xml"));
+    ASSERT_FALSE(golden.empty());
+    enum Mode { ByLoad, ByOpenInTestRun, ByOpenThroughTheCache };
+    for (Mode mode : {ByLoad, ByOpenInTestRun, ByOpenThroughTheCache}) {
+        SCOPED_TRACE(mode);
+        CZelForm& form = MakeForm();
+        m_script = CScriptRecorder();
+        form.Init(m_frame, &m_script, nullptr, &m_frame->GetControlInfo());
+        if (mode == ByLoad) {
+            std::string text = ReadFile(Fixture("Quote.xml"));
+            form.SetFileName("/forms/Quote.xml");
+            form.Load(text);
+        } else {
+            PackFixture("Quote");
+            // Run mode reads the .fgx twin of a ".xml" name; the test run skips the version
+            // check and the cache, which the frame's own check (no main program: up to date)
+            // and its parsed-file cache serve otherwise.
+            form.SetFileName((m_root.path() / "Form" / "Quote.xml").string());
+            form.SetTestRunMode(mode == ByOpenInTestRun);
+            ASSERT_EQ(form.Open(1), 1);
+        }
+        EXPECT_TRUE(PromptTexts().empty()) << PromptTexts().front();
+        EXPECT_EQ(form.GetControls().size(), 3u);
+        EXPECT_EQ(form.GetFormCode(), "Q001");
+        EXPECT_EQ(form.GetControlName(), "Quote"); // root attribute "name" in lower case
+        EXPECT_EQ(m_script.owner, &form);
+        EXPECT_NE(m_script.source.find("def OnOK():"), std::string::npos);
+        EXPECT_EQ(m_script.bound, 3u);
+        ASSERT_NE(form.GetControl("BtnOK"), nullptr);
+        EXPECT_EQ(form.GetControl("BtnOK")->GetHwnd()->parentWidget(), m_host.get());
+        EXPECT_EQ(form.GetRefColor().size(), 1u);
+        EXPECT_EQ(Written(form), golden);
+        form.ClearAll();
+    }
+}
+
+TEST_F(FormFile, WrittenFormReadsBackToTheSameFile) {
+    CZelForm& form = MakeForm();
+    std::string text = ReadFile(Fixture("Quote.xml"));
+    form.SetFileName("Quote.xml");
+    form.Load(text);
+    std::string first = Written(form);
+    form.ClearAll();
+    std::filesystem::path saved = m_root.Write("Form/Again.XML", first);
+    form.SetFileName(saved.string());
+    form.SetTestRunMode(1);
+    ASSERT_EQ(form.Open(0), 1);
+    form.SetFileName("Quote.xml");
+    EXPECT_EQ(Written(form), first);
+}
+
+TEST_F(FormFile, RunModeNamesAndTheVersionCheck) {
+    struct VersionFrame : CMainFrameDouble {
+        int ProcessVersion(const std::string& path) override {
+            paths.push_back(path);
+            return answer;
+        }
+        std::vector<std::string> paths;
+        int answer = 0;
+    } frame;
+    std::string upper = CopyFixture("Quote.xml", "Upper.XML");
+    struct Case {
+        std::string file;
+        int answer;
+        int testRun;
+        int testRunMain;
+        int opened;
+        const char* checked; // the name handed to the version check, or null when skipped
+    } cases[] = {
+        {upper, 1, 0, 0, 1, "Upper.XML"}, // upper-case extension opened as named
+        {upper, 0, 0, 0, 0, "Upper.XML"}, // refused update: no message, nothing built
+        {upper, -3, 0, 0, 0, "Upper.XML"},
+        {upper, 0, 1, 0, 1, nullptr}, // the designer's test runs skip the check
+        {upper, 0, 0, 1, 1, nullptr},
+        {m_root.str() + "/Form/Missing.xml", 1, 0, 0, 0, "Missing.fgx"}, // the twin is not looked for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " answer " + std::to_string(c.answer));
+        frame.paths.clear();
+        frame.answer = c.answer;
+        m_prompts.prompts.clear();
+        CZelForm form;
+        form.Init(&frame, nullptr, nullptr, &m_frame->GetControlInfo());
+        form.SetFileName(c.file);
+        form.SetTestRunMode(c.testRun);
+        form.SetTestRunModeMain(c.testRunMain);
+        EXPECT_EQ(form.Open(0), c.opened);
+        EXPECT_EQ(form.GetControls().size(), c.opened ? 3u : 0u);
+        if (c.checked) {
+            ASSERT_EQ(frame.paths.size(), 1u);
+            EXPECT_TRUE(frame.paths[0].ends_with(c.checked)) << frame.paths[0];
+        } else {
+            EXPECT_TRUE(frame.paths.empty());
+        }
+        if (c.answer <= 0 && c.checked) {
+            EXPECT_TRUE(m_prompts.prompts.empty());
+        }
+        form.ClearAll();
+    }
+}
+
+TEST_F(FormFile, FaultyElementsAreReportedOrSkippedAndTheRestIsBuilt) {
+    struct Case {
+        const char* body;
+        std::vector<std::string> prompts;
+        std::vector<std::string> controls;
+    } cases[] = {
+        {"<CONTROL TYPE='ZelButton'/><CONTROL NAME='B'/><CONTROL/><CONTROL TYPE='ZelButton' NAME='A'/>",
+         {"<control> tag require TYPE, NAME attribute.", "<control> tag require TYPE, NAME attribute.",
+          "<control> tag require TYPE, NAME attribute."},
+         {"A"}},
+        {"<CONTROL TYPE='ZelNoSuchType' NAME='X'/><CONTROL type='ZelText' name='T'/>", {}, {"T"}},
+        {"<CONTROL TYPE='ZelText' NAME='T'><CAPTION>one</CAPTION></CONTROL>"
+         "<CONTROL TYPE='ZelButton' NAME='T'/>",
+         {"(T) control name already used."},
+         {"T"}},
+        {"loose text<!-- note --><UNKNOWN><CONTROL TYPE='ZelText' NAME='Inner'/></UNKNOWN>", {}, {}},
+        {"<EXFORMVAR><FORMVAR TYPE='9' LEN='4'>BAD</FORMVAR></EXFORMVAR>",
+         {"ZelFormVar module cannot found"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        m_prompts.prompts.clear();
+        CZelForm& form = MakeForm();
+        std::string text = std::string("<FORM NAME='F'>") + c.body + "</FORM>";
+        form.Load(text);
+        EXPECT_EQ(PromptTexts(), c.prompts);
+        std::vector<std::string> names;
+        for (const auto& [name, control] : form.GetControls())
+            names.push_back(name);
+        EXPECT_EQ(names, c.controls);
+        form.ClearAll();
+    }
+    // The first of two controls of one name is the one kept.
+    CZelForm& form = MakeForm();
+    std::string text = "<FORM><CONTROL TYPE='ZelText' NAME='T'><CAPTION>one</CAPTION></CONTROL>"
+                       "<CONTROL TYPE='ZelButton' NAME='T'/></FORM>";
+    form.Load(text);
+    EXPECT_EQ(form.GetControl("T")->GetControlClass(), "ZelText");
+}
+
+TEST_F(FormFile, NothingToReadLeavesAnEmptyScriptAndNoControls) {
+    CZelForm& form = MakeForm();
+    // No file: the form is usable and named after its class.
+    EXPECT_EQ(form.Open(0), 1);
+    EXPECT_EQ(form.GetControlName(), "ZelForm1");
+    EXPECT_EQ(m_script.loads, 1);
+
+    std::string empty;
+    form.Load(empty);
+    EXPECT_EQ(m_script.loads, 2);
+    EXPECT_EQ(m_script.source, "");
+
+    std::string broken = "<FORM><CONTROL";
+    form.Load(broken); // text that does not parse changes nothing
+    EXPECT_EQ(m_script.loads, 2);
+
+    form.SetFileName(m_root.str() + "/Form/None.XML");
+    EXPECT_EQ(form.Open(0), 0);
+    EXPECT_EQ(m_script.loads, 3);
+    EXPECT_TRUE(form.GetControls().empty());
+}
+
+} // namespace
