@@ -96,8 +96,20 @@ void CConnBase::RecvPktLoop() {
             m_bReadyEvent = true;
             continue;
         }
-        if (std::optional<CPacketQueue::Frame> frame = m_recvQueue.Pop())
-            Dispatch(frame->data(), frame->size());
+        // The frames waiting now go to the owner in one call on its thread, one at a time in
+        // order, while this thread waits: one hand-over instead of one per frame.
+        std::vector<CPacketQueue::Frame> frames;
+        while (std::optional<CPacketQueue::Frame> frame = m_recvQueue.Pop())
+            frames.push_back(std::move(*frame));
+        auto dispatch = [this, &frames] {
+            for (const CPacketQueue::Frame& frame : frames)
+                Dispatch(frame.data(), frame.size());
+        };
+        QCoreApplication* app = QCoreApplication::instance();
+        if (frames.size() > 1 && app)
+            QMetaObject::invokeMethod(app, dispatch, Qt::BlockingQueuedConnection);
+        else
+            dispatch();
     }
 }
 
@@ -147,7 +159,8 @@ bool CConnBase::OpenLog(const std::string& path, const char* mode) {
     if (m_pLog)
         std::fclose(m_pLog);
     m_pLog = OpenPrivateFile(path, mode);
-    return m_pLog != nullptr;
+    m_bLogging = m_pLog != nullptr;
+    return m_bLogging;
 }
 
 bool CConnBase::IsHiddenFrame(const uint8_t* frame, size_t length) const {

@@ -81,6 +81,7 @@ public:
     // PelionClose.log in the temporary folder. A frame whose TR is a login-phase one is logged
     // by its length only (hidden).
     void LogPacket(const uint8_t* buffer, size_t length, int direction, bool closeLog, bool hidden = false);
+    bool IsLogging() const { return m_bLogging.load(); }
     void LogText(const std::string& text, bool closeLog) {
         LogPacket(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0, closeLog);
     }
@@ -129,5 +130,6 @@ private:
     void RecvPktLoop();
 
     FILE* m_pLog = nullptr;
+    std::atomic<bool> m_bLogging{false};
     std::mutex m_logLock;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +41,13 @@ bool ReadAddress(const std::string& host, in_addr& out) {
 }  // namespace
 
 CConnTCP::~CConnTCP() { CloseSocket(); }
+
+void CConnTCP::WaitSocket(short events) const {
+    // A round between partial transfers lasts up to 50 ms, but ends as soon as the socket can
+    // go on: the round limit keeps its time bound without delaying every split frame.
+    pollfd entry{m_socket, events, 0};
+    ::poll(&entry, 1, 50);
+}
 
 CConnTCP::ProxySpec CConnTCP::ParseProxySpec(const std::string& proxy) {
     ProxySpec spec;
@@ -218,7 +226,7 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
             if (length == want)
                 break;
             retries = 0;
-            std::this_thread::sleep_for(50ms);
+            WaitSocket(POLLIN);
             if (++rounds > kMaxRounds) {
                 LogText("TickCount over!!", false);
                 return -1;
@@ -252,7 +260,7 @@ bool CConnTCP::SendRetrying(const uint8_t* buffer, size_t length, int& error) {
             if (sent == length)
                 break;
             retries = 0;
-            std::this_thread::sleep_for(50ms);
+            WaitSocket(POLLOUT);
             if (++rounds > kMaxRounds)
                 return false;
             continue;
@@ -297,7 +305,8 @@ bool CConnTCP::ReadFrame(std::vector<uint8_t>& frame) {
         frame.clear();
         return false;
     }
-    LogPacket(frame.data(), frame.size(), 2, false, IsHiddenFrame(frame.data(), frame.size()));
+    if (IsLogging())
+        LogPacket(frame.data(), frame.size(), 2, false, IsHiddenFrame(frame.data(), frame.size()));
     return true;
 }
 

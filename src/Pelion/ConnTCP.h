@@ -59,5 +59,6 @@ protected:
 
 private:
     bool ProxyExchange();
+    void WaitSocket(short events) const;
     void CloseSocket();
 };

@@ -14,8 +14,10 @@ bool CConnTCPFileServer::SendRaw(const uint8_t* buffer, size_t length) {
         LogText(text, false);
         return false;
     }
-    auto [frame, frameLength] = WireFrame(buffer, length);
-    LogPacket(buffer, length, 1, false, IsHiddenFrame(frame, frameLength));
+    if (IsLogging()) {
+        auto [frame, frameLength] = WireFrame(buffer, length);
+        LogPacket(buffer, length, 1, false, IsHiddenFrame(frame, frameLength));
+    }
     return true;
 }
 

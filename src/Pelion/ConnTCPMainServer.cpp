@@ -16,8 +16,10 @@ bool CConnTCPMainServer::SendRaw(const uint8_t* buffer, size_t length) {
     }
     if (m_bStatistics)
         m_nBytesSent += length;
-    auto [frame, frameLength] = WireFrame(buffer, length);
-    LogPacket(buffer, length, 1, false, IsHiddenFrame(frame, frameLength));
+    if (IsLogging()) {
+        auto [frame, frameLength] = WireFrame(buffer, length);
+        LogPacket(buffer, length, 1, false, IsHiddenFrame(frame, frameLength));
+    }
     return true;
 }
 
