@@ -47,8 +47,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] {
             int client = ::accept(m_listen, nullptr, nullptr);
-            if (client < 0)
-                return;
+            if (client < 0) return;
             std::string batch;
             for (int i = 0; i < kBatch; ++i)
                 batch += Reply();
@@ -123,13 +122,12 @@ void BM_Connection(benchmark::State& state) {
         while (arrived < kBatch && conn.IsConnected())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    if (!conn.IsConnected())
-        state.SkipWithError("connection lost");
+    if (!conn.IsConnected()) state.SkipWithError("connection lost");
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_Connection)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -21,8 +21,7 @@ using namespace std::chrono_literals;
 CConnBase::CConnBase(uint32_t connId) : m_nConnId(connId) {}
 
 CConnBase::~CConnBase() {
-    if (m_pLog)
-        std::fclose(m_pLog);
+    if (m_pLog) std::fclose(m_pLog);
 }
 
 const uint8_t* CConnBase::GetHeaderField(const uint8_t*, int, int& width) const {
@@ -31,8 +30,7 @@ const uint8_t* CConnBase::GetHeaderField(const uint8_t*, int, int& width) const 
 }
 
 uint32_t CConnBase::SetTerminate(uint32_t bit) {
-    if (IsConnected())
-        ShutdownSocket();
+    if (IsConnected()) ShutdownSocket();
     return m_nTerminate.fetch_or(bit) | bit;
 }
 
@@ -58,8 +56,7 @@ void CConnBase::ThreadMain(uint32_t bit) {
     --m_nRunning;
     // Each thread sets its own bit: exactly one sees all three and reports the end.
     uint32_t bits = SetTerminate(bit);
-    if (bits == 0x111 || bits == 0x10111)
-        OnDisconnect();
+    if (bits == 0x111 || bits == 0x10111) OnDisconnect();
     --m_nAlive;
 }
 
@@ -72,21 +69,18 @@ void CConnBase::RecvLoop() {
         }
         size_t length = 0;
         int error = 0;
-        if (RecvPacket(length, error) < 0)
-            break;
+        if (RecvPacket(length, error) < 0) break;
     }
 }
 
 void CConnBase::SendLoop() {
     while (m_nTerminate.load() == 0) {
         if (!IsConnected() || !m_sendQueue.WaitItems(10ms)) {
-            if (!IsConnected())
-                std::this_thread::sleep_for(10ms);
+            if (!IsConnected()) std::this_thread::sleep_for(10ms);
             continue;
         }
         std::optional<CPacketQueue::Frame> frame = m_sendQueue.Pop();
-        if (frame && !SendRaw(frame->data(), frame->size()))
-            break;
+        if (frame && !SendRaw(frame->data(), frame->size())) break;
     }
 }
 
@@ -123,15 +117,13 @@ void CConnBase::WaitThreadsEnd() {
     QCoreApplication* app = QCoreApplication::instance();
     const bool pump = app && QThread::currentThread() == app->thread();
     while (m_nAlive.load() > 0) {
-        if (pump)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (pump) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(1ms);
     }
     // A handler run by the loop above may wait too; only one joins.
     std::lock_guard lock(m_joinLock);
     for (std::thread& thread : m_threads)
-        if (thread.joinable())
-            thread.join();
+        if (thread.joinable()) thread.join();
 }
 
 FILE* CConnBase::OpenPrivateFile(const std::string& path, const char* mode) {
@@ -142,22 +134,18 @@ FILE* CConnBase::OpenPrivateFile(const std::string& path, const char* mode) {
     else if (std::strchr(mode, 'a'))
         flags |= O_APPEND;
     int fd = ::open(path.c_str(), flags, 0600);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     ::fchmod(fd, 0600);
     std::string fdMode = std::strchr(mode, 'a') ? "a" : "w";
-    if (std::strchr(mode, '+'))
-        fdMode += "+";
+    if (std::strchr(mode, '+')) fdMode += "+";
     FILE* file = ::fdopen(fd, fdMode.c_str());
-    if (!file)
-        ::close(fd);
+    if (!file) ::close(fd);
     return file;
 }
 
 bool CConnBase::OpenLog(const std::string& path, const char* mode) {
     std::lock_guard lock(m_logLock);
-    if (m_pLog)
-        std::fclose(m_pLog);
+    if (m_pLog) std::fclose(m_pLog);
     m_pLog = OpenPrivateFile(path, mode);
     m_bLogging = m_pLog != nullptr;
     return m_bLogging;
@@ -165,15 +153,13 @@ bool CConnBase::OpenLog(const std::string& path, const char* mode) {
 
 bool CConnBase::IsHiddenFrame(const uint8_t* frame, size_t length) const {
     ServerPacketHeader header;
-    if (!m_pTRTable || !ServerPacketHeader::Read(frame, length, header))
-        return false;
+    if (!m_pTRTable || !ServerPacketHeader::Read(frame, length, header)) return false;
     return m_pTRTable->GetKind(CServerPacket::TrText(header.trNumber)) == TR_KIND_LOGIN;
 }
 
 void CConnBase::LogPacket(const uint8_t* buffer, size_t length, int direction, bool closeLog, bool hidden) {
     std::lock_guard lock(m_logLock);
-    if (!m_pLog)
-        return;
+    if (!m_pLog) return;
     char timeText[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -204,8 +190,7 @@ void CConnBase::LogPacket(const uint8_t* buffer, size_t length, int direction, b
     }
     std::fprintf(m_pLog, "%-48s    %s\n\n", hex.c_str(), text.c_str());
     std::fflush(m_pLog);
-    if (!closeLog)
-        return;
+    if (!closeLog) return;
     const std::string path = CEnvMgr::GetTempDir() + "/PelionClose.log";
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) > 10000) {

@@ -28,8 +28,7 @@ bool Resolve(const std::string& host, in_addr& out) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
     out = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
     ::freeaddrinfo(found);
     return true;
@@ -38,9 +37,11 @@ bool Resolve(const std::string& host, in_addr& out) {
 bool ReadAddress(const std::string& host, in_addr& out) {
     return ::inet_pton(AF_INET, host.c_str(), &out) == 1 || Resolve(host, out);
 }
-}  // namespace
+} // namespace
 
-CConnTCP::~CConnTCP() { CloseSocket(); }
+CConnTCP::~CConnTCP() {
+    CloseSocket();
+}
 
 void CConnTCP::WaitSocket(short events) const {
     // A round between partial transfers lasts up to 50 ms, but ends as soon as the socket can
@@ -52,8 +53,7 @@ void CConnTCP::WaitSocket(short events) const {
 CConnTCP::ProxySpec CConnTCP::ParseProxySpec(const std::string& proxy) {
     ProxySpec spec;
     size_t first = proxy.find(':', 1);
-    if (proxy.empty() || first == std::string::npos)
-        return spec;
+    if (proxy.empty() || first == std::string::npos) return spec;
     spec.host = proxy.substr(0, first);
     std::string rest = proxy.substr(first + 1);
     size_t second = rest.find(':');
@@ -86,11 +86,9 @@ bool CConnTCP::IsFinalError(int error) {
 }
 
 bool CConnTCP::Connect(const std::string& address, const std::string& proxy) {
-    if (IsConnected())
-        return true;
+    if (IsConnected()) return true;
     size_t colon = address.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == address.size())
-        return false;
+    if (colon == std::string::npos || colon == 0 || colon + 1 == address.size()) return false;
     m_strHost = address.substr(0, colon);
     m_strPort = address.substr(colon + 1);
 
@@ -101,8 +99,7 @@ bool CConnTCP::Connect(const std::string& address, const std::string& proxy) {
     ProxySpec spec = ParseProxySpec(proxy);
     m_strProxyCredentials = spec.credentials;
     if (!spec.host.empty() && !spec.port.empty()) {
-        if (!ReadAddress(spec.host, target.sin_addr))
-            return false;
+        if (!ReadAddress(spec.host, target.sin_addr)) return false;
         target.sin_port = htons(uint16_t(std::atoi(spec.port.c_str())));
         viaProxy = true;
     } else if (!ReadAddress(m_strHost, target.sin_addr)) {
@@ -110,8 +107,7 @@ bool CConnTCP::Connect(const std::string& address, const std::string& proxy) {
     }
 
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0)
-        return false;
+    if (m_socket < 0) return false;
     if (::connect(m_socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
         CloseSocket();
         return false;
@@ -135,27 +131,28 @@ bool CConnTCP::Connect(const std::string& address, const std::string& proxy) {
     socklen_t size = sizeof local;
     ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &size);
     m_strLocalPort = std::to_string(ntohs(local.sin_port));
-    m_bConnected = true;
+    // Notice 1 goes before the threads may start (and end), so that 2 can only follow it.
+    m_bAnnounced = true;
     CWinMsg::PostMessage(m_hOwner, UM_CONN_NOTICE, 1, m_nConnId);
+    m_bConnected = true;
     return true;
 }
 
 std::string CConnTCP::BuildProxyConnect() {
     m_strProxyConnect.clear();
-    if (m_strHost.empty() || m_strPort.empty())
-        return m_strProxyConnect;
+    if (m_strHost.empty() || m_strPort.empty()) return m_strProxyConnect;
     m_strProxyConnect = "CONNECT " + m_strHost + ":" + m_strPort + " HTTP/1.0\r\n";
     if (!m_strProxyCredentials.empty())
         m_strProxyConnect += "Proxy-Authorization: Basic " +
-                             QByteArray::fromStdString(m_strProxyCredentials).toBase64().toStdString() + "\r\n";
+                             QByteArray::fromStdString(m_strProxyCredentials).toBase64().toStdString() +
+                             "\r\n";
     m_strProxyConnect += "\r\n";
     return m_strProxyConnect;
 }
 
 bool CConnTCP::ProxyExchange() {
     std::string request = BuildProxyConnect();
-    if (request.empty())
-        return false;
+    if (request.empty()) return false;
     if (::send(m_socket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
         return false;
     // Pieces of up to 10 bytes until a short one or the end of the reply head (an answer of a
@@ -164,35 +161,34 @@ bool CConnTCP::ProxyExchange() {
     for (;;) {
         char piece[10];
         ssize_t got = ::recv(m_socket, piece, sizeof piece, 0);
-        if (got <= 0)
-            return false;
+        if (got <= 0) return false;
         answer.append(piece, size_t(got));
-        if (got < ssize_t(sizeof piece) || answer.find("\r\n\r\n") != std::string::npos)
-            break;
+        if (got < ssize_t(sizeof piece) || answer.find("\r\n\r\n") != std::string::npos) break;
     }
     size_t blank = answer.find(' ');
     return blank != std::string::npos && answer.compare(blank + 1, 3, "200") == 0;
 }
 
 void CConnTCP::ShutdownSocket() {
-    if (m_bConnected.exchange(false) && m_socket >= 0)
-        ::shutdown(m_socket, SHUT_RDWR);
+    if (m_bConnected.exchange(false) && m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
 }
 
 void CConnTCP::CloseSocket() {
     m_bConnected = false;
-    if (m_socket >= 0)
-        ::close(m_socket);
+    if (m_socket >= 0) ::close(m_socket);
     m_socket = -1;
 }
 
 void CConnTCP::OnDisconnect() {
     m_recvQueue.Clear();
     m_sendQueue.Clear();
-    CWinMsg::PostMessage(m_hOwner, UM_CONN_NOTICE, 2, m_nConnId);
+    // A connect that failed after starting its threads told the owner nothing; nor does its end.
+    if (m_bAnnounced) CWinMsg::PostMessage(m_hOwner, UM_CONN_NOTICE, 2, m_nConnId);
 }
 
-ssize_t CConnTCP::SocketRecv(void* buffer, size_t length) { return ::recv(m_socket, buffer, length, 0); }
+ssize_t CConnTCP::SocketRecv(void* buffer, size_t length) {
+    return ::recv(m_socket, buffer, length, 0);
+}
 
 ssize_t CConnTCP::SocketSend(const void* buffer, size_t length) {
     return ::send(m_socket, buffer, length, MSG_NOSIGNAL);
@@ -208,8 +204,7 @@ int CConnTCP::RecvN(uint8_t* buffer, size_t& length, int& error) {
             return -1;
         }
         length += size_t(got);
-        if (length == want)
-            return int(length);
+        if (length == want) return int(length);
     }
     return -1;
 }
@@ -223,8 +218,7 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
         ssize_t got = SocketRecv(buffer + length, want - length);
         if (got > 0) {
             length += size_t(got);
-            if (length == want)
-                break;
+            if (length == want) break;
             retries = 0;
             WaitSocket(POLLIN);
             if (++rounds > kMaxRounds) {
@@ -237,16 +231,13 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
         error = got == 0 ? 0 : errno;
         closed = got == 0;
         if (closed || IsFinalError(error) || GetTerminate() != 0) {
-            if (!closed)
-                std::this_thread::sleep_for(50ms);
+            if (!closed) std::this_thread::sleep_for(50ms);
             return -1;
         }
-        if (++retries > kMaxRetries)
-            return -1;
+        if (++retries > kMaxRetries) return -1;
         std::this_thread::sleep_for(20ms);
     }
-    if (m_bStatistics)
-        m_nBytesReceived += want;
+    if (m_bStatistics) m_nBytesReceived += want;
     return int(length);
 }
 
@@ -257,12 +248,10 @@ bool CConnTCP::SendRetrying(const uint8_t* buffer, size_t length, int& error) {
         ssize_t put = SocketSend(buffer + sent, length - sent);
         if (put > 0) {
             sent += size_t(put);
-            if (sent == length)
-                break;
+            if (sent == length) break;
             retries = 0;
             WaitSocket(POLLOUT);
-            if (++rounds > kMaxRounds)
-                return false;
+            if (++rounds > kMaxRounds) return false;
             continue;
         }
         error = put < 0 ? errno : 0;
@@ -270,8 +259,7 @@ bool CConnTCP::SendRetrying(const uint8_t* buffer, size_t length, int& error) {
             std::this_thread::sleep_for(50ms);
             return false;
         }
-        if (++retries > kMaxRetries)
-            return false;
+        if (++retries > kMaxRetries) return false;
         std::this_thread::sleep_for(20ms);
     }
     return true;
@@ -281,8 +269,7 @@ bool CConnTCP::SendRaw(const uint8_t* buffer, size_t length) {
     size_t sent = 0;
     while (sent < length) {
         ssize_t put = SocketSend(buffer + sent, length - sent);
-        if (put <= 0)
-            return false;
+        if (put <= 0) return false;
         sent += size_t(put);
     }
     return true;
@@ -293,8 +280,7 @@ bool CConnTCP::ReadFrame(std::vector<uint8_t>& frame) {
     size_t length = sizeof prefix;
     int error = 0;
     uint32_t bodyLength = 0;
-    if (RecvN(prefix, length, error) < 0)
-        return false;
+    if (RecvN(prefix, length, error) < 0) return false;
     if (!CServerPacket::ReadBodyLength(prefix, bodyLength)) {
         LogText("PROTOCOL ERROR: body length " + std::to_string(bodyLength) + " over the limit", false);
         return false;
@@ -317,7 +303,8 @@ std::pair<const uint8_t*, size_t> CConnTCP::WireFrame(const uint8_t* buffer, siz
         start = end ? size_t(end - buffer) + 4 : length;
     }
     start += ServerPacketHeader::kLengthSize;
-    return start <= length ? std::pair{buffer + start, length - start} : std::pair{buffer + length, size_t(0)};
+    return start <= length ? std::pair{buffer + start, length - start}
+                           : std::pair{buffer + length, size_t(0)};
 }
 
 const uint8_t* CConnTCP::GetHeaderField(const uint8_t* frame, int field, int& width) const {
@@ -334,8 +321,7 @@ const uint8_t* CConnTCP::GetHeaderField(const uint8_t* frame, int field, int& wi
 uint32_t CConnTCP::GetLocalIp() const {
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    if (m_socket < 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &size) != 0)
-        return 0;
+    if (m_socket < 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
     return local.sin_addr.s_addr;
 }
 

@@ -53,6 +53,7 @@ protected:
 
     int m_socket = -1;
     std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bAnnounced{false};
     std::string m_strHost, m_strPort;
     std::string m_strProxyCredentials, m_strProxyConnect;
     std::string m_strLocalPort;

@@ -39,8 +39,7 @@ bool CConnTCPFileServer::SkipHttpHead() {
         uint8_t byte = 0;
         size_t one = 1;
         int error = 0;
-        if (RecvN(&byte, one, error) < 0)
-            return false;
+        if (RecvN(&byte, one, error) < 0) return false;
         if (byte == '\r') {
             carriageReturn = true;
         } else if (byte == '\n' && carriageReturn) {
@@ -70,17 +69,17 @@ int CConnTCPFileServer::RecvPacket(size_t& length, int& error) {
 
 bool CConnTCPFileServer::Send(const uint8_t* frame, size_t length) {
     std::lock_guard lock(m_sendLock);
-    std::vector<uint8_t> wire = CServerPacket::CompleteFrame(frame, length, ntohl(GetLocalIp()), m_sequence, true);
-    if (wire.empty())
-        return false;
+    std::vector<uint8_t> wire =
+        CServerPacket::CompleteFrame(frame, length, ntohl(GetLocalIp()), m_sequence, true);
+    if (wire.empty()) return false;
     if (m_bUseProxy || m_bUseHttp) {
         char head[400];
-        int headLength = std::snprintf(head, sizeof head,
-                                       "POST HTTP://%s:%s/cgi-bin/foobar.x HTTP/1.1\r\nConnection: keep-alive\r\n"
-                                       "Content-Length: %d\r\n\r\n",
-                                       m_strHost.c_str(), m_strPort.c_str(), int(wire.size()));
-        if (headLength <= 0 || headLength >= int(sizeof head))
-            return false;
+        int headLength =
+            std::snprintf(head, sizeof head,
+                          "POST HTTP://%s:%s/cgi-bin/foobar.x HTTP/1.1\r\nConnection: keep-alive\r\n"
+                          "Content-Length: %d\r\n\r\n",
+                          m_strHost.c_str(), m_strPort.c_str(), int(wire.size()));
+        if (headLength <= 0 || headLength >= int(sizeof head)) return false;
         wire.insert(wire.begin(), head, head + headLength);
     }
     m_sendQueue.Push(std::move(wire));
@@ -89,18 +88,15 @@ bool CConnTCPFileServer::Send(const uint8_t* frame, size_t length) {
 
 void CConnTCPFileServer::Dispatch(const uint8_t* frame, size_t length) {
     ServerPacketHeader header;
-    if (!ServerPacketHeader::Read(frame, length, header))
-        return;
+    if (!ServerPacketHeader::Read(frame, length, header)) return;
     int32_t type = m_pTRTable ? m_pTRTable->FindByTR(CServerPacket::TrText(header.trNumber)).type : 0;
-    if (type == PT_VERSION_FILES)
-        type = 9;  // PT_DIRECT_REPLY
+    if (type == PT_VERSION_FILES) type = 9; // PT_DIRECT_REPLY
     CWinMsg::Send(m_hOwner, UM_SERVER_PACKET, m_nConnId, type,
                   std::string_view(reinterpret_cast<const char*>(frame), length));
 }
 
 const uint8_t* CConnTCPFileServer::GetHeaderField(const uint8_t* frame, int field, int& width) const {
     const uint8_t* position = CConnTCP::GetHeaderField(frame, field, width);
-    if (field == 11)
-        width = 2;
+    if (field == 11) width = 2;
     return position;
 }

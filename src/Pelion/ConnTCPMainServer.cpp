@@ -14,8 +14,7 @@ bool CConnTCPMainServer::SendRaw(const uint8_t* buffer, size_t length) {
         LogText(text, true);
         return false;
     }
-    if (m_bStatistics)
-        m_nBytesSent += length;
+    if (m_bStatistics) m_nBytesSent += length;
     if (IsLogging()) {
         auto [frame, frameLength] = WireFrame(buffer, length);
         LogPacket(buffer, length, 1, false, IsHiddenFrame(frame, frameLength));
@@ -28,7 +27,8 @@ int CConnTCPMainServer::RecvN(uint8_t* buffer, size_t& length, int& error) {
     int result = RecvRetrying(buffer, length, error, closed);
     if (result < 0) {
         char text[96];
-        std::snprintf(text, sizeof text, closed ? "SOCKET CLOSED in Recv[%d,size=%d]" : "SOCKET ERROR in Recv[%d,size=%d]",
+        std::snprintf(text, sizeof text,
+                      closed ? "SOCKET CLOSED in Recv[%d,size=%d]" : "SOCKET ERROR in Recv[%d,size=%d]",
                       error, int(length));
         LogText(text, true);
     }
@@ -51,8 +51,7 @@ int CConnTCPMainServer::RecvPacket(size_t& length, int& error) {
         LogText("PROTOCOL ERROR: segments over the limit", false);
         return -1;
     }
-    if (m_lastJoin == CSegmentJoin::Result::Pending)
-        return 0;
+    if (m_lastJoin == CSegmentJoin::Result::Pending) return 0;
     return int(m_recvQueue.Push(std::move(m_joined)));
 }
 
@@ -62,8 +61,7 @@ bool CConnTCPMainServer::Send(const uint8_t* frame, size_t length) {
         // The owner sends from its thread; the lock keeps sequence and queue order together.
         std::lock_guard lock(m_sendLock);
         wire = CServerPacket::CompleteFrame(frame, length, ntohl(GetLocalIp()), m_sequence, false);
-        if (wire.empty())
-            return false;
+        if (wire.empty()) return false;
         m_sendQueue.Push(std::move(wire));
     }
     return true;
@@ -71,13 +69,10 @@ bool CConnTCPMainServer::Send(const uint8_t* frame, size_t length) {
 
 void CConnTCPMainServer::Dispatch(const uint8_t* frame, size_t length) {
     ServerPacketHeader header;
-    if (!ServerPacketHeader::Read(frame, length, header))
-        return;
+    if (!ServerPacketHeader::Read(frame, length, header)) return;
     int32_t type = m_pTRTable ? m_pTRTable->FindByTR(CServerPacket::TrText(header.trNumber)).type : 0;
-    if (type == PT_SERVICE)
-        return;
-    if (type == 0)
-        type = 5;  // PT_RESULT
+    if (type == PT_SERVICE) return;
+    if (type == 0) type = 5; // PT_RESULT
     CWinMsg::Send(m_hOwner, UM_SERVER_PACKET, m_nConnId, type,
                   std::string_view(reinterpret_cast<const char*>(frame), length));
 }

@@ -11,8 +11,7 @@ size_t CPacketQueue::Push(Frame frame) {
 
 std::optional<CPacketQueue::Frame> CPacketQueue::Pop() {
     std::lock_guard lock(m_lock);
-    if (m_frames.empty())
-        return std::nullopt;
+    if (m_frames.empty()) return std::nullopt;
     Frame frame = std::move(m_frames.front());
     m_frames.pop_front();
     m_nCount = m_frames.size();

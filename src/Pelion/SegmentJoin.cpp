@@ -15,8 +15,7 @@ std::string CSegmentJoin::Key(const uint8_t* frame) {
 
 CSegmentJoin::Result CSegmentJoin::Add(const uint8_t* frame, size_t length, std::vector<uint8_t>& out) {
     constexpr size_t kHead = ServerPacketHeader::kSize;
-    if (length < kHead)
-        return Result::Error;
+    if (length < kHead) return Result::Error;
     const std::string key = Key(frame);
     auto found = m_segments.find(key);
     if (found != m_segments.end()) {
@@ -27,12 +26,10 @@ CSegmentJoin::Result CSegmentJoin::Add(const uint8_t* frame, size_t length, std:
         out.assign(frame, frame + length);
         return Result::Complete;
     } else {
-        if (m_segments.size() >= kMaxOpenKeys)
-            return Result::Error;
+        if (m_segments.size() >= kMaxOpenKeys) return Result::Error;
         found = m_segments.emplace(key, std::vector<uint8_t>(frame, frame + length)).first;
     }
-    if (frame[ServerPacketHeader::kMoreSegments] != 0)
-        return Result::Pending;
+    if (frame[ServerPacketHeader::kMoreSegments] != 0) return Result::Pending;
     out = std::move(found->second);
     m_segments.erase(found);
     return Result::Complete;

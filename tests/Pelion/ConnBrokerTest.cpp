@@ -28,8 +28,7 @@ protected:
     }
     void TearDown() override { CEnvMgr::Reset(); }
 
-    template <class Conn>
-    void Prepare(Conn& conn, CTestOwner& owner) {
+    template <class Conn> void Prepare(Conn& conn, CTestOwner& owner) {
         conn.SetOwner(owner.Hwnd());
         conn.SetTRTable(&m_table);
     }
@@ -56,7 +55,7 @@ uint32_t TrOf(const std::string& frame) {
 
 // Direct and through the proxy: the service TR never arrives, an unknown one arrives as a result.
 TEST_F(ConnBrokerTest, MainServerRepliesReachTheOwnerByType) {
-    for (const std::string proxy : {std::string(), Proxy(":proxy:" + s_broker->Password("proxy"))}) {
+    for (const std::string& proxy : {std::string(), Proxy(":proxy:" + s_broker->Password("proxy"))}) {
         SCOPED_TRACE(proxy.empty() ? "direct" : "proxy");
         CTestOwner owner;
         CConnTCPMainServer conn;
@@ -96,8 +95,10 @@ TEST_F(ConnBrokerTest, FileServerRepliesArriveAsDirectReplies) {
         Prepare(conn, owner);
         conn.SetModes(false, 0, http);
         ASSERT_TRUE(conn.Connect(File(), ""));
-        ASSERT_TRUE(Send(conn, MakeFrame(30001, "nothing\x01" "0\x01")));
-        ASSERT_TRUE(Send(conn, MakeFrame(30001, "nothing\x01" "1\x01")));
+        ASSERT_TRUE(Send(conn, MakeFrame(30001, "nothing\x01"
+                                                "0\x01")));
+        ASSERT_TRUE(Send(conn, MakeFrame(30001, "nothing\x01"
+                                                "1\x01")));
         ASSERT_TRUE(owner.WaitFor([&] { return owner.record.packets.size() == 2; }));
         for (const auto& packet : owner.record.packets) {
             EXPECT_EQ(packet.type, 9);
@@ -122,12 +123,11 @@ TEST_F(ConnBrokerTest, ZStoppingTheBrokerEndsBothConnectionsWithOneNoticeEach) {
     owner.Pump(100);
     std::vector<std::pair<uint64_t, int64_t>> ends;
     for (auto& notice : owner.record.notices)
-        if (notice.first == 2)
-            ends.push_back(notice);
+        if (notice.first == 2) ends.push_back(notice);
     std::sort(ends.begin(), ends.end());
     EXPECT_EQ(ends, (std::vector<std::pair<uint64_t, int64_t>>{{2, 0}, {2, 1}}));
     EXPECT_EQ(main.GetRunningCount(), 0);
     EXPECT_EQ(file.GetRunningCount(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -21,13 +21,13 @@ protected:
     void SetUp() override {
         m_root.Write("Data/Realconfig.cfg", "");
         std::filesystem::create_directories(m_root.path() / "Temp");
+        std::filesystem::create_directories(m_root.path() / "Bin");
         CEnvMgr::Reset((m_root.path() / "Bin" / "Pelion").string());
         m_table.Load();
     }
     void TearDown() override { CEnvMgr::Reset(); }
 
-    template <class Conn>
-    void Prepare(Conn& conn) {
+    template <class Conn> void Prepare(Conn& conn) {
         conn.SetOwner(m_owner.Hwnd());
         conn.SetTRTable(&m_table);
     }
@@ -63,7 +63,7 @@ TEST_F(ConnTest, MainServerJoinsSegmentsMapsTypesAndEndsOnAnOversizedLength) {
     const auto& packets = m_owner.record.packets;
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].connId, 1u);
-    EXPECT_EQ(packets[0].type, 5);  // unknown TR: a result
+    EXPECT_EQ(packets[0].type, 5); // unknown TR: a result
     EXPECT_EQ(packets[0].frame, MakeFrame(999, "onetwothree", 7, 1));
     EXPECT_EQ(TrOf(packets[1].frame), 30000u);
     EXPECT_EQ(packets[1].type, PT_VERSION_NUMBER);
@@ -161,10 +161,8 @@ TEST_F(ConnTest, SentFramesCarryLengthSequenceAndLocalAddressAndAreLoggedPrivate
         struct stat info {};
         ASSERT_EQ(::stat(log.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
-        std::string text;
-        std::ifstream(log) >> std::noskipws >> text;
         std::ifstream in(log);
-        text.assign(std::istreambuf_iterator<char>(in), {});
+        std::string text(std::istreambuf_iterator<char>(in), {});
         EXPECT_NE(text.find(">>>> Send #BeginPacket==["), std::string::npos);
         EXPECT_EQ(text.find("secret"), std::string::npos);
         EXPECT_NE(text.find("ORDER-TEXT"), std::string::npos);
@@ -179,6 +177,24 @@ TEST_F(ConnTest, SentFramesCarryLengthSequenceAndLocalAddressAndAreLoggedPrivate
     EXPECT_EQ(second.sequence, 2);
     EXPECT_EQ(first.localAddress, 0x7F000001u);
     EXPECT_EQ(received.substr(4 + 44 + 15 + 4 + 44), "ORDER-TEXT");
+}
+
+TEST_F(ConnTest, CloseLogTakesFailureTextsAndRotatesPastTenThousandBytes) {
+    const std::string closeLog = CEnvMgr::GetTempDir() + "/PelionClose.log";
+    m_root.Write("Temp/PelionClose.log.bak", "older");
+    std::ofstream(closeLog) << std::string(10001, 'x');
+    CConnTCPMainServer conn;
+    ASSERT_TRUE(conn.OpenLog(m_root.str() + "/PelionMainServer.log", "w+t"));
+    conn.LogText("SOCKET CLOSED in Recv[0,size=0]", true);
+    conn.LogText("second", true);
+    EXPECT_EQ(std::filesystem::file_size(closeLog + ".bak"), 10001u);
+    std::ifstream in(closeLog);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("] - SOCKET CLOSED in Recv[0,size=0]\n["), std::string::npos);
+    EXPECT_NE(text.find("] - second\n"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(closeLog.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(ConnTest, ProxyConnectGoesOnOnlyAfter200) {
@@ -204,7 +220,8 @@ TEST_F(ConnTest, ProxyConnectGoesOnOnlyAfter200) {
         EXPECT_EQ(conn.Connect("127.0.0.1:7001", "127.0.0.1:" + std::to_string(proxy.Port()) + ":user:pa:ss"),
                   c.connects);
         owner.Pump(50);
-        EXPECT_EQ(request, "CONNECT 127.0.0.1:7001 HTTP/1.0\r\nProxy-Authorization: Basic dXNlcjpwYTpzcw==\r\n\r\n");
+        EXPECT_EQ(request,
+                  "CONNECT 127.0.0.1:7001 HTTP/1.0\r\nProxy-Authorization: Basic dXNlcjpwYTpzcw==\r\n\r\n");
         EXPECT_EQ(owner.record.notices.size(), c.connects ? 1u : 0u);
     }
 }
@@ -232,14 +249,16 @@ TEST_F(ConnTest, FileServerInHttpModePostsEachFrameAndSkipsReplyHeads) {
         ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         request.assign(buffer, got > 0 ? size_t(got) : 0);
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 51\r\n\r\n";
-        CFakeServer::SendAll(fd, head + OnWire(MakeFrame(30001, "abc")) + head + OnWire(MakeFrame(30001, "d\r\n\r\n")));
+        CFakeServer::SendAll(fd, head + OnWire(MakeFrame(30001, "abc")) + head +
+                                     OnWire(MakeFrame(30001, "d\r\n\r\n")));
         CFakeServer::ReadUntilClosed(fd, 3000);
     });
     CConnTCPFileServer conn;
     Prepare(conn);
     conn.SetModes(false, 0, true);
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
-    std::string frame = MakeFrame(30001, "key\x01" "0\x01");
+    std::string frame = MakeFrame(30001, "key\x01"
+                                         "0\x01");
     ASSERT_TRUE(conn.Send(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
     ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.record.packets.size() == 2; }));
     const std::string head = "POST HTTP://127.0.0.1:" + std::to_string(server.Port()) +
@@ -253,4 +272,4 @@ TEST_F(ConnTest, FileServerInHttpModePostsEachFrameAndSkipsReplyHeads) {
     EXPECT_EQ(m_owner.record.packets[1].frame, MakeFrame(30001, "d\r\n\r\n"));
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 // What the connection tests share: an owner window that records notices and frames, a fake
 // server on a free 127.0.0.1 port, and frame building.
 
-#include "ServerPacketHeader.h"
 #include "Pelion/ConnBase.h"
+#include "ServerPacketHeader.h"
 
 #include <QCoreApplication>
 
@@ -19,8 +19,7 @@
 
 // The event loop the owner window needs; one per test program, kept until exit.
 inline void EnsureCoreApp() {
-    if (QCoreApplication::instance())
-        return;
+    if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "conntest";
     static char* argv[] = {name, nullptr};
@@ -33,7 +32,7 @@ struct OwnerRecord {
         int64_t type;
         std::string frame;
     };
-    std::vector<std::pair<uint64_t, int64_t>> notices;  // (wParam, connection id)
+    std::vector<std::pair<uint64_t, int64_t>> notices; // (wParam, connection id)
     std::vector<Packet> packets;
 };
 
@@ -103,8 +102,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] {
             int client = ::accept(m_listen, nullptr, nullptr);
-            if (client < 0)
-                return;
+            if (client < 0) return;
             m_script(client);
             ::close(client);
         });
@@ -117,7 +115,9 @@ public:
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
     uint16_t Port() const { return m_port; }
 
-    static void SendAll(int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    static void SendAll(int fd, const std::string& bytes) {
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
     // Reads until the peer closes (or the time is up).
     static std::string ReadUntilClosed(int fd, int ms = 5000) {
         timeval timeout{ms / 1000, (ms % 1000) * 1000};

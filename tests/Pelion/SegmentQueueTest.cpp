@@ -72,4 +72,4 @@ TEST(SegmentJoin, RefusesShortFramesAndTooManyOpenKeys) {
     EXPECT_EQ(join.Add(single.data(), single.size(), out), CSegmentJoin::Result::Complete);
 }
 
-}  // namespace
+} // namespace
