@@ -13,9 +13,9 @@ std::vector<uint8_t> Frame(uint16_t sequence, uint8_t more, const std::string& b
     header.trNumber = tr;
     header.sequence = sequence;
     header.moreSegments = more;
-    std::vector<uint8_t> frame(ServerPacketHeader::kSize);
+    std::vector<uint8_t> frame(ServerPacketHeader::kSize + body.size());
     header.Write(frame.data());
-    frame.insert(frame.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), frame.begin() + ServerPacketHeader::kSize);
     return frame;
 }
 
