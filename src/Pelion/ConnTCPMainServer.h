@@ -1,0 +1,27 @@
+#pragma once
+// The main-server connection (id 1): joins the segments of long replies, counts traffic for the
+// statistics and writes its socket failures to the close log too.
+
+#include "ConnTCP.h"
+#include "SegmentJoin.h"
+#include "ServerPacket.h"
+
+class CConnTCPMainServer : public CConnTCP {
+public:
+    CConnTCPMainServer() : CConnTCP(1) {}
+    ~CConnTCPMainServer() override { Stop(); }
+
+    bool SendRaw(const uint8_t* buffer, size_t length) override;
+    int RecvN(uint8_t* buffer, size_t& length, int& error) override;
+    int RecvPacket(size_t& length, int& error) override;
+    bool Send(const uint8_t* frame, size_t length) override;
+    void Dispatch(const uint8_t* frame, size_t length) override;
+    void JoinSegment(const std::string& key, const uint8_t* frame, size_t length) override;
+
+private:
+    CSegmentJoin m_segments;
+    CSegmentJoin::Result m_lastJoin = CSegmentJoin::Result::Pending;
+    std::vector<uint8_t> m_joined;
+    CSendSequence m_sequence;
+    std::mutex m_sendLock;
+};

@@ -1,0 +1,275 @@
+// The connections against fake servers: frames, segments, the end of a connection, the retry
+// rule, the proxy exchange and the packet log.
+#include "ConnTestSupport.h"
+#include "Pelion/ConnMsgTTbl.h"
+#include "Pelion/ConnTCPFileServer.h"
+#include "Pelion/ConnTCPMainServer.h"
+#include "TempDir.h"
+#include "ZelCommon/EnvMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+class ConnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root.Write("Data/Realconfig.cfg", "");
+        std::filesystem::create_directories(m_root.path() / "Temp");
+        std::filesystem::create_directories(m_root.path() / "Bin");
+        CEnvMgr::Reset((m_root.path() / "Bin" / "Pelion").string());
+        m_table.Load();
+    }
+    void TearDown() override { CEnvMgr::Reset(); }
+
+    template <class Conn> void Prepare(Conn& conn) {
+        conn.SetOwner(m_owner.Hwnd());
+        conn.SetTRTable(&m_table);
+    }
+
+    TempDir m_root;
+    CConnMsgTTbl m_table;
+    CTestOwner m_owner;
+};
+
+uint32_t TrOf(const std::string& frame) {
+    ServerPacketHeader header;
+    ServerPacketHeader::Read(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), header);
+    return header.trNumber;
+}
+
+TEST_F(ConnTest, MainServerJoinsSegmentsMapsTypesAndEndsOnAnOversizedLength) {
+    CFakeServer server([](int fd) {
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "one", 7, 1)) + OnWire(MakeFrame(999, "two", 7, 1)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "three", 7, 0)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(50000, "service")));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(30000, "version")));
+        // Frames still queued when a connection ends are dropped: let these reach the owner.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A length no frame may have: the connection ends without allocating it.
+        CFakeServer::SendAll(fd, std::string("\xFF\xFF\xFF\xF0", 4));
+        CFakeServer::ReadUntilClosed(fd);
+    });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.DisconnectNotices() == 1; }));
+    m_owner.Pump(100);
+    const auto& packets = m_owner.record.packets;
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].connId, 1u);
+    EXPECT_EQ(packets[0].type, 5); // unknown TR: a result
+    EXPECT_EQ(packets[0].frame, MakeFrame(999, "onetwothree", 7, 1));
+    EXPECT_EQ(TrOf(packets[1].frame), 30000u);
+    EXPECT_EQ(packets[1].type, PT_VERSION_NUMBER);
+    EXPECT_EQ(m_owner.record.notices.front(), (std::pair<uint64_t, int64_t>{1, 1}));
+    EXPECT_EQ(m_owner.record.notices.back(), (std::pair<uint64_t, int64_t>{2, 1}));
+    conn.WaitThreadsEnd();
+    EXPECT_EQ(conn.GetRunningCount(), 0);
+    EXPECT_FALSE(conn.IsConnected());
+}
+
+// Reaches the socket, to close its receive side alone.
+class CMainProbe : public CConnTCPMainServer {
+public:
+    int Socket() const { return m_socket; }
+};
+
+TEST_F(ConnTest, ClosingTheReceiveSideEndsAllThreadsWithOneNotice) {
+    CFakeServer server([](int fd) { CFakeServer::ReadUntilClosed(fd); });
+    CMainProbe conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    EXPECT_EQ(conn.GetRunningCount(), 3);
+    ::shutdown(conn.Socket(), SHUT_RD);
+    ASSERT_TRUE(m_owner.WaitFor([&] { return conn.GetRunningCount() == 0; }));
+    m_owner.Pump(100);
+    EXPECT_EQ(m_owner.DisconnectNotices(), 1);
+    EXPECT_EQ(conn.GetTerminate(), 0x111u);
+}
+
+TEST_F(ConnTest, OwnerInterruptEndsTheConnectionWithOneNotice) {
+    CFakeServer server([](int fd) { CFakeServer::ReadUntilClosed(fd); });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+    m_owner.Pump(50);
+    EXPECT_EQ(m_owner.DisconnectNotices(), 1);
+    EXPECT_EQ(conn.GetTerminate(), 0x10111u);
+}
+
+// Fails the first receives with EAGAIN, as a socket without data in time would.
+class CFlakyMain : public CConnTCPMainServer {
+public:
+    explicit CFlakyMain(int failures) : m_failures(failures) {}
+
+protected:
+    ssize_t SocketRecv(void* buffer, size_t length) override {
+        if (m_failures > 0) {
+            --m_failures;
+            errno = EAGAIN;
+            return -1;
+        }
+        return CConnTCPMainServer::SocketRecv(buffer, length);
+    }
+
+private:
+    std::atomic<int> m_failures;
+};
+
+TEST_F(ConnTest, TwentyTransientErrorsAreRetriedTheTwentyFirstEnds) {
+    for (int failures : {20, 21}) {
+        SCOPED_TRACE(failures);
+        CTestOwner owner;
+        CFakeServer server([](int fd) {
+            CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "data")));
+            CFakeServer::ReadUntilClosed(fd, 3000);
+        });
+        CFlakyMain conn(failures);
+        conn.SetOwner(owner.Hwnd());
+        ASSERT_TRUE(conn.Connect(server.Address(), ""));
+        owner.WaitFor([&] { return !owner.record.packets.empty() || owner.DisconnectNotices() > 0; });
+        EXPECT_EQ(owner.record.packets.size(), failures == 20 ? 1u : 0u);
+        EXPECT_EQ(owner.DisconnectNotices(), failures == 20 ? 0 : 1);
+    }
+}
+
+TEST_F(ConnTest, SentFramesCarryLengthSequenceAndLocalAddressAndAreLoggedPrivately) {
+    std::string received;
+    {
+        CFakeServer server([&](int fd) { received = CFakeServer::ReadUntilClosed(fd, 3000); });
+        CConnTCPMainServer conn;
+        Prepare(conn);
+        const std::string log = m_root.str() + "/PelionMainServer.log";
+        ASSERT_TRUE(conn.OpenLog(log, "w+t"));
+        ASSERT_TRUE(conn.Connect(server.Address(), ""));
+        std::string login = MakeFrame(20000, "secret-password");
+        std::string order = MakeFrame(999, "ORDER-TEXT");
+        ASSERT_TRUE(conn.Send(reinterpret_cast<const uint8_t*>(login.data()), login.size()));
+        ASSERT_TRUE(conn.Send(reinterpret_cast<const uint8_t*>(order.data()), order.size()));
+        m_owner.Pump(200);
+        conn.SetTerminate(CONN_TERM_INTR);
+        conn.WaitThreadsEnd();
+
+        struct stat info {};
+        ASSERT_EQ(::stat(log.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        std::ifstream in(log);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(text.find(">>>> Send #BeginPacket==["), std::string::npos);
+        EXPECT_EQ(text.find("secret"), std::string::npos);
+        EXPECT_NE(text.find("ORDER-TEXT"), std::string::npos);
+        EXPECT_NE(text.find("00 00 00 0A 00 00 00 00 00 00 00 00 00 00 03 E7"), std::string::npos);
+    }
+    ASSERT_EQ(received.size(), 2 * 4 + 2 * 44 + 15 + 10);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
+    ServerPacketHeader first, second;
+    ServerPacketHeader::Read(bytes + 4, 44, first);
+    ServerPacketHeader::Read(bytes + 4 + 44 + 15 + 4, 44, second);
+    EXPECT_EQ(first.sequence, 1);
+    EXPECT_EQ(second.sequence, 2);
+    EXPECT_EQ(first.localAddress, 0x7F000001u);
+    EXPECT_EQ(received.substr(4 + 44 + 15 + 4 + 44), "ORDER-TEXT");
+}
+
+TEST_F(ConnTest, CloseLogTakesFailureTextsAndRotatesPastTenThousandBytes) {
+    const std::string closeLog = CEnvMgr::GetTempDir() + "/PelionClose.log";
+    m_root.Write("Temp/PelionClose.log.bak", "older");
+    std::ofstream(closeLog) << std::string(10001, 'x');
+    CConnTCPMainServer conn;
+    ASSERT_TRUE(conn.OpenLog(m_root.str() + "/PelionMainServer.log", "w+t"));
+    conn.LogText("SOCKET CLOSED in Recv[0,size=0]", true);
+    conn.LogText("second", true);
+    EXPECT_EQ(std::filesystem::file_size(closeLog + ".bak"), 10001u);
+    std::ifstream in(closeLog);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("] - SOCKET CLOSED in Recv[0,size=0]\n["), std::string::npos);
+    EXPECT_NE(text.find("] - second\n"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(closeLog.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ConnTest, ProxyConnectGoesOnOnlyAfter200) {
+    struct Case {
+        std::string answer;
+        bool connects;
+    };
+    for (const Case& c : {Case{"HTTP/1.1 200 Connection established\r\n\r\n", true},
+                          Case{"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", false}}) {
+        SCOPED_TRACE(c.answer);
+        CTestOwner owner;
+        std::string request;
+        CFakeServer proxy([&](int fd) {
+            char buffer[512];
+            ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            request.assign(buffer, got > 0 ? size_t(got) : 0);
+            CFakeServer::SendAll(fd, c.answer);
+            CFakeServer::ReadUntilClosed(fd, 3000);
+        });
+        CConnTCPMainServer conn;
+        conn.SetOwner(owner.Hwnd());
+        conn.SetModes(true, 1, false);
+        EXPECT_EQ(conn.Connect("127.0.0.1:7001", "127.0.0.1:" + std::to_string(proxy.Port()) + ":user:pa:ss"),
+                  c.connects);
+        owner.Pump(50);
+        EXPECT_EQ(request,
+                  "CONNECT 127.0.0.1:7001 HTTP/1.0\r\nProxy-Authorization: Basic dXNlcjpwYTpzcw==\r\n\r\n");
+        EXPECT_EQ(owner.record.notices.size(), c.connects ? 1u : 0u);
+    }
+}
+
+TEST(ConnProxySpec, SplitsHostPortAndCredentials) {
+    struct Case {
+        const char* text;
+        const char* host;
+        const char* port;
+        const char* credentials;
+    };
+    for (const Case& c : {Case{"", "", "", ""}, Case{"proxy", "", "", ""}, Case{":80", "", "", ""},
+                          Case{"proxy:8080", "proxy", "8080", ""}, Case{"p:81:u:p:w", "p", "81", "u:p:w"}}) {
+        CConnTCP::ProxySpec spec = CConnTCP::ParseProxySpec(c.text);
+        EXPECT_EQ(spec.host, c.host) << c.text;
+        EXPECT_EQ(spec.port, c.port) << c.text;
+        EXPECT_EQ(spec.credentials, c.credentials) << c.text;
+    }
+}
+
+TEST_F(ConnTest, FileServerInHttpModePostsEachFrameAndSkipsReplyHeads) {
+    std::string request;
+    CFakeServer server([&](int fd) {
+        char buffer[1024];
+        ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        request.assign(buffer, got > 0 ? size_t(got) : 0);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 51\r\n\r\n";
+        CFakeServer::SendAll(fd, head + OnWire(MakeFrame(30001, "abc")) + head +
+                                     OnWire(MakeFrame(30001, "d\r\n\r\n")));
+        CFakeServer::ReadUntilClosed(fd, 3000);
+    });
+    CConnTCPFileServer conn;
+    Prepare(conn);
+    conn.SetModes(false, 0, true);
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    std::string frame = MakeFrame(30001, "key\x01"
+                                         "0\x01");
+    ASSERT_TRUE(conn.Send(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.record.packets.size() == 2; }));
+    const std::string head = "POST HTTP://127.0.0.1:" + std::to_string(server.Port()) +
+                             "/cgi-bin/foobar.x HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: " +
+                             std::to_string(4 + frame.size()) + "\r\n\r\n";
+    EXPECT_EQ(request.substr(0, head.size()), head);
+    EXPECT_EQ(request.size(), head.size() + 4 + frame.size());
+    EXPECT_EQ(request.substr(head.size() + 4 + 20, 6), std::string("qzvtk\0", 6));
+    EXPECT_EQ(m_owner.record.packets[0].connId, 0u);
+    EXPECT_EQ(m_owner.record.packets[0].type, 9);
+    EXPECT_EQ(m_owner.record.packets[1].frame, MakeFrame(30001, "d\r\n\r\n"));
+}
+
+} // namespace
