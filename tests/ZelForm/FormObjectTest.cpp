@@ -2,6 +2,7 @@
 // the designer's operations, the module's factory pair and a picture of a built form.
 #include "FormFixture.h"
 #include "IZelFormVar.h"
+#include "ZelCommon/FormColor.h"
 #include "ZelCommon/HandleRegistry.h"
 #include "ZelCtrls/ZelControl.h"
 #include "ZelCtrls/ZelRefColor.h"
@@ -206,6 +207,12 @@ TEST_F(FormTest, HandlesAreNeverZeroAndDieWithTheForm) {
 }
 
 TEST_F(FormTest, OpenedFormDrawsIntoItsHost) {
+    // Palette colours (button faces and captions) as an installation shows them.
+    ASSERT_TRUE(CFormColor::m_ColorMap.LoadColorTable(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal1.xml"));
+    CFormColor::MakeColorArray(CFormColor::m_ColorMap.GetMaxID());
+    struct PaletteReset {
+        ~PaletteReset() { CFormColor::Reset(); }
+    } paletteReset;
     CZelForm& form = MakeForm();
     form.SetFileName(CopyFixture("Quote.xml", "Quote.XML"));
     form.SetTestRunMode(1);
