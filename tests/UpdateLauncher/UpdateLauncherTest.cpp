@@ -71,6 +71,15 @@ TEST_F(UpdateLauncherTest, TableWithoutAValidSignatureInstallsNothing) {
     EXPECT_NE(m_root.Dir().Read("Temp/UpdateLauncher.log").find("does not verify"), std::string::npos);
 }
 
+TEST_F(UpdateLauncherTest, MissingDownloadFolderIsLoggedAndTheProgramStillStarts) {
+    std::filesystem::remove_all(m_root.Dir().path() / "Temp/Down");
+    EXPECT_EQ(CUpdateLauncher().Run(false), 0);
+    EXPECT_EQ(m_root.StartedWith(), "main run");
+    EXPECT_NE(
+        m_root.Dir().Read("Temp/UpdateLauncher.log").find("/*.* Invalid File Handle. GetLastError reports"),
+        std::string::npos);
+}
+
 TEST_F(UpdateLauncherTest, TargetThatCannotBeReplacedStopsWithABox) {
     const TempDir& dir = m_root.Dir();
     dir.Write("Form/a.fgx/inside", "a folder cannot be deleted as a file");
