@@ -1,0 +1,13 @@
+// UpdateLauncher: no window of its own; any argument marks a restart by the communications
+// process.
+#include "UpdateLauncher/UpdateLauncher.h"
+#include "ZelPromptBox/PromptBox.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    CPromptBox::Install();
+    CUpdateLauncher launcher;
+    return launcher.Run(argc > 1);
+}
