@@ -8,6 +8,9 @@
 
 #include "IZelBase.h"
 #include "ZelCtrlInfo.h"
+#include "ZelRequest.h"
+
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -42,11 +45,20 @@ public:
     virtual bool PreTranslateMessage(zel::MSG* msg) = 0;
     // Control types by name.
     virtual CZelCtrlInfoMap& GetControlInfo() = 0;
+    // The shared request definitions by code.
+    virtual CZelRequestMap& GetRequestList() = 0;
     // Stores the main application and hands it to the real-time registry.
     virtual void SetMainWindow(IZelMainProc* mainProc) = 0;
     // The main application's interface, null before SetMainWindow.
     virtual IZelMainProc* GetMainProc() = 0;
     // The module registry's entry, or null after the message "<name> can not find".
+    // The shared definition of a code ("40001_2" looks up "40001"), loaded on first use; null
+    // when no request file defines it. Each call must be matched by a ReleaseRequest.
+    virtual ZelRequest* GetRequest(const std::string& code) = 0;
+    // Reads every request file of the Request folder; those definitions stay until the end.
+    virtual void RealAllRequest() = 0;
+    // Gives back what GetRequest took; the last holder unloads the definition.
+    virtual void ReleaseRequest(const std::string& code) = 0;
     virtual _ZELCTRLINFO* GetModuleInfo(const std::string& name) = 0;
     // Factories by module name: a new object each time, given back through the pair's destroy.
     // A module missing from the registry shows "<module> module can not find" and gives null.
@@ -106,6 +118,10 @@ public:
     virtual void DestroyRunDialog(const std::string& name, IZelDialog* dialog) = 0;
     // A parsed file from the XML cache; callerDeletes says whether the caller owns the parser.
     virtual CXMLParser* GetXMLFile(const std::string& path, int& callerDeletes) = 0;
+    // Reads request definitions from XML text into the shared map.
+    virtual void ReadRequestInfoFromString(const std::string& xml) = 0;
+    // Writes one definition as a request file.
+    virtual void WriteRequestInfo(std::ostream& file, const ZelRequest* request) = 0;
     virtual IZelTabGrp* CreateUserTabGrp() = 0;
     virtual void DestroyUserTabGrp(IZelTabGrp* tabGrp) = 0;
     // Always 1.

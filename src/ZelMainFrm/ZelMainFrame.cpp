@@ -27,6 +27,7 @@ CZelMainFrame::CZelMainFrame() {
 
 CZelMainFrame::~CZelMainFrame() {
     ClearZelOrderInfo();
+    m_mapRequest.clear();
     DestroySingletons();
     DestroyZelXMLCache(m_pXMLCache);
     m_pXMLCache = nullptr;

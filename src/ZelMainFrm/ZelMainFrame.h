@@ -6,14 +6,19 @@
 
 #include "IZelMainFrame.h"
 #include "MainFrmExport.h"
+#include "XMLTraverse.h"
 
 #include "ZelCommon/ModuleLoader.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
 
 class IZelXMLCache;
 
-class ZEL_MAINFRM_API CZelMainFrame : public IZelMainFrame {
+class ZEL_MAINFRM_API CZelMainFrame : public IZelMainFrame, public CXMLTraverse<CZelMainFrame> {
 public:
     static constexpr int kToolBars = 5;
 
@@ -24,8 +29,12 @@ public:
 
     bool PreTranslateMessage(zel::MSG* msg) override;
     CZelCtrlInfoMap& GetControlInfo() override { return m_mapControlInfo; }
+    CZelRequestMap& GetRequestList() override { return m_mapRequest; }
     void SetMainWindow(IZelMainProc* mainProc) override;
     IZelMainProc* GetMainProc() override { return m_pMainProc; }
+    ZelRequest* GetRequest(const std::string& code) override;
+    void RealAllRequest() override;
+    void ReleaseRequest(const std::string& code) override;
     _ZELCTRLINFO* GetModuleInfo(const std::string& name) override;
     IZelForm* CreateForm() override;
     void DestroyForm(IZelForm* form) override;
@@ -72,6 +81,8 @@ public:
     IZelDialog* CreateRunDialog(const std::string& name) override;
     void DestroyRunDialog(const std::string& name, IZelDialog* dialog) override;
     CXMLParser* GetXMLFile(const std::string& path, int& callerDeletes) override;
+    void ReadRequestInfoFromString(const std::string& xml) override;
+    void WriteRequestInfo(std::ostream& file, const ZelRequest* request) override;
     IZelTabGrp* CreateUserTabGrp() override;
     void DestroyUserTabGrp(IZelTabGrp* tabGrp) override;
     int OpenUserTabGrp(const std::string& file) override;
@@ -89,6 +100,16 @@ public:
     void ReadControlInfo();
     // Let each control type of ZelDefault.xml read its class-wide defaults.
     void ReadDefaultInfo();
+    // Reads a request file of the Request folder (its .fgx twin preferred).
+    void ReadRequestInfo(const std::string& fileName);
+    void WriteRequestRecord(std::ostream& file, int level, const std::vector<ZelRecord>& records);
+
+    // The request-file walk.
+    void hdlRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlAttrRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlAttrRequestInRecord(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlRequestInRecord(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlRequestOutRecord(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
 
 private:
     // The module's entry without a message, or null.
@@ -99,6 +120,9 @@ private:
     void DestroySingletons();
     // The interpreter is finalised while every library its objects may come from is loaded.
     void FinalizePython();
+    void ReadRequestDocument(const CXMLNode& root);
+    // Reads the current element's items into the current record and appends it to the records.
+    void AddCurrentRecord(std::vector<ZelRecord>& records);
 
     IZelMainProc* m_pMainProc = nullptr;
     IZelMainView* m_pMainView = nullptr;
@@ -116,6 +140,12 @@ private:
     CZelCtrlInfoMap m_mapModuleInfo;
     CZelCtrlInfoMap m_mapControlInfo;
     ZelUserInfo* m_pUserInfo = nullptr;
+    CZelRequestMap m_mapRequest;
+    // The walk's current request and record; a request whose code is already defined is read
+    // into m_duplicateRequest and dropped.
+    ZelRequest* m_pCurRequest = nullptr;
+    std::unique_ptr<ZelRequest> m_duplicateRequest;
+    ZelRecord m_curRecord;
 };
 
 extern "C" {

@@ -8,8 +8,12 @@ class CMainFrameDouble : public IZelMainFrame {
 public:
     bool PreTranslateMessage(zel::MSG*) override { return false; }
     CZelCtrlInfoMap& GetControlInfo() override { return controls; }
+    CZelRequestMap& GetRequestList() override { return requests; }
     void SetMainWindow(IZelMainProc*) override {}
     IZelMainProc* GetMainProc() override { return nullptr; }
+    ZelRequest* GetRequest(const std::string&) override { return nullptr; }
+    void RealAllRequest() override {}
+    void ReleaseRequest(const std::string&) override {}
     _ZELCTRLINFO* GetModuleInfo(const std::string&) override { return nullptr; }
     IZelForm* CreateForm() override { return nullptr; }
     void DestroyForm(IZelForm*) override {}
@@ -58,6 +62,8 @@ public:
         callerDeletes = 0;
         return nullptr;
     }
+    void ReadRequestInfoFromString(const std::string&) override {}
+    void WriteRequestInfo(std::ostream&, const ZelRequest*) override {}
     IZelTabGrp* CreateUserTabGrp() override { return nullptr; }
     void DestroyUserTabGrp(IZelTabGrp*) override {}
     int OpenUserTabGrp(const std::string&) override { return 1; }
@@ -71,4 +77,5 @@ public:
     void DestroyZelHotKey(IZelHotKey*) override {}
 
     CZelCtrlInfoMap controls;
+    CZelRequestMap requests;
 };
