@@ -1,0 +1,25 @@
+// The factory pairs of the menu module, looked up by name. Every destroy function ignores null
+// and otherwise runs the virtual destructor.
+#include "MenuExport.h"
+#include "ZelMenuImpl.h"
+
+#include <new>
+
+namespace {
+template <class C> C* Make() {
+    try {
+        return new C;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+} // namespace
+
+extern "C" {
+ZEL_MENU_API IZelMenu* CreateZelMainMenu() {
+    return Make<CZelMenuImpl>();
+}
+ZEL_MENU_API void DestroyZelMainMenu(IZelMenu* menu) {
+    delete menu;
+}
+}
