@@ -1,6 +1,7 @@
 // The factory pairs of the menu module, looked up by name. Every destroy function ignores null
 // and otherwise runs the virtual destructor.
 #include "MenuExport.h"
+#include "ZelHotKeyImpl.h"
 #include "ZelMenuImpl.h"
 
 #include <new>
@@ -21,5 +22,11 @@ ZEL_MENU_API IZelMenu* CreateZelMainMenu() {
 }
 ZEL_MENU_API void DestroyZelMainMenu(IZelMenu* menu) {
     delete menu;
+}
+ZEL_MENU_API IZelHotKey* CreateZelHotKey() {
+    return Make<CZelHotKeyImpl>();
+}
+ZEL_MENU_API void DestroyZelHotKey(IZelHotKey* hotKey) {
+    delete hotKey;
 }
 }
