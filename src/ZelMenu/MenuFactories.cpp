@@ -3,6 +3,7 @@
 #include "MenuExport.h"
 #include "ZelHotKeyImpl.h"
 #include "ZelMenuImpl.h"
+#include "ZelTabGrpImpl.h"
 
 #include <new>
 
@@ -28,5 +29,17 @@ ZEL_MENU_API IZelHotKey* CreateZelHotKey() {
 }
 ZEL_MENU_API void DestroyZelHotKey(IZelHotKey* hotKey) {
     delete hotKey;
+}
+ZEL_MENU_API IZelTabGrp* CreateZelTabGrp() {
+    return Make<CZelTabGrpImpl>();
+}
+ZEL_MENU_API void DestroyZelTabGrp(IZelTabGrp* tabGrp) {
+    delete tabGrp;
+}
+ZEL_MENU_API IZelTabGrp* CreateUserTabGrp() {
+    return Make<CUserTabGrp>();
+}
+ZEL_MENU_API void DestroyUserTabGrp(IZelTabGrp* tabGrp) {
+    delete tabGrp;
 }
 }

@@ -7,6 +7,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/XMLParser.h"
 
 #include <gtest/gtest.h>
 
