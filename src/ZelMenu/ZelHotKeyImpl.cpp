@@ -65,8 +65,11 @@ void CZelHotKeyImpl::Open(const std::string& name) {
         CXMLParser parser;
         if (parser.Open(m_strPath, true))
             Read(parser.GetRoot());
-        else
+        else {
+            // Not read, so never written over.
+            m_strPath.clear();
             CPrompt::Show(name + "File Open Error For HotKey ");
+        }
         return;
     }
     if (!zelmenu::MoveAsideUnreadable(m_strPath)) {

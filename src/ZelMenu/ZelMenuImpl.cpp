@@ -136,12 +136,16 @@ int CZelMenuImpl::IsLocalScreenCode(const std::string& code) {
 }
 
 void CZelMenuImpl::LoadMenuFile() {
+    // A second load replaces the tree; the maps never point into a freed one.
+    m_mapCode.clear();
+    m_mapID.clear();
+    FreeMenuNode(m_pRoot);
+    m_pRoot = nullptr;
     CXMLParser parser;
     if (!parser.Open(m_strPath, true)) {
         CPrompt::Show(m_strPath + "File open error");
         return;
     }
-    FreeMenuNode(m_pRoot);
     m_pRoot = new ZelMenu;
     ReadMenuXML(parser.GetRoot(), m_pRoot);
     BuildMenu(m_pMenu, m_pRoot, 0);
@@ -237,7 +241,7 @@ void CZelMenuImpl::LoadScreenSet() {
     std::string path = dataDir + "/Screen_Set.fgx";
     const std::string user = dataDir + "/UserDef/Screen_Set.xml";
     CXMLParser parser;
-    if (CXMLParser().FindXMLFile(user)) path = user;
+    if (parser.FindXMLFile(user)) path = user;
     if (parser.Open(path, true)) ReadScreenSet(parser.GetRoot());
 }
 

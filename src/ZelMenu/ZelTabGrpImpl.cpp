@@ -85,6 +85,8 @@ int CUserTabGrp::Open(const std::string& name) {
     if (CXMLParser().FindXMLFile(m_strPath)) {
         CXMLParser parser;
         if (!parser.Open(m_strPath, true)) {
+            // Not read, so never written over.
+            m_strPath.clear();
             CPrompt::Show(name + "File open error");
             return 0;
         }

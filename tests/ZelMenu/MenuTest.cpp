@@ -159,6 +159,22 @@ TEST_F(MenuFixture, WithoutRightsEveryNodeIsReadButNothingShows) {
     EXPECT_NE(menu->GetMenuItemByID(menu->GetMenuItemByCode("2001")->m_nID), nullptr);
 }
 
+TEST_F(MenuFixture, SecondOpenReplacesTheTreeAndItsLookups) {
+    QMenuBar bar;
+    auto menu = OpenMenu("ZelMenu.xml", kMenuXml, &bar, kRights);
+    const int oldId = menu->GetMenuItemByCode("1104")->m_nID;
+    m_root.Write("Data/ZelMenu.xml",
+                 R"(<MENU><NODE TRCODE="1104" TYPE="FORM" GRADE="00100401">x</NODE></MENU>)");
+    menu->Open();
+    EXPECT_EQ(menu->GetMenuItemByCode("1104")->m_strName, "x");
+    EXPECT_EQ(menu->GetMenuItemByCode("1101"), nullptr);
+    EXPECT_EQ(menu->GetMenuItemByID(oldId), nullptr);
+    std::filesystem::remove(m_root.path() / "Data/ZelMenu.xml");
+    menu->Open();
+    EXPECT_EQ(menu->GetRootMenu(), nullptr);
+    EXPECT_EQ(menu->GetMenuItemByCode("1104"), nullptr);
+}
+
 TEST_F(MenuFixture, IdsOfTwoFilesNeverCollide) {
     auto a = OpenMenu("A.xml", kMenuXml);
     auto b = OpenMenu("B.xml", kMenuXml);
