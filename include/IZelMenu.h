@@ -8,6 +8,7 @@
 #include "IZelBase.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,25 +19,72 @@ class QToolBar;
 class QWidget;
 class ZelUIActTabBar;
 
-// One node of a menu file, owned by the menu module.
+// One node of a menu file, owned by the menu module; the root node stands for the file.
 struct ZelMenu {
-    std::string m_strTRCode; // the screen code (TRCODE)
-    std::string m_strName;   // NAME
-    std::string m_strDisp;   // the text of its menu element
-    int m_nID = 0;           // the command id that opening it sends
+    int m_bShow = 0;            // DISP="Y"
+    int m_bMulti = 1;           // MULTI: more than one window of the screen
+    uint32_t m_dwGrade = 0;     // GRADE (hexadecimal), the groups of the user's right word
+    int m_nSpare1 = 0;
+    int m_nSpare2 = 0;
+    int m_nSpare3 = 0;
+    int m_nType = 0;            // TYPE, one of ZelMenuType
+    int m_nID = 0;              // the command id that opening it sends
+    int m_nTabGrp = 0;          // TABGROUP: the system tab group it opens
+    std::string m_strFile;      // FILE; absolute in the form folder for FORM and FORMDLG
+    std::string m_strTRCode;    // the screen code (TRCODE)
+    std::string m_strName;      // the display name (element text, or NAME)
+    std::string m_strIcon;      // ICON
+    std::vector<ZelMenu*> m_arChild; // owned
+    int m_nUserTabGrp = 0;      // the user tab group holding the screen, 0 none
+    int m_bHitCount = 1;        // HITCOUNT="FALSE" clears it
+    int m_nOpenCnt = 0;         // OPENCNT, or the screen set's count: open windows allowed
 };
+
+enum ZelMenuType { ZM_FORM = 1, ZM_DLL, ZM_SEP, ZM_FUNC, ZM_EXEC, ZM_SHELL, ZM_WFORM, ZM_FORMDLG };
 
 class IZelMenu : public IZelBase {
 public:
     // A file of the Data folder.
     virtual void SetFileName(const std::string& name) = 0;
+    // Reads the menu file, builds the window menu, then reads the screen sets.
     virtual void Open() = 0;
+    virtual ZelMenu* GetMenuItemByID(int id) = 0;
     virtual ZelMenu* GetMenuItemByCode(const std::string& code) = 0;
     // The window menu that Open builds into.
     virtual void SetMenu(QMenuBar* menu) = 0;
     // The user's four right words (copied); allowFutures 0 hides the futures screens.
     virtual void SetUserRight(const uint32_t* rights, int allowFutures) = 0;
+    // On: the check screen "8000" may be opened.
+    virtual void SetCheckMode(int on) = 0;
+    // Null before a successful load.
+    virtual ZelMenu* GetRootMenu() = 0;
+    // Whether the user may see and open the node. Rights shape the menus only; the servers
+    // check every request themselves.
     virtual int IsItemAllowed(ZelMenu* node) = 0;
+    // 9100..9200: a user tab group's number.
+    virtual int IsUserScreenCode(const std::string& code) = 0;
+    // A user who started without a server connection.
+    virtual int IsSpecialUser() = 0;
+    // 9501..9899.
+    virtual int IsLocalScreenCode(const std::string& code) = 0;
+    virtual void LoadScreenSet() = 0;
+};
+
+// One hot key of the user's hot-key file.
+struct ZelHotKey {
+    int m_nKeyCode = 0;         // virtual-key code
+    int m_nMod = 0;             // 0 none, 1 Ctrl, 2 Shift
+    std::string m_strTRCode;
+    std::string m_strKey;       // the key text, its key in the map
+    ZelMenu* m_pMenu = nullptr; // not owned; null while this user's menu lacks the screen
+};
+
+// One tab group: screens opened together.
+struct CZelTabGrpItem {
+    int m_nID = 0;
+    std::string m_strName;
+    std::vector<std::string> m_arTRCode;
+    std::string m_strUserTRCode; // user groups: the screen number that opens it
 };
 
 class IZelToolBar : public IZelBase {
@@ -64,6 +112,8 @@ public:
     virtual void SetZelMenu(IZelMenu* menu) = 0;
     // 1 when the virtual key was a hot key and ran, else 0.
     virtual int ProcessKey(int virtualKey) = 0;
+    // Key text to hot key, for the settings dialogs to read and change (entries owned).
+    virtual std::map<std::string, ZelHotKey*>* GetHotKeyMap() = 0;
 };
 
 // The system tab groups ("ZelTabGrp") and the user's own ("UserTabGrp").
@@ -72,6 +122,21 @@ public:
     virtual void SetZelMenu(IZelMenu* menu) = 0;
     // 1 on success.
     virtual int Open(const std::string& name) = 0;
+    // System groups; null for the user object.
+    virtual CZelTabGrpItem* GetTabGrp(int id) = 0;
+    // The user object only; the system groups are never written.
+    virtual void Save() = 0;
+    virtual void AddTabGrp(const std::string& userCode, const std::string& name) = 0;
+    virtual void DeleteTabGrp(int id) = 0;
+    virtual void AddScreen(const std::string& code, int id) = 0;
+    virtual void RemoveScreen(const std::string& code, int id) = 0;
+    virtual CZelTabGrpItem* GetUserTabGrp(int id) = 0;
+    // The id of the group with this user screen code, 0 when none.
+    virtual int IsTabGrpName(const std::string& userCode) = 0;
+    virtual const std::vector<int>* GetTabGrpIdList() = 0;
+    virtual int FindTabGrp(const std::string& userCode) = 0;
+    // Swaps two screens of a group: 0, or -1 when nothing changed.
+    virtual int MoveScreen(const std::string& codeA, const std::string& codeB, int id) = 0;
 };
 
 class IZelActTab : public IZelBase {

@@ -19,6 +19,7 @@ struct MSG {
 // Key and mouse messages.
 enum : uint32_t {
     WM_KEYDOWN = 0x0100,
+    WM_COMMAND = 0x0111, // wParam: the command id
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
     WM_SYSKEYDOWN = 0x0104,

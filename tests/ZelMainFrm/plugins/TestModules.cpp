@@ -36,6 +36,13 @@ struct CTestMenu : IZelMenu {
         Log(m_name + ".SetUserRight " + std::to_string(rights[0]) + " " + std::to_string(allowFutures));
     }
     int IsItemAllowed(ZelMenu*) override { return 1; }
+    ZelMenu* GetMenuItemByID(int) override { return nullptr; }
+    void SetCheckMode(int) override {}
+    ZelMenu* GetRootMenu() override { return nullptr; }
+    int IsUserScreenCode(const std::string&) override { return 0; }
+    int IsSpecialUser() override { return 0; }
+    int IsLocalScreenCode(const std::string&) override { return 0; }
+    void LoadScreenSet() override {}
     std::string m_name;
 };
 
@@ -71,6 +78,7 @@ struct CTestHotKey : IZelHotKey {
         Log("hotkey.ProcessKey " + std::to_string(key));
         return key == 0x74 ? 1 : 0;
     }
+    std::map<std::string, ZelHotKey*>* GetHotKeyMap() override { return nullptr; }
 };
 
 struct CTestTabGrp : IZelTabGrp {
@@ -82,6 +90,17 @@ struct CTestTabGrp : IZelTabGrp {
         Log(m_name + ".Open " + name);
         return 0;
     }
+    CZelTabGrpItem* GetTabGrp(int) override { return nullptr; }
+    void Save() override {}
+    void AddTabGrp(const std::string&, const std::string&) override {}
+    void DeleteTabGrp(int) override {}
+    void AddScreen(const std::string&, int) override {}
+    void RemoveScreen(const std::string&, int) override {}
+    CZelTabGrpItem* GetUserTabGrp(int) override { return nullptr; }
+    int IsTabGrpName(const std::string&) override { return 0; }
+    const std::vector<int>* GetTabGrpIdList() override { return nullptr; }
+    int FindTabGrp(const std::string&) override { return 0; }
+    int MoveScreen(const std::string&, const std::string&, int) override { return -1; }
     std::string m_name;
 };
 

@@ -1,0 +1,9 @@
+#pragma once
+// The process-wide command-id counters. Ids only grow, across every file read, so no two menu
+// items or tool-bar items of the process share one. The main client routes 7800..9000 to menu
+// items and 9900..10900 to tool-bar items; an id past its range is refused (0) with one log line
+// and one box, so nothing is routed to the wrong kind.
+
+namespace zelmenu {
+int NextMenuId();
+} // namespace zelmenu

@@ -1,0 +1,28 @@
+#pragma once
+// The hot keys of the user: a key text to a menu screen, fired by a virtual key and a modifier.
+
+#include "IZelMenu.h"
+
+class CXMLNode;
+
+class CZelHotKeyImpl : public IZelHotKey {
+public:
+    CZelHotKeyImpl() = default;
+    ~CZelHotKeyImpl() override;
+
+    void Open(const std::string& name) override;
+    void Save(const std::string& path) override;
+    void SetMainProc(IZelMainProc* mainProc) override;
+    void SetZelMenu(IZelMenu* menu) override;
+    int ProcessKey(int virtualKey) override;
+    std::map<std::string, ZelHotKey*>* GetHotKeyMap() override;
+
+private:
+    void Read(const CXMLNode& root);
+    void Clear();
+
+    IZelMenu* m_pMenu = nullptr;
+    IZelMainProc* m_pMainProc = nullptr;
+    std::map<std::string, ZelHotKey*> m_mapHotKey;
+    std::string m_strPath;
+};
