@@ -2,6 +2,7 @@
 #include "Pelion/ServerTryOrder.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 #include "usersecret/UserSecret.h"
 
@@ -309,6 +310,26 @@ TEST(ServerTryOrderTest, ProxyText) {
     EXPECT_EQ(ProxyText(settings), "10.0.0.1:8080"); // an id without a password is not sent
     settings.m_strProxyPwd = "pw";
     EXPECT_EQ(ProxyText(settings), "10.0.0.1:8080:me:pw");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedServerDataTest, HoldsEveryStatusTextOfTheLoginAndNoServers) {
+    ConnSettings settings;
+    StatusTexts texts;
+    ASSERT_TRUE(CConnSettingsFile::ReadServerDataFile(std::string(ZEL_SOURCE_DIR) +
+                                                          "/installation/Data/PelionData.xml",
+                                                      settings, texts, [](unsigned) { return 0u; }));
+    for (int number : {1, 2, 12, 13, 16, 17, 19, 20, 31, 32, 33, 34, 50, 51, 52, 53}) {
+        SCOPED_TRACE(number);
+        ASSERT_FALSE(texts[number].empty());
+        EXPECT_EQ(CUtilLib::ANSItoUTF8(texts[number]).find('?'),
+                  std::string::npos); // every character is Big5
+    }
+    EXPECT_TRUE(settings.m_MainServer.m_Hosts.empty()); // the demo broker fills the lists
+    EXPECT_TRUE(settings.m_MainServer.m_Ports.empty());
 }
 
 } // namespace
