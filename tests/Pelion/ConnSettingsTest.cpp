@@ -167,7 +167,7 @@ TEST_F(ConnSettingsTest, WrittenSettingsReadBackEqualWithTheProxyPasswordProtect
                                             "\t\t<PROXYPWD></PROXYPWD>\r\n\t</PROXY>\r\n</PELIONCONF>\r\n");
 }
 
-TEST_F(ConnSettingsTest, AFailedWriteKeepsTheOldFile) {
+TEST_F(ConnSettingsTest, AFileThatCannotBeCreatedIsSkipped) {
     const std::string path = (m_dir.path() / "missing" / "PelionConf.xml").string();
     EXPECT_FALSE(CConnSettingsFile::WriteUserSettings(path, ConnSettings{}, {}));
     EXPECT_FALSE(std::filesystem::exists(path));
