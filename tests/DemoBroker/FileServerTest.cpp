@@ -4,6 +4,7 @@
 #include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
 #include "FgxFormat.h"
+#include "Pelion/ConnSettingsFile.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
 #include "Zlib.h"
@@ -233,6 +234,16 @@ TEST_F(FileServerTest, PelionDataKeepsItsTextsAndNamesTheBroker) {
     EXPECT_NE(xml.find("<MAIN>" + std::to_string(s_broker->MainPort()) + "</MAIN>"), std::string::npos);
     EXPECT_NE(xml.find("<DOWN>" + std::to_string(s_broker->FilePort()) + "</DOWN>"), std::string::npos);
     EXPECT_NE(xml.find("<MSG TYPE=\"2\">retry</MSG>"), std::string::npos);
+
+    // The communications process reads what the broker wrote.
+    ConnSettings settings;
+    StatusTexts texts;
+    ASSERT_TRUE(CConnSettingsFile::ReadServerDataFile(s_broker->Root() + "/Data/PelionData.xml", settings,
+                                                      texts, [](unsigned) { return 0u; }));
+    EXPECT_EQ(settings.m_MainServer.m_Hosts, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(settings.m_MainServer.m_Ports, std::vector<std::string>{std::to_string(s_broker->MainPort())});
+    EXPECT_EQ(settings.m_FileServer.m_Ports, std::vector<std::string>{std::to_string(s_broker->FilePort())});
+    EXPECT_EQ(texts[2], "retry");
 }
 
 } // namespace
