@@ -10,6 +10,7 @@
 #include "ServedTree.h"
 #include "ZelCommon/ModuleLoader.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ public:
     const std::string& ServerPrivateKey() const { return m_privateKey; }
     CPasswordStore& Passwords() { return m_passwords; }
     const CBusUsers& BusUsers() const { return m_busUsers; }
+    // The port of the running nats-server; 0 when the broker runs without the bus.
+    uint16_t BusPort() const { return m_busPort; }
+    void SetBusPort(uint16_t port) { m_busPort = port; }
     const CServedTree& Tree() const { return *m_tree; }
 
     static std::string ServerKeyFile(const std::string& dir) { return dir + "/server-key.der"; }
@@ -35,5 +39,6 @@ private:
     std::string m_publicKey, m_privateKey;
     CPasswordStore m_passwords;
     CBusUsers m_busUsers;
+    uint16_t m_busPort = 0;
     std::unique_ptr<CServedTree> m_tree;
 };
