@@ -66,6 +66,10 @@ bool CBrokerState::Init(const std::string& dir, const std::string& installRoot, 
         error = "cannot make the demo users";
         return false;
     }
+    if (!CBusUsers::CreateIfMissing(dir)) {
+        error = "cannot make the message-bus users and configuration";
+        return false;
+    }
     std::error_code ec;
     if (!std::filesystem::exists(TreeFolder(dir), ec)) {
         const std::string building = TreeFolder(dir) + ".new";
@@ -104,6 +108,10 @@ bool CBrokerState::Load(const std::string& dir, std::string& error) {
     }
     if (!m_passwords.Load(dir)) {
         error = "no demo users in " + dir + " (run --init first)";
+        return false;
+    }
+    if (!m_busUsers.Load(dir)) {
+        error = "no message-bus users in " + dir + " (run --init first)";
         return false;
     }
     m_tree = std::make_unique<CServedTree>(TreeFolder(dir));

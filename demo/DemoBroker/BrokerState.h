@@ -1,14 +1,16 @@
 #pragma once
 // The broker's state folder: the RSA server key (through the crypto module, loaded by name),
-// the Ed25519 key that signs the served tables, the demo users' password hashes and the served
-// tree. --init makes what is missing and pins both keys in the installation's
-// Config/ZelCrypto.ini; a run loads them.
+// the Ed25519 key that signs the served tables, the demo users' password hashes, the message-bus
+// users with the nats-server configuration, and the served tree. --init makes what is missing and
+// pins both keys in the installation's Config/ZelCrypto.ini; a run loads them.
 
+#include "BusUsers.h"
 #include "IZelCrypto.h"
 #include "PasswordStore.h"
 #include "ServedTree.h"
 #include "ZelCommon/ModuleLoader.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,10 @@ public:
     const std::string& ServerPublicKey() const { return m_publicKey; }
     const std::string& ServerPrivateKey() const { return m_privateKey; }
     CPasswordStore& Passwords() { return m_passwords; }
+    const CBusUsers& BusUsers() const { return m_busUsers; }
+    // The port of the running nats-server; 0 when the broker runs without the bus.
+    uint16_t BusPort() const { return m_busPort; }
+    void SetBusPort(uint16_t port) { m_busPort = port; }
     const CServedTree& Tree() const { return *m_tree; }
 
     static std::string ServerKeyFile(const std::string& dir) { return dir + "/server-key.der"; }
@@ -32,5 +38,7 @@ private:
     CModuleObject<IZelCrypto> m_crypto;
     std::string m_publicKey, m_privateKey;
     CPasswordStore m_passwords;
+    CBusUsers m_busUsers;
+    uint16_t m_busPort = 0;
     std::unique_ptr<CServedTree> m_tree;
 };

@@ -17,7 +17,10 @@ void RegisterListTrs(CTrRegistry& registry);
 void RegisterFormTrs(CTrRegistry& registry, CBrokerState& state, size_t chunkSize);
 
 // The 383-byte login reply of an accepted user.
-std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort);
+// busPort 0 leaves the message bus off; otherwise the reply names the bus on 127.0.0.1 and the
+// user's own bus credentials.
+std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort, uint16_t busPort,
+                           const std::string& busPassword);
 // The reply bodies of the account lists (login kind 1 and 2 layouts) and of the certificate
 // information.
 std::string MakeAccountList(const CDemoUser& user);

@@ -32,9 +32,11 @@ std::string Pbkdf2(const std::string& password, const std::string& salt, int ite
     return out;
 }
 
+} // namespace
+
 // Letters and digits that cannot be mistaken for one another; fits the 16-byte password field
 // of the login block.
-bool RandomPassword(std::string& password) {
+bool CPasswordStore::RandomPassword(std::string& password) {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     constexpr unsigned count = sizeof(alphabet) - 1;
     password.clear();
@@ -46,8 +48,6 @@ bool RandomPassword(std::string& password) {
     }
     return true;
 }
-
-} // namespace
 
 bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
     if (CStateFiles::Exists(HashFile(stateDir))) return true;

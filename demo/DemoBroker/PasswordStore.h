@@ -22,6 +22,9 @@ public:
     // credentials note (both 0600). Does nothing when the hash file exists.
     static bool CreateIfMissing(const std::string& stateDir);
 
+    // Letters and digits that cannot be mistaken for one another, drawn without bias.
+    static bool RandomPassword(std::string& password);
+
     bool Load(const std::string& stateDir);
     // A trading user's login; counts wrong passwords towards the lock.
     Result Check(const std::string& userId, const std::string& password);

@@ -65,12 +65,14 @@ CTrReply Login(CBrokerState& state, CMainSession& session, const CTrRequest& req
     session.userId = user->id;
     session.loginKind = user->loginKind;
     std::fprintf(stderr, "main: %s logged in\n", user->id.c_str());
-    return {BROKER_OK, MakeLoginReply(*user, session.mainPort)};
+    return {BROKER_OK,
+            MakeLoginReply(*user, session.mainPort, state.BusPort(), state.BusUsers().PasswordOf(user->id))};
 }
 
 } // namespace
 
-std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort) {
+std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort, uint16_t busPort,
+                           const std::string& busPassword) {
     std::string reply;
     reply += PadField(user.id, 10);
     reply += PadField(user.secondId, 10);
@@ -84,11 +86,20 @@ std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort) {
     reply += "001";                           // 70 code K
     reply += user.loginKind == 2 ? "Y" : "N"; // 73 kind flag
     reply += "N0YY";                          // 74-77 notice, logout notice, warrant, market-order consent
-    reply += "0";                             // 78 no message bus yet
+    if (busPort) {
+        reply += "1"; // 78 bus on
+        reply += PadField("nats://127.0.0.1:" + std::to_string(busPort), 63);
+        reply += PadField("demo", 16);
+        reply += PadField(user.id, 16);
+        reply += PadField(busPassword, 16);
+        reply += "5000"; // connect time-out, ms
+    } else {
+        reply += "0"; // 78 bus off
+    }
     reply += std::string(218 - reply.size(), ' ');
     reply += PadField("S1/127.0.0.1:" + std::to_string(mainPort) + "/" + user.id, 32);
-    reply += std::string(32, ' '); // 250 cache name
-    reply += "0";                  // 282 compression level
+    reply += PadField(busPort ? "demo_lvc" : "", 32); // 250 cache name
+    reply += "0";                                     // 282 compression level
     reply += PadField(kJsonTrList, 100);
     return reply;
 }

@@ -1,20 +1,22 @@
 // The demo broker.
 //   DemoBroker --init --state DIR --install ROOT   once per installation: keys, users, served tree,
 //                                                  and the key fingerprints pinned in ROOT/Config
-//   DemoBroker --state DIR --install ROOT          runs the servers on free 127.0.0.1 ports, writes
+//   DemoBroker --state DIR --install ROOT [--bus-port P]
+//                                                  runs the servers on free 127.0.0.1 ports, writes
 //                                                  them into ROOT/Data/PelionData.xml and prints
 //                                                  "DemoBroker ready main=<port> file=<port> proxy=<port>"
 // Passwords are never taken from or shown on the command line: the users' passwords are drawn
-// by --init and written once to DIR/demo-credentials.ini.
+// by --init and written once to DIR/demo-credentials.ini. --init also writes DIR/nats-server.conf
+// with the bus users and their rights; the bus passwords stay in DIR/bus-users.ini.
 
 #include "BrokerState.h"
 #include "BrokerTrs.h"
 #include "ConnectProxy.h"
+#include "DemoUsers.h"
 #include "FileServer.h"
 #include "MainServer.h"
 #include "PelionDataFile.h"
 #include "TrRegistry.h"
-#include "DemoUsers.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
 
@@ -55,8 +57,12 @@ int main(int argc, char** argv) {
     QCommandLineOption install("install", "The installation root to serve and configure.", "ROOT");
     QCommandLineOption segment("segment-size", "Main-server replies longer than this go in segments.",
                                "BYTES", "16384");
+    QCommandLineOption bus("bus-port",
+                           "The port of the nats-server on 127.0.0.1 (run from the state folder's "
+                           "nats-server.conf); without it the login reply leaves the bus off.",
+                           "PORT");
     QCommandLineOption compress("compress-replies", "Deflate main-server reply bodies (a test switch).");
-    parser.addOptions({init, state, install, segment, compress});
+    parser.addOptions({init, state, install, segment, bus, compress});
     parser.process(app);
     const std::string stateDir = parser.value(state).toStdString();
     const std::string installRoot = parser.value(install).toStdString();
@@ -72,10 +78,19 @@ int main(int argc, char** argv) {
     const uint segmentSize = parser.value(segment).toUInt(&sizeOk);
     if (!sizeOk || segmentSize == 0) return Fail("--segment-size takes a positive number");
 
+    uint16_t busPort = 0;
+    if (parser.isSet(bus)) {
+        const uint port = parser.value(bus).toUInt(&sizeOk);
+        if (!sizeOk || port == 0 || port > 65535) return Fail("--bus-port takes a port number");
+        busPort = uint16_t(port);
+    }
+
     CBrokerState broker;
     if (!broker.Load(stateDir, error)) return Fail(error);
+    broker.SetBusPort(busPort);
     // One market behind every service, moving while the broker runs.
-    CDemoMarket market(CReferenceFile::Shipped(), [] { return QDateTime::currentDateTime(); }, TradingAccounts);
+    CDemoMarket market(
+        CReferenceFile::Shipped(), [] { return QDateTime::currentDateTime(); }, TradingAccounts);
     market.Start();
     CTrRegistry registry;
     RegisterSessionTrs(registry, broker);

@@ -3,8 +3,10 @@
 
 #include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
+#include "NatsServer.h"
 #include "ZelCommon/EnvMgr.h"
 #include "Zlib.h"
+#include "msgbus/BusSession.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,54 @@ protected:
     std::unique_ptr<CDemoBrokerFixture> m_broker;
     CClientCrypto m_crypto;
 };
+
+// With the bus running, the login reply names it and the user's own bus credentials, which the
+// bus accepts.
+TEST_F(MainServerTest, LoginReplyNamesTheRunningBus) {
+    m_broker->Stop();
+    NatsServer bus;
+    ASSERT_TRUE(
+        bus.StartConfig(m_broker->State() + "/nats-server.conf", m_broker->State() + "/nats-server.log"));
+    ASSERT_TRUE(m_broker->Start({"--bus-port", QString::number(bus.Port())})) << m_broker->Output();
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    CBrokerReply login = Login(client, "DEMO01", m_broker->Password("DEMO01"));
+    ASSERT_EQ(login.header.errorCode, 0u);
+    const std::string reply = m_crypto.Open(login.body);
+    ASSERT_EQ(reply.size(), 383u);
+    const std::string password =
+        CProfile::GetString(m_broker->State() + "/bus-users.ini", "DEMO01", "Password");
+    ASSERT_FALSE(password.empty());
+    EXPECT_EQ(reply[78], '1');
+    EXPECT_EQ(reply.substr(79, 63), Field(bus.Url(), 63));
+    EXPECT_EQ(reply.substr(142, 16), Field("demo", 16));
+    EXPECT_EQ(reply.substr(158, 16), Field("DEMO01", 16));
+    EXPECT_EQ(reply.substr(174, 16), Field(password, 16));
+    EXPECT_EQ(reply.substr(190, 4), "5000");
+    EXPECT_EQ(reply.substr(250, 32), Field("demo_lvc", 32));
+    EXPECT_EQ(reply[282], '0');
+    // The password is the user's own: the bus lets DEMO01 in with it, and nobody else.
+    CBusContext context;
+    auto connects = [&](const std::string& user) {
+        const std::string host = reply.substr(79, 63).substr(0, bus.Url().size());
+        const char* props[] = {"SESSION_HOST",
+                               host.c_str(),
+                               "SESSION_VPN_NAME",
+                               "demo",
+                               "SESSION_USERNAME",
+                               user.c_str(),
+                               "SESSION_PASSWORD",
+                               password.c_str(),
+                               "SESSION_CONNECT_TIMEOUT_MS",
+                               "3000",
+                               nullptr,
+                               nullptr};
+        std::unique_ptr<CBusSession> session;
+        return CBusSession::Create(props, context, {}, session) == kBusOk && session->Connect() == kBusOk;
+    };
+    EXPECT_TRUE(connects("DEMO01"));
+    EXPECT_FALSE(connects("DEMO00023"));
+}
 
 TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     CBrokerClient client(m_broker->MainPort());

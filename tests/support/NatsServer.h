@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -39,12 +41,17 @@ public:
 
     // port 0 lets the server choose a free one. False when it did not come up within 10 s.
     bool Start(int port = 0) {
+        const std::string log = (m_dir.path() / "nats.log").string();
+        return StartConfig(m_dir.Write("nats.conf", Config(port, log)).string(), log);
+    }
+
+    // Runs a configuration written elsewhere (which must listen on 127.0.0.1 and log to log).
+    bool StartConfig(const std::string& conf, const std::string& log) {
         Stop();
         const std::string binary = Binary();
         if (binary.empty()) return false;
-        const std::string log = (m_dir.path() / "nats.log").string();
         std::filesystem::remove(log);
-        const std::string conf = m_dir.Write("nats.conf", Config(port, log)).string();
+        m_log = log;
         std::vector<std::string> args{binary, "-c", conf};
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -66,7 +73,7 @@ public:
         if (m_pid < 0) return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            const std::string text = m_dir.Read("nats.log");
+            const std::string text = ReadFile(log);
             const std::string marker = "Listening for client connections on 127.0.0.1:";
             const size_t at = text.find(marker);
             if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
@@ -103,9 +110,13 @@ public:
     int Port() const { return m_port; }
     std::string HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
     std::string Url() const { return "nats://" + HostPort(); }
-    std::string LogText() const { return m_dir.Read("nats.log"); }
+    std::string LogText() const { return ReadFile(m_log); }
 
 private:
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     static std::string Quoted(const std::string& text) {
         std::string out = "\"";
         for (char c : text) {
@@ -142,4 +153,5 @@ private:
     TempDir m_dir;
     pid_t m_pid = 0;
     int m_port = 0;
+    std::string m_log;
 };

@@ -1,0 +1,44 @@
+#include "CodeLists.h"
+
+#include <algorithm>
+
+namespace {
+
+// "SUB/<group>/<suffix>" -> suffix; empty when the topic is not of that form.
+std::string SuffixOf(const std::string& topic) {
+    if (topic.rfind("SUB/", 0) != 0) return {};
+    const size_t slash = topic.find('/', 4);
+    if (slash == std::string::npos || slash == 4) return {};
+    return topic.substr(slash + 1);
+}
+
+} // namespace
+
+std::string CCodeLists::Apply(const std::string& topic, const std::string& text) {
+    const std::string suffix = SuffixOf(topic);
+    if (suffix.empty() || text.empty()) return "ERR";
+    std::vector<std::pair<char, std::string>> changes;
+    for (size_t at = 0; at < text.size();) {
+        const char sign = text[at];
+        if (sign != '+' && sign != '-') return "ERR";
+        const size_t end = std::min(text.find_first_of("+-", at + 1), text.size());
+        std::string code = text.substr(at + 1, end - at - 1);
+        if (code.empty() || code.find_first_of(" \t\r\n") != std::string::npos) return "ERR";
+        changes.emplace_back(sign, std::move(code));
+        at = end;
+    }
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string>& list = m_lists[suffix];
+    for (const auto& [sign, code] : changes) {
+        auto found = std::find(list.begin(), list.end(), code);
+        if (sign == '+' && found == list.end()) list.push_back(code);
+        if (sign == '-' && found != list.end()) list.erase(found);
+    }
+    return "OK";
+}
+
+std::vector<std::string> CCodeLists::CodesOf(const std::string& suffix) const {
+    std::lock_guard lock(m_mutex);
+    auto found = m_lists.find(suffix);
+    return found == m_lists.end() ? std::vector<std::string>() : found->second;
+}

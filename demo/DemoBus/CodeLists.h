@@ -1,0 +1,21 @@
+#pragma once
+// The code lists of the client sessions: a request on "SUB/<group>/<suffix>" carries a run of
+// "+code" and "-code" that adds codes to or drops them from the list of that suffix (one list per
+// client session). The snapshot batches for the session are made from its list.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CCodeLists {
+public:
+    // Applies a request; "OK", or "ERR" (and the list unchanged) for a topic or text out of form.
+    std::string Apply(const std::string& topic, const std::string& text);
+    // The codes of a suffix in the order they were added; empty when there is none.
+    std::vector<std::string> CodesOf(const std::string& suffix) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::vector<std::string>> m_lists;
+};
