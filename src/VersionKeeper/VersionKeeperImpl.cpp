@@ -212,7 +212,7 @@ void CVersionKeeperImpl::RunUpdate() {
         OnUi([this] {
             if (m_dialog) m_dialog->EnableButton("Cancel", false);
         });
-        ApplyFiles();
+        if (!ApplyFiles()) return FinishFailed();
         OnUi([this] {
             if (m_dialog) m_dialog->SetStatus("更新版次資料...");
         });
@@ -243,7 +243,8 @@ bool CVersionKeeperImpl::InstallTable() {
 void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::string& segment) {
     {
         std::lock_guard lock(m_mutex);
-        m_replyState = Pending;
+        // A Cancel pressed between two requests still ends the next wait.
+        if (m_replyState != Cancelled) m_replyState = Pending;
         m_signalled = false;
     }
     OnUi([this] { m_timer.start(m_timeOut); });
@@ -421,7 +422,7 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
     return true;
 }
 
-void CVersionKeeperImpl::ApplyFiles() {
+bool CVersionKeeperImpl::ApplyFiles() {
     OnUi([this] {
         if (m_dialog) m_dialog->SetStatus("正在更新檔案…");
     });
@@ -431,21 +432,46 @@ void CVersionKeeperImpl::ApplyFiles() {
     CVersionInfoArray entries;
     table.GetEntries(mainVersion, entries);
     table.Close();
+    const int total = int(entries.size() + kMasterFiles.size());
+    OnUi([this, total] {
+        if (!m_dialog) return;
+        m_dialog->SetFileName("");
+        m_dialog->SetTotal(total);
+        m_dialog->ResetFileBar();
+    });
     const std::string root = CEnvMgr::GetMainDirEx();
     const std::string down = CEnvMgr::GetDownDir();
+    bool ok = true;
     for (const CVersionInfo& entry : entries) {
+        OnUi([this] {
+            if (m_dialog) m_dialog->AddReceived(1);
+        });
         if (std::atol(entry.rerun.c_str()) != 0 || !IsAllowedTarget(root, entry)) continue;
         const fs::path source = CZelPath::Resolve(TargetOf(down, entry));
         std::error_code ec;
         if (!fs::exists(source, ec)) continue;
         const std::string target = TargetOf(root, entry);
-        if (!fs::copy_file(source, CZelPath::Resolve(target), fs::copy_options::overwrite_existing, ec))
+        // A file that cannot be replaced fails the run, so that the old table keeps asking for it.
+        if (!fs::copy_file(source, CZelPath::Resolve(target), fs::copy_options::overwrite_existing, ec)) {
+            ok = false;
             continue;
+        }
         const std::string name = WithoutGz(entry.name);
         if (name == "w1mast.dat" || name == "w2mast.dat") AppendToSmast(root, target);
         fs::remove(source, ec);
     }
-    for (const char* name : kMasterFiles)
-        InstallMasterFile(name);
-    InstallMasterFile("account.dat.gz");
+    const auto install = [&](const std::string& name) {
+        std::error_code ec;
+        if (fs::exists(CZelPath::Resolve(down + "/data/master/" + WithoutGz(name)), ec) &&
+            !InstallMasterFile(name))
+            ok = false;
+    };
+    for (const char* name : kMasterFiles) {
+        OnUi([this] {
+            if (m_dialog) m_dialog->AddReceived(1);
+        });
+        install(name);
+    }
+    install("account.dat.gz");
+    return ok;
 }

@@ -45,7 +45,7 @@ private:
     bool FetchServerTable();
     bool DownloadFiles(CVersionInfoArray& list);
     bool FetchList(CVersionInfoArray& list, size_t start);
-    void ApplyFiles();
+    bool ApplyFiles();
     void RequestFile(const std::string& path, const std::string& name);
     void SendFileRequest(const std::string& key, const std::string& segment);
     int WaitReply();

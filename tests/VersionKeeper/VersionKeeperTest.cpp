@@ -190,19 +190,20 @@ TEST_F(VersionKeeperTest, RunInstallsChangedFilesLeavesRerunFilesAndKeepsSignedT
               relay.requests.end());
 }
 
-TEST_F(VersionKeeperTest, TamperedTableOrFileFailsAndKeepsOldTable) {
-    for (const char* tampered : {"table", "file"}) {
+TEST_F(VersionKeeperTest, TamperedTableOrFileOrUnwritableTargetFailsAndKeepsOldTable) {
+    for (const std::string tampered : {"table", "file", "target"}) {
         SCOPED_TRACE(tampered);
         m_dir.Write("Data/ZelVerTbl.fgx", "old");
+        // A folder where the file goes cannot be replaced by a copy, not even by root.
+        if (tampered == "target") std::filesystem::create_directories(m_dir.path() / "Form/a.fgx");
         PromptRecorder prompts;
         Relay relay;
-        Serve(relay, {{"form", "a.fgx", "0", "form a"}}, std::string(tampered) == "file" ? "form/a.fgx" : "");
-        if (std::string(tampered) == "table") relay.files["./ZelVerTbl.fgx"] += " ";
+        Serve(relay, {{"form", "a.fgx", "0", "form a"}}, tampered == "file" ? "form/a.fgx" : "");
+        if (tampered == "table") relay.files["./ZelVerTbl.fgx"] += " ";
         EXPECT_EQ(Run(relay).second, 0);
         EXPECT_EQ(m_dir.Read("Data/ZelVerTbl.fgx"), "old");
-        EXPECT_FALSE(Exists("Form/a.fgx"));
-        EXPECT_TRUE(std::filesystem::is_empty(m_dir.path() / "Temp/Down") ||
-                    !Exists("Temp/Down/ZelVerTbl.fgx"));
+        EXPECT_FALSE(std::filesystem::is_regular_file(m_dir.path() / "Form/a.fgx"));
+        EXPECT_FALSE(Exists("Temp/Down/ZelVerTbl.fgx"));
     }
 }
 
