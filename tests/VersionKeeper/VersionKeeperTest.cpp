@@ -229,7 +229,14 @@ TEST_F(VersionKeeperTest, CancelWhileWaitingEndsTheRunAndEmptiesDownloads) {
     m_destroy(keeper);
 }
 
-TEST_F(VersionKeeperTest, DestroyIgnoresNull) {
+TEST_F(VersionKeeperTest, MissingUserTypeFileIsReportedAndNullDestroyIgnored) {
+    std::filesystem::remove(m_dir.path() / "Data/ZelUserType.xml");
+    PromptRecorder prompts;
+    IVersionKeeper* keeper = m_create();
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_EQ(prompts.prompts[0].text.rfind("File Open Error ", 0), 0u);
+    EXPECT_NE(prompts.prompts[0].text.find("ZelUserType.xml"), std::string::npos);
+    m_destroy(keeper);
     m_destroy(nullptr);
 }
 
