@@ -1,0 +1,243 @@
+#include "IVersionKeeper.h"
+#include "IZelCmpr.h"
+#include "PromptRecorder.h"
+#include "ServerPacketHeader.h"
+#include "TempDir.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ModuleLoader.h"
+#include "versign/VerSign.h"
+#include "winmsg/WinMsg.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+std::string Gzip(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::string out(compressBound(uLong(text.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+const char* const kMaster[] = {"smast",   "w1mast",     "w2mast",     "sinfo",      "tmast",   "fmast",
+                               "ff_mast", "ff_mastn",   "omast",      "fo_mast",    "fmast_o", "fmast_y",
+                               "omast_y", "gbhk_pmast", "gbhk_omast", "gbhk_amast", "emast",   "Ecocode"};
+
+// The communications window as the keeper sees it: answers the file-server check and serves each
+// requested segment from a signed tree held in memory, in segments of kSegment bytes.
+class Relay {
+public:
+    static constexpr size_t kSegment = 64;
+    std::map<std::string, std::string> files; // key without the user type's folder -> bytes
+    std::vector<std::string> requests;
+    bool silent = false;
+    std::pair<int, int> done{-1, -1}; // UM_VERSION_DONE: wParam, lParam
+
+    Relay()
+        : m_window([this](const CMsg& msg) -> int64_t {
+              if (msg.message == UM_FILESERVER_STATUS) return 0;
+              if (msg.message == UM_VERSION_DONE) done = {int(msg.wParam), int(msg.lParam)};
+              if (msg.message != zel::WM_COPYDATA || msg.copyId != 8) return 0;
+              const std::string body(msg.data.substr(ServerPacketHeader::kSize));
+              const std::string key = body.substr(0, body.find('\x01'));
+              const int segment = std::atoi(body.c_str() + key.size() + 1);
+              const auto* header = reinterpret_cast<const uint8_t*>(msg.data.data());
+              const zel::HWND requester =
+                  zel::wire::GetBE<uint32_t>(header + ServerPacketHeader::kRequesterWindow);
+              requests.push_back(key + "#" + std::to_string(segment));
+              if (!silent)
+                  QTimer::singleShot(0, [this, key, segment, requester] { Reply(key, segment, requester); });
+              return 1;
+          }) {
+        m_window.SetName(CEnvMgr::GetZelWndName("Zelta_PELION"));
+    }
+
+private:
+    void Reply(const std::string& key, int segment, zel::HWND requester) {
+        std::string local = key.rfind("Orvexa2/", 0) == 0 ? key.substr(8) : key;
+        ServerPacketHeader header;
+        const auto file = files.find(local);
+        header.errorCode = file == files.end() ? 404 : 0;
+        std::string packet(ServerPacketHeader::kSize, '\0');
+        header.Write(reinterpret_cast<uint8_t*>(packet.data()));
+        if (file != files.end()) {
+            const std::string& bytes = file->second;
+            const size_t at = size_t(segment) * kSegment;
+            const std::string data = at < bytes.size() ? bytes.substr(at, kSegment) : "";
+            const bool more = at + kSegment < bytes.size();
+            packet += key + "\x01" + std::to_string(segment) + "\x01" + (more ? "1" : "0") + "\x01" +
+                      std::to_string(bytes.size()) + "\x01" + data + "\0";
+            packet.push_back('\0');
+        }
+        CWinMsg::SendCopyData(requester, m_window.GetHwnd(), 9, packet);
+    }
+    CMsgWindow m_window;
+};
+
+class VersionKeeperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string root = m_dir.str();
+        std::filesystem::create_directories(m_dir.path() / "Bin");
+        std::filesystem::create_directories(m_dir.path() / "Config");
+        for (const char* module : {"libZelCmpr.so"})
+            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + module,
+                                            m_dir.path() / "Bin" / module);
+        m_dir.Write("Data/ZelUserType.xml", "<ROOT><NODE NAME='x' VALUE='12'/></ROOT>");
+        CEnvMgr::Reset(root + "/Bin/VersionKeeperTests");
+        ASSERT_TRUE(CVerSign::GenerateKey(m_key));
+        m_dir.Write("Config/ZelCrypto.ini",
+                    "[VersionKey]\nFingerprint=" +
+                        CVerSign::FingerprintText(CVerSign::FingerprintOf(CVerSign::PublicKeyOf(m_key))) +
+                        "\n");
+        ASSERT_TRUE(m_codecModule.Load("ZelCmpr", std::string(ZEL_BINARY_DIR) + "/Bin"));
+        m_codec = m_codecModule.Function<IZelCmpr* (*)()>("CreateZelCmpr")();
+        ASSERT_TRUE(m_keeperModule.Load("VersionKeeper", std::string(ZEL_BINARY_DIR) + "/Bin"));
+        m_create = m_keeperModule.Function<IVersionKeeper* (*)()>("CreateVersionKeeper");
+        m_destroy = m_keeperModule.Function<void (*)(IVersionKeeper*)>("DestroyVersionKeeper");
+        ASSERT_TRUE(m_create && m_destroy);
+    }
+    void TearDown() override {
+        m_codecModule.Function<void (*)(IZelCmpr*)>("DestroyZelCmpr")(m_codec);
+        CEnvMgr::Reset();
+    }
+
+    // A served tree: the signed table with its entries, their files, the master and account data.
+    void Serve(Relay& relay,
+               const std::vector<std::tuple<std::string, std::string, std::string, std::string>>& entries,
+               const std::string& tamperedKey = {}) {
+        std::string table = "<?xml version=\"1.0\"?>\n<ZELVERTBL><MAINVER>0000000002</MAINVER>\n";
+        for (const auto& [path, name, rerun, text] : entries) {
+            table += "<ZELVER NAME='" + name + ".gz' PATH='" + path + "' RERUN='" + rerun + "' SHA256='" +
+                     Sha(text) + "'>0000000002</ZELVER>\n";
+            relay.files[(path == "bin" ? "bin_2019" : path) + "/" + name + ".gz"] =
+                Gzip(path + "/" + name == tamperedKey ? text + "x" : text);
+        }
+        for (const char* master : kMaster) {
+            const std::string text = std::string(master) + " line\n";
+            table += "<DATAFILE NAME='" + std::string(master) + ".dat' PATH='data/master' SHA256='" +
+                     Sha(text) + "'/>\n";
+            relay.files["data/master/" + std::string(master) + ".dat.gz"] = Gzip(text);
+        }
+        table += "</ZELVERTBL>\n";
+        relay.files["./ZelVerTbl.fgx"] = table;
+        relay.files["./ZelVerTbl.sig"] = CVerSign::Sign(m_key, table);
+        const std::string account = Gzip("account u1\n");
+        relay.files["acnt/u1/account.dat.gz"] = account;
+        relay.files["acnt/u1/account.dat.gz.sig"] = CVerSign::Sign(m_key, account);
+    }
+    static std::string Sha(const std::string& text) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    }
+
+    // Runs one check to its UM_VERSION_DONE.
+    std::pair<int, int> Run(Relay& relay) {
+        IVersionKeeper* keeper = m_create();
+        keeper->Init("u1", m_codec, int(ServerPacketHeader::kSize));
+        EXPECT_EQ(keeper->CheckVersion(""), 1);
+        QDeadlineTimer deadline(20000);
+        while (relay.done.first < 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        m_destroy(keeper);
+        return relay.done;
+    }
+    bool Exists(const std::string& relative) { return std::filesystem::exists(m_dir.path() / relative); }
+
+    TempDir m_dir;
+    std::string m_key;
+    CModuleLoader m_codecModule, m_keeperModule;
+    IZelCmpr* m_codec = nullptr;
+    IVersionKeeper* (*m_create)() = nullptr;
+    void (*m_destroy)(IVersionKeeper*) = nullptr;
+};
+
+TEST_F(VersionKeeperTest, RunInstallsChangedFilesLeavesRerunFilesAndKeepsSignedTable) {
+    PromptRecorder prompts;
+    Relay relay;
+    Serve(relay, {{"form", "a.fgx", "0", "form a"}, {"bin", "x.so", "1", "program x"}});
+    // The communications window is reached by its title; the keeper posts UM_VERSION_DONE there.
+    EXPECT_EQ(Run(relay), (std::pair<int, int>{1, 2}));
+    EXPECT_TRUE(prompts.prompts.empty()) << prompts.prompts.front().text;
+    EXPECT_EQ(m_dir.Read("Form/a.fgx"), "form a");
+    EXPECT_FALSE(Exists("Bin/x.so"));
+    EXPECT_EQ(m_dir.Read("Temp/Down/Bin/x.so"), "program x");
+    EXPECT_EQ(m_dir.Read("Data/master/smast.dat"), "smast line\nw1mast line\nw2mast line\n");
+    EXPECT_EQ(m_dir.Read("Data/master/account.dat"), "account u1\n");
+    EXPECT_TRUE(CVerSign::VerifyFile(m_dir.str() + "/Data/ZelVerTbl.fgx"));
+    EXPECT_NE(std::find(relay.requests.begin(), relay.requests.end(), "Orvexa2/form/a.fgx.gz#0"),
+              relay.requests.end());
+    EXPECT_NE(std::find(relay.requests.begin(), relay.requests.end(), "acnt/u1/account.dat.gz#0"),
+              relay.requests.end());
+    // The 64-byte segments of the table were asked for one after another.
+    EXPECT_NE(std::find(relay.requests.begin(), relay.requests.end(), "Orvexa2/./ZelVerTbl.fgx#2"),
+              relay.requests.end());
+}
+
+TEST_F(VersionKeeperTest, TamperedTableOrFileOrUnwritableTargetFailsAndKeepsOldTable) {
+    for (const std::string tampered : {"table", "file", "target"}) {
+        SCOPED_TRACE(tampered);
+        m_dir.Write("Data/ZelVerTbl.fgx", "old");
+        // A folder where the file goes cannot be replaced by a copy, not even by root.
+        if (tampered == "target") std::filesystem::create_directories(m_dir.path() / "Form/a.fgx");
+        PromptRecorder prompts;
+        Relay relay;
+        Serve(relay, {{"form", "a.fgx", "0", "form a"}}, tampered == "file" ? "form/a.fgx" : "");
+        if (tampered == "table") relay.files["./ZelVerTbl.fgx"] += " ";
+        EXPECT_EQ(Run(relay).second, 0);
+        EXPECT_EQ(m_dir.Read("Data/ZelVerTbl.fgx"), "old");
+        EXPECT_FALSE(std::filesystem::is_regular_file(m_dir.path() / "Form/a.fgx"));
+        EXPECT_FALSE(Exists("Temp/Down/ZelVerTbl.fgx"));
+    }
+}
+
+TEST_F(VersionKeeperTest, CancelWhileWaitingEndsTheRunAndEmptiesDownloads) {
+    PromptRecorder prompts;
+    Relay relay;
+    relay.silent = true;
+    IVersionKeeper* keeper = m_create();
+    keeper->Init("u1", m_codec, int(ServerPacketHeader::kSize));
+    EXPECT_EQ(keeper->CheckVersion(""), 1);
+    QDeadlineTimer deadline(20000);
+    while (relay.requests.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(relay.requests.empty());
+    // Cancel as the progress window reports it.
+    const zel::HWND keeperWnd = CWinMsg::FindWindow("VersionKeeperWnd");
+    ASSERT_NE(keeperWnd, 0u);
+    CWinMsg::PostMessage(keeperWnd, 2036, 0, 2);
+    while (relay.done.first < 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(relay.done, (std::pair<int, int>{0, 0}));
+    EXPECT_FALSE(Exists("Temp/Down/ZelVerTbl.fgx"));
+    m_destroy(keeper);
+}
+
+TEST_F(VersionKeeperTest, MissingUserTypeFileIsReportedAndNullDestroyIgnored) {
+    std::filesystem::remove(m_dir.path() / "Data/ZelUserType.xml");
+    PromptRecorder prompts;
+    IVersionKeeper* keeper = m_create();
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_EQ(prompts.prompts[0].text.rfind("File Open Error ", 0), 0u);
+    EXPECT_NE(prompts.prompts[0].text.find("ZelUserType.xml"), std::string::npos);
+    m_destroy(keeper);
+    m_destroy(nullptr);
+}
+
+} // namespace
