@@ -3,7 +3,6 @@
 
 #include "ZelForm.h"
 
-#include "IZelScript.h"
 #include "ZelCommon/Prompt.h"
 
 #include <QWidget>
@@ -87,10 +86,7 @@ int CZelForm::GetProperty(const std::string& path, std::string& value) {
 }
 
 void CZelForm::RunScript(const char* event, const char* arguments) {
-    if (!m_pScript || !event) return;
-    auto it = m_mapEvent.find(event);
-    if (it == m_mapEvent.end() || !it->second || it->second->m_strScript.empty()) return;
-    m_pScript->RunFunction(it->second->m_strScript, arguments ? arguments : "");
+    if (event) FireEvent(event, arguments ? arguments : "");
 }
 
 void CZelForm::OnClose() {
