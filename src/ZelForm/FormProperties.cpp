@@ -3,6 +3,9 @@
 
 #include "ZelForm.h"
 
+#include "IZelMainFrame.h"
+#include "IZelMenu.h"
+
 #include "ZelCommon/Prompt.h"
 
 #include <QWidget>
@@ -96,8 +99,22 @@ void CZelForm::OnClose() {
 void CZelForm::RunOnLoad() {
     RunScript("ONLOAD", "");
     m_bLoaded = 1;
-    for (const auto& [name, control] : m_mapControls)
+    std::vector<std::string> subFormCodes;
+    for (const auto& [name, control] : m_mapControls) {
         control->AfterOpen();
+        if (control->GetControlClass() == "ZelFormCtrl") control->GetFormTrList(subFormCodes);
+    }
+    IZelMenu* menu = m_pMainFrame ? m_pMainFrame->GetMainMenu() : nullptr;
+    if (!menu) return;
+    ZelMenu* item = menu->GetMenuItemByCode(m_pMenuNode ? m_pMenuNode->m_strTRCode : m_strFormCode);
+    if (!item) return;
+    // Screens the user built (codes above "9000", byte order) are not counted; "9999" is.
+    const bool userScreen =
+        m_pMenuNode && m_pMenuNode->m_strTRCode > "9000" && m_pMenuNode->m_strTRCode != "9999";
+    if (!userScreen) m_pMainFrame->IncOpenForm(item->m_strTRCode, item->m_strDisp);
+    for (const std::string& code : subFormCodes)
+        if (ZelMenu* subItem = menu->GetMenuItemByCode(code))
+            m_pMainFrame->IncOpenForm(code, subItem->m_strDisp);
 }
 
 void CZelForm::RunGlobalMessage(const char* type, const char* property, const char* value) {
@@ -106,11 +123,10 @@ void CZelForm::RunGlobalMessage(const char* type, const char* property, const ch
         const std::string controlClass = control->GetControlClass();
         if (controlClass == type && !control->SetPropA(property, value)) control->ExecProp(property, value);
         if (controlClass == "ZelFormCtrl") {
-            if (IZelForm* form = control->GetControlsForm())
-                static_cast<CZelForm*>(form)->RunGlobalMessage(type, property, value);
+            if (IZelForm* form = control->GetControlsForm()) form->RunGlobalMessage(type, property, value);
         } else if (controlClass == "ZelDynTabFormCtrl") {
             for (int index = 0; IZelForm* form = control->GetControlsFormAt(index); ++index)
-                static_cast<CZelForm*>(form)->RunGlobalMessage(type, property, value);
+                form->RunGlobalMessage(type, property, value);
         }
     }
 }

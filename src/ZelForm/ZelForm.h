@@ -8,7 +8,6 @@
 #include "ZelCommon/ScriptData.h"
 #include "ZelCtrls/ZelControl.h"
 #include "ZelItem.h"
-#include "ZelMsg.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -119,19 +118,19 @@ public:
     void setSizeState(const std::string&, int) {}
 
     // Properties of any control by "owner.property"; 1 on success, 0 after a message.
-    int SetProperty(const std::string& path, const std::string& value);
-    int GetProperty(const std::string& path, std::string& value);
+    int SetProperty(const std::string& path, const std::string& value) override;
+    int GetProperty(const std::string& path, std::string& value) override;
     // Runs the script function of one of the form's events with the argument text.
-    void RunScript(const char* event, const char* arguments);
-    void OnClose();
-    void RunOnLoad();
+    void RunScript(const char* event, const char* arguments) override;
+    void OnClose() override;
+    void RunOnLoad() override;
     int IsLoaded() const { return m_bLoaded; }
     // Sets a property on every control of a type, down through sub-forms.
-    void RunGlobalMessage(const char* type, const char* property, const char* value);
+    void RunGlobalMessage(const char* type, const char* property, const char* value) override;
 
     // Window and input, as the host hands them on.
-    long WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
-    int PreTranslateMessage(zel::MSG* message);
+    long WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) override;
+    int PreTranslateMessage(zel::MSG* message) override;
     // Draws the windowless controls, bottom first.
     void OnDraw(QPainter* painter) override;
     void SetTabOrder();

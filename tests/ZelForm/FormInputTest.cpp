@@ -2,6 +2,8 @@
 // drawing, keys and Tab, drops, hit tests, layers and rescaling.
 
 #include "FormFixture.h"
+#include "IZelMenu.h"
+#include "MainFrameDouble.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
 
@@ -60,6 +62,48 @@ template <const char* Type> IZelControl* CreateKind() {
 void DestroyKind(IZelControl* control) {
     delete control;
 }
+// A main menu that knows some screen codes, and a frame that hands it out and records what
+// the form reports as opened.
+class CMenuDouble : public IZelMenu {
+public:
+    void SetFileName(const std::string&) override {}
+    void Open() override {}
+    ZelMenu* GetMenuItemByCode(const std::string& code) override {
+        auto it = items.find(code);
+        return it == items.end() ? nullptr : &it->second;
+    }
+    void SetMenu(QMenuBar*) override {}
+    void SetUserRight(const uint32_t*, int) override {}
+    int IsItemAllowed(ZelMenu*) override { return 1; }
+    std::map<std::string, ZelMenu> items;
+};
+class COpenFormFrame : public CMainFrameDouble {
+public:
+    IZelMenu* GetMainMenu() override { return &menu; }
+    void IncOpenForm(const std::string& key, const std::string& value) override {
+        reported.push_back(key + "=" + value);
+    }
+    CMenuDouble menu;
+    std::vector<std::string> reported;
+};
+
+// A sub-form control that names the request codes of its form.
+class CSubFormControl : public CZelControl {
+public:
+    CSubFormControl() { m_strClassName = "ZelFormCtrl"; }
+    void AfterOpen() override { ++afterOpen; }
+    void GetFormTrList(std::vector<std::string>& codes) override {
+        codes.insert(codes.end(), {"T100", "T999"});
+    }
+    int afterOpen = 0;
+};
+IZelControl* CreateSubForm() {
+    return new CSubFormControl;
+}
+void DestroySubForm(IZelControl* control) {
+    delete control;
+}
+
 constexpr char kCombo[] = "ZelCodeComboCtrl", kOption[] = "ZelFuOptComboCtrl", kEditKind[] = "ZelEdit",
                kSub[] = "ZelFormCtrl", kTabs[] = "ZelDynTabFormCtrl", kGrid[] = "ZelGridCtrl",
                kLabel[] = "ZelLabelKind";
@@ -209,6 +253,48 @@ TEST_F(FormInput, ScriptEventsCarryTheirArgumentTexts) {
     EXPECT_EQ(form.getSizeState("SIZESTATE"), 1);
     m_host->setParent(nullptr);
     form.ClearAll();
+}
+
+TEST_F(FormInput, LoadReportsTheOpenedScreenAndItsSubFormsRequestsToTheFrame) {
+    COpenFormFrame frame;
+    frame.controls = std::move(m_frame->GetControlInfo());
+    auto info = std::make_unique<_ZELCTRLINFO>();
+    info->m_strName = "ZelFormCtrl";
+    info->m_pfnCreate = reinterpret_cast<void*>(&CreateSubForm);
+    info->m_pfnDestroy = reinterpret_cast<void*>(&DestroySubForm);
+    frame.controls["ZelFormCtrl"] = std::move(info);
+    for (const char* code : {"S001", "9000", "9001", "9999", "91", "10000", "T100"})
+        frame.menu.items[code] = ZelMenu{code, code, std::string("Screen ") + code};
+    std::string text = "<FORM CODE='S001'><EVENT NAME='ONLOAD'>OnLoad</EVENT>"
+                       "<CONTROL TYPE='ZelFormCtrl' NAME='Sub'/></FORM>";
+    struct Case {
+        const char* menuCode; // "" for a form without a menu node
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"", {"S001=Screen S001", "T100=Screen T100"}},
+        {"9000", {"9000=Screen 9000", "T100=Screen T100"}},
+        {"9999", {"9999=Screen 9999", "T100=Screen T100"}},
+        {"9001", {"T100=Screen T100"}}, // a user screen is not counted, its requests are
+        {"91", {"T100=Screen T100"}},   // codes compare as bytes: "91" is a user screen
+        {"10000", {"10000=Screen 10000", "T100=Screen T100"}}, // and "10000" is not
+    };
+    for (const Case& c : cases) {
+        frame.reported.clear();
+        m_script.calls.clear();
+        CZelForm form;
+        form.Init(&frame, &m_script, nullptr, &frame.controls);
+        ZelMenu node{c.menuCode, "", ""};
+        if (*c.menuCode) form.SetZelMenuNode(&node);
+        std::string copy = text;
+        form.Load(copy);
+        form.RunOnLoad();
+        EXPECT_EQ(form.IsLoaded(), 1);
+        EXPECT_EQ(m_script.calls, std::vector<std::string>{"OnLoad()"});
+        EXPECT_EQ(dynamic_cast<CSubFormControl*>(form.GetControl("Sub"))->afterOpen, 1);
+        EXPECT_EQ(frame.reported, c.reported) << c.menuCode;
+        form.ClearAll();
+    }
+    m_frame->GetControlInfo() = std::move(frame.controls);
 }
 
 TEST_F(FormInput, TabAndArrowsWrapOverEligibleControlsInTabOrder) {
