@@ -8,6 +8,7 @@
 #include "IZelBase.h"
 #include "IZelControl.h"
 #include "ZelCtrlInfo.h"
+#include "ZelMsg.h"
 
 #include <cstdint>
 #include <ostream>
@@ -104,4 +105,21 @@ public:
     virtual int getSave(const std::string& name) = 0;
     virtual void LockUI(uint32_t flags) = 0;
     virtual uint32_t IsLockUI() = 0;
+
+    // Properties of any control by "owner.property"; 1 on success, 0 after a message.
+    virtual int SetProperty(const std::string& path, const std::string& value) = 0;
+    virtual int GetProperty(const std::string& path, std::string& value) = 0;
+    // Runs the script function of one of the form's events with the argument text.
+    virtual void RunScript(const char* event, const char* arguments) = 0;
+    virtual void OnClose() = 0;
+    // ONLOAD, then every control's AfterOpen, then the opened screens reported to the frame.
+    virtual void RunOnLoad() = 0;
+    // Sets a property on every control of a type, down through sub-forms that receive it.
+    virtual void RunGlobalMessage(const char* type, const char* property, const char* value) = 0;
+    // The host window's messages: WM_SIZE and drops (always 0), and keys before dispatch
+    // (1 when the form consumed the message).
+    virtual long WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) = 0;
+    virtual int PreTranslateMessage(zel::MSG* message) = 0;
+    // Draws the windowless controls; hosts call it from their paint.
+    virtual void OnDraw(QPainter* painter) = 0;
 };

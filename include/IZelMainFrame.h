@@ -12,6 +12,7 @@
 
 #include <ostream>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ public:
     virtual IZelForm* GetDlgBarForm(int index) = 0;
     // The codec, loaded from Bin on first use; null when it is missing.
     virtual IZelCmpr* GetZelCmpr() = 0;
+    // Screens opened in this run: a key keeps the value it was first reported with.
+    virtual void IncOpenForm(const std::string& key, const std::string& value) = 0;
+    // Copies the opened screens into out; entries already in out stay unless reported again.
+    virtual void GetOpenFormList(std::map<std::string, std::string>& out) = 0;
     // Tells the order-button library to release its class-wide caches.
     virtual void ClearZelOrderInfo() = 0;
     virtual IZelHotKey* CreateZelHotKey() = 0;

@@ -60,7 +60,7 @@ int CZelForm::Open(int useCache) {
         LoadEmptyScript();
         return 0;
     }
-    // The tab order is built by the window side of the form.
+    SetTabOrder();
     return 1;
 }
 

@@ -35,7 +35,9 @@ CZelForm::CZelForm() {
     m_rect.top = 0;
     m_rect.right = 750;
     m_rect.bottom = 430;
+    RegisterProperties();
     RegisterEvents();
+    RegisterRMenu();
     SetDefaultValue(m_defProperty);
     m_nHandle = CHandleRegistry::Instance().Register(static_cast<IZelForm*>(this));
 }

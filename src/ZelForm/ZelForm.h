@@ -96,6 +96,55 @@ public:
     // Empties what the file's variables, colour rules (and requests) created.
     void ClearData();
 
+    // Properties of the form itself (the control model's getters and setters).
+    CFormColor getBgColor(const std::string&) const { return m_bgColor; }
+    void setBgColor(const std::string&, const CFormColor& colour) { m_bgColor = colour; }
+    int getFontOffset(const std::string&) const { return m_nFontOffset; }
+    void setFontOffset(const std::string&, int offset) { FontOffsetChange(offset); }
+    int getReceiveGlobal(const std::string&) const { return m_bReceiveGlobal; }
+    void setReceiveGlobal(const std::string&, int on) { m_bReceiveGlobal = on; }
+    int getLeftRightFlag(const std::string&) const { return m_bLeftRightFlag; }
+    void setLeftRightFlag(const std::string&, int on) { m_bLeftRightFlag = on; }
+    int getMouseRButton(const std::string&) const { return m_bMouseRButton; }
+    void setMouseRButton(const std::string&, int on) { m_bMouseRButton = on; }
+    int getSaveFlag(const std::string&) const { return m_bSave; }
+    void setSave(const std::string&, int on) { m_bSave = on; }
+    int getUseHotkey(const std::string&) const { return m_bUseHotkey; }
+    void setUseHotkey(const std::string&, int on) { m_bUseHotkey = on; }
+    int getCancelClosing(const std::string&) const { return m_bCancelClosing; }
+    void setCancelClosing(const std::string&, int on) { m_bCancelClosing = on; }
+    // 1 while the frame around the form's window is minimised, else the last size type.
+    int getSizeState(const std::string&) const;
+    void setSizeState(const std::string&, int) {}
+
+    // Properties of any control by "owner.property"; 1 on success, 0 after a message.
+    int SetProperty(const std::string& path, const std::string& value) override;
+    int GetProperty(const std::string& path, std::string& value) override;
+    // Runs the script function of one of the form's events with the argument text.
+    void RunScript(const char* event, const char* arguments) override;
+    void OnClose() override;
+    void RunOnLoad() override;
+    int IsLoaded() const { return m_bLoaded; }
+    // Sets a property on every control of a type, down through sub-forms.
+    void RunGlobalMessage(const char* type, const char* property, const char* value) override;
+
+    // Window and input, as the host hands them on.
+    long WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) override;
+    int PreTranslateMessage(zel::MSG* message) override;
+    // Draws the windowless controls, bottom first.
+    void OnDraw(QPainter* painter) override;
+    void SetTabOrder();
+    void NextTab();
+    void PrevTab();
+    const std::vector<IZelControl*>& GetTabOrder() const { return m_arrTabOrder; }
+    // Hit tests: the topmost visible control under a screen point.
+    int GetControlPtInRect(IZelControl*& control, CPoint& point);
+    int GetControlPtInWndRect(IZelControl*& control, const CPoint& point);
+    void LayerChange(int layer);
+    void setLayer(const std::string&, int layer) override { LayerChange(layer); }
+    void FontOffsetChange(int offset) override;
+    void SizeChange(int dx, int dy) override;
+
     // The form's 32-bit handle (never 0): scripts and sub-form controls name the form by it.
     uint32_t GetFormHandle() const { return m_nHandle; }
     // The window handle under which the form receives messages while it has a window, else 0.
@@ -151,6 +200,15 @@ protected:
     int m_bSave = 1;
     uint32_t m_nLockUI = 0;
     uint32_t m_nHandle = 0;
+    CFormColor m_bgColor{1L};
+    int m_nFontOffset = 0;
+    int m_bReceiveGlobal = 1;
+    int m_bLeftRightFlag = 0;
+    int m_bMouseRButton = 0;
+    int m_bUseHotkey = 0;
+    int m_bCancelClosing = 0;
+    mutable int m_nSizeState = 0;
+    int m_bLoaded = 0;
 
 private:
     // Steps shared by Open and Load once a document is there: the root's attributes, the walk
@@ -162,4 +220,11 @@ private:
     void FreeItemVar(ZelItem* item);
     _ZELCTRLINFO* ModuleOfType(int type) const;
     void RegisterEvents();
+    void RegisterProperties();
+    void RegisterRMenu();
+    // The tab-order index of the focused window (or its parent); the array's length if none.
+    size_t CurrentTabIndex(QWidget* focus) const;
+    bool FocusTabControl(size_t index);
+    // Drops: the four control types that take data, and the grid's extended drop.
+    void DropData(CDndData& data, bool extendedOnly);
 };

@@ -90,6 +90,13 @@ public:
     int ProcessVersion(const std::string& formPath) override;
     IZelForm* GetDlgBarForm(int index) override;
     IZelCmpr* GetZelCmpr() override;
+    void IncOpenForm(const std::string& key, const std::string& value) override {
+        m_mapOpenForm.emplace(key, value);
+    }
+    void GetOpenFormList(std::map<std::string, std::string>& out) override {
+        for (const auto& [key, value] : m_mapOpenForm)
+            out[key] = value;
+    }
     void ClearZelOrderInfo() override;
     IZelHotKey* CreateZelHotKey() override;
     void DestroyZelHotKey(IZelHotKey* hotKey) override;
@@ -130,6 +137,7 @@ private:
     CModuleObject<IZelCmpr> m_cmpr;
     IZelRealtime* m_pRealtime = nullptr;
     IZelMenu* m_pMainMenu = nullptr;
+    std::map<std::string, std::string> m_mapOpenForm;
     std::array<IZelToolBar*, kToolBars> m_pToolBar{};
     IZelXMLCache* m_pXMLCache = nullptr;
     IZelFormDlgBar* m_pFormDlgBar = nullptr;

@@ -33,7 +33,10 @@ public:
         byteLength = length;
         ++loads;
     }
-    int RunFunction(const std::string&, const std::string&) override { return 0; }
+    int RunFunction(const std::string& function, const std::string& arguments) override {
+        calls.push_back(function + "(" + arguments + ")");
+        return 0;
+    }
     int RunString(const std::string&) override { return 0; }
     bool CompileScript(const std::string&, std::vector<unsigned char>&) override { return false; }
     void BindControl(IZelControl*) override {}
@@ -53,6 +56,7 @@ public:
     int loads = 0;
     size_t bound = 0;
     size_t unbound = 0;
+    std::vector<std::string> calls; // "function(arguments)"
 };
 
 class FormTest : public ::testing::Test {

@@ -140,6 +140,15 @@ public:
     int getSave(const std::string&) override { return 1; }
     void LockUI(uint32_t) override {}
     uint32_t IsLockUI() override { return 0; }
+    int SetProperty(const std::string&, const std::string&) override { return 0; }
+    int GetProperty(const std::string&, std::string&) override { return 0; }
+    void RunScript(const char*, const char*) override {}
+    void OnClose() override {}
+    void RunOnLoad() override {}
+    void RunGlobalMessage(const char*, const char*, const char*) override {}
+    long WindowProc(uint32_t, uint64_t, int64_t) override { return 0; }
+    int PreTranslateMessage(zel::MSG*) override { return 0; }
+    void OnDraw(QPainter*) override {}
 
     IZelControl* view = nullptr; // the form's own control view
     CControlMap controls;

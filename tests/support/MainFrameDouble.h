@@ -72,6 +72,8 @@ public:
     int ProcessVersion(const std::string&) override { return 1; }
     IZelForm* GetDlgBarForm(int) override { return nullptr; }
     IZelCmpr* GetZelCmpr() override { return nullptr; }
+    void IncOpenForm(const std::string&, const std::string&) override {}
+    void GetOpenFormList(std::map<std::string, std::string>&) override {}
     void ClearZelOrderInfo() override {}
     IZelHotKey* CreateZelHotKey() override { return nullptr; }
     void DestroyZelHotKey(IZelHotKey*) override {}
