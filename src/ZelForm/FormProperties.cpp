@@ -111,10 +111,10 @@ void CZelForm::RunOnLoad() {
     // Screens the user built (codes above "9000", byte order) are not counted; "9999" is.
     const bool userScreen =
         m_pMenuNode && m_pMenuNode->m_strTRCode > "9000" && m_pMenuNode->m_strTRCode != "9999";
-    if (!userScreen) m_pMainFrame->IncOpenForm(item->m_strTRCode, item->m_strDisp);
+    if (!userScreen) m_pMainFrame->IncOpenForm(item->m_strTRCode, item->m_strName);
     for (const std::string& code : subFormCodes)
         if (ZelMenu* subItem = menu->GetMenuItemByCode(code))
-            m_pMainFrame->IncOpenForm(code, subItem->m_strDisp);
+            m_pMainFrame->IncOpenForm(code, subItem->m_strName);
 }
 
 void CZelForm::RunGlobalMessage(const char* type, const char* property, const char* value) {

@@ -68,15 +68,28 @@ class CMenuDouble : public IZelMenu {
 public:
     void SetFileName(const std::string&) override {}
     void Open() override {}
+    ZelMenu* GetMenuItemByID(int) override { return nullptr; }
     ZelMenu* GetMenuItemByCode(const std::string& code) override {
         auto it = items.find(code);
         return it == items.end() ? nullptr : &it->second;
     }
     void SetMenu(QMenuBar*) override {}
     void SetUserRight(const uint32_t*, int) override {}
+    void SetCheckMode(int) override {}
+    ZelMenu* GetRootMenu() override { return nullptr; }
     int IsItemAllowed(ZelMenu*) override { return 1; }
+    int IsUserScreenCode(const std::string&) override { return 0; }
+    int IsSpecialUser() override { return 0; }
+    int IsLocalScreenCode(const std::string&) override { return 0; }
+    void LoadScreenSet() override {}
     std::map<std::string, ZelMenu> items;
 };
+ZelMenu MenuNode(const std::string& code, const std::string& name) {
+    ZelMenu node;
+    node.m_strTRCode = code;
+    node.m_strName = name;
+    return node;
+}
 class COpenFormFrame : public CMainFrameDouble {
 public:
     IZelMenu* GetMainMenu() override { return &menu; }
@@ -264,7 +277,7 @@ TEST_F(FormInput, LoadReportsTheOpenedScreenAndItsSubFormsRequestsToTheFrame) {
     info->m_pfnDestroy = reinterpret_cast<void*>(&DestroySubForm);
     frame.controls["ZelFormCtrl"] = std::move(info);
     for (const char* code : {"S001", "9000", "9001", "9999", "91", "10000", "T100"})
-        frame.menu.items[code] = ZelMenu{code, code, std::string("Screen ") + code};
+        frame.menu.items[code] = MenuNode(code, std::string("Screen ") + code);
     std::string text = "<FORM CODE='S001'><EVENT NAME='ONLOAD'>OnLoad</EVENT>"
                        "<CONTROL TYPE='ZelFormCtrl' NAME='Sub'/></FORM>";
     struct Case {
@@ -283,7 +296,7 @@ TEST_F(FormInput, LoadReportsTheOpenedScreenAndItsSubFormsRequestsToTheFrame) {
         m_script.calls.clear();
         CZelForm form;
         form.Init(&frame, &m_script, nullptr, &frame.controls);
-        ZelMenu node{c.menuCode, "", ""};
+        ZelMenu node = MenuNode(c.menuCode, "");
         if (*c.menuCode) form.SetZelMenuNode(&node);
         std::string copy = text;
         form.Load(copy);
