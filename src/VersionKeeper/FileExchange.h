@@ -28,7 +28,7 @@ struct CFileReply {
     std::string segment;
     bool more = false;
     int total = 0;
-    std::string_view data;
+    std::string_view data; // a view of the reply body
 };
 std::optional<CFileReply> ParseFileReply(std::string_view body);
 

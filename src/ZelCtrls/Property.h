@@ -71,6 +71,12 @@ private:
 // Small values are passed by value, the others by reference.
 template <class T> using PropArg = std::conditional_t<std::is_arithmetic_v<T>, T, const T&>;
 
+#if defined(__GNUC__)
+#define ZEL_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define ZEL_NO_VPTR_CHECK
+#endif
+
 // A property whose getter and setter are members of the owning control class. The value type
 // T decides the conversion, so a record can never read its value as another type.
 template <class T, class Control = CZelControl> class CProperty : public CBaseProperty {
@@ -83,8 +89,13 @@ public:
         : CBaseProperty(type, std::move(name), action, order, std::move(option)), m_getter(getter),
           m_setter(setter) {}
 
-    T read(const Control& control, const std::string& name) const { return (control.*m_getter)(name); }
-    void write(Control& control, const std::string& name, PropArg<T> value) const {
+    // Getters and setters of a control whose control base is not its first base (the form) are
+    // called through an adjusted member pointer; GCC's vptr check takes that well-defined call
+    // for a wrong type, so it is left out here.
+    ZEL_NO_VPTR_CHECK T read(const Control& control, const std::string& name) const {
+        return (control.*m_getter)(name);
+    }
+    ZEL_NO_VPTR_CHECK void write(Control& control, const std::string& name, PropArg<T> value) const {
         // A method may run a modal loop in which the form closes: the control, and this record
         // with it, can be gone when the setter returns.
         const int action = GetAfterSetAction();

@@ -45,7 +45,9 @@ TEST(RequestKeyTest, ServerFolderAndPathRules) {
 }
 
 TEST(ParseFileReplyTest, FieldsDataAndMalformedBodies) {
-    const std::optional<CFileReply> reply = ParseFileReply(Body("Orvexa2/form/a.gz", 2, true, 10, "abc"));
+    // The reply's data is a view of the body, which the caller keeps.
+    const std::string body = Body("Orvexa2/form/a.gz", 2, true, 10, "abc");
+    const std::optional<CFileReply> reply = ParseFileReply(body);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->key, "Orvexa2/form/a.gz");
     EXPECT_EQ(reply->segment, "2");
