@@ -2,6 +2,7 @@
 // received-packet thread, delivery to an owner window on the UI thread) against a plain blocking
 // read loop of the same frames from the same kind of server, in the same run.
 
+#include "ConnTestSupport.h"
 #include "Pelion/ConnTCPMainServer.h"
 #include "ServerPacketHeader.h"
 
@@ -33,46 +34,17 @@ std::string Reply() {
 }
 
 // Answers every 48-byte request (length and header) with kBatch replies.
-class CReplyServer {
-public:
-    CReplyServer() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listen, 1);
-        socklen_t size = sizeof address;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
-            int client = ::accept(m_listen, nullptr, nullptr);
-            if (client < 0) return;
-            std::string batch;
-            for (int i = 0; i < kBatch; ++i)
-                batch += Reply();
-            char request[4 + ServerPacketHeader::kSize];
-            while (::recv(client, request, sizeof request, MSG_WAITALL) == ssize_t(sizeof request))
-                ::send(client, batch.data(), batch.size(), MSG_NOSIGNAL);
-            ::close(client);
-        });
-    }
-    ~CReplyServer() {
-        ::shutdown(m_listen, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_listen);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
-    uint16_t Port() const { return m_port; }
-
-private:
-    int m_listen = -1;
-    uint16_t m_port = 0;
-    std::thread m_thread;
-};
+void AnswerRequests(int client) {
+    std::string batch;
+    for (int i = 0; i < kBatch; ++i)
+        batch += Reply();
+    char request[4 + ServerPacketHeader::kSize];
+    while (::recv(client, request, sizeof request, MSG_WAITALL) == ssize_t(sizeof request))
+        ::send(client, batch.data(), batch.size(), MSG_NOSIGNAL);
+}
 
 void BM_BlockingReadLoop(benchmark::State& state) {
-    CReplyServer server;
+    CFakeServer server(AnswerRequests);
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -102,7 +74,7 @@ void BM_BlockingReadLoop(benchmark::State& state) {
 BENCHMARK(BM_BlockingReadLoop)->UseRealTime();
 
 void BM_Connection(benchmark::State& state) {
-    CReplyServer server;
+    CFakeServer server(AnswerRequests);
     int arrived = 0;
     CMsgWindow owner([&](const CMsg& msg) -> int64_t {
         if (msg.message == UM_SERVER_PACKET && msg.data.size() == ServerPacketHeader::kSize + kBody)
