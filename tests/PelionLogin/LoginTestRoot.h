@@ -2,15 +2,19 @@
 // The installation root of the login tests: the shipped tree by default; a test that needs its
 // own images points the root at a temporary folder while it runs.
 
+#include "PelionLogin/LoginShell.h"
+
 #include "ZelCommon/EnvMgr.h"
 
 #include "TempDir.h"
 
 #include <QImage>
 #include <QString>
+#include <QUrl>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 inline std::string ShippedRoot() {
     return std::string(ZEL_SOURCE_DIR) + "/installation";
@@ -40,4 +44,11 @@ public:
 
 private:
     TempDir m_dir;
+};
+
+// Records the pages opened in the user's browser instead of opening them.
+struct OpenerRecorder {
+    std::vector<QUrl> opened;
+    CLoginShell::Opener previous = CLoginShell::SetOpener([this](const QUrl& url) { opened.push_back(url); });
+    ~OpenerRecorder() { CLoginShell::SetOpener(previous); }
 };
