@@ -9,6 +9,8 @@
 #include "TempDir.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QWidget>
 #include <QString>
 #include <QUrl>
 
@@ -52,3 +54,13 @@ struct OpenerRecorder {
     CLoginShell::Opener previous = CLoginShell::SetOpener([this](const QUrl& url) { opened.push_back(url); });
     ~OpenerRecorder() { CLoginShell::SetOpener(previous); }
 };
+
+// The dialog as the user sees it: transparent outside its shape.
+inline QImage Shot(QWidget& dialog) {
+    QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&shot);
+    painter.setClipRegion(QRegion(shot.rect()).subtracted(dialog.mask()));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillRect(shot.rect(), Qt::transparent);
+    return shot;
+}

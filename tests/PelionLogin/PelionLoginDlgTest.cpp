@@ -305,7 +305,7 @@ TEST_F(LoginWindow, AnnouncementSwitchesTheLayout) {
     EXPECT_FALSE(paneB->isVisible());
     EXPECT_EQ(Item(IDC_EXIT)->pos(), QPoint(522, 14));
     const int compactWidth = dlg.width();
-    SaveGalleryImage("PelionLoginDlg_compact", dlg.grab().toImage());
+    SaveGalleryImage("PelionLoginDlg_compact", Shot(dlg));
 
     QTest::mouseClick(announce, Qt::LeftButton, {}, QPoint(5, announce->height() / 2));
     EXPECT_FALSE(announce->isChecked());
@@ -483,9 +483,9 @@ TEST_F(LoginWindow, Gallery) {
     Open(Remembered("A123456789"));
     Status()->repaint();
     EXPECT_EQ(Status()->text(), kCapsOn);
-    SaveGalleryImage("PelionLoginDlg_normal", dlg.grab().toImage());
+    SaveGalleryImage("PelionLoginDlg_normal", Shot(dlg));
     QTest::keyClicks(PasswordBox(), "secret");
     Login();
     dlg.ShowMessage(Big5("連線主機中，請稍候…"));
-    SaveGalleryImage("PelionLoginDlg_status", dlg.grab().toImage());
+    SaveGalleryImage("PelionLoginDlg_status", Shot(dlg));
 }
