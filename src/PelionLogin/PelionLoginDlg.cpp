@@ -106,7 +106,7 @@ int CPelionLoginDlg::ShowWindow(int command) {
 }
 
 void CPelionLoginDlg::Close() {
-    if (m_bModal && isVisible()) {
+    if (m_bModal && m_window) {
         done(QDialog::Accepted);
         return;
     }
@@ -209,8 +209,11 @@ void CPelionLoginDlg::BuildWindow(zel::HWND parent) {
 void CPelionLoginDlg::DestroyWindow() {
     if (!m_window) return;
     hide();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
+    // Controls being deleted still send focus events; none may reach a half-destroyed box.
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        child->removeEventFilter(this);
+    qDeleteAll(children);
     m_editId = m_editPasswd = nullptr;
     m_chkSaveId = m_chkOffline = m_chkAnnounce = nullptr;
     m_cmbVersion = nullptr;
