@@ -10,9 +10,9 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <filesystem>
 #include <string>

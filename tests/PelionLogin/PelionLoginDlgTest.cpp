@@ -229,6 +229,9 @@ TEST_F(LoginWindow, InterfaceLifecycle) {
     Click(IDC_EXIT);
     EXPECT_EQ(Results(), std::vector<uint64_t>{2});
     EXPECT_FALSE(dlg.isVisible());
+    dlg.ShowWindow(5);
+    dlg.close(); // the state is 0 again, so a close request gives up too
+    EXPECT_EQ(Results(), (std::vector<uint64_t>{2, 2}));
 
     // The record outlives the window.
     dlg.Close();
