@@ -13,6 +13,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,7 +76,8 @@ void CVScreenMgr::OnVirtualScreen(int screen, zel::HWND active) {
 void CVScreenMgr::HideFrame(CZelScreenFrame& frame, CZelVFormItem& item) {
     const bool maximized = frame.GetFrameWidget()->isMaximized();
     item.setMaximized(maximized ? 1 : 0);
-    if (maximized) frame.ActivateFrame(zel::SW_RESTORE);
+    // Restored in place, without activating it, as the system's restore command does.
+    if (maximized) frame.GetFrameWidget()->showNormal();
     frame.ActivateFrame(zel::SW_HIDE);
 }
 
@@ -117,7 +119,8 @@ void CVScreenMgr::SetTabActivate(zel::HWND window, int screen) {
 bool CVScreenMgr::IsValidWindow(zel::HWND window) const {
     if (!window) return false;
     const FormList& list = m_arVForms[m_nVSelect];
-    return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item->IsEqualHandle(window); });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& item) { return item->IsEqualHandle(window); });
 }
 
 // Recording -------------------------------------------------------------------------------------

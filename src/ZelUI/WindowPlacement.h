@@ -19,7 +19,7 @@ enum ShowCmd : int {
 
 struct ZelWindowPlacement {
     int showCmd = zel::SW_SHOWNORMAL;
-    CRect rcNormalPosition;            // in the parent's client coordinates (MDI) or the screen's
+    CRect rcNormalPosition; // in the parent's client coordinates (MDI) or the screen's
     CPoint ptMinPosition{-1, -1};
     CPoint ptMaxPosition{-1, -1};
     bool operator==(const ZelWindowPlacement&) const = default;

@@ -168,9 +168,9 @@ void CZelActTabBar::SelectTabItem(const ZelActTabItem* item, int list) {
     const ItemList& items = Current();
     for (size_t i = 0; i < items.size(); ++i) {
         const ZelActTabItem& element = *items[i];
-        const bool match = item->m_hWnd ? element.m_hWnd == item->m_hWnd
-                                        : item->m_pMenu && element.m_pMenu &&
-                                              element.m_pMenu->m_nID == item->m_pMenu->m_nID;
+        const bool match =
+            item->m_hWnd ? element.m_hWnd == item->m_hWnd
+                         : item->m_pMenu && element.m_pMenu && element.m_pMenu->m_nID == item->m_pMenu->m_nID;
         if (match) {
             m_pTabCtrl->setCurrentIndex(static_cast<int>(i));
             return;

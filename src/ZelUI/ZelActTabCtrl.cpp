@@ -25,8 +25,8 @@ CZelActTabCtrl::CZelActTabCtrl(CZelActTabBar* bar) : QTabBar(bar), m_pBar(bar) {
     setElideMode(Qt::ElideNone);
 }
 
-void CZelActTabCtrl::SetColors(const CFormColor& norFore, const CFormColor& selFore, const CFormColor& norBack,
-                               const CFormColor& selBack) {
+void CZelActTabCtrl::SetColors(const CFormColor& norFore, const CFormColor& selFore,
+                               const CFormColor& norBack, const CFormColor& selBack) {
     m_clrNorFore = norFore;
     m_clrSelFore = selFore;
     m_clrNorBack = norBack;

@@ -61,7 +61,8 @@ bool CZelReplaceMgrImpl::SendMessageToAllDtChildren(const std::string& target, c
 }
 
 void CZelReplaceMgrImpl::NotifyMainWindow(int lParam) {
-    if (m_hMainWnd && CWinMsg::IsWindow(m_hMainWnd)) CWinMsg::SendMessage(m_hMainWnd, UM_REPLACE_MODE, 0, lParam);
+    if (m_hMainWnd && CWinMsg::IsWindow(m_hMainWnd))
+        CWinMsg::SendMessage(m_hMainWnd, UM_REPLACE_MODE, 0, lParam);
 }
 
 void CZelReplaceMgrImpl::RunReplaceChild() {

@@ -41,9 +41,9 @@ public:
     // Puts the frame at the normal rectangle and into the state of the show command.
     virtual void SetPlacement(const ZelWindowPlacement& placement);
 
-    ZelMenu* m_pMenuNode = nullptr;       // not owned; its TRCODE names the screen
+    ZelMenu* m_pMenuNode = nullptr; // not owned; its TRCODE names the screen
     int m_nZoomStep = 0;
-    int m_bPinned = 0;                    // the caption's pin button is pressed
+    int m_bPinned = 0; // the caption's pin button is pressed
     IZelChildView* m_pChildView = nullptr;
 
 protected:

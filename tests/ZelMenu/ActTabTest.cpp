@@ -21,7 +21,8 @@ protected:
         m_bar.Create(&m_parent);
     }
     std::shared_ptr<IZelActTab> OpenSettings(const std::string& body) {
-        m_root.Write("Data/Tabs.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ACTTAB>" + body + "</ACTTAB>");
+        m_root.Write("Data/Tabs.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ACTTAB>" + body + "</ACTTAB>");
         return Make<IZelActTab>("ZelActTab");
     }
 
@@ -51,9 +52,10 @@ TEST_F(ActTabTest, WithABarTheFileStylesItAndItsOwnerHearsSelections) {
         ZelUIActTabBar bar;
         bar.Create(&m_parent);
         CChildProcDouble owner;
-        auto tabs = OpenSettings("<USE>N</USE><FONT>Arial,0,-15,700,0,0,0</FONT><SELBACKCOLOR>0,255,0,0</SELBACKCOLOR>"
-                                 "<SELFORECOLOR>0,0,0,255</SELFORECOLOR><NORBACKCOLOR>33,0,0,0</NORBACKCOLOR>"
-                                 "<NORFORECOLOR>34,0,0,0</NORFORECOLOR><ICON>x.bmp</ICON>");
+        auto tabs = OpenSettings(
+            "<USE>N</USE><FONT>Arial,0,-15,700,0,0,0</FONT><SELBACKCOLOR>0,255,0,0</SELBACKCOLOR>"
+            "<SELFORECOLOR>0,0,0,255</SELFORECOLOR><NORBACKCOLOR>33,0,0,0</NORBACKCOLOR>"
+            "<NORFORECOLOR>34,0,0,0</NORFORECOLOR><ICON>x.bmp</ICON>");
         tabs->SetMainProc(&owner);
         tabs->SetActTabBar(&bar);
         EXPECT_EQ(tabs->Open("Tabs.xml", mode), 1) << mode;

@@ -176,7 +176,8 @@ TEST_F(ActTabBarTest, GalleryShowsTheShippedColours) {
     const QRect other = Ctrl()->tabRect(0).translated(Ctrl()->pos());
     EXPECT_EQ(image.pixelColor(selected.left() + 3, selected.bottom() - 2),
               zel::ToQColor(CFormColor(31L).GetRGBColor()));
-    EXPECT_EQ(image.pixelColor(other.left() + 3, other.bottom() - 2), zel::ToQColor(CFormColor(33L).GetRGBColor()));
+    EXPECT_EQ(image.pixelColor(other.left() + 3, other.bottom() - 2),
+              zel::ToQColor(CFormColor(33L).GetRGBColor()));
     m_bar.setParent(nullptr);
 }
 

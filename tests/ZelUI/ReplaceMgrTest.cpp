@@ -76,7 +76,8 @@ protected:
 
 TEST_F(ReplaceMgrTest, TwoTogglesMoveEveryScreenOutAndBack) {
     CMsgWindow main([this](const CMsg& msg) {
-        if (msg.message == UM_REPLACE_MODE && msg.wParam == 0) m_log.push_back("mode " + std::to_string(msg.lParam));
+        if (msg.message == UM_REPLACE_MODE && msg.wParam == 0)
+            m_log.push_back("mode " + std::to_string(msg.lParam));
         return int64_t{0};
     });
     m_manager->SetMainWindow(main.GetHwnd());
