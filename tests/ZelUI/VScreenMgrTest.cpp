@@ -50,6 +50,25 @@ TEST_F(VScreenMgrTest, CopiesOfOneScreenTakeTheSmallestFreeSequence) {
     EXPECT_FALSE(m_screens.Detach(gone, 0));
 }
 
+TEST_F(VScreenMgrTest, OnlyShownMdiFramesOutsideTestRunsAreRecorded) {
+    ZelMenu* node = Node("1101", "報價");
+    CChildFrame* shown = OpenFrame(node);
+    CChildFrame* hidden = OpenFrame(node);
+    CChildFrame* testRun = OpenFrame(node);
+    hidden->hide();
+    testRun->testRunMain = 1;
+    CZelDeskTopChild desk(node);
+    desk.show();
+    // A desktop frame has no MDI siblings: nothing is recorded, but it becomes the last active.
+    m_screens.SaveVFormInfos(desk.hwnd, "-1");
+    EXPECT_EQ(m_screens.getVFormArraySize(0), 0);
+    m_screens.SaveVFormInfos(shown->hwnd, "7");
+    ASSERT_EQ(m_screens.getVFormArraySize(0), 1);
+    EXPECT_EQ(Seq(shown), "7");
+    EXPECT_EQ(Seq(hidden), "");
+    EXPECT_EQ(Seq(testRun), "");
+}
+
 TEST_F(VScreenMgrTest, OpeningSequenceCountsOnlyTheCurrentScreen) {
     CChildFrame* frame = OpenFrame(Node("1101", "報價"));
     for (int i = 0; i < 64; ++i)
