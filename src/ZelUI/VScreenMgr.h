@@ -6,7 +6,7 @@
 // window ids; list -1 means the current virtual screen where an operation says so. A list or
 // entry outside range gives null, -1, 0 or nothing, never an exception.
 
-#include "VFormItem.h"
+#include "ZelVFormItem.h"
 #include "ZelUIApi.h"
 
 #include <array>

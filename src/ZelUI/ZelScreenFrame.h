@@ -5,7 +5,7 @@
 // IZelChildProc. Each frame has a window id of its own; the register, the tab bars and the
 // replace manager find the frame by that id, and an id whose frame is gone finds nothing.
 
-#include "WindowPlacement.h"
+#include "ZelWindowPlacement.h"
 #include "ZelUIApi.h"
 #include "winmsg/WinMsg.h"
 

@@ -2,7 +2,7 @@
 // The main program's names of the UI-shell classes it embeds in its windows. Each adds nothing
 // to its base.
 
-#include "VFormItem.h"
+#include "ZelVFormItem.h"
 #include "VScreenMgr.h"
 #include "ZelActTabBar.h"
 

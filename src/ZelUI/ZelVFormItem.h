@@ -3,7 +3,7 @@
 // screen code, whether it was maximised when its virtual screen was last hidden, and the open
 // sequence number that tells apart copies of one screen code.
 
-#include "WindowPlacement.h"
+#include "ZelWindowPlacement.h"
 #include "ZelUIApi.h"
 #include "winmsg/WinMsg.h"
 
