@@ -157,7 +157,6 @@ TEST_F(ActTabBarTest, DraggingInTheRebarReordersTabsAndTheRegister) {
     EXPECT_EQ(m_screens.getVFormArrayItem(0, 0)->getFormHandle(), b->hwnd);
     EXPECT_EQ(m_screens.getVFormArrayItem(0, 1)->getFormHandle(), a->hwnd);
     EXPECT_FALSE(static_cast<CZelActTabCtrl*>(Ctrl())->IsDragging());
-    m_bar.setParent(nullptr);
 }
 
 TEST_F(ActTabBarTest, GalleryShowsTheShippedColours) {
@@ -178,7 +177,6 @@ TEST_F(ActTabBarTest, GalleryShowsTheShippedColours) {
               zel::ToQColor(CFormColor(31L).GetRGBColor()));
     EXPECT_EQ(image.pixelColor(other.left() + 3, other.bottom() - 2),
               zel::ToQColor(CFormColor(33L).GetRGBColor()));
-    m_bar.setParent(nullptr);
 }
 
 TEST_F(ActTabBarTest, GalleryShowsAFramesTabGroupBar) {
