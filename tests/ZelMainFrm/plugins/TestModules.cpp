@@ -111,7 +111,17 @@ struct CTestActTab : IZelActTab {
         return 7;
     }
     void SetActTabBar(ZelUIActTabBar*) override { Log("acttab.SetActTabBar"); }
-    void SetMainProc(IZelMainProc*) override { Log("acttab.SetMainProc"); }
+    void InsertTabItem(ZelActTabItem*, int) override {}
+    void DeleteTabItem(ZelActTabItem*, int) override {}
+    void ChangeTabItem(ZelActTabItem*, int) override {}
+    void SelectTabItem(ZelActTabItem*, int) override {}
+    void SetMainProc(IZelBaseProc*) override { Log("acttab.SetMainProc"); }
+    IZelBaseProc* GetMainProc() override { return nullptr; }
+    int MoveTabItem(zel::HWND, int) override { return 0; }
+    void RedrawActTab() override {}
+    void DeleteTabItems() override {}
+    void SetBarOption(int) override {}
+    int GetBarOption() override { return 0; }
     void SetNorForeColor(const CFormColor&) override {}
     void SetNorBackColor(const CFormColor&) override {}
     void SetSelForeColor(const CFormColor&) override {}
