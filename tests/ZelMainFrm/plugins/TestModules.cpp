@@ -24,6 +24,18 @@ struct CTestRealtime : IZelRealtime {
     void SetMainWindow(IZelMainProc* proc) override {
         Log(proc ? "realtime.SetMainWindow proc" : "realtime.SetMainWindow null");
     }
+    RTPacket* GetRTPacket(const char*) override { return nullptr; }
+    CRTPacketMap& GetRTPacketMap() override { return m_packets; }
+    void ReceiveRealtimeData(const std::string&, const uint8_t*, long) override {}
+    int ParseRealtimeData(const std::string&, const uint8_t*, long, std::vector<std::string>*) override {
+        return 0;
+    }
+    void RegistRealtime(IZelForm*, RTPacket*) override {}
+    void UnregistRealtime(IZelForm*, RTPacket*) override {}
+    void OnTimer(unsigned) override {}
+    void GetServerTypes(std::map<int32_t, int32_t>&) override {}
+    void SetRealtimeCnt(unsigned long) override {}
+    CRTPacketMap m_packets;
 };
 
 struct CTestMenu : IZelMenu {
