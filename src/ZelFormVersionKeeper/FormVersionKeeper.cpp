@@ -170,12 +170,12 @@ int CZelFormVersionKeeperImpl::DownloadForm(const std::string& fileName) {
                 error = result.m_strMsg;
                 return -1;
             }
-            return InstallForm(result, error);
+            return InstallForm(result);
         },
         m_lastServerText);
 }
 
-int CZelFormVersionKeeperImpl::InstallForm(const CRequestResult& result, std::string&) {
+int CZelFormVersionKeeperImpl::InstallForm(const CRequestResult& result) {
     const auto reply = ParseFormReply(
         std::string_view(reinterpret_cast<const char*>(result.m_pData), size_t(result.m_nDataLen)));
     if (!reply) return -3;
@@ -232,6 +232,7 @@ int CZelFormVersionKeeperImpl::DownloadList(const std::vector<std::string>& name
 
 int CZelFormVersionKeeperImpl::FetchMaster(const std::string& name, CChunkTable& chunks) {
     CChunkInfo& info = chunks[name];
+    info = CChunkInfo{}; // a name listed twice is fetched again from its start
     int status = 0;
     do {
         status = Request(

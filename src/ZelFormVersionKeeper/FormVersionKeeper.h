@@ -65,7 +65,7 @@ private:
     template <class F> int OnUiThread(F&& work);
     int UpdateFormsHere(const std::string& formPath);
     int DownloadForm(const std::string& fileName);
-    int InstallForm(const CRequestResult& result, std::string& error);
+    int InstallForm(const CRequestResult& result);
     int DownloadList(const std::vector<std::string>& names, bool withProgress);
     int FetchMaster(const std::string& name, CChunkTable& chunks);
     int OnChunk(const CRequestResult& result, const std::string& name, CChunkTable& chunks,
