@@ -1,79 +1,80 @@
 #pragma once
-// One result handed to forms and to control windows that sent a request themselves, and its byte
-// form for the copy-data message (id 5 or 23) by which it reaches such a window. The byte form
-// is written field by field, little-endian: target window, sequence number, message code, then
-// the request key, the message text and the body, each behind its 32-bit length.
+// One result of a request, handed to the form that asked or, by copy-data, to the control
+// window that asked. The reply body is not owned: it lives as long as the call that delivers
+// the result, and a result is never kept after that call.
 
 #include "WireBytes.h"
+#include "ZelMsg.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CRequestResult {
 public:
-    uint32_t m_hTargetWnd = 0;
-    // The TR code, or the TR code, "_" and the sequence number when that is not 0.
+    // Local failures answered in this process.
+    static constexpr int kTimeOut = -9992;
+    static constexpr int kNotConnected = -9999;
+    // Copy-data ids of a result sent to a control window: by sequence number.
+    static constexpr uint32_t kResultId = 5;
+    static constexpr uint32_t kFormResultId = 23;
+    static constexpr int kFormResultSequence = 10000;
+
+    zel::HWND m_hTargetWnd = 0;
+    // The TR code, or code "_" sequence when the sequence number is not 0.
     std::string m_strRequestKey;
-    int m_nSeq = 0;
-    // The reply body; not owned.
+    int m_nSequence = 0;
     const uint8_t* m_pData = nullptr;
     int m_nDataLen = 0;
-    // The server's or a local error code (-9992 for a local time-out).
+    // 0 success; a server code, or kTimeOut / kNotConnected.
     int m_nMsgCode = 0;
     std::string m_strMsg;
+    std::vector<uint8_t> m_arrByte1;
+    std::vector<uint8_t> m_arrByte2;
 
+    uint32_t CopyDataId() const { return m_nSequence < kFormResultSequence ? kResultId : kFormResultId; }
+
+    // Field by field, the body included, for a window that receives the result as copy-data.
     std::string ToBytes() const {
         std::string out;
-        out.reserve(24 + m_strRequestKey.size() + m_strMsg.size() + size_t(m_nDataLen > 0 ? m_nDataLen : 0));
-        Put(out, m_hTargetWnd);
-        Put(out, uint32_t(m_nSeq));
-        Put(out, uint32_t(m_nMsgCode));
-        PutText(out, m_strRequestKey);
-        PutText(out, m_strMsg);
-        PutText(out, std::string_view(reinterpret_cast<const char*>(m_pData),
-                                      m_pData && m_nDataLen > 0 ? size_t(m_nDataLen) : 0));
+        zel::wire::CWriter writer(out);
+        writer.Put<uint32_t>(m_hTargetWnd);
+        writer.PutBytes(m_strRequestKey);
+        writer.Put<int32_t>(m_nSequence);
+        const size_t dataLen = m_pData && m_nDataLen > 0 ? static_cast<size_t>(m_nDataLen) : 0;
+        writer.PutBytes(std::string_view(reinterpret_cast<const char*>(m_pData), dataLen));
+        writer.Put<int32_t>(m_nMsgCode);
+        writer.PutBytes(m_strMsg);
+        writer.PutBytes(AsText(m_arrByte1));
+        writer.PutBytes(AsText(m_arrByte2));
         return out;
     }
-
-    // False when the bytes are not a whole byte form; the body then points into bytes.
+    // The result's data points into bytes, which must outlive it. False, and the result
+    // untouched, when the bytes are short or malformed.
     static bool FromBytes(std::string_view bytes, CRequestResult& result) {
-        uint32_t target = 0, seq = 0, code = 0;
-        std::string_view key, text, body;
-        if (!Get(bytes, target) || !Get(bytes, seq) || !Get(bytes, code) || !GetText(bytes, key) ||
-            !GetText(bytes, text) || !GetText(bytes, body) || !bytes.empty())
+        zel::wire::CReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        uint32_t window = 0;
+        int32_t sequence = 0, code = 0;
+        std::string_view key, data, message, byte1, byte2;
+        if (!(reader.Get(window) && reader.GetBytes(key) && reader.Get(sequence) && reader.GetBytes(data) &&
+              reader.Get(code) && reader.GetBytes(message) && reader.GetBytes(byte1) &&
+              reader.GetBytes(byte2)))
             return false;
-        result.m_hTargetWnd = target;
-        result.m_nSeq = int(seq);
-        result.m_nMsgCode = int(code);
-        result.m_strRequestKey = std::string(key);
-        result.m_strMsg = std::string(text);
-        result.m_pData = reinterpret_cast<const uint8_t*>(body.data());
-        result.m_nDataLen = int(body.size());
+        result.m_hTargetWnd = window;
+        result.m_strRequestKey = key;
+        result.m_nSequence = sequence;
+        result.m_pData = data.empty() ? nullptr : reinterpret_cast<const uint8_t*>(data.data());
+        result.m_nDataLen = static_cast<int>(data.size());
+        result.m_nMsgCode = code;
+        result.m_strMsg = message;
+        result.m_arrByte1.assign(byte1.begin(), byte1.end());
+        result.m_arrByte2.assign(byte2.begin(), byte2.end());
         return true;
     }
 
 private:
-    static void Put(std::string& out, uint32_t value) {
-        uint8_t word[4];
-        zel::wire::PutLE(word, value);
-        out.append(reinterpret_cast<const char*>(word), 4);
-    }
-    static void PutText(std::string& out, std::string_view text) {
-        Put(out, uint32_t(text.size()));
-        out.append(text);
-    }
-    static bool Get(std::string_view& in, uint32_t& value) {
-        if (in.size() < 4) return false;
-        value = zel::wire::GetLE<uint32_t>(reinterpret_cast<const uint8_t*>(in.data()));
-        in.remove_prefix(4);
-        return true;
-    }
-    static bool GetText(std::string_view& in, std::string_view& text) {
-        uint32_t length = 0;
-        if (!Get(in, length) || length > in.size() || length > uint32_t(INT32_MAX)) return false;
-        text = in.substr(0, length);
-        in.remove_prefix(length);
-        return true;
+    static std::string_view AsText(const std::vector<uint8_t>& bytes) {
+        return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
     }
 };

@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr uint32_t kCopyRequest = 6;
-constexpr uint32_t kCopyResult = 5;
 constexpr const char* kTr = "30002";
 constexpr const char* kProgressDialog = "ProcessingDlg";
 constexpr const char* kSignedTable = "ZelVerTbl.fgx";
@@ -333,7 +332,7 @@ void CZelFormVersionKeeperImpl::Finish(int status) {
 }
 
 int64_t CZelFormVersionKeeperImpl::OnMessage(const CMsg& msg) {
-    if (msg.message != zel::WM_COPYDATA || msg.copyId != kCopyResult || !m_pending) return 0;
+    if (msg.message != zel::WM_COPYDATA || msg.copyId != CRequestResult::kResultId || !m_pending) return 0;
     CRequestResult result;
     int status = -3;
     if (CRequestResult::FromBytes(msg.data, result)) status = m_pending->onReply(result, m_pending->error);

@@ -95,7 +95,7 @@ public:
         result.m_nDataLen = int(reply.body.size());
         result.m_nMsgCode = reply.code;
         result.m_strMsg = reply.text;
-        CWinMsg::SendCopyData(to, m_window.GetHwnd(), 5, result.ToBytes());
+        CWinMsg::SendCopyData(to, m_window.GetHwnd(), result.CopyDataId(), result.ToBytes());
     }
 
 private:

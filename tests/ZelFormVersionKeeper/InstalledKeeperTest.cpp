@@ -126,7 +126,7 @@ TEST_F(InstalledKeeper, ListedFormOpensAndANewerOneIsFetchedFirst) {
             result.m_strRequestKey = "30002";
             result.m_pData = reinterpret_cast<const uint8_t*>(body.data());
             result.m_nDataLen = int(body.size());
-            CWinMsg::SendCopyData(to, commHwnd, 5, result.ToBytes());
+            CWinMsg::SendCopyData(to, commHwnd, result.CopyDataId(), result.ToBytes());
         });
         return 1;
     });
