@@ -6,6 +6,8 @@
 
 #include <string>
 
+class QWidget;
+
 class IZelDialog : public IZelBase {
 public:
     // 1 when the dialog took the value.
@@ -17,6 +19,12 @@ public:
     virtual void* GetValuePtr(const std::string& key) = 0;
     // Runs the dialog modally; 1 means OK.
     virtual int DoModalDlg() = 0;
+    // Creates the dialog without running it modally, owned by the given window (may be null).
+    virtual void DoModalessDlg(QWidget* owner) = 0;
+    // Gives the dialog a number under a key (the progress dialog takes 0 to 100 under any key).
+    virtual void SetValueLong(const std::string& key, long value) = 0;
+    // The dialog's window, to show or hide it; null before it was created.
+    virtual QWidget* AsCDialog() = 0;
 };
 
 // The exports of the dialogs library ("ZelMiscDlg"), looked up by name: CreateZelDialog gives

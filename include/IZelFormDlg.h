@@ -17,4 +17,6 @@ public:
     virtual void Create(IZelMainFrame* frame, ZelUIFormDlgBar* bar, const std::string& formFile) = 0;
     virtual void Close() = 0;
     virtual IZelForm* GetForm() = 0;
+    // Redraws the bar's form with the current palette; nothing without a form.
+    virtual void RedrawEx() = 0;
 };

@@ -18,7 +18,9 @@
 
 class CXMLParser;
 class IZelActTab;
+class IZelCA;
 class IZelCmpr;
+class IZelCrypto;
 class IZelDialog;
 class IZelForm;
 class IZelFormDlg;
@@ -33,6 +35,7 @@ class IZelTabGrp;
 class IZelToolBar;
 class QMenuBar;
 class QToolBar;
+class QWidget;
 class ZelUIActTabBar;
 class ZelUIFormDlgBar;
 struct ZelUserInfo;
@@ -128,12 +131,28 @@ public:
     // Always 1.
     virtual int OpenUserTabGrp(const std::string& file) = 0;
     virtual IZelTabGrp* GetUserTabGrp() = 0;
+    // Loads the palette of a name ("Def1" to "Def3", "Usr"); with the active screen frame given it
+    // becomes the current palette and every visible screen frame beside it redraws. The dialog
+    // bar redraws either way. An unknown name changes nothing.
+    virtual void ReloadColorTable(const std::string& paletteName, QWidget* window) = 0;
     // Has the form version keeper bring a form file up to date; 0 or less keeps it from opening.
+    // -1 before SetMainWindow.
     virtual int ProcessVersion(const std::string& formPath) = 0;
     // The dialog bar's form for index 0, else null.
     virtual IZelForm* GetDlgBarForm(int index) = 0;
+    // The certificate and crypto objects, loaded from Bin on first use and kept until their
+    // unload; null (after "<library path> can not find" when the library is missing) otherwise.
+    virtual IZelCA* GetZelCA() = 0;
+    virtual void UnloadZelCA() = 0;
+    virtual IZelCrypto* GetZelCrypto() = 0;
+    virtual void UnloadZelCrypto() = 0;
     // The codec, loaded from Bin on first use; null when it is missing.
     virtual IZelCmpr* GetZelCmpr() = 0;
+    virtual void UnloadZelCmpr() = 0;
+    // Appends the grade words of an order-grade file of the Data folder (the list only grows).
+    virtual void LoadTrendOrderGrade(const std::string& fileName) = 0;
+    // True when the user is set and one of the grades equals the user's rights word.
+    virtual bool IsAutoTrendOrderGrade() = 0;
     // Screens opened in this run: a key keeps the value it was first reported with.
     virtual void IncOpenForm(const std::string& key, const std::string& value) = 0;
     // Copies the opened screens into out; entries already in out stay unless reported again.

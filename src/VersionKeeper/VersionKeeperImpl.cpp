@@ -338,13 +338,7 @@ bool CVersionKeeperImpl::FetchServerTable() {
                     CPrompt::Show("Signature Error: " + std::string(kTable));
                     return false;
                 }
-                m_digests.clear();
-                CXMLParser parser;
-                if (parser.OpenNoPrefer(down + "/" + kTable, false))
-                    for (const CXMLNode& node : parser.GetRoot().ChildElements())
-                        if (Lower(node.GetName()) == "zelver" || Lower(node.GetName()) == "datafile")
-                            m_digests[Lower(node.GetAttrNoCase("PATH") + "/" + node.GetAttrNoCase("NAME"))] =
-                                node.GetAttrNoCase("SHA256");
+                m_digests = ReadTableDigests(down + "/" + kTable);
                 return true;
             }
             const int state = State();
@@ -401,11 +395,7 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
             }
             entry.path = "data/master";
         } else {
-            const auto digest = m_digests.find(Lower(entry.path + "/" + WithoutGz(entry.name)));
-            const auto digestGz = m_digests.find(Lower(entry.path + "/" + entry.name));
-            sha256 = digest != m_digests.end()     ? digest->second
-                     : digestGz != m_digests.end() ? digestGz->second
-                                                   : "";
+            sha256 = DigestOf(m_digests, entry.path, entry.name);
             // Every file the table names must be checked against it.
             if (sha256.empty()) {
                 CPrompt::Show("Checksum Error: " + entry.name);

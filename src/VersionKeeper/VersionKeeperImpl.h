@@ -5,6 +5,7 @@
 
 #include "IVersionKeeper.h"
 #include "VersionKeeper/FileExchange.h"
+#include "VersionKeeper/TableDigests.h"
 #include "winmsg/WinMsg.h"
 
 #include <QtCore/QObject>
@@ -81,5 +82,5 @@ private:
     int m_headerSize = 0;
     int m_userType = 10;
     // Digests of the verified server table: "path/name" of ZELVER and DATAFILE entries.
-    std::map<std::string, std::string> m_digests;
+    CTableDigests m_digests;
 };

@@ -35,7 +35,9 @@ CZelMainFrame::~CZelMainFrame() {
     m_mapControlInfo.clear();
     m_mapModuleInfo.clear();
     m_miscDlgLibrary.Free();
+    UnloadZelCA();
     UnloadZelCmpr();
+    UnloadZelCrypto();
 }
 
 void CZelMainFrame::FinalizePython() {
@@ -46,6 +48,7 @@ void CZelMainFrame::FinalizePython() {
 
 void CZelMainFrame::SetMainWindow(IZelMainProc* mainProc) {
     m_pMainProc = mainProc;
+    LoadStartPalette();
     if (m_pRealtime) m_pRealtime->SetMainWindow(mainProc);
 }
 
@@ -90,12 +93,6 @@ CXMLParser* CZelMainFrame::GetXMLFile(const std::string& path, int& callerDelete
     return parser;
 }
 
-int CZelMainFrame::ProcessVersion(const std::string& formPath) {
-    // The main application asks the form version keeper; without one (tools that only open
-    // local forms) there is nothing to update against.
-    return m_pMainProc ? m_pMainProc->ProcessVersion(formPath) : 1;
-}
-
 IZelForm* CZelMainFrame::GetDlgBarForm(int index) {
     if (index != 0 || !m_pFormDlgBar) return nullptr;
     try {
@@ -103,15 +100,6 @@ IZelForm* CZelMainFrame::GetDlgBarForm(int index) {
     } catch (...) {
         return nullptr; // a bar whose form is going away
     }
-}
-
-IZelCmpr* CZelMainFrame::GetZelCmpr() {
-    if (!m_cmpr) m_cmpr.Create("ZelCmpr"); // a missing codec gives null without a message
-    return m_cmpr.Get();
-}
-
-void CZelMainFrame::UnloadZelCmpr() {
-    m_cmpr.Release();
 }
 
 extern "C" {

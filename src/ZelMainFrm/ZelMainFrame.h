@@ -87,9 +87,17 @@ public:
     void DestroyUserTabGrp(IZelTabGrp* tabGrp) override;
     int OpenUserTabGrp(const std::string& file) override;
     IZelTabGrp* GetUserTabGrp() override { return m_pUserTabGrp; }
+    void ReloadColorTable(const std::string& paletteName, QWidget* window) override;
     int ProcessVersion(const std::string& formPath) override;
     IZelForm* GetDlgBarForm(int index) override;
+    IZelCA* GetZelCA() override;
+    void UnloadZelCA() override;
+    IZelCrypto* GetZelCrypto() override;
+    void UnloadZelCrypto() override;
     IZelCmpr* GetZelCmpr() override;
+    void UnloadZelCmpr() override;
+    void LoadTrendOrderGrade(const std::string& fileName) override;
+    bool IsAutoTrendOrderGrade() override;
     void IncOpenForm(const std::string& key, const std::string& value) override {
         m_mapOpenForm.emplace(key, value);
     }
@@ -101,7 +109,10 @@ public:
     IZelHotKey* CreateZelHotKey() override;
     void DestroyZelHotKey(IZelHotKey* hotKey) override;
 
-    void UnloadZelCmpr();
+    // The palette file of a palette name ("Def1" -> "ColorPal1.xml"); empty for other names.
+    std::string GetColorPalFileName(const std::string& paletteName) const;
+    // The grade word of a GRADE text ("123" -> 0x801002).
+    static uint32_t TrendOrderGradeWord(const std::string& text);
 
     // Fill both registries from a ZelControl.cfg of the Data folder.
     void ReadControlInfo();
@@ -124,6 +135,8 @@ private:
     // One line of ZelControl.cfg, already trimmed and not a comment.
     void ReadControlLine(const std::string& line);
     void MakeSingletons();
+    // The start palette, handed this frame.
+    void LoadStartPalette();
     void DestroySingletons();
     // The interpreter is finalised while every library its objects may come from is loaded.
     void FinalizePython();
@@ -135,6 +148,9 @@ private:
     IZelMainView* m_pMainView = nullptr;
     CModuleLoader m_miscDlgLibrary;
     CModuleObject<IZelCmpr> m_cmpr;
+    CModuleObject<IZelCA> m_ca;
+    CModuleObject<IZelCrypto> m_crypto;
+    std::vector<uint32_t> m_arrTrendOrderGrade;
     IZelRealtime* m_pRealtime = nullptr;
     IZelMenu* m_pMainMenu = nullptr;
     std::map<std::string, std::string> m_mapOpenForm;

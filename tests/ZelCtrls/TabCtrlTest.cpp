@@ -35,6 +35,9 @@ public:
     }
     void* GetValuePtr(const std::string&) override { return value; }
     int DoModalDlg() override { return ++runs; }
+    void DoModalessDlg(QWidget*) override {}
+    void SetValueLong(const std::string&, long) override {}
+    QWidget* AsCDialog() override { return nullptr; }
     std::string key = "unset";
     void* value = nullptr;
     int runs = 0;

@@ -3,6 +3,8 @@
 #include "IZelCmpr.h"
 #include "IZelFormVar.h"
 #include "MainFrameDouble.h"
+#include "MainProcDouble.h"
+#include "ZelCommon/FormColor.h"
 
 #include <fstream>
 
@@ -19,6 +21,15 @@ protected:
         FormTest::SetUp();
         std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/libZelCmpr.so",
                                         m_root.path() / "Bin" / "libZelCmpr.so");
+        // The version check goes through the main program, which counts every file up to date;
+        // it brings the start palette with it.
+        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal1.xml",
+                                   m_root.path() / "Data" / "ColorPal1.xml");
+        m_frame->SetMainWindow(&m_proc);
+    }
+    void TearDown() override {
+        FormTest::TearDown();
+        CFormColor::Reset();
     }
     // The fixture packed as "<name>.fgx" in Form, the compressed twin the client ships.
     std::string PackFixture(const std::string& name) {
@@ -29,6 +40,7 @@ protected:
         if (codec) codec->EncodeFile(fgx.c_str(), Fixture("Quote.xml").c_str(), kZelCmprLocalVersion, 0);
         return fgx;
     }
+    CMainProcDouble m_proc;
 };
 
 TEST_F(FormFile, BuildsTheFixtureByLoadAndByOpenAndWritesTheGoldenFile) {
@@ -47,8 +59,8 @@ TEST_F(FormFile, BuildsTheFixtureByLoadAndByOpenAndWritesTheGoldenFile) {
         } else {
             PackFixture("Quote");
             // Run mode reads the .fgx twin of a ".xml" name; the test run skips the version
-            // check and the cache, which the frame's own check (no main program: up to date)
-            // and its parsed-file cache serve otherwise.
+            // check and the cache, which the main program (up to date) and the frame's parsed-file
+            // cache serve otherwise.
             form.SetFileName((m_root.path() / "Form" / "Quote.xml").string());
             form.SetTestRunMode(mode == ByOpenInTestRun);
             ASSERT_EQ(form.Open(1), 1);

@@ -7,6 +7,7 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FormColor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,16 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(m_root.path() / "Bin");
         std::filesystem::create_directories(m_root.path() / "Data");
+        // The frame loads the start palette when it gets the main program.
+        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal1.xml",
+                                   m_root.path() / "Data/ColorPal1.xml");
         CEnvMgr::Reset((m_root.path() / "Bin" / "ZelMain").string());
         g_frameEvents.clear();
     }
-    void TearDown() override { CEnvMgr::Reset(); }
+    void TearDown() override {
+        CFormColor::Reset();
+        CEnvMgr::Reset();
+    }
 
     // Links a built library into Bin under the name the registry or the frame asks for.
     void AddLibrary(const std::string& built, const std::string& installedName) {

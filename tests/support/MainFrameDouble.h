@@ -68,10 +68,18 @@ public:
     void DestroyUserTabGrp(IZelTabGrp*) override {}
     int OpenUserTabGrp(const std::string&) override { return 1; }
     IZelTabGrp* GetUserTabGrp() override { return nullptr; }
+    void ReloadColorTable(const std::string&, QWidget*) override {}
     // Every file counts as up to date.
     int ProcessVersion(const std::string&) override { return 1; }
     IZelForm* GetDlgBarForm(int) override { return nullptr; }
+    IZelCA* GetZelCA() override { return nullptr; }
+    void UnloadZelCA() override {}
+    IZelCrypto* GetZelCrypto() override { return nullptr; }
+    void UnloadZelCrypto() override {}
     IZelCmpr* GetZelCmpr() override { return nullptr; }
+    void UnloadZelCmpr() override {}
+    void LoadTrendOrderGrade(const std::string&) override {}
+    bool IsAutoTrendOrderGrade() override { return false; }
     void IncOpenForm(const std::string&, const std::string&) override {}
     void GetOpenFormList(std::map<std::string, std::string>&) override {}
     void ClearZelOrderInfo() override {}

@@ -11,6 +11,9 @@ struct CTestDialog : IZelDialog {
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 1; }
+    void DoModalessDlg(QWidget*) override {}
+    void SetValueLong(const std::string&, long) override {}
+    QWidget* AsCDialog() override { return nullptr; }
 };
 } // namespace
 

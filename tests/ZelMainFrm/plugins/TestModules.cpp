@@ -2,6 +2,7 @@
 // calls on it. The library also carries the interpreter's finaliser.
 #include "FormDoubles.h"
 #include "FrameTestLog.h"
+#include "IZelCA.h"
 #include "IZelFormDlg.h"
 #include "IZelMenu.h"
 #include "IZelRealtime.h"
@@ -149,6 +150,13 @@ struct CTestFormDlgBar : IZelFormDlgBar {
         if (g_dlgBarFormThrows) throw std::runtime_error("form gone");
         return &g_barForm;
     }
+    void RedrawEx() override { Log("dlgbar.RedrawEx"); }
+};
+
+struct CTestCA : IZelCA {
+    void Init(zel::HWND parent, IZelMainFrame* frame, ZelUserInfo* user) override {
+        Log("ca.Init " + std::to_string(parent) + (frame ? " frame" : " null") + (user ? " user" : " null"));
+    }
 };
 
 template <class T> T* Made(T* object, const char* what) {
@@ -180,6 +188,7 @@ TEST_FACTORY(TestUserTabGrp, IZelTabGrp, new CTestTabGrp("usertabgrp"), "usertab
 TEST_FACTORY(TestActTab, IZelActTab, new CTestActTab, "acttab")
 TEST_FACTORY(TestFormDlgBar, IZelFormDlgBar, new CTestFormDlgBar, "dlgbar")
 TEST_FACTORY(TestForm, IZelForm, new CFormDouble, "form")
+TEST_FACTORY(ZelCA, IZelCA, new CTestCA, "ca")
 
 // The script engine's entry matters here only for its library's finaliser.
 TEST_EXPORT IZelScript* CreateTestScript() {
