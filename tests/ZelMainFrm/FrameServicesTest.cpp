@@ -1,6 +1,6 @@
 // The frame's palette, order grades, version check and on-demand libraries.
 #include "FrameFixture.h"
-#include "IZelChildProc.h"
+#include "ChildProcDouble.h"
 #include "IZelCmpr.h"
 #include "IZelCrypto.h"
 #include "MainProcDouble.h"
@@ -19,10 +19,9 @@ namespace {
 using Texts = std::vector<std::string>;
 
 // A screen frame of the main program: a window that offers the screen-frame services.
-class ScreenFrame : public QWidget, public IZelChildProc {
+class ScreenFrame : public QWidget, public CChildProcDouble {
 public:
     explicit ScreenFrame(QWidget* parent) : QWidget(parent) {}
-    zel::HWND GetHwnd() override { return 0; }
     void ReloadActTabColor() override { ++reloads; }
     int reloads = 0;
 };
