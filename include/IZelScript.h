@@ -34,6 +34,9 @@ public:
     virtual std::string GetName() = 0;
     virtual void RedirectStderr() = 0;
     virtual void RestoreStderr() = 0;
+    // Runs the script function with one string argument per text, so that a value holding a
+    // comma (an amount, a dropped value) stays whole. Otherwise as RunFunction.
+    virtual int RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) = 0;
 };
 
 namespace zel {
