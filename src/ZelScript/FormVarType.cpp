@@ -192,13 +192,20 @@ PyObject* SetChange(PyObject* self, PyObject* args) {
 }
 
 PyMethodDef kMethods[] = {
-    {"GetName", GetName, METH_VARARGS, nullptr},   {"RemoveAll", RemoveAll, METH_VARARGS, nullptr},
-    {"RemoveAt", RemoveAt, METH_VARARGS, nullptr}, {"InsertAt", InsertAt, METH_VARARGS, nullptr},
-    {"GetSize", GetSize, METH_VARARGS, nullptr},   {"SetSize", SetSize, METH_VARARGS, nullptr},
-    {"FromFile", FromFile, METH_VARARGS, nullptr}, {"ToFile", ToFile, METH_VARARGS, nullptr},
-    {"Trim", Trim, METH_VARARGS, nullptr},         {"Copy", Copy, METH_VARARGS, nullptr},
-    {"Sum", Sum, METH_VARARGS, nullptr},           {"SetAll", SetAll, METH_VARARGS, nullptr},
-    {"SetChange", SetChange, METH_VARARGS, nullptr}, {nullptr, nullptr, 0, nullptr},
+    {"GetName", GetName, METH_VARARGS, nullptr},
+    {"RemoveAll", RemoveAll, METH_VARARGS, nullptr},
+    {"RemoveAt", RemoveAt, METH_VARARGS, nullptr},
+    {"InsertAt", InsertAt, METH_VARARGS, nullptr},
+    {"GetSize", GetSize, METH_VARARGS, nullptr},
+    {"SetSize", SetSize, METH_VARARGS, nullptr},
+    {"FromFile", FromFile, METH_VARARGS, nullptr},
+    {"ToFile", ToFile, METH_VARARGS, nullptr},
+    {"Trim", Trim, METH_VARARGS, nullptr},
+    {"Copy", Copy, METH_VARARGS, nullptr},
+    {"Sum", Sum, METH_VARARGS, nullptr},
+    {"SetAll", SetAll, METH_VARARGS, nullptr},
+    {"SetChange", SetChange, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
 };
 
 Py_ssize_t Length(PyObject* self) {
@@ -213,8 +220,8 @@ PyObject* Item(PyObject* self, PyObject* key) {
         const std::string& name = *Self(self)->name;
         const int size = v.GetSize();
         if (index >= size) {
-            RaiseRuntimeError(name + " : Index[" + std::to_string(index) + "] > Size[" + std::to_string(size) +
-                              "] Error");
+            RaiseRuntimeError(name + " : Index[" + std::to_string(index) + "] > Size[" +
+                              std::to_string(size) + "] Error");
             return nullptr;
         }
         if (index < 0) {

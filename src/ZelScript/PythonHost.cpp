@@ -39,7 +39,8 @@ std::wstring Widen(const std::string& big5) {
     std::wstring wide;
     for (size_t i = 0; i < utf16.size(); ++i) {
         char32_t c = utf16[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size()) c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
         wide.push_back(static_cast<wchar_t>(c));
     }
     return wide;

@@ -4,6 +4,10 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +24,25 @@ std::string& DiagnosticPath() {
     return path;
 }
 
-uint64_t AverageMicroseconds(uint64_t elapsedNs, uint64_t calls) {
-    return calls == 0 ? 0 : elapsedNs / 1000 / calls;
+// The counter against the steady clock since the library was loaded: its rate, measured over
+// the whole run, turns ticks into time.
+struct Calibration {
+    uint64_t ticks = CRunStatistics::Ticks();
+    std::chrono::steady_clock::time_point time = std::chrono::steady_clock::now();
+};
+const Calibration kStart;
+
+double TicksPerSecond() {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart.time).count();
+    const uint64_t ticks = CRunStatistics::Ticks() - kStart.ticks;
+    return seconds > 0.001 && ticks > 0 ? static_cast<double>(ticks) / seconds : 1e9;
+}
+
+uint64_t AverageMicroseconds(uint64_t elapsedTicks, uint64_t calls, double ticksPerSecond) {
+    return calls == 0
+               ? 0
+               : static_cast<uint64_t>(static_cast<double>(elapsedTicks) * 1e6 / ticksPerSecond) / calls;
 }
 
 std::string Format(const char* format, auto... values) {
@@ -31,6 +52,18 @@ std::string Format(const char* format, auto... values) {
     return text;
 }
 } // namespace
+
+uint64_t CRunStatistics::Ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+bool CRunStatistics::HasClock() {
+    return static_cast<bool>(ClockFunction());
+}
 
 void CRunStatistics::SetClock(Clock clock) {
     ClockFunction() = std::move(clock);
@@ -47,8 +80,8 @@ const std::string& CRunStatistics::EnableDiagnostic() {
     localtime_r(&now, &local);
     std::string root = std::filesystem::path(CEnvMgr::GetMainDir()).lexically_normal().string();
     if (!root.empty() && root.back() == '/') root.pop_back();
-    DiagnosticPath() = root + "/diag/" +
-                       Format("diag.%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    DiagnosticPath() =
+        root + "/diag/" + Format("diag.%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     return DiagnosticPath();
 }
 
@@ -56,43 +89,37 @@ void CRunStatistics::DisableDiagnostic() {
     DiagnosticPath().clear();
 }
 
-void CRunStatistics::Add(std::string_view function, std::chrono::nanoseconds elapsed) {
-    const auto ns = static_cast<uint64_t>(elapsed.count() > 0 ? elapsed.count() : 0);
-    ++m_totalCalls;
-    m_totalElapsedNs += ns;
+CRunStatistics::Counter& CRunStatistics::CounterOf(std::string_view function) {
     auto entry = m_functions.find(function);
     if (entry == m_functions.end()) entry = m_functions.emplace(std::string(function), Counter{}).first;
-    ++entry->second.calls;
-    entry->second.elapsedNs += ns;
+    return entry->second;
 }
 
-int CRunStatistics::LocalMinute(std::chrono::system_clock::time_point now, int& hour) {
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    // Local minutes begin on whole UTC minutes wherever the offset is whole minutes.
-    std::time_t minuteStart = seconds - ((seconds % 60) + 60) % 60;
-    if (minuteStart != m_cachedMinuteStart) {
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        m_cachedMinuteStart = minuteStart;
-        m_cachedMinute = local.tm_min;
-        m_cachedHour = local.tm_hour;
-    }
-    hour = m_cachedHour;
-    return m_cachedMinute;
+int CRunStatistics::LocalMinute(uint64_t nowTicks, int& hour) {
+    std::time_t seconds = std::chrono::system_clock::to_time_t(Now());
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    // Looked at again when this minute has run out by the counter (a little early is harmless).
+    const int left = 60 - (local.tm_sec < 60 ? local.tm_sec : 59);
+    m_nextCheckTicks = nowTicks + static_cast<uint64_t>((left - 0.5) * TicksPerSecond());
+    hour = local.tm_hour;
+    return local.tm_min;
 }
 
 void CRunStatistics::Write(const std::string& prefix, int hour, int minute) {
     std::string text = Format("%s.Time=%02d:%02d\n", prefix.c_str(), hour, minute);
+    const double ticksPerSecond = TicksPerSecond();
     text += Format("%s.counter=%" PRIu64 "  elapsed=%" PRIu64 "\n", prefix.c_str(), m_totalCalls,
-                   AverageMicroseconds(m_totalElapsedNs, m_totalCalls));
+                   AverageMicroseconds(m_totalElapsedTicks, m_totalCalls, ticksPerSecond));
     m_totalCalls = 0;
-    m_totalElapsedNs = 0;
+    m_totalElapsedTicks = 0;
     bool anyFunction = false;
     for (auto& [name, counter] : m_functions) {
         if (counter.calls == 0) continue;
         anyFunction = true;
-        text += Format("%s.%s  counter=%" PRIu64 "  elapsed==%" PRIu64 "\n", prefix.c_str(), name.c_str(),
-                       counter.calls, AverageMicroseconds(counter.elapsedNs, counter.calls));
+        text +=
+            Format("%s.%s  counter=%" PRIu64 "  elapsed==%" PRIu64 "\n", prefix.c_str(), name.c_str(),
+                   counter.calls, AverageMicroseconds(counter.elapsedTicks, counter.calls, ticksPerSecond));
         counter = Counter{};
     }
     const std::string& path = DiagnosticPath();

@@ -23,14 +23,31 @@ public:
     // Switched off again (tests).
     static void DisableDiagnostic();
 
-    void Add(std::string_view function, std::chrono::nanoseconds elapsed);
-    // After every call: when the local minute has changed since the last write and calls were
-    // counted, writes the header and a line per function called, prefixed with the form code,
-    // and starts counting afresh (also when nothing can be written).
-    // The prefix is asked for only when a write is due.
-    template <class Prefix> void MinuteStep(Prefix prefix) {
+    // The performance counter: cheap enough to read around every call; its ticks become time
+    // only when the statistics are written.
+    static uint64_t Ticks();
+
+    struct Counter {
+        uint64_t elapsedTicks = 0;
+        uint64_t calls = 0;
+    };
+    // The counter of a function, made at zero on first use; it stays at its place.
+    Counter& CounterOf(std::string_view function);
+    void Add(Counter& counter, uint64_t elapsedTicks) {
+        ++m_totalCalls;
+        m_totalElapsedTicks += elapsedTicks;
+        ++counter.calls;
+        counter.elapsedTicks += elapsedTicks;
+    }
+    // After every call (nowTicks: the counter at its end): when the local minute has changed
+    // since the last write and calls were counted, writes the header and a line per function
+    // called, prefixed with the form code, and starts counting afresh (also when nothing can be
+    // written). The prefix is asked for only when a write is due.
+    template <class Prefix> void MinuteStep(uint64_t nowTicks, Prefix prefix) {
+        // The wall clock is read only when its minute may have run out.
+        if (!HasClock() && nowTicks < m_nextCheckTicks) return;
         int hour = 0;
-        int minute = LocalMinute(Now(), hour);
+        int minute = LocalMinute(nowTicks, hour);
         // Only the minute number counts, as designed: a call exactly an hour later writes nothing.
         if (minute == m_lastMinute || m_totalCalls == 0) return;
         m_lastMinute = minute;
@@ -38,24 +55,19 @@ public:
     }
 
 private:
-    struct Counter {
-        uint64_t elapsedNs = 0;
-        uint64_t calls = 0;
-    };
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     void Write(const std::string& prefix, int hour, int minute);
-    // Minute (0-59) of local time, read from the clock only when it has left the cached minute.
-    int LocalMinute(std::chrono::system_clock::time_point now, int& hour);
+    static bool HasClock();
+    // Minute (0-59) and hour of local time now; sets when to look again.
+    int LocalMinute(uint64_t nowTicks, int& hour);
 
-    uint64_t m_totalElapsedNs = 0;
+    uint64_t m_totalElapsedTicks = 0;
     uint64_t m_totalCalls = 0;
     std::unordered_map<std::string, Counter, NameHash, std::equal_to<>> m_functions;
     // Outside 0-59, so that a new engine's first minute step writes at once.
     int m_lastMinute = -1;
-    std::time_t m_cachedMinuteStart = -1;
-    int m_cachedMinute = 0;
-    int m_cachedHour = 0;
+    uint64_t m_nextCheckTicks = 0;
 };

@@ -44,8 +44,8 @@ PyObject* NewVM(PyObject*, PyObject* args) {
     return zel::script::NewVMObject(handle);
 }
 
-PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "ZelApi", nullptr, -1, ZelApi_methods,
-                       nullptr, nullptr, nullptr, nullptr};
+PyModuleDef kModule = {
+    PyModuleDef_HEAD_INIT, "ZelApi", nullptr, -1, ZelApi_methods, nullptr, nullptr, nullptr, nullptr};
 } // namespace
 
 extern "C" {
@@ -99,7 +99,7 @@ PyObject* NewVMObject(uint32_t engineHandle) {
     return reinterpret_cast<PyObject*>(vm);
 }
 
-CZelScript* EngineOf(PyObject* vm) {
+IZelScript* EngineOf(PyObject* vm) {
     PyTypeObject* type = VMType();
     if (!type || !vm || !PyObject_TypeCheck(vm, type)) {
         PyErr_BadArgument();

@@ -4,12 +4,12 @@
 #include "ScriptText.h"
 #include "StderrCapture.h"
 #include "ZelApiModule.h"
-#include "ZelScriptExports.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/HandleRegistry.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
+#include "ZelScriptExports.h"
 
 #include <marshal.h>
 
@@ -25,6 +25,7 @@ struct SharedState {
     CPyRef vmFunction;
     CPyRef formVarFunction;
     CPyRef controlFunction;
+    CPyRef mainKey; // "__main__", interned: looked up on every call
     CPyRef savedStderr;
     bool redirected = false;
     int moduleCounter = 0; // never reset: module names are not reused
@@ -70,6 +71,7 @@ bool SetModuleAttr(PyObject* module, const char* name, PyObject* value) {
 
 void MakeSharedObjects(SharedState& shared) {
     shared.ready = true;
+    shared.mainKey.Reset(PyUnicode_InternFromString("__main__"));
     CPyRef api(zel::script::NewZelApiModule());
     PyObject* modules = PyImport_GetModuleDict();
     PyObject* mainModule = PyImport_AddModule("__main__");
@@ -98,6 +100,7 @@ void ReleaseSharedObjects(SharedState& shared) {
     shared.vmFunction.Reset();
     shared.formVarFunction.Reset();
     shared.controlFunction.Reset();
+    shared.mainKey.Reset();
     shared.ready = false;
 }
 } // namespace
@@ -118,10 +121,7 @@ CZelScript::~CZelScript() {
     SharedState& shared = Shared();
     shared.live.erase(this);
     CHandleRegistry::Instance().Release(m_nHandle);
-    if (Py_IsInitialized()) {
-        m_code.Reset();
-        DropModule();
-    }
+    if (Py_IsInitialized()) ReleasePython();
     if (--shared.engines == 0 && shared.ready) {
         ReleaseSharedObjects(shared);
         RestoreStderr();
@@ -137,10 +137,8 @@ CZelScript* CZelScript::FromHandle(uint32_t handle) {
 void CZelScript::ForgetPython() {
     // Called while the interpreter still runs, just before it stops: every object goes back now.
     SharedState& shared = Shared();
-    for (CZelScript* engine : shared.live) {
-        engine->m_code.Reset();
-        engine->DropModule();
-    }
+    for (CZelScript* engine : shared.live)
+        engine->ReleasePython();
     if (shared.ready) {
         ReleaseSharedObjects(shared);
         RestoreSharedStderr(shared);
@@ -235,24 +233,40 @@ void CZelScript::LoadScript(const std::string& source, const unsigned char*, int
     SetArgvZero();
 }
 
-PyObject* CZelScript::FindFunction(const std::string& function) {
-    std::string::size_type dot = function.find('.');
-    std::string first = function.substr(0, dot);
-    PyObject* found = PyDict_GetItemString(m_pDict, first.c_str());
+CZelScript::CallSite* CZelScript::CallSiteOf(const std::string& function) {
+    auto found = m_callSites.find(function);
+    if (found != m_callSites.end()) return &found->second;
+    PyObject* key = zel::script::ToPyStr(std::string_view(function).substr(0, function.find('.')));
+    if (!key) return nullptr;
+    PyUnicode_InternInPlace(&key);
+    CallSite site;
+    site.key.Reset(key);
+    site.counter = &m_statistics.CounterOf(function);
+    return &m_callSites.emplace(function, std::move(site)).first->second;
+}
+
+PyObject* CZelScript::FindFunction(const std::string& function, const CallSite& site) {
+    PyObject* found = PyDict_GetItemWithError(m_pDict, site.key.Get());
     if (!found) {
-        CPyRef name(zel::script::ToPyStr(first));
-        PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.Get());
+        if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", site.key.Get());
         return nullptr;
     }
     CPyRef object = CPyRef::Borrowed(found);
-    while (dot != std::string::npos) {
+    // A dotted name reaches an attribute of a module global.
+    for (std::string::size_type dot = function.find('.'); object && dot != std::string::npos;) {
         std::string::size_type next = function.find('.', dot + 1);
-        std::string part = function.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+        std::string part =
+            function.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
         object.Reset(PyObject_GetAttrString(object.Get(), part.c_str()));
-        if (!object) return nullptr;
         dot = next;
     }
     return object.Release();
+}
+
+void CZelScript::ReleasePython() {
+    m_callSites.clear();
+    m_code.Reset();
+    DropModule();
 }
 
 int CZelScript::RunFunction(const std::string& function, const std::string& arguments) {
@@ -265,15 +279,17 @@ int CZelScript::RunFunctionArgs(const std::string& function, const std::vector<s
 
 int CZelScript::Run(const std::string& function, const std::vector<std::string>& arguments) {
     if ((m_pOwner && !m_pOwner->IsRunMode()) || !m_pDict) return 0;
-    if (!PyImport_AddModule("__main__")) {
+    const CPyRef& mainKey = Shared().mainKey;
+    if (!mainKey || !PyDict_GetItemWithError(PyImport_GetModuleDict(), mainKey.Get())) {
         PyErr_Clear();
         return -1;
     }
+    CallSite* site = CallSiteOf(function);
     CPyRef result;
     RunGuard guard{false, m_pRunGuard};
     m_pRunGuard = &guard;
-    const auto start = std::chrono::steady_clock::now();
-    if (CPyRef callable{FindFunction(function)}) {
+    const uint64_t start = CRunStatistics::Ticks();
+    if (CPyRef callable{site ? FindFunction(function, *site) : nullptr}) {
         CPyRef args(PyTuple_New(static_cast<Py_ssize_t>(arguments.size())));
         for (size_t i = 0; args && i < arguments.size(); ++i) {
             PyObject* text = zel::script::ToPyStr(arguments[i]);
@@ -285,15 +301,15 @@ int CZelScript::Run(const std::string& function, const std::vector<std::string>&
         }
         if (args) result.Reset(PyObject_Call(callable.Get(), args.Get(), nullptr));
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const uint64_t end = CRunStatistics::Ticks();
     if (guard.destroyed) {
         // The script closed its own form: only the error, if any, is kept.
         if (!result) PrintError();
         return 0;
     }
     m_pRunGuard = guard.outer;
-    m_statistics.Add(function, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed));
-    m_statistics.MinuteStep([this] { return StatisticsPrefix(); });
+    if (site) m_statistics.Add(*site->counter, end - start);
+    m_statistics.MinuteStep(end, [this] { return StatisticsPrefix(); });
     if (!result) {
         PrintError();
         // Functions the frame calls every second report nothing: the box would repeat.
@@ -309,7 +325,8 @@ std::string CZelScript::StatisticsPrefix() {
 int CZelScript::RunString(const std::string& statement) {
     if (!m_pDict) return 0;
     PyCompilerFlags flags = CompilerFlags();
-    CPyRef result(PyRun_StringFlags(CUtilLib::ANSItoUTF8(statement).c_str(), Py_file_input, m_pDict, m_pDict, &flags));
+    CPyRef result(
+        PyRun_StringFlags(CUtilLib::ANSItoUTF8(statement).c_str(), Py_file_input, m_pDict, m_pDict, &flags));
     if (!result) {
         PrintError();
         CPrompt::Show("run error = \n" + statement);
@@ -323,7 +340,8 @@ bool CZelScript::CompileScript(const std::string& source, std::vector<unsigned c
     // The compiler's messages go to compile.out in Temp, where the designer shows them.
     std::string outPath = CZelPath::Resolve(CEnvMgr::GetTempDir() + "/compile.out").string();
     CPyRef io(PyImport_ImportModule("io"));
-    CPyRef compileOut(io ? PyObject_CallMethod(io.Get(), "open", "ssis", outPath.c_str(), "w", -1, "utf-8") : nullptr);
+    CPyRef compileOut(io ? PyObject_CallMethod(io.Get(), "open", "ssis", outPath.c_str(), "w", -1, "utf-8")
+                         : nullptr);
     if (!compileOut) {
         PyErr_Clear();
         CPrompt::Show("form file error");
@@ -333,7 +351,8 @@ bool CZelScript::CompileScript(const std::string& source, std::vector<unsigned c
 
     PyCompilerFlags flags = CompilerFlags();
     std::string fileName = CZelPath::Resolve(tempScript).string() + ".py";
-    CPyRef code(Py_CompileStringExFlags(ScriptSource(source).c_str(), fileName.c_str(), Py_file_input, &flags, -1));
+    CPyRef code(
+        Py_CompileStringExFlags(ScriptSource(source).c_str(), fileName.c_str(), Py_file_input, &flags, -1));
     CPyRef marshalled(code ? PyMarshal_WriteObjectToString(code.Get(), 0) : nullptr);
     if (!marshalled) PrintError();
     if (savedStderr) PySys_SetObject("stderr", savedStderr.Get());
@@ -352,7 +371,8 @@ void CZelScript::BindControl(IZelControl* control) {
     std::string name = control->getName("NAME");
     CPyRef object(zel::script::NewControlObject(m_nHandle, name));
     CPyRef attribute(zel::script::ToPyStr(name));
-    if (!object || !attribute || PyObject_SetAttr(m_module.Get(), attribute.Get(), object.Get()) < 0) PyErr_Clear();
+    if (!object || !attribute || PyObject_SetAttr(m_module.Get(), attribute.Get(), object.Get()) < 0)
+        PyErr_Clear();
 }
 
 void CZelScript::BindControls(const CControlMap& controls) {

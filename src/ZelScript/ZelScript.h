@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CZelScript : public IZelScript {
@@ -52,9 +54,22 @@ private:
     };
 
     int Run(const std::string& function, const std::vector<std::string>& arguments);
+    // What a function name needs on every call: its key in the module dictionary (the name up
+    // to the first dot) and its statistics counter.
+    struct CallSite {
+        CPyRef key;
+        CRunStatistics::Counter* counter = nullptr;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    CallSite* CallSiteOf(const std::string& function);
     // The function of the module named by a plain or dotted name (new reference), or null with
     // a Python error.
-    PyObject* FindFunction(const std::string& function);
+    PyObject* FindFunction(const std::string& function, const CallSite& site);
+    // Lets go of every Python object the engine holds (the interpreter still runs).
+    void ReleasePython();
     bool PrepareModule();
     // Removes this engine's module from the interpreter's table and forgets it.
     void DropModule();
@@ -70,4 +85,5 @@ private:
     PyObject* m_pDict = nullptr; // the module's, borrowed from it
     CRunStatistics m_statistics;
     RunGuard* m_pRunGuard = nullptr;
+    std::unordered_map<std::string, CallSite, NameHash, std::equal_to<>> m_callSites;
 };

@@ -131,7 +131,7 @@ TEST_F(ScriptTest, ErrorsOfTwoEnginesAreEachReadOnce) {
 }
 
 TEST_F(ScriptTest, LoadingReportsBrokenScripts) {
-    Screen broken = OpenScript("def f(:\n    pass\n", "B001");
+    OpenScript("def f(:\n    pass\n", "B001");
     ASSERT_EQ(m_prompts.prompts.size(), 2u) << ::testing::PrintToString(PromptTexts());
     EXPECT_EQ(m_prompts.prompts[0].caption, "Runtime Error : B001");
     EXPECT_NE(m_prompts.prompts[0].text.find("SyntaxError"), std::string::npos);
@@ -172,7 +172,8 @@ TEST_F(ScriptTest, CompileGivesByteCodeOrLeavesTheErrorInCompileOut) {
     EXPECT_EQ(code[0] & 0x7f, 'c'); // a marshalled code object
 
     std::vector<unsigned char> untouched{1, 2, 3};
-    EXPECT_FALSE(screen.script->CompileScript("def f(:\n", untouched)) << ::testing::PrintToString(PromptTexts());
+    EXPECT_FALSE(screen.script->CompileScript("def f(:\n", untouched))
+        << ::testing::PrintToString(PromptTexts());
     EXPECT_EQ(untouched, (std::vector<unsigned char>{1, 2, 3}));
     const std::string out = ReadFile(Root() / "Temp" / "compile.out");
     EXPECT_NE(out.find("SyntaxError"), std::string::npos) << out;

@@ -53,7 +53,8 @@ public:
         for (const char* folder : {"Bin", "Data", "Temp"})
             std::filesystem::create_directories(root / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelScript.so"})
-            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, root / "Bin" / library);
+            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
+                                            root / "Bin" / library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        root / "Data" / file);
@@ -97,9 +98,10 @@ protected:
     // A form of the code with the controls, extra variables and script given (UTF-8 texts).
     Screen OpenScript(const std::string& script, const std::string& code = "S001",
                       const std::string& variables = "", const std::string& controls = "") {
-        return Open("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"Test\" CODE=\"" + code + "\">\n" +
-                    "<EXFORMVAR>" + variables + "</EXFORMVAR>\n" + controls + "<SCRIPT><SOURCE><![CDATA[\n" +
-                    script + "\n]]></SOURCE><BINARY></BINARY></SCRIPT>\n</FORM>\n");
+        return Open("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"Test\" CODE=\"" + code +
+                    "\">\n" + "<EXFORMVAR>" + variables + "</EXFORMVAR>\n" + controls +
+                    "<SCRIPT><SOURCE><![CDATA[\n" + script +
+                    "\n]]></SOURCE><BINARY></BINARY></SCRIPT>\n</FORM>\n");
     }
     // The host's end of a screen.
     void Close(Screen screen) {

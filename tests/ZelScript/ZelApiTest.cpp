@@ -9,7 +9,7 @@
 namespace {
 // A family of VM methods as the script API adds them, given out of order on purpose.
 PyObject* GetFormName(PyObject* vm, PyObject* args) {
-    CZelScript* engine = zel::script::EngineOf(vm);
+    IZelScript* engine = zel::script::EngineOf(vm);
     if (!engine || !PyArg_ParseTuple(args, "")) return nullptr;
     return zel::script::ToPyStr(engine->GetOwner() ? engine->GetOwner()->GetFormCode() : "");
 }
@@ -28,7 +28,8 @@ PyMethodDef kTestFamily[] = {
 class TestFamilyEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        PyMethodDef unknown[] = {{"NoSuchMethod", GetFormName, METH_VARARGS, nullptr}, {nullptr, nullptr, 0, nullptr}};
+        PyMethodDef unknown[] = {{"NoSuchMethod", GetFormName, METH_VARARGS, nullptr},
+                                 {nullptr, nullptr, 0, nullptr}};
         EXPECT_FALSE(zel::script::AddVMMethods(unknown));
         EXPECT_TRUE(zel::script::AddVMMethods(kTestFamily));
         EXPECT_FALSE(zel::script::AddVMMethods(kTestFamily)); // a name is added once
@@ -62,7 +63,9 @@ const std::string kControls = "<CONTROL TYPE=\"ZelEdit\" NAME=\"EdtQty\"><RECT>1
 
 class ZelApiTest : public ScriptTest {
 protected:
-    Screen OpenProbes(const std::string& code = "S001") { return OpenScript(kProbes, code, kVariables, kControls); }
+    Screen OpenProbes(const std::string& code = "S001") {
+        return OpenScript(kProbes, code, kVariables, kControls);
+    }
     std::string Probe(const Screen& screen, const std::string& expression) {
         screen.script->RunFunctionArgs("probe", {Big5(expression)});
         return Global(screen.script, "r");
@@ -149,7 +152,7 @@ TEST_F(ZelApiTest, FormVarChangesReachTheVariable) {
     Screen screen = OpenProbes();
     Var(screen, "T").SetStr("a", 0);
     EXPECT_EQ(Run(screen, "v = FormVar('T'); v[1] = 3.5"), "ok"); // at the size: appends
-    EXPECT_EQ(Run(screen, "v.InsertAt(2, '  尾 ')"), "ok");        // at the size: appends
+    EXPECT_EQ(Run(screen, "v.InsertAt(2, '  尾 ')"), "ok");       // at the size: appends
     EXPECT_EQ(Run(screen, "v.InsertAt(0, 'first')"), "ok");
     EXPECT_EQ(Items(screen, "T"), (std::vector<std::string>{"first", "a", "3.5", "  尾 "}));
     EXPECT_EQ(Run(screen, "v.Trim(); v.RemoveAt(0)"), "ok");
@@ -176,10 +179,11 @@ TEST_F(ZelApiTest, FormVarFilesKeepTextsAndStayInData) {
     Var(screen, "T").SetStr("a<b&c", 1);
     EXPECT_EQ(Probe(screen, "FormVar('T').ToFile('t.xml')"), "1");
     const std::string written = ReadFile(Root() / "Data" / "t.xml");
-    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<FORMVAR NAME='T' TYPE='5' SIZE='2'>\r\n"
-                            "\t<ITEM>台積電</ITEM>\n",
-                            0),
-              0u)
+    EXPECT_EQ(
+        written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<FORMVAR NAME='T' TYPE='5' SIZE='2'>\r\n"
+                      "\t<ITEM>台積電</ITEM>\n",
+                      0),
+        0u)
         << written;
 
     Var(screen, "T").RemoveAll();
@@ -214,8 +218,9 @@ TEST_F(ZelApiTest, ControlAttributesAreProperties) {
     EXPECT_EQ(Run(screen, "EdtQty.NOPE = 'v'"), "ok");
     EXPECT_EQ(Probe(screen, "Control('Ghost').TEXT"), "RuntimeError: Ghost : can not find control.");
     EXPECT_EQ(Probe(screen, "EdtQty.NOPE"), "RuntimeError: EdtQty.NOPE : fail to set property");
-    EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"{C010:EdtQty}[NOPE]value(v) :can not set property",
-                                                       "Ghost : can not find control.", " : fail to set property"}));
+    EXPECT_EQ(PromptTexts(),
+              (std::vector<std::string>{"{C010:EdtQty}[NOPE]value(v) :can not set property",
+                                        "Ghost : can not find control.", " : fail to set property"}));
     EXPECT_EQ(Probe(screen, "Control(1)"), "None");
 }
 
@@ -241,7 +246,8 @@ TEST_F(ZelApiTest, ObjectsKeptPastTheirFormRaise) {
     // A variable kept across its form's reload raises too: the form no longer holds it.
     EXPECT_EQ(Run(second, "ZelApi.kept = [FormVar('T')]"), "ok");
     second.form->ClearAll();
-    std::string text = "<FORM CODE=\"S002\"><SCRIPT><SOURCE><![CDATA[" + kProbes + "]]></SOURCE></SCRIPT></FORM>";
+    std::string text =
+        "<FORM CODE=\"S002\"><SCRIPT><SOURCE><![CDATA[" + kProbes + "]]></SOURCE></SCRIPT></FORM>";
     second.form->Load(text);
     EXPECT_EQ(Probe(second, "ZelApi.kept[0].GetSize()"), "RuntimeError: [T] Formvar not found");
     Run(second, "del ZelApi.kept");
