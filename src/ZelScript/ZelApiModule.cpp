@@ -59,16 +59,7 @@ PyMethodDef ZelApi_methods[] = {
 
 namespace zel::script {
 PyObject* NewZelApiModule() {
-    if (!MakeTypes()) return nullptr;
-    CPyRef module(PyModule_Create(&kModule));
-    if (!module) return nullptr;
-    Types& types = TypesOfInterpreter();
-    // The types are reachable from the module, as a script expects of its module's classes.
-    if (PyModule_AddObjectRef(module.Get(), "VMType", types.vm.Get()) < 0 ||
-        PyModule_AddObjectRef(module.Get(), "FormVarType", types.formVar.Get()) < 0 ||
-        PyModule_AddObjectRef(module.Get(), "ControlType", types.control.Get()) < 0)
-        return nullptr;
-    return module.Release();
+    return MakeTypes() ? PyModule_Create(&kModule) : nullptr;
 }
 
 PyTypeObject* VMType() {

@@ -4,6 +4,7 @@
 #include "ScriptFixture.h"
 
 #include <ctime>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -115,6 +116,32 @@ TEST_F(ScriptTest, RaisingEventShowsOneBoxWithTheTraceback) {
     ASSERT_EQ(m_prompts.prompts.size(), 2u);
     EXPECT_NE(m_prompts.prompts[0].text.find("SystemExit: 3"), std::string::npos);
     EXPECT_NE(m_prompts.prompts[1].text.find("NameError: name 'nothere' is not defined"), std::string::npos);
+}
+
+namespace {
+// A script that closes its own screen: the host destroys form and engine while the script runs.
+std::function<void()> g_closeHook;
+PyObject* CloseHook(PyObject*, PyObject*) {
+    g_closeHook();
+    Py_RETURN_NONE;
+}
+PyMethodDef kCloseHook = {"close_screen", CloseHook, METH_NOARGS, nullptr};
+} // namespace
+
+TEST_F(ScriptTest, ScriptThatClosesItsOwnScreenReturnsSafely) {
+    Screen keep = OpenScript(""); // another screen keeps the shared objects alive
+    Screen screen = OpenScript("def f(a):\n    close_screen()\n    return len(a) / 0\n");
+    PyObject* hook = PyCFunction_New(&kCloseHook, nullptr);
+    ASSERT_EQ(PyObject_SetAttrString(screen.script->GetModule(), "close_screen", hook), 0);
+    Py_DECREF(hook);
+    g_closeHook = [&] { Close(screen); };
+    EXPECT_EQ(screen.script->RunFunction("f", "x"), 0);
+    g_closeHook = nullptr;
+    // The error after the close is kept, not shown against a form that is gone.
+    EXPECT_TRUE(m_prompts.prompts.empty());
+    std::string text;
+    keep.script->ReadStderr(text);
+    EXPECT_NE(text.find("ZeroDivisionError"), std::string::npos) << text;
 }
 
 TEST_F(ScriptTest, ErrorsOfTwoEnginesAreEachReadOnce) {
