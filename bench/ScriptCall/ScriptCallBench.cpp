@@ -1,7 +1,8 @@
 // An event with three arguments: IZelScript::RunFunction("f", "1,2,3") (argument split, text
-// conversion, function lookup, timing and the statistics step) against PyObject_CallObject of the
-// same function with a tuple built once, in one run. Goal: RunFunction at most 3 times the
-// direct call.
+// conversion, function lookup) against PyObject_CallObject of the same function with a tuple
+// built once, in one run. Goal: RunFunction at most 3 times the direct call. The run statistics
+// are off, as in a normal run; the last benchmark switches them on (timing and a counter per
+// call).
 
 #include "IZelScript.h"
 #include "ZelScript/ZelScriptExports.h"
@@ -41,6 +42,15 @@ void BM_RunFunction(benchmark::State& state) {
         benchmark::DoNotOptimize(engine->RunFunction("f", "1,2,3"));
 }
 BENCHMARK(BM_RunFunction);
+
+// Registered last: once switched on, the statistics stay on for the program.
+void BM_RunFunctionCounted(benchmark::State& state) {
+    IZelScript* engine = Engine();
+    ZelScriptEnablePyRunDiagnostic();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine->RunFunction("f", "1,2,3"));
+}
+BENCHMARK(BM_RunFunctionCounted);
 } // namespace
 
 BENCHMARK_MAIN();

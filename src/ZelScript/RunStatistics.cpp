@@ -85,6 +85,10 @@ const std::string& CRunStatistics::EnableDiagnostic() {
     return DiagnosticPath();
 }
 
+bool CRunStatistics::IsEnabled() {
+    return !DiagnosticPath().empty();
+}
+
 void CRunStatistics::DisableDiagnostic() {
     DiagnosticPath().clear();
 }

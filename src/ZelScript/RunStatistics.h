@@ -22,6 +22,9 @@ public:
     static const std::string& EnableDiagnostic();
     // Switched off again (tests).
     static void DisableDiagnostic();
+    // Whether calls are timed and counted: only once the statistics are switched on, since until
+    // then nothing would ever read the counts.
+    static bool IsEnabled();
 
     // The performance counter: cheap enough to read around every call; its ticks become time
     // only when the statistics are written.

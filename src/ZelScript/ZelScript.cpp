@@ -288,7 +288,8 @@ int CZelScript::Run(const std::string& function, const std::vector<std::string>&
     CPyRef result;
     RunGuard guard{false, m_pRunGuard};
     m_pRunGuard = &guard;
-    const uint64_t start = CRunStatistics::Ticks();
+    const bool counted = CRunStatistics::IsEnabled();
+    const uint64_t start = counted ? CRunStatistics::Ticks() : 0;
     if (CPyRef callable{site ? FindFunction(function, *site) : nullptr}) {
         CPyRef args(PyTuple_New(static_cast<Py_ssize_t>(arguments.size())));
         for (size_t i = 0; args && i < arguments.size(); ++i) {
@@ -301,15 +302,17 @@ int CZelScript::Run(const std::string& function, const std::vector<std::string>&
         }
         if (args) result.Reset(PyObject_Call(callable.Get(), args.Get(), nullptr));
     }
-    const uint64_t end = CRunStatistics::Ticks();
+    const uint64_t end = counted ? CRunStatistics::Ticks() : 0;
     if (guard.destroyed) {
         // The script closed its own form: only the error, if any, is kept.
         if (!result) PrintError();
         return 0;
     }
     m_pRunGuard = guard.outer;
-    if (site) m_statistics.Add(*site->counter, end - start);
-    m_statistics.MinuteStep(end, [this] { return StatisticsPrefix(); });
+    if (counted) {
+        if (site) m_statistics.Add(*site->counter, end - start);
+        m_statistics.MinuteStep(end, [this] { return StatisticsPrefix(); });
+    }
     if (!result) {
         PrintError();
         // Functions the frame calls every second report nothing: the box would repeat.
