@@ -13,6 +13,7 @@
 
 #include <marshal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <unordered_set>
 
@@ -269,15 +270,43 @@ void CZelScript::ReleasePython() {
     DropModule();
 }
 
+namespace {
+// A tuple of str, one per text that forEach hands over, or null with a Python error.
+template <class ForEach> PyObject* TextTuple(size_t count, ForEach forEach) {
+    CPyRef args(PyTuple_New(static_cast<Py_ssize_t>(count)));
+    Py_ssize_t index = 0;
+    forEach([&](std::string_view text) {
+        if (!args) return;
+        PyObject* item = zel::script::ToPyStr(text);
+        if (!item) {
+            args.Reset();
+            return;
+        }
+        PyTuple_SET_ITEM(args.Get(), index++, item);
+    });
+    return args.Release();
+}
+} // namespace
+
 int CZelScript::RunFunction(const std::string& function, const std::string& arguments) {
-    return Run(function, zel::SplitScriptArgs(arguments));
+    return Run(function, [&arguments] {
+        size_t count = arguments.empty()
+                           ? 0
+                           : static_cast<size_t>(std::count(arguments.begin(), arguments.end(), ',')) + 1;
+        return TextTuple(count, [&arguments](auto each) { zel::ForEachScriptArg(arguments, each); });
+    });
 }
 
 int CZelScript::RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) {
-    return Run(function, arguments);
+    return Run(function, [&arguments] {
+        return TextTuple(arguments.size(), [&arguments](auto each) {
+            for (const std::string& argument : arguments)
+                each(argument);
+        });
+    });
 }
 
-int CZelScript::Run(const std::string& function, const std::vector<std::string>& arguments) {
+template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeArgs makeArgs) {
     if ((m_pOwner && !m_pOwner->IsRunMode()) || !m_pDict) return 0;
     const CPyRef& mainKey = Shared().mainKey;
     if (!mainKey || !PyDict_GetItemWithError(PyImport_GetModuleDict(), mainKey.Get())) {
@@ -291,15 +320,7 @@ int CZelScript::Run(const std::string& function, const std::vector<std::string>&
     const bool counted = CRunStatistics::IsEnabled();
     const uint64_t start = counted ? CRunStatistics::Ticks() : 0;
     if (CPyRef callable{site ? FindFunction(function, *site) : nullptr}) {
-        CPyRef args(PyTuple_New(static_cast<Py_ssize_t>(arguments.size())));
-        for (size_t i = 0; args && i < arguments.size(); ++i) {
-            PyObject* text = zel::script::ToPyStr(arguments[i]);
-            if (!text) {
-                args.Reset();
-                break;
-            }
-            PyTuple_SET_ITEM(args.Get(), static_cast<Py_ssize_t>(i), text);
-        }
+        CPyRef args(makeArgs());
         if (args) result.Reset(PyObject_Call(callable.Get(), args.Get(), nullptr));
     }
     const uint64_t end = counted ? CRunStatistics::Ticks() : 0;

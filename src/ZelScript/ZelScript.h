@@ -53,7 +53,8 @@ private:
         RunGuard* outer = nullptr;
     };
 
-    int Run(const std::string& function, const std::vector<std::string>& arguments);
+    // Runs the function with the argument tuple that makeArgs builds (null with a Python error).
+    template <class MakeArgs> int Run(const std::string& function, MakeArgs makeArgs);
     // What a function name needs on every call: its key in the module dictionary (the name up
     // to the first dot) and its statistics counter.
     struct CallSite {
