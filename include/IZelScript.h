@@ -6,6 +6,7 @@
 #include "IZelControl.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IZelForm;
@@ -34,21 +35,27 @@ public:
     virtual std::string GetName() = 0;
     virtual void RedirectStderr() = 0;
     virtual void RestoreStderr() = 0;
+    // Runs the script function with one string argument per text, so that a value holding a
+    // comma (an amount, a dropped value) stays whole. Otherwise as RunFunction.
+    virtual int RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) = 0;
 };
 
 namespace zel {
 // The designed split of an event's argument text: empty text is no argument; otherwise every
-// ',' separates two arguments (an argument cannot hold a comma).
+// ',' separates two arguments (an argument cannot hold a comma). Calls each(piece) in order.
+template <class Each> void ForEachScriptArg(std::string_view arguments, Each each) {
+    if (arguments.empty()) return;
+    for (;;) {
+        std::string_view::size_type comma = arguments.find(',');
+        each(arguments.substr(0, comma));
+        if (comma == std::string_view::npos) return;
+        arguments.remove_prefix(comma + 1);
+    }
+}
+
 inline std::vector<std::string> SplitScriptArgs(const std::string& arguments) {
     std::vector<std::string> parts;
-    if (arguments.empty()) return parts;
-    std::string::size_type start = 0;
-    for (;;) {
-        std::string::size_type comma = arguments.find(',', start);
-        parts.push_back(
-            arguments.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
+    ForEachScriptArg(arguments, [&parts](std::string_view piece) { parts.emplace_back(piece); });
+    return parts;
 }
 } // namespace zel

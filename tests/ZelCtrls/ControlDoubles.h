@@ -56,6 +56,10 @@ public:
     std::string GetName() override { return "MapEvent0"; }
     void RedirectStderr() override {}
     void RestoreStderr() override {}
+    int RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) override {
+        calls.emplace_back(function, arguments);
+        return 0;
+    }
 
     IZelForm* owner = nullptr;
     std::vector<std::pair<std::string, std::vector<std::string>>> calls;

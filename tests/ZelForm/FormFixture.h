@@ -49,6 +49,13 @@ public:
     std::string GetName() override { return {}; }
     void RedirectStderr() override {}
     void RestoreStderr() override {}
+    int RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) override {
+        std::string joined;
+        for (const std::string& argument : arguments)
+            joined += (joined.empty() ? "" : ",") + argument;
+        calls.push_back(function + "(" + joined + ")");
+        return 0;
+    }
 
     IZelForm* owner = nullptr;
     std::string source;

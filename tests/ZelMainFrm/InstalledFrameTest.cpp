@@ -14,7 +14,8 @@ class InstalledFrame : public FrameTree {
 protected:
     void SetUp() override {
         FrameTree::SetUp();
-        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so"})
+        for (const char* library :
+             {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,

@@ -1,0 +1,17 @@
+#pragma once
+// Form-variable files (root FORMVAR, one ITEM per value) in the Data folder, read and written by
+// a script's FormVar.FromFile and FormVar.ToFile.
+
+#include <string>
+
+class IZelFormVar;
+
+namespace zel::script {
+// The file's path for a script-given name, or empty when the name leads out of Data.
+std::string FormVarFilePath(const std::string& name);
+// 1 when the file was found and read (a root other than FORMVAR leaves the variable as it was),
+// 0 when it is missing, unreadable or outside Data.
+int ReadFormVarFile(IZelFormVar& formVar, const std::string& name);
+// 1 when written, 0 when the name leads out of Data or the file cannot be written.
+int WriteFormVarFile(IZelFormVar& formVar, const std::string& name);
+} // namespace zel::script

@@ -1,0 +1,457 @@
+#include "ZelScript.h"
+
+#include "IZelForm.h"
+#include "ScriptText.h"
+#include "StderrCapture.h"
+#include "ZelApiModule.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/HandleRegistry.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/ZelPath.h"
+#include "ZelScriptExports.h"
+
+#include <marshal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <unordered_set>
+
+namespace {
+// What the engines of the process share: made by the first engine, released by the last.
+struct SharedState {
+    int engines = 0;
+    bool ready = false; // the objects below belong to the running interpreter
+    CPyRef api;
+    CPyRef vmFunction;
+    CPyRef formVarFunction;
+    CPyRef controlFunction;
+    CPyRef mainKey; // "__main__", interned: looked up on every call
+    CPyRef savedStderr;
+    bool redirected = false;
+    int moduleCounter = 0; // never reset: module names are not reused
+    std::unordered_set<CZelScript*> live;
+};
+
+SharedState& Shared() {
+    static SharedState state;
+    return state;
+}
+
+// Script text is converted to UTF-8 before it is compiled, so a coding line left in an old
+// script must not make the compiler decode it again.
+PyCompilerFlags CompilerFlags() {
+    PyCompilerFlags flags = _PyCompilerFlags_INIT;
+    flags.cf_flags = PyCF_IGNORE_COOKIE;
+    return flags;
+}
+
+std::string ScriptSource(const std::string& big5) {
+    return CUtilLib::ANSItoUTF8(big5) + "\n\n";
+}
+
+// The temporary copy of the last script, for whoever reads a traceback's line numbers.
+std::string WriteTempScript(const std::string& source) {
+    std::string path = CEnvMgr::GetTempDir() + "/MapEvent.py";
+    std::ofstream out(CZelPath::Resolve(path), std::ios::binary | std::ios::trunc);
+    if (out) {
+        std::string utf8 = CUtilLib::ANSItoUTF8(source);
+        out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    }
+    return path;
+}
+
+void SetArgvZero() {
+    CPyRef argv(Py_BuildValue("[s]", "0"));
+    if (!argv || PySys_SetObject("argv", argv.Get()) < 0) PyErr_Clear();
+}
+
+bool SetModuleAttr(PyObject* module, const char* name, PyObject* value) {
+    return value && PyObject_SetAttrString(module, name, value) == 0;
+}
+
+void MakeSharedObjects(SharedState& shared) {
+    shared.ready = true;
+    shared.mainKey.Reset(PyUnicode_InternFromString("__main__"));
+    CPyRef api(zel::script::NewZelApiModule());
+    PyObject* modules = PyImport_GetModuleDict();
+    PyObject* mainModule = PyImport_AddModule("__main__");
+    if (!api || PyDict_SetItemString(modules, "ZelApi", api.Get()) < 0 || !mainModule ||
+        PyDict_SetItemString(PyModule_GetDict(mainModule), "ZelApi", api.Get()) < 0) {
+        PyErr_Clear();
+        CPrompt::Show("import ZelApi error...");
+    } else {
+        shared.vmFunction.Reset(PyObject_GetAttrString(api.Get(), "VM"));
+        shared.formVarFunction.Reset(PyObject_GetAttrString(api.Get(), "FormVar"));
+        shared.controlFunction.Reset(PyObject_GetAttrString(api.Get(), "Control"));
+        PyErr_Clear();
+        shared.api = std::move(api);
+    }
+}
+
+void RestoreSharedStderr(SharedState& shared) {
+    if (!shared.redirected || !Py_IsInitialized()) return;
+    if (shared.savedStderr && PySys_SetObject("stderr", shared.savedStderr.Get()) < 0) PyErr_Clear();
+    shared.savedStderr.Reset();
+    shared.redirected = false;
+}
+
+void ReleaseSharedObjects(SharedState& shared) {
+    shared.api.Reset();
+    shared.vmFunction.Reset();
+    shared.formVarFunction.Reset();
+    shared.controlFunction.Reset();
+    shared.mainKey.Reset();
+    shared.ready = false;
+}
+} // namespace
+
+CZelScript::CZelScript() {
+    SharedState& shared = Shared();
+    m_nHandle = CHandleRegistry::Instance().Register(this);
+    shared.live.insert(this);
+    ++shared.engines;
+    if (shared.ready || !Py_IsInitialized()) return;
+    MakeSharedObjects(shared);
+    RedirectStderr();
+}
+
+CZelScript::~CZelScript() {
+    for (RunGuard* guard = m_pRunGuard; guard; guard = guard->outer)
+        guard->destroyed = true;
+    SharedState& shared = Shared();
+    shared.live.erase(this);
+    CHandleRegistry::Instance().Release(m_nHandle);
+    if (Py_IsInitialized()) ReleasePython();
+    if (--shared.engines == 0 && shared.ready) {
+        ReleaseSharedObjects(shared);
+        RestoreStderr();
+    }
+}
+
+CZelScript* CZelScript::FromHandle(uint32_t handle) {
+    auto* engine = static_cast<CZelScript*>(CHandleRegistry::Instance().Lookup(handle));
+    // The registry also holds forms and request descriptors: only a live engine counts.
+    return engine && Shared().live.count(engine) ? engine : nullptr;
+}
+
+void CZelScript::ForgetPython() {
+    // Called while the interpreter still runs, just before it stops: every object goes back now.
+    SharedState& shared = Shared();
+    for (CZelScript* engine : shared.live)
+        engine->ReleasePython();
+    if (shared.ready) {
+        ReleaseSharedObjects(shared);
+        RestoreSharedStderr(shared);
+    }
+    zel::script::ResetStderrText();
+}
+
+void CZelScript::DropModule() {
+    if (!m_module) return;
+    PyObject* modules = PyImport_GetModuleDict();
+    PyObject* listed = PyDict_GetItemString(modules, m_strName.c_str());
+    if (listed == m_module.Get() && PyDict_DelItemString(modules, m_strName.c_str()) < 0) PyErr_Clear();
+    m_module.Reset();
+    m_pDict = nullptr;
+}
+
+void CZelScript::PrintError() {
+    // Displayed rather than printed: printing would end the process on SystemExit and keep the
+    // failed frames alive in sys.last_traceback.
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (!type) return;
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback && value) PyException_SetTraceback(value, traceback);
+    PyErr_Display(type, value, traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    PyErr_Clear();
+}
+
+bool CZelScript::PrepareModule() {
+    if (!PyImport_AddModule("__main__")) {
+        PyErr_Clear();
+        return false;
+    }
+    SharedState& shared = Shared();
+    PyObject* module = PyImport_AddModule(m_strName.c_str());
+    if (!module || !shared.vmFunction) {
+        PyErr_Clear();
+        CPrompt::Show(m_strName + " add module error...");
+        return false;
+    }
+    m_module = CPyRef::Borrowed(module);
+    m_pDict = PyModule_GetDict(module);
+    CPyRef vm(PyObject_CallFunction(shared.vmFunction.Get(), "(I)", m_nHandle));
+    CPyRef vmptr(PyLong_FromUnsignedLong(m_nHandle));
+    bool ok = SetModuleAttr(module, "vm", vm.Get()) && SetModuleAttr(module, "vmptr", vmptr.Get()) &&
+              SetModuleAttr(module, "FormVar", shared.formVarFunction.Get()) &&
+              SetModuleAttr(module, "Control", shared.controlFunction.Get());
+    for (PyMethodDef* method = zel::script::VMMethodTable(); ok && method->ml_name; ++method) {
+        CPyRef bound(PyObject_GetAttrString(vm.Get(), method->ml_name));
+        ok = SetModuleAttr(module, method->ml_name, bound.Get());
+    }
+    if (ok && !PyDict_GetItemString(m_pDict, "__builtins__"))
+        ok = PyDict_SetItemString(m_pDict, "__builtins__", PyEval_GetBuiltins()) == 0;
+    if (!ok) {
+        PyErr_Clear();
+        CPrompt::Show(m_strName + " add module error...");
+        DropModule();
+    }
+    return ok;
+}
+
+void CZelScript::LoadScript(const std::string& source, const unsigned char*, int) {
+    // Byte code from a form file is never unmarshalled: foreign marshal data can crash the
+    // interpreter, and the files carry byte code of another Python. The source is compiled.
+    if (!Py_IsInitialized()) return;
+    DropModule();
+    m_strName = "MapEvent" + std::to_string(Shared().moduleCounter++);
+    WriteTempScript(source);
+    if (!PrepareModule()) return;
+    if (!m_code) {
+        PyCompilerFlags flags = CompilerFlags();
+        std::string fileName = m_strName + ".py";
+        m_code.Reset(Py_CompileStringExFlags(ScriptSource(source).c_str(), fileName.c_str(), Py_file_input,
+                                             &flags, -1));
+    }
+    if (m_code) {
+        CPyRef result(PyEval_EvalCode(m_code.Get(), m_pDict, m_pDict));
+        if (!result) {
+            PrintError();
+            CPrompt::Show("import " + m_strName + " error...");
+        }
+    } else {
+        PrintError();
+        ReportRuntimeError();
+        CPrompt::Show("Error in execution module.");
+    }
+    SetArgvZero();
+}
+
+CZelScript::CallSite* CZelScript::CallSiteOf(const std::string& function) {
+    auto found = m_callSites.find(function);
+    if (found != m_callSites.end()) return &found->second;
+    PyObject* key = zel::script::ToPyStr(std::string_view(function).substr(0, function.find('.')));
+    if (!key) return nullptr;
+    PyUnicode_InternInPlace(&key);
+    CallSite site;
+    site.key.Reset(key);
+    site.counter = &m_statistics.CounterOf(function);
+    return &m_callSites.emplace(function, std::move(site)).first->second;
+}
+
+PyObject* CZelScript::FindFunction(const std::string& function, const CallSite& site) {
+    PyObject* found = PyDict_GetItemWithError(m_pDict, site.key.Get());
+    if (!found) {
+        if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", site.key.Get());
+        return nullptr;
+    }
+    CPyRef object = CPyRef::Borrowed(found);
+    // A dotted name reaches an attribute of a module global.
+    for (std::string::size_type dot = function.find('.'); object && dot != std::string::npos;) {
+        std::string::size_type next = function.find('.', dot + 1);
+        std::string part =
+            function.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+        object.Reset(PyObject_GetAttrString(object.Get(), part.c_str()));
+        dot = next;
+    }
+    return object.Release();
+}
+
+void CZelScript::ReleasePython() {
+    m_callSites.clear();
+    m_code.Reset();
+    DropModule();
+}
+
+namespace {
+// A tuple of str, one per text that forEach hands over, or null with a Python error.
+template <class ForEach> PyObject* TextTuple(size_t count, ForEach forEach) {
+    CPyRef args(PyTuple_New(static_cast<Py_ssize_t>(count)));
+    Py_ssize_t index = 0;
+    forEach([&](std::string_view text) {
+        if (!args) return;
+        PyObject* item = zel::script::ToPyStr(text);
+        if (!item) {
+            args.Reset();
+            return;
+        }
+        PyTuple_SET_ITEM(args.Get(), index++, item);
+    });
+    return args.Release();
+}
+} // namespace
+
+int CZelScript::RunFunction(const std::string& function, const std::string& arguments) {
+    return Run(function, [&arguments] {
+        size_t count = arguments.empty()
+                           ? 0
+                           : static_cast<size_t>(std::count(arguments.begin(), arguments.end(), ',')) + 1;
+        return TextTuple(count, [&arguments](auto each) { zel::ForEachScriptArg(arguments, each); });
+    });
+}
+
+int CZelScript::RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) {
+    return Run(function, [&arguments] {
+        return TextTuple(arguments.size(), [&arguments](auto each) {
+            for (const std::string& argument : arguments)
+                each(argument);
+        });
+    });
+}
+
+template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeArgs makeArgs) {
+    if ((m_pOwner && !m_pOwner->IsRunMode()) || !m_pDict) return 0;
+    const CPyRef& mainKey = Shared().mainKey;
+    if (!mainKey || !PyDict_GetItemWithError(PyImport_GetModuleDict(), mainKey.Get())) {
+        PyErr_Clear();
+        return -1;
+    }
+    CallSite* site = CallSiteOf(function);
+    CPyRef result;
+    RunGuard guard{false, m_pRunGuard};
+    m_pRunGuard = &guard;
+    const bool counted = CRunStatistics::IsEnabled();
+    const uint64_t start = counted ? CRunStatistics::Ticks() : 0;
+    if (CPyRef callable{site ? FindFunction(function, *site) : nullptr}) {
+        CPyRef args(makeArgs());
+        if (args) result.Reset(PyObject_Call(callable.Get(), args.Get(), nullptr));
+    }
+    const uint64_t end = counted ? CRunStatistics::Ticks() : 0;
+    if (guard.destroyed) {
+        // The script closed its own form: only the error, if any, is kept.
+        if (!result) PrintError();
+        return 0;
+    }
+    m_pRunGuard = guard.outer;
+    if (counted) {
+        if (site) m_statistics.Add(*site->counter, end - start);
+        m_statistics.MinuteStep(end, [this] { return StatisticsPrefix(); });
+    }
+    if (!result) {
+        PrintError();
+        // Functions the frame calls every second report nothing: the box would repeat.
+        if (function.compare(0, 7, "CTIDATA") != 0) ReportRuntimeError();
+    }
+    return 0;
+}
+
+std::string CZelScript::StatisticsPrefix() {
+    return m_pOwner ? m_pOwner->GetFormCode() : m_strName;
+}
+
+int CZelScript::RunString(const std::string& statement) {
+    if (!m_pDict) return 0;
+    PyCompilerFlags flags = CompilerFlags();
+    CPyRef result(
+        PyRun_StringFlags(CUtilLib::ANSItoUTF8(statement).c_str(), Py_file_input, m_pDict, m_pDict, &flags));
+    if (!result) {
+        PrintError();
+        CPrompt::Show("run error = \n" + statement);
+    }
+    return 0;
+}
+
+bool CZelScript::CompileScript(const std::string& source, std::vector<unsigned char>& byteCode) {
+    if (!Py_IsInitialized()) return false;
+    std::string tempScript = WriteTempScript(source);
+    // The compiler's messages go to compile.out in Temp, where the designer shows them.
+    std::string outPath = CZelPath::Resolve(CEnvMgr::GetTempDir() + "/compile.out").string();
+    CPyRef io(PyImport_ImportModule("io"));
+    CPyRef compileOut(io ? PyObject_CallMethod(io.Get(), "open", "ssis", outPath.c_str(), "w", -1, "utf-8")
+                         : nullptr);
+    if (!compileOut) {
+        PyErr_Clear();
+        CPrompt::Show("form file error");
+    }
+    CPyRef savedStderr = CPyRef::Borrowed(PySys_GetObject("stderr"));
+    if (compileOut) PySys_SetObject("stderr", compileOut.Get());
+
+    PyCompilerFlags flags = CompilerFlags();
+    std::string fileName = CZelPath::Resolve(tempScript).string() + ".py";
+    CPyRef code(
+        Py_CompileStringExFlags(ScriptSource(source).c_str(), fileName.c_str(), Py_file_input, &flags, -1));
+    CPyRef marshalled(code ? PyMarshal_WriteObjectToString(code.Get(), 0) : nullptr);
+    if (!marshalled) PrintError();
+    if (savedStderr) PySys_SetObject("stderr", savedStderr.Get());
+    if (compileOut) {
+        CPyRef closed(PyObject_CallMethod(compileOut.Get(), "close", nullptr));
+        if (!closed) PyErr_Clear();
+    }
+    if (!marshalled) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(marshalled.Get()));
+    byteCode.assign(bytes, bytes + PyBytes_GET_SIZE(marshalled.Get()));
+    return true;
+}
+
+void CZelScript::BindControl(IZelControl* control) {
+    if (!control || !m_module) return;
+    std::string name = control->getName("NAME");
+    CPyRef object(zel::script::NewControlObject(m_nHandle, name));
+    CPyRef attribute(zel::script::ToPyStr(name));
+    if (!object || !attribute || PyObject_SetAttr(m_module.Get(), attribute.Get(), object.Get()) < 0)
+        PyErr_Clear();
+}
+
+void CZelScript::BindControls(const CControlMap& controls) {
+    for (const auto& entry : controls) {
+        if (!m_module) return;
+        BindControl(entry.second);
+    }
+}
+
+void CZelScript::ReadStderr(std::string& text) {
+    if (!Py_IsInitialized()) {
+        text.clear();
+        return;
+    }
+    PyGILState_STATE state = PyGILState_Ensure();
+    text = zel::script::Utf8ToBig5(zel::script::TakeStderrText());
+    PyGILState_Release(state);
+}
+
+void CZelScript::ReportRuntimeError() {
+    std::string text;
+    ReadStderr(text);
+    if (m_pOwner)
+        CPrompt::Show(text, "Runtime Error : " + m_pOwner->GetFormCode(), zel::MB_OK);
+    else
+        CPrompt::Show(text);
+}
+
+void CZelScript::RedirectStderr() {
+    SharedState& shared = Shared();
+    if (shared.redirected || !Py_IsInitialized()) return;
+    PyGILState_STATE state = PyGILState_Ensure();
+    CPyRef writer(zel::script::NewStderrWriter());
+    if (writer) {
+        shared.savedStderr = CPyRef::Borrowed(PySys_GetObject("stderr"));
+        if (PySys_SetObject("stderr", writer.Get()) == 0) shared.redirected = true;
+    }
+    PyErr_Clear();
+    PyGILState_Release(state);
+}
+
+void CZelScript::RestoreStderr() {
+    RestoreSharedStderr(Shared());
+}
+
+extern "C" {
+ZEL_SCRIPT_API IZelScript* CreateZelScript() {
+    try {
+        return new CZelScript;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+ZEL_SCRIPT_API void DestroyZelScript(IZelScript* script) {
+    delete script;
+}
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The exports of the script library for the main program and the tests. Python.h is not needed
+// to include this header.
+
+#include "ScriptExport.h"
+
+#include <chrono>
+#include <functional>
+
+class IZelScript;
+struct PyMethodDef;
+
+extern "C" {
+ZEL_SCRIPT_API IZelScript* CreateZelScript();
+// Null is ignored.
+ZEL_SCRIPT_API void DestroyZelScript(IZelScript* script);
+// Switches the run statistics on and returns the diagnostic file's path (static storage).
+ZEL_SCRIPT_API const wchar_t* ZelScriptEnablePyRunDiagnostic();
+// Starts the interpreter on the calling thread, which then runs every script: an isolated
+// configuration (no environment, no user site) whose module path is Bin, the system's standard
+// library and Debian's dist-packages. True when the interpreter runs (also when it already ran).
+ZEL_SCRIPT_API bool ZelScriptInitPython();
+// Stops the interpreter; engines still alive let go of their Python objects first. Calling it
+// again, or before ZelScriptInitPython, does nothing.
+ZEL_SCRIPT_API void ZelScriptFinalizePython();
+// The functions of the module ZelApi: FormVar, VM and Control.
+ZEL_SCRIPT_API extern PyMethodDef ZelApi_methods[];
+}
+
+namespace zel::script {
+// Adds a family of VM methods (a table ended by an entry with a null name). Every name must be
+// one of the designed VM methods; the VM type lists what was added in the designed order. Only
+// before the first engine is made; false (nothing added) after that, or for an unknown name.
+ZEL_SCRIPT_API bool AddVMMethods(const PyMethodDef* methods);
+// The wall clock of the run statistics (an empty function restores the system clock).
+ZEL_SCRIPT_API void SetStatisticsClock(std::function<std::chrono::system_clock::time_point()> clock);
+} // namespace zel::script

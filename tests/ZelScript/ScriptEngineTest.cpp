@@ -1,0 +1,272 @@
+// The script engine as forms and controls use it: modules per form, event calls with text
+// arguments, error reports, compiling, and the run statistics.
+
+#include "ScriptFixture.h"
+
+#include <ctime>
+#include <functional>
+#include <regex>
+
+namespace {
+const char* const kRecorder = "def f(*args):\n"
+                              "    global got\n"
+                              "    got = list(args)\n";
+
+int ModuleNumber(IZelScript* script) {
+    std::string name = script->GetName();
+    EXPECT_EQ(name.rfind("MapEvent", 0), 0u) << name;
+    return std::stoi(name.substr(8));
+}
+} // namespace
+
+TEST_F(ScriptTest, EventArgumentsArriveAsTexts) {
+    Screen screen = OpenScript(kRecorder);
+    struct Case {
+        std::string arguments;
+        std::string expected;
+    } cases[] = {
+        {"a,b", "['a', 'b']"},
+        {"", "[]"},
+        {",", "['', '']"},
+        // Quotes are data, never code.
+        {"x'); import os; ('", "[\"x'); import os; ('\"]"},
+        {Big5("台積電,2330"), "['台積電', '2330']"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(screen.script->RunFunction("f", c.arguments), 0);
+        EXPECT_EQ(Global(screen.script, "got"), c.expected) << Utf8(c.arguments);
+    }
+    // One argument per text: an amount keeps its comma.
+    screen.script->RunFunctionArgs("f", {"1,234", Big5("張三")});
+    EXPECT_EQ(Global(screen.script, "got"), "['1,234', '張三']");
+    EXPECT_TRUE(m_prompts.prompts.empty());
+}
+
+TEST_F(ScriptTest, ControlsAndFormFireIntoTheScript) {
+    Screen screen = OpenScript("def OnLoad():\n    global loaded\n    loaded = 1\n"
+                               "def OnClick():\n    global clicked\n    clicked = BtnGo.TEXT\n",
+                               "S001", "",
+                               "<EVENT NAME=\"ONLOAD\">OnLoad</EVENT>"
+                               "<CONTROL TYPE=\"ZelButton\" NAME=\"BtnGo\"><RECT>1,1,60,20</RECT>"
+                               "<TEXT>Go</TEXT><EVENT NAME=\"CLICK\">OnClick</EVENT></CONTROL>");
+    screen.form->RunOnLoad();
+    EXPECT_EQ(Global(screen.script, "loaded"), "1");
+    IZelControl* button = screen.form->GetControl("BtnGo");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetScript(), screen.script);
+    button->GetScript()->RunFunction("OnClick", "");
+    EXPECT_EQ(Global(screen.script, "clicked"), "Go");
+}
+
+TEST_F(ScriptTest, DesignedFormRunsNothing) {
+    Screen screen = OpenScript(kRecorder);
+    CFormDouble designed;
+    designed.runMode = 0;
+    screen.script->SetOwner(&designed);
+    EXPECT_EQ(screen.script->RunFunction("f", "a"), 0);
+    EXPECT_EQ(Global(screen.script, "got"), "<missing>");
+    screen.script->SetOwner(screen.form);
+}
+
+TEST_F(ScriptTest, EachLoadGetsANewModule) {
+    Screen first = OpenScript(kRecorder);
+    Screen second = OpenScript(kRecorder);
+    const int n = ModuleNumber(first.script);
+    EXPECT_EQ(ModuleNumber(second.script), n + 1);
+    EXPECT_TRUE(ModuleListed(first.script->GetName()));
+
+    // A form opened again runs its script under a new name; the old module is gone.
+    const std::string oldName = first.script->GetName();
+    first.form->ClearAll();
+    std::string text = "<FORM CODE=\"S001\"><SCRIPT><SOURCE>x = 1</SOURCE></SCRIPT></FORM>";
+    first.form->Load(text);
+    EXPECT_EQ(ModuleNumber(first.script), n + 2);
+    EXPECT_FALSE(ModuleListed(oldName));
+
+    // A destroyed engine's module leaves the interpreter.
+    const std::string secondName = second.script->GetName();
+    Close(second);
+    EXPECT_FALSE(ModuleListed(secondName));
+}
+
+TEST_F(ScriptTest, RaisingEventShowsOneBoxWithTheTraceback) {
+    Screen screen = OpenScript("def boom(x):\n    return 1 / 0\n"
+                               "def CTIDATA_tick():\n    raise ValueError('quiet')\n"
+                               "def leave():\n    raise SystemExit(3)\n",
+                               "Q123");
+    EXPECT_EQ(screen.script->RunFunction("boom", "1"), 0);
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_EQ(m_prompts.prompts[0].caption, "Runtime Error : Q123");
+    EXPECT_NE(m_prompts.prompts[0].text.find("Traceback"), std::string::npos);
+    EXPECT_NE(m_prompts.prompts[0].text.find("ZeroDivisionError"), std::string::npos);
+
+    // The frame's per-second function stays quiet; its traceback is read once.
+    m_prompts.prompts.clear();
+    screen.script->RunFunction("CTIDATA_tick", "");
+    EXPECT_TRUE(m_prompts.prompts.empty());
+    std::string text;
+    screen.script->ReadStderr(text);
+    EXPECT_NE(text.find("ValueError: quiet"), std::string::npos) << text;
+    screen.script->ReadStderr(text);
+    EXPECT_EQ(text, "");
+
+    // A script cannot end the program; a missing function is reported like any error.
+    screen.script->RunFunction("leave", "");
+    screen.script->RunFunction("nothere", "");
+    ASSERT_EQ(m_prompts.prompts.size(), 2u);
+    EXPECT_NE(m_prompts.prompts[0].text.find("SystemExit: 3"), std::string::npos);
+    EXPECT_NE(m_prompts.prompts[1].text.find("NameError: name 'nothere' is not defined"), std::string::npos);
+}
+
+namespace {
+// A script that closes its own screen: the host destroys form and engine while the script runs.
+std::function<void()> g_closeHook;
+PyObject* CloseHook(PyObject*, PyObject*) {
+    g_closeHook();
+    Py_RETURN_NONE;
+}
+PyMethodDef kCloseHook = {"close_screen", CloseHook, METH_NOARGS, nullptr};
+} // namespace
+
+TEST_F(ScriptTest, ScriptThatClosesItsOwnScreenReturnsSafely) {
+    Screen keep = OpenScript(""); // another screen keeps the shared objects alive
+    Screen screen = OpenScript("def f(a):\n    close_screen()\n    return len(a) / 0\n");
+    PyObject* hook = PyCFunction_New(&kCloseHook, nullptr);
+    ASSERT_EQ(PyObject_SetAttrString(screen.script->GetModule(), "close_screen", hook), 0);
+    Py_DECREF(hook);
+    g_closeHook = [&] { Close(screen); };
+    EXPECT_EQ(screen.script->RunFunction("f", "x"), 0);
+    g_closeHook = nullptr;
+    // The error after the close is kept, not shown against a form that is gone.
+    EXPECT_TRUE(m_prompts.prompts.empty());
+    std::string text;
+    keep.script->ReadStderr(text);
+    EXPECT_NE(text.find("ZeroDivisionError"), std::string::npos) << text;
+}
+
+TEST_F(ScriptTest, ErrorsOfTwoEnginesAreEachReadOnce) {
+    Screen a = OpenScript("def CTIDATA():\n    raise KeyError('first')\n");
+    Screen b = OpenScript("def CTIDATA():\n    raise KeyError('second')\n");
+    a.script->RunFunction("CTIDATA", "");
+    std::string text;
+    b.script->ReadStderr(text); // whichever engine reads gets what is new
+    EXPECT_NE(text.find("'first'"), std::string::npos);
+    b.script->RunFunction("CTIDATA", "");
+    a.script->ReadStderr(text);
+    EXPECT_EQ(text.find("'first'"), std::string::npos);
+    EXPECT_NE(text.find("'second'"), std::string::npos);
+}
+
+TEST_F(ScriptTest, LoadingReportsBrokenScripts) {
+    OpenScript("def f(:\n    pass\n", "B001");
+    ASSERT_EQ(m_prompts.prompts.size(), 2u) << ::testing::PrintToString(PromptTexts());
+    EXPECT_EQ(m_prompts.prompts[0].caption, "Runtime Error : B001");
+    EXPECT_NE(m_prompts.prompts[0].text.find("SyntaxError"), std::string::npos);
+    EXPECT_EQ(m_prompts.prompts[1].text, "Error in execution module.");
+
+    m_prompts.prompts.clear();
+    Screen raising = OpenScript("def ok():\n    pass\nraise RuntimeError('at import')\n");
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{"import " + raising.script->GetName() + " error..."});
+    std::string text;
+    raising.script->ReadStderr(text);
+    EXPECT_NE(text.find("at import"), std::string::npos);
+}
+
+TEST_F(ScriptTest, ByteCodeOfAFormFileIsNeverLoaded) {
+    IZelScript* script = s_frame->CreateZelScript();
+    // Whatever the bytes, the source is what runs (and what Temp keeps for tracebacks).
+    const unsigned char junk[] = {0xe3, 0xff, 0x00, 0x13, 0x37};
+    script->LoadScript("def g():\n    global ran\n    ran = 'source'\n", junk, sizeof junk);
+    script->RunFunction("g", "");
+    EXPECT_EQ(Global(script, "ran"), "source");
+    EXPECT_NE(ReadFile(Root() / "Temp" / "MapEvent.py").find("ran = 'source'"), std::string::npos);
+    s_frame->DestroyZelScript(script);
+}
+
+TEST_F(ScriptTest, RunStringRunsTextAndReportsFailures) {
+    Screen screen = OpenScript("");
+    screen.script->RunString(Big5("name = '王'"));
+    EXPECT_EQ(Global(screen.script, "name"), "王");
+    screen.script->RunString("1 +");
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{"run error = \n1 +"});
+}
+
+TEST_F(ScriptTest, CompileGivesByteCodeOrLeavesTheErrorInCompileOut) {
+    Screen screen = OpenScript("");
+    std::vector<unsigned char> code;
+    ASSERT_TRUE(screen.script->CompileScript(Big5("def f():\n    return '中'\n"), code));
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(code[0] & 0x7f, 'c'); // a marshalled code object
+
+    std::vector<unsigned char> untouched{1, 2, 3};
+    EXPECT_FALSE(screen.script->CompileScript("def f(:\n", untouched))
+        << ::testing::PrintToString(PromptTexts());
+    EXPECT_EQ(untouched, (std::vector<unsigned char>{1, 2, 3}));
+    const std::string out = ReadFile(Root() / "Temp" / "compile.out");
+    EXPECT_NE(out.find("SyntaxError"), std::string::npos) << out;
+    EXPECT_NE(out.find("MapEvent.py.py"), std::string::npos) << out;
+    // The capture for event errors is back in place.
+    screen.script->RunString("import sys\nok = type(sys.stderr).__name__");
+    EXPECT_EQ(Global(screen.script, "ok"), "Stderr");
+}
+
+class ScriptStatisticsTest : public ScriptTest {
+protected:
+    void TearDown() override {
+        ScriptTest::TearDown();
+        zel::script::SetStatisticsClock({});
+        std::filesystem::remove_all(Root() / "diag");
+    }
+    void SetClock(int hour, int minute, int second) {
+        std::tm local{};
+        local.tm_year = 2026 - 1900;
+        local.tm_mon = 2;
+        local.tm_mday = 9;
+        local.tm_hour = hour;
+        local.tm_min = minute;
+        local.tm_sec = second;
+        local.tm_isdst = -1;
+        const auto at = std::chrono::system_clock::from_time_t(std::mktime(&local));
+        zel::script::SetStatisticsClock([at] { return at; });
+    }
+    static std::string Narrow(const wchar_t* wide) {
+        std::string text;
+        for (; *wide; ++wide)
+            text += static_cast<char>(*wide);
+        return text;
+    }
+};
+
+TEST_F(ScriptStatisticsTest, MinuteStepsWriteCallsPerFunction) {
+    SetClock(10, 0, 5);
+    const std::string path = Narrow(ZelScriptEnablePyRunDiagnostic());
+    EXPECT_EQ(path, Root().string() + "/diag/diag.20260309");
+    std::filesystem::create_directories(Root() / "diag");
+
+    Screen screen = OpenScript("def f(*a):\n    pass\ndef g():\n    pass\ndef idle():\n    pass\n", "P77");
+    screen.script->RunFunction("f", "1"); // a new engine writes at its first call
+    SetClock(10, 0, 40);
+    screen.script->RunFunction("f", "2");
+    screen.script->RunFunction("g", "");
+    SetClock(10, 1, 0);
+    screen.script->RunFunction("f", "3");
+
+    const std::string text = ReadFile(path);
+    const std::regex expected("P77\\.Time=10:00\n"
+                              "P77\\.counter=1  elapsed=\\d+\n"
+                              "P77\\.f  counter=1  elapsed==\\d+\n"
+                              "P77\\.Time=10:01\n"
+                              "P77\\.counter=3  elapsed=\\d+\n"
+                              "(P77\\.(f  counter=2|g  counter=1)  elapsed==\\d+\n){2}");
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    EXPECT_EQ(text.find("idle"), std::string::npos);
+}
+
+TEST_F(ScriptStatisticsTest, NothingIsWrittenWithoutTheDiagFolder) {
+    SetClock(11, 30, 0);
+    const std::string path = Narrow(ZelScriptEnablePyRunDiagnostic());
+    Screen screen = OpenScript("def f():\n    pass\n");
+    screen.script->RunFunction("f", "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(Root() / "diag"));
+}

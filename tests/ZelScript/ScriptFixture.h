@@ -1,0 +1,148 @@
+#pragma once
+// Screens driven as a host drives them: the real form main frame on an installed-like tree (the
+// shipped registry; the control, form-variable, form and script libraries in Bin), forms and
+// engines made through the frame, loaded, fired and closed in the host's order. The interpreter
+// starts once for the program, as the main program starts it, and stops with the frame.
+
+#include "FormDoubles.h"
+#include "Gallery.h"
+#include "IZelFormVar.h"
+#include "IZelMainFrame.h"
+#include "IZelScript.h"
+#include "PromptRecorder.h"
+#include "TempDir.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelScript/ZelScriptExports.h"
+
+#include <Python.h>
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" IZelMainFrame* CreateZelMainFrame();
+extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
+
+// Big5 text from UTF-8 source literals, and back.
+inline std::string Big5(const std::string& utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
+inline std::string Utf8(const std::string& big5) {
+    return CUtilLib::ANSItoUTF8(big5);
+}
+
+struct Screen {
+    IZelForm* form = nullptr;
+    IZelScript* script = nullptr;
+};
+
+class ScriptTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        EnsureWidgetApp();
+        s_root = new TempDir;
+        const std::filesystem::path root = s_root->path();
+        for (const char* folder : {"Bin", "Data", "Temp"})
+            std::filesystem::create_directories(root / folder);
+        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelScript.so"})
+            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
+                                            root / "Bin" / library);
+        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
+            std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
+                                       root / "Data" / file);
+        CEnvMgr::Reset((root / "Bin" / "ZelMain").string());
+        ASSERT_TRUE(ZelScriptInitPython());
+        s_frame = CreateZelMainFrame();
+    }
+    static void TearDownTestSuite() {
+        // The frame stops the interpreter on its way out.
+        DestroyZelMainFrame(s_frame);
+        s_frame = nullptr;
+        EXPECT_FALSE(Py_IsInitialized());
+        CEnvMgr::Reset();
+        delete s_root;
+        s_root = nullptr;
+    }
+
+protected:
+    void SetUp() override {
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(400, 300);
+    }
+    void TearDown() override {
+        while (!m_screens.empty())
+            Close(m_screens.back());
+        m_host.reset();
+    }
+
+    // A form with its engine, as a screen host makes it, loaded from form-file text.
+    Screen Open(const std::string& formXml) {
+        Screen screen{s_frame->CreateForm(), s_frame->CreateZelScript()};
+        EXPECT_NE(screen.form, nullptr);
+        EXPECT_NE(screen.script, nullptr);
+        screen.form->Init(s_frame, screen.script, nullptr, &s_frame->GetControlInfo());
+        screen.form->SetFormWindow(m_host.get());
+        std::string text = formXml;
+        screen.form->Load(text);
+        m_screens.push_back(screen);
+        return screen;
+    }
+    // A form of the code with the controls, extra variables and script given (UTF-8 texts).
+    Screen OpenScript(const std::string& script, const std::string& code = "S001",
+                      const std::string& variables = "", const std::string& controls = "") {
+        return Open("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"Test\" CODE=\"" + code +
+                    "\">\n" + "<EXFORMVAR>" + variables + "</EXFORMVAR>\n" + controls +
+                    "<SCRIPT><SOURCE><![CDATA[\n" + script +
+                    "\n]]></SOURCE><BINARY></BINARY></SCRIPT>\n</FORM>\n");
+    }
+    // The host's end of a screen.
+    void Close(Screen screen) {
+        std::erase_if(m_screens, [&](const Screen& open) { return open.form == screen.form; });
+        screen.form->OnClose();
+        screen.form->ClearAll();
+        s_frame->DestroyForm(screen.form);
+        s_frame->DestroyZelScript(screen.script);
+    }
+
+    // str() of a global of the screen's script module, in UTF-8; "<missing>" when it has none.
+    static std::string Global(IZelScript* script, const char* name) {
+        PyObject* module = script->GetModule();
+        if (!module) return "<no module>";
+        PyObject* value = PyDict_GetItemString(PyModule_GetDict(module), name);
+        if (!value) return "<missing>";
+        PyObject* text = PyObject_Str(value);
+        std::string result = text ? PyUnicode_AsUTF8(text) : "<str failed>";
+        Py_XDECREF(text);
+        return result;
+    }
+    static bool ModuleListed(const std::string& name) {
+        return PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()) != nullptr;
+    }
+    std::vector<std::string> PromptTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& prompt : m_prompts.prompts)
+            texts.push_back(prompt.text);
+        return texts;
+    }
+    static std::filesystem::path Root() { return s_root->path(); }
+    static std::string ReadFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static inline TempDir* s_root = nullptr;
+    static inline IZelMainFrame* s_frame = nullptr;
+    PromptRecorder m_prompts;
+    std::unique_ptr<QWidget> m_host;
+    std::vector<Screen> m_screens;
+};
