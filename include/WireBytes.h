@@ -37,3 +37,59 @@ inline T GetLE(const uint8_t* at) {
 }
 
 }  // namespace zel::wire
+
+#include <string>
+#include <string_view>
+
+namespace zel::wire {
+
+// Writes a record field after field, little-endian; texts and byte arrays as a 32-bit length
+// followed by the bytes.
+class CWriter {
+public:
+    explicit CWriter(std::string& out) : m_out(out) {}
+    template <class T>
+    void Put(T value) {
+        uint8_t bytes[sizeof(T)];
+        PutLE(bytes, value);
+        m_out.append(reinterpret_cast<const char*>(bytes), sizeof(T));
+    }
+    void PutBytes(std::string_view bytes) {
+        Put(static_cast<uint32_t>(bytes.size()));
+        m_out.append(bytes);
+    }
+
+private:
+    std::string& m_out;
+};
+
+// Reads what CWriter wrote. Every read checks the bounds: once one fails, it and all later
+// reads return false and nothing past the end is touched.
+class CReader {
+public:
+    CReader(const uint8_t* data, size_t length) : m_data(data), m_length(data ? length : 0) {}
+    template <class T>
+    bool Get(T& value) {
+        if (!m_ok || m_length - m_pos < sizeof(T)) return m_ok = false;
+        value = GetLE<T>(m_data + m_pos);
+        m_pos += sizeof(T);
+        return true;
+    }
+    // The bytes stay in the reader's buffer.
+    bool GetBytes(std::string_view& bytes) {
+        uint32_t size = 0;
+        if (!Get(size) || m_length - m_pos < size) return m_ok = false;
+        bytes = std::string_view(reinterpret_cast<const char*>(m_data + m_pos), size);
+        m_pos += size;
+        return true;
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_length;
+    size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+}  // namespace zel::wire

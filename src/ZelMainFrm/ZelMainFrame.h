@@ -6,6 +6,7 @@
 
 #include "IZelMainFrame.h"
 #include "MainFrmExport.h"
+#include "TimeOutInfo.h"
 #include "XMLTraverse.h"
 
 #include "ZelCommon/ModuleLoader.h"
@@ -32,6 +33,10 @@ public:
     CZelRequestMap& GetRequestList() override { return m_mapRequest; }
     void SetMainWindow(IZelMainProc* mainProc) override;
     IZelMainProc* GetMainProc() override { return m_pMainProc; }
+    void RegistForm(zel::HWND window, IZelForm* form) override;
+    void UnregistForm(zel::HWND window) override;
+    int ReceiveResult(CRequestResult& result) override;
+    int SendRequest(const unsigned char* data, int length, int messageId) override;
     ZelRequest* GetRequest(const std::string& code) override;
     void RealAllRequest() override;
     void ReleaseRequest(const std::string& code) override;
@@ -72,6 +77,7 @@ public:
     void SaveHotKey(IZelMenu* menu, const std::string& file) override;
     IZelHotKey* GetHotkey() override { return m_pHotKey; }
     IZelRealtime* GetZelRealtime() override { return m_pRealtime; }
+    void OnTimer(unsigned timerId) override;
     ZelUserInfo* GetZelUserInfo() override { return m_pUserInfo; }
     void SetZelUserInfo(ZelUserInfo* info) override { m_pUserInfo = info; }
     IZelDialog* CreateSetDialog(const std::string&) override { return nullptr; }
@@ -90,6 +96,8 @@ public:
     int ProcessVersion(const std::string& formPath) override;
     IZelForm* GetDlgBarForm(int index) override;
     IZelCmpr* GetZelCmpr() override;
+    void AddRequestTimeOutList(CRequestInfo* info) override;
+    void RemoveTimeOut(CRequestResult& result) override;
     void IncOpenForm(const std::string& key, const std::string& value) override {
         m_mapOpenForm.emplace(key, value);
     }
@@ -100,6 +108,8 @@ public:
     void ClearZelOrderInfo() override;
     IZelHotKey* CreateZelHotKey() override;
     void DestroyZelHotKey(IZelHotKey* hotKey) override;
+    void TimeOutReturn(CTimeOutInfo* entry) override;
+    void CheckTimeOutTr() override;
 
     void UnloadZelCmpr();
 
@@ -107,6 +117,8 @@ public:
     void ReadControlInfo();
     // Let each control type of ZelDefault.xml read its class-wide defaults.
     void ReadDefaultInfo();
+    // The default time-out from Data/ZelReqTimeOutInfo.xml (its .fgx twin preferred).
+    void ReadRequestTimeoutInfo();
     // Reads a request file of the Request folder (its .fgx twin preferred).
     void ReadRequestInfo(const std::string& fileName);
     void WriteRequestRecord(std::ostream& file, int level, const std::vector<ZelRecord>& records);
@@ -154,6 +166,12 @@ private:
     ZelRequest* m_pCurRequest = nullptr;
     std::unique_ptr<ZelRequest> m_duplicateRequest;
     ZelRecord m_curRecord;
+    // Request routing: forms by the "%08x" text of their window, and the time-out list.
+    std::map<std::string, IZelForm*> m_mapForm;
+    // Shared so that a time-out pass keeps the entries it walks alive while answers remove them.
+    std::vector<std::shared_ptr<CTimeOutInfo>> m_arrTimeOut;
+    int m_nTickCount = 0;
+    int m_nDefaultTimeOut = 30;
 };
 
 extern "C" {
