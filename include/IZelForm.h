@@ -9,6 +9,7 @@
 #include "IZelControl.h"
 #include "ZelCtrlInfo.h"
 #include "ZelMsg.h"
+#include "ZelRequest.h"
 
 #include <cstdint>
 #include <ostream>
@@ -64,6 +65,8 @@ public:
     virtual std::vector<IZelControl*>* GetSelectedControls() = 0;
     // Every control of the form by name; callers only walk it.
     virtual const CControlMap& GetControls() = 0;
+    // The form's own copies of its request definitions, by request key.
+    virtual CZelRequestMap& GetRequests() = 0;
     virtual IZelRealtime* GetRealtime() = 0;
     virtual CFormVarGroups& GetFormvars() = 0;
     virtual std::string GetFormCode() = 0;
@@ -138,4 +141,7 @@ public:
     virtual int PreTranslateMessage(zel::MSG* message) = 0;
     // Draws the windowless controls; hosts call it from their paint.
     virtual void OnDraw(QPainter* painter) = 0;
+    // New real-time data reached the variables of a key: colour rules and controls update,
+    // ONRTUPDATEAFTER runs and every variable's changed flag is cleared. Nothing without a window.
+    virtual void OnRealtimeUpdate(const std::string& key) = 0;
 };

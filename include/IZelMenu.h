@@ -6,6 +6,7 @@
 // take their slots between these when the library is built.
 
 #include "IZelBase.h"
+#include "ZelMsg.h"
 
 #include <cstdint>
 #include <map>
@@ -13,11 +14,13 @@
 #include <vector>
 
 class CFormColor;
+class IZelBaseProc;
 class IZelMainProc;
 class QMenuBar;
 class QToolBar;
 class QWidget;
 class ZelUIActTabBar;
+struct ZelActTabItem;
 
 // One node of a menu file, owned by the menu module; the root node stands for the file.
 struct ZelMenu {
@@ -139,13 +142,30 @@ public:
     virtual int MoveScreen(const std::string& codeA, const std::string& codeB, int id) = 0;
 };
 
+// The main window's strip of open screens, and a screen frame's tab-group bar: reads the
+// strip's settings file and passes the tab operations on to the UI shell's bar.
 class IZelActTab : public IZelBase {
 public:
     virtual void SetZelMenu(IZelMenu* menu) = 0;
-    // barMode 0: no bar; 1: the main window's bar; 2: a screen frame's own bar.
+    // barMode 0: no bar, the answer is whether the file's USE is "Y"; 1: the main window's
+    // bar; 2: a screen frame's own bar. With a bar the answer is 1 once it is styled.
     virtual int Open(const std::string& name, int barMode) = 0;
     virtual void SetActTabBar(ZelUIActTabBar* bar) = 0;
-    virtual void SetMainProc(IZelMainProc* mainProc) = 0;
+    // list: a virtual screen 0..3, -1 the bar's current one.
+    virtual void InsertTabItem(ZelActTabItem* item, int list) = 0;
+    virtual void DeleteTabItem(ZelActTabItem* item, int list) = 0;
+    // The bar's current list is meant; list is not passed on.
+    virtual void ChangeTabItem(ZelActTabItem* item, int list) = 0;
+    virtual void SelectTabItem(ZelActTabItem* item, int list) = 0;
+    // The bar's owner: the main window (bar mode 1) or a screen frame (bar mode 2).
+    virtual void SetMainProc(IZelBaseProc* owner) = 0;
+    virtual IZelBaseProc* GetMainProc() = 0;
+    virtual int MoveTabItem(zel::HWND window, int list) = 0;
+    virtual void RedrawActTab() = 0;
+    virtual void DeleteTabItems() = 0;
+    // The bar's current virtual screen.
+    virtual void SetBarOption(int screen) = 0;
+    virtual int GetBarOption() = 0;
     virtual void SetNorForeColor(const CFormColor& colour) = 0;
     virtual void SetNorBackColor(const CFormColor& colour) = 0;
     virtual void SetSelForeColor(const CFormColor& colour) = 0;

@@ -51,11 +51,13 @@ std::string MakeReply() {
 // An installed-like tree with the shipped registry and the control, variable and form libraries.
 class Tree {
 public:
-    Tree() : m_root(std::filesystem::temp_directory_path() / ("zelbench-unpack-" + std::to_string(::getpid()))) {
+    Tree()
+        : m_root(std::filesystem::temp_directory_path() / ("zelbench-unpack-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(m_root / "Bin");
         std::filesystem::create_directories(m_root / "Data");
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so"})
-            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, m_root / "Bin" / library);
+            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
+                                            m_root / "Bin" / library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        m_root / "Data" / file);
@@ -104,7 +106,8 @@ void BM_PacketDataIntoVectors(benchmark::State& state) {
     size_t rows = 0;
     for (auto _ : state) {
         CPacketData body;
-        body.SetReadBuffer(reinterpret_cast<const uint8_t*>(g_tree->reply.data()), static_cast<int32_t>(g_tree->reply.size()));
+        body.SetReadBuffer(reinterpret_cast<const uint8_t*>(g_tree->reply.data()),
+                           static_cast<int32_t>(g_tree->reply.size()));
         const int32_t count = body.GetLong();
         std::vector<int32_t> longs[4];
         std::vector<std::string> texts[2];

@@ -10,6 +10,8 @@
 class CBusUsers {
 public:
     static const char* ServiceUser() { return "demobus"; }
+    // The last-value cache the bus services keep and the login reply names.
+    static const char* CacheName() { return "demo_lvc"; }
     static std::string UsersFile(const std::string& stateDir) { return stateDir + "/bus-users.ini"; }
     static std::string ServerConfigFile(const std::string& stateDir) {
         return stateDir + "/nats-server.conf";

@@ -67,3 +67,10 @@ bool CDemoUsers::Owns(const std::string& userId, const std::string& market, cons
         if (a.market == market && a.brokerId == brokerId && a.account == account) return true;
     return false;
 }
+
+QStringList CDemoUsers::TradingAccounts(const QString& userId) {
+    QStringList accounts;
+    for (const CDemoAccount& account : AccountsOf(userId.toStdString()))
+        accounts << QString::fromStdString(account.brokerId + account.account);
+    return accounts;
+}

@@ -3,6 +3,8 @@
 // demo market's order rules agree on who owns which account. Passwords are not here: they are
 // drawn at installation time and kept only as hashes (CPasswordStore).
 
+#include <QStringList>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ public:
     // Whether the account (market, broker id, account number) belongs to the user.
     static bool Owns(const std::string& userId, const std::string& market, const std::string& brokerId,
                      const std::string& account);
+    // The accounts the user may order on, as order requests name them: broker id and account
+    // number.
+    static QStringList TradingAccounts(const QString& userId);
     // The user name of the CONNECT proxy; it is no trading user.
     static const char* ProxyUser() { return "proxy"; }
 };

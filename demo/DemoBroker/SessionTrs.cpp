@@ -1,5 +1,6 @@
 #include "BrokerState.h"
 #include "BrokerTrs.h"
+#include "BusUsers.h"
 #include "DemoBroker/DemoUsers.h"
 #include "TextFields.h"
 #include "TrRegistry.h"
@@ -98,7 +99,7 @@ std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort, uint16_t bu
     }
     reply += std::string(218 - reply.size(), ' ');
     reply += PadField("S1/127.0.0.1:" + std::to_string(mainPort) + "/" + user.id, 32);
-    reply += PadField(busPort ? "demo_lvc" : "", 32); // 250 cache name
+    reply += PadField(busPort ? CBusUsers::CacheName() : "", 32); // 250 cache name
     reply += "0";                                     // 282 compression level
     reply += PadField(kJsonTrList, 100);
     return reply;

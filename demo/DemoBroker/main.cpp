@@ -28,14 +28,6 @@
 
 namespace {
 
-// The accounts a user may order on, as order requests name them: broker id and account number.
-QStringList TradingAccounts(const QString& user) {
-    QStringList accounts;
-    for (const CDemoAccount& account : CDemoUsers::AccountsOf(user.toStdString()))
-        accounts << QString::fromStdString(account.brokerId + account.account);
-    return accounts;
-}
-
 void Quit(int) {
     QCoreApplication::quit();
 }
@@ -90,7 +82,7 @@ int main(int argc, char** argv) {
     broker.SetBusPort(busPort);
     // One market behind every service, moving while the broker runs.
     CDemoMarket market(
-        CReferenceFile::Shipped(), [] { return QDateTime::currentDateTime(); }, TradingAccounts);
+        CReferenceFile::Shipped(), [] { return QDateTime::currentDateTime(); }, CDemoUsers::TradingAccounts);
     market.Start();
     CTrRegistry registry;
     RegisterSessionTrs(registry, broker);

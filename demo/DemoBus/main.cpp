@@ -1,13 +1,14 @@
 // The demo broker's bus services, connected to the nats-server of the state folder as the
 // service user (its password is read from the private state folder, never from the command line).
 //   DemoBus --state DIR --bus-port P     prints "DemoBus ready" once it serves; stops on SIGTERM
-// Served: the code lists ("SUB/<group>/<suffix>").
+// Served: the code lists ("SUB/<group>/<suffix>"), the last-value cache and the JSON services
+// ("REQ/HTS"), from a demo market of its own that walks as the broker's does.
 
+#include "BusServices.h"
 #include "BusUsers.h"
-#include "CodeLists.h"
-#include "msgbus/BusSession.h"
-
-#include <openssl/crypto.h>
+#include "DemoBroker/DemoUsers.h"
+#include "market/DemoMarket.h"
+#include "market/ReferenceFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -20,22 +21,6 @@ namespace {
 int Fail(const std::string& text) {
     std::fprintf(stderr, "DemoBus: %s\n", text.c_str());
     return 1;
-}
-
-int OnMsg(CBusSession* session, CBusMsg* msg, void* user) {
-    auto* lists = static_cast<CCodeLists*>(user);
-    std::string topic;
-    msg->GetDestination(topic);
-    if (topic.rfind("SUB/", 0) != 0) return 0;
-    const void* data = nullptr;
-    size_t length = 0;
-    std::string text;
-    if (msg->GetBinaryAttachmentPtr(data, length) == kBusOk)
-        text.assign(static_cast<const char*>(data), length);
-    BusMsgPtr reply(CBusMsg::Alloc());
-    reply->SetBinaryAttachmentString(lists->Apply(topic, text));
-    session->SendReply(*msg, *reply);
-    return 0;
 }
 
 } // namespace
@@ -66,40 +51,18 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    CCodeLists codeLists;
-    CBusContext context;
-    const std::string host = "127.0.0.1:" + std::to_string(portNumber);
+    const DemoClock clock = [] { return QDateTime::currentDateTime(); };
+    CDemoMarket market(CReferenceFile::Shipped(), clock, CDemoUsers::TradingAccounts);
+    market.Start();
+    CBusServices services(market, clock);
     std::string password = users.PasswordOf(CBusUsers::ServiceUser());
-    const char* props[] = {"SESSION_HOST",
-                           host.c_str(),
-                           "SESSION_VPN_NAME",
-                           "demo",
-                           "SESSION_USERNAME",
-                           CBusUsers::ServiceUser(),
-                           "SESSION_PASSWORD",
-                           password.c_str(),
-                           "SESSION_CLIENT_NAME",
-                           "DemoBus",
-                           "SESSION_RECONNECT_RETRIES",
-                           "1000",
-                           "SESSION_REAPPLY_SUBSCRIPTIONS",
-                           "1",
-                           nullptr,
-                           nullptr};
-    BusSessionCallbacks callbacks;
-    callbacks.rxMsg = OnMsg;
-    callbacks.rxMsgUser = &codeLists;
-    std::unique_ptr<CBusSession> session;
-    const int created = CBusSession::Create(props, context, callbacks, session);
-    OPENSSL_cleanse(password.data(), password.size());
-    if (created != kBusOk) return Fail("cannot make the bus session");
-    if (session->Connect() != kBusOk) return Fail("cannot connect to the bus on " + host);
-    if (session->TopicSubscribe("SUB/>", kBusSubscribeWaitForConfirm) != kBusOk)
-        return Fail("cannot subscribe to the code-list requests");
+    std::string error;
+    if (!services.Start("127.0.0.1:" + std::to_string(portNumber), password, error)) return Fail(error);
     std::printf("DemoBus ready\n");
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stop, &signal);
-    session->Destroy();
+    services.Stop();
+    market.Stop();
     return 0;
 }

@@ -45,6 +45,9 @@ public:
 
     // For services: a received request's private reply subject, and the topic a cache request names.
     bool HasReplyTo() const { return !m_replyTo.empty(); }
+    // The NATS subject that reply goes to: a service tells its requester by it, since the
+    // server's rights decide who may read that subject.
+    const std::string& ReplySubject() const { return m_replyTo; }
     const std::string& CacheTopic() const { return m_cacheTopic; }
 
 private:

@@ -27,20 +27,24 @@ void CZelForm::ClearAll() {
 }
 
 void CZelForm::ClearData() {
+    for (const auto& [key, request] : m_mapRequest)
+        FreeRequest(key, *request);
     for (const auto& [groupName, group] : m_formVars.Groups()) {
-        // Items of request groups belong to the request copies; the form owns only these two.
-        const bool ownsItems = groupName == "REFCOLOR" || groupName == "EXFORMVAR";
+        // Items of request groups belong to the request copies, which gave their variables
+        // back above; the form owns only these two.
+        if (groupName != "REFCOLOR" && groupName != "EXFORMVAR") continue;
         for (const auto& [name, item] : *group) {
             if (!item) {
                 CPrompt::Show("(" + name + ")is not created.");
                 continue;
             }
             FreeItemVar(item);
-            if (ownsItems) delete item;
+            delete item;
         }
     }
     m_formVars.Clear();
     for (ZelRefColor* rule : m_arrRefColor)
         delete rule;
     m_arrRefColor.clear();
+    m_mapRequest.clear();
 }

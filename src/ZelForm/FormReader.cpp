@@ -92,6 +92,10 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
     auto& handlers = m_traverse.ElementHandlers();
     handlers["."] = &CZelForm::hdlDefault;
     handlers["REQUEST"] = &CZelForm::hdlRequest;
+    handlers["REQUEST.ITEM"] = &CZelForm::hdlRequestItem;
+    m_traverse.AttrHandlers()["REQUEST.ITEM"] = &CZelForm::hdlRequestItemAttr;
+    handlers["REQUEST.ITEM.RTDATA"] = &CZelForm::hdlRequestItemRtdata;
+    handlers["REQUEST.ITEM.RTDATA.RECORD"] = &CZelForm::hdlRequestItemRtDataRecord;
     handlers["CONTROL"] = &CZelForm::hdlControl;
     handlers["SCRIPT"] = &CZelForm::hdlScript;
     m_traverse.TraverseNode(root, "");

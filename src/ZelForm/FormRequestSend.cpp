@@ -6,6 +6,8 @@
 
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
+#include "IZelRealtime.h"
+#include "RTPacket.h"
 #include "RequestInfo.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
@@ -185,6 +187,15 @@ bool CZelForm::Send(ZelRequest& request, int kind, int sequence) {
                                                   : true;
         if (!packed) return false;
     }
+    // The request's live packets stop until its reply registers them again; a page that
+    // replaces the rows also forgets the rows its packets had keyed.
+    if (kind == 0 || request.m_nReplace) {
+        for (const std::shared_ptr<RTPacket>& packet : request.m_arrRTPacket) {
+            if (!packet) continue;
+            if (m_pRealtime) m_pRealtime->UnregistRealtime(this, packet.get());
+            if (kind != 0) packet->m_nKeyedRows = 0;
+        }
+    }
     CRequestInfo info;
     SetRequestInfo(info, request, kind);
     info.m_nSequence = sequence;
@@ -283,7 +294,11 @@ int CZelForm::SendPage(const char* key, int replace, int kind) {
 }
 
 int CZelForm::ResetReqData(const std::string& key) {
-    return FindRequest(key) ? 1 : 0;
+    ZelRequest* request = FindRequest(key);
+    if (!request) return 0;
+    for (const std::shared_ptr<RTPacket>& packet : request->m_arrRTPacket)
+        if (packet && m_pRealtime) m_pRealtime->UnregistRealtime(this, packet.get());
+    return 1;
 }
 
 void CZelForm::WaitMessage(const std::string& key) {

@@ -3,6 +3,8 @@
 #include "ZelForm.h"
 
 #include "IZelFormVar.h"
+#include "RTPacket.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCtrls/Property.h"
 #include "ZelCtrls/ZelEvent.h"
@@ -22,6 +24,54 @@ std::string FormBaseName(const std::string& path) {
             name.erase(at, 4);
     return name;
 }
+
+// The TR code of a request key: up to its first "_", unless the key starts with one.
+std::string RequestCode(const std::string& key) {
+    const size_t cut = key.find('_');
+    return cut == std::string::npos || cut == 0 ? key : key.substr(0, cut);
+}
+
+std::string FullName(IZelFormVar* variable) {
+    return variable ? variable->GetFullName() : std::string();
+}
+
+// One RTDATA of a request copy, as the reader builds the packet back from it.
+void WriteRTPacket(std::ostream& file, int depth, const RTPacket& packet) {
+    std::vector<std::string> keys;
+    for (IZelFormVar* variable : packet.m_arrFormKeyVar)
+        keys.push_back(FullName(variable));
+    // The slots up to the last one that holds a variable: the reader fills the rest with none.
+    size_t used = packet.m_arrOHLCVar.size();
+    while (used > 0 && !packet.m_arrOHLCVar[used - 1])
+        --used;
+    std::vector<std::string> slots;
+    for (size_t i = 0; i < used; ++i)
+        slots.push_back(packet.m_arrOHLCVar[i] ? packet.m_arrOHLCVar[i]->GetName() : std::string());
+    CXMLData::WriteHeader(file, depth + 1, 1, "RTDATA",
+                          {{"RECNUM", std::to_string(packet.m_nRecNum)},
+                           {"NAME", packet.m_strName},
+                           {"TYPE", packet.m_strType},
+                           {"KEY", CUtilLib::JoinStr(keys, ",")},
+                           {"ACTION", std::to_string(packet.m_nAction)},
+                           {"MTYPE", FullName(packet.m_pFilterVar)},
+                           {"TERM", FullName(packet.m_pTermVar)},
+                           {"OHLC", CUtilLib::JoinStr(slots, ",")}});
+    for (const CZelRTRecord& record : packet.m_arrRecord) {
+        CXMLData::WriteHeader(file, depth + 2, 1, "RECORD",
+                              {{"TYPE", std::to_string(record.m_nType)},
+                               {"LENTYPE", std::to_string(record.m_nLenType)},
+                               {"LEN", record.m_strLen}});
+        for (const ZelRTItem& item : record.m_arrItem)
+            for (IZelFormVar* target : item.m_arrTarget) {
+                if (!target) continue;
+                CXMLData::WriteHeader(file, depth + 3, 0, "RTITEM", {{"NAME", item.m_strName}});
+                CXMLData::WriteWide(file, CXMLData::Escape(target->GetName()));
+                CXMLData::WriteNodeEnd(file, 0, "RTITEM");
+            }
+        CXMLData::WriteNodeEnd(file, depth + 2, "RECORD");
+    }
+    CXMLData::WriteNodeEnd(file, depth + 1, "RTDATA");
+}
 } // namespace
 
 void CZelForm::WriteXML(std::ostream& file) {
@@ -31,8 +81,21 @@ void CZelForm::WriteXML(std::ostream& file) {
     CXMLData::WriteHeader(file, 0, 1, "FORM", {{"NAME", baseName}, {"CODE", baseName}});
     WriteData(file, 0);
 
-    // Request copies are written by the request side once the form has them.
     CXMLData::WriteNodeStart(file, 1, "REQUEST");
+    std::vector<const ZelRequest*> requests;
+    for (const auto& [key, request] : m_mapRequest)
+        requests.push_back(request.get());
+    std::stable_sort(requests.begin(), requests.end(), [](const ZelRequest* a, const ZelRequest* b) {
+        return a->m_strCode != b->m_strCode ? a->m_strCode < b->m_strCode : a->m_nSequence < b->m_nSequence;
+    });
+    for (const ZelRequest* request : requests) {
+        CXMLData::WriteHeader(
+            file, 2, 1, "ITEM",
+            {{"CODE", RequestCode(request->m_strCode)}, {"SEQ", std::to_string(request->m_nSequence)}});
+        for (const std::shared_ptr<RTPacket>& packet : request->m_arrRTPacket)
+            if (packet) WriteRTPacket(file, 2, *packet);
+        CXMLData::WriteNodeEnd(file, 2, "ITEM");
+    }
     CXMLData::WriteNodeEnd(file, 1, "REQUEST", true);
 
     CXMLData::WriteNodeStart(file, 1, "EXFORMVAR");

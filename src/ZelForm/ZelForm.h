@@ -56,6 +56,7 @@ public:
     int OnPasteTab() override { return 0; }
     std::vector<IZelControl*>* GetSelectedControls() override { return nullptr; }
     const CControlMap& GetControls() override { return m_mapControls; }
+    CZelRequestMap& GetRequests() override { return m_mapRequest; }
     IZelRealtime* GetRealtime() override { return m_pRealtime; }
     CFormVarGroups& GetFormvars() override { return m_formVars; }
     std::string GetFormCode() override { return m_strFormCode; }
@@ -146,6 +147,7 @@ public:
     int PreTranslateMessage(zel::MSG* message) override;
     // Draws the windowless controls, bottom first.
     void OnDraw(QPainter* painter) override;
+    void OnRealtimeUpdate(const std::string& key) override;
     void SetTabOrder();
     void NextTab();
     void PrevTab();
@@ -204,6 +206,17 @@ protected:
     void hdlRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void ReadExFormvar(CFormVarGroup& group, const CXMLNode& node);
     void ReadRefColor(CFormVarGroup& group, const CXMLNode& node);
+    // The REQUEST branch: request copies, their variables and their real-time packets.
+    void hdlRequestItemAttr(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlRequestItem(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlRequestItemRtdata(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    void hdlRequestItemRtDataRecord(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
+    // Makes the group of a request key and a variable for every named input and output item.
+    void CreateFormVarList(const std::string& key, ZelRequest& request);
+    void CreateFormVarArray(const std::string& key, CFormVarGroup& group, std::vector<ZelRecord>& records);
+    // The form's copy of the registry's template for an RTDATA element, or null after a message;
+    // recNum gets the element's RECNUM.
+    std::shared_ptr<RTPacket> MakeNewRTPacket(CFormVarGroup& group, const CXMLNode& element, int& recNum);
 
     CXMLTraverse<CZelForm> m_traverse;
     IZelMainFrame* m_pMainFrame = nullptr;
@@ -224,7 +237,14 @@ protected:
     std::vector<IZelControl*> m_arrTabOrder;
     std::vector<IZelControl*> m_arrDrawOrder;
     std::vector<ZelRefColor*> m_arrRefColor;
+    CZelRequestMap m_mapRequest;
     CFormVarGroups m_formVars;
+    // Where the REQUEST branch's handlers hand their context down: the current request copy,
+    // its group, and inside an RTDATA its packet and the next RECORD's position.
+    ZelRequest* m_pCurRequest = nullptr;
+    CFormVarGroup* m_pCurGroup = nullptr;
+    RTPacket* m_pCurPacket = nullptr;
+    size_t m_nCurRecord = 0;
     CScriptData m_script;
     int m_bRunMode = 1;
     int m_bTestRun = 0;
@@ -249,7 +269,6 @@ protected:
     int m_bReuseSameTR = 0;
     // Sent requests not yet answered, by request key: each is released exactly once.
     std::map<std::string, int> m_mapOutstanding;
-    std::map<std::string, std::unique_ptr<ZelRequest>> m_mapRequest;
 
 private:
     // The request copy of a key, or null.
@@ -273,6 +292,9 @@ private:
     // Stores an item in a group; an item already stored under the name is given back first.
     void StoreItem(CFormVarGroup& group, const std::string& name, ZelItem* item);
     void FreeItemVar(ZelItem* item);
+    // Unregisters a request copy's packets, gives its definition back and destroys its
+    // variables; the copy itself stays in the map.
+    void FreeRequest(const std::string& key, ZelRequest& request);
     _ZELCTRLINFO* ModuleOfType(int type) const;
     void RegisterEvents();
     void RegisterProperties();

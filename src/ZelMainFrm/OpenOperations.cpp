@@ -4,6 +4,7 @@
 
 #include "IZelFormDlg.h"
 #include "IZelMainView.h"
+#include "IZelMainProc.h"
 #include "IZelMenu.h"
 #include "ZelUserInfo.h"
 

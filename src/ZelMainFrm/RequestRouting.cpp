@@ -5,6 +5,7 @@
 
 #include "IZelForm.h"
 #include "IZelMainProc.h"
+#include "IZelRealtime.h"
 #include "RequestInfo.h"
 #include "RequestResult.h"
 
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr unsigned kTimeOutTimer = 400;
+constexpr unsigned kRealtimeTimer = 200;
 constexpr const char* kTimeOutMessage = "Local : Request TimeOut...";
 
 std::string WindowKey(zel::HWND window) {
@@ -102,7 +104,10 @@ void CZelMainFrame::TimeOutReturn(CTimeOutInfo* entry) {
 }
 
 void CZelMainFrame::OnTimer(unsigned timerId) {
-    if (timerId == kTimeOutTimer) CheckTimeOutTr();
+    if (timerId == kTimeOutTimer)
+        CheckTimeOutTr();
+    else if (timerId == kRealtimeTimer && m_pRealtime)
+        m_pRealtime->OnTimer(timerId);
 }
 
 void CZelMainFrame::ReadRequestTimeoutInfo() {

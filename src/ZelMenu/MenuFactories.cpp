@@ -1,6 +1,7 @@
 // The factory pairs of the menu module, looked up by name. Every destroy function ignores null
 // and otherwise runs the virtual destructor.
 #include "MenuExport.h"
+#include "ZelActTabImpl.h"
 #include "ZelHotKeyImpl.h"
 #include "ZelMenuImpl.h"
 #include "ZelTabGrpImpl.h"
@@ -35,6 +36,12 @@ ZEL_MENU_API IZelTabGrp* CreateZelTabGrp() {
 }
 ZEL_MENU_API void DestroyZelTabGrp(IZelTabGrp* tabGrp) {
     delete tabGrp;
+}
+ZEL_MENU_API IZelActTab* CreateZelActTab() {
+    return Make<CZelActTabImpl>();
+}
+ZEL_MENU_API void DestroyZelActTab(IZelActTab* actTab) {
+    delete actTab;
 }
 ZEL_MENU_API IZelTabGrp* CreateUserTabGrp() {
     return Make<CUserTabGrp>();

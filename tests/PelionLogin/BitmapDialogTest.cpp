@@ -27,12 +27,6 @@ protected:
     void StartMove() override { ++moves; }
 };
 
-struct OpenerRecorder {
-    std::vector<QUrl> opened;
-    CLoginShell::Opener previous = CLoginShell::SetOpener([this](const QUrl& url) { opened.push_back(url); });
-    ~OpenerRecorder() { CLoginShell::SetOpener(previous); }
-};
-
 void Press(MoveCountingDialog& dialog, QPoint point) {
     QMouseEvent event(QEvent::MouseButtonPress, point, dialog.mapToGlobal(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

@@ -1,11 +1,12 @@
-// The shipped skin on a test dialog that has the login window's controls at their template
-// places: both layouts and a skinned button, saved as gallery pictures, with checks that every
-// control the skin shows lies on the window's shape.
+// The shipped skin on a bare dialog with the login window's template controls: both layouts
+// and a skinned button, saved as gallery pictures, with checks that every control the skin
+// shows lies on the window's shape.
 #include "PelionLogin/BitmapDialog.h"
 #include "PelionLogin/ButtonXP.h"
 #include "PelionLogin/HtmlCtrl.h"
 #include "PelionLogin/LoginCtrlIds.h"
 #include "PelionLogin/LoginSkin.h"
+#include "PelionLogin/LoginTemplate.h"
 #include "PelionLogin/SkinApply.h"
 
 #include "ZelCommon/TextNumber.h"
@@ -13,12 +14,9 @@
 #include "Gallery.h"
 #include "LoginTestRoot.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -28,61 +26,6 @@ using namespace login;
 
 namespace {
 
-enum Kind { Edit, Password, Check, Button, Static, Combo };
-struct TemplateCtrl {
-    int id;
-    Kind kind;
-    QRect dlu;
-};
-// The login window's controls in tab order, at their places in dialog units.
-const TemplateCtrl kTemplate[] = {
-    {IDC_EDIT_ID, Edit, {7, 7, 58, 12}},       {IDC_EDIT_PASSWD, Password, {7, 25, 58, 12}},
-    {IDC_CHK_ID, Check, {75, 11, 8, 8}},       {IDC_CHK_PASSWD, Check, {75, 29, 8, 8}},
-    {IDC_CHK_CERTPW, Check, {75, 47, 8, 8}},   {IDC_CHK_CERT, Check, {75, 65, 8, 8}},
-    {IDC_LOGIN, Button, {189, 7, 40, 14}},     {IDC_EXIT, Button, {189, 23, 40, 14}},
-    {IDC_SETTING, Button, {189, 39, 40, 14}},  {IDC_TRACERT, Button, {189, 55, 40, 14}},
-    {IDC_STATUS, Static, {7, 114, 111, 9}},    {IDC_LOGO, Static, {108, 24, 40, 36}},
-    {IDC_CHK_OFFLINE, Check, {75, 83, 8, 8}},  {IDC_HELP, Button, {189, 71, 40, 14}},
-    {IDC_SKB, Button, {189, 89, 40, 14}},      {IDC_BROWSER_B, Static, {7, 42, 41, 8}},
-    {IDC_BROWSER_N, Static, {7, 55, 41, 8}},   {IDC_BROWSER_L, Static, {7, 69, 40, 8}},
-    {IDC_CHK_ANNOUNCE, Check, {75, 99, 8, 8}}, {IDC_VERSION, Combo, {7, 87, 48, 99}},
-    {IDC_KEY, Button, {189, 106, 40, 14}},     {IDC_CALLME, Button, {146, 106, 38, 14}},
-};
-
-QWidget* MakeControl(const TemplateCtrl& ctrl, QWidget* parent) {
-    QWidget* widget = nullptr;
-    switch (ctrl.kind) {
-    case Edit:
-    case Password: {
-        auto* edit = new QLineEdit(parent);
-        if (ctrl.kind == Password) edit->setEchoMode(QLineEdit::Password);
-        widget = edit;
-        break;
-    }
-    case Check:
-        widget = new QCheckBox(parent);
-        break;
-    case Button:
-        widget = new CButtonXP(parent);
-        break;
-    case Static:
-        widget = new QLabel(parent);
-        break;
-    case Combo: {
-        auto* combo = new QComboBox(parent);
-        for (const char* edition : {"完整版", "純期版", "純證版", "簡易版", "新簡易版"})
-            combo->addItem(edition);
-        widget = combo;
-        break;
-    }
-    }
-    // Verdana 9 dialog units: about 7 by 15 pixels per four and eight units.
-    const QRect& r = ctrl.dlu;
-    widget->setGeometry(r.x() * 7 / 4, r.y() * 15 / 8, r.width() * 7 / 4, r.height() * 15 / 8);
-    CBitmapDialog::SetDlgCtrlID(widget, ctrl.id);
-    return widget;
-}
-
 // The test dialog with the shipped skin applied and the three panes made, as the login window
 // does it while it initialises.
 struct SkinnedDialog {
@@ -91,8 +34,10 @@ struct SkinnedDialog {
     CHtmlCtrl paneB, paneN, paneL;
 
     SkinnedDialog() {
-        for (const TemplateCtrl& ctrl : kTemplate)
-            MakeControl(ctrl, &dialog);
+        CreateLoginControls(dialog);
+        auto* editions = static_cast<QComboBox*>(dialog.GetDlgItem(IDC_VERSION));
+        for (const char* edition : {"完整版", "純期版", "純證版", "簡易版", "新簡易版"})
+            editions->addItem(edition);
         EXPECT_TRUE(ReadLoginSkinFile(CEnvMgr::GetDataDir() + "/DlgConf.xml", CEnvMgr::GetImageDir(), skin));
         ApplyLoginSkin(dialog, skin);
         const std::pair<CHtmlCtrl*, std::pair<int, const std::string*>> panes[] = {
@@ -130,16 +75,6 @@ struct SkinnedDialog {
         }
     }
 };
-
-// The dialog as the user sees it: transparent outside its shape.
-QImage Shot(QWidget& dialog) {
-    QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QPainter painter(&shot);
-    painter.setClipRegion(QRegion(shot.rect()).subtracted(dialog.mask()));
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillRect(shot.rect(), Qt::transparent);
-    return shot;
-}
 
 } // namespace
 

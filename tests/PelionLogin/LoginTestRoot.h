@@ -2,15 +2,21 @@
 // The installation root of the login tests: the shipped tree by default; a test that needs its
 // own images points the root at a temporary folder while it runs.
 
+#include "PelionLogin/LoginShell.h"
+
 #include "ZelCommon/EnvMgr.h"
 
 #include "TempDir.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
+#include <QUrl>
+#include <QWidget>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 inline std::string ShippedRoot() {
     return std::string(ZEL_SOURCE_DIR) + "/installation";
@@ -41,3 +47,20 @@ public:
 private:
     TempDir m_dir;
 };
+
+// Records the pages opened in the user's browser instead of opening them.
+struct OpenerRecorder {
+    std::vector<QUrl> opened;
+    CLoginShell::Opener previous = CLoginShell::SetOpener([this](const QUrl& url) { opened.push_back(url); });
+    ~OpenerRecorder() { CLoginShell::SetOpener(previous); }
+};
+
+// The dialog as the user sees it: transparent outside its shape.
+inline QImage Shot(QWidget& dialog) {
+    QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&shot);
+    painter.setClipRegion(QRegion(shot.rect()).subtracted(dialog.mask()));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillRect(shot.rect(), Qt::transparent);
+    return shot;
+}

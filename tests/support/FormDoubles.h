@@ -106,6 +106,7 @@ public:
     int OnPasteTab() override { return 0; }
     std::vector<IZelControl*>* GetSelectedControls() override { return nullptr; }
     const CControlMap& GetControls() override { return controls; }
+    CZelRequestMap& GetRequests() override { return requests; }
     IZelRealtime* GetRealtime() override { return nullptr; }
     CFormVarGroups& GetFormvars() override { return formVars; }
     std::string GetFormCode() override { return {}; }
@@ -158,9 +159,11 @@ public:
     long WindowProc(uint32_t, uint64_t, int64_t) override { return 0; }
     int PreTranslateMessage(zel::MSG*) override { return 0; }
     void OnDraw(QPainter*) override {}
+    void OnRealtimeUpdate(const std::string&) override {}
 
     IZelControl* view = nullptr; // the form's own control view
     CControlMap controls;
+    CZelRequestMap requests;
     QWidget* window = nullptr;
     int runMode = 1;
     CFormVarGroups formVars;

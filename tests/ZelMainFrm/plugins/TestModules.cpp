@@ -24,6 +24,18 @@ struct CTestRealtime : IZelRealtime {
     void SetMainWindow(IZelMainProc* proc) override {
         Log(proc ? "realtime.SetMainWindow proc" : "realtime.SetMainWindow null");
     }
+    RTPacket* GetRTPacket(const char*) override { return nullptr; }
+    CRTPacketMap& GetRTPacketMap() override { return m_packets; }
+    void ReceiveRealtimeData(const std::string&, const uint8_t*, long) override {}
+    int ParseRealtimeData(const std::string&, const uint8_t*, long, std::vector<std::string>*) override {
+        return 0;
+    }
+    void RegistRealtime(IZelForm*, RTPacket*) override {}
+    void UnregistRealtime(IZelForm*, RTPacket*) override {}
+    void OnTimer(unsigned) override {}
+    void GetServerTypes(std::map<int32_t, int32_t>&) override {}
+    void SetRealtimeCnt(unsigned long) override {}
+    CRTPacketMap m_packets;
 };
 
 struct CTestMenu : IZelMenu {
@@ -111,7 +123,17 @@ struct CTestActTab : IZelActTab {
         return 7;
     }
     void SetActTabBar(ZelUIActTabBar*) override { Log("acttab.SetActTabBar"); }
-    void SetMainProc(IZelMainProc*) override { Log("acttab.SetMainProc"); }
+    void InsertTabItem(ZelActTabItem*, int) override {}
+    void DeleteTabItem(ZelActTabItem*, int) override {}
+    void ChangeTabItem(ZelActTabItem*, int) override {}
+    void SelectTabItem(ZelActTabItem*, int) override {}
+    void SetMainProc(IZelBaseProc*) override { Log("acttab.SetMainProc"); }
+    IZelBaseProc* GetMainProc() override { return nullptr; }
+    int MoveTabItem(zel::HWND, int) override { return 0; }
+    void RedrawActTab() override {}
+    void DeleteTabItems() override {}
+    void SetBarOption(int) override {}
+    int GetBarOption() override { return 0; }
     void SetNorForeColor(const CFormColor&) override {}
     void SetNorBackColor(const CFormColor&) override {}
     void SetSelForeColor(const CFormColor&) override {}

@@ -1,0 +1,16 @@
+#pragma once
+// The main program's names of the UI-shell classes it embeds in its windows. Each adds nothing
+// to its base.
+
+#include "ZelVFormItem.h"
+#include "VScreenMgr.h"
+#include "ZelActTabBar.h"
+
+class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
+
+class ZEL_UI_API ZelUIVScreenMgr : public CVScreenMgr {};
+
+class ZEL_UI_API ZelUIVFormItem : public CZelVFormItem {
+public:
+    using CZelVFormItem::CZelVFormItem;
+};

@@ -1,0 +1,101 @@
+#pragma once
+// The demo broker with its message bus, for tests: DemoBroker --init, then nats-server from the
+// configuration --init wrote, DemoBus connected as the service user, and the broker started with
+// --bus-port, all on free 127.0.0.1 ports. Stop (or the fixture going) stops them by pid in
+// reverse order.
+
+#include "DemoBrokerFixture.h"
+#include "NatsServer.h"
+#include "msgbus/BusSession.h"
+
+#include <QProcess>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+class CDemoSystemFixture {
+public:
+    CDemoSystemFixture() = default;
+    ~CDemoSystemFixture() { Stop(); }
+    CDemoSystemFixture(const CDemoSystemFixture&) = delete;
+    CDemoSystemFixture& operator=(const CDemoSystemFixture&) = delete;
+
+    // False when a step fails; Output() says which.
+    bool Start() {
+        if (!m_broker.Initialised()) return Failed("DemoBroker --init failed:\n" + m_broker.Output());
+        const std::string state = m_broker.State();
+        if (!m_bus.StartConfig(state + "/nats-server.conf", state + "/nats-server.log"))
+            return Failed("nats-server did not start:\n" + m_bus.LogText());
+        m_service.start(
+            QString(ZEL_BINARY_DIR) + "/Bin/DemoBus",
+            {"--state", QString::fromStdString(state), "--bus-port", QString::number(m_bus.Port())});
+        bool ready = false;
+        while (!ready && m_service.waitForReadyRead(20000))
+            ready = m_service.readLine().startsWith("DemoBus ready");
+        if (!ready)
+            return Failed("DemoBus did not start:\n" + m_service.readAllStandardError().toStdString());
+        if (!m_broker.Start({"--bus-port", QString::number(m_bus.Port())}))
+            return Failed("DemoBroker did not start:\n" + m_broker.Output());
+        return true;
+    }
+
+    void Stop() {
+        m_broker.Stop();
+        if (m_service.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_service.processId()), SIGTERM);
+            if (!m_service.waitForFinished(10000)) m_service.kill();
+            m_service.waitForFinished(5000);
+        }
+        m_bus.Stop();
+    }
+
+    CDemoBrokerFixture& Broker() { return m_broker; }
+    NatsServer& Bus() { return m_bus; }
+    // DemoBus's exit code once stopped (0 for a clean stop on SIGTERM).
+    int ServiceExitCode() const { return m_service.exitCode(); }
+    const std::string& Output() const { return m_output; }
+
+    // A bus user's password as --init drew it.
+    std::string BusPassword(const std::string& user) const {
+        return CProfile::GetString(m_broker.State() + "/bus-users.ini", user, "Password");
+    }
+    // A connected session of that bus user; null (with the reason in Output) when it fails.
+    std::unique_ptr<CBusSession> OpenSession(CBusContext& context, const std::string& user,
+                                             const BusSessionCallbacks& callbacks = {}) {
+        const std::string host = m_bus.HostPort(), password = BusPassword(user);
+        const std::string name = "HT.test/" + host + "/" + user;
+        const char* props[] = {"SESSION_HOST",
+                               host.c_str(),
+                               "SESSION_VPN_NAME",
+                               "demo",
+                               "SESSION_USERNAME",
+                               user.c_str(),
+                               "SESSION_PASSWORD",
+                               password.c_str(),
+                               "SESSION_CLIENT_NAME",
+                               name.c_str(),
+                               "SESSION_CONNECT_TIMEOUT_MS",
+                               "5000",
+                               nullptr,
+                               nullptr};
+        std::unique_ptr<CBusSession> session;
+        if (CBusSession::Create(props, context, callbacks, session) != kBusOk ||
+            session->Connect() != kBusOk) {
+            m_output += "cannot open a bus session as " + user + "\n";
+            return nullptr;
+        }
+        return session;
+    }
+
+private:
+    bool Failed(const std::string& text) {
+        m_output += text + "\n";
+        return false;
+    }
+
+    CDemoBrokerFixture m_broker;
+    NatsServer m_bus;
+    QProcess m_service;
+    std::string m_output;
+};
