@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "IZelFormVar.h"
 #include "MainProcDouble.h"
+#include "RealtimeDouble.h"
 #include "RequestInfo.h"
 #include "RequestResult.h"
 #include "ZelCommon/PacketData.h"
@@ -71,6 +72,10 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         m_frame->ReadRequestInfoFromString(ReadFile(Fixture("Requests.xml")));
+        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
+                                   m_root.path() / "Data" / "ZelRTData.xml");
+        m_realtime = std::make_unique<CRealtimeDouble>();
+        m_realtime->Init(m_frame);
         m_mainProc.hwnd = m_mainWindow.GetHwnd();
         m_frame->SetMainWindow(&m_mainProc);
         m_screen = std::make_unique<QWidget>();
@@ -79,7 +84,7 @@ protected:
         m_view = new QWidget(m_screen.get());
         m_view->resize(320, 220);
         m_form = std::make_unique<CZelForm>();
-        m_form->Init(m_frame, &m_script, nullptr, &m_frame->GetControlInfo());
+        m_form->Init(m_frame, &m_script, m_realtime.get(), &m_frame->GetControlInfo());
         m_form->SetFormWindow(m_view);
         std::string text = ReadFile(Fixture("Quotes.xml"));
         m_form->Load(text);
@@ -89,6 +94,7 @@ protected:
         m_form->ClearAll();
         m_form.reset();
         m_screen.reset();
+        m_realtime.reset(); // its variables go back while the frame's libraries are loaded
         FormTest::TearDown();
     }
 
@@ -142,6 +148,7 @@ protected:
         return 1;
     }};
     CMainProcDouble m_mainProc;
+    std::unique_ptr<CRealtimeDouble> m_realtime;
     std::vector<Sent> m_sent;
     std::unique_ptr<QWidget> m_screen;
     QWidget* m_view = nullptr;
@@ -289,6 +296,27 @@ TEST_F(FormRequest, RepliesUnpackIntoTheOutputVariables) {
     Form().SendNextRequest("131803", 0);
     EXPECT_EQ(m_sent.size(), 2u);
     EXPECT_EQ(LastEvent(), "ONNEXTDATAEND()");
+}
+
+TEST_F(FormRequest, RealtimePacketsStopWhileARequestIsOutAndFollowItsReplies) {
+    using Calls = std::vector<std::string>;
+    const std::string page =
+        CBody().Text("0001").Text("0004").Text("k2k2k1k1").Text("name    ").Long(0).Long(0).Bytes();
+    Form().SendRequest("131803", 0);
+    EXPECT_EQ(m_realtime->calls, (Calls{"unregist Trade", "unregist Bars"}));
+    m_realtime->calls.clear();
+    Reply("131803", page);
+    EXPECT_EQ(m_realtime->calls, (Calls{"regist Trade", "regist Bars"}));
+    // A next page that adds rows keeps the packets and registers only those that follow rows.
+    m_realtime->calls.clear();
+    Form().SendNextRequest("131803", 0);
+    EXPECT_TRUE(m_realtime->calls.empty());
+    Reply("131803", page);
+    EXPECT_EQ(m_realtime->calls, (Calls{"regist Bars"}));
+    m_realtime->calls.clear();
+    EXPECT_EQ(Form().ResetReqData("131803"), 1);
+    EXPECT_EQ(m_realtime->calls, (Calls{"unregist Trade", "unregist Bars"}));
+    EXPECT_EQ(Form().ResetReqData("nothing"), 0);
 }
 
 TEST_F(FormRequest, ACountOverTheLimitReadsNothingOfItsRecord) {
