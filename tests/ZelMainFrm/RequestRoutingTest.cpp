@@ -239,4 +239,14 @@ TEST_F(RequestRouting, TheLastTimeoutOfTheSettingsFileWins) {
     EXPECT_EQ(TicksUntilAnswer(*frame, form, 100), 20);
 }
 
+TEST_F(RequestRouting, TimersGoToTheTimeOutCheckOrTheRealtimeRegistry) {
+    AddTestLibrary("ZelFrameTestModules");
+    m_root.Write("Data/ZelControl.cfg",
+                 "100 ZelRealtime ZelFrameTestModules.dll CreateTestRealtime DestroyTestRealtime\n");
+    Frame frame = MakeFrame();
+    for (unsigned id : {200u, 400u, 401u, 0u})
+        frame->OnTimer(id);
+    EXPECT_EQ(Events({"realtime.OnTimer"}), std::vector<std::string>{"realtime.OnTimer 200"});
+}
+
 } // namespace
