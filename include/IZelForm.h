@@ -17,6 +17,7 @@
 #include <vector>
 
 class CFormVarGroups;
+class CRequestResult;
 class IZelFormDlg;
 class IZelFormVar;
 class IZelMainFrame;
@@ -41,6 +42,15 @@ public:
     virtual void SetFormWindow(QWidget* window) = 0;
     // The window on which the form paints its windowless controls.
     virtual QWidget* GetFormWindow() = 0;
+    // Requests by their key in the form; the second argument is not read. Always 0.
+    virtual int SendRequest(const char* key, int unused) = 0;
+    // A new query without the waiting interlock, carrying the caller's sequence number.
+    virtual int SendRequestAsync(const char* key, int sequence, int unused) = 0;
+    // The next or previous page; replace non-zero replaces the rows instead of appending.
+    virtual int SendNextRequest(const char* key, int replace) = 0;
+    virtual int SendPrevRequest(const char* key, int replace) = 0;
+    // Unpacks a reply into the request's output variables. Always 0.
+    virtual int ReceiveResult(CRequestResult& result) = 0;
     virtual void InitTracker() = 0;
     virtual void CreateNewControl(const std::string& type, const CRect& rect) = 0;
     virtual void Select(IZelControl* control) = 0;
@@ -104,6 +114,12 @@ public:
     virtual int IsTestRunMode() = 0;
     virtual void SetTestRunModeMain(int on) = 0;
     virtual int IsTestRunModeMain() = 0;
+    // The key and message code of the reply being applied; empty and 0 otherwise.
+    virtual std::string GetCurrentUpdateCode() = 0;
+    virtual int GetCurrentErrorCode() = 0;
+    virtual void SetReuseSameTR(int on) = 0;
+    // Releases the request's real-time packets: 1 when the form has that request, else 0.
+    virtual int ResetReqData(const std::string& key) = 0;
     // Whether the form may be stored in the recovery layout (SAVE).
     virtual int getSave(const std::string& name) = 0;
     virtual void LockUI(uint32_t flags) = 0;

@@ -8,6 +8,7 @@
 
 #include "IZelBase.h"
 #include "ZelCtrlInfo.h"
+#include "ZelMsg.h"
 #include "ZelRequest.h"
 
 #include <ostream>
@@ -36,6 +37,9 @@ class IZelToolBar;
 class QMenuBar;
 class QToolBar;
 class QWidget;
+class CRequestInfo;
+class CRequestResult;
+class CTimeOutInfo;
 class ZelUIActTabBar;
 class ZelUIFormDlgBar;
 struct ZelUserInfo;
@@ -55,6 +59,15 @@ public:
     virtual void SetMainWindow(IZelMainProc* mainProc) = 0;
     // The main application's interface, null before SetMainWindow.
     virtual IZelMainProc* GetMainProc() = 0;
+    // Forms by their window: results for that window go to the form.
+    virtual void RegistForm(zel::HWND window, IZelForm* form) = 0;
+    virtual void UnregistForm(zel::HWND window) = 0;
+    // Cancels the result's time-out and hands it to the form registered for its window, else
+    // sends it to that window as copy-data. Always 0.
+    virtual int ReceiveResult(CRequestResult& result) = 0;
+    // A packed request to the main window (copy-data with the message id), sent synchronously.
+    // Always 0.
+    virtual int SendRequest(const unsigned char* data, int length, int messageId) = 0;
     // The module registry's entry, or null after the message "<name> can not find".
     // The shared definition of a code ("40001_2" looks up "40001"), loaded on first use; null
     // when no request file defines it. Each call must be matched by a ReleaseRequest.
@@ -108,6 +121,8 @@ public:
     virtual void SaveHotKey(IZelMenu* menu, const std::string& file) = 0;
     virtual IZelHotKey* GetHotkey() = 0;
     virtual IZelRealtime* GetZelRealtime() = 0;
+    // The main program's timers: 400 every second counts a time-out tick.
+    virtual void OnTimer(unsigned timerId) = 0;
     // The logged-in user, kept by the main application (null until it is set).
     virtual ZelUserInfo* GetZelUserInfo() = 0;
     virtual void SetZelUserInfo(ZelUserInfo* info) = 0;
@@ -149,6 +164,10 @@ public:
     // The codec, loaded from Bin on first use; null when it is missing.
     virtual IZelCmpr* GetZelCmpr() = 0;
     virtual void UnloadZelCmpr() = 0;
+    // Starts the time-out of a request the main window forwards.
+    virtual void AddRequestTimeOutList(CRequestInfo* info) = 0;
+    // Removes every time-out entry of the result's window, sequence number and key.
+    virtual void RemoveTimeOut(CRequestResult& result) = 0;
     // Appends the grade words of an order-grade file of the Data folder (the list only grows).
     virtual void LoadTrendOrderGrade(const std::string& fileName) = 0;
     // True when the user is set and one of the grades equals the user's rights word.
@@ -161,4 +180,8 @@ public:
     virtual void ClearZelOrderInfo() = 0;
     virtual IZelHotKey* CreateZelHotKey() = 0;
     virtual void DestroyZelHotKey(IZelHotKey* hotKey) = 0;
+    // Answers a request that waited too long with a local time-out result.
+    virtual void TimeOutReturn(CTimeOutInfo* entry) = 0;
+    // One tick: answers every outstanding request whose deadline is reached.
+    virtual void CheckTimeOutTr() = 0;
 };

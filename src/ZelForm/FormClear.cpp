@@ -4,12 +4,14 @@
 #include "ZelForm.h"
 
 #include "IZelFormVar.h"
+#include "IZelMainFrame.h"
 #include "IZelScript.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCtrls/ZelRefColor.h"
 #include "winmsg/WinMsg.h"
 
 void CZelForm::ClearAll() {
+    if (m_pMsgWnd && m_pMainFrame) m_pMainFrame->UnregistForm(m_pMsgWnd->GetHwnd());
     m_pMsgWnd.reset();
     m_pFormWnd = nullptr;
     m_arrDrawOrder.clear();

@@ -88,8 +88,12 @@ void CZelForm::SetFormWindow(QWidget* window) {
     m_pFormWnd = window;
     // The window's messages come with the window procedure; until then the form only needs a
     // live id that requests and the frame's form list can name.
+    if (m_pMsgWnd && m_pMainFrame) m_pMainFrame->UnregistForm(m_pMsgWnd->GetHwnd());
     m_pMsgWnd.reset();
-    if (window) m_pMsgWnd = std::make_unique<CMsgWindow>([](const CMsg&) -> int64_t { return 0; });
+    if (!window) return;
+    m_pMsgWnd = std::make_unique<CMsgWindow>([](const CMsg&) -> int64_t { return 0; });
+    // Results addressed to the window reach the form through the frame.
+    if (m_pMainFrame) m_pMainFrame->RegistForm(m_pMsgWnd->GetHwnd(), this);
 }
 
 uint32_t CZelForm::GetFormHwnd() const {

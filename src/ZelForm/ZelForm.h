@@ -15,12 +15,15 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class CMsgWindow;
+class CPacketData;
+class CRequestInfo;
 class CXMLNode;
 
 class CZelForm : public IZelForm, public CZelControl {
@@ -37,6 +40,11 @@ public:
               CZelCtrlInfoMap* controlInfo) override;
     void SetFormWindow(QWidget* window) override;
     QWidget* GetFormWindow() override { return m_pFormWnd; }
+    int SendRequest(const char* key, int unused) override;
+    int SendRequestAsync(const char* key, int sequence, int unused) override;
+    int SendNextRequest(const char* key, int replace) override;
+    int SendPrevRequest(const char* key, int replace) override;
+    int ReceiveResult(CRequestResult& result) override;
     void InitTracker() override {}
     void CreateNewControl(const std::string&, const CRect&) override {}
     void Select(IZelControl*) override {}
@@ -82,6 +90,10 @@ public:
     int IsTestRunMode() override { return m_bTestRun; }
     void SetTestRunModeMain(int on) override { m_bTestRunMain = on; }
     int IsTestRunModeMain() override { return m_bTestRunMain; }
+    std::string GetCurrentUpdateCode() override { return m_strCurUpdateCode; }
+    int GetCurrentErrorCode() override { return m_nCurErrorCode; }
+    void SetReuseSameTR(int on) override { m_bReuseSameTR = on; }
+    int ResetReqData(const std::string& key) override;
     int getSave(const std::string&) override { return m_bSave; }
     void LockUI(uint32_t flags) override { m_nLockUI = flags; }
     uint32_t IsLockUI() override { return m_nLockUI; }
@@ -147,6 +159,27 @@ public:
     void setLayer(const std::string&, int layer) override { LayerChange(layer); }
     void FontOffsetChange(int offset) override;
     void SizeChange(int dx, int dy) override;
+
+    // Request bodies: false, after a message, when a value does not fit its layout, so that no
+    // malformed body goes out.
+    bool MakeIn(const ZelItem& item, CPacketData& body, int index);
+    bool MakeSingleIn(const ZelRecord& record, CPacketData& body);
+    bool MakeArrayIn(const ZelRecord& record, CPacketData& body);
+    void SetRequestInfo(CRequestInfo& info, const ZelRequest& request, int kind);
+    // The waiting text in the screen caption when the first request goes out.
+    void WaitMessage(const std::string& key);
+    // Reply bodies; each returns the bytes it consumed. Reads never pass the body: a short
+    // body sets the packet's read error, which turns the reply into an error.
+    int SetResult(const ZelItem& item, CPacketData& body, int index);
+    int ResultSingle(const ZelRecord& record, CPacketData& body);
+    int ResultArray(const ZelRecord& record, CPacketData& body, bool append);
+    int ResultKey(CPacketData& body, ZelRequest& request);
+    // The reply's message in the screen caption once no other reply is outstanding.
+    void ErrorMessage(const CRequestResult& result);
+    // The screen caption: the title of the nearest frame above the form's window, else the
+    // window's own text (engine text).
+    std::string GetCaption() const;
+    void SetCaption(const std::string& text);
 
     // The form's 32-bit handle (never 0): scripts and sub-form controls name the form by it.
     uint32_t GetFormHandle() const { return m_nHandle; }
@@ -230,8 +263,28 @@ protected:
     int m_bCancelClosing = 0;
     mutable int m_nSizeState = 0;
     int m_bLoaded = 0;
+    std::string m_strCurUpdateCode;
+    int m_nCurErrorCode = 0;
+    std::vector<std::string> m_arrErrorList;
+    int m_bReuseSameTR = 0;
+    // Sent requests not yet answered, by request key: each is released exactly once.
+    std::map<std::string, int> m_mapOutstanding;
 
 private:
+    // The request copy of a key, or null.
+    ZelRequest* FindRequest(const std::string& key);
+    // Packs and hands a request to the frame: the lock, the send and the waiting text.
+    bool Send(ZelRequest& request, int kind, int sequence);
+    // The next (1) or previous (2) page.
+    int SendPage(const char* key, int replace, int kind);
+    // The window whose title is the screen caption; frame tells a frame above the form's
+    // window from the window itself.
+    QWidget* CaptionWindow(bool& frame) const;
+    // Shows T for key K by the caption rule: after the caption's first colon, else alone.
+    void ShowCaption(const std::string& key, const std::string& text);
+    void EmptyOutputs(ZelRequest& request);
+    // Releases the lock once for a sent request of that key that was not answered yet.
+    void ReleaseAnswered(const std::string& key);
     // Steps shared by Open and Load once a document is there: the root's attributes, the walk
     // and the script. False when the document has no root element.
     bool BuildFrom(const CXMLNode& root);

@@ -19,6 +19,7 @@ CZelMainFrame::CZelMainFrame() {
     ReadControlInfo();
     ReadDefaultInfo();
     MakeSingletons();
+    ReadRequestTimeoutInfo();
     // The general dialogs; without them run dialogs are null. The main program shows this
     // line in its status bar, so it is logged rather than put in a box.
     if (!m_miscDlgLibrary.Load("ZelMiscDlg.dll"))

@@ -6,6 +6,7 @@
 
 #include "IZelMainFrame.h"
 #include "MainFrmExport.h"
+#include "TimeOutInfo.h"
 #include "XMLTraverse.h"
 
 #include "ZelCommon/ModuleLoader.h"
@@ -32,6 +33,10 @@ public:
     CZelRequestMap& GetRequestList() override { return m_mapRequest; }
     void SetMainWindow(IZelMainProc* mainProc) override;
     IZelMainProc* GetMainProc() override { return m_pMainProc; }
+    void RegistForm(zel::HWND window, IZelForm* form) override;
+    void UnregistForm(zel::HWND window) override;
+    int ReceiveResult(CRequestResult& result) override;
+    int SendRequest(const unsigned char* data, int length, int messageId) override;
     ZelRequest* GetRequest(const std::string& code) override;
     void RealAllRequest() override;
     void ReleaseRequest(const std::string& code) override;
@@ -72,6 +77,7 @@ public:
     void SaveHotKey(IZelMenu* menu, const std::string& file) override;
     IZelHotKey* GetHotkey() override { return m_pHotKey; }
     IZelRealtime* GetZelRealtime() override { return m_pRealtime; }
+    void OnTimer(unsigned timerId) override;
     ZelUserInfo* GetZelUserInfo() override { return m_pUserInfo; }
     void SetZelUserInfo(ZelUserInfo* info) override { m_pUserInfo = info; }
     IZelDialog* CreateSetDialog(const std::string&) override { return nullptr; }
@@ -96,6 +102,8 @@ public:
     void UnloadZelCrypto() override;
     IZelCmpr* GetZelCmpr() override;
     void UnloadZelCmpr() override;
+    void AddRequestTimeOutList(CRequestInfo* info) override;
+    void RemoveTimeOut(CRequestResult& result) override;
     void LoadTrendOrderGrade(const std::string& fileName) override;
     bool IsAutoTrendOrderGrade() override;
     void IncOpenForm(const std::string& key, const std::string& value) override {
@@ -108,6 +116,8 @@ public:
     void ClearZelOrderInfo() override;
     IZelHotKey* CreateZelHotKey() override;
     void DestroyZelHotKey(IZelHotKey* hotKey) override;
+    void TimeOutReturn(CTimeOutInfo* entry) override;
+    void CheckTimeOutTr() override;
 
     // The palette file of a palette name ("Def1" -> "ColorPal1.xml"); empty for other names.
     std::string GetColorPalFileName(const std::string& paletteName) const;
@@ -118,6 +128,8 @@ public:
     void ReadControlInfo();
     // Let each control type of ZelDefault.xml read its class-wide defaults.
     void ReadDefaultInfo();
+    // The default time-out from Data/ZelReqTimeOutInfo.xml (its .fgx twin preferred).
+    void ReadRequestTimeoutInfo();
     // Reads a request file of the Request folder (its .fgx twin preferred).
     void ReadRequestInfo(const std::string& fileName);
     void WriteRequestRecord(std::ostream& file, int level, const std::vector<ZelRecord>& records);
@@ -170,6 +182,12 @@ private:
     ZelRequest* m_pCurRequest = nullptr;
     std::unique_ptr<ZelRequest> m_duplicateRequest;
     ZelRecord m_curRecord;
+    // Request routing: forms by the "%08x" text of their window, and the time-out list.
+    std::map<std::string, IZelForm*> m_mapForm;
+    // Shared so that a time-out pass keeps the entries it walks alive while answers remove them.
+    std::vector<std::shared_ptr<CTimeOutInfo>> m_arrTimeOut;
+    int m_nTickCount = 0;
+    int m_nDefaultTimeOut = 30;
 };
 
 extern "C" {

@@ -66,7 +66,9 @@ TEST_F(FormTest, FormVariablesAreFoundByGroupOrInTheOrderTheGroupsWereCreated) {
     form.GetFormvars().Get("A")["B.C"] = &item;
     EXPECT_EQ(form.GetFormVar("A.B.C"), var);
     EXPECT_EQ(form.GetFormVar("A.B"), nullptr);
-    form.ClearAll(); // request-group items are not the form's: only the variable goes back
+    form.ClearAll();
+    // Variables of request groups go back with their request copies; this one has none.
+    form.DestroyFormVarEx(var);
 }
 
 TEST_F(FormTest, ClearAllThenOpenBuildsAgainWithWindowIdsCountingOn) {

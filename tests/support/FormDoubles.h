@@ -90,6 +90,11 @@ public:
     void Init(IZelMainFrame*, IZelScript*, IZelRealtime*, CZelCtrlInfoMap*) override {}
     void SetFormWindow(QWidget* widget) override { window = widget; }
     QWidget* GetFormWindow() override { return window; }
+    int SendRequest(const char*, int) override { return 0; }
+    int SendRequestAsync(const char*, int, int) override { return 0; }
+    int SendNextRequest(const char*, int) override { return 0; }
+    int SendPrevRequest(const char*, int) override { return 0; }
+    int ReceiveResult(CRequestResult&) override { return 0; }
     void InitTracker() override {}
     void CreateNewControl(const std::string&, const CRect&) override {}
     void Select(IZelControl*) override {}
@@ -138,6 +143,10 @@ public:
     int IsTestRunMode() override { return 0; }
     void SetTestRunModeMain(int) override {}
     int IsTestRunModeMain() override { return 0; }
+    std::string GetCurrentUpdateCode() override { return {}; }
+    int GetCurrentErrorCode() override { return 0; }
+    void SetReuseSameTR(int) override {}
+    int ResetReqData(const std::string&) override { return 0; }
     int getSave(const std::string&) override { return 1; }
     void LockUI(uint32_t) override {}
     uint32_t IsLockUI() override { return 0; }

@@ -11,6 +11,10 @@ public:
     CZelRequestMap& GetRequestList() override { return requests; }
     void SetMainWindow(IZelMainProc*) override {}
     IZelMainProc* GetMainProc() override { return nullptr; }
+    void RegistForm(zel::HWND, IZelForm*) override {}
+    void UnregistForm(zel::HWND) override {}
+    int ReceiveResult(CRequestResult&) override { return 0; }
+    int SendRequest(const unsigned char*, int, int) override { return 0; }
     ZelRequest* GetRequest(const std::string&) override { return nullptr; }
     void RealAllRequest() override {}
     void ReleaseRequest(const std::string&) override {}
@@ -50,6 +54,7 @@ public:
     void SaveHotKey(IZelMenu*, const std::string&) override {}
     IZelHotKey* GetHotkey() override { return nullptr; }
     IZelRealtime* GetZelRealtime() override { return nullptr; }
+    void OnTimer(unsigned) override {}
     ZelUserInfo* GetZelUserInfo() override { return nullptr; }
     void SetZelUserInfo(ZelUserInfo*) override {}
     IZelDialog* CreateSetDialog(const std::string&) override { return nullptr; }
@@ -78,6 +83,8 @@ public:
     void UnloadZelCrypto() override {}
     IZelCmpr* GetZelCmpr() override { return nullptr; }
     void UnloadZelCmpr() override {}
+    void AddRequestTimeOutList(CRequestInfo*) override {}
+    void RemoveTimeOut(CRequestResult&) override {}
     void LoadTrendOrderGrade(const std::string&) override {}
     bool IsAutoTrendOrderGrade() override { return false; }
     void IncOpenForm(const std::string&, const std::string&) override {}
@@ -85,6 +92,8 @@ public:
     void ClearZelOrderInfo() override {}
     IZelHotKey* CreateZelHotKey() override { return nullptr; }
     void DestroyZelHotKey(IZelHotKey*) override {}
+    void TimeOutReturn(CTimeOutInfo*) override {}
+    void CheckTimeOutTr() override {}
 
     CZelCtrlInfoMap controls;
     CZelRequestMap requests;

@@ -33,7 +33,7 @@ struct CTestRealtime : IZelRealtime {
     }
     void RegistRealtime(IZelForm*, RTPacket*) override {}
     void UnregistRealtime(IZelForm*, RTPacket*) override {}
-    void OnTimer(unsigned) override {}
+    void OnTimer(unsigned id) override { Log("realtime.OnTimer " + std::to_string(id)); }
     void GetServerTypes(std::map<int32_t, int32_t>&) override {}
     void SetRealtimeCnt(unsigned long) override {}
     CRTPacketMap m_packets;
