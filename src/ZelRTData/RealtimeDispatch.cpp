@@ -52,6 +52,38 @@ void CopyItem(const ZelRTItem& from, const ZelRTItem& to, int rows) {
     }
 }
 
+// The bytes a layout takes when nothing in the record changes its size, else -1. Items that end
+// the decoding (no variable) count as variable, so that the trial pass finds them.
+long FixedLength(const RTPacket& definition) {
+    long total = 0;
+    for (const CZelRTRecord& record : definition.m_arrRecord) {
+        long rows = 0;
+        if (record.m_nType == 1)
+            rows = 1;
+        else if (record.m_nType == 2 && record.m_nLenType == 1000)
+            rows = std::atol(record.m_strLen.c_str());
+        else if (record.m_nType == 2)
+            return -1;
+        if (rows < 1) continue;
+        long width = 0;
+        for (const ZelRTItem& item : record.m_arrItem) {
+            if (item.m_nType == 0 || item.m_nType == 4) {
+                if (item.m_nLen < 0) return -1;
+                width += item.m_nLen;
+            } else if (item.m_nType == 3) {
+                width += 8;
+            } else if (item.m_nType == 1 || item.m_nType == 2 || item.m_nType == 6 || item.m_nType == 7) {
+                width += 4;
+            } else {
+                return -1;
+            }
+            if (item.m_nType != 0 && item.m_arrTarget.empty()) return -1;
+        }
+        total += rows * width;
+    }
+    return total;
+}
+
 // Fills an instance's layout record from the definition's; rows past the count stay.
 void CopyRecord(CZelRTRecord& instance, const CZelRTRecord& definition) {
     int rows = 1;
@@ -168,11 +200,9 @@ bool CZelRealtime::DecodeRecord(RTPacket& definition, const uint8_t* data, long 
                     break;
                 }
                 if (reader.HasReadError()) return false;
-                if (isText) {
-                    if (store) variable->SetStr(text, row);
-                    number = static_cast<int32_t>(std::atol(text.c_str()));
-                }
-                if (row == 0) currentFirst[k] = number;
+                if (isText && store) variable->SetStr(text, row);
+                if (!store && row == 0)
+                    currentFirst[k] = isText ? static_cast<int32_t>(std::atol(text.c_str())) : number;
             }
         }
         previousFirst.swap(currentFirst);
@@ -181,7 +211,10 @@ bool CZelRealtime::DecodeRecord(RTPacket& definition, const uint8_t* data, long 
 }
 
 bool CZelRealtime::ParseRecord(RTPacket& definition, const uint8_t* data, long length) {
-    // A trial pass first, so that a record its layout does not fit leaves every variable alone.
+    // A record that its layout does not fit must leave every variable alone: a layout of fixed
+    // size is checked by its length, any other by a trial pass first.
+    const long fixed = FixedLength(definition);
+    if (fixed >= 0) return length >= fixed && DecodeRecord(definition, data, length, true);
     return DecodeRecord(definition, data, length, false) && DecodeRecord(definition, data, length, true);
 }
 
@@ -203,13 +236,14 @@ std::vector<std::string> CZelRealtime::MakeDataKeys(const RTPacket& definition) 
 }
 
 void CZelRealtime::ReceiveRealtimeData(const std::string& type, const uint8_t* data, long length) {
-    if (!m_mapRegist.count(type)) return;
+    auto table = m_mapRegist.find(type);
+    if (table == m_mapRegist.end()) return;
     RTPacket* definition = m_definitions.Find(type);
     if (!definition || !ParseRecord(*definition, data, length)) return;
     std::vector<std::string> keys = MakeDataKeys(*definition);
     // A type without keys also reaches the forms registered on its wildcard.
     if (definition->m_arrKeyVar.empty()) keys.push_back(type + ",*");
-    Dispatch(*definition, keys);
+    Dispatch(*definition, table->second, keys);
 }
 
 int CZelRealtime::ParseRealtimeData(const std::string& type, const uint8_t* data, long length,
@@ -221,12 +255,12 @@ int CZelRealtime::ParseRealtimeData(const std::string& type, const uint8_t* data
     return 1;
 }
 
-void CZelRealtime::Dispatch(RTPacket& definition, const std::vector<std::string>& keys) {
-    auto table = m_mapRegist.find(definition.m_strType);
-    if (table == m_mapRegist.end()) return;
+void CZelRealtime::Dispatch(RTPacket& definition, CInstanceMap& instances,
+                            const std::vector<std::string>& keys) {
+    std::vector<IZelForm*> forms;
     for (const std::string& key : keys) {
-        auto found = table->second.find(key);
-        if (found == table->second.end() || !found->second->m_bEnable) continue;
+        auto found = instances.find(key);
+        if (found == instances.end() || !found->second->m_bEnable) continue;
         RTPacket& instance = *found->second;
         instance.m_bUpdated = 1;
         const size_t records = std::min(instance.m_arrRecord.size(), definition.m_arrRecord.size());
@@ -234,16 +268,18 @@ void CZelRealtime::Dispatch(RTPacket& definition, const std::vector<std::string>
             CopyRecord(instance.m_arrRecord[r], definition.m_arrRecord[r]);
 
         // Scripts may unregister packets: aggregators and forms are looked up again each time.
-        std::vector<std::string> names;
-        for (const auto& [name, rti] : instance.m_mapRTI)
-            names.push_back(name);
-        for (const std::string& name : names) {
-            auto rti = instance.m_mapRTI.find(name);
-            if (rti == instance.m_mapRTI.end()) continue;
-            rti->second->DO(&definition.m_arrRecord);
-            if (IZelForm* form = rti->second->GetForm()) form->RunScript("ONRTUPDATEBEFORE", key.c_str());
+        if (!instance.m_mapRTI.empty()) {
+            std::vector<std::string> names;
+            for (const auto& [name, rti] : instance.m_mapRTI)
+                names.push_back(name);
+            for (const std::string& name : names) {
+                auto rti = instance.m_mapRTI.find(name);
+                if (rti == instance.m_mapRTI.end()) continue;
+                rti->second->DO(&definition.m_arrRecord);
+                if (IZelForm* form = rti->second->GetForm()) form->RunScript("ONRTUPDATEBEFORE", key.c_str());
+            }
         }
-        const std::vector<IZelForm*> forms = instance.m_arrForm;
+        forms.assign(instance.m_arrForm.begin(), instance.m_arrForm.end());
         for (IZelForm* form : forms) {
             if (std::find(instance.m_arrForm.begin(), instance.m_arrForm.end(), form) ==
                 instance.m_arrForm.end())

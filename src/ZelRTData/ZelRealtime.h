@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CZelRealtime : public IZelRealtime {
@@ -40,7 +41,8 @@ public:
     void SetRTIFactory(RTIFactory factory) { m_rtiFactory = std::move(factory); }
 
 private:
-    using CInstanceMap = std::map<std::string, std::unique_ptr<RTPacket>>;
+    // Instances by key; visited in hash order.
+    using CInstanceMap = std::unordered_map<std::string, std::unique_ptr<RTPacket>>;
 
     // Decodes a record into the definition's variables. False, with nothing stored, when the
     // record does not hold what its layout needs or an item has no variable.
@@ -48,13 +50,13 @@ private:
     bool DecodeRecord(RTPacket& definition, const uint8_t* data, long length, bool store);
     std::vector<std::string> MakeDataKeys(const RTPacket& definition) const;
     std::vector<std::string> MakeRegistKeys(RTPacket& packet) const;
-    void Dispatch(RTPacket& definition, const std::vector<std::string>& keys);
+    void Dispatch(RTPacket& definition, CInstanceMap& instances, const std::vector<std::string>& keys);
     // The aggregator name of a form packet on an instance.
     static std::string RTIName(const RTPacket& packet);
 
     IZelMainFrame* m_pMainFrame = nullptr;
     CRTDefinitions m_definitions;
-    std::map<std::string, CInstanceMap> m_mapRegist;
+    std::unordered_map<std::string, CInstanceMap> m_mapRegist;
     IZelMainProc* m_pMainProc = nullptr;
     unsigned long m_nRealtimeCnt = 0;
     RTPacket m_template;
