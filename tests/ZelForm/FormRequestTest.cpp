@@ -228,7 +228,10 @@ TEST_F(FormRequests, RealtimeUpdateRefreshesControlsRunsTheEventAndClearsChanges
         "<EVENT NAME='ONRTUPDATEAFTER'>OnRT</EVENT>" +
         Request("CODE='122102'", "<RTDATA NAME='B' TYPE='51' KEY='122102.CODE'><RECORD/><RECORD/><RECORD>"
                                  "<RTITEM NAME='ASKVOLSUM'>ASKVOLSUM</RTITEM></RECORD></RTDATA>") +
-        "<CONTROL TYPE='ZelEdit' "
+        "<REFCOLOR><FORMVAR NAME='BIG' DEFAULT='0,0,0,255'><COND TYPE='2'><BASEFORMVAR "
+        "RIDX='0'>122102.ASKVOLSUM"
+        "</BASEFORMVAR><COMPCONST TYPE='LONG'>1000</COMPCONST><COMP TYPE='GT'>0,255,0,0</COMP></COND></FORMVAR>"
+        "</REFCOLOR><CONTROL TYPE='ZelEdit' "
         "NAME='Ask'><RECT>0,0,80,20</RECT><FORMVAR>122102.ASKVOLSUM</FORMVAR></CONTROL>";
     const std::string key = "51,2330  ";
 
@@ -242,12 +245,17 @@ TEST_F(FormRequests, RealtimeUpdateRefreshesControlsRunsTheEventAndClearsChanges
 
     CZelForm& form = LoadForm(body);
     ask = form.GetFormVar("122102.ASKVOLSUM");
+    IZelFormVar* big = form.GetFormVar("REFCOLOR.BIG");
+    ask->SetLong(10, 0);
+    form.UpdateColorRef();
+    const int32_t smallColour = big->GetLong(0);
     ask->SetLong(1200, 0);
     form.GetFormVar("122102.CODE")->SetStr("2330  ", 0);
     form.OnRealtimeUpdate(key);
     std::string shown;
     ASSERT_EQ(form.GetProperty("Ask.TEXT", shown), 1);
     EXPECT_EQ(shown, "1200");
+    EXPECT_NE(big->GetLong(0), smallColour) << "the colour rule saw the new value";
     EXPECT_EQ(m_script.calls, std::vector<std::string>{"OnRT(51,2330  )"});
     for (const char* name : {"122102.ASKVOLSUM", "122102.CODE"})
         EXPECT_EQ(form.GetFormVar(name)->GetChange(), 0) << name;
