@@ -5,10 +5,10 @@
 #include "FormFixture.h"
 #include "IZelCmpr.h"
 #include "IZelFormVar.h"
+#include "IZelRealtime.h"
 #include "RTPacket.h"
 #include "RealtimeDouble.h"
 #include "ZelCommon/PacketData.h"
-#include "ZelRTData/ZelRealtime.h"
 
 #include <QPainter>
 
@@ -35,8 +35,6 @@ protected:
         std::filesystem::create_directories(m_root.path() / "Request");
         for (const auto& entry : std::filesystem::directory_iterator(ZEL_REQUEST_DIR))
             std::filesystem::copy_file(entry.path(), m_root.path() / "Request" / entry.path().filename());
-        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
-                                   m_root.path() / "Data" / "ZelRTData.xml");
         PackRequest("131803", kOrders);
         std::string longCode = kOrders;
         longCode.replace(longCode.find("131803"), 6, "13180312");
@@ -230,7 +228,8 @@ TEST_F(FormRequests, RealtimeUpdateRefreshesControlsRunsTheEventAndClearsChanges
                                  "<RTITEM NAME='ASKVOLSUM'>ASKVOLSUM</RTITEM></RECORD></RTDATA>") +
         "<REFCOLOR><FORMVAR NAME='BIG' DEFAULT='0,0,0,255'><COND TYPE='2'><BASEFORMVAR "
         "RIDX='0'>122102.ASKVOLSUM"
-        "</BASEFORMVAR><COMPCONST TYPE='LONG'>1000</COMPCONST><COMP TYPE='GT'>0,255,0,0</COMP></COND></FORMVAR>"
+        "</BASEFORMVAR><COMPCONST TYPE='LONG'>1000</COMPCONST><COMP "
+        "TYPE='GT'>0,255,0,0</COMP></COND></FORMVAR>"
         "</REFCOLOR><CONTROL TYPE='ZelEdit' "
         "NAME='Ask'><RECT>0,0,80,20</RECT><FORMVAR>122102.ASKVOLSUM</FORMVAR></CONTROL>";
     const std::string key = "51,2330  ";
@@ -349,10 +348,10 @@ std::string BookRecord(int32_t time, int32_t base) {
 }
 
 TEST_F(FormRequests, RegisteredScreenShowsARealtimeBatchAfterTheTimerStep) {
-    CZelRealtime registry;
-    registry.Init(m_frame);
+    // The frame's own registry, made from the shipped registry entry, as a screen gets it.
+    ASSERT_NE(m_frame->GetZelRealtime(), nullptr);
     m_form = std::make_unique<CZelForm>();
-    m_form->Init(m_frame, &m_script, &registry, &m_frame->GetControlInfo());
+    m_form->Init(m_frame, &m_script, m_frame->GetZelRealtime(), &m_frame->GetControlInfo());
     // The screen view paints the background and lets the form draw its windowless texts.
     struct CDrawHost : QWidget {
         CZelForm* form = nullptr;
@@ -403,12 +402,12 @@ TEST_F(FormRequests, RegisteredScreenShowsARealtimeBatchAfterTheTimerStep) {
     for (int32_t i = 0; i < 3; ++i) {
         const std::string record = BookRecord(90000 + i, 59000 + i * 100);
         m_frame->SetRealtimeCnt(static_cast<unsigned long>(2 - i));
-        registry.SetRealtimeCnt(static_cast<unsigned long>(2 - i));
-        registry.ReceiveRealtimeData("51", reinterpret_cast<const uint8_t*>(record.data()),
+        m_frame->ReceiveRealtimeData("51", reinterpret_cast<const uint8_t*>(record.data()),
                                      static_cast<long>(record.size()));
     }
     EXPECT_TRUE(m_script.calls.empty()) << "controls refresh on the timer step, not per record";
-    registry.OnTimer(200);
+    EXPECT_EQ(m_form->IsLockUI(), 0u) << "the last record of the batch";
+    m_frame->OnTimer(200);
     EXPECT_EQ(m_script.calls, std::vector<std::string>{"OnRT(51,2330  )"});
     EXPECT_EQ(m_form->GetFormVar("122102.TIME")->GetLong(0), 90002);
     EXPECT_EQ(m_form->GetFormVar("122102.ASK")->GetLong(4), 59450);
@@ -420,7 +419,7 @@ TEST_F(FormRequests, RegisteredScreenShowsARealtimeBatchAfterTheTimerStep) {
 
     m_form->UnregistRealtime(request);
     EXPECT_TRUE(request.m_arrRTPacket[0]->m_arrRegKey.empty());
-    m_form.reset(); // before the registry it registered with
+    m_form.reset();
 }
 
 } // namespace
