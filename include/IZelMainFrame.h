@@ -11,6 +11,7 @@
 #include "ZelMsg.h"
 #include "ZelRequest.h"
 
+#include <cstdint>
 #include <ostream>
 
 #include <map>
@@ -121,8 +122,23 @@ public:
     virtual void SaveHotKey(IZelMenu* menu, const std::string& file) = 0;
     virtual IZelHotKey* GetHotkey() = 0;
     virtual IZelRealtime* GetZelRealtime() = 0;
-    // The main program's timers: 400 every second counts a time-out tick.
+    // The main program's timers: 400 every second counts a time-out tick; 200 after each batch of
+    // real-time records refreshes the screens that received data.
     virtual void OnTimer(unsigned timerId) = 0;
+    // One real-time record: market states "53" (stop) and "54" (over-time) are noted, then the
+    // record goes to the real-time registry with the pending count.
+    virtual void ReceiveRealtimeData(const std::string& key, const uint8_t* data, long length) = 0;
+    // Subscription counts per real-time key: true for the first holder and when the last goes.
+    virtual bool IncRealTime(const std::string& key) = 0;
+    virtual bool DecRealTime(const std::string& key) = 0;
+    virtual void ClearRealTime() = 0;
+    // The records still pending in the batch; returns the count given.
+    virtual unsigned long SetRealtimeCnt(unsigned long count) = 0;
+    // Code to stop-trading mark, and code to over-time mark.
+    virtual std::map<std::string, std::string>& GetStopCode() = 0;
+    virtual std::map<std::string, std::string>& GetOverCode() = 0;
+    // An empty mark leaves its map as it is.
+    virtual void InsStopOver(const std::string& code, const std::string& stop, const std::string& over) = 0;
     // The logged-in user, kept by the main application (null until it is set).
     virtual ZelUserInfo* GetZelUserInfo() = 0;
     virtual void SetZelUserInfo(ZelUserInfo* info) = 0;

@@ -30,16 +30,17 @@ void CZelForm::ClearData() {
     for (const auto& [key, request] : m_mapRequest)
         FreeRequest(key, *request);
     for (const auto& [groupName, group] : m_formVars.Groups()) {
-        // Items of request groups belong to the request copies, which gave their variables
-        // back above; the form owns only these two.
-        if (groupName != "REFCOLOR" && groupName != "EXFORMVAR") continue;
+        // The request copies gave their groups' variables back above. Items of any other group
+        // but these two are not the form's: only their variables go back.
+        if (m_mapRequest.count(groupName)) continue;
+        const bool ownsItems = groupName == "REFCOLOR" || groupName == "EXFORMVAR";
         for (const auto& [name, item] : *group) {
             if (!item) {
                 CPrompt::Show("(" + name + ")is not created.");
                 continue;
             }
             FreeItemVar(item);
-            delete item;
+            if (ownsItems) delete item;
         }
     }
     m_formVars.Clear();

@@ -83,6 +83,21 @@ std::shared_ptr<RTPacket> CZelForm::MakeNewRTPacket(CFormVarGroup& group, const 
     return packet;
 }
 
+void CZelForm::RegistRealtime(ZelRequest& request, bool actionThreeOnly) {
+    if (!m_pRealtime) return;
+    for (const std::shared_ptr<RTPacket>& packet : request.m_arrRTPacket)
+        if (packet && packet->m_bEnable && (!actionThreeOnly || packet->m_nAction == 3))
+            m_pRealtime->RegistRealtime(this, packet.get());
+}
+
+void CZelForm::UnregistRealtime(ZelRequest& request) {
+    for (const std::shared_ptr<RTPacket>& packet : request.m_arrRTPacket) {
+        if (!packet) continue;
+        if (m_pRealtime) m_pRealtime->UnregistRealtime(this, packet.get());
+        packet->m_nKeyedRows = 0;
+    }
+}
+
 void CZelForm::OnRealtimeUpdate(const std::string& key) {
     if (!m_pFormWnd) return;
     for (ZelRefColor* rule : m_arrRefColor)

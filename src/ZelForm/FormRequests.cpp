@@ -6,7 +6,6 @@
 
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
-#include "IZelRealtime.h"
 #include "RTPacket.h"
 #include "ZelCommon/Prompt.h"
 
@@ -152,8 +151,7 @@ void CZelForm::hdlRequestItemRtDataRecord(std::string&, std::string&, uint32_t&,
 }
 
 void CZelForm::FreeRequest(const std::string& key, ZelRequest& request) {
-    for (const std::shared_ptr<RTPacket>& packet : request.m_arrRTPacket)
-        if (packet && m_pRealtime) m_pRealtime->UnregistRealtime(this, packet.get());
+    UnregistRealtime(request);
     request.m_arrRTPacket.clear();
     if (m_pMainFrame) m_pMainFrame->ReleaseRequest(key);
     // Items that share a name share a variable, and a constant may take over a name whose

@@ -109,6 +109,11 @@ public:
     void ReleaseControl();
     // Empties what the file's variables, colour rules (and requests) created.
     void ClearData();
+    // A request copy's real-time packets with the registry: after a reply every active packet
+    // is registered, after a next page without replace only those of ACTION 3; before a new
+    // query or a replacing page all are unregistered and forget the rows they had keyed.
+    void RegistRealtime(ZelRequest& request, bool actionThreeOnly);
+    void UnregistRealtime(ZelRequest& request);
 
     // Properties of the form itself (the control model's getters and setters).
     CFormColor getBgColor(const std::string&) const { return m_bgColor; }

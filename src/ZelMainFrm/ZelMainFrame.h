@@ -78,6 +78,14 @@ public:
     IZelHotKey* GetHotkey() override { return m_pHotKey; }
     IZelRealtime* GetZelRealtime() override { return m_pRealtime; }
     void OnTimer(unsigned timerId) override;
+    void ReceiveRealtimeData(const std::string& key, const uint8_t* data, long length) override;
+    bool IncRealTime(const std::string& key) override;
+    bool DecRealTime(const std::string& key) override;
+    void ClearRealTime() override { m_mapRealTime.clear(); }
+    unsigned long SetRealtimeCnt(unsigned long count) override { return m_nRealtimeCnt = count; }
+    std::map<std::string, std::string>& GetStopCode() override { return m_mapStopCode; }
+    std::map<std::string, std::string>& GetOverCode() override { return m_mapOverCode; }
+    void InsStopOver(const std::string& code, const std::string& stop, const std::string& over) override;
     ZelUserInfo* GetZelUserInfo() override { return m_pUserInfo; }
     void SetZelUserInfo(ZelUserInfo* info) override { m_pUserInfo = info; }
     IZelDialog* CreateSetDialog(const std::string&) override { return nullptr; }
@@ -133,6 +141,9 @@ public:
     // Reads a request file of the Request folder (its .fgx twin preferred).
     void ReadRequestInfo(const std::string& fileName);
     void WriteRequestRecord(std::ostream& file, int level, const std::vector<ZelRecord>& records);
+    // The market-state records: a stop-trading mark ("53") and an over-time mark ("54").
+    void RealTimeStopTrade(const uint8_t* data, long length);
+    void RealTimeOverTime(const uint8_t* data, long length);
 
     // The request-file walk.
     void hdlRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
@@ -166,6 +177,10 @@ private:
     IZelRealtime* m_pRealtime = nullptr;
     IZelMenu* m_pMainMenu = nullptr;
     std::map<std::string, std::string> m_mapOpenForm;
+    std::map<std::string, long> m_mapRealTime;
+    unsigned long m_nRealtimeCnt = 0;
+    std::map<std::string, std::string> m_mapStopCode;
+    std::map<std::string, std::string> m_mapOverCode;
     std::array<IZelToolBar*, kToolBars> m_pToolBar{};
     IZelXMLCache* m_pXMLCache = nullptr;
     IZelFormDlgBar* m_pFormDlgBar = nullptr;

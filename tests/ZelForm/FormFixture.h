@@ -72,10 +72,10 @@ protected:
         EnsureWidgetApp();
         std::filesystem::create_directories(m_root.path() / "Bin");
         std::filesystem::create_directories(m_root.path() / "Data");
-        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so"})
+        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelRTData.so"})
             std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
                                             m_root.path() / "Bin" / library);
-        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
+        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        m_root.path() / "Data" / file);
         CEnvMgr::Reset((m_root.path() / "Bin" / "ZelMain").string());

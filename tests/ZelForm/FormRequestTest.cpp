@@ -5,8 +5,12 @@
 #include "FormFixture.h"
 #include "IZelCmpr.h"
 #include "IZelFormVar.h"
+#include "IZelRealtime.h"
 #include "RTPacket.h"
 #include "RealtimeDouble.h"
+#include "ZelCommon/PacketData.h"
+
+#include <QPainter>
 
 #include <fstream>
 
@@ -31,8 +35,6 @@ protected:
         std::filesystem::create_directories(m_root.path() / "Request");
         for (const auto& entry : std::filesystem::directory_iterator(ZEL_REQUEST_DIR))
             std::filesystem::copy_file(entry.path(), m_root.path() / "Request" / entry.path().filename());
-        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
-                                   m_root.path() / "Data" / "ZelRTData.xml");
         PackRequest("131803", kOrders);
         std::string longCode = kOrders;
         longCode.replace(longCode.find("131803"), 6, "13180312");
@@ -224,7 +226,11 @@ TEST_F(FormRequests, RealtimeUpdateRefreshesControlsRunsTheEventAndClearsChanges
         "<EVENT NAME='ONRTUPDATEAFTER'>OnRT</EVENT>" +
         Request("CODE='122102'", "<RTDATA NAME='B' TYPE='51' KEY='122102.CODE'><RECORD/><RECORD/><RECORD>"
                                  "<RTITEM NAME='ASKVOLSUM'>ASKVOLSUM</RTITEM></RECORD></RTDATA>") +
-        "<CONTROL TYPE='ZelEdit' "
+        "<REFCOLOR><FORMVAR NAME='BIG' DEFAULT='0,0,0,255'><COND TYPE='2'><BASEFORMVAR "
+        "RIDX='0'>122102.ASKVOLSUM"
+        "</BASEFORMVAR><COMPCONST TYPE='LONG'>1000</COMPCONST><COMP "
+        "TYPE='GT'>0,255,0,0</COMP></COND></FORMVAR>"
+        "</REFCOLOR><CONTROL TYPE='ZelEdit' "
         "NAME='Ask'><RECT>0,0,80,20</RECT><FORMVAR>122102.ASKVOLSUM</FORMVAR></CONTROL>";
     const std::string key = "51,2330  ";
 
@@ -238,12 +244,17 @@ TEST_F(FormRequests, RealtimeUpdateRefreshesControlsRunsTheEventAndClearsChanges
 
     CZelForm& form = LoadForm(body);
     ask = form.GetFormVar("122102.ASKVOLSUM");
+    IZelFormVar* big = form.GetFormVar("REFCOLOR.BIG");
+    ask->SetLong(10, 0);
+    form.UpdateColorRef();
+    const int32_t smallColour = big->GetLong(0);
     ask->SetLong(1200, 0);
     form.GetFormVar("122102.CODE")->SetStr("2330  ", 0);
     form.OnRealtimeUpdate(key);
     std::string shown;
     ASSERT_EQ(form.GetProperty("Ask.TEXT", shown), 1);
     EXPECT_EQ(shown, "1200");
+    EXPECT_NE(big->GetLong(0), smallColour) << "the colour rule saw the new value";
     EXPECT_EQ(m_script.calls, std::vector<std::string>{"OnRT(51,2330  )"});
     for (const char* name : {"122102.ASKVOLSUM", "122102.CODE"})
         EXPECT_EQ(form.GetFormVar(name)->GetChange(), 0) << name;
@@ -321,6 +332,94 @@ TEST_F(FormRequests, FixtureFormSetsUpItsRequestsAndPacketAndWritesThemBack) {
               std::vector<IZelFormVar*>{reread.GetFormVar("122102_1.ASKVOLSUM")});
     reread.ClearAll();
     EXPECT_TRUE(m_prompts.prompts.empty());
+}
+
+// A stock five-level book record as the main program hands it over.
+std::string BookRecord(int32_t time, int32_t base) {
+    CPacketData data;
+    data.AddString(std::string("2330  ") + '\0' + '\0', 8);
+    data.AddLong(static_cast<uint32_t>(time));
+    for (int level = 0; level < 5; ++level)
+        for (int32_t value : {base - level * 50, 10 + level, 0, base + 50 + level * 50, 20 + level, 0})
+            data.AddLong(static_cast<uint32_t>(value));
+    for (int32_t sum : {60, 0, base / 10, 0})
+        data.AddLong(static_cast<uint32_t>(sum));
+    return std::string(reinterpret_cast<const char*>(data.GetData()), static_cast<size_t>(data.GetLength()));
+}
+
+TEST_F(FormRequests, RegisteredScreenShowsARealtimeBatchAfterTheTimerStep) {
+    // The frame's own registry, made from the shipped registry entry, as a screen gets it.
+    ASSERT_NE(m_frame->GetZelRealtime(), nullptr);
+    m_form = std::make_unique<CZelForm>();
+    m_form->Init(m_frame, &m_script, m_frame->GetZelRealtime(), &m_frame->GetControlInfo());
+    // The screen view paints the background and lets the form draw its windowless texts.
+    struct CDrawHost : QWidget {
+        CZelForm* form = nullptr;
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.fillRect(rect(), Qt::white);
+            if (form) form->OnDraw(&painter);
+        }
+    } host;
+    host.resize(420, 210);
+    host.form = m_form.get();
+    m_form->SetFormWindow(&host);
+    std::string body =
+        "<FORM NAME='Book' CODE='Q51'><EVENT NAME='ONRTUPDATEAFTER'>OnRT</EVENT>" +
+        Request("CODE='122102'",
+                "<RTDATA NAME='B' TYPE='51' KEY='122102.CODE' RECNUM='2'>"
+                "<RECORD><RTITEM NAME='TIME'>TIME</RTITEM></RECORD><RECORD>"
+                "<RTITEM NAME='BID'>BID</RTITEM><RTITEM NAME='BIDVOL'>BIDVOL</RTITEM>"
+                "<RTITEM NAME='ASK'>ASK</RTITEM><RTITEM NAME='ASKVOL'>ASKVOL</RTITEM></RECORD>"
+                "<RECORD><RTITEM NAME='ASKVOLSUM'>ASKVOLSUM</RTITEM></RECORD></RTDATA>") +
+        "<CONTROL TYPE='ZelText' "
+        "NAME='Code'><RECT>10,10,110,34</RECT><FORMVAR>122102.CODE</FORMVAR></CONTROL>"
+        "<CONTROL TYPE='ZelText' "
+        "NAME='Time'><RECT>120,10,220,34</RECT><FORMVAR>122102.TIME</FORMVAR></CONTROL>"
+        "<CONTROL TYPE='ZelText' NAME='AskSum'><RECT>230,10,330,34</RECT><FORMVAR>122102.ASKVOLSUM</FORMVAR>"
+        "</CONTROL><CONTROL TYPE='ZelListCtrl' NAME='Levels'><RECT>10,44,410,200</RECT><COLUMNS>4</COLUMNS>";
+    const char* columns[][2] = {{"BID", "Bid"}, {"BIDVOL", "Bid qty"}, {"ASK", "Ask"}, {"ASKVOL", "Ask qty"}};
+    for (int i = 0; i < 4; ++i)
+        body += "<ITEM IDX='" + std::to_string(i) + "'><HEAD>" + columns[i][1] + "</HEAD><WIDTH>95</WIDTH>" +
+                "<FORMVAR>122102." + columns[i][0] + "</FORMVAR><FORECOLOR>0,0,0,0</FORECOLOR>" +
+                "<BACKCOLOR>0,255,255,255</BACKCOLOR><BACKCOLOR2>0,232,240,255</BACKCOLOR2></ITEM>";
+    body += "</CONTROL></FORM>";
+    m_form->Load(body);
+
+    // The reply filled the request's variables; then the request's packets are registered.
+    ZelRequest& request = *m_form->GetRequests().at("122102");
+    m_form->GetFormVar("122102.CODE")->SetStr("2330  ", 0);
+    for (int row = 0; row < 5; ++row)
+        for (const char* name : {"BID", "BIDVOL", "ASK", "ASKVOL"})
+            m_form->GetFormVar((std::string("122102.") + name).c_str())->SetLong(0, row);
+    m_form->RedrawEx();
+    m_form->RegistRealtime(request, false);
+    EXPECT_EQ(request.m_arrRTPacket[0]->m_arrRegKey, std::vector<std::string>{"51,2330  "});
+    host.show();
+    const QImage before = host.grab().toImage();
+    SaveGalleryImage("RealtimeBook-before", before);
+
+    for (int32_t i = 0; i < 3; ++i) {
+        const std::string record = BookRecord(90000 + i, 59000 + i * 100);
+        m_frame->SetRealtimeCnt(static_cast<unsigned long>(2 - i));
+        m_frame->ReceiveRealtimeData("51", reinterpret_cast<const uint8_t*>(record.data()),
+                                     static_cast<long>(record.size()));
+    }
+    EXPECT_TRUE(m_script.calls.empty()) << "controls refresh on the timer step, not per record";
+    EXPECT_EQ(m_form->IsLockUI(), 0u) << "the last record of the batch";
+    m_frame->OnTimer(200);
+    EXPECT_EQ(m_script.calls, std::vector<std::string>{"OnRT(51,2330  )"});
+    EXPECT_EQ(m_form->GetFormVar("122102.TIME")->GetLong(0), 90002);
+    EXPECT_EQ(m_form->GetFormVar("122102.ASK")->GetLong(4), 59450);
+    EXPECT_EQ(m_form->GetFormVar("122102.ASKVOLSUM")->GetLong(0), 5920);
+    EXPECT_EQ(m_form->GetFormVar("122102.ASKVOLSUM")->GetChange(), 0);
+    const QImage after = host.grab().toImage();
+    SaveGalleryImage("RealtimeBook-after", after);
+    EXPECT_NE(before, after);
+
+    m_form->UnregistRealtime(request);
+    EXPECT_TRUE(request.m_arrRTPacket[0]->m_arrRegKey.empty());
+    m_form.reset();
 }
 
 } // namespace

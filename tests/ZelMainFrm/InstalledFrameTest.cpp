@@ -3,6 +3,7 @@
 #include "IZelControl.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
+#include "IZelRealtime.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCtrls/CtrlFactories.h"
 
@@ -15,9 +16,10 @@ protected:
     void SetUp() override {
         FrameTree::SetUp();
         for (const char* library :
-             {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so"})
+             {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
+              "libZelRTData.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
-        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
+        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        m_root.path() / "Data" / file);
     }
@@ -28,6 +30,10 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
     // Only the modules that are not built yet are reported.
     for (const std::string& text : PromptTexts())
         EXPECT_TRUE(text.ends_with(" module can not find")) << text;
+
+    // The real-time registry read the shipped layouts.
+    ASSERT_NE(frame->GetZelRealtime(), nullptr);
+    EXPECT_NE(frame->GetZelRealtime()->GetRTPacket("40"), nullptr);
 
     CZelCtrlInfoMap& controls = frame->GetControlInfo();
     int made = 0;

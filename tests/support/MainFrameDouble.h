@@ -55,6 +55,14 @@ public:
     IZelHotKey* GetHotkey() override { return nullptr; }
     IZelRealtime* GetZelRealtime() override { return nullptr; }
     void OnTimer(unsigned) override {}
+    void ReceiveRealtimeData(const std::string&, const uint8_t*, long) override {}
+    bool IncRealTime(const std::string&) override { return false; }
+    bool DecRealTime(const std::string&) override { return false; }
+    void ClearRealTime() override {}
+    unsigned long SetRealtimeCnt(unsigned long count) override { return count; }
+    std::map<std::string, std::string>& GetStopCode() override { return marks; }
+    std::map<std::string, std::string>& GetOverCode() override { return marks; }
+    void InsStopOver(const std::string&, const std::string&, const std::string&) override {}
     ZelUserInfo* GetZelUserInfo() override { return nullptr; }
     void SetZelUserInfo(ZelUserInfo*) override {}
     IZelDialog* CreateSetDialog(const std::string&) override { return nullptr; }
@@ -97,4 +105,5 @@ public:
 
     CZelCtrlInfoMap controls;
     CZelRequestMap requests;
+    std::map<std::string, std::string> marks;
 };

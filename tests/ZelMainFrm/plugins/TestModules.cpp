@@ -27,7 +27,9 @@ struct CTestRealtime : IZelRealtime {
     }
     RTPacket* GetRTPacket(const char*) override { return nullptr; }
     CRTPacketMap& GetRTPacketMap() override { return m_packets; }
-    void ReceiveRealtimeData(const std::string&, const uint8_t*, long) override {}
+    void ReceiveRealtimeData(const std::string& type, const uint8_t*, long length) override {
+        Log("realtime.ReceiveRealtimeData " + type + " " + std::to_string(length));
+    }
     int ParseRealtimeData(const std::string&, const uint8_t*, long, std::vector<std::string>*) override {
         return 0;
     }
@@ -35,7 +37,9 @@ struct CTestRealtime : IZelRealtime {
     void UnregistRealtime(IZelForm*, RTPacket*) override {}
     void OnTimer(unsigned id) override { Log("realtime.OnTimer " + std::to_string(id)); }
     void GetServerTypes(std::map<int32_t, int32_t>&) override {}
-    void SetRealtimeCnt(unsigned long) override {}
+    void SetRealtimeCnt(unsigned long count) override {
+        Log("realtime.SetRealtimeCnt " + std::to_string(count));
+    }
     CRTPacketMap m_packets;
 };
 
