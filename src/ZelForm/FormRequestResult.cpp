@@ -280,10 +280,7 @@ int CZelForm::ReceiveResult(CRequestResult& result) {
                 updateBefore();
                 // After a next page that adds rows only the packets that follow new rows (ACTION 3)
                 // register again.
-                const bool appended = kind == 1 && !request->m_nReplace;
-                for (const std::shared_ptr<RTPacket>& packet : request->m_arrRTPacket)
-                    if (packet && packet->m_bEnable && m_pRealtime && (!appended || packet->m_nAction == 3))
-                        m_pRealtime->RegistRealtime(this, packet.get());
+                RegistRealtime(*request, kind == 1 && !request->m_nReplace);
             }
         }
     }

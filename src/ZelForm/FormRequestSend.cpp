@@ -189,13 +189,7 @@ bool CZelForm::Send(ZelRequest& request, int kind, int sequence) {
     }
     // The request's live packets stop until its reply registers them again; a page that
     // replaces the rows also forgets the rows its packets had keyed.
-    if (kind == 0 || request.m_nReplace) {
-        for (const std::shared_ptr<RTPacket>& packet : request.m_arrRTPacket) {
-            if (!packet) continue;
-            if (m_pRealtime) m_pRealtime->UnregistRealtime(this, packet.get());
-            if (kind != 0) packet->m_nKeyedRows = 0;
-        }
-    }
+    if (kind == 0 || request.m_nReplace) UnregistRealtime(request);
     CRequestInfo info;
     SetRequestInfo(info, request, kind);
     info.m_nSequence = sequence;
@@ -296,8 +290,7 @@ int CZelForm::SendPage(const char* key, int replace, int kind) {
 int CZelForm::ResetReqData(const std::string& key) {
     ZelRequest* request = FindRequest(key);
     if (!request) return 0;
-    for (const std::shared_ptr<RTPacket>& packet : request->m_arrRTPacket)
-        if (packet && m_pRealtime) m_pRealtime->UnregistRealtime(this, packet.get());
+    UnregistRealtime(*request);
     return 1;
 }
 

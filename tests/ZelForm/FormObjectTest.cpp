@@ -66,9 +66,8 @@ TEST_F(FormTest, FormVariablesAreFoundByGroupOrInTheOrderTheGroupsWereCreated) {
     form.GetFormvars().Get("A")["B.C"] = &item;
     EXPECT_EQ(form.GetFormVar("A.B.C"), var);
     EXPECT_EQ(form.GetFormVar("A.B"), nullptr);
+    // Clearing gives back the variables of groups that no request copy holds.
     form.ClearAll();
-    // Variables of request groups go back with their request copies; this one has none.
-    form.DestroyFormVarEx(var);
 }
 
 TEST_F(FormTest, ClearAllThenOpenBuildsAgainWithWindowIdsCountingOn) {

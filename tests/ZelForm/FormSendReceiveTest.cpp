@@ -72,8 +72,6 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         m_frame->ReadRequestInfoFromString(ReadFile(Fixture("Requests.xml")));
-        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
-                                   m_root.path() / "Data" / "ZelRTData.xml");
         m_realtime = std::make_unique<CRealtimeDouble>();
         m_realtime->Init(m_frame);
         m_mainProc.hwnd = m_mainWindow.GetHwnd();
