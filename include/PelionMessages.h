@@ -18,3 +18,14 @@ constexpr uint32_t UM_START_LOGIN = 2044;
 constexpr uint32_t UM_SERVER_PACKET = 2046;
 constexpr uint32_t UM_BUS_FORWARD = 2052;
 constexpr uint32_t UM_BUS_RESUBSCRIBE = 2053;
+
+// Copy-data ids between the communications process and its client windows. The server packet
+// types that travel inside the process (login phase, version files) are the TR table's.
+enum PelionCopyId : uint32_t {
+    PT_RESULT = 5,
+    PT_REQUEST = 6,
+    PT_DIRECT_REPLY = 9,
+    PT_BUS_SWITCH = 80,
+    PT_BUS_RESTART = 81,
+    PT_LOGIN_BLOCK = 153,
+};

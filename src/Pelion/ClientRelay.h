@@ -4,6 +4,7 @@
 // alone, and the bus switch that every window is told. Deliveries are synchronous copy-data
 // sends in registration order; a window that is gone simply misses its copy.
 
+#include "PelionMessages.h"
 #include "winmsg/WinMsg.h"
 
 #include <cstdint>
@@ -11,16 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Copy-data ids between the communications process and its client windows.
-enum PelionCopyId : uint32_t {
-    PT_RESULT = 5,
-    PT_REQUEST = 6,
-    PT_DIRECT_REPLY = 9,
-    PT_BUS_SWITCH = 80,
-    PT_BUS_RESTART = 81,
-    PT_LOGIN_BLOCK = 153,
-};
 
 class CClientRelay {
 public:

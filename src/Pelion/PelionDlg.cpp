@@ -15,11 +15,29 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "ClientHeaders.h"
+#include "IZelCrypto.h"
+#include "ZelCommon/PacketData.h"
+
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 
 CPelionDlg::CPelionDlg(CPelionApp& app)
-    : m_app(app), m_modules([this](const std::string& line) { WriteLog("%s", line.c_str()); }) {}
+    : m_app(app), m_modules([this](const std::string& line) { WriteLog("%s", line.c_str()); }) {
+    m_timerControl = [this](int id, int milliseconds) {
+        QTimer*& timer = m_timers[id];
+        if (!timer) {
+            timer = new QTimer(m_diag.get());
+            timer->setSingleShot(false);
+            QObject::connect(timer, &QTimer::timeout, [this, id] { OnTimer(id); });
+        }
+        if (milliseconds > 0)
+            timer->start(milliseconds);
+        else
+            timer->stop();
+    };
+}
 
 CPelionDlg::~CPelionDlg() {
     if (m_window && !m_bDestroyed) DestroyWindow();
@@ -82,6 +100,7 @@ void CPelionDlg::EndDialog(int result) {
 void CPelionDlg::DestroyWindow() {
     if (m_bDestroyed || !m_window) return;
     m_bDestroyed = true;
+    m_timerControl(ID_TIMER_SENDMSG, 0);
     CConnSettingsFile::WriteUserSettings(CEnvMgr::GetDataUserDir() + "/PelionConf.xml", m_settings,
                                          m_options);
     CloseLog();
@@ -182,6 +201,8 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
 void CPelionDlg::OnLoginStep(int step) {
     m_diag->SetStep(step);
     if (step != 0) return;
+    WriteLog("kill ID_TIMER_SENDMSG00");
+    m_timerControl(ID_TIMER_SENDMSG, 0);
     m_nLoginState = 0;
     if (IZelLogin* login = m_modules.Login()) login->EnableControls(1);
 }
@@ -214,6 +235,10 @@ void CPelionDlg::CloseLog() {
 void CPelionDlg::SetConnection(uint32_t connId, std::unique_ptr<CConnBase> connection) {
     if (connId > 1) return;
     m_pConn[connId] = std::move(connection);
+    if (m_pConn[connId]) {
+        m_pConn[connId]->SetOwner(GetHwnd());
+        m_pConn[connId]->SetTRTable(m_pTRTable.get());
+    }
     m_bDown[connId] = !m_pConn[connId];
 }
 
@@ -230,6 +255,13 @@ std::string CPelionDlg::ServerErrorText(uint32_t code, const std::string& tr) {
 }
 
 namespace {
+
+// "下載逾時" (Big5): the wait for a login-phase reply ran out.
+const char* const kDownloadTimeout = "\xA4"
+                                     "U"
+                                     "\xB8\xFC\xB9"
+                                     "O"
+                                     "\xAE\xC9";
 
 const char* LoginErrorFormat(uint32_t type) {
     switch (type) {
@@ -267,6 +299,10 @@ void CPelionDlg::OnServerPacket(uint32_t connId, uint32_t type, std::string_view
     if (!ServerPacketHeader::Read(frame, block.size(), header)) return;
     const std::string tr = CServerPacket::TrText(header.trNumber);
     const bool loginPhase = m_pTRTable && m_pTRTable->GetKind(tr) == TR_KIND_LOGIN;
+    if (loginPhase) {
+        WriteLog("kill ID_TIMER_SENDMSG1");
+        m_timerControl(ID_TIMER_SENDMSG, 0);
+    }
     if (loginPhase && header.errorCode != 0) {
         char message[128];
         std::snprintf(message, sizeof message, LoginErrorFormat(type), int(header.errorCode));
@@ -323,7 +359,6 @@ bool CPelionDlg::KeepLoginReply(uint32_t type, std::string_view body) {
 }
 
 void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data) {
-    (void)from;
     const auto* frame = reinterpret_cast<const uint8_t*>(data.data());
     if (m_pConn[1] && copyId != PT_REQUEST && copyId != PT_SERVICE && copyId != PT_BUS_SWITCH &&
         copyId != PT_BUS_RESTART) {
@@ -340,6 +375,14 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
     switch (copyId) {
     case PT_RESULT:
         m_relay->RelayResult(frame, data.size());
+        break;
+    case PT_REQUEST: {
+        std::string request(data);
+        if (HandleLocalRequest(from, request) == 1 && !RouteClientRequest(request)) PostLoginStep(0);
+        break;
+    }
+    case PT_SERVICE:
+        if (!RouteClientRequest(data)) PostLoginStep(0);
         break;
     case PT_VERSION_NUMBER:
         m_strMainVersion.assign(body.substr(0, 10));
@@ -382,4 +425,106 @@ int64_t CPelionDlg::OnRegisterClient(zel::HWND client) {
     if (m_relay->Register(client, CClientRelay::MakeLoginBlock(m_loginBlock, m_accountBlock, m_caBlock)))
         WriteLog("after Pelion send");
     return 0;
+}
+
+bool CPelionDlg::SendToServer(int server, std::string packet, bool encrypt) {
+    const int id = server == 1 ? 1 : 0;
+    WriteLog(id == 1 ? "send at Main" : "send at File");
+    ServerPacketHeader header;
+    if (!ServerPacketHeader::Read(reinterpret_cast<const uint8_t*>(packet.data()), packet.size(), header))
+        return false;
+    if (!m_pConn[id]) {
+        WriteLog("ERROR: Conection closed");
+        ShowStatus("ERROR: Conection closed");
+        return false;
+    }
+    if (encrypt) {
+        uint8_t* out = nullptr;
+        int outLength = 0;
+        const auto* body = reinterpret_cast<const uint8_t*>(packet.data()) + ServerPacketHeader::kSize;
+        const bool ok =
+            m_pCrypto && !m_sessionKey.empty() &&
+            m_pCrypto->Encrypt(body, int(packet.size() - ServerPacketHeader::kSize), &out, &outLength,
+                               reinterpret_cast<const uint8_t*>(m_sessionKey.data())) != -1 &&
+            outLength >= 0;
+        if (ok)
+            packet.replace(ServerPacketHeader::kSize, std::string::npos, reinterpret_cast<const char*>(out),
+                           size_t(outLength));
+        if (m_pCrypto) m_pCrypto->FreeBuffer(out);
+        if (!ok) {
+            const std::string text = "ERROR: Encryption error in TRCODE " + std::to_string(header.trNumber);
+            WriteLog("%s", text.c_str());
+            ShowStatus(text);
+            return false;
+        }
+    }
+    if (!m_pConn[id]->Send(reinterpret_cast<const uint8_t*>(packet.data()), packet.size())) {
+        const std::string text = "ERROR: Can't send msg to server[TR" + std::to_string(header.trNumber) + "]";
+        WriteLog("%s", text.c_str());
+        ShowStatus(text);
+        return false;
+    }
+    const std::string tr = CServerPacket::TrText(header.trNumber);
+    if (m_pTRTable && m_pTRTable->GetKind(tr) == TR_KIND_LOGIN) {
+        m_strLoginTr = tr;
+        WriteLog("set ID_TIMER_SENDMSG");
+        m_timerControl(ID_TIMER_SENDMSG, kSendTimeoutMs);
+    }
+    return true;
+}
+
+bool CPelionDlg::RouteClientRequest(std::string_view data) {
+    ClientRequestHeader request;
+    if (!m_pConn[1] ||
+        !ClientRequestHeader::Read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), request))
+        return false;
+    CPacketData packet;
+    CServerPacket::WriteHeader(packet, request.TrText(), request.requesterWindow, request.encrypt == 1,
+                               request.requestKey & 0xFFFF, 1, m_settings.m_strUserID);
+    packet.AddBinary(data.data() + ClientRequestHeader::kSize,
+                     int32_t(data.size() - ClientRequestHeader::kSize));
+    return SendToServer(
+        1, std::string(reinterpret_cast<const char*>(packet.GetData()), size_t(packet.GetLength())),
+        request.encrypt == 1);
+}
+
+int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data) {
+    ClientRequestHeader request;
+    if (!ClientRequestHeader::Read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), request))
+        return 0;
+    const uint32_t tr = CServerPacket::TrNumber(request.TrText());
+    if (tr == 100039) {
+        // The body's first ten bytes carry the user id; a body that has no room for it is refused.
+        if (data.size() < ClientRequestHeader::kSize + 10) {
+            WriteLog("ERROR: TR100039 without room for the user id");
+            ClientResultHeader result;
+            result.requesterWindow = request.requesterWindow;
+            result.requestKey = request.requestKey & 0xFFFF;
+            result.SetTr(std::to_string(tr));
+            result.errorCode = kLocalRequestError;
+            std::string bytes(ClientResultHeader::kSize, '\0');
+            result.Write(reinterpret_cast<uint8_t*>(bytes.data()));
+            CWinMsg::SendCopyData(from, GetHwnd(), PT_RESULT, bytes);
+            return 0;
+        }
+        std::memset(data.data() + ClientRequestHeader::kSize, 0, 10);
+        std::memcpy(data.data() + ClientRequestHeader::kSize, m_settings.m_strUserID.data(),
+                    std::min<size_t>(10, m_settings.m_strUserID.size()));
+        m_relay->SetTrWindow(tr, from);
+    } else if (tr == 100040) {
+        m_relay->SetTrWindow(tr, from);
+    }
+    return 1;
+}
+
+void CPelionDlg::OnTimer(int id) {
+    if (id != ID_TIMER_SENDMSG) return;
+    WriteLog("kill ID_TIMER_SENDMSG at Timer");
+    m_timerControl(ID_TIMER_SENDMSG, 0);
+    if (m_pTRTable && m_pTRTable->GetKind(m_strLoginTr) == TR_KIND_LOGIN) {
+        const std::string text = std::string("Error: ") + kDownloadTimeout + "!![TR" + m_strLoginTr + "]";
+        ShowStatus(text);
+        WriteLog("%s", text.c_str());
+        PostLoginStep(0);
+    }
 }

@@ -13,6 +13,8 @@
 #include "winmsg/WinMsg.h"
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,11 +23,18 @@ class CPelionApp;
 class CPelionDiagWnd;
 class IZelCrypto;
 class QEventLoop;
+class QTimer;
 
 class CPelionDlg {
 public:
     // Timer ids of the dialog, for the log lines that name them.
     static constexpr int ID_TIMER_LOGIN = 1237;
+    static constexpr int ID_TIMER_SENDMSG = 1239;
+    static constexpr int kSendTimeoutMs = 30000;
+    // The error code of a result made here for a request that cannot go to the servers.
+    static constexpr uint32_t kLocalRequestError = 1;
+    // Starts (again) or stops a dialog timer; tests put their own in place of QTimer.
+    using TimerControl = std::function<void(int id, int milliseconds)>;
     static constexpr int kStartLoginDelayMs = 100;
 
     explicit CPelionDlg(CPelionApp& app);
@@ -62,6 +71,24 @@ public:
     void OnServerPacket(uint32_t connId, uint32_t type, std::string_view block);
     // Dispatches a copy-data id: relays to the client windows, keeps the login-phase blocks.
     void OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data);
+    // Hands a frame (header and body) to a server (1 main, other the file server), the body
+    // encrypted first when asked; a login-phase TR starts the 30 s wait for its reply.
+    bool SendToServer(int server, std::string packet, bool encrypt);
+    // A client request (request header and body) to the main server; false when it cannot go.
+    bool RouteClientRequest(std::string_view data);
+    // The requests answered or completed here; 1 when the request goes on to the servers.
+    int HandleLocalRequest(zel::HWND from, std::string& data);
+    // A dialog timer ran out.
+    void OnTimer(int id);
+    // Replaces how timers are started (milliseconds > 0) and stopped (0).
+    void SetTimerControl(TimerControl control) { m_timerControl = std::move(control); }
+    const std::string& LoginRequestInFlight() const { return m_strLoginTr; }
+    // The crypto module and the session key of the key exchange.
+    void SetSession(IZelCrypto* crypto, std::string sessionKey) {
+        m_pCrypto = crypto;
+        m_sessionKey = std::move(sessionKey);
+    }
+
     // Registers a client window and answers it the login block; -1 for no window.
     int64_t OnRegisterClient(zel::HWND client);
     // The text of a server error code from the "error" code table and the TR, or empty.
@@ -113,7 +140,9 @@ private:
     std::string m_caBlock;
     std::string m_serverPublicKey;
     std::string m_strMainVersion;
-    // The crypto module and the session key come with the key exchange.
+    std::string m_strLoginTr; // the login-phase request in flight
+    TimerControl m_timerControl;
+    std::map<int, QTimer*> m_timers;
     IZelCrypto* m_pCrypto = nullptr;
     std::string m_sessionKey;
 

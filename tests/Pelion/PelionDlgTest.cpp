@@ -36,6 +36,15 @@ std::string Missing(const std::string& designName) {
     return CModuleLoader::LibraryPath(designName) + " can not be found";
 }
 
+// The log list's lines, oldest first, as the log file holds them.
+std::string ListText(const CPelionDlg& dlg) {
+    QListWidget* list = dlg.DiagWnd().LogList();
+    std::string text;
+    for (int i = list->count() - 1; i >= 0; --i)
+        text += zel::FromQString(list->item(i)->text()) + "\n";
+    return text;
+}
+
 const char* const kLogConf = "<PELIONCONF><ID SAVE='YES'>A123</ID><LOG>YES</LOG></PELIONCONF>";
 
 } // namespace
@@ -185,10 +194,7 @@ TEST(PelionDlg, LogFileHoldsTheListLinesAndARestartEmptiesIt) {
         ASSERT_TRUE(root.WaitForTrace("login CreateModeless"));
         dlg.WriteLog("%s %d", "checked", 7);
         QListWidget* list = dlg.DiagWnd().LogList();
-        std::string fromList;
-        for (int i = list->count() - 1; i >= 0; --i)
-            fromList += zel::FromQString(list->item(i)->text()) + "\n";
-        EXPECT_EQ(root.Read("Log/PelionDlg.log"), fromList);
+        EXPECT_EQ(root.Read("Log/PelionDlg.log"), ListText(dlg));
         const QRegularExpression stamped("^\\[\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\] - checked 7$");
         EXPECT_TRUE(stamped.match(list->item(0)->text()).hasMatch()) << list->item(0)->text().toStdString();
         struct stat info {};
@@ -199,7 +205,8 @@ TEST(PelionDlg, LogFileHoldsTheListLinesAndARestartEmptiesIt) {
     CPelionDlg again(app);
     ASSERT_TRUE(again.Create());
     again.OnInitDialog();
-    EXPECT_EQ(root.Read("Log/PelionDlg.log"), "");
+    EXPECT_EQ(root.Read("Log/PelionDlg.log"), ListText(again)); // the earlier lines are gone
+    EXPECT_EQ(root.Read("Log/PelionDlg.log").find("checked 7"), std::string::npos);
     again.DestroyWindow();
 }
 
