@@ -170,7 +170,33 @@ void CPelionDlg::ShowConnectionFields() {
     m_diag->SetConnectionFields(server, port, m_settings.m_strUserID, !m_settings.m_strPassword.empty());
 }
 
+namespace {
+
+// What only this process's own parts send (its connections, its login steps, the modules it
+// loaded): from another process they would drive the login or forge server replies.
+bool OwnProcessOnly(const CMsg& msg) {
+    switch (msg.message) {
+    case UM_LOGIN_STEP:
+    case UM_SERVER_PACKET:
+    case UM_BUS_FORWARD:
+    case UM_BUS_RESUBSCRIBE:
+    case UM_VERSION_DONE:
+    case UM_FILESERVER_STATUS:
+    case UM_START_LOGIN:
+    case UM_LOGIN_RESULT:
+        return true;
+    case zel::WM_COPYDATA:
+        return msg.copyId == PT_VERSION_FILES || msg.copyId == PT_VERSION_NUMBER ||
+               (msg.copyId >= 16 && msg.copyId <= 26);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 int64_t CPelionDlg::WindowProc(const CMsg& msg) {
+    if (msg.fromPeer && OwnProcessOnly(msg)) return 0;
     switch (msg.message) {
     case UM_LOGIN_STEP:
         OnLoginStep(int(msg.wParam));

@@ -2,6 +2,9 @@
 // installation with the module doubles.
 #include "PelionRoot.h"
 
+#include "IVersionKeeper.h"
+#include "IZelLogin.h"
+#include "PelionMessages.h"
 #include "ZelCommon/EnvMgr.h"
 #include "winmsg/WinMsg.h"
 
@@ -46,6 +49,14 @@ TEST(PelionProgram, ComesUpShowsTheLoginAndGoesDownOnClose) {
     PelionProcess second(root, {"main", "run"});
     ASSERT_TRUE(second.Ended(10000));
     EXPECT_EQ(second.process.exitCode(), 0);
+
+    // Messages only the process's own parts send change nothing when another process sends them.
+    const auto before = root.Trace();
+    EXPECT_TRUE(CWinMsg::Send(window, UM_LOGIN_STEP, 0, 0).delivered);
+    EXPECT_TRUE(CWinMsg::Send(window, UM_LOGIN_RESULT, 2, 0).delivered);
+    EXPECT_TRUE(CWinMsg::Send(window, UM_VERSION_DONE, 1, 1).delivered);
+    EXPECT_FALSE(pelion.Ended(300));
+    EXPECT_EQ(root.Trace(), before);
 
     EXPECT_TRUE(CWinMsg::PostMessage(window, zel::WM_CLOSE));
     ASSERT_TRUE(pelion.Ended(10000));
