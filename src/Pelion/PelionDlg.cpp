@@ -343,7 +343,7 @@ void CPelionDlg::OnServerPacket(uint32_t connId, uint32_t type, std::string_view
     std::string plain;
     const ReceivedFrame::Outcome outcome =
         ReceivedFrame::Decode(frame, block.size(), m_pCrypto,
-                              reinterpret_cast<const uint8_t*>(m_sessionKey.data()), GetCodec(), plain);
+                              reinterpret_cast<const uint8_t*>(m_sessionKey.data()), m_modules.Codec(), plain);
     if (outcome != ReceivedFrame::Plain) {
         WriteLog("%s", ReceivedFrame::ErrorText(outcome, header.trNumber).c_str());
         // Nothing else would end the wait for a login-phase reply: start the login again.

@@ -25,6 +25,8 @@ public:
     // A missing library shows "<path> can not be found"; then, as for a missing factory, a log line.
     IVersionKeeper* LoadVersionKeeper();
 
+    // The codec when it is loaded; never tries to load it.
+    IZelCmpr* Codec() const { return m_codec.Get(); }
     IZelLogin* Login() const { return m_login.Get(); }
     IVersionKeeper* VersionKeeper() const { return m_versionKeeper.Get(); }
 
