@@ -5,6 +5,7 @@
 #include "PelionDiagWnd.h"
 #include "PelionMessages.h"
 #include "ReceivedFrame.h"
+#include "RerunCredentials.h"
 #include "ServerPacket.h"
 #include "ServerPacketHeader.h"
 
@@ -157,6 +158,11 @@ std::string CPelionDlg::StatusText(int number) const {
 bool CPelionDlg::LoadLoginModule() {
     IZelLogin* login = m_modules.LoadLogin();
     if (!login) return false;
+    if (m_app.m_bRerun) {
+        CRerunCredentials::Load(CEnvMgr::GetMainDir() + "/Pelion.tmp", m_settings.m_strUserID,
+                                m_settings.m_strPassword);
+        login->SetAutoLogin();
+    }
     login->SetLoginInfo(m_settings);
     login->CreateModeless(GetHwnd());
     ShowStatus(StatusText(1));
@@ -341,9 +347,9 @@ void CPelionDlg::OnServerPacket(uint32_t connId, uint32_t type, std::string_view
         return;
     }
     std::string plain;
-    const ReceivedFrame::Outcome outcome =
-        ReceivedFrame::Decode(frame, block.size(), m_pCrypto,
-                              reinterpret_cast<const uint8_t*>(m_sessionKey.data()), m_modules.Codec(), plain);
+    const ReceivedFrame::Outcome outcome = ReceivedFrame::Decode(
+        frame, block.size(), m_pCrypto, reinterpret_cast<const uint8_t*>(m_sessionKey.data()),
+        m_modules.Codec(), plain);
     if (outcome != ReceivedFrame::Plain) {
         WriteLog("%s", ReceivedFrame::ErrorText(outcome, header.trNumber).c_str());
         // Nothing else would end the wait for a login-phase reply: start the login again.

@@ -11,6 +11,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/QtText.h"
+#include "usersecret/UserSecret.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -262,4 +264,45 @@ TEST(PelionDlg, DiagnosticWindowAndAboutBoxPictures) {
                             [](QLabel* label) { return label->text() == "Pelion Version 1.0"; }));
     SaveGalleryWidget("Pelion_About", *about);
     dlg.DestroyWindow();
+}
+
+TEST(PelionDlg, RerunTakesTheHandedOverCredentialsAndLogsInByItself) {
+    TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+    CUserSecret::Reset();
+    std::string blob;
+    ASSERT_TRUE(CUserSecret::Protect("A123", blob));
+    const std::string hex = QByteArray::fromStdString(blob).toHex().toUpper().toStdString();
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* userId;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"id and a password that does not turn back", hex + "\n" + "00FF\n", "A123", ""},
+        {"a first line that is not hex", "Z123\n" + hex + "\n", "", "A123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPelionRoot root;
+        std::ofstream(root.Path("Pelion.tmp"), std::ios::binary) << c.file;
+        PromptRecorder prompts;
+        CPelionApp app;
+        app.m_bRerun = 1;
+        CPelionDlg dlg(app);
+        ASSERT_TRUE(dlg.Create());
+        dlg.OnInitDialog();
+        ASSERT_TRUE(root.WaitForTrace("login CreateModeless"));
+        EXPECT_EQ(dlg.Settings().m_strUserID, c.userId);
+        EXPECT_EQ(dlg.Settings().m_strPassword, c.password);
+        EXPECT_FALSE(root.Exists("Pelion.tmp"));
+        const auto trace = root.Trace();
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "login SetAutoLogin"), trace.end());
+        EXPECT_NE(std::find(trace.begin(), trace.end(), std::string("login SetLoginInfo ") + c.userId),
+                  trace.end());
+        dlg.DestroyWindow();
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    CUserSecret::Reset();
 }
