@@ -1,5 +1,6 @@
 #include "PelionDlg.h"
 
+#include "CertAnswer.h"
 #include "ConnBase.h"
 #include "PelionApp.h"
 #include "PelionDiagWnd.h"
@@ -11,6 +12,7 @@
 
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/Profile.h"
 #include "ZelCommon/QtText.h"
 
 #include <QEventLoop>
@@ -219,7 +221,7 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
         OnServerPacket(uint32_t(msg.wParam), uint32_t(msg.lParam), msg.data);
         return 0;
     case zel::WM_COPYDATA:
-        OnCopyData(zel::HWND(msg.wParam), msg.copyId, msg.data);
+        OnCopyData(zel::HWND(msg.wParam), msg.copyId, msg.data, msg.reply);
         return 0;
     case zel::WM_CLOSE:
         OnClose();
@@ -390,7 +392,7 @@ bool CPelionDlg::KeepLoginReply(uint32_t type, std::string_view body) {
     return false;
 }
 
-void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data) {
+void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data, std::string* reply) {
     const auto* frame = reinterpret_cast<const uint8_t*>(data.data());
     if (m_pConn[1] && copyId != PT_REQUEST && copyId != PT_SERVICE && copyId != PT_BUS_SWITCH &&
         copyId != PT_BUS_RESTART) {
@@ -410,7 +412,7 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
         break;
     case PT_REQUEST: {
         std::string request(data);
-        if (HandleLocalRequest(from, request) == 1 && !RouteClientRequest(request)) PostLoginStep(0);
+        if (HandleLocalRequest(from, request, reply) == 1 && !RouteClientRequest(request)) PostLoginStep(0);
         break;
     }
     case PT_SERVICE:
@@ -520,7 +522,7 @@ bool CPelionDlg::RouteClientRequest(std::string_view data) {
         request.encrypt == 1);
 }
 
-int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data) {
+int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::string* reply) {
     ClientRequestHeader request;
     if (!ClientRequestHeader::Read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), request))
         return 0;
@@ -545,6 +547,17 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data) {
         m_relay->SetTrWindow(tr, from);
     } else if (tr == 100040) {
         m_relay->SetTrWindow(tr, from);
+    } else if (tr == 100041) {
+        CertQuestion question;
+        question.userId = m_settings.m_strUserID;
+        question.mainServerHost = m_loginBlock.substr(92, 15).c_str();
+        const std::string ini = CEnvMgr::GetConfigDir() + "/Pelion.ini";
+        for (const char* key : {"InternalPrefix1", "InternalPrefix2"})
+            question.internalPrefixes.push_back(CProfile::GetString(ini, "Network", key, ""));
+        question.caBlock = m_caBlock;
+        question.accountBlock = m_accountBlock;
+        if (reply) *reply = CCertAnswer::Answer(question);
+        return 0;
     }
     return 1;
 }

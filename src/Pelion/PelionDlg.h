@@ -70,14 +70,15 @@ public:
     // login-phase reply restarts the login; the body is made plain and dispatched as copy-data.
     void OnServerPacket(uint32_t connId, uint32_t type, std::string_view block);
     // Dispatches a copy-data id: relays to the client windows, keeps the login-phase blocks.
-    void OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data);
+    // A send's reply bytes go to reply when the sender waits for them.
+    void OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data, std::string* reply = nullptr);
     // Hands a frame (header and body) to a server (1 main, other the file server), the body
     // encrypted first when asked; a login-phase TR starts the 30 s wait for its reply.
     bool SendToServer(int server, std::string packet, bool encrypt);
     // A client request (request header and body) to the main server; false when it cannot go.
     bool RouteClientRequest(std::string_view data);
     // The requests answered or completed here; 1 when the request goes on to the servers.
-    int HandleLocalRequest(zel::HWND from, std::string& data);
+    int HandleLocalRequest(zel::HWND from, std::string& data, std::string* reply = nullptr);
     // A dialog timer ran out.
     void OnTimer(int id);
     // Replaces how timers are started (milliseconds > 0) and stopped (0).

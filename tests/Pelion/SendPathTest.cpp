@@ -215,3 +215,26 @@ TEST(SendPath, UserIdGoesIntoTr100039AndAShortBodyIsAnsweredHere) {
     EXPECT_EQ(result.requestKey, 2u);
     EXPECT_EQ(result.errorCode, CPelionDlg::kLocalRequestError);
 }
+
+TEST(SendPath, CertificateQuestionIsAnsweredInTheReplyAndNeverSent) {
+    SendDialog d;
+    d.dlg.Settings().m_strUserID = "A123456789";
+    std::string sent;
+    std::atomic<bool> done{false};
+    CFakeServer server([&](int fd) {
+        sent = CFakeServer::ReadUntilClosed(fd, 3000);
+        done = true;
+    });
+    ASSERT_NE(d.Connect(server.Address()), nullptr);
+    std::string accounts = "0001A123456789";
+    accounts.resize(4 + 105, ' ');
+    CWinMsg::Send(d.dlg.GetHwnd(), UM_SERVER_PACKET, 1, PT_ACCOUNT_LIST, LoginPhaseFrame(10020) + accounts);
+    ASSERT_EQ(d.dlg.AccountBlock().size(), 6 + accounts.size());
+    const CSendResult answer =
+        CWinMsg::SendCopyData(d.dlg.GetHwnd(), 0, PT_REQUEST, ClientRequest(0, 1, "100041", ""));
+    EXPECT_EQ(answer.data, "A123456789");
+    WaitFor([] { return false; }, 300); // the send thread would write what was queued
+    d.dlg.SetConnection(1, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    EXPECT_EQ(sent, "");
+}
