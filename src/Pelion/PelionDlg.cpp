@@ -14,6 +14,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Profile.h"
 #include "ZelCommon/QtText.h"
+#include "winmsg/ProgramRunner.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -557,6 +558,15 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::strin
         question.caBlock = m_caBlock;
         question.accountBlock = m_accountBlock;
         if (reply) *reply = CCertAnswer::Answer(question);
+        return 0;
+    } else if (tr == 100043) {
+        // The certificate manager runs while replies keep flowing; the credentials go on its
+        // standard input, never on its command line. A second request meanwhile returns at once.
+        if (m_bCertManagerRunning) return 0;
+        m_bCertManagerRunning = true;
+        CProgramRunner::StartAndWait(kCertManager, {},
+                                     m_settings.m_strUserID + "\n" + m_settings.m_strPassword + "\n");
+        m_bCertManagerRunning = false;
         return 0;
     }
     return 1;

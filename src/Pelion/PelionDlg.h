@@ -33,6 +33,8 @@ public:
     static constexpr int kSendTimeoutMs = 30000;
     // The error code of a result made here for a request that cannot go to the servers.
     static constexpr uint32_t kLocalRequestError = 1;
+    // The certificate manager, started for TR 100043.
+    static constexpr const char* kCertManager = "Vantor";
     // Starts (again) or stops a dialog timer; tests put their own in place of QTimer.
     using TimerControl = std::function<void(int id, int milliseconds)>;
     static constexpr int kStartLoginDelayMs = 100;
@@ -142,6 +144,7 @@ private:
     std::string m_serverPublicKey;
     std::string m_strMainVersion;
     std::string m_strLoginTr; // the login-phase request in flight
+    bool m_bCertManagerRunning = false;
     TimerControl m_timerControl;
     std::map<int, QTimer*> m_timers;
     IZelCrypto* m_pCrypto = nullptr;

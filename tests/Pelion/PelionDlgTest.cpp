@@ -219,13 +219,13 @@ TEST(PelionApp, ExitStartsTheLauncherOnlyWithAnUpdatePending) {
         CPelionApp app;
         app.m_bUpdatePending = pending;
         EXPECT_EQ(app.ExitInstance(), 0);
+        // The stand-in writes its arguments as it starts; a normal exit starts nothing at all.
         QElapsedTimer timer;
         timer.start();
-        while (!root.Exists("Temp/PelionArgs.txt") && timer.elapsed() < (pending ? 5000 : 300))
+        while (root.Read("Temp/PelionArgs.txt").empty() && timer.elapsed() < (pending ? 5000 : 300))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(root.Exists("Temp/PelionArgs.txt"), pending == 1);
         if (pending) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
             EXPECT_EQ(root.Read("Temp/PelionArgs.txt"), "main rerun");
         }
     }

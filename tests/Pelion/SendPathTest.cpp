@@ -18,6 +18,7 @@
 #include "ZelCommon/QtText.h"
 
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +238,32 @@ TEST(SendPath, CertificateQuestionIsAnsweredInTheReplyAndNeverSent) {
     d.dlg.SetConnection(1, nullptr);
     ASSERT_TRUE(WaitFor([&] { return done.load(); }));
     EXPECT_EQ(sent, "");
+}
+
+TEST(SendPath, CertificateManagerGetsTheCredentialsWhileRepliesKeepFlowing) {
+    SendDialog d;
+    d.root.Install(std::string(ZEL_BINARY_DIR) + "/tests/bin/PelionStdinRecorder", "Bin/Vantor");
+    d.dlg.Settings().m_strUserID = "A123";
+    d.dlg.Settings().m_strPassword = "secret";
+    d.dlg.SetConnection(1, std::make_unique<CConnTCPMainServer>());
+    std::vector<std::string> results;
+    CMsgWindow client([&](const CMsg& msg) {
+        if (msg.message == zel::WM_COPYDATA && msg.copyId == PT_RESULT) results.emplace_back(msg.data);
+        return int64_t(0);
+    });
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, client.GetHwnd());
+
+    bool secondReturned = false;
+    size_t relayedMeanwhile = 0;
+    QTimer::singleShot(200, [&] {
+        CWinMsg::SendCopyData(d.dlg.GetHwnd(), 0, PT_REQUEST, ClientRequest(0, 2, "100043", ""));
+        secondReturned = true;
+        CWinMsg::Send(d.dlg.GetHwnd(), UM_SERVER_PACKET, 1, PT_RESULT, LoginPhaseFrame(20001) + "x");
+        relayedMeanwhile = results.size();
+    });
+    CWinMsg::SendCopyData(d.dlg.GetHwnd(), 0, PT_REQUEST, ClientRequest(0, 1, "100043", ""));
+    EXPECT_TRUE(secondReturned);
+    EXPECT_EQ(relayedMeanwhile, 1u);
+    // Written by the stand-in just before it ends: the first request waited for it.
+    EXPECT_EQ(d.root.Read("Temp/VantorInput.txt"), "A123\nsecret\n");
 }
