@@ -416,6 +416,20 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
         if (HandleLocalRequest(from, request, reply) == 1 && !RouteClientRequest(request)) PostLoginStep(0);
         break;
     }
+    case PT_VERSION_FILES:
+        // The version manager's file requests go to the file server only during the version check.
+        if (m_nLoginState == 3 && !SendToServer(0, std::string(data), false)) {
+            WriteLog("Request files from VersionKeeper");
+            PostLoginStep(0);
+        }
+        break;
+    case PT_DIRECT_REPLY:
+        if (m_modules.VersionKeeper() && data.size() >= ServerPacketHeader::kSize) {
+            ServerPacketHeader header;
+            ServerPacketHeader::Read(frame, data.size(), header);
+            CWinMsg::SendCopyData(header.requesterWindow, 0, PT_DIRECT_REPLY, data);
+        }
+        break;
     case PT_SERVICE:
         if (!RouteClientRequest(data)) PostLoginStep(0);
         break;

@@ -9,11 +9,14 @@
 #include "IZelCrypto.h"
 #include "Pelion/ConnTCPMainServer.h"
 #include "Pelion/PelionApp.h"
+#include "Pelion/PelionDiagWnd.h"
 #include "Pelion/PelionDlg.h"
 #include "Pelion/ReceivedFrame.h"
 #include "PelionMessages.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/ModuleLoader.h"
+
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -192,8 +195,8 @@ protected:
         uint8_t *key = nullptr, *companion = nullptr;
         int keyLength = 0, companionLength = 0;
         const std::string seed = "A123456789secret";
-        ASSERT_NE(m_crypto->DeriveSessionKey(reinterpret_cast<const uint8_t*>(seed.data()), int(seed.size()), &key,
-                                             &keyLength, &companion, &companionLength),
+        ASSERT_NE(m_crypto->DeriveSessionKey(reinterpret_cast<const uint8_t*>(seed.data()), int(seed.size()),
+                                             &key, &keyLength, &companion, &companionLength),
                   0);
         m_key.assign(reinterpret_cast<char*>(key), size_t(keyLength));
         m_crypto->FreeBuffer(companion);
@@ -284,4 +287,32 @@ TEST_F(ReceivedFrameTest, AlteredOrKeylessBodiesDoNotDecrypt) {
     EXPECT_EQ(ReceivedFrame::Decode(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), nullptr,
                                     nullptr, nullptr, plain),
               ReceivedFrame::DecryptionError); // no session yet
+}
+
+TEST(PacketPathVersion, FileRepliesGoToTheVersionManagerOnlyWhileItRuns) {
+    PacketDialog d;
+    std::vector<std::string> got;
+    CMsgWindow keeper([&](const CMsg& msg) {
+        if (msg.message == zel::WM_COPYDATA && msg.copyId == PT_DIRECT_REPLY) got.emplace_back(msg.data);
+        return int64_t(0);
+    });
+    const std::string reply = Frame(30001, "file bytes", 0, keeper.GetHwnd());
+    d.Packet(PT_DIRECT_REPLY, reply);
+    EXPECT_TRUE(got.empty()); // no version check running
+    ASSERT_NE(d.dlg.Modules().LoadVersionKeeper(), nullptr);
+    d.Packet(PT_DIRECT_REPLY, reply);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], reply); // header included
+    d.dlg.Modules().ReleaseVersionKeeper();
+}
+
+TEST(PacketPathVersion, FileRequestsOutsideTheVersionCheckAreDropped) {
+    PacketDialog d;
+    ASSERT_EQ(d.dlg.GetLoginState(), 0);
+    CWinMsg::SendCopyData(d.dlg.GetHwnd(), 0, PT_VERSION_FILES, Frame(30001, "want"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.root.Read("Temp/trace.txt").find("EnableControls"), std::string::npos); // no restart
+    const QListWidget* log = d.dlg.DiagWnd().LogList();
+    for (int i = 0; i < log->count(); ++i)
+        EXPECT_FALSE(log->item(i)->text().contains("send at File"));
 }
