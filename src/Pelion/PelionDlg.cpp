@@ -283,9 +283,11 @@ void CPelionDlg::PostLoginStep(int step) {
 
 std::string CPelionDlg::ServerErrorText(uint32_t code, const std::string& tr) {
     std::string text = CCodeTable::GetCodeData("error", std::to_string(code), "Name");
-    if (text.empty()) return {};
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
         text.erase(at, 2);
+    // The code file is fixed-width: the blanks after the text are padding.
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty()) return {};
     return text + "[TR" + tr + "]";
 }
 

@@ -155,14 +155,26 @@ TEST(PacketPath, FramesOfAConnectionNotInUseAreDropped) {
 }
 
 TEST(PacketPath, LoginPhaseErrorTellsTheLoginWindowAndRestarts) {
-    PacketDialog d;
-    d.Packet(PT_LOGIN, Frame(20000, "", 72100));
-    ASSERT_TRUE(d.root.WaitForTrace("login EnableControls 1")); // step 0 ran
-    const auto trace = d.root.Trace();
-    const auto code = std::find(trace.begin(), trace.end(), "login ShowMessage 72100");
-    ASSERT_NE(code, trace.end());
-    ASSERT_NE(code + 1, trace.end());
-    EXPECT_EQ(*(code + 1), "login ShowMessage Login: Error returns.[ERRCODE: 72100]");
+    struct Case {
+        uint32_t code;
+        std::vector<std::string> shown; // in the login window, in order
+    };
+    const Case cases[] = {
+        // "帳號或密碼錯誤" of the error code table (Big5), with the TR.
+        {72100, {"72100", "\xB1\x62\xB8\xB9\xA9\xCE\xB1\x4B\xBD\x58\xBF\xF9\xBB\x7E[TR020000]"}},
+        {90003, {"Login: Error returns.[ERRCODE: 90003]"}}, // no text in the table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PacketDialog d;
+        d.Packet(PT_LOGIN, Frame(20000, "", c.code));
+        ASSERT_TRUE(d.root.WaitForTrace("login EnableControls 1")); // step 0 ran
+        std::vector<std::string> shown;
+        for (const std::string& line : d.root.Trace())
+            if (line.starts_with("login ShowMessage ") && line != "login ShowMessage " + d.dlg.StatusText(1))
+                shown.push_back(line.substr(18));
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST(PacketPath, PublicKeyMustFitItsBody) {
