@@ -394,6 +394,7 @@ private:
         msg.wParam = frame.wParam;
         msg.lParam = frame.lParam;
         msg.data = frame.data;
+        msg.fromPeer = true;
         std::string reply;
         std::optional<int64_t> result;
         switch (frame.kind) {

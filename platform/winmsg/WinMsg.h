@@ -34,6 +34,8 @@ struct CMsg {
     std::string_view data;  // the bytes; they belong to the sender and live only during the call
     // Sent messages only: bytes that travel back to the sender with the result.
     std::string* reply = nullptr;
+    // True when another process sent it; a window refuses from peers what only its own process sends.
+    bool fromPeer = false;
 };
 
 // What a send brought back. delivered is false when no such window exists or its process went

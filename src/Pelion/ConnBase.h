@@ -5,6 +5,7 @@
 // bytes travel with the message and live only during the call).
 
 #include "PacketQueue.h"
+#include "PelionMessages.h"
 #include "winmsg/WinMsg.h"
 
 #include <atomic>
@@ -16,10 +17,6 @@
 
 class CConnMsgTTbl;
 
-// wParam 1 connected, 2 disconnected; lParam the connection id.
-constexpr uint32_t UM_CONN_NOTICE = 2025;
-// wParam the connection id, lParam the packet type, data the frame (header and body).
-constexpr uint32_t UM_SERVER_PACKET = 2046;
 
 enum ConnTerminate : uint32_t {
     CONN_TERM_RECV = 0x1,

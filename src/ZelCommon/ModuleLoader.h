@@ -52,11 +52,16 @@ public:
     // Loads <Bin>/lib<name>.so and calls Create<name>(); false when any step fails, with the
     // loader's status telling which.
     bool Create(const std::string& name, const std::string& binDir = {}) {
+        return CreateFrom(name, name, binDir);
+    }
+    // As Create, for a module whose factory pair is named apart from its file
+    // (PelionLogin: CreateZelLogin, DestroyZelLogin).
+    bool CreateFrom(const std::string& library, const std::string& object, const std::string& binDir = {}) {
         Release();
-        if (!m_loader.Load(name, binDir))
+        if (!m_loader.Load(library, binDir))
             return false;
-        auto create = m_loader.Function<I* (*)()>(("Create" + name).c_str());
-        m_destroy = m_loader.Function<void (*)(I*)>(("Destroy" + name).c_str());
+        auto create = m_loader.Function<I* (*)()>(("Create" + object).c_str());
+        m_destroy = m_loader.Function<void (*)(I*)>(("Destroy" + object).c_str());
         if (!create || !m_destroy)
             return false;  // the loader keeps telling FunctionMissing until Release
         m_object = create();

@@ -108,13 +108,15 @@ HK_OPTION = Fixed("Code/HKOption.txt", "gbhko",
                   [("Code", 14), ("Name", 24), ("Market", 3), ("ExpDay", 8), ("CPFlag", 1), ("Strikeprice", 7),
                    ("SpotCode", 5), ("Currency", 3)])
 A_SHARE = Separated("Code/AShare.txt", "gbhka", ["Code", "Name", "Exchange", "Currency", "LotSize"])
+# The "error" code table: the text of a server error code, shown by the communications process.
+ERRCODE = Fixed("Code/ErrCode.txt", "error", [("Code", 5), ("Name", 60)])
 
 DESCRIPTIONS = {
     "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF],
     "ZelCodeData.xml": [CELLFMT, FUTURE_LINKS, OPTION_LINKS],
     "ZelGBCode.xml": [HK_STOCK, HK_OPTION, A_SHARE],
-    # The communications process only builds the product combo files.
-    "ZelCode_Pelion.xml": [FUTURE, OPTION],
+    # The communications process builds the product combo files and shows server error texts.
+    "ZelCode_Pelion.xml": [FUTURE, OPTION, ERRCODE],
 }
 
 # StockType: the low four bits tell the board, the others the kind of security.
@@ -466,7 +468,7 @@ def build(src):
         STOCK: stock_rows(src), ESTOCK: estock_rows(src), FUTURE: futures, OPTION: options,
         FFUTURE: overseas_future_rows(src, today), OPTIONF: overseas_option_rows(src, today),
         CELLFMT: cellfmt_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
-        A_SHARE: a_share_rows(src),
+        A_SHARE: a_share_rows(src), ERRCODE: [{"Code": str(code), "Name": text} for code, text in src["error"]],
     }
     files = {name: description_file(layouts) for name, layouts in DESCRIPTIONS.items()}
     for layout, rows in tables.items():

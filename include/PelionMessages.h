@@ -1,0 +1,31 @@
+#pragma once
+// The window messages of the communications process, as the main client, its modules and the
+// process's own parts send them to the communications window (found by the window name
+// CEnvMgr::GetZelWndName("Zelta_PELION")). UM_LOGIN_RESULT is in IZelLogin.h, UM_VERSION_DONE
+// and UM_FILESERVER_STATUS in IVersionKeeper.h.
+
+#include <cstdint>
+
+// wParam the client window; answered -1 for none, else 0.
+constexpr uint32_t UM_REGISTER_CLIENT = 1123;
+// wParam 1 connected, 2 disconnected; lParam the connection id (0 file, 1 main).
+constexpr uint32_t UM_CONN_NOTICE = 2025;
+// wParam the login step.
+constexpr uint32_t UM_LOGIN_STEP = 2027;
+constexpr uint32_t UM_CONN_STATE = 2033;
+constexpr uint32_t UM_START_LOGIN = 2044;
+// wParam the connection id, lParam the packet type, data the frame (header and body).
+constexpr uint32_t UM_SERVER_PACKET = 2046;
+constexpr uint32_t UM_BUS_FORWARD = 2052;
+constexpr uint32_t UM_BUS_RESUBSCRIBE = 2053;
+
+// Copy-data ids between the communications process and its client windows. The server packet
+// types that travel inside the process (login phase, version files) are the TR table's.
+enum PelionCopyId : uint32_t {
+    PT_RESULT = 5,
+    PT_REQUEST = 6,
+    PT_DIRECT_REPLY = 9,
+    PT_BUS_SWITCH = 80,
+    PT_BUS_RESTART = 81,
+    PT_LOGIN_BLOCK = 153,
+};

@@ -1,0 +1,156 @@
+#pragma once
+// The communications dialog: the process's mailbox window (found by its name from the other
+// programs of the installation) and the owner of everything the process holds - settings,
+// modules, the TR table, the log and, later, the connections. It is never shown; its diagnostic
+// window appears only when the user's settings ask for it.
+
+#include "ClientRelay.h"
+#include "ConnBase.h"
+#include "ConnMsgTTbl.h"
+#include "ConnSettings.h"
+#include "ConnSettingsFile.h"
+#include "PelionModules.h"
+#include "winmsg/WinMsg.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CPelionApp;
+class CPelionDiagWnd;
+class IZelCrypto;
+class QEventLoop;
+class QTimer;
+
+class CPelionDlg {
+public:
+    // Timer ids of the dialog, for the log lines that name them.
+    static constexpr int ID_TIMER_LOGIN = 1237;
+    static constexpr int ID_TIMER_SENDMSG = 1239;
+    static constexpr int kSendTimeoutMs = 30000;
+    // The error code of a result made here for a request that cannot go to the servers.
+    static constexpr uint32_t kLocalRequestError = 1;
+    // The certificate manager, started for TR 100043.
+    static constexpr const char* kCertManager = "Vantor";
+    // Starts (again) or stops a dialog timer; tests put their own in place of QTimer.
+    using TimerControl = std::function<void(int id, int milliseconds)>;
+    static constexpr int kStartLoginDelayMs = 100;
+
+    explicit CPelionDlg(CPelionApp& app);
+    ~CPelionDlg();
+    CPelionDlg(const CPelionDlg&) = delete;
+    CPelionDlg& operator=(const CPelionDlg&) = delete;
+
+    // Makes the window and takes the process's window name; false, with nothing else done, when
+    // another communications process of this installation holds it.
+    bool Create();
+    // Create, OnInitDialog, the message loop until EndDialog, then DestroyWindow. Returns the
+    // result given to EndDialog, or -1 when the window name is taken.
+    int DoModal();
+    void OnInitDialog();
+    void EndDialog(int result);
+    // Gives everything back in order; the dialog is then done.
+    void DestroyWindow();
+
+    // One log line: the time, then the printf-formatted message.
+    void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The status line; while the login window exists also the log and the login window.
+    void ShowStatus(const std::string& text);
+    std::string StatusText(int number) const;
+    IZelCmpr* GetCodec() { return m_modules.GetCodec(); }
+    // Loads and shows the login window; false when it cannot (the failure is shown).
+    bool LoadLoginModule();
+    void UnloadLoginModule() { m_modules.ReleaseLogin(); }
+    void ShowConnectionFields();
+
+    // A server connection taken into use (0 file server, 1 main server); its frames count from now.
+    void SetConnection(uint32_t connId, std::unique_ptr<CConnBase> connection);
+    // One frame of a connection: dropped while the connection is down or gone; a server error on a
+    // login-phase reply restarts the login; the body is made plain and dispatched as copy-data.
+    void OnServerPacket(uint32_t connId, uint32_t type, std::string_view block);
+    // Dispatches a copy-data id: relays to the client windows, keeps the login-phase blocks.
+    // A send's reply bytes go to reply when the sender waits for them.
+    void OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data, std::string* reply = nullptr);
+    // Hands a frame (header and body) to a server (1 main, other the file server), the body
+    // encrypted first when asked; a login-phase TR starts the 30 s wait for its reply.
+    bool SendToServer(int server, std::string packet, bool encrypt);
+    // A client request (request header and body) to the main server; false when it cannot go.
+    bool RouteClientRequest(std::string_view data);
+    // The requests answered or completed here; 1 when the request goes on to the servers.
+    int HandleLocalRequest(zel::HWND from, std::string& data, std::string* reply = nullptr);
+    // A dialog timer ran out.
+    void OnTimer(int id);
+    // Replaces how timers are started (milliseconds > 0) and stopped (0).
+    void SetTimerControl(TimerControl control) { m_timerControl = std::move(control); }
+    const std::string& LoginRequestInFlight() const { return m_strLoginTr; }
+    // The crypto module and the session key of the key exchange.
+    void SetSession(IZelCrypto* crypto, std::string sessionKey) {
+        m_pCrypto = crypto;
+        m_sessionKey = std::move(sessionKey);
+    }
+
+    // Registers a client window and answers it the login block; -1 for no window.
+    int64_t OnRegisterClient(zel::HWND client);
+    // The text of a server error code from the "error" code table and the TR, or empty.
+    static std::string ServerErrorText(uint32_t code, const std::string& tr);
+
+    zel::HWND GetHwnd() const { return m_window ? m_window->GetHwnd() : 0; }
+    CPelionDiagWnd& DiagWnd() const { return *m_diag; }
+    CPelionModules& Modules() { return m_modules; }
+    ConnSettings& Settings() { return m_settings; }
+    const PelionWindowOptions& Options() const { return m_options; }
+    int GetLoginState() const { return m_nLoginState; }
+    CClientRelay& Relay() { return *m_relay; }
+    const std::string& AccountBlock() const { return m_accountBlock; }
+    const std::string& CaBlock() const { return m_caBlock; }
+    const std::string& ServerPublicKey() const { return m_serverPublicKey; }
+    const std::string& MainVersion() const { return m_strMainVersion; }
+    bool IsClosing() const { return m_bClosing; }
+
+private:
+    int64_t WindowProc(const CMsg& msg);
+    void OnLoginStep(int step);
+    void PostLoginStep(int step);
+    // Keeps a login-phase reply body; false (logged, login restarted) when it does not fit.
+    bool KeepLoginReply(uint32_t type, std::string_view body);
+    void OnLoginResult(int result);
+    void OnStartLogin();
+    void OnClose();
+    void OpenLog();
+    void CloseLog();
+
+    CPelionApp& m_app;
+    std::unique_ptr<CMsgWindow> m_window;
+    std::unique_ptr<CPelionDiagWnd> m_diag;
+    QEventLoop* m_loop = nullptr;
+    int m_nResult = 0;
+
+    CPelionModules m_modules;
+    std::unique_ptr<CConnMsgTTbl> m_pTRTable;
+    ConnSettings m_settings;
+    StatusTexts m_statusTexts;
+    PelionWindowOptions m_options;
+    FILE* m_pLogFile = nullptr;
+
+    std::unique_ptr<CClientRelay> m_relay;
+    std::unique_ptr<CConnBase> m_pConn[2]; // file server, main server
+    bool m_bDown[2] = {true, true};
+    std::string m_loginBlock = std::string(CClientRelay::kLoginBlockSize, '\0');
+    std::string m_accountBlock;
+    std::string m_caBlock;
+    std::string m_serverPublicKey;
+    std::string m_strMainVersion;
+    std::string m_strLoginTr; // the login-phase request in flight
+    bool m_bCertManagerRunning = false;
+    TimerControl m_timerControl;
+    std::map<int, QTimer*> m_timers;
+    IZelCrypto* m_pCrypto = nullptr;
+    std::string m_sessionKey;
+
+    int m_nLoginState = 0;
+    bool m_bClosing = false;
+    bool m_bDestroyed = false;
+};

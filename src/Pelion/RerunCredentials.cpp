@@ -1,0 +1,37 @@
+#include "RerunCredentials.h"
+
+#include "usersecret/UserSecret.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+std::string Unprotected(const std::string& line) {
+    if (line.empty() || line.size() % 2 != 0 ||
+        line.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+        return {};
+    const QByteArray blob = QByteArray::fromHex(QByteArray::fromStdString(line));
+    std::string plain;
+    return CUserSecret::Unprotect(blob.toStdString(), plain) ? plain : std::string();
+}
+
+} // namespace
+
+void CRerunCredentials::Load(const std::string& path, std::string& userId, std::string& password) {
+    userId.clear();
+    password.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::string lines[2];
+    for (std::string& line : lines) {
+        if (!std::getline(in, line)) break;
+        if (line.size() > 511) line.clear();
+    }
+    in.close();
+    std::remove(path.c_str());
+    userId = Unprotected(lines[0]);
+    password = Unprotected(lines[1]);
+}
