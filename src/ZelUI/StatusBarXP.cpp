@@ -6,8 +6,10 @@
 #include "IZelDialog.h"
 #include "IZelMainFrame.h"
 #include "IZelMainProc.h"
+#include "RequestResult.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormColor.h"
+#include "ZelCommon/PacketData.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/XMLParser.h"
 
@@ -216,6 +218,58 @@ void CStatusBarXP::ReadXML(const CXMLNode& root) {
                 if (item.GetName() == "ITEM") *value = std::atoi(item.GetText().c_str());
         }
     }
+}
+
+int CStatusBarXP::ContractKind(unsigned long type) {
+    switch (type) {
+    case 82:
+        return 0;
+    case 83:
+        return 1;
+    case 84:
+        return 2;
+    case 85:
+        return 3;
+    case 86:
+        return 4;
+    case 87:
+        return 5;
+    case 89:
+        return 6;
+    case 90:
+        return 7;
+    case 92:
+        return 8;
+    case 93:
+        return 9;
+    default:
+        return -1;
+    }
+}
+
+void CStatusBarXP::RealTimeUpdate(unsigned long type, CRequestResult& result) {
+    const int kind = ContractKind(type);
+    if (type != 63 && kind < 0) return;
+    CPacketData packet;
+    packet.SetBuffer(result.m_pData, result.m_pData ? std::max(0, result.m_nDataLen) : 0);
+    if (type == 63) {
+        SetNews(packet);
+        return;
+    }
+    if (!SetContract(kind, packet)) return;
+    // Fills (even kinds below 8) ring buy or sell; orders and failures (odd kinds) the order sounds.
+    if (kind % 2 == 0 && kind < 8)
+        OnProcessBSSound(m_nPlaySound);
+    else if (kind % 2 == 1)
+        OnProcessOrderSound();
+}
+
+// News and fill lines are parsed by the tickers; until a record parses, it adds no line.
+bool CStatusBarXP::SetNews(CPacketData&) {
+    return false;
+}
+bool CStatusBarXP::SetContract(int, CPacketData&) {
+    return false;
 }
 
 void CStatusBarXP::ApplyTickerSet() {

@@ -22,6 +22,8 @@
 #include <string>
 
 class CMsgWindow;
+class CPacketData;
+class CRequestResult;
 class CTaskbarNotifier;
 class CXMLNode;
 class IZelMainFrame;
@@ -66,6 +68,12 @@ public:
     const CStatusUserSetting& GetUserSetting() const { return m_setting; }
     CStatusTickerConf& GetTickerConf() { return m_tickerConf; }
 
+    // The entry of every real-time record: news (63) and order/fill reports (82 to 93 but 88
+    // and 91) become ticker lines, ring their sounds and may pop up; others are dropped unread.
+    virtual void RealTimeUpdate(unsigned long type, CRequestResult& result);
+    // The fill-ticker kind of a real-time type, -1 when the fill ticker does not take it.
+    static int ContractKind(unsigned long type);
+
     void ApplyTickerSet();
     void OnTickerSet();
     // Acts on a click in pane 1 to 4 (no hit test).
@@ -101,6 +109,10 @@ public:
     void PaintPanes(QPainter& painter);
 
 protected:
+    // Each true when the record added a line to its ticker.
+    virtual bool SetNews(CPacketData& packet);
+    virtual bool SetContract(int kind, CPacketData& packet);
+
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -9,6 +9,8 @@
 #include "ZelUI/TaskbarNotifier.h"
 
 #include "IZelDialog.h"
+#include "RequestResult.h"
+#include "ZelCommon/PacketData.h"
 
 #include <QMainWindow>
 #include <QTest>
@@ -374,4 +376,68 @@ TEST_F(StatusBarTest, NotifierClickRestoresTheWindowAndOpensMessagesOnlyFromAVis
     EXPECT_FALSE(message->isVisible());
     EXPECT_FALSE(fill->isVisible());
     EXPECT_EQ(message->GetState(), 0);
+}
+
+namespace {
+// Records which ticker each record reached; every fill-ticker record adds a line.
+class RecordingBar : public CStatusBarXP {
+public:
+    using CStatusBarXP::CStatusBarXP;
+    std::vector<int> contracts;
+    int news = 0;
+    std::vector<std::string> sizes;
+
+protected:
+    bool SetNews(CPacketData& packet) override {
+        ++news;
+        sizes.push_back(std::to_string(packet.GetLength()));
+        return true;
+    }
+    bool SetContract(int kind, CPacketData& packet) override {
+        contracts.push_back(kind);
+        sizes.push_back(std::to_string(packet.GetLength()));
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(StatusBarTest, RealTimeRecordsReachTheirTickerByTypeAndRingItsSound) {
+    for (const char* name : {"buy.wav", "Order.wav"})
+        WriteData(name, "RIFF");
+    QMainWindow window;
+    auto* bar = new RecordingBar(&window);
+    window.setStatusBar(bar);
+    CConclConf concl;
+    concl.m_nSwitch2 = concl.m_nSwitch3 = 1;
+    bar->GetTickerConf().SetConclConf(concl);
+    bar->ApplyTickerSet();
+    bar->SetOrderSoundPending(1, 0);
+
+    const std::uint8_t bytes[] = {1, 2, 3};
+    CRequestResult result;
+    result.m_pData = bytes;
+    result.m_nDataLen = 3;
+    for (unsigned long type : {0ul, 62ul, 81ul, 88ul, 91ul, 94ul})
+        bar->RealTimeUpdate(type, result);
+    EXPECT_TRUE(bar->contracts.empty());
+    EXPECT_EQ(bar->news, 0);
+    EXPECT_TRUE(played.empty());
+
+    const struct {
+        unsigned long type;
+        int kind;
+        std::vector<std::string> sound;
+    } cases[] = {{82, 0, {"buy.wav"}}, {83, 1, {"Order.wav"}}, {84, 2, {"buy.wav"}}, {85, 3, {"Order.wav"}},
+                 {86, 4, {"buy.wav"}}, {87, 5, {"Order.wav"}}, {89, 6, {"buy.wav"}}, {90, 7, {"Order.wav"}},
+                 {92, 8, {}},          {93, 9, {"Order.wav"}}};
+    for (const auto& c : cases) {
+        played.clear();
+        bar->contracts.clear();
+        bar->RealTimeUpdate(c.type, result);
+        EXPECT_EQ(bar->contracts, std::vector<int>{c.kind}) << c.type;
+        EXPECT_EQ(played, c.sound) << c.type;
+    }
+    bar->RealTimeUpdate(63, result);
+    EXPECT_EQ(bar->news, 1);
+    EXPECT_EQ(bar->sizes.back(), "3");
 }
