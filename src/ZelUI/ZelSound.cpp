@@ -1,0 +1,25 @@
+#include "ZelSound.h"
+
+#include <QApplication>
+
+#include <filesystem>
+
+namespace {
+CZelSound::Player& CurrentPlayer() {
+    static CZelSound::Player player;
+    return player;
+}
+} // namespace
+
+void CZelSound::Play(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return;
+    if (CurrentPlayer())
+        CurrentPlayer()(file);
+    else
+        QApplication::beep();
+}
+
+void CZelSound::SetPlayer(Player player) {
+    CurrentPlayer() = std::move(player);
+}

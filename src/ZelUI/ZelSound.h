@@ -1,0 +1,18 @@
+#pragma once
+// The one way the UI shell plays a sound file, asynchronously. A missing file plays nothing.
+// Without a multimedia module in the build, a present file rings the system bell; tests
+// install a player that records what would have played.
+
+#include "ZelUIApi.h"
+
+#include <functional>
+#include <string>
+
+class ZEL_UI_API CZelSound {
+public:
+    using Player = std::function<void(const std::string& file)>;
+
+    static void Play(const std::string& file);
+    // Replaces the player of existing files; an empty one restores the system bell.
+    static void SetPlayer(Player player);
+};
