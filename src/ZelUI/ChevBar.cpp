@@ -129,7 +129,7 @@ void CChevBar::Layout() {
             if (!window) continue;
             const QSize full(std::max(window->sizeHint().width(), 1), area.height());
             window->setGeometry(QRect(QPoint(0, 0), full));
-            if (window->layout()) window->layout()->activate();
+            if (window->layout()) window->layout()->setGeometry(QRect(QPoint(0, 0), full));
             const bool tooNarrow = band.chevron && full.width() > area.width();
             if (band.chevron) {
                 band.chevron->setVisible(tooNarrow);

@@ -18,7 +18,7 @@ CChevDrop::CChevDrop(QWidget* owner) : QFrame(owner, Qt::Popup) {
     grid->setSpacing(0);
 }
 
-bool CChevDrop::Show(const QToolBar& band, const QList<QAction*>& actions, QPoint at) {
+bool CChevDrop::Show(QToolBar& band, const QList<QAction*>& actions, QPoint at) {
     hide();
     for (QToolButton* old : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         delete old;

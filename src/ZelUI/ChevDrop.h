@@ -1,6 +1,6 @@
 #pragma once
 // The chevron's drop-down: a pop-up holding the buttons of a band that do not fit, four to a
-// row. Each runs the band button's own action, so it sends the same command.
+// row. Each runs the band button's own action, which its tool bar turns into the same command.
 
 #include "ZelUIApi.h"
 
@@ -16,7 +16,7 @@ public:
 
     // Fills the pop-up with the actions and shows it with its top-left at the point (global),
     // moved inside the screen without shrinking. False (nothing shown) without actions.
-    bool Show(const QToolBar& band, const QList<QAction*>& actions, QPoint at);
+    bool Show(QToolBar& band, const QList<QAction*>& actions, QPoint at);
     int GetRows() const { return m_nRows; }
     int GetButtonCount() const { return m_nButtons; }
 
