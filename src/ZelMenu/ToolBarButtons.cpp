@@ -27,11 +27,16 @@ struct BoxPlace {
 
 BoxPlace PlaceOf(int kind) {
     switch (kind) {
-    case ZTB_TREDIT: return {70, 10};
-    case ZTB_URLEDIT: return {250, 10};
-    case ZTB_USERINFO: return {600, 8};
-    case ZTB_CODECOMBO: return {70, 10};
-    default: return {0, 0};
+    case ZTB_TREDIT:
+        return {70, 10};
+    case ZTB_URLEDIT:
+        return {250, 10};
+    case ZTB_USERINFO:
+        return {600, 8};
+    case ZTB_CODECOMBO:
+        return {70, 10};
+    default:
+        return {0, 0};
     }
 }
 
@@ -120,7 +125,8 @@ void CZelToolBarImpl::CreateButtons(QToolBar* window, ZelToolBar* root, int grou
         m_actions.emplace_back(action);
         return action;
     };
-    if (chooser && shown->m_nType == ZTB_GROUP) addButton(shown, MakeButtonImage(font, current(), shown), chooser->m_nID);
+    if (chooser && shown->m_nType == ZTB_GROUP)
+        addButton(shown, MakeButtonImage(font, current(), shown), chooser->m_nID);
 
     std::vector<std::pair<QAction*, ZelToolBar*>> boxes;
     for (ZelToolBar* child : shown->m_arChild) {
@@ -205,8 +211,10 @@ void CZelToolBarImpl::UpdateToolTips() {
     if (!m_pWnd) return;
     for (QAction* action : m_pWnd->actions()) {
         ZelToolBar* item = action->isSeparator() ? nullptr : GetButtonInfo(action->data().toInt());
-        if (!item || m_pWnd->widgetForAction(action) == m_pTRCombo || m_pWnd->widgetForAction(action) == m_pURLCombo ||
-            m_pWnd->widgetForAction(action) == m_pCodeCombo || m_pWnd->widgetForAction(action) == m_pAccountCombo)
+        if (!item || m_pWnd->widgetForAction(action) == m_pTRCombo ||
+            m_pWnd->widgetForAction(action) == m_pURLCombo ||
+            m_pWnd->widgetForAction(action) == m_pCodeCombo ||
+            m_pWnd->widgetForAction(action) == m_pAccountCombo)
             continue;
         QString tip;
         if (!item->m_strToolTip.empty()) {

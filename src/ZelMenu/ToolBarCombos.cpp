@@ -158,7 +158,8 @@ void CComboBoxURL::OpenText(const std::string& text) {
 }
 
 void CComboBoxURL::AddHistory(std::string text) {
-    text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+    text.erase(0,
+               text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
     if (text.empty()) return;
     if (text.rfind("http://", 0) != 0 && static_cast<unsigned char>(text[0]) < 129) text = "http://" + text;
     m_bBusy = true;
@@ -191,8 +192,8 @@ CComboBoxAccount::CComboBoxAccount(QToolBar* bar) : QComboBox(bar), m_pBar(bar) 
 std::string CComboBoxAccount::DisplayText(const std::string& key, const Record& r) {
     const std::string branch = Trim(key.size() > 1 ? key.substr(1, 7) : std::string());
     const std::string account = Trim(key.size() > 7 ? key.substr(key.size() - 7) : key);
-    return branch + "-" + account + " " + r.name + ": " + r.phone + " / " + r.cellPhone + "  " + r.name2 + ": " +
-           r.phone2 + " / " + r.cellPhone2;
+    return branch + "-" + account + " " + r.name + ": " + r.phone + " / " + r.cellPhone + "  " + r.name2 +
+           ": " + r.phone2 + " / " + r.cellPhone2;
 }
 
 void CComboBoxAccount::Fill() {

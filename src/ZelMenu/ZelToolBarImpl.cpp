@@ -32,10 +32,12 @@ struct Word {
     const char* word;
     int value;
 };
-constexpr Word kKinds[] = {{"NORMAL", ZTB_NORMAL},     {"SEP", ZTB_SEP},           {"TREDIT", ZTB_TREDIT},
-                           {"GROUP", ZTB_GROUP},       {"BUTTON", ZTB_BUTTON},     {"GROUPBTN", ZTB_GROUPBTN},
-                           {"FOLDER", ZTB_FOLDER},     {"URLEDIT", ZTB_URLEDIT},   {"CODECOMBO", ZTB_CODECOMBO},
-                           {"USERINFO", ZTB_USERINFO}, {"CTIWINDOW", ZTB_CTIWINDOW}};
+constexpr Word kKinds[] = {{"NORMAL", ZTB_NORMAL},       {"SEP", ZTB_SEP},
+                           {"TREDIT", ZTB_TREDIT},       {"GROUP", ZTB_GROUP},
+                           {"BUTTON", ZTB_BUTTON},       {"GROUPBTN", ZTB_GROUPBTN},
+                           {"FOLDER", ZTB_FOLDER},       {"URLEDIT", ZTB_URLEDIT},
+                           {"CODECOMBO", ZTB_CODECOMBO}, {"USERINFO", ZTB_USERINFO},
+                           {"CTIWINDOW", ZTB_CTIWINDOW}};
 constexpr Word kStyles[] = {{"BUTTON", 0}, {"SEP", 1}, {"CHECK", 2}, {"GROUP", 4}, {"CHECKGROUP", 6}};
 
 template <size_t N> int ValueOf(const Word (&table)[N], const std::string& word) {
@@ -55,11 +57,20 @@ std::string Attr(const std::string& text) {
     std::string out;
     for (char c : CUtilLib::ANSItoUTF8(text)) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -243,8 +254,9 @@ void CZelToolBarImpl::BuildItemMenu(QMenu* menu, ZelToolBar* item) {
         } else if (!child->m_arChild.empty()) {
             BuildItemMenu(menu->addMenu(zel::ToQString(child->m_strName)), child);
         } else {
-            const std::string text =
-                child->m_strTRCode.empty() ? child->m_strName : "(" + child->m_strTRCode + ")" + child->m_strName;
+            const std::string text = child->m_strTRCode.empty()
+                                         ? child->m_strName
+                                         : "(" + child->m_strTRCode + ")" + child->m_strName;
             menu->addAction(zel::ToQString(text))->setData(child->m_nID);
         }
     }

@@ -20,7 +20,7 @@ class QToolButton;
 class ZEL_UI_API CChevBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr unsigned kBreak = 0x01;       // the band starts a new row
+    static constexpr unsigned kBreak = 0x01; // the band starts a new row
     static constexpr unsigned kUseChevron = 0x200;
     static constexpr unsigned kGripperAlways = 0x80;
     static constexpr int kGripperWidth = 8;

@@ -27,7 +27,8 @@ protected:
         fs::copy(shipped / "Image", m_root.path() / "Image", fs::copy_options::recursive);
         // The menu's packed screen sets are decoded by the codec module in Bin.
         fs::copy_file(ZEL_SCREEN_SET_FGX, m_root.path() / "Data/Screen_Set.fgx");
-        fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin/libZelCmpr.so", m_root.path() / "Bin/libZelCmpr.so");
+        fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin/libZelCmpr.so",
+                           m_root.path() / "Bin/libZelCmpr.so");
         m_proc.hwnd = m_window.GetHwnd();
     }
 
@@ -66,8 +67,9 @@ protected:
     // The box in the window's place at that position, or null.
     static QComboBox* BoxAt(QToolBar* window, int position) {
         const auto actions = window->actions();
-        return position < actions.size() ? qobject_cast<QComboBox*>(window->widgetForAction(actions[position]))
-                                         : nullptr;
+        return position < actions.size()
+                   ? qobject_cast<QComboBox*>(window->widgetForAction(actions[position]))
+                   : nullptr;
     }
 
     std::shared_ptr<IZelMenu> m_menu;

@@ -1,10 +1,13 @@
 // The shipped tool bars in the rebar of a window: buttons, boxes and the commands they send.
 #include "Gallery.h"
+#include "MainFrameDouble.h"
 #include "ToolBarFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
@@ -76,7 +79,8 @@ TEST_F(ToolBarFixture, ShippedBarsStandInTheRebarAndButtonsReachTheMainWindow) {
     QComboBox* screenBox = BoxAt(mainBar, 1);
     m_commands.clear();
     QTest::keyClicks(screenBox->lineEdit(), "2103");
-    EXPECT_EQ(m_commands, std::vector<uint64_t>{static_cast<uint64_t>(m_menu->GetMenuItemByCode("2103")->m_nID)});
+    EXPECT_EQ(m_commands,
+              std::vector<uint64_t>{static_cast<uint64_t>(m_menu->GetMenuItemByCode("2103")->m_nID)});
     ASSERT_EQ(screenBox->count(), 1);
     EXPECT_EQ(screenBox->itemText(0), QString::fromUtf8("2103 成交回報"));
     EXPECT_TRUE(screenBox->currentText().isEmpty());
@@ -125,7 +129,8 @@ TEST_F(ToolBarFixture, ButtonsFollowTheUsersRights) {
 )");
     auto bar = OpenBar("Rights.xml", 0);
     const auto& items = bar->GetButtonArray()->m_arChild[0]->m_arChild;
-    EXPECT_EQ(Commands(m_windows[0].data()), (std::vector<int>{items[0]->m_nID, items[2]->m_nID, items[3]->m_nID}));
+    EXPECT_EQ(Commands(m_windows[0].data()),
+              (std::vector<int>{items[0]->m_nID, items[2]->m_nID, items[3]->m_nID}));
     // No tool tip without a tip text or a screen code.
     EXPECT_TRUE(m_windows[0]->actions()[2]->toolTip().isEmpty());
 }
@@ -164,9 +169,10 @@ TEST_F(ToolBarFixture, UsersBarStartsFromTheDefaultAndSavesEverything) {
     EXPECT_NE(saved.find("<NODE NAME=\"Brelmont\" TYPE=\"GROUP\" ICON=\"TBTool.bmp\" LASTACT=\"ON\" >"),
               std::string::npos)
         << saved;
-    EXPECT_NE(saved.find("NAME=\"q &amp; &quot;a&quot;\" TYPE=\"NORMAL\" STYLE=\"CHECK\" ICON=\"TBQuote.bmp\" "
-                         "PROP=\"P\" VALUE=\"V\" TOOLTIP=\"tip\""),
-              std::string::npos)
+    EXPECT_NE(
+        saved.find("NAME=\"q &amp; &quot;a&quot;\" TYPE=\"NORMAL\" STYLE=\"CHECK\" ICON=\"TBQuote.bmp\" "
+                   "PROP=\"P\" VALUE=\"V\" TOOLTIP=\"tip\""),
+        std::string::npos)
         << saved;
     EXPECT_NE(saved.find("<MINSIZE>90</MINSIZE>"), std::string::npos);
 
@@ -195,8 +201,8 @@ TEST_F(ToolBarFixture, ScreenBoxKeepsTheElevenNewestScreens) {
     auto bar = OpenBar("ZelTrBar.xml", 0);
     QComboBox* box = BoxAt(m_windows[0].data(), 1);
     ASSERT_NE(box, nullptr);
-    const char* codes[] = {"1101", "1102", "1103", "1201", "1202", "1301", "1302",
-                           "2101", "2102", "2103", "2201", "3101"};
+    const char* codes[] = {"1101", "1102", "1103", "1201", "1202", "1301",
+                           "1302", "2101", "2102", "2103", "2201", "3101"};
     for (const char* code : codes)
         QTest::keyClicks(box->lineEdit(), code);
     ASSERT_EQ(box->count(), 11);
@@ -256,6 +262,56 @@ TEST_F(ToolBarFixture, AccountBoxTakesSixFieldsAndKeepsTheSelection) {
     ASSERT_EQ(box->count(), 2);
     EXPECT_EQ(box->currentText(), selected);
     EXPECT_EQ(box->itemText(0).toStdString(), "9800-00-0001234 : 03-1 / 09-1  N2: 02-2 / 09-2");
+}
+
+} // namespace
+
+namespace {
+
+// The main frame as the tool-bar window asks it: the bar of an index and the rename dialog.
+class FrameOfBars : public CMainFrameDouble {
+public:
+    IZelToolBar* GetToolBar(int) override { return bar; }
+    IZelMainProc* GetMainProc() override { return nullptr; }
+    IZelToolBar* bar = nullptr;
+};
+
+class ProcWithFrame : public CMainProcDouble {
+public:
+    IZelMainFrame* GetMainFrame() override { return frame; }
+    IZelMainFrame* frame = nullptr;
+};
+
+TEST_F(ToolBarFixture, RightClickDeletesAUserButtonAndRebuildsTheBar) {
+    OpenShippedMenu();
+    auto bar = OpenBar("UserDef/ZelToolBar.xml", 1);
+    CZelUIToolBar* window = m_windows.back().data();
+    FrameOfBars frame;
+    frame.bar = bar.get();
+    ProcWithFrame proc;
+    proc.frame = &frame;
+    window->SetMainFrame(&proc);
+    window->resize(window->sizeHint());
+    m_host.show();
+    ZelToolBar* group = bar->GetButtonArray()->m_arChild[0];
+    ASSERT_EQ(group->m_arChild.size(), 3u);
+    const int second = group->m_arChild[1]->m_nID;
+    const int third = group->m_arChild[2]->m_nID;
+
+    // The menu runs the delete as soon as it shows.
+    auto chooseFirst = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menu->setActiveAction(menu->actions()[0]);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+    };
+    chooseFirst();
+    window->OnContextMenu(window->mapToGlobal(window->actionGeometry(window->actions()[1]).center()));
+    ASSERT_EQ(group->m_arChild.size(), 2u);
+    EXPECT_EQ(bar->GetButtonInfo(second), nullptr);
+    EXPECT_EQ(Commands(window), (std::vector<int>{group->m_arChild[0]->m_nID, third}));
 }
 
 } // namespace

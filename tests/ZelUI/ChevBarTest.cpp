@@ -1,9 +1,9 @@
 // The rebar: bands in rows, buttons that do not wholly fit hidden behind the chevron, and the
 // drop-down that shows them and sends their commands.
+#include "ZelUI/ChevBar.h"
 #include "Gallery.h"
 #include "MainProcDouble.h"
 #include "ZelMsg.h"
-#include "ZelUI/ChevBar.h"
 #include "ZelUI/ChevDrop.h"
 #include "ZelUI/ZelUIToolBar.h"
 #include "winmsg/WinMsg.h"
@@ -60,8 +60,10 @@ TEST_F(ChevBarTest, HiddenButtonsOpenInTheDropDownAndSendTheirCommands) {
     const QRect visible = rebar.GetVisibleRect(0);
     int shown = 0;
     for (QAction* action : wide->actions())
-        if (visible.contains(wide->actionGeometry(action))) ++shown;
-        else EXPECT_GE(wide->actionGeometry(action).right(), visible.right()) << "cut in the middle";
+        if (visible.contains(wide->actionGeometry(action)))
+            ++shown;
+        else
+            EXPECT_GE(wide->actionGeometry(action).right(), visible.right()) << "cut in the middle";
     EXPECT_GT(shown, 0);
     EXPECT_LT(shown, 12);
     EXPECT_EQ(visible.right() + 1, wide->actionGeometry(wide->actions()[shown - 1]).right() + 1);
