@@ -6,6 +6,7 @@
 // take their slots between these when the library is built.
 
 #include "IZelBase.h"
+#include "IZelToolBar.h"
 #include "ZelMsg.h"
 
 #include <cstdint>
@@ -88,23 +89,6 @@ struct CZelTabGrpItem {
     std::string m_strName;
     std::vector<std::string> m_arTRCode;
     std::string m_strUserTRCode; // user groups: the screen number that opens it
-};
-
-class IZelToolBar : public IZelBase {
-public:
-    virtual void SetFileName(const std::string& name) = 0;
-    virtual void SetToolBarWnd(QToolBar* window) = 0;
-    virtual void SetZelMenu(IZelMenu* menu) = 0;
-    virtual void Create() = 0;
-    // Focuses the screen-number box; the window that had the focus, or null without the box.
-    virtual QWidget* FocusTRCombo() = 0;
-    virtual void Save() = 0;
-    virtual void SetToolBarIndex(int index) = 0;
-    virtual void SetMainProc(IZelMainProc* mainProc) = 0;
-    virtual void SetUserKind(int userType) = 0;
-    virtual void SelectAccount(const std::string& account) = 0;
-    // Six texts: an account and its five new detail texts.
-    virtual void ReloadAccounts(const std::vector<std::string>& fields) = 0;
 };
 
 class IZelHotKey : public IZelBase {

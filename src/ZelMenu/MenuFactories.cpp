@@ -5,6 +5,7 @@
 #include "ZelHotKeyImpl.h"
 #include "ZelMenuImpl.h"
 #include "ZelTabGrpImpl.h"
+#include "ZelToolBarImpl.h"
 
 #include <new>
 
@@ -24,6 +25,12 @@ ZEL_MENU_API IZelMenu* CreateZelMainMenu() {
 }
 ZEL_MENU_API void DestroyZelMainMenu(IZelMenu* menu) {
     delete menu;
+}
+ZEL_MENU_API IZelToolBar* CreateZelToolBar() {
+    return Make<CZelToolBarImpl>();
+}
+ZEL_MENU_API void DestroyZelToolBar(IZelToolBar* toolBar) {
+    delete toolBar;
 }
 ZEL_MENU_API IZelHotKey* CreateZelHotKey() {
     return Make<CZelHotKeyImpl>();

@@ -22,4 +22,14 @@ int NextMenuId() {
     static int counter = 7800;
     return Next(counter, 9000, "menu");
 }
+
+static int g_toolBarCounter = 9900;
+
+int NextToolBarId() {
+    return Next(g_toolBarCounter, 10900, "tool-bar");
+}
+
+int PeekToolBarId() {
+    return g_toolBarCounter;
+}
 } // namespace zelmenu

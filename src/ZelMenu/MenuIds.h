@@ -6,4 +6,7 @@
 
 namespace zelmenu {
 int NextMenuId();
+int NextToolBarId();
+// The id the next tool-bar item will get.
+int PeekToolBarId();
 } // namespace zelmenu

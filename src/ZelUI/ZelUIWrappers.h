@@ -5,6 +5,8 @@
 #include "ZelVFormItem.h"
 #include "VScreenMgr.h"
 #include "ZelActTabBar.h"
+#include "ChevBar.h"
+#include "ZelUIToolBar.h"
 
 class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
 
@@ -14,3 +16,7 @@ class ZEL_UI_API ZelUIVFormItem : public CZelVFormItem {
 public:
     using CZelVFormItem::CZelVFormItem;
 };
+
+class ZEL_UI_API ZelUIToolBar : public CZelUIToolBar {};
+
+class ZEL_UI_API ZelUIReBar : public CChevBar {};

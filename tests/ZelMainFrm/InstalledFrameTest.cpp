@@ -30,6 +30,9 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
     // Only the modules that are not built yet are reported.
     for (const std::string& text : PromptTexts())
         EXPECT_TRUE(text.ends_with(" module can not find")) << text;
+    // The five tool bars come from the menu library that the registry names.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(frame->GetToolBar(i), nullptr) << i;
 
     // The real-time registry read the shipped layouts.
     ASSERT_NE(frame->GetZelRealtime(), nullptr);

@@ -1,10 +1,11 @@
 #pragma once
 // Screen frames as the main program makes them: MDI frames of Qt class "CChildFrame" in an MDI
 // area and desktop frames of class "CZelDeskTopChild", each with the frame base and neutral
-// screen-frame services.
+// screen-frame services. The main window's rebar is the UI shell's own.
 
 #include "ChildProcDouble.h"
 #include "IZelMenu.h"
+#include "ZelUI/ChevBar.h"
 #include "ZelUI/ZelScreenFrame.h"
 
 #include <QMdiSubWindow>
@@ -29,9 +30,4 @@ public:
         hwnd = GetFrameHwnd();
     }
     IZelChildProc* GetChildProc() override { return this; }
-};
-
-// Stands in for the main window's rebar, whose bands hold the tab bar.
-class CChevBar : public QWidget {
-    Q_OBJECT
 };

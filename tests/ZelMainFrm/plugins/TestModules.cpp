@@ -79,6 +79,26 @@ struct CTestToolBar : IZelToolBar {
     void SetUserKind(int kind) override { Log("toolbar.SetUserKind " + std::to_string(kind)); }
     void SelectAccount(const std::string&) override {}
     void ReloadAccounts(const std::vector<std::string>&) override {}
+    void BuildItemMenu(QMenu*, ZelToolBar*) override {}
+    void BuildGroupMenu(QMenu*, ZelToolBar*) override {}
+    ZelToolBar* GetButtonInfo(int) override { return nullptr; }
+    void ShowGroup(ZelToolBar*) override {}
+    int GetMinSize() override { return 0; }
+    int GetBreak() override { return 0; }
+    void SetTRCode(ZelMenu*) override {}
+    ZelToolBar* GetButtonArray() override { return nullptr; }
+    void WriteXML(std::ostream&) override {}
+    void WriteNode(std::ostream&, ZelToolBar*, int) override {}
+    int GetLastAct() override { return 0; }
+    void SetButtonInfo(int, ZelToolBar*) override {}
+    void SetLastAct(ZelToolBar*) override {}
+    ZelToolBar* SelectButton(int) override { return nullptr; }
+    ZelToolBar* GetSelectedButton() override { return nullptr; }
+    std::string GetName() override { return {}; }
+    QToolBar* GetToolBarWnd() override { return nullptr; }
+    void UpdateToolTips() override {}
+    void FreeItems(ZelToolBar*) override {}
+    int IsContextMenu() override { return 0; }
 };
 
 struct CTestHotKey : IZelHotKey {

@@ -1,0 +1,242 @@
+#include "ToolBarCombos.h"
+
+#include "IZelMainFrame.h"
+#include "IZelMainProc.h"
+#include "IZelMenu.h"
+#include "ZelCode/CodeMarket.h"
+#include "ZelCode/CodeTable.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/QtText.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelUI/ZelUIToolBar.h"
+#include "winmsg/WinMsg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolBar>
+
+#include <strings.h>
+
+namespace {
+
+IZelMainProc* MainProcOf(QToolBar* bar) {
+    auto* window = qobject_cast<CZelUIToolBar*>(bar);
+    return window ? window->GetMainProc() : nullptr;
+}
+
+void SendCommand(QToolBar* bar, int id) {
+    if (IZelMainProc* proc = MainProcOf(bar)) CWinMsg::SendMessage(proc->GetHwnd(), zel::WM_COMMAND, id);
+}
+
+bool IsEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& start) {
+    return text.size() >= start.size() && strncasecmp(text.c_str(), start.c_str(), start.size()) == 0;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+const std::string& NotFound() {
+    static const std::string text = CUtilLib::UTF8toANSI("找不到畫面編號 ");
+    return text;
+}
+
+} // namespace
+
+// ---- screen-number box ----
+
+CComboBoxTR::CComboBoxTR(QToolBar* bar) : QComboBox(bar), m_pBar(bar) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!m_bOpening && text.size() > 3) OpenCode(zel::FromQString(text));
+    });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        const std::string text = zel::FromQString(itemText(index));
+        if (text.size() > 3) OpenCode(text.substr(0, 4));
+    });
+}
+
+bool CComboBoxTR::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && IsEnter(event) && lineEdit()->text().size() > 3) {
+        OpenCode(zel::FromQString(lineEdit()->text()));
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CComboBoxTR::InsertTop(const std::string& text) {
+    const QSignalBlocker quiet(this);
+    insertItem(0, zel::ToQString(text));
+    setCurrentIndex(-1);
+    clearEditText();
+}
+
+void CComboBoxTR::AddHistory(const ZelMenu* node) {
+    if (!node) return;
+    const std::string text = node->m_strTRCode + " " + node->m_strName;
+    const QSignalBlocker quiet(this);
+    for (int i = 0; i < count(); ++i)
+        if (StartsWithNoCase(zel::FromQString(itemText(i)), text)) {
+            removeItem(i);
+            break;
+        }
+    if (count() > kHistory - 1) removeItem(kHistory - 1);
+    InsertTop(text);
+}
+
+void CComboBoxTR::OpenCode(const std::string& code) {
+    if (!m_pMenu || m_bOpening) return;
+    m_bOpening = true;
+    if (ZelMenu* node = m_pMenu->GetMenuItemByCode(code)) {
+        if (node->m_bShow && m_pMenu->IsItemAllowed(node)) {
+            SendCommand(m_pBar, node->m_nID);
+            AddHistory(node);
+        } else {
+            clearEditText();
+            CPrompt::Show(NotFound() + code);
+        }
+        m_bOpening = false;
+        return;
+    }
+    // No menu node: a user's own group number, when a user tab group holds it.
+    IZelMainProc* proc = MainProcOf(m_pBar);
+    IZelMainFrame* frame = proc ? proc->GetMainFrame() : nullptr;
+    IZelTabGrp* groups = frame ? frame->GetUserTabGrp() : nullptr;
+    const int group = groups ? groups->FindTabGrp(code) : 0;
+    std::string text = code + " ";
+    if (group > 0) {
+        CWinMsg::Send(proc->GetHwnd(), UM_OPEN_SCREEN, 0, 0, code);
+        if (CZelTabGrpItem* item = groups->GetUserTabGrp(group)) text += item->m_strName;
+    } else {
+        CPrompt::Show(NotFound() + code);
+    }
+    InsertTop(text);
+    m_bOpening = false;
+}
+
+// ---- address box ----
+
+CComboBoxURL::CComboBoxURL(QToolBar* bar) : QComboBox(bar), m_pBar(bar) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_bBusy || index < 0) return;
+        const std::string text = zel::FromQString(itemText(index));
+        OpenText(text);
+        AddHistory(text);
+        setCurrentIndex(findText(zel::ToQString(text), Qt::MatchFixedString));
+    });
+}
+
+bool CComboBoxURL::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && IsEnter(event) && lineEdit()->text().size() > 4) {
+        const std::string text = zel::FromQString(lineEdit()->text());
+        OpenText(text);
+        AddHistory(text);
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CComboBoxURL::OpenText(const std::string& text) {
+    // The main window takes the address from the item; nothing is launched here.
+    if (!m_pItem) return;
+    m_pItem->m_strTRCode = text;
+    SendCommand(m_pBar, m_pItem->m_nID);
+}
+
+void CComboBoxURL::AddHistory(std::string text) {
+    text.erase(0,
+               text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+    if (text.empty()) return;
+    if (text.rfind("http://", 0) != 0 && static_cast<unsigned char>(text[0]) < 129) text = "http://" + text;
+    m_bBusy = true;
+    const QString entry = zel::ToQString(text);
+    const QString edit = currentText();
+    if (const int same = findText(entry, Qt::MatchFixedString); same >= 0)
+        removeItem(same);
+    else if (count() > kHistory - 1)
+        removeItem(kHistory - 1);
+    addItem(entry);
+    setEditText(edit);
+    m_bBusy = false;
+}
+
+// ---- code box ----
+
+CComboBoxCode::CComboBoxCode(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+}
+
+// ---- account box ----
+
+CComboBoxAccount::CComboBoxAccount(QToolBar* bar) : QComboBox(bar), m_pBar(bar) {
+    connect(this, &QComboBox::activated, this, [this] {
+        // The focus goes back to the main window.
+        if (QWidget* top = window()) top->setFocus();
+    });
+}
+
+std::string CComboBoxAccount::DisplayText(const std::string& key, const Record& r) {
+    const std::string branch = Trim(key.size() > 1 ? key.substr(1, 7) : std::string());
+    const std::string account = Trim(key.size() > 7 ? key.substr(key.size() - 7) : key);
+    return branch + "-" + account + " " + r.name + ": " + r.phone + " / " + r.cellPhone + "  " + r.name2 +
+           ": " + r.phone2 + " / " + r.cellPhone2;
+}
+
+void CComboBoxAccount::Fill() {
+    m_mapAccount.clear();
+    if (const CCodeMarket* market = CCodeTable::GetMarketData("account")) {
+        for (const auto& [code, fields] : *market) {
+            Record record{-1,
+                          fields.Get("Name"),
+                          fields.Get("Phone"),
+                          fields.Get("CellPhone"),
+                          fields.Get("Name2"),
+                          fields.Get("Phone2"),
+                          fields.Get("CellPhone2")};
+            m_mapAccount.emplace(code.substr(0, 15), record);
+        }
+    }
+    Relist();
+    setCurrentIndex(-1);
+}
+
+void CComboBoxAccount::Relist() {
+    const QSignalBlocker quiet(this);
+    clear();
+    for (auto& [key, record] : m_mapAccount) {
+        record.pos = count();
+        addItem(zel::ToQString(DisplayText(key, record)));
+    }
+}
+
+void CComboBoxAccount::Select(const std::string& key) {
+    const auto it = m_mapAccount.find(key);
+    setCurrentIndex(it == m_mapAccount.end() ? -1 : it->second.pos);
+}
+
+void CComboBoxAccount::Update(const std::vector<std::string>& fields) {
+    if (fields.size() != 6) return;
+    std::string selected;
+    for (const auto& [key, record] : m_mapAccount)
+        if (record.pos == currentIndex() && currentIndex() >= 0) selected = key;
+    const std::string& key = fields[0];
+    Record record{-1, {}, fields[1], fields[2], fields[3], fields[4], fields[5]};
+    if (const auto old = m_mapAccount.find(key); old != m_mapAccount.end()) record.name = old->second.name;
+    m_mapAccount[key] = record;
+    Relist();
+    if (!selected.empty()) Select(selected);
+}
