@@ -1,5 +1,7 @@
 #include "Main/UserRequests.h"
 
+#include "Main/ZelPlugInMng.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,17 @@ void CUserRequests::SendRealtimeKeys(const std::vector<std::string>& keys, bool 
     for (const std::string& entry : entries)
         body += entry;
     m_link.SendService("50000", body);
+}
+
+void CUserRequests::RegisterRealtime(CZelPlugInMng& plugIns, IZelPlugIn* plugIn, const std::vector<std::string>& keys,
+                                     bool on) {
+    SendRealtimeKeys(keys, on);
+    for (const std::string& key : keys) {
+        if (on)
+            plugIns.Register(key, plugIn);
+        else
+            plugIns.Unregister(key, plugIn);
+    }
 }
 
 void CUserRequests::UpdateRealtimeSubscriptions(const std::vector<std::string>& keys, bool on) {

@@ -22,6 +22,9 @@ public:
     virtual bool CountRealtime(const std::string& subscriptionKey, bool on) = 0;
 };
 
+class CZelPlugInMng;
+class IZelPlugIn;
+
 class CUserRequests {
 public:
     static constexpr int kMaxEntriesPerUpdate = 998;
@@ -33,6 +36,8 @@ public:
     bool AddAccount(int market, const std::string& brokerId, const std::string& account);
     // Service "50000".
     void SendRealtimeKeys(const std::vector<std::string>& keys, bool on);
+    // SendRealtimeKeys, then the plug-in is registered (on) or unregistered for every key.
+    void RegisterRealtime(CZelPlugInMng& plugIns, IZelPlugIn* plugIn, const std::vector<std::string>& keys, bool on);
     // Service "50002", at most 998 entries a message.
     void UpdateRealtimeSubscriptions(const std::vector<std::string>& keys, bool on);
     // Request "40009".

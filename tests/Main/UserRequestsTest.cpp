@@ -1,4 +1,5 @@
 #include "Main/UserRequests.h"
+#include "Main/ZelPlugInMng.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +108,29 @@ TEST_F(UserRequestsTest, LogoutNoticeAndScreenStatistics) {
     EXPECT_EQ(link.sent[1].code, "11020");
     EXPECT_EQ(link.sent[1].body, "");
     EXPECT_EQ(link.sent[2].body, "A123      001Quotes" + std::string(34, ' ') + "0001" + std::string(20, ' '));
+}
+
+namespace {
+class CountingPlugIn : public IZelPlugIn {
+public:
+    void Init(IZelMainFrame*, DestroyFunc) override {}
+    int Start() override { return 1; }
+    int Release() override { return 1; }
+    void OnEvent(const std::string& key, const uint8_t*, long) override { keys.push_back(key); }
+    std::vector<std::string> keys;
+};
+}  // namespace
+
+TEST_F(UserRequestsTest, RegisterRealtimeSubscribesThenRoutesTheKeysToThePlugIn) {
+    CZelPlugInMng plugIns;
+    CountingPlugIn plugIn;
+    requests.RegisterRealtime(plugIns, &plugIn, {"81,S1"}, true);
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].body.substr(0, 6), "Y001S1");
+    const uint8_t record[] = {1};
+    plugIns.Dispatch("81,S1", record, 1);
+    requests.RegisterRealtime(plugIns, &plugIn, {"81,S1"}, false);
+    plugIns.Dispatch("81,S1", record, 1);
+    EXPECT_EQ(plugIn.keys, std::vector<std::string>{"81,S1"});
+    EXPECT_EQ(link.sent.size(), 2u);
 }
