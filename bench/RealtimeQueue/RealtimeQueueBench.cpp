@@ -32,8 +32,12 @@ public:
     void SetMainWindow(IZelMainProc*) override {}
     RTPacket* GetRTPacket(const char*) override { return nullptr; }
     CRTPacketMap& GetRTPacketMap() override { return m_map; }
-    void ReceiveRealtimeData(const std::string&, const uint8_t* data, long) override { benchmark::DoNotOptimize(data); }
-    int ParseRealtimeData(const std::string&, const uint8_t*, long, std::vector<std::string>*) override { return 0; }
+    void ReceiveRealtimeData(const std::string&, const uint8_t* data, long) override {
+        benchmark::DoNotOptimize(data);
+    }
+    int ParseRealtimeData(const std::string&, const uint8_t*, long, std::vector<std::string>*) override {
+        return 0;
+    }
     void RegistRealtime(IZelForm*, RTPacket*) override {}
     void UnregistRealtime(IZelForm*, RTPacket*) override {}
     void OnTimer(unsigned) override {}
@@ -86,10 +90,10 @@ void BM_RealtimeQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_RealtimeQueue)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);  // the drain timer needs the thread's event dispatcher
+    QCoreApplication app(argc, argv); // the drain timer needs the thread's event dispatcher
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

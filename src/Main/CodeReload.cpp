@@ -22,7 +22,8 @@ CCodeReload::CCodeReload(IZelFormVersionKeeper* keeper, std::string codeFile)
 CCodeReload::~CCodeReload() = default;
 
 bool CCodeReload::IsPlainName(const std::string& name) {
-    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+           name.find("..") == std::string::npos;
 }
 
 std::vector<std::string> CCodeReload::GetFileList() const {
@@ -35,15 +36,13 @@ int CCodeReload::OnAnnouncement(const uint8_t* data, int length, const std::stri
     reader.Skip(65);
     auto size = reader.TakeNumber(4);
     const std::string text = size ? reader.Take(static_cast<int>(*size)) : std::string();
-    if (reader.Failed())
-        return -1;
+    if (reader.Failed()) return -1;
     std::vector<std::string> files;
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
         files.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
+        if (comma == std::string::npos) break;
         start = comma + 1;
     }
     {
@@ -59,10 +58,10 @@ int CCodeReload::OnAnnouncement(const uint8_t* data, int length, const std::stri
 int CCodeReload::Download(std::vector<std::string> files) {
     std::lock_guard<std::mutex> guard(m_reloadLock);
     // Names that could point outside the download folder never reach the version manager.
-    files.erase(std::remove_if(files.begin(), files.end(), [](const std::string& name) { return !IsPlainName(name); }),
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const std::string& name) { return !IsPlainName(name); }),
                 files.end());
-    if (files.empty() || m_pKeeper->DownloadFiles(&files) <= 0)
-        return DoneWithoutFiles;
+    if (files.empty() || m_pKeeper->DownloadFiles(&files) <= 0) return DoneWithoutFiles;
     return DoneWithFiles;
 }
 
@@ -85,8 +84,7 @@ void CCodeReload::Run() {
             QThread::msleep(10);
         }
         worker.join();
-        if (m_indicator == DoneWithFiles)
-            ReloadTables(files);
+        if (m_indicator == DoneWithFiles) ReloadTables(files);
     }
     if (m_broadcast) {
         m_broadcast("ZelCodeComboCtrl.RELOADCODE", "DMQQ_RWBR");
@@ -103,11 +101,11 @@ void CCodeReload::Run() {
 void CCodeReload::ReloadTables(const std::vector<std::string>& files) const {
     CZelCodeHistory::WriteHistory();
     for (const std::string& listed : files) {
-        if (!IsPlainName(listed) || listed.size() <= 3)
-            continue;
+        if (!IsPlainName(listed) || listed.size() <= 3) continue;
         std::string name = listed.substr(0, listed.size() - 3);
         if (name == "fmast.dat" || name == "omast.dat" || name == "ff_mast.dat")
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::toupper(c); });
         CCodeTable::LoadCodeTable(m_strCodeFile, name);
         if (name == "FMAST.DAT") {
             CCodeTable::MakeFuCmbFile();

@@ -15,11 +15,9 @@ std::string CFieldReader::Take(int width) {
 
 std::optional<long> CFieldReader::TakeNumber(int width) {
     std::string text = Take(width);
-    if (m_failed)
-        return std::nullopt;
+    if (m_failed) return std::nullopt;
     auto number = ParseNumber(text);
-    if (!number)
-        m_failed = true;
+    if (!number) m_failed = true;
     return number;
 }
 
@@ -37,8 +35,7 @@ CFieldReader CFieldReader::TakePart(long length) {
 
 std::string CFieldReader::Trim(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
@@ -47,7 +44,6 @@ std::optional<long> CFieldReader::ParseNumber(const std::string& text) {
     long value = 0;
     const char* end = trimmed.data() + trimmed.size();
     auto [ptr, ec] = std::from_chars(trimmed.data(), end, value);
-    if (trimmed.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
+    if (trimmed.empty() || ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }

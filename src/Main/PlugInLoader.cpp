@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
-CPlugInLoader::~CPlugInLoader() { ReleaseTray(); }
+CPlugInLoader::~CPlugInLoader() {
+    ReleaseTray();
+}
 
 bool CPlugInLoader::IsValidName(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -28,16 +30,16 @@ IZelPlugIn* CPlugInLoader::LoadPlugIn(const std::string& name, IZelMainProc* mai
         else
             qWarning("%s.dll can not find dll file (%s)", name.c_str(), loader->GetError().c_str());
     }
-    auto create = loader->IsLoaded() ? loader->Function<CreateZelPlugInFunc>(("Create" + name).c_str()) : nullptr;
-    auto destroy = loader->IsLoaded() ? loader->Function<IZelPlugIn::DestroyFunc>(("Destroy" + name).c_str()) : nullptr;
+    auto create =
+        loader->IsLoaded() ? loader->Function<CreateZelPlugInFunc>(("Create" + name).c_str()) : nullptr;
+    auto destroy =
+        loader->IsLoaded() ? loader->Function<IZelPlugIn::DestroyFunc>(("Destroy" + name).c_str()) : nullptr;
     if (!create) {
-        if (boxMissingLibrary || loader->IsLoaded())
-            CPrompt::Show(name + " : can not find create function.");
+        if (boxMissingLibrary || loader->IsLoaded()) CPrompt::Show(name + " : can not find create function.");
         return nullptr;
     }
     IZelPlugIn* plugIn = create(mainProc);
-    if (!plugIn)
-        return nullptr;
+    if (!plugIn) return nullptr;
     m_libraries.emplace_back(plugIn, std::move(loader));
     plugIn->Init(frame, destroy);
     plugIn->Start();
@@ -47,8 +49,7 @@ IZelPlugIn* CPlugInLoader::LoadPlugIn(const std::string& name, IZelMainProc* mai
 void CPlugInLoader::UnloadPlugIn(IZelPlugIn* plugIn, const std::string& name) {
     auto found = std::find_if(m_libraries.begin(), m_libraries.end(),
                               [plugIn](const auto& entry) { return entry.first == plugIn; });
-    if (!plugIn || found == m_libraries.end() || !IsValidName(name))
-        return;
+    if (!plugIn || found == m_libraries.end() || !IsValidName(name)) return;
     if (auto destroy = found->second->Function<IZelPlugIn::DestroyFunc>(("Destroy" + name).c_str()))
         destroy(plugIn);
     m_libraries.erase(found);
@@ -61,4 +62,6 @@ IBrelIntr* CPlugInLoader::GetTray() {
     return m_tray.Get();
 }
 
-void CPlugInLoader::ReleaseTray() { m_tray.Release(); }
+void CPlugInLoader::ReleaseTray() {
+    m_tray.Release();
+}

@@ -49,7 +49,7 @@ public:
 
 struct RealtimeTargets {
     IRealtimeRecordHandler* frame = nullptr;
-    IZelRealtime* registry = nullptr;  // the form main frame's registry
+    IZelRealtime* registry = nullptr; // the form main frame's registry
     IRealtimeStatus* status = nullptr;
     CZelPlugInMng* plugIns = nullptr;
 };

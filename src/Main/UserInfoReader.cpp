@@ -33,30 +33,28 @@ std::vector<Width> LoginLayout(bool userType50) {
     std::vector<Width> layout{{F::FirstKey, 16, true}, {F::SecondKey, 2, false}, {F::PersonID, 10, true},
                               {F::Market, 1, false},   {F::BrokerID, 7, false},  {F::AccntNum, 7, false},
                               {F::AccntName, 40, true}};
-    if (!userType50)
-        layout.push_back({F::BankAccnt, 16, false});
+    if (!userType50) layout.push_back({F::BankAccnt, 16, false});
     layout.insert(layout.end(), {{F::TSE, 1, false}, {F::OTC, 1, false}, {F::Credit, 1, false}});
-    if (!userType50)
-        layout.insert(layout.end(), {{F::FlagA, 1, false}, {F::FlagB, 1, false}});
+    if (!userType50) layout.insert(layout.end(), {{F::FlagA, 1, false}, {F::FlagB, 1, false}});
     layout.push_back({F::DayTrade, 1, false});
     return layout;
 }
 
 const std::vector<Width>& Kind2Layout() {
     static const std::vector<Width> layout{
-        {F::FirstKey, 16, false}, {F::SecondKey, 2, false}, {F::PersonID, 10, true}, {F::Market, 1, false},
-        {F::BrokerID, 7, false},  {F::AccntNum, 7, false},  {F::AccntName, 40, true}, {F::BankAccnt, 16, false},
-        {F::TSE, 1, false},       {F::OTC, 1, false},       {F::Credit, 1, false},    {F::DayTrade, 1, false}};
+        {F::FirstKey, 16, false}, {F::SecondKey, 2, false},  {F::PersonID, 10, true},
+        {F::Market, 1, false},    {F::BrokerID, 7, false},   {F::AccntNum, 7, false},
+        {F::AccntName, 40, true}, {F::BankAccnt, 16, false}, {F::TSE, 1, false},
+        {F::OTC, 1, false},       {F::Credit, 1, false},     {F::DayTrade, 1, false}};
     return layout;
 }
 
 std::vector<Width> ReplyLayout(bool kind1) {
-    std::vector<Width> layout{{F::FirstKey, 16, true}, {F::SecondKey, 2, false}, {F::PersonID, 10, false},
-                              {F::Market, 1, false},   {F::BrokerID, 7, false},  {F::AccntNum, 7, false},
+    std::vector<Width> layout{{F::FirstKey, 16, true},  {F::SecondKey, 2, false},  {F::PersonID, 10, false},
+                              {F::Market, 1, false},    {F::BrokerID, 7, false},   {F::AccntNum, 7, false},
                               {F::AccntName, 40, true}, {F::BankAccnt, 16, false}, {F::TSE, 1, false},
-                              {F::OTC, 1, false},      {F::Credit, 1, false}};
-    if (kind1)
-        layout.insert(layout.end(), {{F::FlagA, 1, false}, {F::FlagB, 1, false}});
+                              {F::OTC, 1, false},       {F::Credit, 1, false}};
+    if (kind1) layout.insert(layout.end(), {{F::FlagA, 1, false}, {F::FlagB, 1, false}});
     return layout;
 }
 
@@ -67,34 +65,27 @@ uint32_t ReadHex(const std::string& text) {
 
 // A list part: its length text, then (when above 0) a count and that many records, all inside
 // the part. An empty part reads nothing.
-template <class ReadOne>
-bool ReadListPart(CFieldReader& reader, int lengthWidth, ReadOne readOne) {
+template <class ReadOne> bool ReadListPart(CFieldReader& reader, int lengthWidth, ReadOne readOne) {
     auto length = reader.TakeNumber(lengthWidth);
-    if (!length)
-        return false;
-    if (*length <= 0)
-        return true;
+    if (!length) return false;
+    if (*length <= 0) return true;
     CFieldReader part = reader.TakePart(*length);
     auto count = part.TakeNumber(4);
-    if (!count)
-        return false;
+    if (!count) return false;
     for (long i = 0; i < *count; ++i) {
         readOne(part);
-        if (part.Failed())
-            return false;
+        if (part.Failed()) return false;
     }
     return true;
 }
-}  // namespace
+} // namespace
 
 int CUserInfoReader::ReadUserType(const std::string& path) {
     CXMLParser parser;
-    if (!parser.OpenNoPrefer(path, false))
-        return -1;
+    if (!parser.OpenNoPrefer(path, false)) return -1;
     int code = 0;
     for (const CXMLNode& node : parser.GetRoot().GetChildElements()) {
-        if (node.GetName() == "NODE")
-            code = std::atoi(node.GetAttr("VALUE").c_str());
+        if (node.GetName() == "NODE") code = std::atoi(node.GetAttr("VALUE").c_str());
     }
     return code;
 }
@@ -113,11 +104,9 @@ void CUserInfoReader::CheckConsentFile() {
 }
 
 bool CUserInfoReader::ReadLoginBlock(ZelUserInfo& user, const uint8_t* data, int length, int editionCode) {
-    if (user.m_bLoaded != 0)
-        return false;
+    if (user.m_bLoaded != 0) return false;
     CheckConsentFile();
-    if (length < kLoginBlockSize)
-        return false;
+    if (length < kLoginBlockSize) return false;
 
     ZelUserInfo read;
     CFieldReader reader(data, length);
@@ -149,12 +138,10 @@ bool CUserInfoReader::ReadLoginBlock(ZelUserInfo& user, const uint8_t* data, int
         return false;
     }
     read.m_nUserType = userType;
-    if (read.m_nUserType == 10 || read.m_nLoginKind == 2)
-        read.m_nUserType = editionCode;
+    if (read.m_nUserType == 10 || read.m_nLoginKind == 2) read.m_nUserType = editionCode;
 
     if (read.m_nLoginKind == 2) {
-        if (!ReadKind2List(read, reader))
-            return false;
+        if (!ReadKind2List(read, reader)) return false;
         read.m_strCAFlag = "N";
     } else if (!ReadKind1Lists(read, reader)) {
         return false;
@@ -168,8 +155,7 @@ bool CUserInfoReader::ReadKind1Lists(ZelUserInfo& user, CFieldReader& reader) co
     const std::vector<Width> layout = LoginLayout(user.m_nUserType == 50);
     if (!ReadListPart(reader, 6, [&](CFieldReader& part) {
             ZelAccInfo info = ReadRecord(part, layout);
-            if (!part.Failed())
-                user.m_arrAccInfo.push_back(std::move(info));
+            if (!part.Failed()) user.m_arrAccInfo.push_back(std::move(info));
         }))
         return false;
     return ReadListPart(reader, 4, [&](CFieldReader& part) {
@@ -185,22 +171,19 @@ bool CUserInfoReader::ReadKind2List(ZelUserInfo& user, CFieldReader& reader) con
     std::vector<ZelAccInfo> held;
     if (!ReadListPart(reader, 6, [&](CFieldReader& part) {
             ZelAccInfo info = ReadRecord(part, Kind2Layout());
-            if (!part.Failed())
-                held.push_back(std::move(info));
+            if (!part.Failed()) held.push_back(std::move(info));
         }))
         return false;
     // Grouped by the first key, groups in ascending byte order, records in arrival order.
     std::vector<std::string> keys;
     for (const ZelAccInfo& info : held) {
         const std::string& key = info[F::FirstKey];
-        if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end())
-            keys.push_back(key);
+        if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end());
     for (const std::string& key : keys) {
         for (const ZelAccInfo& info : held) {
-            if (info[F::FirstKey] == key)
-                user.m_arrAccInfo.push_back(info);
+            if (info[F::FirstKey] == key) user.m_arrAccInfo.push_back(info);
         }
     }
     AppendMarketAccounts(user);
@@ -211,18 +194,24 @@ bool CUserInfoReader::ReadKind2List(ZelUserInfo& user, CFieldReader& reader) con
 // stock account and wrapping round.
 void CUserInfoReader::AppendMarketAccounts(ZelUserInfo& user) {
     const CCodeMarket* market = CCodeTable::GetMarketData("account");
-    if (!market)
-        return;
+    if (!market) return;
     std::vector<std::string> codes;
     for (const auto& entry : *market)
         codes.push_back(entry.first);
     std::sort(codes.begin(), codes.end());
-    static const std::pair<F, const char*> names[] = {
-        {F::PersonID, "PersonID"}, {F::Market, "Market"},   {F::BrokerID, "BrokerID"},
-        {F::AccntNum, "AccntNum"}, {F::AccntName, "AccntName"}, {F::BankAccnt, "BankAccnt"},
-        {F::TSE, "TSE"},           {F::OTC, "OTC"},         {F::Credit, "Credit"},
-        {F::DayTrade, "DayTrade"}, {F::AccntNum_S, "AccntNum_S"}, {F::Age, "Age"},
-        {F::Aging, "Aging"}};
+    static const std::pair<F, const char*> names[] = {{F::PersonID, "PersonID"},
+                                                      {F::Market, "Market"},
+                                                      {F::BrokerID, "BrokerID"},
+                                                      {F::AccntNum, "AccntNum"},
+                                                      {F::AccntName, "AccntName"},
+                                                      {F::BankAccnt, "BankAccnt"},
+                                                      {F::TSE, "TSE"},
+                                                      {F::OTC, "OTC"},
+                                                      {F::Credit, "Credit"},
+                                                      {F::DayTrade, "DayTrade"},
+                                                      {F::AccntNum_S, "AccntNum_S"},
+                                                      {F::Age, "Age"},
+                                                      {F::Aging, "Aging"}};
     std::vector<ZelAccInfo> records;
     for (const std::string& code : codes) {
         ZelAccInfo info;
@@ -234,8 +223,7 @@ void CUserInfoReader::AppendMarketAccounts(ZelUserInfo& user) {
     }
     auto start = std::find_if(records.begin(), records.end(),
                               [](const ZelAccInfo& info) { return info[F::Market] == "S"; });
-    if (start == records.end())
-        start = records.begin();
+    if (start == records.end()) start = records.begin();
     std::rotate(records.begin(), start, records.end());
     user.m_arrAccInfo.insert(user.m_arrAccInfo.end(), records.begin(), records.end());
 }
@@ -250,18 +238,18 @@ void CUserInfoReader::ReadAccountList(ZelUserInfo& user, const uint8_t* data, in
         auto count = reader.TakeNumber(4);
         for (long i = 0; count && i < *count; ++i) {
             ZelAccInfo info = ReadRecord(reader, layout);
-            if (reader.Failed())
-                break;
+            if (reader.Failed()) break;
             user.m_arrAccInfo.push_back(std::move(info));
         }
     } else if (code != 0 && code != 20000) {
-        CPrompt::Show(message, "\xbf\xf9\xbb\x7e", zel::MB_ICONERROR);  // "錯誤"
+        CPrompt::Show(message, "\xbf\xf9\xbb\x7e", zel::MB_ICONERROR); // "錯誤"
     } else {
         // Drop the accounts repeated further on; the others lose their list keys.
         auto& accounts = user.m_arrAccInfo;
         for (size_t i = accounts.size(); i-- > 0;) {
-            const bool repeated = std::any_of(accounts.begin() + static_cast<long>(i) + 1, accounts.end(),
-                                              [&](const ZelAccInfo& later) { return later.Key() == accounts[i].Key(); });
+            const bool repeated =
+                std::any_of(accounts.begin() + static_cast<long>(i) + 1, accounts.end(),
+                            [&](const ZelAccInfo& later) { return later.Key() == accounts[i].Key(); });
             if (repeated) {
                 accounts.erase(accounts.begin() + static_cast<long>(i));
             } else {
@@ -279,15 +267,15 @@ void CUserInfoReader::ReadAccountList(ZelUserInfo& user, const uint8_t* data, in
         const std::vector<Width> layout = ReplyLayout(false);
         for (long i = 0; i < count; ++i) {
             ZelAccInfo info = ReadRecord(reader, layout);
-            if (reader.Failed())
-                break;
+            if (reader.Failed()) break;
             accounts.push_back(std::move(info));
         }
     }
     user.m_bLoaded = 1;
 }
 
-std::vector<ZelAccInfo> CUserInfoReader::ReadAddedAccounts(ZelUserInfo& user, const uint8_t* data, int length) {
+std::vector<ZelAccInfo> CUserInfoReader::ReadAddedAccounts(ZelUserInfo& user, const uint8_t* data,
+                                                           int length) {
     std::vector<ZelAccInfo> added;
     CFieldReader reader(data, length);
     reader.Skip(kReplyHeaderSize);
@@ -300,8 +288,7 @@ std::vector<ZelAccInfo> CUserInfoReader::ReadAddedAccounts(ZelUserInfo& user, co
         info[F::PersonID] = reader.TakeTrimmed(10);
         info[F::AccntName] = reader.TakeTrimmed(40);
         const std::string tail = reader.Take(4);
-        if (reader.Failed())
-            break;
+        if (reader.Failed()) break;
         info[F::Age] = tail.substr(0, 3);
         info[F::Aging] = tail.substr(3, 1);
         user.m_arrAccInfo.push_back(info);

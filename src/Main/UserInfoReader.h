@@ -24,7 +24,8 @@ public:
     // editionCode replaces the user-type code for user-type 10 and for user kind 2.
     bool ReadLoginBlock(ZelUserInfo& user, const uint8_t* data, int length, int editionCode);
     // An account-list reply; code and message are the reply's result. Sets the loaded flag.
-    void ReadAccountList(ZelUserInfo& user, const uint8_t* data, int length, int code, const std::string& message);
+    void ReadAccountList(ZelUserInfo& user, const uint8_t* data, int length, int code,
+                         const std::string& message);
     // The reply to an added account: the accounts appended, in order.
     std::vector<ZelAccInfo> ReadAddedAccounts(ZelUserInfo& user, const uint8_t* data, int length);
 

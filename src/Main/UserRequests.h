@@ -37,7 +37,8 @@ public:
     // Service "50000".
     void SendRealtimeKeys(const std::vector<std::string>& keys, bool on);
     // SendRealtimeKeys, then the plug-in is registered (on) or unregistered for every key.
-    void RegisterRealtime(CZelPlugInMng& plugIns, IZelPlugIn* plugIn, const std::vector<std::string>& keys, bool on);
+    void RegisterRealtime(CZelPlugInMng& plugIns, IZelPlugIn* plugIn, const std::vector<std::string>& keys,
+                          bool on);
     // Service "50002", at most 998 entries a message.
     void UpdateRealtimeSubscriptions(const std::vector<std::string>& keys, bool on);
     // Request "40009".

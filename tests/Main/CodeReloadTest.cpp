@@ -1,5 +1,5 @@
-#include "IZelFormVersionKeeper.h"
 #include "Main/CodeReload.h"
+#include "IZelFormVersionKeeper.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCode/CodeTable.h"
@@ -23,8 +23,7 @@ public:
     int DownloadFiles(std::vector<std::string>* files) override {
         calls.push_back(*files);
         threads.push_back(std::this_thread::get_id());
-        if (onDownload)
-            onDownload();
+        if (onDownload) onDownload();
         return result;
     }
     std::vector<std::vector<std::string>> calls;
@@ -46,15 +45,15 @@ char* argv[] = {arg0, nullptr};
 class CodeReloadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
     // An installation whose code description lists one stock file.
     CodeReloadTest() {
         root.Write("Bin/.keep", "");
-        root.Write("Data/ZelCode.xml", "<?xml version=\"1.0\"?><CODETABLE><CODE FILENAME='Code/StockCode.txt' "
-                                       "TYPE='FIXED'><KEY START='0' SIZE='4'>stock</KEY><FIELD START='0' "
-                                       "SIZE='4'>Code</FIELD><FIELD START='4' SIZE='4'>Name</FIELD></CODE></CODETABLE>");
+        root.Write("Data/ZelCode.xml",
+                   "<?xml version=\"1.0\"?><CODETABLE><CODE FILENAME='Code/StockCode.txt' "
+                   "TYPE='FIXED'><KEY START='0' SIZE='4'>stock</KEY><FIELD START='0' "
+                   "SIZE='4'>Code</FIELD><FIELD START='4' SIZE='4'>Name</FIELD></CODE></CODETABLE>");
         root.Write("Data/Code/StockCode.txt", "1101OLD1\r\n");
         CEnvMgr::Reset((root.path() / "Bin" / "ZelMain").string());
         reload.SetBroadcast([this](const std::string& name, const std::string& value) {
@@ -63,7 +62,8 @@ protected:
     }
     int Announce(const std::string& list, const std::string& user) {
         const std::string record = Announcement(list);
-        return reload.OnAnnouncement(reinterpret_cast<const uint8_t*>(record.data()), static_cast<int>(record.size()), user);
+        return reload.OnAnnouncement(reinterpret_cast<const uint8_t*>(record.data()),
+                                     static_cast<int>(record.size()), user);
     }
 
     ~CodeReloadTest() override {
@@ -79,7 +79,7 @@ protected:
     const std::vector<std::string> reloadMessages{"ZelCodeComboCtrl.RELOADCODE=DMQQ_RWBR",
                                                   "ZelFuOptComboCtrl.RELOADCODE=DMQQ_RWBR"};
 };
-}  // namespace
+} // namespace
 
 TEST_F(CodeReloadTest, AnnouncementListsFilesAndDelaysByTheUserIdsLastDigit) {
     EXPECT_EQ(Announce("StockCode.txt.gz,,fmast.dat.gz", "A123457"), 8000);
@@ -113,7 +113,8 @@ TEST_F(CodeReloadTest, ASecondTickDuringTheWaitRunsAfterIt) {
     Announce("StockCode.txt.gz", "1");
     keeper.onDownload = [this] {
         if (keeper.calls.size() == 1)
-            QMetaObject::invokeMethod(&reload.Timer(), [this] { reload.Run(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &reload.Timer(), [this] { reload.Run(); }, Qt::QueuedConnection);
     };
     reload.Run();
     EXPECT_EQ(keeper.calls.size(), 1u);

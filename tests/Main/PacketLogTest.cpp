@@ -28,8 +28,10 @@ mode_t Mode(const std::filesystem::path& path) {
     return st.st_mode & 0777;
 }
 
-const uint8_t* Bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
-}  // namespace
+const uint8_t* Bytes(const std::string& text) {
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
+} // namespace
 
 TEST(PacketLogTest, RequestDumpsKeepTheLastOfATrForTheUserOnly) {
     TempDir dir;
@@ -57,7 +59,8 @@ TEST(PacketLogTest, DumpNamesAndTheSwitch) {
     const struct {
         std::string tr;
         const char* name;
-    } cases[] = {{"20001", "20001"}, {"AB12cd", "AB12cd"}, {"../x", "invalid"}, {"", "invalid"}, {"a.b", "invalid"}};
+    } cases[] = {
+        {"20001", "20001"}, {"AB12cd", "AB12cd"}, {"../x", "invalid"}, {"", "invalid"}, {"a.b", "invalid"}};
     for (const auto& c : cases) {
         const std::string buffer = Buffer(c.tr, "");
         EXPECT_EQ(CPacketLog::TrName(Bytes(buffer), static_cast<int>(buffer.size())), c.name) << c.tr;

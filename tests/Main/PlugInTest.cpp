@@ -21,7 +21,7 @@ private:
     std::vector<std::string>& m_log;
     std::string m_name;
 };
-}  // namespace
+} // namespace
 
 TEST(PlugInMngTest, RegistrationOrderDuplicatesAndUnregistering) {
     std::vector<std::string> log;
@@ -37,7 +37,7 @@ TEST(PlugInMngTest, RegistrationOrderDuplicatesAndUnregistering) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:2330:xy", "b:2330:xy"}));
 
     log.clear();
-    mng.Unregister("2317", &a);  // not in that list: nothing changes
+    mng.Unregister("2317", &a); // not in that list: nothing changes
     mng.Unregister("2330", &a);
     mng.Dispatch("2330", data, 1);
     mng.Dispatch("2317", data, 1);
@@ -52,7 +52,8 @@ protected:
         m_handle = dlopen(MAIN_TEST_PLUGIN_DIR "/libMainTestPlugIn.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_handle, nullptr);
         live = reinterpret_cast<int (*)()>(dlsym(m_handle, "MainTestPlugInLive"));
-        state = reinterpret_cast<int (*)(IZelPlugIn*, IZelMainFrame**)>(dlsym(m_handle, "MainTestPlugInState"));
+        state =
+            reinterpret_cast<int (*)(IZelPlugIn*, IZelMainFrame**)>(dlsym(m_handle, "MainTestPlugInState"));
         ASSERT_TRUE(live && state);
     }
     void TearDown() override { dlclose(m_handle); }
@@ -63,15 +64,15 @@ protected:
     PromptRecorder prompts;
     CPlugInLoader loader{MAIN_TEST_PLUGIN_DIR};
 };
-}  // namespace
+} // namespace
 
 TEST_F(PlugInLoaderTest, LoadsInitialisesStartsAndUnloadsByName) {
     const int before = live();
     IZelPlugIn* first = loader.LoadPlugIn("MainTestPlugIn", nullptr, nullptr);
     ASSERT_NE(first, nullptr);
     IZelMainFrame* frame = reinterpret_cast<IZelMainFrame*>(1);
-    EXPECT_EQ(state(first, &frame), 1);  // started, with the library's Destroy function
-    EXPECT_EQ(frame, nullptr);           // loaded before the form main frame exists
+    EXPECT_EQ(state(first, &frame), 1); // started, with the library's Destroy function
+    EXPECT_EQ(frame, nullptr);          // loaded before the form main frame exists
     // A menu item activated twice: two instances.
     auto* formFrame = reinterpret_cast<IZelMainFrame*>(0x1000);
     IZelPlugIn* second = loader.LoadPlugIn("MainTestPlugIn", nullptr, formFrame);

@@ -1,5 +1,5 @@
-#include "IZelRealtime.h"
 #include "Main/RealtimeQueue.h"
+#include "IZelRealtime.h"
 #include "Main/ZelPlugInMng.h"
 #include "RequestResult.h"
 
@@ -22,13 +22,13 @@ public:
     RTPacket* GetRTPacket(const char*) override { return nullptr; }
     CRTPacketMap& GetRTPacketMap() override { return m_map; }
     void ReceiveRealtimeData(const std::string& type, const uint8_t* data, long length) override {
-        m_log.lines.push_back("receive " + type + " " + std::string(reinterpret_cast<const char*>(data), length));
+        m_log.lines.push_back("receive " + type + " " +
+                              std::string(reinterpret_cast<const char*>(data), length));
     }
     int ParseRealtimeData(const std::string& type, const uint8_t* data, long length,
                           std::vector<std::string>* keys) override {
         m_log.lines.push_back("parse " + type);
-        if (type != "21")
-            return 0;
+        if (type != "21") return 0;
         keys->push_back(std::string(reinterpret_cast<const char*>(data), 2));
         keys->push_back("B");
         (void)length;
@@ -38,7 +38,9 @@ public:
     void UnregistRealtime(IZelForm*, RTPacket*) override {}
     void OnTimer(unsigned id) override { m_log.lines.push_back("timer " + std::to_string(id)); }
     void GetServerTypes(std::map<int32_t, int32_t>&) override {}
-    void SetRealtimeCnt(unsigned long count) override { m_log.lines.push_back("cnt " + std::to_string(count)); }
+    void SetRealtimeCnt(unsigned long count) override {
+        m_log.lines.push_back("cnt " + std::to_string(count));
+    }
 
 private:
     CallLog& m_log;
@@ -87,11 +89,11 @@ protected:
         plugIns.Register("B", &plugInA);
     }
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
     bool Enqueue(int32_t id, const std::string& payload) {
-        return queue.Enqueue(id, reinterpret_cast<const uint8_t*>(payload.data()), static_cast<int32_t>(payload.size()));
+        return queue.Enqueue(id, reinterpret_cast<const uint8_t*>(payload.data()),
+                             static_cast<int32_t>(payload.size()));
     }
 
     CallLog log;
@@ -102,9 +104,11 @@ protected:
     CZelPlugInMng plugIns;
     CRealtimeQueue queue{types, {&frame, &registry, &frame, &plugIns}};
 };
-}  // namespace
+} // namespace
 
-std::string Record(const std::string& key, char fill) { return key + std::string(116, fill); }
+std::string Record(const std::string& key, char fill) {
+    return key + std::string(116, fill);
+}
 
 TEST_F(RealtimeQueueTest, SplitsRecordsAndHandsEachOnInOrderThenNotifiesOnce) {
     ASSERT_TRUE(Enqueue(21, "XX03" + Record("K1", 'a') + Record("K2", 'b') + Record("K1", 'c')));
@@ -118,7 +122,7 @@ TEST_F(RealtimeQueueTest, SplitsRecordsAndHandsEachOnInOrderThenNotifiesOnce) {
         expected.push_back("receive 21 " + Record(key, fill[i]));
         expected.push_back("status 21 118");
         expected.push_back("parse 21");
-        if (key == "K1")  // only the first key reaches the plug-ins; "B" never does
+        if (key == "K1") // only the first key reaches the plug-ins; "B" never does
             expected.push_back("plugin A K1 118");
     }
     expected.push_back("timer 200");
@@ -127,12 +131,15 @@ TEST_F(RealtimeQueueTest, SplitsRecordsAndHandsEachOnInOrderThenNotifiesOnce) {
 
 TEST_F(RealtimeQueueTest, CountsThatGiveNothing) {
     // The integer quotient: 2 records of 5 bytes from 11 bytes, the last byte ignored.
-    ASSERT_TRUE(Enqueue(77, "..02" "K1aaa" "K2bbb" "z"));
+    ASSERT_TRUE(Enqueue(77, "..02"
+                            "K1aaa"
+                            "K2bbb"
+                            "z"));
     queue.Drain();
     EXPECT_EQ(log.lines[0], "frame 77 5");
     EXPECT_EQ(log.lines[2], "receive 77 K1aaa");
-    for (const std::string payload : {"..00" + Record("K1", 'a'), "..x1" + Record("K1", 'a'), std::string("..1"),
-                                      std::string("")}) {
+    for (const std::string payload :
+         {"..00" + Record("K1", 'a'), "..x1" + Record("K1", 'a'), std::string("..1"), std::string("")}) {
         log.lines.clear();
         ASSERT_TRUE(Enqueue(21, payload));
         EXPECT_EQ(queue.Drain(), 1);
@@ -170,8 +177,7 @@ TEST_F(RealtimeQueueTest, TimerArmsAtArrivalReArmsAfterADrainAndStopsWhenEmpty) 
     EXPECT_EQ(drains, (std::vector<std::string>{"7", "stopped"}));
     std::vector<std::string> received;
     for (const std::string& line : log.lines)
-        if (line.rfind("receive", 0) == 0)
-            received.push_back(line.substr(11, 2));
+        if (line.rfind("receive", 0) == 0) received.push_back(line.substr(11, 2));
     EXPECT_EQ(received, (std::vector<std::string>{"K1", "K2", "K3"}));
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "timer 200"), 3);
 }

@@ -28,16 +28,23 @@ public:
     DestroyFunc m_destroy = nullptr;
     int m_started = 0;
 };
-}  // namespace
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) IZelPlugIn* CreateMainTestPlugIn(IZelMainProc* proc) {
     return new CTestPlugIn(proc);
 }
-extern "C" __attribute__((visibility("default"))) void DestroyMainTestPlugIn(IZelPlugIn* plugIn) { delete plugIn; }
+extern "C" __attribute__((visibility("default"))) void DestroyMainTestPlugIn(IZelPlugIn* plugIn) {
+    delete plugIn;
+}
 // What the tests read back: live and created instances, and the last one's Init and Start.
-extern "C" __attribute__((visibility("default"))) int MainTestPlugInLive() { return g_live; }
-extern "C" __attribute__((visibility("default"))) int MainTestPlugInCreated() { return g_created; }
-extern "C" __attribute__((visibility("default"))) int MainTestPlugInState(IZelPlugIn* plugIn, IZelMainFrame** frame) {
+extern "C" __attribute__((visibility("default"))) int MainTestPlugInLive() {
+    return g_live;
+}
+extern "C" __attribute__((visibility("default"))) int MainTestPlugInCreated() {
+    return g_created;
+}
+extern "C" __attribute__((visibility("default"))) int MainTestPlugInState(IZelPlugIn* plugIn,
+                                                                          IZelMainFrame** frame) {
     auto* test = static_cast<CTestPlugIn*>(plugIn);
     *frame = test->m_frame;
     return test->m_started && test->m_destroy == &DestroyMainTestPlugIn;

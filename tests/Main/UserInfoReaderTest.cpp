@@ -1,9 +1,9 @@
-#include "LoginBlock.h"
 #include "Main/UserInfoReader.h"
+#include "LoginBlock.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
-#include "ZelCode/CodeTable.h"
 #include "ZelCode/CodeFields.h"
+#include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,10 @@ protected:
         CEnvMgr::Reset();
     }
     void SetUserType(int code) {
-        root.Write("Data/ZelUserType.xml", "<?xml version=\"1.0\"?><ZELUSERTYPE><NODE NAME=\"A\" VALUE=\"3\"/>"
-                                     "<NODE NAME=\"USERTYPE\" VALUE=\"" + std::to_string(code) + "\"/></ZELUSERTYPE>");
+        root.Write("Data/ZelUserType.xml",
+                   "<?xml version=\"1.0\"?><ZELUSERTYPE><NODE NAME=\"A\" VALUE=\"3\"/>"
+                   "<NODE NAME=\"USERTYPE\" VALUE=\"" +
+                       std::to_string(code) + "\"/></ZELUSERTYPE>");
     }
     bool Read(const std::string& block, int edition = 12) {
         return reader.ReadLoginBlock(user, reinterpret_cast<const uint8_t*>(block.data()),
@@ -45,12 +47,13 @@ protected:
     ZelUserInfo user;
     PromptRecorder prompts;
 };
-}  // namespace
+} // namespace
 
 TEST_F(LoginBlockTest, Kind1ReadsFieldsAccountsAndFirstCertificateOfAnOwner) {
-    const std::string block = Fixed("A12345", '1', "40000001") +
-                              List(6, Kind1Account("K1", "P1", "0000001") + Kind1Account("K2", "P2", "0000002"), 2) +
-                              List(4, CertEntry("P1", 'Y') + CertEntry("P1", 'N') + CertEntry("P2", 'N'), 3);
+    const std::string block =
+        Fixed("A12345", '1', "40000001") +
+        List(6, Kind1Account("K1", "P1", "0000001") + Kind1Account("K2", "P2", "0000002"), 2) +
+        List(4, CertEntry("P1", 'Y') + CertEntry("P1", 'N') + CertEntry("P2", 'N'), 3);
     ASSERT_TRUE(Read(block));
     EXPECT_TRUE(prompts.prompts.empty());
     EXPECT_EQ(user.m_bLoaded, 1);
@@ -108,7 +111,7 @@ TEST_F(LoginBlockTest, Kind2GroupsByFirstKeyAndAppendsMarketAccountsFromTheFirst
     const std::string list = Kind2Account("B", "P1", "0000001") + Kind2Account("A", "P2", "0000002") +
                              Kind2Account("B", "P3", "0000003") + Kind2Account("A", "P4", "0000004");
     ASSERT_TRUE(Read(Fixed("U", '2') + List(6, list, 4), 13));
-    EXPECT_EQ(user.m_nUserType, 13);  // the edition code
+    EXPECT_EQ(user.m_nUserType, 13); // the edition code
     EXPECT_EQ(user.m_strCAFlag, "N");
     std::vector<std::string> owners;
     for (const ZelAccInfo& info : user.m_arrAccInfo)
@@ -127,9 +130,12 @@ TEST_F(LoginBlockTest, RefusesShortOrOverrunningBlocksWhole) {
         {"under 155 bytes", fixed.substr(0, 154)},
         {"no list lengths", fixed},
         {"list length past the end", fixed + Num(500, 6) + "0001" + account + List(4, "", 0)},
-        {"count past the list", fixed + Num(4 + static_cast<long>(account.size()), 6) + "0002" + account + List(4, "", 0)},
-        {"count not a number", fixed + Num(4 + static_cast<long>(account.size()), 6) + "00x1" + account + List(4, "", 0)},
-        {"certificate cut short", fixed + List(6, account, 1) + Num(70, 4) + "0001" + CertEntry("P", 'Y').substr(0, 20)},
+        {"count past the list",
+         fixed + Num(4 + static_cast<long>(account.size()), 6) + "0002" + account + List(4, "", 0)},
+        {"count not a number",
+         fixed + Num(4 + static_cast<long>(account.size()), 6) + "00x1" + account + List(4, "", 0)},
+        {"certificate cut short",
+         fixed + List(6, account, 1) + Num(70, 4) + "0001" + CertEntry("P", 'Y').substr(0, 20)},
     };
     for (const Case& c : cases) {
         ZelUserInfo fresh;
@@ -163,10 +169,11 @@ TEST(AccountReplyTest, Kind1ReplaceAndKind2MergeAndError) {
     user.m_nLoginKind = 1;
     user.m_arrAccInfo.resize(3);
     const std::string header(24, 'h');
-    const std::string rec1 = Pad("K", 16) + "01" + Pad("P9", 10) + "S" + "1234567" + "0000009" + Pad("N", 40) +
-                             Pad("B", 16) + "YNYAB";
+    const std::string rec1 = Pad("K", 16) + "01" + Pad("P9", 10) + "S" + "1234567" + "0000009" +
+                             Pad("N", 40) + Pad("B", 16) + "YNYAB";
     std::string reply = header + "0001" + rec1;
-    reader.ReadAccountList(user, reinterpret_cast<const uint8_t*>(reply.data()), static_cast<int>(reply.size()), 0, {});
+    reader.ReadAccountList(user, reinterpret_cast<const uint8_t*>(reply.data()),
+                           static_cast<int>(reply.size()), 0, {});
     ASSERT_EQ(user.m_arrAccInfo.size(), 1u);
     EXPECT_EQ(user.m_arrAccInfo[0][F::PersonID], Pad("P9", 10));
     EXPECT_EQ(user.m_arrAccInfo[0][F::FlagB], "B");
@@ -175,7 +182,8 @@ TEST(AccountReplyTest, Kind1ReplaceAndKind2MergeAndError) {
     // Kind 2: an error keeps the accounts; success drops repeats and appends the reply's records.
     user.m_nLoginKind = 2;
     ZelAccInfo a;
-    a[F::Market] = "S", a[F::BrokerID] = "1", a[F::AccntNum] = "1", a[F::FirstKey] = "X", a[F::PersonID] = "first";
+    a[F::Market] = "S", a[F::BrokerID] = "1", a[F::AccntNum] = "1", a[F::FirstKey] = "X",
+    a[F::PersonID] = "first";
     ZelAccInfo b = a;
     b[F::PersonID] = "second";
     user.m_arrAccInfo = {a, b};
@@ -184,10 +192,11 @@ TEST(AccountReplyTest, Kind1ReplaceAndKind2MergeAndError) {
     EXPECT_EQ(prompts.prompts[0].text, "bad");
     EXPECT_EQ(user.m_arrAccInfo.size(), 2u);
 
-    const std::string rec2 = Pad("K", 16) + "01" + Pad("P8", 10) + "F" + "7654321" + "0000008" + Pad("N", 40) +
-                             Pad("B", 16) + "YNY";
+    const std::string rec2 = Pad("K", 16) + "01" + Pad("P8", 10) + "F" + "7654321" + "0000008" +
+                             Pad("N", 40) + Pad("B", 16) + "YNY";
     reply = header + std::string("\0\0\0\1", 4) + rec2;
-    reader.ReadAccountList(user, reinterpret_cast<const uint8_t*>(reply.data()), static_cast<int>(reply.size()), 20000, {});
+    reader.ReadAccountList(user, reinterpret_cast<const uint8_t*>(reply.data()),
+                           static_cast<int>(reply.size()), 20000, {});
     ASSERT_EQ(user.m_arrAccInfo.size(), 2u);
     EXPECT_EQ(user.m_arrAccInfo[0][F::PersonID], "second");
     EXPECT_EQ(user.m_arrAccInfo[0][F::FirstKey], "");
@@ -198,8 +207,8 @@ TEST(AccountReplyTest, AddedAccountsAreAppendedWithAgeAndAging) {
     CUserInfoReader reader("/nonexistent");
     ZelUserInfo user;
     const std::string reply = std::string(24, 'h') + "02" + "S" + "0000123" + "0000012" + Pad("OWN", 10) +
-                              Pad("Name", 40) + "0651" + "F" + "0000123" + "0000013" + Pad("OWN", 10) + Pad("X", 40) +
-                              "0702" + "S00";  // a third entry cut short is not read
+                              Pad("Name", 40) + "0651" + "F" + "0000123" + "0000013" + Pad("OWN", 10) +
+                              Pad("X", 40) + "0702" + "S00"; // a third entry cut short is not read
     auto added = reader.ReadAddedAccounts(user, reinterpret_cast<const uint8_t*>(reply.data()),
                                           static_cast<int>(reply.size()));
     ASSERT_EQ(added.size(), 2u);

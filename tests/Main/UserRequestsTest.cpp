@@ -15,8 +15,12 @@ public:
         std::string body;
         bool service;
     };
-    void SendRequest(const std::string& code, const std::string& body) override { sent.push_back({code, body, false}); }
-    void SendService(const std::string& code, const std::string& body) override { sent.push_back({code, body, true}); }
+    void SendRequest(const std::string& code, const std::string& body) override {
+        sent.push_back({code, body, false});
+    }
+    void SendService(const std::string& code, const std::string& body) override {
+        sent.push_back({code, body, true});
+    }
     bool CountRealtime(const std::string& key, bool on) override {
         int& count = counts[key];
         count += on ? 1 : -1;
@@ -38,14 +42,16 @@ protected:
     LinkDouble link;
     CUserRequests requests{user, types, link};
 };
-}  // namespace
+} // namespace
 
 TEST_F(UserRequestsTest, AddAccountZeroFillsAndRefusesTooLongValues) {
     ASSERT_TRUE(requests.AddAccount(1, "123", "12"));
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0].code, "895502");
     EXPECT_FALSE(link.sent[0].service);
-    EXPECT_EQ(link.sent[0].body, "A123      1" "0000123" "0012");
+    EXPECT_EQ(link.sent[0].body, "A123      1"
+                                 "0000123"
+                                 "0012");
     EXPECT_FALSE(requests.AddAccount(1, "12345678", "12"));
     EXPECT_FALSE(requests.AddAccount(1, "123", "12345"));
     EXPECT_FALSE(requests.AddAccount(12, "123", "12"));
@@ -107,7 +113,8 @@ TEST_F(UserRequestsTest, LogoutNoticeAndScreenStatistics) {
     EXPECT_EQ(link.sent[0].body, "A123      02P1        P2        ");
     EXPECT_EQ(link.sent[1].code, "11020");
     EXPECT_EQ(link.sent[1].body, "");
-    EXPECT_EQ(link.sent[2].body, "A123      001Quotes" + std::string(34, ' ') + "0001" + std::string(20, ' '));
+    EXPECT_EQ(link.sent[2].body,
+              "A123      001Quotes" + std::string(34, ' ') + "0001" + std::string(20, ' '));
 }
 
 namespace {
@@ -119,7 +126,7 @@ public:
     void OnEvent(const std::string& key, const uint8_t*, long) override { keys.push_back(key); }
     std::vector<std::string> keys;
 };
-}  // namespace
+} // namespace
 
 TEST_F(UserRequestsTest, RegisterRealtimeSubscribesThenRoutesTheKeysToThePlugIn) {
     CZelPlugInMng plugIns;
