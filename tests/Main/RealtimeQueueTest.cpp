@@ -138,7 +138,7 @@ TEST_F(RealtimeQueueTest, CountsThatGiveNothing) {
     queue.Drain();
     EXPECT_EQ(log.lines[0], "frame 77 5");
     EXPECT_EQ(log.lines[2], "receive 77 K1aaa");
-    for (const std::string payload :
+    for (const std::string& payload :
          {"..00" + Record("K1", 'a'), "..x1" + Record("K1", 'a'), std::string("..1"), std::string("")}) {
         log.lines.clear();
         ASSERT_TRUE(Enqueue(21, payload));
