@@ -142,7 +142,7 @@ bool CUserInfoReader::ReadLoginBlock(ZelUserInfo& user, const uint8_t* data, int
 
     if (read.m_nLoginKind == 2) {
         if (!ReadKind2List(read, reader)) return false;
-        read.m_strCAFlag = "N";
+        read.m_strCAFlag.assign(1, 'N');
     } else if (!ReadKind1Lists(read, reader)) {
         return false;
     }
