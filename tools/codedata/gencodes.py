@@ -108,15 +108,19 @@ HK_OPTION = Fixed("Code/HKOption.txt", "gbhko",
                   [("Code", 14), ("Name", 24), ("Market", 3), ("ExpDay", 8), ("CPFlag", 1), ("Strikeprice", 7),
                    ("SpotCode", 5), ("Currency", 3)])
 A_SHARE = Separated("Code/AShare.txt", "gbhka", ["Code", "Name", "Exchange", "Currency", "LotSize"])
-# The "error" code table: the text of a server error code, shown by the communications process.
-ERRCODE = Fixed("Code/ErrCode.txt", "error", [("Code", 5), ("Name", 60)])
+# Texts of server result codes, and the accounts a broker's staff user may act for.
+ERROR = Fixed("Code/Error.txt", "error", [("Code", 5), ("Name", 60)])
+ACCOUNT = Fixed("Code/Account.txt", "account",
+                [("Code", 4), ("PersonID", 10), ("Market", 1), ("BrokerID", 7), ("AccntNum", 7), ("AccntName", 40),
+                 ("BankAccnt", 16), ("TSE", 1), ("OTC", 1), ("Credit", 1), ("DayTrade", 1), ("AccntNum_S", 7),
+                 ("Age", 3), ("Aging", 1)])
 
 DESCRIPTIONS = {
-    "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF],
+    "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF, ERROR, ACCOUNT],
     "ZelCodeData.xml": [CELLFMT, FUTURE_LINKS, OPTION_LINKS],
     "ZelGBCode.xml": [HK_STOCK, HK_OPTION, A_SHARE],
     # The communications process builds the product combo files and shows server error texts.
-    "ZelCode_Pelion.xml": [FUTURE, OPTION, ERRCODE],
+    "ZelCode_Pelion.xml": [FUTURE, OPTION, ERROR],
 }
 
 # StockType: the low four bits tell the board, the others the kind of security.
@@ -368,6 +372,16 @@ def a_share_rows(src):
             for code, name, exchange in src["a_shares"]]
 
 
+def error_rows(src):
+    return [{"Code": str(code), "Name": text} for code, text in src["error"]]
+
+
+def account_rows(src):
+    names = ["Code", "PersonID", "Market", "BrokerID", "AccntNum", "AccntName", "BankAccnt", "TSE", "OTC", "Credit",
+             "DayTrade", "AccntNum_S", "Age", "Aging"]
+    return [dict(zip(names, row)) for row in src["accounts"]]
+
+
 def cellfmt_rows(src):
     return [{"Code": f"{key:<15}", "FVAL": fval, "DIV": div} for key, fval, div in src["price_formats"]]
 
@@ -468,7 +482,7 @@ def build(src):
         STOCK: stock_rows(src), ESTOCK: estock_rows(src), FUTURE: futures, OPTION: options,
         FFUTURE: overseas_future_rows(src, today), OPTIONF: overseas_option_rows(src, today),
         CELLFMT: cellfmt_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
-        A_SHARE: a_share_rows(src), ERRCODE: [{"Code": str(code), "Name": text} for code, text in src["error"]],
+        A_SHARE: a_share_rows(src), ERROR: error_rows(src), ACCOUNT: account_rows(src),
     }
     files = {name: description_file(layouts) for name, layouts in DESCRIPTIONS.items()}
     for layout, rows in tables.items():

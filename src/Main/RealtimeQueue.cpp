@@ -1,0 +1,92 @@
+#include "Main/RealtimeQueue.h"
+
+#include "IZelRealtime.h"
+#include "Main/PacketLog.h"
+#include "Main/ZelPlugInMng.h"
+#include "RequestResult.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+RealtimeEntry::Ptr RealtimeEntry::Create(int32_t id, const uint8_t* data, int32_t length) {
+    const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+    void* memory = ::operator new(sizeof(RealtimeEntry) + size);
+    auto* entry = new (memory) RealtimeEntry{id, static_cast<int32_t>(size), nullptr};
+    auto* payload = reinterpret_cast<uint8_t*>(entry + 1);
+    if (size) std::memcpy(payload, data, size);
+    entry->m_pData = payload;
+    return Ptr(entry);
+}
+
+CRealtimeQueue::CRealtimeQueue(CRealtimeTypeMap& types, RealtimeTargets targets)
+    : m_types(types), m_targets(targets) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Drain(); });
+}
+
+CRealtimeQueue::~CRealtimeQueue() = default;
+
+bool CRealtimeQueue::Enqueue(int32_t id, const uint8_t* data, int32_t length) {
+    if (!m_types.Contains(id)) return false;
+    RealtimeEntry::Ptr entry = RealtimeEntry::Create(id, data, length);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_queue.push_back(std::move(entry));
+    m_timer.start(kArrivalDelayMs);
+    return true;
+}
+
+size_t CRealtimeQueue::Pending() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_queue.size();
+}
+
+int CRealtimeQueue::Drain() {
+    m_timer.stop();
+    int dispatched = 0;
+    for (;;) {
+        RealtimeEntry::Ptr entry;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_queue.empty()) break;
+            entry = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        Dispatch(std::move(entry));
+        ++dispatched;
+    }
+    if (dispatched > 0) m_timer.start(kBurstDelayMs);
+    return dispatched;
+}
+
+void CRealtimeQueue::Dispatch(RealtimeEntry::Ptr entry) {
+    if (!entry) return;
+    if (m_pRealFile) CPacketLog::AppendRealtime(m_pRealFile, entry->m_nId, entry->m_pData, entry->m_nLength);
+    // Bytes 2 and 3 of the 4-byte head: the record count as two ASCII digits.
+    const uint8_t* payload = entry->m_pData;
+    if (entry->m_nLength < 4 || payload[2] < '0' || payload[2] > '9' || payload[3] < '0' || payload[3] > '9')
+        return;
+    const int count = (payload[2] - '0') * 10 + (payload[3] - '0');
+    if (count < 1) return;
+    const long size = (entry->m_nLength - 4) / count;
+    const std::string idText = std::to_string(entry->m_nId);
+    CRequestResult record;
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* data = payload + 4 + i * size;
+        record.m_pData = data;
+        record.m_nDataLen = static_cast<int>(size);
+        if (m_targets.frame) m_targets.frame->OnFrameRecord(entry->m_nId, record);
+        if (m_targets.registry) {
+            m_targets.registry->SetRealtimeCnt(static_cast<unsigned long>(count - i - 1));
+            m_targets.registry->ReceiveRealtimeData(idText, data, size);
+        }
+        if (m_targets.status) m_targets.status->RealTimeUpdate(entry->m_nId, record);
+        if (m_targets.registry && m_targets.plugIns) {
+            keys.clear();
+            if (m_targets.registry->ParseRealtimeData(idText, data, size, &keys) && !keys.empty())
+                m_targets.plugIns->Dispatch(keys.front(), data, size);
+        }
+    }
+    if (m_targets.registry) m_targets.registry->OnTimer(kNotifyTimer);
+}

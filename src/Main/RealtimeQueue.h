@@ -1,0 +1,90 @@
+#pragma once
+// The real-time queue of the main window. The copy-data handler only copies a message of a
+// known real-time id into an owned entry (one allocation, one copy) and appends it; timer 201
+// drains the queue on the user-interface thread and dispatches each entry: its fixed-size
+// records go to the frame's own handlers, the form main frame's registry, the status bar and the
+// plug-ins. The lock is held only to append or take an entry, never during a dispatch.
+
+#include "Main/RealtimeTypeMap.h"
+
+#include <QTimer>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CRequestResult;
+class CZelPlugInMng;
+class IZelRealtime;
+
+// One queued message; the payload follows the entry in the same allocation.
+struct RealtimeEntry {
+    int32_t m_nId;
+    int32_t m_nLength;
+    const uint8_t* m_pData;
+
+    struct Free {
+        void operator()(RealtimeEntry* entry) const { ::operator delete(entry); }
+    };
+    using Ptr = std::unique_ptr<RealtimeEntry, Free>;
+    static Ptr Create(int32_t id, const uint8_t* data, int32_t length);
+};
+
+// The main frame's own handling of a record (broker messages 77, notices 99, code updates 91).
+class IRealtimeRecordHandler {
+public:
+    virtual ~IRealtimeRecordHandler() = default;
+    virtual void OnFrameRecord(int32_t id, const CRequestResult& record) = 0;
+};
+
+// The status bar's ticker and notices.
+class IRealtimeStatus {
+public:
+    virtual ~IRealtimeStatus() = default;
+    virtual void RealTimeUpdate(int32_t id, const CRequestResult& record) = 0;
+};
+
+struct RealtimeTargets {
+    IRealtimeRecordHandler* frame = nullptr;
+    IZelRealtime* registry = nullptr; // the form main frame's registry
+    IRealtimeStatus* status = nullptr;
+    CZelPlugInMng* plugIns = nullptr;
+};
+
+class CRealtimeQueue {
+public:
+    static constexpr int kTimerId = 201;
+    static constexpr int kArrivalDelayMs = 1;
+    static constexpr int kBurstDelayMs = 7;
+    static constexpr unsigned kNotifyTimer = 200;
+
+    CRealtimeQueue(CRealtimeTypeMap& types, RealtimeTargets targets);
+    ~CRealtimeQueue();
+    CRealtimeQueue(const CRealtimeQueue&) = delete;
+    CRealtimeQueue& operator=(const CRealtimeQueue&) = delete;
+
+    // Inside the copy-data call: queues the message when its id is a real-time type.
+    bool Enqueue(int32_t id, const uint8_t* data, int32_t length);
+    // Timer 201: dispatches what is queued; returns how many entries went out.
+    int Drain();
+    // Splits one message into its records and hands each on, then frees it.
+    void Dispatch(RealtimeEntry::Ptr entry);
+
+    // Every dispatched message is appended here (length, id, payload) when set.
+    void SetRealtimeFile(FILE* file) { m_pRealFile = file; }
+    void SetTargets(RealtimeTargets targets) { m_targets = targets; }
+
+    QTimer& Timer() { return m_timer; }
+    size_t Pending() const;
+
+private:
+    CRealtimeTypeMap& m_types;
+    RealtimeTargets m_targets;
+    mutable std::mutex m_lock;
+    std::deque<RealtimeEntry::Ptr> m_queue;
+    QTimer m_timer;
+    FILE* m_pRealFile = nullptr;
+};
