@@ -1,8 +1,8 @@
 #pragma once
 // Screens as the main window opens them: the real form main frame on an installed-like tree
-// (the shipped registry, the control, form-variable, form and codec libraries in Bin; the
-// script engine is whatever Bin holds), form files packed as the client ships them, an MDI
-// area, and a main window double that records its active-tab services.
+// (the shipped registry, menus and tab groups, the control, form-variable, form, menu and codec
+// libraries in Bin; the script engine is whatever Bin holds), form files packed as the client
+// ships them, an MDI area, and a main window double that records its active-tab services.
 
 #include "ChildFrame.h"
 #include "ChildView.h"
@@ -60,10 +60,12 @@ protected:
         std::filesystem::create_directories(m_root.path() / "Bin");
         std::filesystem::create_directories(m_root.path() / "Data");
         std::filesystem::create_directories(m_root.path() / "Form");
-        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelCmpr.so"})
+        for (const char* library :
+             {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelCmpr.so", "libZelMenu.so"})
             std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
                                             m_root.path() / "Bin" / library);
-        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ColorPal1.xml"})
+        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ColorPal1.xml", "ZelMenu.xml",
+                                 "ZelTabGrp.xml", "ZelTabGrpBar.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        m_root.path() / "Data" / file);
         CEnvMgr::Reset((m_root.path() / "Bin" / "ZelMain").string());
