@@ -249,8 +249,8 @@ void CChildFrame::MoveToDesktopScreen() {
         desk->PlaceOuter(QRect(next.x + main.left(), next.y + main.bottom() + 1,
                                m_nFormWidth + kDeskTopExtraWidth,
                                m_nFormHeight + kDeskTopExtraHeightWithBar));
-        const QRect placed = desk->frameGeometry();
-        m_pReplaceMgr->SetNextPos({placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1},
+        const QRect own = geometry();
+        m_pReplaceMgr->SetNextPos({own.left(), own.top(), own.right() + 1, own.bottom() + 1},
                                   next);
     }
     if (IMainTabServices* tabs = Tabs()) tabs->DeleteActTab(GetHwnd(), screen);

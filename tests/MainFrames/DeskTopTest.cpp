@@ -103,6 +103,27 @@ TEST_F(ScreenTest, AScreenReplacedOnTheDesktopReturnsWithTheNewFormAndSize) {
     EXPECT_EQ(ViewOf(frame)->parentWidget(), frame->widget());
 }
 
+TEST_F(ScreenTest, ScreensOpenedWhileAllAreOnTheDesktopCascadeBelowTheMainWindow) {
+    CZelReplaceMgrImpl replace;
+    const QRect main = m_area->frameGeometry();
+    std::vector<QPoint> placed;
+    for (ZelMenu* node : {&m_order, &m_quote}) {
+        CChildFrame* frame = OpenScreen(*node);
+        ASSERT_NE(frame, nullptr);
+        frame->SetReplaceMgr(&replace);
+        const CPoint next = replace.GetNextPos();
+        frame->MoveToDesktopScreen();
+        CZelDeskTopChild* desk = frame->GetDeskTopFrame();
+        ASSERT_NE(desk, nullptr);
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_EQ(desk->frameGeometry().topLeft(), QPoint(next.x + main.left(), next.y + main.bottom() + 1));
+        // 48 pixels taller than the form, with or without a tab-group bar.
+        EXPECT_EQ(desk->frameGeometry().size(), QSize(frame->GetFormWidth() + 8, frame->GetFormHeight() + 48));
+        placed.push_back(desk->frameGeometry().topLeft());
+    }
+    EXPECT_EQ(placed[1] - placed[0], QPoint(15, 15));
+}
+
 TEST_F(ScreenTest, ADesktopFrameRefusesToMaximiseAndGoesFullScreenOverTheDesktop) {
     CChildFrame* frame = OpenScreen(m_order);
     ASSERT_NE(frame, nullptr);

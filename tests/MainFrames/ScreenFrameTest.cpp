@@ -94,6 +94,21 @@ TEST_F(ScreenTest, AMaximisedFrameKeepsItsSizeWhenTheFormAsksForAFit) {
     EXPECT_EQ(ViewOf(frame)->geometry(), frame->widget()->rect());
 }
 
+TEST_F(ScreenTest, FullSizeFillsTheAreaOnItsMonitorAndComesBack) {
+    CChildFrame* frame = OpenScreen(m_order);
+    ASSERT_NE(frame, nullptr);
+    frame->move(30, 40);
+    const QRect normal = frame->geometry();
+    Send(frame->GetHwnd(), UM_FULL_SCREEN, 1);
+    EXPECT_EQ(frame->IsFullSize(), 1);
+    QRect monitor = frame->screen()->geometry().adjusted(0, 0, -2, -2);
+    monitor.moveTopLeft(m_area->viewport()->mapFromGlobal(monitor.topLeft()));
+    EXPECT_EQ(frame->geometry(), m_area->viewport()->rect().intersected(monitor));
+    Send(frame->GetHwnd(), UM_FULL_SCREEN, 0);
+    EXPECT_EQ(frame->IsFullSize(), 0);
+    EXPECT_EQ(frame->geometry(), normal);
+}
+
 TEST_F(ScreenTest, AFrameWhoseFormDoesNotOpenIsNotCreated) {
     ZelMenu missing = m_order;
     missing.m_strFile = (m_root.path() / "Form" / "Missing.xml").string();
