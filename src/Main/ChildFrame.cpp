@@ -36,6 +36,7 @@ CChildFrame::CChildFrame(IZelMainProc* mainProc) : CZelScreenFrame(this), m_pMai
     m_pClient = new QWidget;
     setWidget(m_pClient);
     m_pClient->installEventFilter(this);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &CChildFrame::OnActivate);
     if (IZelMainFrame* frame = MainFrame()) m_pActTab = frame->CreateZelActTab();
     m_pView.reset(NewView());
     m_pChildView = m_pView.get();
@@ -250,8 +251,7 @@ void CChildFrame::MoveToDesktopScreen() {
                                m_nFormWidth + kDeskTopExtraWidth,
                                m_nFormHeight + kDeskTopExtraHeightWithBar));
         const QRect own = geometry();
-        m_pReplaceMgr->SetNextPos({own.left(), own.top(), own.right() + 1, own.bottom() + 1},
-                                  next);
+        m_pReplaceMgr->SetNextPos({own.left(), own.top(), own.right() + 1, own.bottom() + 1}, next);
     }
     if (IMainTabServices* tabs = Tabs()) tabs->DeleteActTab(GetHwnd(), screen);
 }
@@ -313,8 +313,7 @@ void CChildFrame::keyPressEvent(QKeyEvent* event) {
     QMdiSubWindow::keyPressEvent(event);
 }
 
-void CChildFrame::focusInEvent(QFocusEvent* event) {
-    QMdiSubWindow::focusInEvent(event);
+void CChildFrame::OnActivate() {
     if (m_bDetachDisabled) return;
     if (m_pChildView) m_pChildView->SetFocus();
     if (IMainTabServices* tabs = Tabs()) tabs->SelectActTab(GetHwnd());

@@ -84,10 +84,11 @@ protected:
     int64_t WindowProc(const CMsg& msg) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The frame becomes the active screen: its view takes the focus and its tab is selected.
+    void OnActivate();
     CChildView* NewView();
     void ReadFormRect();
     void ApplyZoom();

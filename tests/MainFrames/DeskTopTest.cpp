@@ -118,7 +118,8 @@ TEST_F(ScreenTest, ScreensOpenedWhileAllAreOnTheDesktopCascadeBelowTheMainWindow
         EXPECT_FALSE(frame->isVisible());
         EXPECT_EQ(desk->frameGeometry().topLeft(), QPoint(next.x + main.left(), next.y + main.bottom() + 1));
         // 48 pixels taller than the form, with or without a tab-group bar.
-        EXPECT_EQ(desk->frameGeometry().size(), QSize(frame->GetFormWidth() + 8, frame->GetFormHeight() + 48));
+        EXPECT_EQ(desk->frameGeometry().size(),
+                  QSize(frame->GetFormWidth() + 8, frame->GetFormHeight() + 48));
         placed.push_back(desk->frameGeometry().topLeft());
     }
     EXPECT_EQ(placed[1] - placed[0], QPoint(15, 15));

@@ -146,6 +146,20 @@ TEST_F(ScreenTest, GlobalMessagesNeedAClassAndSetThePropertyOnItsControls) {
     EXPECT_EQ(Property(frame->GetForm(), "EdtPrice.TEXT"), "101.5");
 }
 
+TEST_F(ScreenTest, AnActivatedScreenSelectsItsTabUnlessItIsOnTheDesktop) {
+    CChildFrame* first = OpenScreen(m_order);
+    CChildFrame* second = OpenScreen(m_quote);
+    ASSERT_TRUE(first && second);
+    m_main.tabCalls.clear();
+    m_area->setActiveSubWindow(first);
+    EXPECT_EQ(m_main.tabCalls, std::vector<std::string>{"select " + std::to_string(first->GetHwnd()) + " 0"});
+
+    second->SetDetachDisabled(1);
+    m_main.tabCalls.clear();
+    m_area->setActiveSubWindow(second);
+    EXPECT_TRUE(m_main.tabCalls.empty());
+}
+
 TEST_F(ScreenTest, CtrlWCopiesTheFramePictureAndPauseIsSwallowed) {
     CChildFrame* frame = OpenScreen(m_order);
     ASSERT_NE(frame, nullptr);
