@@ -111,10 +111,13 @@ protected:
         frame->SetMenuNode(&node);
         frame->SetVScreenNum(vscreen);
         const bool loaded = frame->LoadFrame(m_area.get());
+        DropModuleReports();
+        return loaded ? frame : nullptr;
+    }
+    void DropModuleReports() {
         std::erase_if(m_prompts.prompts, [](const PromptRecorder::Entry& prompt) {
             return prompt.text.ends_with(" module can not find");
         });
-        return loaded ? frame : nullptr;
     }
     // Runs what closing and deleting windows left queued.
     static void Flush() {

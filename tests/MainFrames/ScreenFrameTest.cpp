@@ -2,6 +2,7 @@
 #include "ScreenFixture.h"
 
 #include "IZelControl.h"
+#include "ZelActTabItem.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
@@ -158,6 +159,21 @@ TEST_F(ScreenTest, AnActivatedScreenSelectsItsTabUnlessItIsOnTheDesktop) {
     m_main.tabCalls.clear();
     m_area->setActiveSubWindow(second);
     EXPECT_TRUE(m_main.tabCalls.empty());
+}
+
+TEST_F(ScreenTest, ReplacingTheFormShowsTheOtherScreenInTheSameFrameAtTheSameZoom) {
+    CChildFrame* frame = OpenScreen(m_order);
+    ASSERT_NE(frame, nullptr);
+    Send(frame->GetHwnd(), UM_ZOOM_IN);
+    m_main.tabCalls.clear();
+    ZelActTabItem item{0, &m_quote, {}};
+    ASSERT_EQ(frame->ReplaceForm(&item), 1);
+    DropModuleReports();
+    EXPECT_EQ(frame->GetForm()->GetFormCode(), "1102");
+    EXPECT_EQ(ViewOf(frame)->parentWidget(), frame->widget());
+    EXPECT_EQ(Property(frame->GetForm(), "Quote.FONTOFFSET"), "2");
+    EXPECT_EQ(m_main.tabCalls, std::vector<std::string>{"change " + std::to_string(frame->GetHwnd()) + " 0"});
+    EXPECT_TRUE(m_prompts.prompts.empty()) << PromptTexts().front();
 }
 
 TEST_F(ScreenTest, CtrlWCopiesTheFramePictureAndPauseIsSwallowed) {
