@@ -179,7 +179,6 @@ int CChildFrame::ReplaceForm(ZelActTabItem* item) {
         GetForm()->SetFormWindow(m_pView.get());
         GetForm()->RunOnLoad();
     }
-    if (m_pMenuNode) m_strTrCode = m_pMenuNode->m_strTRCode;
     if (IZelForm* form = GetForm()) form->AsIZelControl()->FontOffsetChange(m_nZoomStep * 2);
     return 1;
 }

@@ -73,7 +73,6 @@ public:
 
     // The frame's own desktop frame while the screen is on the desktop.
     CZelDeskTopChild* GetDeskTopFrame() const { return m_pDeskTop.data(); }
-    int GetExtraFlag() const { return m_nExtraFlag; }
     int IsFullSize() const { return m_bFullSize; }
     const CRect& GetFormRect() const { return m_rcForm; }
     int GetFormWidth() const { return m_nFormWidth; }
@@ -112,7 +111,6 @@ private:
     IZelMainProc* m_pMainProc = nullptr;
     std::unique_ptr<CChildView> m_pView;
     std::unique_ptr<ZelUIActTabBar> m_pActTabBar;
-    std::string m_strTrCode;
     int m_nExtraFlag = 0;
     ZelWindowPlacement m_savedPlacement;
     int m_bFullSize = 0;

@@ -28,7 +28,6 @@ constexpr int kTabBarHeight = 20;
 } // namespace
 
 CChildView::CChildView(IZelMainProc* mainProc) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_pMainFrame = mainProc ? mainProc->GetMainFrame() : nullptr;
     if (!m_pMainFrame) {
         CPrompt::Show("ZelMain is not create.");
@@ -129,9 +128,9 @@ void CChildView::SetParentWnd(zel::HWND parent) {
         client = frame->GetFrameWidget();
         if (auto* sub = qobject_cast<QMdiSubWindow*>(client); sub && sub->widget()) client = sub->widget();
     }
-    const bool visible = isVisible() || !isHidden();
+    const bool shown = !isHidden();
     setParent(client);
-    if (visible && client) show();
+    if (shown && client) show();
 }
 
 void CChildView::RedrawForm() {

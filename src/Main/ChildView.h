@@ -42,7 +42,6 @@ public:
 
     // Sizes the owner frame to the form and places the view in it.
     void FitForm();
-    int GetTopOffset() const { return m_nTopOffset; }
 
 protected:
     bool event(QEvent* event) override;

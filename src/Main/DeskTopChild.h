@@ -64,8 +64,6 @@ public:
     void SetLayoutFlag(int flag) override { m_bPinned = flag; }
 
     IZelChildProc* GetChildProc() override { return this; }
-    IZelChildProc* GetOrigin() const { return m_pOrigin; }
-    int GetExtraFlag() const { return m_nExtraFlag; }
     int IsFullScreen() const { return m_bFullScreen; }
     ZelUIActTabBar* GetActTabBar() const { return m_pActTabBar.get(); }
 
