@@ -2,7 +2,7 @@
 // split and dispatched to sinks that do nothing, against copying the same payloads into a
 // std::deque of vectors and walking their records in the same run. Goal: at most 2 x the baseline.
 
-#include "IZelRealtime.h"
+#include "MainFrameDouble.h"
 #include "Main/RealtimeQueue.h"
 #include "Main/ZelPlugInMng.h"
 
@@ -26,26 +26,12 @@ std::vector<uint8_t> Payload() {
     return payload;
 }
 
-class EmptyRegistry : public IZelRealtime {
+// A frame without a registry: records are handed over and dropped.
+class EmptyFrame : public CMainFrameDouble {
 public:
-    void Init(IZelMainFrame*) override {}
-    void SetMainWindow(IZelMainProc*) override {}
-    RTPacket* GetRTPacket(const char*) override { return nullptr; }
-    CRTPacketMap& GetRTPacketMap() override { return m_map; }
     void ReceiveRealtimeData(const std::string&, const uint8_t* data, long) override {
         benchmark::DoNotOptimize(data);
     }
-    int ParseRealtimeData(const std::string&, const uint8_t*, long, std::vector<std::string>*) override {
-        return 0;
-    }
-    void RegistRealtime(IZelForm*, RTPacket*) override {}
-    void UnregistRealtime(IZelForm*, RTPacket*) override {}
-    void OnTimer(unsigned) override {}
-    void GetServerTypes(std::map<int32_t, int32_t>&) override {}
-    void SetRealtimeCnt(unsigned long) override {}
-
-private:
-    CRTPacketMap m_map;
 };
 
 class EmptySinks : public IRealtimeRecordHandler, public IRealtimeStatus {
@@ -77,10 +63,10 @@ void BM_RealtimeQueue(benchmark::State& state) {
     const std::vector<uint8_t> payload = Payload();
     CRealtimeTypeMap types;
     types.Types()[21] = 0;
-    EmptyRegistry registry;
+    EmptyFrame frame;
     EmptySinks sinks;
     CZelPlugInMng plugIns;
-    CRealtimeQueue queue(types, {&sinks, &registry, &sinks, &plugIns});
+    CRealtimeQueue queue(types, {&sinks, &frame, &sinks, &plugIns});
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i)
             queue.Enqueue(21, payload.data(), static_cast<int32_t>(payload.size()));

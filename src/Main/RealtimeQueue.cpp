@@ -1,5 +1,6 @@
 #include "Main/RealtimeQueue.h"
 
+#include "IZelMainFrame.h"
 #include "IZelRealtime.h"
 #include "Main/PacketLog.h"
 #include "Main/ZelPlugInMng.h"
@@ -70,6 +71,9 @@ void CRealtimeQueue::Dispatch(RealtimeEntry::Ptr entry) {
     if (count < 1) return;
     const long size = (entry->m_nLength - 4) / count;
     const std::string idText = std::to_string(entry->m_nId);
+    // The frame notes the market states and counts the batch before its registry decodes.
+    IZelMainFrame* mainFrame = m_targets.mainFrame;
+    IZelRealtime* registry = mainFrame ? mainFrame->GetZelRealtime() : nullptr;
     CRequestResult record;
     std::vector<std::string> keys;
     for (int i = 0; i < count; ++i) {
@@ -77,16 +81,16 @@ void CRealtimeQueue::Dispatch(RealtimeEntry::Ptr entry) {
         record.m_pData = data;
         record.m_nDataLen = static_cast<int>(size);
         if (m_targets.frame) m_targets.frame->OnFrameRecord(entry->m_nId, record);
-        if (m_targets.registry) {
-            m_targets.registry->SetRealtimeCnt(static_cast<unsigned long>(count - i - 1));
-            m_targets.registry->ReceiveRealtimeData(idText, data, size);
+        if (mainFrame) {
+            mainFrame->SetRealtimeCnt(static_cast<unsigned long>(count - i - 1));
+            mainFrame->ReceiveRealtimeData(idText, data, size);
         }
         if (m_targets.status) m_targets.status->RealTimeUpdate(entry->m_nId, record);
-        if (m_targets.registry && m_targets.plugIns) {
+        if (registry && m_targets.plugIns) {
             keys.clear();
-            if (m_targets.registry->ParseRealtimeData(idText, data, size, &keys) && !keys.empty())
+            if (registry->ParseRealtimeData(idText, data, size, &keys) && !keys.empty())
                 m_targets.plugIns->Dispatch(keys.front(), data, size);
         }
     }
-    if (m_targets.registry) m_targets.registry->OnTimer(kNotifyTimer);
+    if (mainFrame) mainFrame->OnTimer(kNotifyTimer);
 }

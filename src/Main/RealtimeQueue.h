@@ -18,7 +18,7 @@
 
 class CRequestResult;
 class CZelPlugInMng;
-class IZelRealtime;
+class IZelMainFrame;
 
 // One queued message; the payload follows the entry in the same allocation.
 struct RealtimeEntry {
@@ -49,7 +49,7 @@ public:
 
 struct RealtimeTargets {
     IRealtimeRecordHandler* frame = nullptr;
-    IZelRealtime* registry = nullptr; // the form main frame's registry
+    IZelMainFrame* mainFrame = nullptr; // the form main frame, in front of its registry
     IRealtimeStatus* status = nullptr;
     CZelPlugInMng* plugIns = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "Main/RealtimeQueue.h"
 #include "IZelRealtime.h"
+#include "MainFrameDouble.h"
 #include "Main/ZelPlugInMng.h"
 #include "RequestResult.h"
 
@@ -21,10 +22,7 @@ public:
     void SetMainWindow(IZelMainProc*) override {}
     RTPacket* GetRTPacket(const char*) override { return nullptr; }
     CRTPacketMap& GetRTPacketMap() override { return m_map; }
-    void ReceiveRealtimeData(const std::string& type, const uint8_t* data, long length) override {
-        m_log.lines.push_back("receive " + type + " " +
-                              std::string(reinterpret_cast<const char*>(data), length));
-    }
+    void ReceiveRealtimeData(const std::string&, const uint8_t*, long) override {}
     int ParseRealtimeData(const std::string& type, const uint8_t* data, long length,
                           std::vector<std::string>* keys) override {
         m_log.lines.push_back("parse " + type);
@@ -36,15 +34,33 @@ public:
     }
     void RegistRealtime(IZelForm*, RTPacket*) override {}
     void UnregistRealtime(IZelForm*, RTPacket*) override {}
-    void OnTimer(unsigned id) override { m_log.lines.push_back("timer " + std::to_string(id)); }
+    void OnTimer(unsigned) override {}
     void GetServerTypes(std::map<int32_t, int32_t>&) override {}
-    void SetRealtimeCnt(unsigned long count) override {
-        m_log.lines.push_back("cnt " + std::to_string(count));
-    }
+    void SetRealtimeCnt(unsigned long) override {}
 
 private:
     CallLog& m_log;
     CRTPacketMap m_map;
+};
+
+// The form main frame in front of its registry: counts, records and the timer step go to it.
+class MainFrameDouble : public CMainFrameDouble {
+public:
+    MainFrameDouble(CallLog& log, IZelRealtime& registry) : m_log(log), m_registry(registry) {}
+    IZelRealtime* GetZelRealtime() override { return &m_registry; }
+    unsigned long SetRealtimeCnt(unsigned long count) override {
+        m_log.lines.push_back("cnt " + std::to_string(count));
+        return count;
+    }
+    void ReceiveRealtimeData(const std::string& type, const uint8_t* data, long length) override {
+        m_log.lines.push_back("receive " + type + " " +
+                              std::string(reinterpret_cast<const char*>(data), length));
+    }
+    void OnTimer(unsigned id) override { m_log.lines.push_back("timer " + std::to_string(id)); }
+
+private:
+    CallLog& m_log;
+    IZelRealtime& m_registry;
 };
 
 class FrameDouble : public IRealtimeRecordHandler, public IRealtimeStatus {
@@ -99,10 +115,11 @@ protected:
     CallLog log;
     CRealtimeTypeMap types;
     RegistryDouble registry{log};
+    MainFrameDouble mainFrame{log, registry};
     FrameDouble frame{log};
     PlugInDouble plugInA{log, "A"};
     CZelPlugInMng plugIns;
-    CRealtimeQueue queue{types, {&frame, &registry, &frame, &plugIns}};
+    CRealtimeQueue queue{types, {&frame, &mainFrame, &frame, &plugIns}};
 };
 } // namespace
 
