@@ -1,3 +1,4 @@
+#include "GzipText.h"
 #include "IVersionKeeper.h"
 #include "IZelCmpr.h"
 #include "PromptRecorder.h"
@@ -9,7 +10,6 @@
 #include "winmsg/WinMsg.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -19,20 +19,6 @@
 #include <map>
 
 namespace {
-
-std::string Gzip(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(uLong(text.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = uInt(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 const char* const kMaster[] = {"smast",   "w1mast",     "w2mast",     "sinfo",      "tmast",   "fmast",
                                "ff_mast", "ff_mastn",   "omast",      "fo_mast",    "fmast_o", "fmast_y",

@@ -2,6 +2,7 @@
 // program and the form main frame pass results on: copy-data id 5 with the result's byte form.
 #include "FormVersionKeeper.h"
 #include "ClientHeaders.h"
+#include "GzipText.h"
 #include "IZelCmpr.h"
 #include "IZelDialog.h"
 #include "KeeperFiles.h"
@@ -16,7 +17,6 @@
 #include "winmsg/WinMsg.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,20 +30,6 @@
 #include <thread>
 
 namespace {
-
-std::string Gzip(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(uLong(text.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = uInt(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 // A form file: "ZFGX", the version at bytes 4 to 7, then any bytes.
 std::string FormBytes(uint32_t version, const std::string& content) {
