@@ -9,6 +9,7 @@
 #include "IZelMainFrame.h"
 #include "IZelRealtime.h"
 #include "RTPacket.h"
+#include "RequestText.h"
 #include "RequestResult.h"
 #include "WireBytes.h"
 #include "ZelCommon/PacketData.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 
 namespace {
+using zel::form::Atol32;
 
 constexpr const char* kSource = "FormRequestResult.cpp";
 constexpr int kMaxRows = 99999;
@@ -29,12 +31,7 @@ constexpr int kBadReplyCode = -9998;
 constexpr const char* kBadReplyText = "Local : Reply data error";
 
 std::string AtLine(int line, const std::string& text) {
-    return std::string(kSource) + "(" + std::to_string(line) + "):" + text;
-}
-
-int32_t Atol32(const std::string& text) {
-    const long long value = zel::TextToLong(text);
-    return static_cast<int32_t>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+    return zel::form::AtSourceLine(kSource, line, text);
 }
 
 // KEYLEN raw bytes (zero bytes included); nothing when they pass the body.

@@ -8,6 +8,7 @@
 #include "IZelMainFrame.h"
 #include "IZelRealtime.h"
 #include "RTPacket.h"
+#include "RequestText.h"
 #include "RequestInfo.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 
 namespace {
+using zel::form::Atol32;
 
 constexpr const char* kSource = "FormRequestSend.cpp";
 constexpr int kRequestMessageId = 6;
@@ -29,13 +31,7 @@ constexpr int kRequestMessageId = 6;
 constexpr int kMaxDigits4 = 9999;
 
 std::string AtLine(int line, const std::string& text) {
-    return std::string(kSource) + "(" + std::to_string(line) + "):" + text;
-}
-
-// The C runtime's atol of the original 32-bit platform: saturates at the long range.
-int32_t Atol32(const std::string& text) {
-    const long long value = zel::TextToLong(text);
-    return static_cast<int32_t>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+    return zel::form::AtSourceLine(kSource, line, text);
 }
 
 std::string Digits4(int value, const char* format) {
@@ -208,13 +204,16 @@ ZelRequest* CZelForm::FindRequest(const std::string& key) {
     return entry == m_mapRequest.end() ? nullptr : entry->second.get();
 }
 
+ZelRequest* CZelForm::FindRequestToSend(const char* key, int line) {
+    ZelRequest* request = FindRequest(key);
+    if (!request) CPrompt::Show(AtLine(line, "(" + std::string(key) + ") request Not Found."));
+    return request;
+}
+
 int CZelForm::SendRequest(const char* key, int) {
     if (!GetFormHwnd() || !key) return 0;
-    ZelRequest* request = FindRequest(key);
-    if (!request) {
-        CPrompt::Show(AtLine(__LINE__, "(" + std::string(key) + ") request Not Found."));
-        return 0;
-    }
+    ZelRequest* request = FindRequestToSend(key, __LINE__);
+    if (!request) return 0;
     if (request->m_nWaiting) {
         ShowCaption(key, BusyText());
         return 0;
@@ -233,11 +232,8 @@ int CZelForm::SendRequest(const char* key, int) {
 
 int CZelForm::SendRequestAsync(const char* key, int sequence, int) {
     if (!GetFormHwnd() || !key) return 0;
-    ZelRequest* request = FindRequest(key);
-    if (!request) {
-        CPrompt::Show(AtLine(__LINE__, "(" + std::string(key) + ") request Not Found."));
-        return 0;
-    }
+    ZelRequest* request = FindRequestToSend(key, __LINE__);
+    if (!request) return 0;
     const int state = request->m_nSendState;
     request->m_nSendState = 0;
     if (!Send(*request, 0, sequence)) request->m_nSendState = state;
@@ -259,11 +255,8 @@ int CZelForm::SendPrevRequest(const char* key, int replace) {
 
 int CZelForm::SendPage(const char* key, int replace, int kind) {
     if (!GetFormHwnd() || !key) return 0;
-    ZelRequest* request = FindRequest(key);
-    if (!request) {
-        CPrompt::Show(AtLine(__LINE__, "(" + std::string(key) + ") request Not Found."));
-        return 0;
-    }
+    ZelRequest* request = FindRequestToSend(key, __LINE__);
+    if (!request) return 0;
     if (request->m_nWaiting) {
         ShowCaption(key, BusyText());
         return 0;

@@ -278,6 +278,8 @@ protected:
 private:
     // The request copy of a key, or null.
     ZelRequest* FindRequest(const std::string& key);
+    // The request copy a send names; "(key) request Not Found." with the caller's line when none.
+    ZelRequest* FindRequestToSend(const char* key, int line);
     // Packs and hands a request to the frame: the lock, the send and the waiting text.
     bool Send(ZelRequest& request, int kind, int sequence);
     // The next (1) or previous (2) page.
