@@ -4,6 +4,7 @@
 // modules, the TR table, the log and, later, the connections. It is never shown; its diagnostic
 // window appears only when the user's settings ask for it.
 
+#include "BusSettings.h"
 #include "ClientRelay.h"
 #include "ConnBase.h"
 #include "ConnMsgTTbl.h"
@@ -108,6 +109,7 @@ public:
     const std::string& CaBlock() const { return m_caBlock; }
     const std::string& ServerPublicKey() const { return m_serverPublicKey; }
     const std::string& MainVersion() const { return m_strMainVersion; }
+    BusSettings& Bus() { return m_bus; }
     bool IsClosing() const { return m_bClosing; }
 
 private:
@@ -143,6 +145,7 @@ private:
     std::string m_caBlock;
     std::string m_serverPublicKey;
     std::string m_strMainVersion;
+    BusSettings m_bus; // filled by each login reply
     std::string m_strLoginTr; // the login-phase request in flight
     bool m_bCertManagerRunning = false;
     TimerControl m_timerControl;
