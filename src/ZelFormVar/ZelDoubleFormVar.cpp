@@ -7,8 +7,8 @@
 const char* CZelDoubleFormVar::GetStrPtr(int index) {
     const double* value = At(index);
     if (!value) return "";
-    zel::CLocaleSnprintf(m_szBuffer, sizeof m_szBuffer, "%f", *value); // cut to the buffer
-    return m_szBuffer;
+    zel::CLocaleSnprintf(TextBuffer(), kBufferSize, "%f", *value); // cut to the buffer
+    return TextBuffer();
 }
 
 std::string CZelDoubleFormVar::GetStr(int index) {

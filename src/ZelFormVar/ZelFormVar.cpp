@@ -8,8 +8,13 @@ namespace {
 const char kUnknownKind[] = "that type formvar is not exist.";
 }
 
-void CZelFormVar::CheckIndex(int index) {
-    if (index < 0) throw std::invalid_argument("form variable index " + std::to_string(index));
+void CZelFormVar::ThrowBadIndex(int index) {
+    throw std::invalid_argument("form variable index " + std::to_string(index));
+}
+
+char* CZelFormVar::TextBuffer() {
+    if (!m_szBuffer) m_szBuffer = std::make_unique<char[]>(kBufferSize);
+    return m_szBuffer.get();
 }
 
 void CZelFormVar::Clear() {

@@ -5,6 +5,8 @@
 
 #include "IZelFormVar.h"
 
+#include <memory>
+
 class CZelFormVar : public IZelFormVar {
 public:
     static constexpr int kBufferSize = 256;
@@ -41,19 +43,30 @@ public:
 protected:
     static bool IsKnownKind(int kind) { return kind >= 1 && kind <= 8; }
     // Throws std::invalid_argument for a negative index.
-    static void CheckIndex(int index);
+    static void CheckIndex(int index) {
+        if (index < 0) ThrowBadIndex(index);
+    }
     bool HasStorage() const { return m_bStorage; }
     // The typed classes empty their values here.
     virtual void ReleaseValues() {}
     // Appends every element of a variable of the same kind.
     virtual void AppendValues(IZelFormVar&) {}
 
+    // The text buffer of GetStrPtr, made on first use: most variables never need one, and
+    // without it the fields a real-time update touches share the object's first cache lines.
+    char* TextBuffer();
+    [[noreturn]] static void ThrowBadIndex(int index);
+
     int m_nType = 0;
     int m_nChange = 0;
-    std::string m_strName;
-    std::string m_strGroup;
-    char m_szBuffer[kBufferSize] = {};
 
 private:
     bool m_bStorage = false;
+
+protected:
+    std::string m_strName;
+    std::string m_strGroup;
+
+private:
+    std::unique_ptr<char[]> m_szBuffer;
 };

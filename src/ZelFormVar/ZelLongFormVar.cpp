@@ -8,10 +8,10 @@ const char* CZelLongFormVar::TextPtr(int index, bool asUnsigned) {
     const int32_t* value = At(index);
     if (!value) return "";
     if (asUnsigned)
-        zel::CLocaleSnprintf(m_szBuffer, sizeof m_szBuffer, "%u", static_cast<uint32_t>(*value));
+        zel::CLocaleSnprintf(TextBuffer(), kBufferSize, "%u", static_cast<uint32_t>(*value));
     else
-        zel::CLocaleSnprintf(m_szBuffer, sizeof m_szBuffer, "%d", *value);
-    return m_szBuffer;
+        zel::CLocaleSnprintf(TextBuffer(), kBufferSize, "%d", *value);
+    return TextBuffer();
 }
 
 std::string CZelLongFormVar::Text(int index, bool asUnsigned) {
