@@ -14,6 +14,8 @@
 #include <marshal.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <fstream>
 #include <unordered_set>
 
@@ -27,6 +29,7 @@ struct SharedState {
     CPyRef formVarFunction;
     CPyRef controlFunction;
     CPyRef mainKey; // "__main__", interned: looked up on every call
+    uint64_t modulesVersion = 0; // sys.modules as last seen holding "__main__"
     CPyRef savedStderr;
     bool redirected = false;
     int moduleCounter = 0; // never reset: module names are not reused
@@ -102,6 +105,7 @@ void ReleaseSharedObjects(SharedState& shared) {
     shared.formVarFunction.Reset();
     shared.controlFunction.Reset();
     shared.mainKey.Reset();
+    shared.modulesVersion = 0;
     shared.ready = false;
 }
 } // namespace
@@ -235,24 +239,58 @@ void CZelScript::LoadScript(const std::string& source, const unsigned char*, int
 }
 
 CZelScript::CallSite* CZelScript::CallSiteOf(const std::string& function) {
+    // Events come in runs of the same function (a timer, a stream of real-time updates).
+    if (m_pLastSite && m_pLastSite->first == function) return &m_pLastSite->second;
     auto found = m_callSites.find(function);
-    if (found != m_callSites.end()) return &found->second;
+    if (found != m_callSites.end()) {
+        m_pLastSite = &*found;
+        return &found->second;
+    }
     PyObject* key = zel::script::ToPyStr(std::string_view(function).substr(0, function.find('.')));
     if (!key) return nullptr;
     PyUnicode_InternInPlace(&key);
     CallSite site;
     site.key.Reset(key);
     site.counter = &m_statistics.CounterOf(function);
-    return &m_callSites.emplace(function, std::move(site)).first->second;
+    m_pLastSite = &*m_callSites.emplace(function, std::move(site)).first;
+    return &m_pLastSite->second;
 }
 
-PyObject* CZelScript::FindFunction(const std::string& function, const CallSite& site) {
+namespace {
+// CPython 3.11 gives every dictionary a version tag that changes with each change to it: while
+// the tag stands, an earlier lookup in that dictionary still holds.
+uint64_t DictVersion(PyObject* dict) {
+    return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
+}
+
+// Whether sys.modules still holds "__main__" (a script may remove it).
+bool MainModulePresent() {
+    SharedState& shared = Shared();
+    if (!shared.mainKey) return false;
+    PyObject* modules = PyImport_GetModuleDict();
+    if (shared.modulesVersion != 0 && shared.modulesVersion == DictVersion(modules)) return true;
+    if (!PyDict_GetItemWithError(modules, shared.mainKey.Get())) {
+        PyErr_Clear();
+        return false;
+    }
+    shared.modulesVersion = DictVersion(modules);
+    return true;
+}
+} // namespace
+
+PyObject* CZelScript::FindFunction(const std::string& function, CallSite& site) {
+    const bool plain = function.find('.') == std::string::npos;
+    if (plain && site.function && site.dictVersion == DictVersion(m_pDict)) return CPyRef::Borrowed(site.function.Get()).Release();
     PyObject* found = PyDict_GetItemWithError(m_pDict, site.key.Get());
     if (!found) {
         if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", site.key.Get());
         return nullptr;
     }
     CPyRef object = CPyRef::Borrowed(found);
+    if (plain) {
+        site.function = CPyRef::Borrowed(object.Get());
+        site.dictVersion = DictVersion(m_pDict);
+    }
     // A dotted name reaches an attribute of a module global.
     for (std::string::size_type dot = function.find('.'); object && dot != std::string::npos;) {
         std::string::size_type next = function.find('.', dot + 1);
@@ -265,54 +303,70 @@ PyObject* CZelScript::FindFunction(const std::string& function, const CallSite& 
 }
 
 void CZelScript::ReleasePython() {
+    m_pLastSite = nullptr;
     m_callSites.clear();
     m_code.Reset();
     DropModule();
 }
 
 namespace {
-// A tuple of str, one per text that forEach hands over, or null with a Python error.
-template <class ForEach> PyObject* TextTuple(size_t count, ForEach forEach) {
-    CPyRef args(PyTuple_New(static_cast<Py_ssize_t>(count)));
-    Py_ssize_t index = 0;
-    forEach([&](std::string_view text) {
-        if (!args) return;
+// The str arguments of one call, owned here and laid out for a vectorcall; most events pass at
+// most a few, which stay on the stack.
+class CTextArgs {
+public:
+    explicit CTextArgs(size_t count) {
+        if (count > m_inline.size()) m_heap.resize(count);
+        m_items = count > m_inline.size() ? m_heap.data() : m_inline.data();
+    }
+    ~CTextArgs() {
+        for (size_t k = 0; k < m_count; ++k)
+            Py_DECREF(m_items[k]);
+    }
+    CTextArgs(const CTextArgs&) = delete;
+    CTextArgs& operator=(const CTextArgs&) = delete;
+
+    // False, with a Python error, when a text cannot become a str.
+    bool Add(std::string_view text) {
         PyObject* item = zel::script::ToPyStr(text);
-        if (!item) {
-            args.Reset();
-            return;
-        }
-        PyTuple_SET_ITEM(args.Get(), index++, item);
-    });
-    return args.Release();
-}
+        if (!item) return false;
+        m_items[m_count++] = item;
+        return true;
+    }
+    PyObject* const* Items() const { return m_items; }
+    size_t Count() const { return m_count; }
+
+private:
+    std::array<PyObject*, 8> m_inline{};
+    std::vector<PyObject*> m_heap;
+    PyObject** m_items = nullptr;
+    size_t m_count = 0;
+};
 } // namespace
 
 int CZelScript::RunFunction(const std::string& function, const std::string& arguments) {
-    return Run(function, [&arguments] {
+    return Run(function, [&arguments](std::optional<CTextArgs>& args) {
         size_t count = arguments.empty()
                            ? 0
                            : static_cast<size_t>(std::count(arguments.begin(), arguments.end(), ',')) + 1;
-        return TextTuple(count, [&arguments](auto each) { zel::ForEachScriptArg(arguments, each); });
+        args.emplace(count);
+        bool made = true;
+        zel::ForEachScriptArg(arguments, [&](std::string_view text) { made = made && args->Add(text); });
+        return made;
     });
 }
 
 int CZelScript::RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) {
-    return Run(function, [&arguments] {
-        return TextTuple(arguments.size(), [&arguments](auto each) {
-            for (const std::string& argument : arguments)
-                each(argument);
-        });
+    return Run(function, [&arguments](std::optional<CTextArgs>& args) {
+        args.emplace(arguments.size());
+        for (const std::string& argument : arguments)
+            if (!args->Add(argument)) return false;
+        return true;
     });
 }
 
 template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeArgs makeArgs) {
     if ((m_pOwner && !m_pOwner->IsRunMode()) || !m_pDict) return 0;
-    const CPyRef& mainKey = Shared().mainKey;
-    if (!mainKey || !PyDict_GetItemWithError(PyImport_GetModuleDict(), mainKey.Get())) {
-        PyErr_Clear();
-        return -1;
-    }
+    if (!MainModulePresent()) return -1;
     CallSite* site = CallSiteOf(function);
     CPyRef result;
     RunGuard guard{false, m_pRunGuard};
@@ -320,8 +374,8 @@ template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeA
     const bool counted = CRunStatistics::IsEnabled();
     const uint64_t start = counted ? CRunStatistics::Ticks() : 0;
     if (CPyRef callable{site ? FindFunction(function, *site) : nullptr}) {
-        CPyRef args(makeArgs());
-        if (args) result.Reset(PyObject_Call(callable.Get(), args.Get(), nullptr));
+        std::optional<CTextArgs> args;
+        if (makeArgs(args)) result.Reset(PyObject_Vectorcall(callable.Get(), args->Items(), args->Count(), nullptr));
     }
     const uint64_t end = counted ? CRunStatistics::Ticks() : 0;
     if (guard.destroyed) {

@@ -60,6 +60,9 @@ private:
     struct CallSite {
         CPyRef key;
         CRunStatistics::Counter* counter = nullptr;
+        // The plain name's function as last found, while the module's dictionary is unchanged.
+        CPyRef function;
+        uint64_t dictVersion = 0;
     };
     struct NameHash {
         using is_transparent = void;
@@ -68,7 +71,7 @@ private:
     CallSite* CallSiteOf(const std::string& function);
     // The function of the module named by a plain or dotted name (new reference), or null with
     // a Python error.
-    PyObject* FindFunction(const std::string& function, const CallSite& site);
+    PyObject* FindFunction(const std::string& function, CallSite& site);
     // Lets go of every Python object the engine holds (the interpreter still runs).
     void ReleasePython();
     bool PrepareModule();
@@ -87,4 +90,5 @@ private:
     CRunStatistics m_statistics;
     RunGuard* m_pRunGuard = nullptr;
     std::unordered_map<std::string, CallSite, NameHash, std::equal_to<>> m_callSites;
+    std::pair<const std::string, CallSite>* m_pLastSite = nullptr; // the entry of the last call
 };

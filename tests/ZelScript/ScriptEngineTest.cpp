@@ -42,6 +42,24 @@ TEST_F(ScriptTest, EventArgumentsArriveAsTexts) {
     EXPECT_TRUE(m_prompts.prompts.empty());
 }
 
+// Calls reuse what they found while the module stays unchanged; a script that redefines or
+// deletes the function between two calls is seen at the next one.
+TEST_F(ScriptTest, RedefinedFunctionIsCalledAfresh) {
+    Screen screen = OpenScript("def f(*a):\n    global got\n    got = 'first'\n"
+                               "def swap():\n    global f\n"
+                               "    def f(*a):\n        global got\n        got = 'second'\n"
+                               "def drop():\n    global f\n    del f\n");
+    screen.script->RunFunction("f", "");
+    EXPECT_EQ(Global(screen.script, "got"), "first");
+    screen.script->RunFunction("swap", "");
+    screen.script->RunFunction("f", "");
+    EXPECT_EQ(Global(screen.script, "got"), "second");
+    screen.script->RunFunction("drop", "");
+    screen.script->RunFunction("f", "");
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_NE(m_prompts.prompts[0].text.find("NameError: name 'f' is not defined"), std::string::npos);
+}
+
 TEST_F(ScriptTest, ControlsAndFormFireIntoTheScript) {
     Screen screen = OpenScript("def OnLoad():\n    global loaded\n    loaded = 1\n"
                                "def OnClick():\n    global clicked\n    clicked = BtnGo.TEXT\n",
