@@ -7,11 +7,14 @@
 #include "IZelMainProc.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelRTI.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+CZelRealtime::CZelRealtime() : m_rtiFactory([](int) -> IZelRTI* { return new CZelRTI; }) {}
 
 CZelRealtime::~CZelRealtime() {
     for (auto& [type, instances] : m_mapRegist)

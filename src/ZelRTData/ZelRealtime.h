@@ -20,7 +20,8 @@ public:
     // Makes an aggregator for a packet's ACTION; null when there is none to make.
     using RTIFactory = std::function<IZelRTI*(int action)>;
 
-    CZelRealtime() = default;
+    // Aggregators are CZelRTI unless another factory is set.
+    CZelRealtime();
     ~CZelRealtime() override;
     CZelRealtime(const CZelRealtime&) = delete;
     CZelRealtime& operator=(const CZelRealtime&) = delete;

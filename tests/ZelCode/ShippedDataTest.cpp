@@ -24,7 +24,7 @@ protected:
 TEST_F(ShippedDataTest, LoadsWithoutAMessage) {
     CCodeTable::LoadCodeTable("ZelCode.xml");
     CCodeTable::LoadCodeTable("ZelCodeData.xml");
-    for (const char* market : {"stock", "estock", "future", "option", "ffuture", "optionf", "cellfmt", "futuretostock",
+    for (const char* market : {"stock", "estock", "future", "option", "ffuture", "optionf", "cellfmt", "session", "futuretostock",
                                "optiontostock", "gbhkp", "gbhko", "gbhka"}) {
         const CCodeMarket* m = CCodeTable::GetMarketData(market);
         ASSERT_NE(m, nullptr) << market;

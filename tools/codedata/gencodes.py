@@ -100,6 +100,8 @@ OPTIONF = Separated("Code/FOptionCode.txt", "optionf",
                     ["Code", "Name", "Market", "Exchange", "ExpDay", "CPFlag", "Strikeprice", "Currency",
                      "Sequence"])
 CELLFMT = Separated("Code/CellFmt.txt", "cellfmt", ["Code", "FVAL", "DIV"])
+# The session lists are themselves comma-separated.
+SESSION = Separated("Code/Session.txt", "session", ["Code", "SessionSTimeList", "SessionETimeList"], separator=";")
 FUTURE_LINKS = Fixed("FutureToStock.txt", "futuretostock", [("Market", 3), ("StockCode", 6)], key="Market")
 OPTION_LINKS = Fixed("OptionToStock.txt", "optiontostock", [("Market", 3), ("SpotCode", 6)], key="Market")
 HK_STOCK = Fixed("Code/HKStock.txt", "gbhkp",
@@ -117,7 +119,7 @@ ACCOUNT = Fixed("Code/Account.txt", "account",
 
 DESCRIPTIONS = {
     "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF, ERROR, ACCOUNT],
-    "ZelCodeData.xml": [CELLFMT, FUTURE_LINKS, OPTION_LINKS],
+    "ZelCodeData.xml": [CELLFMT, SESSION, FUTURE_LINKS, OPTION_LINKS],
     "ZelGBCode.xml": [HK_STOCK, HK_OPTION, A_SHARE],
     # The communications process builds the product combo files and shows server error texts.
     "ZelCode_Pelion.xml": [FUTURE, OPTION, ERROR],
@@ -382,6 +384,15 @@ def account_rows(src):
     return [dict(zip(names, row)) for row in src["accounts"]]
 
 
+def session_rows(src):
+    rows = []
+    for product, starts, ends in src["sessions"]:
+        if len(starts.split(",")) != len(ends.split(",")):
+            raise ValueError(f"session {product}: every start needs its end")
+        rows.append({"Code": f"TFE:{product:<6}", "SessionSTimeList": starts, "SessionETimeList": ends})
+    return rows
+
+
 def cellfmt_rows(src):
     return [{"Code": f"{key:<15}", "FVAL": fval, "DIV": div} for key, fval, div in src["price_formats"]]
 
@@ -481,7 +492,7 @@ def build(src):
     tables = {
         STOCK: stock_rows(src), ESTOCK: estock_rows(src), FUTURE: futures, OPTION: options,
         FFUTURE: overseas_future_rows(src, today), OPTIONF: overseas_option_rows(src, today),
-        CELLFMT: cellfmt_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
+        CELLFMT: cellfmt_rows(src), SESSION: session_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
         A_SHARE: a_share_rows(src), ERROR: error_rows(src), ACCOUNT: account_rows(src),
     }
     files = {name: description_file(layouts) for name, layouts in DESCRIPTIONS.items()}

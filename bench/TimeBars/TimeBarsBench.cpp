@@ -1,0 +1,185 @@
+// 100,000 type-40 records of one code over a trading day, each decoded by the registry and
+// folded by a time-bar aggregator into one-minute bars (open, high, low, close, volume, time);
+// as the baseline, the same records only decoded. Prints the aggregator's share, (decode and
+// fold - decode) / decode, at the end (goal: at most 2).
+
+#include "IZelFormVar.h"
+#include "IZelMainFrame.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/PacketData.h"
+#include "ZelRTData/ZelRTI.h"
+#include "ZelRTData/ZelRealtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern "C" IZelMainFrame* CreateZelMainFrame();
+extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+// A type-40 trade tick without its envelope; times spread over 09:00:00 to 13:30:00.
+std::string Tick(int n) {
+    const int seconds = 32400 + static_cast<int>(static_cast<long long>(n) * 16200 / kRecords);
+    const int32_t time = seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
+    CPacketData data;
+    data.AddString("2330  ", 42, '\0');
+    for (int32_t value : {time, 5000 + n % 13 - 6, 1, 0, 0, 4990, 5010, 4980, 1 + n % 5, n})
+        data.AddLong(static_cast<uint32_t>(value));
+    data.AddString(std::to_string(n * 5000), 20, '\0');
+    for (int32_t value : {1, 5000, 0})
+        data.AddLong(static_cast<uint32_t>(value));
+    return std::string(reinterpret_cast<const char*>(data.GetData()), static_cast<size_t>(data.GetLength()));
+}
+
+// A runtime folder with the form-variable modules and the shipped record layouts.
+class Tree {
+public:
+    Tree()
+        : m_root(std::filesystem::temp_directory_path() / ("zelbench-bars-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_root / "Bin");
+        std::filesystem::create_directories(m_root / "Data");
+        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/libZelFormVar.so",
+                                        m_root / "Bin" / "libZelFormVar.so");
+        std::ofstream(m_root / "Data" / "ZelControl.cfg")
+            << "110 ZelLongFormVar ZelFormVar.dll CreateZelLongFormVar DestroyZelLongFormVar FormVar\n"
+               "120 ZelDoubleFormVar ZelFormVar.dll CreateZelDoubleFormVar DestroyZelDoubleFormVar FormVar\n"
+               "130 ZelStringFormVar ZelFormVar.dll CreateZelStringFormVar DestroyZelStringFormVar FormVar\n";
+        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
+                                   m_root / "Data" / "ZelRTData.xml");
+        CEnvMgr::Reset((m_root / "Bin" / "ZelMain").string());
+        frame = CreateZelMainFrame();
+        registry = std::make_unique<CZelRealtime>();
+        registry->Init(frame);
+    }
+    ~Tree() {
+        registry.reset(); // its variables go back while the modules are loaded
+        DestroyZelMainFrame(frame);
+        CEnvMgr::Reset();
+        std::filesystem::remove_all(m_root);
+    }
+
+    IZelMainFrame* frame = nullptr;
+    std::unique_ptr<CZelRealtime> registry;
+
+private:
+    std::filesystem::path m_root;
+};
+
+Tree* g_tree = nullptr;
+std::vector<std::string>* g_records = nullptr;
+
+bool Decode(const std::string& record, std::vector<std::string>& keys) {
+    return g_tree->registry->ParseRealtimeData("40", reinterpret_cast<const uint8_t*>(record.data()),
+                                               static_cast<long>(record.size()), &keys) == 1;
+}
+
+void BM_Decode(benchmark::State& state) {
+    std::vector<std::string> keys;
+    for (auto _ : state) {
+        for (const std::string& record : *g_records)
+            benchmark::DoNotOptimize(Decode(record, keys));
+    }
+    state.counters["records"] = kRecords;
+}
+
+// The form's bars: slots 0 to 6 of its OHLC list, close, quantity and time bound to the items.
+class Bars {
+public:
+    explicit Bars(IZelMainFrame* frame) : m_module(frame->GetModuleInfo("ZelLongFormVar")) {
+        m_packet.CopyFrom(*g_tree->registry->GetRTPacket("40"));
+        m_slots.assign(20, nullptr);
+        for (int slot = 0; slot <= 6; ++slot) {
+            m_slots[static_cast<size_t>(slot)] = m_module->Create<IZelFormVar>();
+            m_slots[static_cast<size_t>(slot)]->SetFullName("Q.S" + std::to_string(slot), 1);
+        }
+        const std::map<std::string, int> bound{{"CLOSE", 3}, {"VOLUME", 5}, {"TIME", 6}};
+        for (ZelRTItem& item : m_packet.m_arrRecord[0].m_arrItem)
+            if (auto found = bound.find(item.m_strName); found != bound.end())
+                item.m_arrTarget.push_back(m_slots[static_cast<size_t>(found->second)]);
+        rti.SetItemFormVars(&m_slots);
+        rti.SetTerm(2, 1, &m_packet.m_arrRecord, m_packet.m_strKey, m_packet.m_strTime);
+    }
+    ~Bars() {
+        for (IZelFormVar* variable : m_slots)
+            if (variable) m_module->Destroy(variable);
+    }
+    int Count() { return m_slots[6]->GetSize(); }
+
+    CZelRTI rti;
+
+private:
+    _ZELCTRLINFO* m_module;
+    RTPacket m_packet;
+    std::vector<IZelFormVar*> m_slots;
+};
+
+void BM_DecodeAndFold(benchmark::State& state) {
+    std::vector<std::string> keys;
+    RTPacket& definition = *g_tree->registry->GetRTPacketMap().at("40");
+    int bars = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Bars form(g_tree->frame);
+            state.ResumeTiming();
+            for (const std::string& record : *g_records)
+                if (Decode(record, keys)) form.rti.DO(&definition.m_arrRecord);
+            state.PauseTiming();
+            bars = form.Count();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["records"] = kRecords;
+    state.counters["bars"] = bars;
+}
+
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndFold)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean"))
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    {
+        Tree tree;
+        std::vector<std::string> records;
+        for (int n = 0; n < kRecords; ++n)
+            records.push_back(Tick(n));
+        g_tree = &tree;
+        g_records = &records;
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        auto folded = reporter.times.find("BM_DecodeAndFold");
+        auto decoded = reporter.times.find("BM_Decode");
+        if (folded != reporter.times.end() && decoded != reporter.times.end() && decoded->second > 0)
+            std::printf("Time-bar DO / decode: %.2f (goal: at most 2)\n",
+                        (folded->second - decoded->second) / decoded->second);
+        g_tree = nullptr;
+        g_records = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
