@@ -7,6 +7,9 @@
 #include "ZelActTabBar.h"
 #include "ChevBar.h"
 #include "ZelUIToolBar.h"
+#include "LayoutMgr.h"
+#include "UserCodeMgr.h"
+#include "ZelFormImgSave.h"
 
 class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
 
@@ -20,3 +23,9 @@ public:
 class ZEL_UI_API ZelUIToolBar : public CZelUIToolBar {};
 
 class ZEL_UI_API ZelUIReBar : public CChevBar {};
+
+class ZEL_UI_API ZelUILayoutMgr : public CLayoutMgr {};
+
+class ZEL_UI_API ZelUIUserCodeMgr : public CUserCodeMgr {};
+
+class ZEL_UI_API ZelUIFormImgSave : public CZelFormImgSave {};

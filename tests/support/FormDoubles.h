@@ -147,7 +147,7 @@ public:
     int GetCurrentErrorCode() override { return 0; }
     void SetReuseSameTR(int) override {}
     int ResetReqData(const std::string&) override { return 0; }
-    int getSave(const std::string&) override { return 1; }
+    int getSave(const std::string&) override { return saveAnswer; }
     void LockUI(uint32_t) override {}
     uint32_t IsLockUI() override { return 0; }
     int SetProperty(const std::string&, const std::string&) override { return 0; }
@@ -166,6 +166,7 @@ public:
     CZelRequestMap requests;
     QWidget* window = nullptr;
     int runMode = 1;
+    int saveAnswer = 1; // whether the screen may be kept in a layout
     CFormVarGroups formVars;
     std::vector<ZelRefColor*> refColors;
 };
