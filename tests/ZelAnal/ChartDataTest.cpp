@@ -96,7 +96,8 @@ TEST_F(ChartDataTest, WhatPython3CannotGiveRaises) {
     Run("a = array(3, 2.0)");
     EXPECT_EQ(ErrorOf("int(a)").rfind("TypeError", 0), 0u);
     EXPECT_EQ(ErrorOf("2 ** a"), "TypeError: a number cannot be raised to a ChartData");
-    EXPECT_EQ(ErrorOf("pow(a, 2, 3)"), "TypeError: pow() of a ChartData takes no modulus");
+    EXPECT_EQ(ErrorOf("import builtins\nbuiltins.pow(a, 2, 3)"),
+              "TypeError: pow() of a ChartData takes no modulus");
     EXPECT_EQ(ErrorOf("a // 2").rfind("TypeError", 0), 0u);
     EXPECT_EQ(ErrorOf("a + 10 ** 400"), "OverflowError: int too large to convert to float");
 }

@@ -16,8 +16,7 @@ TEST_F(AnalModuleTest, StartsWithEmptySeriesAndNoCodeAndExitsClean) {
               "'load data from file', 'load data from db']");
 
     exitZelAnal();
-    EXPECT_EQ(Text("sorted(n for n in dir(A) if not n.startswith('__'))"),
-              "['array', 'fromdb', 'fromfile', 'loaddatacsv', 'setdata']");
+    EXPECT_EQ(Text("[n for n in ('o', 'h', 'l', 'c', 'v', 'm', 'd', 't', '_code_') if hasattr(A, n)]"), "[]");
     exitZelAnal();
     // The functions still work; those that need d say it is missing.
     EXPECT_EQ(Text("len(array(2))"), "2");
