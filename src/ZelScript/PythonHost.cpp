@@ -3,6 +3,7 @@
 
 #include "PyRef.h"
 #include "RunStatistics.h"
+#include "ZelAnal/ZelAnalExports.h"
 #include "ZelApiModule.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/UtilLib.h"
@@ -17,6 +18,7 @@
 namespace {
 // Modules built into the program, registered before the interpreter starts.
 const struct _inittab kBuiltinModules[] = {
+    {"ZelAnal", PyInit_ZelAnal},
     {nullptr, nullptr},
 };
 
