@@ -6,9 +6,12 @@
 #include "VScreenMgr.h"
 #include "ZelActTabBar.h"
 #include "ChevBar.h"
+#include "ZelFormBar.h"
 #include "ZelUIToolBar.h"
 
 class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
+
+class ZEL_UI_API ZelUIFormDlgBar : public CZelFormBar {};
 
 class ZEL_UI_API ZelUIVScreenMgr : public CVScreenMgr {};
 
