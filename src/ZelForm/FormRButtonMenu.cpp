@@ -152,12 +152,15 @@ void CZelForm::ExecuteFavoriteRMenu(int index) {
     if (!m_pMainFrame || index < 0 || static_cast<size_t>(index) >= m_arrFavorite.size()) return;
     IZelMenu* mainMenu = m_pMainFrame->GetMainMenu();
     IZelMainProc* proc = m_pMainFrame->GetMainProc();
-    ZelMenu* node = mainMenu ? mainMenu->GetMenuItemByCode(m_arrFavorite[static_cast<size_t>(index)]) : nullptr;
-    if (node && proc) CWinMsg::SendMessage(proc->GetHwnd(), zel::WM_COMMAND, static_cast<uint64_t>(node->m_nID));
+    ZelMenu* node =
+        mainMenu ? mainMenu->GetMenuItemByCode(m_arrFavorite[static_cast<size_t>(index)]) : nullptr;
+    if (node && proc)
+        CWinMsg::SendMessage(proc->GetHwnd(), zel::WM_COMMAND, static_cast<uint64_t>(node->m_nID));
 }
 
 void CZelForm::BaseFavoriteSave(const std::string& path) {
-    static constexpr std::string_view kEmpty = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<FAVORITE>\n</FAVORITE>\r\n";
+    static constexpr std::string_view kEmpty =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<FAVORITE>\n</FAVORITE>\r\n";
     if (!CZelPath::CreateDirectories(CEnvMgr::GetDataUserDir()) || !CFileBytes::WriteReplacing(path, kEmpty))
         CPrompt::Show("File Save Error");
 }

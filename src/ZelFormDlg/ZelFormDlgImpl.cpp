@@ -161,7 +161,8 @@ void CZelFormDlgImpl::RunGlobalMessage(const std::string& target, const std::str
 }
 
 void CZelFormDlgImpl::OnInitDialog(QWidget* parent) {
-    const uint32_t style = m_bBarMode ? kBarTemplateStyle : kDialogTemplateStyle | (m_dwStyle & ~m_dwRemoveStyle);
+    const uint32_t style =
+        m_bBarMode ? kBarTemplateStyle : kDialogTemplateStyle | (m_dwStyle & ~m_dwRemoveStyle);
     setParent(parent, WindowFlagsOf(style));
     m_bWindow = true;
     qApp->installEventFilter(this);
@@ -297,12 +298,14 @@ bool CZelFormDlgImpl::eventFilter(QObject* watched, QEvent* event) {
 bool CZelFormDlgImpl::PreTranslateKey(QKeyEvent* key) {
     zel::MSG msg;
     msg.message = zel::WM_KEYDOWN;
-    msg.wParam = static_cast<uint64_t>(zel::QtKeyToVirtualKey(key->key(), key->modifiers() & Qt::KeypadModifier));
+    msg.wParam =
+        static_cast<uint64_t>(zel::QtKeyToVirtualKey(key->key(), key->modifiers() & Qt::KeypadModifier));
     if (m_pForm->PreTranslateMessage(&msg)) return true;
     switch (key->key()) {
     case Qt::Key_Home:
         if (key->modifiers() & Qt::ShiftModifier) return false;
-        if (IZelToolBar* toolBar = m_pMainFrame ? m_pMainFrame->GetToolBar(0) : nullptr) toolBar->FocusTRCombo();
+        if (IZelToolBar* toolBar = m_pMainFrame ? m_pMainFrame->GetToolBar(0) : nullptr)
+            toolBar->FocusTRCombo();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

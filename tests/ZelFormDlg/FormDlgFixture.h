@@ -81,8 +81,10 @@ protected:
             std::filesystem::create_directories(root / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so",
                                     "libZelFormDlg.so", "libZelRTData.so", "libZelCmpr.so"})
-            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, root / "Bin" / library);
-        const std::string modules = std::string(ZEL_BINARY_DIR) + "/tests/modules/libZelFormDlgTestModules.so";
+            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
+                                            root / "Bin" / library);
+        const std::string modules =
+            std::string(ZEL_BINARY_DIR) + "/tests/modules/libZelFormDlgTestModules.so";
         std::filesystem::create_symlink(modules, root / "Bin" / "libZelFormDlgTestModules.so");
         std::filesystem::create_symlink(modules, root / "Bin" / "libZelMiscDlg.so");
         for (const char* file : {"ZelDefault.xml", "ZelRTData.xml", "ColorPal1.xml", "ZelMenu.xml"})
@@ -98,7 +100,8 @@ protected:
         ASSERT_NE(codec, nullptr);
         for (const char* form : {"Order", "Plain"})
             codec->EncodeFile((root / "Form" / (std::string(form) + ".fgx")).c_str(),
-                              (std::string(ZEL_TEST_DATA_DIR) + "/" + form + ".xml").c_str(), kZelCmprLocalVersion, 0);
+                              (std::string(ZEL_TEST_DATA_DIR) + "/" + form + ".xml").c_str(),
+                              kZelCmprLocalVersion, 0);
     }
     void TearDown() override {
         DestroyZelMainFrame(m_frame);
@@ -141,7 +144,9 @@ protected:
         return picked;
     }
     // Runs the step once the event loop is running (inside a nested dialog or menu loop).
-    static void Later(std::function<void()> step, int ms = 0) { QTimer::singleShot(ms, qApp, std::move(step)); }
+    static void Later(std::function<void()> step, int ms = 0) {
+        QTimer::singleShot(ms, qApp, std::move(step));
+    }
     static void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(target, &press);

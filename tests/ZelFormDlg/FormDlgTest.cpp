@@ -20,8 +20,8 @@ std::vector<std::string>& TestLog() {
     static auto* log = new std::vector<std::string>; // test libraries may log while unloading
     return *log;
 }
-extern "C" __attribute__((visibility("default"))) int ZelFormDlgTestScript(IZelForm* form, const char* function,
-                                                                          const char* arguments) {
+extern "C" __attribute__((visibility("default"))) int
+ZelFormDlgTestScript(IZelForm* form, const char* function, const char* arguments) {
     TestLog().push_back(std::string("script ") + function + "(" + arguments + ")");
     auto handler = ScriptHandlers().find(function);
     if (handler != ScriptHandlers().end()) handler->second(form, arguments);
@@ -59,7 +59,8 @@ TEST(FormDlgStyleWords, GiveTheDesignedBitsAndWindowFlags) {
     EXPECT_TRUE(captioned.testFlag(Qt::WindowTitleHint));
     EXPECT_TRUE(captioned.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(captioned.testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(formdlg::WindowFlagsOf(formdlg::kDialogTemplateStyle | 0x80000800).testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(
+        formdlg::WindowFlagsOf(formdlg::kDialogTemplateStyle | 0x80000800).testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(formdlg::WindowFlagsOf(formdlg::kBarTemplateStyle), Qt::Widget);
 }
 
@@ -72,12 +73,15 @@ TEST_F(FormDlgTest, ModalDialogRunsItsOwnLoopAndHandsBackTheScriptsOutArguments)
     IZelFormDlg* dialog = m_frame->CreateZelFormDlg();
     ASSERT_NE(dialog, nullptr);
     const Texts in{"2330", "100"}, styles{};
-    ASSERT_EQ(dialog->Create(FormPath("Order.xml"), CUtilLib::UTF8toANSI("委託確認"), m_frame, &in, &styles), 1);
+    ASSERT_EQ(dialog->Create(FormPath("Order.xml"), CUtilLib::UTF8toANSI("委託確認"), m_frame, &in, &styles),
+              1);
     EXPECT_EQ(dialog->GetForm()->GetZelFormDlg(), dialog);
 
     // What the script API's GetDialogInArgs and CloseDialog do from the form's script.
     Texts seenIn;
-    ScriptHandlers()["OnLoad"] = [&](IZelForm* form, const std::string&) { seenIn = form->GetZelFormDlg()->GetInArgs(); };
+    ScriptHandlers()["OnLoad"] = [&](IZelForm* form, const std::string&) {
+        seenIn = form->GetZelFormDlg()->GetInArgs();
+    };
     ScriptHandlers()["OnOk"] = [](IZelForm* form, const std::string&) {
         const Texts out{"OK", "2330"};
         form->GetZelFormDlg()->SetOutArgs(&out);
@@ -104,13 +108,15 @@ TEST_F(FormDlgTest, ModalDialogRunsItsOwnLoopAndHandsBackTheScriptsOutArguments)
         title = window->windowTitle();
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTitleHint));
         SaveGalleryWidget("FormDlgModal", *window);
-        Later([&] {
-            IZelControl* button = Control(dialog, "BtnOk");
-            ASSERT_NE(button, nullptr) << ::testing::PrintToString(PromptTexts());
-            auto* ok = qobject_cast<QAbstractButton*>(button->GetHwnd());
-            ASSERT_NE(ok, nullptr);
-            ok->click();
-        }, 40);
+        Later(
+            [&] {
+                IZelControl* button = Control(dialog, "BtnOk");
+                ASSERT_NE(button, nullptr) << ::testing::PrintToString(PromptTexts());
+                auto* ok = qobject_cast<QAbstractButton*>(button->GetHwnd());
+                ASSERT_NE(ok, nullptr);
+                ok->click();
+            },
+            40);
     });
     Texts out{"stale"};
     EXPECT_EQ(dialog->DoModal(&out), 7);
@@ -290,7 +296,8 @@ TEST_F(FormDlgTest, CreateWithoutAFormModuleReportsTheFile) {
     IZelFormDlg* dialog = m_frame->CreateZelFormDlg();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Create(FormPath("Order.xml"), "", m_frame, nullptr, nullptr), 0);
-    EXPECT_EQ(PromptTexts(), (Texts{"ZelForm modulecan not find", FormPath("Order.xml") + " Can not create dilaog box"}));
+    EXPECT_EQ(PromptTexts(),
+              (Texts{"ZelForm modulecan not find", FormPath("Order.xml") + " Can not create dilaog box"}));
     EXPECT_EQ(dialog->DoModal(nullptr), -1);
     m_frame->DestroyZelFormDlg(dialog);
 }

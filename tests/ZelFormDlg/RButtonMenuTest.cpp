@@ -87,8 +87,8 @@ protected:
             sawMenu = true;
             inspect(menu);
         });
-        QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(global), global, Qt::RightButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(global), global,
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         const bool used = QApplication::sendEvent(target, &release) && release.isAccepted();
         QApplication::processEvents();
         if (!sawMenu) inspect(nullptr);
@@ -115,9 +115,9 @@ TEST_F(RButtonMenu, EmptyAreaShowsTheFormsEntriesAndCreatesTheMissingFavouritesF
         shown = Describe(menu);
         Choose(menu, 10004);
     });
-    EXPECT_EQ(shown, (Texts{"新增捷徑至桌面...=10001", "新增功能鍵...=10002", "新增連結...=10007", "虛擬桌面>",
-                            "  移至虛擬桌面 1=10003", "  移至虛擬桌面 2=10004", "  移至虛擬桌面 3=10005",
-                            "  移至虛擬桌面 4=10006"}));
+    EXPECT_EQ(shown, (Texts{"新增捷徑至桌面...=10001", "新增功能鍵...=10002", "新增連結...=10007",
+                            "虛擬桌面>", "  移至虛擬桌面 1=10003", "  移至虛擬桌面 2=10004",
+                            "  移至虛擬桌面 3=10005", "  移至虛擬桌面 4=10006"}));
     EXPECT_EQ(m_main.moves, (std::vector<int>{1}));
     std::string bytes;
     ASSERT_TRUE(CFileBytes::Read(FavoritePath(), bytes));
@@ -178,7 +178,8 @@ TEST_F(RButtonMenu, FavouritesOfThisScreenComeFirstAndOpenTheirScreen) {
     });
     ASSERT_GE(shown.size(), 2u);
     // 9999 is not in the main menu: no item, but it keeps its place in the list.
-    EXPECT_EQ(Texts(shown.begin(), shown.begin() + 2), (Texts{"連結畫面>", "  " + NodeText("1102") + "=10301"}));
+    EXPECT_EQ(Texts(shown.begin(), shown.begin() + 2),
+              (Texts{"連結畫面>", "  " + NodeText("1102") + "=10301"}));
     EXPECT_EQ(shown.size(), 10u);
     EXPECT_EQ(m_main.commands, (std::vector<int>{m_frame->GetMainMenu()->GetMenuItemByCode("1102")->m_nID}));
 }
