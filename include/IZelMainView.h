@@ -8,10 +8,13 @@
 
 class IZelMainProc;
 class IZelMenu;
+struct ZelMenu;
 
 class IZelMainView : public IZelBase {
 public:
     virtual void SetZelMenu(IZelMenu* menu) = 0;
     virtual void Open(const std::string& file) = 0;
     virtual void SetMainFrame(IZelMainProc* mainProc) = 0;
+    // Puts an icon for the screen of the menu node, with that text, on the desk.
+    virtual void AddIcon(ZelMenu* node, const std::string& text) = 0;
 };

@@ -9,11 +9,17 @@
 namespace zel {
 using HWND = uint32_t; // 0 is no window
 
+struct POINT {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
 struct MSG {
     HWND hwnd = 0;
     uint32_t message = 0;
     uint64_t wParam = 0; // key messages: the virtual-key code
     int64_t lParam = 0;
+    POINT pt{}; // the cursor in screen coordinates when the message was made
 };
 
 // Key and mouse messages.

@@ -31,9 +31,9 @@ bool IsSeparator(const std::string& key) {
     return key == "SEPARATOR" || key == "-SEPARATOR";
 }
 
-void AddMenuItem(QMenu* menu, const CZelRMenu& entry) {
+void AddMenuItem(QMenu* menu, const CZelRMenu& entry, int base) {
     QAction* action = menu->addAction(zel::ToQString(entry.m_strText));
-    action->setData(ZEL_CTRL_RMENU_BASE + entry.m_nCommand);
+    action->setData(base + entry.m_nCommand);
 }
 
 } // namespace
@@ -226,7 +226,7 @@ void CZelControl::MakeupRMenu(QMenu* menu, const CPoint&, int mode) {
                 if (member == "-SEPARATOR")
                     popup->addSeparator();
                 else if (found != m_mapRMenu.end())
-                    AddMenuItem(popup, *found->second);
+                    AddMenuItem(popup, *found->second, m_nRMenuBase);
             }
             menu->addMenu(popup);
             continue;
@@ -234,7 +234,7 @@ void CZelControl::MakeupRMenu(QMenu* menu, const CPoint&, int mode) {
         if (IsSeparator(key))
             menu->addSeparator();
         else
-            AddMenuItem(menu, entry);
+            AddMenuItem(menu, entry, m_nRMenuBase);
         ++i;
     }
 }

@@ -217,6 +217,8 @@ protected:
     std::vector<std::string> m_arrEventOrder;
     CRMenuMap m_mapRMenu;
     std::vector<std::string> m_arrRMenuOrder;
+    // Menu item ids are this plus the entry's number (a form's own entries start lower).
+    int m_nRMenuBase = ZEL_CTRL_RMENU_BASE;
     std::shared_ptr<const void> m_lifeToken = std::make_shared<int>(0);
 
 private:

@@ -96,6 +96,8 @@ int CZelForm::PreTranslateMessage(zel::MSG* message) {
     case zel::WM_CHAR:
         RunScript("ONKEYDOWN", std::to_string(key).c_str());
         return 0;
+    case zel::WM_RBUTTONUP:
+        return InRButtonMenu(*message);
     default:
         return 0;
     }

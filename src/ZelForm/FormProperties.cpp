@@ -7,6 +7,7 @@
 #include "IZelMenu.h"
 
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
 
 #include <QWidget>
 
@@ -35,8 +36,9 @@ void CZelForm::RegisterRMenu() {
         {"-Move To Screen No. 1", "移至虛擬桌面 1", 3}, {"-Move To Screen No. 2", "移至虛擬桌面 2", 4},
         {"-Move To Screen No. 3", "移至虛擬桌面 3", 5}, {"-Move To Screen No. 4", "移至虛擬桌面 4", 6},
     };
+    // Entry texts are engine text (Big5), like every text the menu shows.
     for (const auto& entry : kEntries)
-        AddRMenu(m_mapRMenu, entry.key, entry.text, 0, entry.command);
+        AddRMenu(m_mapRMenu, entry.key, CUtilLib::UTF8toANSI(entry.text), 0, entry.command);
 }
 
 int CZelForm::getSizeState(const std::string&) const {

@@ -35,6 +35,7 @@ CZelForm::CZelForm() {
     m_rect.top = 0;
     m_rect.right = 750;
     m_rect.bottom = 430;
+    m_nRMenuBase = ZEL_FORM_RMENU_BASE;
     RegisterProperties();
     RegisterEvents();
     RegisterRMenu();

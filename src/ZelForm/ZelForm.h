@@ -161,6 +161,16 @@ public:
     int GetControlPtInRect(IZelControl*& control, CPoint& point);
     int GetControlPtInWndRect(IZelControl*& control, const CPoint& point);
     void LayerChange(int layer);
+    // The right-button menu at the message's screen point: 1 when the form handled the click.
+    int InRButtonMenu(const zel::MSG& message);
+    void ExecuteRMenu(int command, const CPoint& point) override;
+    // Reads the linked screens of this screen and puts the submenu "連結畫面" first in menu;
+    // a missing file is created empty.
+    void LoadFavoriteList(QMenu* menu);
+    void ExecuteFavoriteRMenu(int index);
+    void BaseFavoriteSave(const std::string& path);
+    const std::vector<std::string>& GetFavoriteList() const { return m_arrFavorite; }
+    static std::string FavoriteFilePath();
     void setLayer(const std::string&, int layer) override { LayerChange(layer); }
     void FontOffsetChange(int offset) override;
     void SizeChange(int dx, int dy) override;
@@ -274,6 +284,8 @@ protected:
     int m_bReuseSameTR = 0;
     // Sent requests not yet answered, by request key: each is released exactly once.
     std::map<std::string, int> m_mapOutstanding;
+    // Screen codes linked to this screen, as last read from the favourites file.
+    std::vector<std::string> m_arrFavorite;
 
 private:
     // The request copy of a key, or null.

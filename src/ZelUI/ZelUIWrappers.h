@@ -6,12 +6,15 @@
 #include "VScreenMgr.h"
 #include "ZelActTabBar.h"
 #include "ChevBar.h"
+#include "ZelFormBar.h"
 #include "ZelUIToolBar.h"
 #include "LayoutMgr.h"
 #include "UserCodeMgr.h"
 #include "ZelFormImgSave.h"
 
 class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
+
+class ZEL_UI_API ZelUIFormDlgBar : public CZelFormBar {};
 
 class ZEL_UI_API ZelUIVScreenMgr : public CVScreenMgr {};
 

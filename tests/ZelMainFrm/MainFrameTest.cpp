@@ -203,6 +203,7 @@ struct CMainView : IZelMainView {
     }
     void Open(const std::string& file) override { calls.push_back("Open " + file); }
     void SetMainFrame(IZelMainProc* proc) override { calls.push_back(proc ? "SetMainFrame proc" : "null"); }
+    void AddIcon(ZelMenu*, const std::string&) override {}
     Texts calls;
 };
 

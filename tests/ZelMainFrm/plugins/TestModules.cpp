@@ -174,6 +174,7 @@ struct CTestFormDlgBar : IZelFormDlgBar {
         if (g_dlgBarFormThrows) throw std::runtime_error("form gone");
         return &g_barForm;
     }
+    IZelFormDlg* GetFormDlg() override { return nullptr; }
     void RedrawEx() override { Log("dlgbar.RedrawEx"); }
 };
 
