@@ -148,7 +148,11 @@ int CSolClient::CreateSession(const char* host, const char* vpnName, const char*
     callbacks.event = &EventCallback;
     callbacks.eventUser = this;
     std::unique_ptr<CBusSession> session;
-    if (CBusSession::Create(properties.data(), *m_context, callbacks, session) != kBusOk) return kBusFail;
+    if (CBusSession::Create(properties.data(), *m_context, callbacks, session) != kBusOk) {
+        WriteDatedLog(kLog, "CSolClient::CreateSession", __LINE__, "no session: %s",
+                      BusGetLastErrorInfo().errorText.c_str());
+        return kBusFail;
+    }
     m_session = std::move(session);
     const int result = m_session->Connect();
     // The layer's event for it may not come before the dialog drops the client.
@@ -156,7 +160,6 @@ int CSolClient::CreateSession(const char* host, const char* vpnName, const char*
         WriteDatedLog(kLog, "CSolClient::CreateSession", __LINE__, "connect failed (%d): %s", result,
                       BusGetLastErrorInfo().errorText.c_str());
 
-    m_cacheRequests = 0;
     const char* cacheProperties[] = {"CACHESESSION_CACHE_NAME",
                                      cacheName,
                                      "CACHESESSION_MAX_MSGS",

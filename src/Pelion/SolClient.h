@@ -89,7 +89,6 @@ public:
     // valid and has an owner; otherwise the layer frees it (0).
     int OnRxMessage(CBusSession* session, CBusMsg* msg);
     void OnEventCallback(CBusSession* session, const BusEventInfo& event);
-    void OnCacheRequestDone() {}
 
 private:
     void SortLoop();
@@ -108,7 +107,6 @@ private:
     std::unique_ptr<CBusContext> m_context;
     std::unique_ptr<CBusSession> m_session;
     std::unique_ptr<CBusCacheSession> m_cacheSession;
-    int64_t m_cacheRequests = 0;
     std::string m_clientName;
 
     std::mutex m_jsonLock;
