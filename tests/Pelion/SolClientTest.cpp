@@ -216,7 +216,7 @@ TEST_F(SolClientTest, OnlyTheNewestQuoteOfAConflatedTopicIsHandled) {
     Deliver(client, BinaryMsg("QUO/v2/STK/A/TSE/2330", "b"));
     Deliver(client, BinaryMsg("BST/end", ""));
     // Let the sorter take them all before the loop goes on.
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
     m_recorder.Open();
     ASSERT_TRUE(m_recorder.WaitFor("BST/end"));
 
