@@ -259,12 +259,15 @@ int CSolClient::PostToClients(int32_t recordId, int32_t length, const void* data
 }
 
 int CSolClient::OnRxMessage(CBusSession*, CBusMsg* msg) {
+    bool wake = false;
     {
         std::lock_guard lock(m_lockA);
         if (!Working()) return 0;
+        // The sorter takes the whole queue at once, so only the first message wakes it.
+        wake = m_incoming.empty();
         m_incoming.push_back(msg);
     }
-    m_eventA.notify_one();
+    if (wake) m_eventA.notify_one();
     return 1;
 }
 
