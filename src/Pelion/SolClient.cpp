@@ -300,15 +300,13 @@ void CSolClient::OnEventCallback(CBusSession*, const BusEventInfo& event) {
     case kBusEventSubscriptionError:
     case kBusEventMsgTooBig:
     case kBusEventUnsubscribeError:
-    case kBusEventProvisionError: {
-        // The layer reports the failure with the event itself: its server code and its text.
-        const BusErrorInfo& last = BusGetLastErrorInfo();
-        const char* subCode = last.subCode == BusSubCode::Ok ? "(null)" : BusSubCodeToString(last.subCode);
+    case kBusEventProvisionError:
+        // The layer reports a failure in the event itself (server code and text); it gives no
+        // sub-code, and this thread's last error belongs to some other call.
         WriteDatedLog(kLog, kEventFunction, 168,
                       "common_eventCallback(%d) called - %s; subCode %s, responseCode %d, reason %s\n",
-                      number, text, subCode, event.responseCode, event.info.c_str());
+                      number, text, "(null)", event.responseCode, event.info.c_str());
         break;
-    }
     default:
         WriteDatedLog(kLog, kEventFunction, 173,
                       "common_eventCallback() called - %s.  Unrecognized or deprecated event.\n", text);
