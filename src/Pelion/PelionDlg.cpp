@@ -9,6 +9,7 @@
 #include "RerunCredentials.h"
 #include "ServerPacket.h"
 #include "ServerPacketHeader.h"
+#include "SolClient.h"
 
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
@@ -104,6 +105,7 @@ void CPelionDlg::EndDialog(int result) {
 void CPelionDlg::DestroyWindow() {
     if (m_bDestroyed || !m_window) return;
     m_bDestroyed = true;
+    StopBus();
     m_timerControl(ID_TIMER_SENDMSG, 0);
     CConnSettingsFile::WriteUserSettings(CEnvMgr::GetDataUserDir() + "/PelionConf.xml", m_settings,
                                          m_options);
@@ -221,6 +223,9 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
     case UM_SERVER_PACKET:
         OnServerPacket(uint32_t(msg.wParam), uint32_t(msg.lParam), msg.data);
         return 0;
+    case UM_BUS_FORWARD:
+        if (msg.lParam) OnBusForward(*reinterpret_cast<const BusForwardRecord*>(msg.lParam));
+        return 0;
     case zel::WM_COPYDATA:
         OnCopyData(zel::HWND(msg.wParam), msg.copyId, msg.data, msg.reply);
         return 0;
@@ -254,6 +259,8 @@ void CPelionDlg::OnStartLogin() {
 
 void CPelionDlg::OnClose() {
     m_bClosing = true;
+    // No record is relayed while the process ends.
+    if (m_pSolClient) m_pSolClient->SetActive(false);
     EndDialog(2);
 }
 
@@ -460,9 +467,11 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
         break;
     case PT_BUS_SWITCH:
         m_relay->SetBusEnabled(!data.empty() && data[0] >= '0' && data[0] <= '9' ? data[0] - '0' : 0);
+        if (m_relay->BusEnabled() == 0) StopBus();
         break;
     case PT_BUS_RESTART:
         m_relay->SetBusEnabled(0);
+        StopBus();
         m_relay->BroadcastBusState();
         break;
     default:

@@ -11,6 +11,7 @@
 #include "ConnSettings.h"
 #include "ConnSettingsFile.h"
 #include "PelionModules.h"
+#include "SolDispatch.h"
 #include "winmsg/WinMsg.h"
 
 #include <cstdio>
@@ -22,6 +23,8 @@
 
 class CPelionApp;
 class CPelionDiagWnd;
+class CSolClient;
+struct BusForwardRecord;
 class IZelCrypto;
 class QEventLoop;
 class QTimer;
@@ -112,6 +115,18 @@ public:
     BusSettings& Bus() { return m_bus; }
     bool IsClosing() const { return m_bClosing; }
 
+    // The message-bus client of this login, made from the login reply's settings while the bus
+    // flag is 1; a client of an earlier login is destroyed first. When it cannot connect, the bus
+    // stays off (flag 0) until it is switched on again.
+    void StartBus();
+    // Destroys the bus client, if there is one; its records stop at once.
+    void StopBus();
+    CSolClient* BusClient() const { return m_pSolClient.get(); }
+    // The bus client name after its first "/": the session's own topics end with it.
+    const std::string& TopicSuffix() const { return m_strTopicSuffix; }
+    // The converters each new bus client is given.
+    SolConverterTable& BusConverters() { return m_busConverters; }
+
 private:
     int64_t WindowProc(const CMsg& msg);
     void OnLoginStep(int step);
@@ -123,6 +138,8 @@ private:
     void OnClose();
     void OpenLog();
     void CloseLog();
+    // A record of the bus client, to every registered client window.
+    void OnBusForward(const BusForwardRecord& record);
 
     CPelionApp& m_app;
     std::unique_ptr<CMsgWindow> m_window;
@@ -156,4 +173,8 @@ private:
     int m_nLoginState = 0;
     bool m_bClosing = false;
     bool m_bDestroyed = false;
+
+    std::unique_ptr<CSolClient> m_pSolClient;
+    std::string m_strTopicSuffix;
+    SolConverterTable m_busConverters;
 };

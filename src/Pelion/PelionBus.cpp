@@ -1,0 +1,45 @@
+// The communications dialog's side of the message bus: the client made after each login reply,
+// its end, and the records it forwards to the client windows.
+#include "PelionDlg.h"
+#include "SolClient.h"
+
+namespace {
+constexpr size_t kMaxTopicSuffix = 1000;
+}
+
+void CPelionDlg::StartBus() {
+    if (m_relay->BusEnabled() != 1) return;
+    // One session at a time: the client of an earlier login goes before the new one starts.
+    StopBus();
+    const BusSettings& bus = m_bus;
+    auto client = std::make_unique<CSolClient>(GetHwnd(), m_busConverters);
+    const int result = client->CreateSession(bus.strHost.c_str(), bus.strVpn.c_str(), bus.strUser.c_str(),
+                                             bus.strPassword.c_str(), bus.strConnectTimeout.c_str(),
+                                             bus.strCompression.c_str(), bus.strClientName.c_str(),
+                                             bus.strCacheName.c_str());
+    if (result != 0) {
+        // The reason is in "sollog"; the bus stays off for this login.
+        m_relay->SetBusEnabled(0);
+        return;
+    }
+    const std::string& name = client->ClientName();
+    const size_t slash = name.find('/');
+    m_strTopicSuffix =
+        (slash == std::string::npos ? name : name.substr(slash + 1)).substr(0, kMaxTopicSuffix);
+    m_pSolClient = std::move(client);
+    m_pSolClient->Subscribe("BST/" + m_strTopicSuffix, 1);
+}
+
+void CPelionDlg::StopBus() {
+    // Out of the dialog before the teardown: while the client waits for its threads the dialog
+    // keeps handling messages, and none of them may reach the client that is going.
+    std::unique_ptr<CSolClient> client = std::move(m_pSolClient);
+    m_strTopicSuffix.clear();
+    client.reset();
+}
+
+void CPelionDlg::OnBusForward(const BusForwardRecord& record) {
+    if (record.length < 0 || (!record.data && record.length > 0)) return;
+    m_relay->Broadcast(uint32_t(record.recordId),
+                       std::string_view(static_cast<const char*>(record.data), size_t(record.length)));
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The communications process's client of the message bus: one session with a cache session, and
+// two worker threads that take received messages off the layer's thread. The sorter moves them
+// from the incoming queue to the pending list, keeping only the newest of each topic of the
+// fast-changing quote families; the receive loop classifies each pending message by its topic
+// and hands it to its converter, whose records reach the dialog as UM_BUS_FORWARD. Session
+// events go to the dated log "sollog".
+//
+// Created, used and destroyed on the dialog's thread. The destructor never deadlocks against a
+// worker that waits in a forward to that thread: while it waits it keeps handling the messages
+// sent to it.
+
+#include "SolDispatch.h"
+#include "winmsg/WinMsg.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+class CBusCacheSession;
+class CBusContext;
+class CBusSession;
+struct BusEventInfo;
+
+// The lParam of UM_BUS_FORWARD: one record, valid only while the send runs.
+struct BusForwardRecord {
+    int32_t recordId;
+    int32_t length;
+    const void* data;
+};
+
+// A JSON request sent without waiting, kept until its reply comes.
+struct PendingRequest {
+    std::string trCode;
+    std::array<char, 44> descriptor{};
+};
+
+class CSolClient {
+public:
+    static constexpr uint32_t kValidMark = 0x23828232;
+    static constexpr int kRequestWaitMs = 250;
+    // At most this many messages per wake-up of the receive loop before it looks at its stop flag.
+    static constexpr int kLoopBatch = 10000;
+
+    explicit CSolClient(zel::HWND owner, SolConverterTable converters = {});
+    ~CSolClient();
+    CSolClient(const CSolClient&) = delete;
+    CSolClient& operator=(const CSolClient&) = delete;
+
+    // Creates the session and its cache session and connects; the connect's result (0 = up).
+    // The client name is read back from the session. A session made before is destroyed first.
+    int CreateSession(const char* host, const char* vpnName, const char* userName, const char* password,
+                      const char* connectTimeoutMs, const char* compressionLevel, const char* clientName,
+                      const char* cacheName);
+    // Destroys the session; the client is not used for the bus any more. Returns 0.
+    int CloseSession();
+
+    // Subscribes a topic (0 at once without a session). "MST/" and "PUR/v" topics first ask the
+    // cache for their snapshot ("SNP/" and "SNA/v1/" topics).
+    int Subscribe(const std::string& topic, uint32_t flags);
+    void Unsubscribe(const std::string& topic);
+    // A request with a text attachment that waits at most 250 ms for its reply; 0 and the
+    // reply's text in reply, else the layer's result with reply left alone.
+    int Request(const std::string& topic, const std::string& text, std::string& reply);
+    // Keeps the TR code and descriptor under the correlation id, then sends the caller's message
+    // as a request without waiting; its reply comes through the receive loop.
+    int SendAsyncRequest(const CBusMsg& msg, const std::string& correlationId, const std::string& trCode,
+                         const char (&descriptor)[44]);
+    // Takes the pending request of a correlation id out of the table; false when there is none.
+    bool TakePendingRequest(const std::string& correlationId, PendingRequest& request);
+    int GetProperty(const char* name, std::string& value) const;
+    const std::string& ClientName() const { return m_clientName; }
+
+    // Sends one record to the dialog as UM_BUS_FORWARD, synchronously, while the client is
+    // active and has an owner; the record stays the caller's. Returns 1.
+    int PostToClients(int32_t recordId, int32_t length, const void* data);
+    void SetActive(bool active) { m_active = active; }
+    bool IsValid() const { return m_mark == kValidMark && m_active; }
+
+    // The layer's callbacks (its context thread). A message is kept (1) only while the client is
+    // valid and has an owner; otherwise the layer frees it (0).
+    int OnRxMessage(CBusSession* session, CBusMsg* msg);
+    void OnEventCallback(CBusSession* session, const BusEventInfo& event);
+
+private:
+    void SortLoop();
+    void ProcLoop();
+    void HandleMessage(CBusMsg* msg);
+    void Convert(SolConverterId id, const SolMessage& message);
+    bool Working() const { return IsValid() && m_owner != 0; }
+    void StartWorker(std::thread& thread, void (CSolClient::*body)());
+    void DestroySession();
+
+    SolConverterTable m_converters;
+    std::atomic<zel::HWND> m_owner;
+    std::atomic<uint32_t> m_mark{0};
+    std::atomic<bool> m_active{true};
+
+    std::unique_ptr<CBusContext> m_context;
+    std::unique_ptr<CBusSession> m_session;
+    std::unique_ptr<CBusCacheSession> m_cacheSession;
+    std::string m_clientName;
+
+    std::mutex m_jsonLock;
+    std::map<std::string, PendingRequest> m_pendingRequests;
+
+    // A: the incoming queue and the sorter's flags.
+    std::mutex m_lockA;
+    std::condition_variable m_eventA;
+    std::deque<CBusMsg*> m_incoming;
+    bool m_sortStop = false;
+    // B: the pending list, the conflation table and the loop's flags. A conflated topic's entry
+    // holds the sequence number of its newest pending message; a replaced message leaves a null
+    // in the list.
+    std::mutex m_lockB;
+    std::condition_variable m_eventB;
+    std::deque<CBusMsg*> m_pending;
+    uint64_t m_pendingBase = 0; // sequence number of m_pending.front()
+    std::unordered_map<std::string, uint64_t> m_conflation;
+    bool m_procStop = false;
+
+    std::thread m_sorter;
+    std::thread m_loop;
+    std::mutex m_exitLock;
+    std::condition_variable m_exited;
+    int m_workersDone = 0;
+    std::string m_workTopic; // the receive loop's, reused for every message
+};

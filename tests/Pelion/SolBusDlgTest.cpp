@@ -1,0 +1,224 @@
+// The dialog's bus: the client made from the login reply's settings, its batch topic, the
+// records relayed to the client windows, a restart by a second login reply, the bus switch, and
+// a session of a demo user against the demo bus services.
+#include "PelionRoot.h"
+#include "SolRecorder.h"
+
+#include "DemoSystemFixture.h"
+#include "NatsServer.h"
+#include "Pelion/PelionApp.h"
+#include "Pelion/PelionDlg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A client window registered with the dialog: the records it was relayed.
+struct ClientWindow {
+    std::vector<std::pair<uint32_t, std::string>> records;
+    CMsgWindow window{[this](const CMsg& msg) {
+        if (msg.message == zel::WM_COPYDATA && msg.copyId != PT_LOGIN_BLOCK && msg.copyId != PT_BUS_SWITCH)
+            records.emplace_back(msg.copyId, std::string(msg.data));
+        return int64_t(0);
+    }};
+    size_t Count(const std::string& data) const {
+        size_t n = 0;
+        for (const auto& record : records)
+            n += record.second == data;
+        return n;
+    }
+};
+
+// A plain publisher on the test's server.
+struct Publisher {
+    CBusContext context;
+    std::unique_ptr<CBusSession> session;
+    explicit Publisher(const std::string& host) {
+        const char* props[] = {"SESSION_HOST", host.c_str(), nullptr, nullptr};
+        if (CBusSession::Create(props, context, {}, session) != kBusOk || session->Connect() != kBusOk)
+            session.reset();
+    }
+    void Send(const std::string& topic, const std::string& payload) {
+        BusMsgPtr msg(BinaryMsg(topic, payload));
+        session->SendMsg(*msg);
+    }
+};
+
+class PelionBusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = new NatsServer;
+        s_started = s_server->Start();
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_started) << "nats-server did not start";
+        ASSERT_TRUE(m_dlg.Create());
+        // The batch converter forwards the payload as record 40.
+        m_dlg.BusConverters() = m_recorder.Table([](CSolClient& client, const SolMessage& message) {
+            client.PostToClients(40, int32_t(message.payload.size()), message.payload.data());
+        });
+        CWinMsg::SendMessage(m_dlg.GetHwnd(), UM_REGISTER_CLIENT, m_client.window.GetHwnd());
+        SetBus(s_server->HostPort(), "HT.test/A1");
+    }
+    void TearDown() override { m_dlg.DestroyWindow(); }
+
+    void SetBus(const std::string& host, const std::string& clientName) {
+        BusSettings& bus = m_dlg.Bus();
+        bus.strHost = host;
+        bus.strVpn = "demo";
+        bus.strConnectTimeout = "2000";
+        bus.strCompression = "0";
+        bus.strClientName = clientName;
+        bus.strCacheName = "demo_lvc";
+    }
+    // A round trip over the client's connection: the server has its subscriptions after it.
+    void Settle() {
+        std::string reply;
+        m_dlg.BusClient()->Request("none/here", "", reply);
+    }
+
+    static inline NatsServer* s_server = nullptr;
+    static inline bool s_started = false;
+    CPelionRoot m_root;
+    CPelionApp m_app;
+    CPelionDlg m_dlg{m_app};
+    ConverterRecorder m_recorder;
+    ClientWindow m_client;
+};
+
+TEST_F(PelionBusTest, TheBatchTopicOfTheClientNameReachesTheClientWindows) {
+    struct Case {
+        const char* clientName;
+        const char* suffix;
+    };
+    const Case cases[] = {{"HT.test/A1", "A1"}, {"HT.a/b/c", "b/c"}, {"HT.solo", "HT.solo"}};
+    Publisher publisher(s_server->HostPort());
+    ASSERT_TRUE(publisher.session);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clientName);
+        SetBus(s_server->HostPort(), c.clientName);
+        // Each start after the first replaces a running client.
+        m_dlg.StartBus();
+        ASSERT_NE(m_dlg.BusClient(), nullptr);
+        EXPECT_EQ(m_dlg.TopicSuffix(), c.suffix);
+        Settle();
+        const std::string payload = std::string("batch of ") + c.clientName;
+        publisher.Send("BST/" + std::string(c.suffix), payload);
+        ASSERT_TRUE(PumpUntil([&] { return m_client.Count(payload) == 1; }));
+        EXPECT_EQ(m_client.records.back().first, 40u);
+    }
+    // Only the last session is left: one message, one record.
+    publisher.Send("BST/A1", "to an old session");
+    publisher.Send("BST/b/c", "to an old session");
+    publisher.Send("BST/HT.solo", "to the session");
+    ASSERT_TRUE(PumpUntil([&] { return m_client.Count("to the session") == 1; }));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(m_client.Count("to the session"), 1u);
+    EXPECT_EQ(m_client.Count("to an old session"), 0u);
+    EXPECT_EQ(m_dlg.Relay().BusEnabled(), 1);
+
+    m_dlg.DestroyWindow();
+    EXPECT_EQ(m_dlg.BusClient(), nullptr);
+}
+
+TEST_F(PelionBusTest, TheBusFlagDecidesAndAFailedConnectTurnsItOff) {
+    m_dlg.Relay().SetBusEnabled(0);
+    m_dlg.StartBus();
+    EXPECT_EQ(m_dlg.BusClient(), nullptr);
+
+    m_dlg.Relay().SetBusEnabled(1);
+    NatsServer stopped;
+    ASSERT_TRUE(stopped.Start());
+    const std::string host = stopped.HostPort();
+    stopped.Stop();
+    SetBus(host, "HT.test/A1");
+    m_dlg.StartBus();
+    EXPECT_EQ(m_dlg.BusClient(), nullptr);
+    EXPECT_EQ(m_dlg.Relay().BusEnabled(), 0);
+
+    // Switched on again by a client window; the next login reply starts it, a restart ends it.
+    const char on[] = "1";
+    m_dlg.OnCopyData(m_client.window.GetHwnd(), PT_BUS_SWITCH, std::string_view(on, sizeof on));
+    SetBus(s_server->HostPort(), "HT.test/A1");
+    m_dlg.StartBus();
+    ASSERT_NE(m_dlg.BusClient(), nullptr);
+    m_dlg.OnCopyData(m_client.window.GetHwnd(), PT_BUS_RESTART, {});
+    EXPECT_EQ(m_dlg.BusClient(), nullptr);
+    EXPECT_EQ(m_dlg.Relay().BusEnabled(), 0);
+}
+
+TEST_F(PelionBusTest, ClosingStopsTheRecordsAtOnce) {
+    m_dlg.StartBus();
+    ASSERT_NE(m_dlg.BusClient(), nullptr);
+    Settle();
+    CWinMsg::SendMessage(m_dlg.GetHwnd(), zel::WM_CLOSE);
+    EXPECT_FALSE(m_dlg.BusClient()->IsValid());
+    Publisher publisher(s_server->HostPort());
+    publisher.Send("BST/A1", "after close");
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(m_client.Count("after close"), 0u);
+}
+
+TEST(PelionBusDemo, ADemoUsersSessionGetsItsCodeListAndJsonReplies) {
+    CDemoSystemFixture demo;
+    ASSERT_TRUE(demo.Start()) << demo.Output();
+    CPelionRoot root;
+    CPelionApp app;
+    CPelionDlg dlg(app);
+    ASSERT_TRUE(dlg.Create());
+    ConverterRecorder recorder;
+    dlg.BusConverters() = recorder.Table();
+    BusSettings& bus = dlg.Bus();
+    bus.strHost = demo.Bus().HostPort();
+    bus.strVpn = "demo";
+    bus.strUser = "DEMO01";
+    bus.strPassword = demo.BusPassword("DEMO01");
+    bus.strConnectTimeout = "5000";
+    bus.strCompression = "0";
+    bus.strClientName = "HT.test/" + demo.Bus().HostPort() + "/DEMO01";
+    bus.strCacheName = "demo_lvc";
+    dlg.StartBus();
+    CSolClient* client = dlg.BusClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(dlg.TopicSuffix(), demo.Bus().HostPort() + "/DEMO01");
+
+    std::string reply;
+    EXPECT_EQ(client->Request("SUB/M/" + dlg.TopicSuffix(), "+2330", reply), 0);
+    EXPECT_EQ(reply, "OK");
+
+    // A JSON request as the services expect it; its reply carries a map.
+    std::string replyTo;
+    ASSERT_EQ(client->GetProperty("SESSION_REPLY_TO_DEFAULT_DEST", replyTo), 0);
+    const std::string id = "FFFFFFFF0001E2404D2A";
+    const std::string json =
+        "{ \"func\":\"fetchmstr\" ,\"from\":\"" + replyTo + "\" ,\"correlationid\":\"" + id +
+        "\" ,\"nest\":\"jobdone_mstr\" ,\"query\":\"2330\" ,\"code\":\"2330\" ,\"codetype\":\"\"  }";
+    std::vector<char> mapBuffer(4000), toBuffer(200), jsonBuffer(2000), redisBuffer(100);
+    CBusContainer map, to, text, redis;
+    CBusContainer::CreateMap(map, mapBuffer.data(), mapBuffer.size());
+    CBusContainer::CreateStream(to, toBuffer.data(), toBuffer.size());
+    CBusContainer::CreateStream(text, jsonBuffer.data(), jsonBuffer.size());
+    CBusContainer::CreateStream(redis, redisBuffer.data(), redisBuffer.size());
+    to.AddString(nullptr, "backlog_mstr");
+    text.AddString(nullptr, json);
+    redis.AddString(nullptr, "TSE");
+    map.AddContainer("reqTo", to);
+    map.AddContainer("reqJson", text);
+    map.AddContainer("reqRedis", redis);
+    map.CloseMapStream();
+    BusMsgPtr request(CBusMsg::Alloc());
+    request->SetDestination("REQ/HTS");
+    request->SetCorrelationId(id);
+    request->SetBinaryAttachmentContainer(map);
+    const char descriptor[44] = {};
+    ASSERT_EQ(client->SendAsyncRequest(*request, id, "122104", descriptor), 0);
+    ASSERT_TRUE(recorder.WaitForReplies(1));
+    EXPECT_EQ(recorder.Replies().front(), std::make_pair(id, std::string("fetchmstr")));
+    dlg.DestroyWindow();
+}
+
+} // namespace
