@@ -1,0 +1,15 @@
+#include "MorrChart/chart/MoChart.h"
+
+#include <algorithm>
+
+CMoChart::CMoChart() = default;
+CMoChart::~CMoChart() = default;
+
+void CMoChart::SetCapture(CMoObject* object) {
+    if (object && std::find(m_arCapture.begin(), m_arCapture.end(), object) == m_arCapture.end())
+        m_arCapture.push_back(object);
+}
+
+void CMoChart::ReleaseCapture(CMoObject* object) {
+    std::erase(m_arCapture, object);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Kind codes of chart objects: the chart, the sheets and the panes pick objects out of mixed
+// lists by them. Classes not listed (axes base, Y axis, layout manager, scaling bar, sheet tabs,
+// the drag object itself) keep 0. 504 and 508 are not used.
+
+enum MoObjectType : int {
+    MO_TYPE_NONE = 0,
+    MO_TYPE_SHEET = 100,
+    MO_TYPE_SUBFRAME = 200,
+    MO_TYPE_XAXIS = 300,
+    MO_TYPE_XAXIS_POINTANDFIGURE = 310,
+    MO_TYPE_XAXIS_REVERSECURVE = 320,
+    MO_TYPE_XAXIS_CANDLEVOLUME = 330,
+    MO_TYPE_XAXIS_THREELINEBREAK = 340,
+    MO_TYPE_GRAPH = 500,
+    MO_TYPE_GRAPH_LINE = 501,
+    MO_TYPE_GRAPH_STICK = 502,
+    MO_TYPE_GRAPH_CANDLE = 503,
+    MO_TYPE_GRAPH_POINTANDFIGURE = 505,
+    MO_TYPE_GRAPH_REVERSECURVE = 506,
+    MO_TYPE_GRAPH_CANDLEVOLUME = 507,
+    MO_TYPE_GRAPH_THREELINEBREAK = 509,
+    MO_TYPE_GRAPH_ICHIMOKU = 510,
+    MO_TYPE_GRAPH_VOLUMEATPRICE = 511,
+    MO_TYPE_GRAPH_SYSTRADE = 512,
+    MO_TYPE_GRAPH_BASELINE = 513,
+    MO_TYPE_GRAPH_CANDLEPATTERN = 514,
+    MO_TYPE_GRAPH_INDUSTRYUPDOWN = 515,
+    MO_TYPE_GRAPH_OFFLINEINDICATOR = 516,
+    MO_TYPE_GRAPH_TOWER = 517,
+    MO_TYPE_SCALEBAR = 600,
+    MO_TYPE_XAXIS_SCROLLBAR = 620,
+    MO_TYPE_XAXIS_SCROLLBAREX = 630,
+    MO_TYPE_TRENDLINE = 700, // the drawing tools are 701 to 736
+    MO_TYPE_TOOLBAR = 800,
+    MO_TYPE_TOOL_THICKNESS = 801,
+    MO_TYPE_CROSS = 900,
+    MO_TYPE_XAXIS_SCALER = 1000,
+};

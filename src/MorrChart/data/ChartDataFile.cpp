@@ -1,0 +1,162 @@
+#include "MorrChart/data/ChartDataFile.h"
+
+#include "MorrChart/data/DataSet.h"
+#include "ZelCommon/FileBytes.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/TextNumber.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/ZelPath.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace morr {
+
+namespace {
+
+const std::string kCannotOpen = CUtilLib::UTF8toANSI("檔案無法開啟(");
+const std::string kCannotOpenDat = CUtilLib::UTF8toANSI("檔案無法開啟.");
+const std::string kNoData = CUtilLib::UTF8toANSI("沒有資料!!");
+const std::string kBadDescriptor = CUtilLib::UTF8toANSI("欄位資料無法讀取!!");
+const std::string kBadLength = CUtilLib::UTF8toANSI("資料長度錯誤!!");
+
+bool IsNumberStart(std::string_view field) {
+    size_t i = field.find_first_not_of(" \t");
+    if (i != std::string_view::npos && (field[i] == '+' || field[i] == '-')) ++i;
+    return i < field.size() && ((field[i] >= '0' && field[i] <= '9') || field[i] == '.');
+}
+
+std::vector<std::string_view> SplitCommas(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t from = 0;
+    for (;;) {
+        const size_t to = line.find(',', from);
+        fields.push_back(
+            line.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+        if (to == std::string_view::npos) return fields;
+        from = to + 1;
+    }
+}
+
+std::string Fixed(const char* format, double value) {
+    char text[400];
+    zel::CLocaleSnprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Engine path to the file-system path, matched as the path layer matches names.
+std::string FsPath(const std::string& path) {
+    return CZelPath::Resolve(path).string();
+}
+
+int32_t ReadInt32(const std::string& bytes, size_t offset) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+int LoadChartCSV(CDataSet& data, const std::string& path, int* skippedLines) {
+    std::string text;
+    if (!CFileBytes::Read(FsPath(path), text)) {
+        CPrompt::Show(kCannotOpen + path + ")");
+        return 0;
+    }
+    data.RemoveAll();
+    int skipped = 0;
+    bool first = true;
+    for (size_t from = 0; from < text.size();) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + from, end - from);
+        from = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const bool header = first && !IsNumberStart(line);
+        first = false;
+        if (header || line.empty()) continue;
+        const auto fields = SplitCommas(line);
+        if (fields.size() < 8) {
+            ++skipped;
+            continue;
+        }
+        data.m_arDate.push_back(static_cast<double>(zel::TextToLong(fields[0])));
+        data.m_arTime.push_back(static_cast<double>(zel::TextToLong(fields[1])));
+        data.m_arOpen.push_back(zel::TextToDouble(fields[2]));
+        data.m_arHigh.push_back(zel::TextToDouble(fields[3]));
+        data.m_arLow.push_back(zel::TextToDouble(fields[4]));
+        data.m_arClose.push_back(zel::TextToDouble(fields[5]));
+        data.m_arVolume.push_back(zel::TextToDouble(fields[6]));
+        data.m_arMoney.push_back(zel::TextToDouble(fields[7]));
+    }
+    if (skippedLines) *skippedLines = skipped;
+    return 1;
+}
+
+int SaveChartCSV(const CDataSet& data, const std::string& path) {
+    const size_t rows = !data.m_arDate.empty() ? data.m_arDate.size() : data.m_arTime.size();
+    if (rows == 0) {
+        CPrompt::Show(kNoData);
+        return 0;
+    }
+    auto value = [rows](const std::vector<double>& series, size_t i, const char* format) {
+        return series.size() == rows ? Fixed(format, series[i]) : std::string("0");
+    };
+    std::string text = "DATE,TIME,OPEN,HIGH,LOW,CLOSE,VOLUME,MONEY\r\n";
+    for (size_t i = 0; i < rows; ++i) {
+        text += value(data.m_arDate, i, "%.f") + "," + value(data.m_arTime, i, "%.f") + ",";
+        for (const auto* series :
+             {&data.m_arOpen, &data.m_arHigh, &data.m_arLow, &data.m_arClose, &data.m_arVolume})
+            text += value(*series, i, "%.2f") + ",";
+        text += value(data.m_arMoney, i, "%.2f") + "\r\n";
+    }
+    if (!CFileBytes::WriteReplacing(FsPath(path), text)) {
+        CPrompt::Show(kCannotOpen + path + ")");
+        return 0;
+    }
+    return 1;
+}
+
+int LoadChartDat(CDataSet& data, const std::string& path) {
+    std::string bytes;
+    if (!CFileBytes::Read(FsPath(path), bytes)) {
+        CPrompt::Show(kCannotOpenDat);
+        return 0;
+    }
+    if (bytes.size() < 8) {
+        CPrompt::Show(kBadLength);
+        return 0;
+    }
+    const int64_t n = ReadInt32(bytes, 0), m = ReadInt32(bytes, 4);
+    if (m < 0 || 8 + 20 * m > static_cast<int64_t>(bytes.size())) {
+        CPrompt::Show(kBadDescriptor);
+        return 0;
+    }
+    if (n < 0 || 8 + 20 * m + 4 * m * n > static_cast<int64_t>(bytes.size())) {
+        CPrompt::Show(kBadLength);
+        return 0;
+    }
+    // Date, open, high, low, close, volume, money: the targets of the mask "10111111".
+    std::array<std::vector<double>*, 7> targets{&data.m_arDate, &data.m_arOpen,  &data.m_arHigh,
+                                                &data.m_arLow,  &data.m_arClose, &data.m_arVolume,
+                                                &data.m_arMoney};
+    for (auto* series : {&data.m_arDate, &data.m_arTime, &data.m_arOpen, &data.m_arHigh, &data.m_arLow,
+                         &data.m_arClose, &data.m_arVolume, &data.m_arMoney})
+        series->clear();
+    for (auto* series : targets)
+        series->assign(static_cast<size_t>(n), 0.0);
+    size_t offset = static_cast<size_t>(8 + 20 * m);
+    for (int64_t k = 0; k < n; ++k) {
+        const size_t row = static_cast<size_t>(n - 1 - k);
+        for (int64_t j = 0; j < m; ++j, offset += 4)
+            if (j < static_cast<int64_t>(targets.size()))
+                (*targets[static_cast<size_t>(j)])[row] = ReadInt32(bytes, offset);
+    }
+    return 1;
+}
+
+} // namespace morr

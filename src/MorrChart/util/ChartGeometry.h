@@ -1,0 +1,15 @@
+#pragma once
+// The segment clip that hit-tests two-point drawing tools, and a floor to a multiple.
+
+#include "MorrChart/MorrChartApi.h"
+#include "ZelCommon/Geometry.h"
+
+namespace morr {
+
+// 1 when the segment p1-p2 has a part inside r (right and bottom edges outside); the points
+// then become the ends of that part, each end keeping the side (smaller or larger x) it had.
+MORR_CHART_API int LineIntersectsRect(CPoint& p1, CPoint& p2, const CRect& r);
+// a - a % b with the truncating remainder (-7, 5 gives -5); a itself for b = 0.
+MORR_CHART_API int FloorToMultiple(int a, int b);
+
+} // namespace morr
