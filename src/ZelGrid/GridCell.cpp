@@ -1,7 +1,11 @@
 #include "GridCell.h"
 
 #include "GridCtrl.h"
+#include "IZelForm.h"
+#include "IZelFormVar.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/QtText.h"
+#include "ZelCtrls/CtrlCommon.h"
 
 ZEL_GRID_IMPLEMENT_DYNCREATE(CGridCell, CGridCellBase)
 
@@ -123,4 +127,36 @@ void CGridCell::Reset() {
     m_nFocusColumn[0] = m_nFocusColumn[1] = -1;
     m_crTrack = CFormColor(2L);
     m_pCellType = nullptr;
+    m_bMultiLine = false;
+    m_nOldFore = m_nOldBack = static_cast<std::uint32_t>(-999);
+    m_pTrialVar = m_pDelayVar = nullptr;
+}
+
+void CGridCell::SetCellTypeInfo(const std::string& text) {
+    if (!m_pForm && m_pGrid) m_pForm = m_pGrid->GetZelForm();
+    if (!m_pForm) return;
+    std::vector<std::string> names;
+    CtrlCommon::StrSplit(names, text, ",");
+    if (names.size() == 2) {
+        m_pTrialVar = m_pForm->GetFormVar(names[0].c_str());
+        m_pDelayVar = names[1] == "NULL" ? nullptr : m_pForm->GetFormVar(names[1].c_str());
+        return;
+    }
+    SetUpDown(m_pForm->GetFormVar(text.c_str()));
+    SetChanged(true);
+}
+
+std::string CGridCell::GetCellTypeInfo() const {
+    if (m_pTrialVar)
+        return m_pTrialVar->GetFullName() + "," +
+               (m_pDelayVar ? m_pDelayVar->GetFullName() : std::string("NULL"));
+    return m_pUpDown ? m_pUpDown->GetFullName() : std::string();
+}
+
+std::string CGridCell::GetOddlotInfo() const {
+    static const std::string trial = zel::FromQString(QString::fromUtf8("試"));
+    static const std::string delayed = zel::FromQString(QString::fromUtf8("緩"));
+    if (m_pTrialVar && m_pTrialVar->GetLong(m_nCurIndex) == 1) return trial;
+    if (m_pDelayVar && m_pDelayVar->GetLong(m_nCurIndex) == 1) return delayed;
+    return {};
 }

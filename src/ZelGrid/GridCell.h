@@ -85,6 +85,18 @@ public:
     void SetCellType(const CGridRuntimeClass* type) override { m_pCellType = type; }
     const CGridRuntimeClass* GetCellType() const override { return m_pCellType; }
 
+    void SetCellTypeInfo(const std::string& text) override;
+    std::string GetCellTypeInfo() const override;
+    std::string GetOddlotInfo() const override;
+    void SetCellDDEInfo(const std::string& text) override { m_strDDEInfo = text; }
+    std::string GetCellDDEInfo() const override { return m_strDDEInfo; }
+    void SetMultiLine(bool multiLine) override { m_bMultiLine = multiLine; }
+    bool GetMultiLine() const override { return m_bMultiLine; }
+    std::uint32_t GetOldBack() const override { return m_nOldBack; }
+    std::uint32_t GetOldFore() const override { return m_nOldFore; }
+    void SetOldBack(std::uint32_t value) override { m_nOldBack = value; }
+    void SetOldFore(std::uint32_t value) override { m_nOldFore = value; }
+
     bool IsDefaultFont() const override { return !m_pFont; }
     bool IsEditing() const override { return m_bEditing; }
 
@@ -129,4 +141,10 @@ protected:
     int m_nFocusColumn[2] = {-1, -1};
     CFormColor m_crTrack{2L};
     const CGridRuntimeClass* m_pCellType = nullptr;
+    std::string m_strDDEInfo;
+    bool m_bMultiLine = false;
+    std::uint32_t m_nOldFore = static_cast<std::uint32_t>(-999);
+    std::uint32_t m_nOldBack = static_cast<std::uint32_t>(-999);
+    IZelFormVar* m_pTrialVar = nullptr;
+    IZelFormVar* m_pDelayVar = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "GridCellBase.h"
 
 #include "GridCtrl.h"
+#include "IZelFormVar.h"
+#include "ZelCommon/FmtString.h"
+#include "ZelCtrls/CtrlCommon.h"
 
 #include "ZelCommon/QtText.h"
 
@@ -139,4 +142,72 @@ void CGridCellBase::SetUnsup5(bool on) {
         m_nOption |= 1u;
     else
         m_nOption &= ~1u;
+}
+
+std::string CGridCellBase::GetDisplayText(int index) {
+    if (IZelFormVar* var = GetFormVar()) {
+        if (index < 0 || index >= var->GetSize()) return {};
+        const std::string element = var->GetStr(index);
+        const std::string format = GetStrFormat();
+        SetText(CFmtString::GetFmtValue(format, element));
+        return CFmtString::GetFmtString(format, element);
+    }
+    return ExpandLineBreaks(GetText());
+}
+
+std::string CGridCellBase::ExpandLineBreaks(const std::string& text) const {
+    if (!GetMultiLine() || text.empty()) return text;
+    std::vector<std::string> lines;
+    CtrlCommon::StrSplit(lines, text, "^");
+    return CtrlCommon::StrJoin(lines, "\r\n");
+}
+
+// A condition element: a negative value names a palette colour, any other is the colour itself.
+static bool ConditionColour(IZelFormVar* var, int index, COLORREF& colour) {
+    if (!var || index < 0 || index >= var->GetSize()) return false;
+    const auto value = static_cast<std::int32_t>(var->GetULong(index));
+    colour = value < 0 ? CFormColor::GetFormColor(-value) : static_cast<COLORREF>(value);
+    return true;
+}
+
+COLORREF CGridCellBase::GetDrawTextColor(int index, bool fixedCell) const {
+    const CGridCtrl* grid = GetGrid();
+    if (IsSelected() && grid) return grid->GetSysHighlightTextColor();
+    COLORREF colour = (IsFixedRow() || fixedCell) ? CFormColor(9L).GetRGBColor() : GetTextClr().GetRGBColor();
+    if (ConditionColour(GetForeCond(), index, colour)) return colour;
+    if (colour == CLR_DEFAULT) {
+        const CGridCellBase* def = GetDefaultCell();
+        if (def && def != this) colour = def->GetTextClr().GetRGBColor();
+    }
+    return colour;
+}
+
+COLORREF CGridCellBase::GetDrawBackColor(int index, bool fixedRow, int shadowLevel, bool odd) const {
+    const CGridCtrl* grid = GetGrid();
+    if ((IsFixedRow() || fixedRow) && grid) return grid->GetFixedColor().GetRGBColor();
+    if (IsSelected() && grid) return grid->GetSysHighlightColor();
+    COLORREF colour = GetBackClr().GetRGBColor();
+    if (!ConditionColour(GetBackCond(), index, colour) && colour == CLR_DEFAULT) {
+        const CGridCellBase* def = GetDefaultCell();
+        if (def && def != this) colour = def->GetBackClr().GetRGBColor();
+    }
+    if (odd && grid) {
+        const COLORREF stripe = grid->GetOddColor().GetRGBColor();
+        const auto channel = [](int c, int o) { return static_cast<std::uint8_t>(std::abs(c - (255 - o))); };
+        colour = zel::RGB(channel(zel::GetRValue(colour), zel::GetRValue(stripe)),
+                          channel(zel::GetGValue(colour), zel::GetGValue(stripe)),
+                          channel(zel::GetBValue(colour), zel::GetBValue(stripe)));
+    }
+    if (shadowLevel > 0 && grid)
+        colour = CGridCtrl::ShadowEffectColor(colour, grid->GetAutoColor().GetRGBColor(), shadowLevel);
+    return colour;
+}
+
+bool CGridCellBase::IsOddStripe(int row) const {
+    const CGridCtrl* grid = GetGrid();
+    if (!grid || !grid->GetUseOddColor() || IsFixedRow() || row < grid->GetFixedRowCount()) return false;
+    // An increment of 0 stripes as 1 rather than dividing by zero.
+    const int inc = GetInc() == 0 ? 1 : GetInc();
+    const int offset = row - grid->GetFixedTailRowCount() - grid->GetFixedRowCount();
+    return offset % (2 * inc) != 0 && row < grid->GetRowCount() - grid->GetFixedTailRowCount();
 }

@@ -104,6 +104,31 @@ public:
     virtual void SetCellType(const CGridRuntimeClass* /*type*/) {}
     virtual const CGridRuntimeClass* GetCellType() const { return nullptr; }
 
+    // The up/down variable, or the trial-match and delayed-match flag variables ("A,B" or
+    // "A,NULL"), by name in the grid's form.
+    virtual void SetCellTypeInfo(const std::string& /*text*/) {}
+    virtual std::string GetCellTypeInfo() const { return {}; }
+    // "試" (trial match) or "緩" (delayed match) for the current element, else empty.
+    virtual std::string GetOddlotInfo() const = 0;
+    virtual void SetCellDDEInfo(const std::string& /*text*/) {}
+    virtual std::string GetCellDDEInfo() const { return {}; }
+    virtual void SetMultiLine(bool /*multiLine*/) {}
+    virtual bool GetMultiLine() const { return false; }
+    virtual std::uint32_t GetOldBack() const = 0;
+    virtual std::uint32_t GetOldFore() const = 0;
+    virtual void SetOldBack(std::uint32_t value) = 0;
+    virtual void SetOldFore(std::uint32_t value) = 0;
+
+    // The text to show for element index: the value variable's element through the display
+    // format, else the own text with "^" line breaks expanded.
+    virtual std::string GetDisplayText(int index);
+    virtual std::string ExpandLineBreaks(const std::string& text) const;
+    // The colours to draw with, after selection, fixed rows, conditions, stripes and shadows.
+    virtual COLORREF GetDrawTextColor(int index, bool fixedCell) const;
+    virtual COLORREF GetDrawBackColor(int index, bool fixedRow, int shadowLevel, bool odd) const;
+    // Whether the odd-row stripe applies to this cell in that row.
+    bool IsOddStripe(int row) const;
+
     virtual bool IsDefaultFont() const = 0;
     virtual bool IsEditing() const = 0;
     virtual void EndEdit() {}

@@ -36,6 +36,8 @@ void CGridCtrl::ReadSystemSettings() {
     m_crWindowColour = zel::RGB(255, 255, 255);
     m_cr3DFace = zel::RGB(240, 240, 240);
     m_crShadow = zel::RGB(160, 160, 160);
+    m_crHighlight = zel::RGB(0, 120, 215);
+    m_crHighlightText = zel::RGB(255, 255, 255);
     m_nRowsPerWheelNotch = 3;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     const QPalette palette = QGuiApplication::palette();
@@ -43,6 +45,8 @@ void CGridCtrl::ReadSystemSettings() {
     m_crWindowColour = zel::FromQColor(palette.color(QPalette::Base));
     m_cr3DFace = zel::FromQColor(palette.color(QPalette::Button));
     m_crShadow = zel::FromQColor(palette.color(QPalette::Dark));
+    m_crHighlight = zel::FromQColor(palette.color(QPalette::Highlight));
+    m_crHighlightText = zel::FromQColor(palette.color(QPalette::HighlightedText));
     if (const int lines = QGuiApplication::styleHints()->wheelScrollLines(); lines > 0)
         m_nRowsPerWheelNotch = lines;
 }
@@ -226,6 +230,39 @@ void CGridCtrl::OnDestroy() {
 
 void CGridCtrl::OnTimer(int nIDEvent) {
     if (nIDEvent == 1001) ++m_nTimerCount;
+    if (nIDEvent == 1002) UpdateShadowEffect();
+}
+
+void CGridCtrl::AddShadowEffect(int nCol, int nRow) {
+    m_ShadowMap[SelectionKey(nRow, nCol)] = m_bShowEffect ? 2 : 0;
+}
+
+int CGridCtrl::GetShadowEffect(int nCol, int nRow) const {
+    const auto it = m_ShadowMap.find(SelectionKey(nRow, nCol));
+    return it == m_ShadowMap.end() ? 0 : it->second;
+}
+
+void CGridCtrl::UpdateShadowEffect() {
+    if (m_ShadowMap.empty()) return;
+    for (auto it = m_ShadowMap.begin(); it != m_ShadowMap.end();) {
+        const int row = static_cast<int>(it->first >> 32);
+        const int col = static_cast<int>(it->first & 0xFFFFFFFFu);
+        CGridCellBase* cell = GetCell(row, col);
+        if (cell) cell->SetChanged(true);
+        if (--it->second <= 0 || !cell)
+            it = m_ShadowMap.erase(it);
+        else
+            ++it;
+    }
+    Refresh();
+}
+
+COLORREF CGridCtrl::ShadowEffectColor(COLORREF a, COLORREF b, int level) {
+    const auto blend = [level](int ca, int cb) {
+        return static_cast<std::uint8_t>((level * cb + (2 - level) * ca) / 2);
+    };
+    return zel::RGB(blend(zel::GetRValue(a), zel::GetRValue(b)), blend(zel::GetGValue(a), zel::GetGValue(b)),
+                    blend(zel::GetBValue(a), zel::GetBValue(b)));
 }
 
 void CGridCtrl::Invalidate() {

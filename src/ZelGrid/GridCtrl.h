@@ -312,6 +312,15 @@ public:
     COLORREF GetSysWindowColor() const { return m_crWindowColour; }
     COLORREF GetSys3DFaceColor() const { return m_cr3DFace; }
     COLORREF GetSysShadowColor() const { return m_crShadow; }
+    COLORREF GetSysHighlightColor() const { return m_crHighlight; }
+    COLORREF GetSysHighlightTextColor() const { return m_crHighlightText; }
+
+    // Flashed cells: a changed cell starts at level 2 and fades back over two ticks of timer 1002.
+    void AddShadowEffect(int nCol, int nRow);
+    int GetShadowEffect(int nCol, int nRow) const;
+    void UpdateShadowEffect();
+    // Blends a towards b by level (0 to 2), channel by channel.
+    static COLORREF ShadowEffectColor(COLORREF a, COLORREF b, int level);
 
     // Overridden by the form control.
     virtual int GetInitRowCount() { return 0; }
@@ -397,6 +406,9 @@ protected:
     COLORREF m_crWindowColour = 0;
     COLORREF m_cr3DFace = 0;
     COLORREF m_crShadow = 0;
+    COLORREF m_crHighlight = 0;
+    COLORREF m_crHighlightText = 0;
+    std::unordered_map<std::uint64_t, int> m_ShadowMap;
     COLORREF m_crGridBkColour = 0;
     CFormColor m_crGridLineColour{10L};
     CFormColor m_crFixedColour{25L};
