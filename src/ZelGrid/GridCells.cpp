@@ -65,6 +65,7 @@ CGridCellBase* CGridCtrl::VirtualCell(int nRow, int nCol) const {
 
 bool CGridCtrl::SetCell(int nRow, int nCol, std::unique_ptr<CGridCellBase> cell) {
     if (m_bVirtualMode || !IsValid(nRow, nCol) || !StoredCellSlot(nRow, nCol)) return false;
+    DestroyCell(nRow, nCol); // the old cell leaves the selection
     if (cell) {
         cell->SetCoords(nRow, nCol);
         cell->SetGrid(this);

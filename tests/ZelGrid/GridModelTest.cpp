@@ -295,11 +295,13 @@ TEST(GridModel, CellTypesByRuntimeClass) {
 
 TEST(GridModel, SetCellStoresAndIsRefusedInVirtualMode) {
     CGridCtrl grid(2, 2);
+    grid.SetItemState(1, 1, GVIS_SELECTED);
     auto cell = std::make_unique<CGridCell>();
     CGridCell* raw = cell.get();
     EXPECT_TRUE(grid.SetCell(1, 1, std::move(cell)));
     EXPECT_EQ(grid.GetCell(1, 1), raw);
     EXPECT_EQ(raw->GetGrid(), &grid);
+    EXPECT_EQ(grid.GetSelectedCount(), 0); // the replaced cell left the selection
     EXPECT_FALSE(grid.SetCell(2, 0, std::make_unique<CGridCell>()));
     grid.SetVirtualMode(true);
     grid.SetRowCount(2);
