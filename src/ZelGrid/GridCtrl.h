@@ -1,0 +1,470 @@
+#pragma once
+// The grid engine: a table of cell objects with fixed header rows and columns at the top and
+// left, fixed tail rows as a footer, per-row heights and per-column widths, merged cells, a
+// selection, a focus cell and modified flags, and every operation that changes the table's
+// shape. The engine is plain data until Create gives it a window; the form control derives
+// from it, and the designer dialogs drive it directly.
+
+#include "CellRange.h"
+#include "GridDefaultCell.h"
+#include "GridDefs.h"
+#include "ZelCommon/ColorRef.h"
+#include "ZelCommon/FormColor.h"
+#include "ZelCommon/Geometry.h"
+#include "ZelGrid/ZelGridApi.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CGridCellBase;
+class IZelForm;
+class IZelFormVar;
+class QTimer;
+class QWidget;
+
+// The virtual-mode callback: fills the item of the display request; the second argument is the
+// data given with the callback.
+using GRIDCALLBACK = std::function<bool(GV_DISPINFO*, long)>;
+
+class ZEL_GRID_API CGridCtrl {
+public:
+    // Counts from form files and scripts are capped here, as the control base caps indexes.
+    static constexpr int kMaxRows = 1000000;
+    static constexpr int kMaxCols = 10000;
+
+    explicit CGridCtrl(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0);
+    virtual ~CGridCtrl();
+    CGridCtrl(const CGridCtrl&) = delete;
+    CGridCtrl& operator=(const CGridCtrl&) = delete;
+
+    // Window. Until Create the grid is plain data: shape changes work and nothing repaints.
+    bool Create(const CRect& rect, QWidget* parent, int nID);
+    QWidget* GetSafeHwnd() const;
+    int GetDlgCtrlID() const { return m_nID; }
+    // Run when a window is attached: forces a full layout and starts the grid's timers.
+    void Initialise();
+    // The window is going away: the timers stop.
+    void OnDestroy();
+    // Re-reads the system colours and the wheel line count.
+    void OnSettingChange();
+    int GetTimerCount() const { return m_nTimerCount; }
+
+    // Counts and shape.
+    int GetRowCount() const { return m_nRows; }
+    int GetColumnCount() const { return m_nCols; }
+    int GetFixedRowCount() const { return m_nFixedRows; }
+    int GetFixedColumnCount() const { return m_nFixedCols; }
+    int GetFixedTailRowCount() const { return m_nFixedTailRows; }
+    bool SetRowCount(int nRows);
+    bool SetColumnCount(int nCols);
+    bool SetFixedRowCount(int nFixedRows);
+    bool SetFixedColumnCount(int nFixedCols);
+    bool SetFixedTailRowCount(int nTailRows);
+    // nRow < 0 appends; answers the new row's index or -1.
+    int InsertRow(const std::string& heading, int nRow = -1);
+    // nCol < 0 or equal to the column count appends; answers the new column's index or -1.
+    int InsertColumn(const std::string& heading,
+                     std::uint32_t nFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE, int nCol = -1);
+    bool DeleteRow(int nRow);
+    bool DeleteColumn(int nCol);
+    bool DeleteNonFixedRows();
+    bool DeleteAllItems();
+
+    // Sizes in pixels. A size of 0 hides the row or column; integer getters round.
+    int GetRowHeight(int nRow) const;
+    int GetColumnWidth(int nCol) const;
+    double GetRowHeightD(int nRow) const;
+    double GetColumnWidthD(int nCol) const;
+    bool SetRowHeight(int nRow, int height) { return SetRowHeightD(nRow, height); }
+    bool SetColumnWidth(int nCol, int width) { return SetColumnWidthD(nCol, width); }
+    bool SetRowHeightD(int nRow, double height);
+    bool SetColumnWidthD(int nCol, double width);
+    int GetFixedRowHeight() const;
+    int GetFixedColumnWidth() const;
+    double GetFixedRowHeightD() const;
+    double GetFixedTailRowHeightD() const;
+    int GetFixedTailRowHeight() const;
+
+    // Merged cells.
+    void MergeCells(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol);
+    void UnMergeCells(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol);
+    void MergeSelectedCells();
+    void UnMergeSelectedCells();
+    CCellID GetMergeCellID(int nRow, int nCol) const;
+    bool IsNextMergeCell(int nCol) const;
+
+    // Cells.
+    CGridCellBase* GetCell(int nRow, int nCol) const;
+    bool SetCell(int nRow, int nCol, std::unique_ptr<CGridCellBase> cell);
+    bool SetCellType(int nRow, int nCol, const CGridRuntimeClass* type);
+    bool SetDefaultCellType(const CGridRuntimeClass* type);
+    const CGridRuntimeClass* GetDefaultCellType() const { return m_pRtcDefault; }
+    CCellRange GetCellRange() const { return {0, 0, m_nRows - 1, m_nCols - 1}; }
+    bool IsValid(int nRow, int nCol) const {
+        return nRow >= 0 && nRow < m_nRows && nCol >= 0 && nCol < m_nCols;
+    }
+    bool IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
+    bool IsValid(const CCellRange& range) const;
+    bool IsCellFixed(int nRow, int nCol) const { return nRow < m_nFixedRows || nCol < m_nFixedCols; }
+    bool IsCellEditable(int nRow, int nCol) const;
+    bool IsCellSelected(int nRow, int nCol) const;
+    bool IsItemEditing(int nRow, int nCol) const;
+    bool IsCellTypeAsControl(int nRow, int nCol) const;
+    bool IsCellTypeCheckBox(int nRow, int nCol) const;
+
+    // Default cells.
+    CGridDefaultCell* GetDefaultCell(bool bFixedRow, bool bFixedCol, bool bTailRow = false) const;
+    int GetDefCellWidth() const { return m_cellDefault.GetWidth(); }
+    int GetDefCellHeight() const { return m_cellDefault.GetHeight(); }
+    std::uint32_t GetDefCellMargin() const { return m_cellDefault.GetMargin(); }
+    void SetDefCellWidth(int width);
+    void SetDefCellHeight(int height);
+    void SetDefCellMargin(std::uint32_t margin);
+    CFormColor GetTextColor() const { return m_cellDefault.GetTextClr(); }
+    void SetTextColor(const CFormColor& colour) { m_cellDefault.SetTextClr(colour); }
+    CFormColor GetTextBkColor() const { return m_cellDefault.GetBackClr(); }
+    void SetTextBkColor(const CFormColor& colour) { m_cellDefault.SetBackClr(colour); }
+    CFormColor GetFixedTextColor() const { return m_cellFixedRowDef.GetTextClr(); }
+    CFormColor GetFixedBkColor() const { return m_cellFixedRowDef.GetBackClr(); }
+    void SetFixedTextColor(const CFormColor& colour);
+    void SetFixedBkColor(const CFormColor& colour);
+
+    // Items.
+    bool GetItem(GV_ITEM* item) const;
+    bool SetItem(const GV_ITEM* item);
+    std::string GetItemText(int nRow, int nCol) const;
+    bool SetItemText(int nRow, int nCol, const std::string& text);
+    bool SetItemTextFmt(int nRow, int nCol, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    long GetItemData(int nRow, int nCol) const;
+    bool SetItemData(int nRow, int nCol, long data);
+    int GetItemImage(int nRow, int nCol) const;
+    bool SetItemImage(int nRow, int nCol, int image);
+    std::uint32_t GetItemState(int nRow, int nCol) const;
+    // Keeps the selection in step with the selected bit.
+    bool SetItemState(int nRow, int nCol, std::uint32_t state);
+    std::uint32_t GetItemFormat(int nRow, int nCol) const;
+    bool SetItemFormat(int nRow, int nCol, std::uint32_t format);
+    CFormColor GetItemBkColour(int nRow, int nCol) const;
+    bool SetItemBkColour(int nRow, int nCol, const CFormColor& colour);
+    CFormColor GetItemFgColour(int nRow, int nCol) const;
+    bool SetItemFgColour(int nRow, int nCol, const CFormColor& colour);
+    const LOGFONTA* GetItemFont(int nRow, int nCol) const;
+    bool SetItemFont(int nRow, int nCol, const LOGFONTA* font);
+    int GetItemGridLines(int nRow, int nCol) const;
+    bool SetItemGridLines(int nRow, int nCol, int lines);
+    IZelFormVar* GetItemFormVar(int nRow, int nCol) const;
+    bool SetItemFormVar(int nRow, int nCol, IZelFormVar* var);
+    IZelFormVar* GetItemBackCond(int nRow, int nCol) const;
+    bool SetItemBackCond(int nRow, int nCol, IZelFormVar* var);
+    IZelFormVar* GetItemForeCond(int nRow, int nCol) const;
+    bool SetItemForeCond(int nRow, int nCol, IZelFormVar* var);
+    IZelFormVar* GetItemDNDFormVar(int nRow, int nCol) const;
+    bool SetItemDNDFormVar(int nRow, int nCol, IZelFormVar* var);
+    IZelFormVar* GetItemDNDFormVarEx(int nRow, int nCol) const;
+    bool SetItemDNDFormVarEx(int nRow, int nCol, IZelFormVar* var);
+    int GetItemStartIdx(int nRow, int nCol) const;
+    bool SetItemStartIdx(int nRow, int nCol, int index);
+    int GetItemEndIdx(int nRow, int nCol) const;
+    bool SetItemEndIdx(int nRow, int nCol, int index);
+    int GetItemInc(int nRow, int nCol) const;
+    bool SetItemInc(int nRow, int nCol, int inc);
+    std::string GetItemStrFormat(int nRow, int nCol) const;
+    bool SetItemStrFormat(int nRow, int nCol, const std::string& format);
+    bool GetItemFocusColumn(int nRow, int nCol, int& first, int& last) const;
+    bool SetItemFocusColumn(int nRow, int nCol, int first, int last);
+    CFormColor GetItemTrackColor(int nRow, int nCol) const;
+    bool SetItemTrackColor(int nRow, int nCol, const CFormColor& colour);
+    std::string GetToolTip(int nRow, int nCol) const;
+    bool SetToolTip(int nRow, int nCol, const std::string& tmpl);
+
+    // Modified flags: row or column negative addresses the grid-wide flag.
+    bool GetModified(int nRow = -1, int nCol = -1) const;
+    void SetModified(bool bModified = true, int nRow = -1, int nCol = -1);
+
+    // Selection and focus.
+    int GetSelectedCount() const { return static_cast<int>(m_SelectedCellMap.size()); }
+    CCellRange GetSelectedCellRange() const;
+    // Clears the saved and the current selection and the focus cell.
+    void ResetSelectedRange();
+    CCellID GetFocusCell() const { return m_idCurrentCell; }
+    // Moves the focused bit to the cell; (-1, -1) clears the focus.
+    void SetFocusCell(int nRow, int nCol);
+    void SetFocusCell(const CCellID& cell) { SetFocusCell(cell.row, cell.col); }
+
+    // Sort state.
+    int GetSortColumn() const { return m_nSortColumn; }
+    void SetSortColumn(int nCol);
+    bool GetSortAscending() const { return m_bAscending; }
+    void SetSortAscending(bool ascending) { m_bAscending = ascending; }
+    // Clears the sort column and repaints its old header cell.
+    void ResetSortColumn();
+
+    // Virtual mode.
+    bool GetVirtualMode() const { return m_bVirtualMode; }
+    void SetVirtualMode(bool bVirtual);
+    void SetCallbackFunc(GRIDCALLBACK callback, long data);
+    GRIDCALLBACK GetCallbackFunc() const { return m_pfnCallback; }
+
+    // Settings.
+    COLORREF GetGridBkColor() const { return m_crGridBkColour; }
+    void SetGridBkColor(COLORREF colour) { m_crGridBkColour = colour; }
+    COLORREF GetBkColor() const { return m_crGridBkColour; }
+    void SetBkColor(COLORREF colour) { m_crGridBkColour = colour; }
+    CFormColor GetGridLineColor() const { return m_crGridLineColour; }
+    void SetGridLineColor(const CFormColor& colour) { m_crGridLineColour = colour; }
+    CFormColor GetGridColor() const { return m_crGridLineColour; }
+    void SetGridColor(const CFormColor& colour) { m_crGridLineColour = colour; }
+    CFormColor GetFixedColor() const { return m_crFixedColour; }
+    void SetFixedColor(const CFormColor& colour) { m_crFixedColour = colour; }
+    CFormColor GetAutoColor() const { return m_crAutoColour; }
+    void SetAutoColor(const CFormColor& colour) { m_crAutoColour = colour; }
+    CFormColor GetOddColor() const { return m_crOddColour; }
+    void SetOddColor(const CFormColor& colour) { m_crOddColour = colour; }
+    bool GetUseOddColor() const { return m_bUseOddColor; }
+    void SetUseOddColor(bool on) { m_bUseOddColor = on; }
+    CFormColor GetTitleTipBackClr() const { return m_crTTipBackClr; }
+    void SetTitleTipBackClr(const CFormColor& colour) { m_crTTipBackClr = colour; }
+    CFormColor GetTitleTipTextClr() const { return m_crTTipTextClr; }
+    void SetTitleTipTextClr(const CFormColor& colour) { m_crTTipTextClr = colour; }
+    bool GetTitleTips() const { return m_bTitleTips; }
+    void EnableTitleTips(bool on = true) { m_bTitleTips = on; }
+    bool GetShowEffect() const { return m_bShowEffect; }
+    void SetShowEffect(bool on) { m_bShowEffect = on; }
+    int GetGridLines() const { return m_nGridLines; }
+    void SetGridLines(int lines);
+    bool IsEditable() const { return m_bEditable; }
+    void SetEditable(bool on = true) { m_bEditable = on; }
+    bool GetDragAndDrop() const { return m_bAllowDragAndDrop; }
+    void EnableDragAndDrop(bool on = true) { m_bAllowDragAndDrop = on; }
+    bool GetListMode() const { return m_bListMode; }
+    void SetListMode(bool on = true);
+    // Single-row selection counts only in list mode.
+    bool GetSingleRowSelection() const { return m_bSingleRowSelection && m_bListMode; }
+    void SetSingleRowSelection(bool on = true) { m_bSingleRowSelection = on; }
+    bool GetSingleColSelection() const { return m_bSingleColSelection; }
+    void SetSingleColSelection(bool on = true) { m_bSingleColSelection = on; }
+    bool GetRedraw() const { return m_bAllowDraw; }
+    void SetRedraw(bool allow, bool resetScrollBars = false);
+    bool IsSelectable() const { return m_bEnableSelection; }
+    void EnableSelection(bool on = true);
+    bool GetFixedRowSelection() const { return m_bFixedRowSelection; }
+    void SetFixedRowSelection(bool on) { m_bFixedRowSelection = on; }
+    bool GetFixedColumnSelection() const { return m_bFixedColumnSelection; }
+    void SetFixedColumnSelection(bool on) { m_bFixedColumnSelection = on; }
+    bool GetHeaderSort() const { return m_bSortOnClick; }
+    void SetHeaderSort(bool on = true) { m_bSortOnClick = on; }
+    bool GetHandleTabKey() const { return m_bHandleTabKey; }
+    void SetHandleTabKey(bool on = true) { m_bHandleTabKey = on; }
+    bool GetWysiwygPrinting() const { return m_bWysiwygPrinting; }
+    void EnableWysiwygPrinting(bool on = true) { m_bWysiwygPrinting = on; }
+    bool GetColumnHide() const { return m_bAllowColHide; }
+    void EnableColumnHide(bool on = true) { m_bAllowColHide = on; }
+    bool GetRowHide() const { return m_bAllowRowHide; }
+    void EnableRowHide(bool on = true) { m_bAllowRowHide = on; }
+    bool GetHiddenColUnhide() const { return m_bHiddenColUnhide; }
+    void EnableHiddenColUnhide(bool on = true) { m_bHiddenColUnhide = on; }
+    bool GetHiddenRowUnhide() const { return m_bHiddenRowUnhide; }
+    void EnableHiddenRowUnhide(bool on = true) { m_bHiddenRowUnhide = on; }
+    bool GetTrackFocusCell() const { return m_bTrackFocusCell; }
+    void SetTrackFocusCell(bool on) { m_bTrackFocusCell = on; }
+    bool GetFrameFocusCell() const { return m_bFrameFocus; }
+    void SetFrameFocusCell(bool on) { m_bFrameFocus = on; }
+    int GetAutoSizeStyle() const { return m_nAutoSizeColumnStyle; }
+    void SetAutoSizeStyle(int style) { m_nAutoSizeColumnStyle = style; }
+    bool IsRunMode() const { return m_bRunMode; }
+    bool GetColumnDrag() const { return m_bColumnDrag; }
+    void SetColumnDrag(bool on) { m_bColumnDrag = on; }
+    bool GetRowResize() const { return m_bAllowRowResize; }
+    void SetRowResize(bool on = true) { m_bAllowRowResize = on; }
+    bool GetColumnResize() const { return m_bAllowColumnResize; }
+    void SetColumnResize(bool on = true) { m_bAllowColumnResize = on; }
+    int GetResizeCaptureRange() const { return m_nResizeCaptureRange; }
+    int GetAutoScrollInterval() const { return m_nAutoScrollInterval; }
+    int GetMouseWheelLines() const { return m_nRowsPerWheelNotch; }
+    bool GetShadedPrintOut() const { return m_bShadedPrintOut; }
+    void SetShadedPrintOut(bool on = true) { m_bShadedPrintOut = on; }
+    // Header and footer height and the gap in text lines, margins in character widths.
+    void GetPrintMarginInfo(int& header, int& footer, int& left, int& right, int& top, int& bottom,
+                            int& gap) const;
+    // Negative values keep the old ones.
+    void SetPrintMarginInfo(int header, int footer, int left, int right, int top, int bottom, int gap);
+    bool IsDragMode() const { return m_bDragMode; }
+    bool GetPersistBmp() const { return m_bPersistBmp; }
+    void SetPersistBmp(bool on) { m_bPersistBmp = on; }
+    bool GetD2d() const { return m_bD2d; }
+    // Stored only where Direct2D drawing exists, which it never does here.
+    void SetD2d(bool on);
+    bool GetD2dAntialias() const { return m_nD2dAntialias == 0; }
+    void SetD2dAntialias(bool on) { m_nD2dAntialias = on ? 0 : 1; }
+    bool GetD2dTextAntialias() const { return m_nD2dTextAntialias == 1; }
+    void SetD2dTextAntialias(bool on) { m_nD2dTextAntialias = on ? 1 : 3; }
+    int GetMouseMode() const { return m_MouseMode; }
+    // Answers the old mode.
+    int SetMouseMode(int mode);
+    // The cached system colours: window text, window, 3-D face, shadow.
+    COLORREF GetSysWindowTextColor() const { return m_crWindowText; }
+    COLORREF GetSysWindowColor() const { return m_crWindowColour; }
+    COLORREF GetSys3DFaceColor() const { return m_cr3DFace; }
+    COLORREF GetSysShadowColor() const { return m_crShadow; }
+    COLORREF GetSysHighlightColor() const { return m_crHighlight; }
+    COLORREF GetSysHighlightTextColor() const { return m_crHighlightText; }
+
+    // Flashed cells: a changed cell starts at level 2 and fades back over two ticks of timer 1002.
+    void AddShadowEffect(int nCol, int nRow);
+    int GetShadowEffect(int nCol, int nRow) const;
+    void UpdateShadowEffect();
+    // Blends a towards b by level (0 to 2), channel by channel.
+    static COLORREF ShadowEffectColor(COLORREF a, COLORREF b, int level);
+
+    // Overridden by the form control.
+    virtual int GetInitRowCount() { return 0; }
+    virtual IZelForm* GetZelForm() const { return nullptr; }
+    virtual int IsApplyRevColorCell() { return 1; }
+    virtual void ColumnAutoFit() {}
+    virtual void MoveFixedTailRow() {}
+    virtual int MoveColumn(int /*from*/, int /*to*/) { return 0; }
+    virtual void Invalidate();
+    virtual void ForceChangeToControlMode() {}
+    virtual std::unique_ptr<CGridCellBase> CreateCell(int nRow, int nCol);
+    virtual void DestroyCell(int nRow, int nCol);
+    // Timers 1001 (100 ms tick counter) and 1002 (shadow effect of flashed cells).
+    virtual void OnTimer(int nIDEvent);
+
+    // Display requests of virtual mode: fills the header and answers the owner's reply. No
+    // window procedure receives grid notifications in this build, so an owner that answers
+    // display requests overrides this (or registers a callback).
+    virtual long SendDisplayRequestToParent(GV_DISPINFO* dispInfo) const;
+    long SendMessageToParent(int /*nRow*/, int /*nCol*/, int /*nMessage*/) const { return 1; }
+
+protected:
+    using GRID_ROW = std::vector<std::unique_ptr<CGridCellBase>>;
+
+    // Repaints when there is a window and redraw is allowed.
+    void Refresh();
+    CGridCellBase* StoredCell(int nRow, int nCol) const;
+    std::unique_ptr<CGridCellBase>* StoredCellSlot(int nRow, int nCol);
+    CGridCellBase* VirtualCell(int nRow, int nCol) const;
+    // Default cell and state bits of a position, as a new cell gets them.
+    CGridDefaultCell* DefaultCellAt(int nRow, int nCol) const;
+    bool IsTailRow(int nRow) const { return nRow >= m_nRows - m_nFixedTailRows && nRow < m_nRows; }
+    void SetupDefaultCells();
+    void ReadSystemSettings();
+    void ReportMemoryFailure() const;
+    void DropSelectionOutside();
+    // Every merge area of the table, read from the origins.
+    std::vector<CCellRange> CollectMergeAreas() const;
+    void ClearMergeCells(const CCellRange& area);
+    // A row of new cells for row nRow; empty in virtual mode.
+    GRID_ROW MakeRow(int nRow);
+
+    // Counts and storage; in virtual mode m_RowData stays empty.
+    int m_nRows = 0;
+    int m_nFixedRows = 0;
+    int m_nCols = 0;
+    int m_nFixedCols = 0;
+    int m_nFixedTailRows = 0;
+    std::vector<double> m_arRowHeights;
+    std::vector<double> m_arColWidths;
+    std::vector<GRID_ROW> m_RowData;
+    const CGridRuntimeClass* m_pRtcDefault;
+
+    mutable CGridDefaultCell m_cellDefault;
+    mutable CGridDefaultCell m_cellFixedColDef;
+    mutable CGridDefaultCell m_cellFixedRowDef;
+    mutable CGridDefaultCell m_cellFixedRowColDef;
+    mutable CGridDefaultCell m_cellFixedTailRowDef;
+
+    // Selection keys are full (row, column) pairs: grids grow past 65,535 rows.
+    static std::uint64_t SelectionKey(int nRow, int nCol) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(nRow)) << 32 |
+               static_cast<std::uint32_t>(nCol);
+    }
+    std::unordered_map<std::uint64_t, CCellID> m_SelectedCellMap;
+    std::unordered_map<std::uint64_t, CCellID> m_PrevSelectedCellMap;
+    CCellID m_idCurrentCell;
+    CCellID m_idTopLeftCell; // (-1, -1) when stale
+    bool m_bModified = false;
+    int m_nSortColumn = -1;
+    bool m_bAscending = true;
+    CRect m_rcFooter;
+
+    // Virtual mode: the answered cell belongs to this grid and stays valid until its next GetCell.
+    bool m_bVirtualMode = false;
+    GRIDCALLBACK m_pfnCallback;
+    long m_lParam = 0;
+    mutable GV_DISPINFO m_DispInfo;
+    mutable std::unique_ptr<CGridCell> m_pVirtualCell;
+
+    // Settings.
+    COLORREF m_crWindowText = 0;
+    COLORREF m_crWindowColour = 0;
+    COLORREF m_cr3DFace = 0;
+    COLORREF m_crShadow = 0;
+    COLORREF m_crHighlight = 0;
+    COLORREF m_crHighlightText = 0;
+    std::unordered_map<std::uint64_t, int> m_ShadowMap;
+    COLORREF m_crGridBkColour = 0;
+    CFormColor m_crGridLineColour{10L};
+    CFormColor m_crFixedColour{25L};
+    CFormColor m_crAutoColour{7L};
+    CFormColor m_crOddColour{22L};
+    bool m_bUseOddColor = false;
+    CFormColor m_crTTipBackClr{CLR_DEFAULT};
+    CFormColor m_crTTipTextClr{CLR_DEFAULT};
+    bool m_bTitleTips = true;
+    bool m_bShowEffect = true;
+    int m_nGridLines = GVL_BOTH;
+    bool m_bEditable = true;
+    bool m_bAllowDragAndDrop = true;
+    bool m_bListMode = false;
+    bool m_bSingleRowSelection = false;
+    bool m_bSingleColSelection = false;
+    bool m_bAllowDraw = true;
+    bool m_bEnableSelection = true;
+    bool m_bFixedRowSelection = true;
+    bool m_bFixedColumnSelection = true;
+    bool m_bSortOnClick = false;
+    bool m_bHandleTabKey = true;
+    bool m_bWysiwygPrinting = false;
+    bool m_bAllowColHide = true;
+    bool m_bAllowRowHide = true;
+    bool m_bHiddenColUnhide = true;
+    bool m_bHiddenRowUnhide = true;
+    bool m_bTrackFocusCell = true;
+    bool m_bFrameFocus = false;
+    int m_nAutoSizeColumnStyle = GVS_BOTH;
+    bool m_bRunMode = false;
+    bool m_bColumnDrag = true;
+    bool m_bAllowRowResize = false;
+    bool m_bAllowColumnResize = true;
+    int m_nResizeCaptureRange = 3;
+    int m_nAutoScrollInterval = 25;
+    int m_nRowsPerWheelNotch = 3;
+    bool m_bShadedPrintOut = true;
+    int m_nHeaderHeight = 2;
+    int m_nFooterHeight = 2;
+    int m_nLeftMargin = 4;
+    int m_nRightMargin = 4;
+    int m_nTopMargin = 1;
+    int m_nBottomMargin = 1;
+    int m_nGap = 1;
+    bool m_bDragMode = false;
+    bool m_bPersistBmp = false;
+    bool m_bD2d = false;
+    int m_nD2dAntialias = 1;
+    int m_nD2dTextAntialias = 3;
+    int m_MouseMode = 0;
+
+    // Window.
+    QPointer<QWidget> m_pWnd;
+    int m_nID = 0;
+    std::unique_ptr<QTimer> m_pTickTimer;
+    std::unique_ptr<QTimer> m_pShadowTimer;
+    int m_nTimerCount = 0;
+};

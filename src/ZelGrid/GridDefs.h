@@ -1,0 +1,94 @@
+#pragma once
+// The records a grid shares with its callers: the item record of GetItem and SetItem, the
+// display request of virtual mode and the cache hint, with their bits and codes.
+
+#include "CellRange.h"
+#include "ZelCommon/ColorRef.h"
+#include "ZelCommon/FormFont.h"
+
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+// Item mask bits.
+constexpr std::uint32_t GVIF_TEXT = 0x001;
+constexpr std::uint32_t GVIF_IMAGE = 0x002;
+constexpr std::uint32_t GVIF_PARAM = 0x004;
+constexpr std::uint32_t GVIF_STATE = 0x008;
+constexpr std::uint32_t GVIF_BKCLR = 0x010;
+constexpr std::uint32_t GVIF_FGCLR = 0x020;
+constexpr std::uint32_t GVIF_FORMAT = 0x040;
+constexpr std::uint32_t GVIF_FONT = 0x080;
+constexpr std::uint32_t GVIF_MARGIN = 0x100;
+constexpr std::uint32_t GVIF_ALL = 0x1FF;
+
+// Cell state bits.
+constexpr std::uint32_t GVIS_FOCUSED = 0x01;
+constexpr std::uint32_t GVIS_SELECTED = 0x02;
+constexpr std::uint32_t GVIS_DROPHILITED = 0x04;
+constexpr std::uint32_t GVIS_READONLY = 0x08;
+constexpr std::uint32_t GVIS_FIXED = 0x10;
+constexpr std::uint32_t GVIS_FIXEDROW = 0x20;
+constexpr std::uint32_t GVIS_FIXEDCOL = 0x40;
+constexpr std::uint32_t GVIS_MODIFIED = 0x80;
+
+// Grid lines of the grid and of a cell.
+constexpr int GVL_NONE = 0;
+constexpr int GVL_HORZ = 1;
+constexpr int GVL_VERT = 2;
+constexpr int GVL_BOTH = 3;
+
+// Auto-size styles.
+constexpr int GVS_HEADER = 1;
+constexpr int GVS_DATA = 2;
+constexpr int GVS_BOTH = 3;
+
+// Notification codes.
+constexpr int GVN_GETDISPINFO = -150;
+constexpr int GVN_ODCACHEHINT = -113;
+
+// "Take the default cell's colour".
+constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
+
+// Text-drawing flags of a cell's format.
+constexpr std::uint32_t DT_CENTER = 0x001;
+constexpr std::uint32_t DT_RIGHT = 0x002;
+constexpr std::uint32_t DT_VCENTER = 0x004;
+constexpr std::uint32_t DT_WORDBREAK = 0x010;
+constexpr std::uint32_t DT_SINGLELINE = 0x020;
+constexpr std::uint32_t DT_NOPREFIX = 0x800;
+
+struct _GV_ITEM {
+    int row = 0;
+    int col = 0;
+    std::uint32_t mask = 0;
+    std::uint32_t nState = 0;
+    std::uint32_t nFormat = 0;
+    int iImage = -1;
+    COLORREF crBkClr = 0;
+    COLORREF crFgClr = 0;
+    long lParam = 0;
+    LOGFONTA lfFont;
+    std::uint32_t nMargin = 0;
+    std::string strText;
+};
+using GV_ITEM = _GV_ITEM;
+
+// The notification header: the grid's window, its control id and the code.
+struct GV_NMHDR {
+    QWidget* hwndFrom = nullptr;
+    int idFrom = 0;
+    int code = 0;
+};
+
+struct tagGV_DISPINFO {
+    GV_NMHDR hdr;
+    GV_ITEM item;
+};
+using GV_DISPINFO = tagGV_DISPINFO;
+
+struct GV_CACHEHINT {
+    GV_NMHDR hdr;
+    CCellRange range;
+};
