@@ -6,8 +6,8 @@
 #include "IZelMenu.h"
 #include "IZelReplaceMgr.h"
 #include "Main/ChildFrame.h"
-#include "Main/DeskTopChild.h"
 #include "Main/CloseAllScreens.h"
+#include "Main/DeskTopChild.h"
 #include "Main/EditionCode.h"
 #include "Main/PlugInLoader.h"
 #include "PelionMessages.h"
@@ -36,12 +36,13 @@ extern "C" IZelReplaceMgr* CreateZelReplaceMgr();
 extern "C" void DestroyZelReplaceMgr(IZelReplaceMgr* manager);
 
 namespace {
-std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
 } // namespace
 
 CMainFrame::CMainFrame()
-    : m_reader(CEnvMgr::GetDataDir()),
-      m_requests(m_userInfo, m_types, *this),
+    : m_reader(CEnvMgr::GetDataDir()), m_requests(m_userInfo, m_types, *this),
       m_plugInLoader(std::make_unique<CPlugInLoader>()) {
     setWindowTitle(QStringLiteral("Orvexa"));
     m_strTitle = "Orvexa";
@@ -53,7 +54,8 @@ CMainFrame::CMainFrame()
     layout->addWidget(m_pMdiArea);
     setCentralWidget(central);
     m_pReplaceMgr = CreateZelReplaceMgr();
-    m_realtime = std::make_unique<CRealtimeQueue>(m_types, RealtimeTargets{nullptr, nullptr, this, &m_plugIns});
+    m_realtime =
+        std::make_unique<CRealtimeQueue>(m_types, RealtimeTargets{nullptr, nullptr, this, &m_plugIns});
     m_realtime->SetRealtimeFile(m_packetLog.GetRealtimeFile());
     m_registerTimer.setInterval(1000);
     connect(&m_registerTimer, &QTimer::timeout, this, [this] { OnRegisterTick(); });
@@ -205,12 +207,14 @@ void CMainFrame::SendFormHits() {
     const std::string data = CEnvMgr::GetDataDir();
     if (std::filesystem::exists(data + "/ZelFormhit.xml")) return;
     CXMLParser parser;
-    if (!parser.OpenFGX(data + "/ZelFormhit.fgx") || !parser.GetRoot() || parser.GetRoot().GetName() != "Flag")
+    if (!parser.OpenFGX(data + "/ZelFormhit.fgx") || !parser.GetRoot() ||
+        parser.GetRoot().GetName() != "Flag")
         return;
     std::map<std::string, std::string> forms;
     m_pZelMainFrame->GetOpenFormList(forms);
     for (const CXMLNode& type : parser.GetRoot().ChildElements())
-        if (type.GetName() == "TYPE" && std::atoi(type.GetText().c_str()) > 0) m_requests.SendScreenStatistics(forms);
+        if (type.GetName() == "TYPE" && std::atoi(type.GetText().c_str()) > 0)
+            m_requests.SendScreenStatistics(forms);
 }
 
 int CMainFrame::GetUserInfo(ZelUserInfo*& info) {
@@ -245,15 +249,21 @@ void CMainFrame::RealTimeUpdate(int32_t id, const CRequestResult& record) {
     m_pStatusBar->RealTimeUpdate(static_cast<unsigned long>(id), copy);
 }
 
-std::string CMainFrame::GetServerDate() { return m_pStatusBar ? m_pStatusBar->GetServerDate() : std::string(); }
-std::string CMainFrame::GetServerTime() { return m_pStatusBar ? m_pStatusBar->GetServerTime() : std::string(); }
+std::string CMainFrame::GetServerDate() {
+    return m_pStatusBar ? m_pStatusBar->GetServerDate() : std::string();
+}
+std::string CMainFrame::GetServerTime() {
+    return m_pStatusBar ? m_pStatusBar->GetServerTime() : std::string();
+}
 
 void CMainFrame::ReloadSetting() {
     if (m_pStatusBar) m_pStatusBar->ReloadSetting();
     if (IZelMenu* menu = MainMenu()) menu->LoadScreenSet();
 }
 
-IZelMenu* CMainFrame::MainMenu() const { return m_pZelMainFrame ? m_pZelMainFrame->GetMainMenu() : nullptr; }
+IZelMenu* CMainFrame::MainMenu() const {
+    return m_pZelMainFrame ? m_pZelMainFrame->GetMainMenu() : nullptr;
+}
 
 // Active tabs: each call names the frame's tab by its window and menu node.
 namespace {

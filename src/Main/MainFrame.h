@@ -67,9 +67,6 @@ public:
         kResumed = 7,
     };
     static constexpr int kDefaultWindowLimit = 40;
-    static constexpr int kRegisterTimer = 1002;
-    static constexpr int kWatchdogTimer = 1001;
-    static constexpr uint32_t kOfflineBit = ZelUserInfo::kOfflineStart;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -150,12 +147,13 @@ public:
     void SetCurrentVScreen(int screen) { m_nCurrentVScreen = screen; }
     zel::HWND GetCommWnd() const { return m_hCommWnd; }
     const std::string& GetCommImage() const { return m_strCommImage; }
-    const std::vector<std::string>& GetToolBarFiles() const { return m_arToolBarFiles; }
     const std::string& GetTabGroupFile() const { return m_strTabGroupFile; }
     const std::string& GetMenuFile() const { return m_strMenuFile; }
     QToolBar* GetToolBarWnd(int index) const;
     bool IsRegistering() const { return m_registerTimer.isActive(); }
     bool IsWatching() const { return m_watchdogTimer.isActive(); }
+    // True while the window waits in a synchronous send to the communications window.
+    bool IsSending() const { return m_nSendDepth > 0; }
     int GetSetupResult() const { return m_nSetupResult; }
     // Runs once the start screen has been opened (the program's offscreen picture).
     void SetAfterStartScreen(std::function<void()> callback) { m_afterStartScreen = std::move(callback); }
@@ -190,7 +188,7 @@ private:
     void ReadHaltedStocks(const uint8_t* data, int length);
     void SetCommImage(bool alive);
     bool AskCertificate();
-    bool IsOffline() const { return (m_userInfo.m_dwRight[0] & kOfflineBit) != 0; }
+    bool IsOffline() const { return (m_userInfo.m_dwRight[0] & ZelUserInfo::kOfflineStart) != 0; }
 
     // User-interface set-up for the user type; 0, or -1 when a step failed.
     int SetupUI();
@@ -200,7 +198,6 @@ private:
     void WriteToolBarStatus();
     void OnCommand(int id);
     void OnAfterLogin();
-    void OpenStartScreen(const std::string& code);
 
     // The open order at the limit: kind-2 users are told and refused, for others the oldest closes.
     bool WindowLimit();
@@ -229,7 +226,6 @@ private:
     ZelUIVScreenMgr m_vscreens;
     int m_nCurrentVScreen = 0;
     int m_nWindowLimit = kDefaultWindowLimit;
-    std::vector<std::string> m_arToolBarFiles;
     std::string m_strMenuFile;
     std::string m_strTabGroupFile;
 

@@ -30,7 +30,9 @@ constexpr uint32_t kAfterLoginMessage = UM_AFTER_LOGIN;
 // Services (subscriptions, statistics) travel beside requests under their own copy-data id.
 constexpr uint32_t PT_SERVICE = 48;
 
-std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
 
 // The main window's own request header: key 0, the main window as requester.
 std::string OwnRequest(zel::HWND window, const std::string& code, const std::string& body) {
@@ -42,7 +44,9 @@ std::string OwnRequest(zel::HWND window, const std::string& code, const std::str
     return bytes + body;
 }
 
-void Log(const char* text) { std::fprintf(stderr, "Main: %s\n", text); }
+void Log(const char* text) {
+    std::fprintf(stderr, "Main: %s\n", text);
+}
 } // namespace
 
 // A result with the copy of its payload, which its data points into.
@@ -303,8 +307,9 @@ void CMainFrame::OnResult(std::string_view payload) {
     } else if (key == "131803" && result.m_nMsgCode == 0) {
         ReadHaltedStocks(result.m_pData, result.m_nDataLen);
     } else if (key == "895502" && result.m_nMsgCode == 0) {
-        const auto added = m_reader.ReadAddedAccounts(m_userInfo, reinterpret_cast<const uint8_t*>(held->payload.data()),
-                                                      static_cast<int>(held->payload.size()));
+        const auto added =
+            m_reader.ReadAddedAccounts(m_userInfo, reinterpret_cast<const uint8_t*>(held->payload.data()),
+                                       static_cast<int>(held->payload.size()));
         std::vector<std::string> keys;
         for (const ZelAccInfo& account : added) {
             char text[64];

@@ -27,7 +27,9 @@
 #include <strings.h>
 
 namespace {
-std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
 
 CChildFrame* FrameOf(zel::HWND window) {
     CZelScreenFrame* screen = CZelScreenFrame::FromHwnd(window);
@@ -45,7 +47,8 @@ bool CMainFrame::WindowLimit() {
         if (m_userInfo.m_nLoginKind == 2) {
             char text[256];
             std::snprintf(text, sizeof text,
-                          Big5("您開啟視窗數已超過%d個,請關閉部份視窗,才能開啟新畫面,謝謝.").c_str(), m_nWindowLimit);
+                          Big5("您開啟視窗數已超過%d個,請關閉部份視窗,才能開啟新畫面,謝謝.").c_str(),
+                          m_nWindowLimit);
             CPrompt::Show(text);
             return false;
         }
@@ -60,9 +63,11 @@ bool CMainFrame::CountAllows(ZelMenu* node) {
     if (!node->m_bMulti || node->m_nOpenCnt <= 0) return true;
     if (m_vscreens.CheckOpenFormCnt(node->m_strTRCode, node->m_nOpenCnt)) return true;
     char text[512];
-    std::snprintf(text, sizeof text,
-                  Big5("為提升使用效能，[%s]畫面有進行開啟數量控管， \r\n 若需調整請至[3309]個人化設定>畫面相關設定。").c_str(),
-                  node->m_strTRCode.c_str());
+    std::snprintf(
+        text, sizeof text,
+        Big5("為提升使用效能，[%s]畫面有進行開啟數量控管， \r\n 若需調整請至[3309]個人化設定>畫面相關設定。")
+            .c_str(),
+        node->m_strTRCode.c_str());
     CPrompt::Show(text);
     return false;
 }
@@ -126,7 +131,8 @@ CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openT
         }
         const CXMLNode root = parser.GetRoot();
         if (!root || strcasecmp(root.GetName().c_str(), "FORM") != 0) return nullptr;
-        if (const CXMLNode caption = CXMLParser::FindNodeByTag(root, "USERCAPTION")) node->m_strName = caption.GetText();
+        if (const CXMLNode caption = CXMLParser::FindNodeByTag(root, "USERCAPTION"))
+            node->m_strName = caption.GetText();
         bool found = false;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(CEnvMgr::GetFormDir(), error))
@@ -198,14 +204,16 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Home && !shift) {
-        if (IZelToolBar* bar = m_pZelMainFrame ? m_pZelMainFrame->GetToolBar(0) : nullptr) bar->FocusTRCombo();
+        if (IZelToolBar* bar = m_pZelMainFrame ? m_pZelMainFrame->GetToolBar(0) : nullptr)
+            bar->FocusTRCombo();
         return;
     }
     if (m_pZelMainFrame) {
         zel::MSG msg;
         msg.hwnd = GetHwnd();
         msg.message = zel::WM_KEYDOWN;
-        msg.wParam = static_cast<uint64_t>(zel::QtKeyToVirtualKey(event->key(), event->modifiers() & Qt::KeypadModifier));
+        msg.wParam = static_cast<uint64_t>(
+            zel::QtKeyToVirtualKey(event->key(), event->modifiers() & Qt::KeypadModifier));
         if (m_pZelMainFrame->PreTranslateMessage(&msg)) return;
     }
     QMainWindow::keyPressEvent(event);

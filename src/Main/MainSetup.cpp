@@ -10,8 +10,8 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/Profile.h"
-#include "ZelCommon/QtText.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelUI/StatusBarXP.h"
 #include "ZelUI/ZelFormBar.h"
@@ -35,20 +35,22 @@ constexpr unsigned kGripperChevron = 0x280;
 class CQuietMissingModules {
 public:
     explicit CQuietMissingModules(std::vector<std::string>& told) : m_told(told) {
-        m_previous = CPrompt::SetHandler([this](const std::string& text, const std::string& caption, uint32_t flags) {
-            if (IsQuiet(text)) {
-                std::fprintf(stderr, "Main: %s\n", text.c_str());
-                m_told.push_back(text);
-                return static_cast<int>(zel::IDOK);
-            }
-            return m_previous ? m_previous(text, caption, flags) : CPromptFallback(text, caption, flags);
-        });
+        m_previous =
+            CPrompt::SetHandler([this](const std::string& text, const std::string& caption, uint32_t flags) {
+                if (IsQuiet(text)) {
+                    std::fprintf(stderr, "Main: %s\n", text.c_str());
+                    m_told.push_back(text);
+                    return static_cast<int>(zel::IDOK);
+                }
+                return m_previous ? m_previous(text, caption, flags) : CPromptFallback(text, caption, flags);
+            });
     }
     ~CQuietMissingModules() { CPrompt::SetHandler(m_previous); }
 
 private:
     static bool IsQuiet(const std::string& text) {
-        const bool missing = text.find("can not find") != std::string::npos || text.find("load fail") != std::string::npos;
+        const bool missing =
+            text.find("can not find") != std::string::npos || text.find("load fail") != std::string::npos;
         return missing && (text.find("Dlg") != std::string::npos || text.find("ZelCA") != std::string::npos);
     }
     // Without an installed handler the service's own default answers.
@@ -76,7 +78,6 @@ int CMainFrame::SetupUI() {
 
 int CMainFrame::BuildBars() {
     // Tool bars first: the menu module fills them.
-    m_arToolBarFiles.clear();
     for (int i = 0; i < ToolBarStatus::kToolBars; ++i) {
         auto* bar = new ZelUIToolBar;
         bar->setParent(this);
@@ -84,9 +85,7 @@ int CMainFrame::BuildBars() {
         bar->SetMainFrame(this);
         bar->SetTBIndex(i);
         m_pToolBar[static_cast<size_t>(i)] = bar;
-        m_arToolBarFiles.push_back(kToolBarFiles[i]);
     }
-    m_arToolBarFiles.emplace_back();
     IZelMainFrame* frame = m_pZelMainFrame;
     if (m_userInfo.m_nLoginKind == 2)
         if (IZelMenu* menu = frame->GetMainMenu()) menu->SetCheckMode(m_bDksStart);
@@ -95,8 +94,8 @@ int CMainFrame::BuildBars() {
     frame->GetZelCA();
     m_formTimeOutTimer.start();
 
-    const UserTypeFiles files = SelectUserTypeFiles(m_userInfo.m_nUserType, m_userInfo.m_nLoginKind,
-                                                    m_userInfo.m_strUserID);
+    const UserTypeFiles files =
+        SelectUserTypeFiles(m_userInfo.m_nUserType, m_userInfo.m_nLoginKind, m_userInfo.m_strUserID);
     m_strMenuFile = files.menu;
     m_strTabGroupFile = files.tabGroup;
     frame->OpenMainMenu(menuBar(), files.menu);
@@ -145,7 +144,8 @@ int CMainFrame::BuildBars() {
     if (m_bDksStart && m_userInfo.m_nLoginKind == 2) m_nCurrentVScreen = 0;
     if (!IsOffline()) {
         const std::string notice =
-            CProfile::GetString(CEnvMgr::GetDataDir() + "/DefForm.ini", "DefNotice", "Notice", "").substr(0, 9);
+            CProfile::GetString(CEnvMgr::GetDataDir() + "/DefForm.ini", "DefNotice", "Notice", "")
+                .substr(0, 9);
         if (!notice.empty()) {
             m_bDksStart = 0;
             if (!(m_userInfo.m_nLoginKind == 2 && notice == "8000")) OpenScreen(notice, nullptr, 0);
@@ -204,7 +204,8 @@ void CMainFrame::WriteToolBarStatus() {
     if (!m_pStatusBar) return; // the bars were never built
     ToolBarStatus status;
     for (int i = 0; i < ToolBarStatus::kToolBars; ++i)
-        status.toolBars[static_cast<size_t>(i)] = m_pToolBar[static_cast<size_t>(i)]->isVisibleTo(this) ? 1 : 0;
+        status.toolBars[static_cast<size_t>(i)] =
+            m_pToolBar[static_cast<size_t>(i)]->isVisibleTo(this) ? 1 : 0;
     status.dlgBar = m_pDlgBar && m_pDlgBar->isVisibleTo(this) ? 1 : 0;
     status.statusBar = m_pStatusBar->isVisibleTo(this) ? 1 : 0;
     status.actTabBar = m_pActTabBar && m_pActTabBar->isVisibleTo(this) ? 1 : 0;

@@ -8,11 +8,12 @@
 #include <strings.h>
 
 namespace {
-bool Is(const std::string& name, const char* tag) { return strcasecmp(name.c_str(), tag) == 0; }
+bool Is(const std::string& name, const char* tag) {
+    return strcasecmp(name.c_str(), tag) == 0;
+}
 
 // The VALUE children of an element in order, as numbers.
-template <class F>
-void ForValues(const CXMLNode& element, F apply) {
+template <class F> void ForValues(const CXMLNode& element, F apply) {
     int index = 0;
     for (const CXMLNode& value : element.ChildElements())
         if (Is(value.GetName(), "VALUE")) apply(index++, std::atoi(value.GetText().c_str()) != 0 ? 1 : 0);

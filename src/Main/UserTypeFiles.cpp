@@ -8,21 +8,18 @@ struct Row {
     const char* startScreen;
 };
 constexpr Row kRows[] = {
-    {11, "ZelMenuFuture.xml", "ZelTabGrpFuture.xml", ""},
-    {12, "ZelMenuStock.xml", "ZelTabGrpStock.xml", ""},
-    {13, "ZelMenuLite.xml", "ZelTabGrpLite.xml", ""},
-    {14, "ZelMenuNet.xml", "ZelTabGrpNet.xml", "7777"},
-    {20, "ZelMenuDKS.xml", "ZelTabGrp.xml", ""},
-    {21, "ZelMenuDKSNet.xml", "ZelTabGrp.xml", "8858"},
-    {22, "ZelMenuDURErurod.xml", "ZelTabGrp.xml", "6780"},
-    {30, "ZelMenuVIP.xml", "ZelTabGrp.xml", ""},
-    {40, "ZelMenuLIGHT.xml", "ZelTabGrpLIGHT.xml", ""},
-    {50, "ZelMenuMVS.xml", "ZelTabGrpMVS.xml", ""},
+    {11, "ZelMenuFuture.xml", "ZelTabGrpFuture.xml", ""},  {12, "ZelMenuStock.xml", "ZelTabGrpStock.xml", ""},
+    {13, "ZelMenuLite.xml", "ZelTabGrpLite.xml", ""},      {14, "ZelMenuNet.xml", "ZelTabGrpNet.xml", "7777"},
+    {20, "ZelMenuDKS.xml", "ZelTabGrp.xml", ""},           {21, "ZelMenuDKSNet.xml", "ZelTabGrp.xml", "8858"},
+    {22, "ZelMenuDURErurod.xml", "ZelTabGrp.xml", "6780"}, {30, "ZelMenuVIP.xml", "ZelTabGrp.xml", ""},
+    {40, "ZelMenuLIGHT.xml", "ZelTabGrpLIGHT.xml", ""},    {50, "ZelMenuMVS.xml", "ZelTabGrpMVS.xml", ""},
     {60, "ZelMenuQuickline.xml", "ZelTabGrp.xml", ""},
 };
 } // namespace
 
-bool IsAsiaUser(const std::string& userId) { return userId.starts_with("HK"); }
+bool IsAsiaUser(const std::string& userId) {
+    return userId.starts_with("HK");
+}
 
 UserTypeFiles SelectUserTypeFiles(int userType, int userKind, const std::string& userId) {
     UserTypeFiles files{"ZelMenu.xml", "ZelTabGrp.xml", ""};
@@ -30,17 +27,7 @@ UserTypeFiles SelectUserTypeFiles(int userType, int userKind, const std::string&
         if (row.code == userType) files = {row.menu, row.tabGroup, row.startScreen};
     if (userKind == 2)
         files.tabGroup = "ZelTabGrpDKS.xml";
-    else if (IsAsiaUser(userId))
+    else if (userId.starts_with("HK")) // the Asian desk
         files.tabGroup = "ZelTabGrpAsia.xml";
     return files;
-}
-
-std::string RecoveryScreenFile(int editionCode) {
-    switch (editionCode) {
-    case 11: return "ZelRecoveryScreenFuture.xml";
-    case 12: return "ZelRecoveryScreenStock.xml";
-    case 13: return "ZelRecoveryScreenLite.xml";
-    case 14: return "ZelRecoveryScreenNet.xml";
-    default: return "ZelRecoveryScreen.xml";
-    }
 }

@@ -11,7 +11,3 @@ struct UserTypeFiles {
 };
 
 UserTypeFiles SelectUserTypeFiles(int userType, int userKind, const std::string& userId);
-// Users of the Asian desk ("HK" ids) have no manual, no layout-screen flag and no start screens.
-bool IsAsiaUser(const std::string& userId);
-// The recovery-screen file of an edition code.
-std::string RecoveryScreenFile(int editionCode);

@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         case fakepeer::kCmdCopy:
-            return CWinMsg::SendCopyData(client, 0, static_cast<uint32_t>(msg.wParam), msg.data).delivered ? 1 : 0;
+            return CWinMsg::SendCopyData(client, 0, static_cast<uint32_t>(msg.wParam), msg.data).delivered
+                       ? 1
+                       : 0;
         case fakepeer::kCmdPost:
             return CWinMsg::PostMessage(client, static_cast<uint32_t>(msg.wParam),
                                         static_cast<uint64_t>(msg.lParam) >> 32, msg.lParam & 0xFFFFFFFF)

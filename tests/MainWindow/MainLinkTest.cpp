@@ -63,12 +63,15 @@ TEST_F(MainWindowTest, RepliesReachTheRequesterKeyedBySequenceAndFeedTheClock) {
     StartPeer();
     Login();
     ResultWindow target;
+    const std::string today = m_frame->GetServerDate();
+    ASSERT_NE(today, "20260102");
     ASSERT_TRUE(PeerToMain(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 7, "20260102030405")));
     ASSERT_TRUE(WaitFor([&] { return !target.results.empty(); }));
     EXPECT_EQ(target.results[0].key, "650601_7");
-    EXPECT_EQ(m_frame->GetServerDate(), ""); // a keyed reply is not the clock's
+    EXPECT_EQ(m_frame->GetServerDate(), today); // a keyed reply is not the clock's
 
-    ASSERT_TRUE(PeerToMain(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 0, "20260102030405", 0)));
+    ASSERT_TRUE(
+        PeerToMain(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 0, "20260102030405", 0)));
     ASSERT_TRUE(WaitFor([&] { return target.results.size() == 2; }));
     EXPECT_EQ(target.results[1].key, "650601");
     EXPECT_EQ(m_frame->GetServerDate(), "20260102");
@@ -84,15 +87,12 @@ TEST_F(MainWindowTest, RepliesReachTheRequesterKeyedBySequenceAndFeedTheClock) {
 TEST_F(MainWindowTest, ScreenRequestsGoOutWithTheirHeaderAndResultsWaitForTheSendToReturn) {
     StartPeer();
     Login();
-    ResultWindow target;
+    ResultWindow target([this] { return m_frame->IsSending(); });
     CRequestInfo info;
     info.m_hReplyWnd = target.window.GetHwnd();
     info.m_strTrCode = fakepeer::kNestedTr;
-    info.m_nSequence = 0;
     // The peer answers this request with a result before its own call returns.
-    target.duringSend = true;
     SendScreenRequest(m_frame->GetMainFrame(), info, std::to_string(target.window.GetHwnd()));
-    target.duringSend = false;
     EXPECT_EQ(PeerCount("request 777001"), 1u);
     ASSERT_TRUE(WaitFor([&] { return !target.results.empty(); }));
     EXPECT_FALSE(target.results[0].duringSend);

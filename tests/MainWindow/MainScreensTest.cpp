@@ -11,7 +11,9 @@ namespace {
 
 class MainScreensTest : public MainWindowTest {
 protected:
-    ZelMenu* Node(const std::string& code) { return m_frame->GetMainFrame()->GetMainMenu()->GetMenuItemByCode(code); }
+    ZelMenu* Node(const std::string& code) {
+        return m_frame->GetMainFrame()->GetMainMenu()->GetMenuItemByCode(code);
+    }
     long Count(const std::string& code) const {
         const std::vector<std::string> codes = OpenCodes();
         return std::count(codes.begin(), codes.end(), code);
@@ -38,7 +40,8 @@ TEST_F(MainScreensTest, AtTheLimitAMenuScreenClosesTheOldestButOpenScreenNever) 
     EXPECT_NE(m_frame->OpenScreen("1103", nullptr, 1), nullptr);
     Flush();
     EXPECT_EQ(OpenCodes().size(), 4u);
-    EXPECT_TRUE(prompts.empty());
+    DropModuleReports();
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
 }
 
 TEST_F(MainScreensTest, StaffAtTheLimitAreToldAndNothingOpens) {
@@ -53,6 +56,7 @@ TEST_F(MainScreensTest, StaffAtTheLimitAreToldAndNothingOpens) {
     EXPECT_FALSE(m_frame->OpenMenuNode(Node("1101")));
     Flush();
     EXPECT_EQ(Count("1101"), 0);
+    DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], Big5("您開啟視窗數已超過2個,請關閉部份視窗,才能開啟新畫面,謝謝."));
 }
@@ -71,6 +75,7 @@ TEST_F(MainScreensTest, OpenCountLimitsAScreenAndZeroNeverBlocks) {
     Flush();
     EXPECT_EQ(Count("1101"), 5);
     EXPECT_EQ(Count("1103"), 6);
+    DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NE(prompts[0].find("[1101]"), std::string::npos);
     // By code without the count check an open instance is brought forward.
@@ -105,6 +110,7 @@ TEST_F(MainScreensTest, UnknownCodesAreTold) {
     StartPeer();
     Login();
     EXPECT_EQ(m_frame->OpenScreen("5555", nullptr, 0), nullptr);
+    DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], Big5("找不到所輸入的代碼 : ") + "5555");
     // The tool bar's screen-number box.

@@ -9,7 +9,6 @@
 #include "Gallery.h"
 #include "IZelForm.h"
 #include "IZelMainFrame.h"
-#include "ZelUI/StatusBarXP.h"
 #include "Main/ChildFrame.h"
 #include "Main/DeskTopChild.h"
 #include "Main/MainFrame.h"
@@ -21,6 +20,7 @@
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelUI/StatusBarXP.h"
 #include "winmsg/RuntimeDir.h"
 #include "winmsg/WinMsg.h"
 
@@ -60,7 +60,9 @@ private:
 };
 inline ::testing::Environment* const g_mainWindowEnv = ::testing::AddGlobalTestEnvironment(new MainWindowEnv);
 
-inline std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
+inline std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -72,12 +74,14 @@ protected:
         for (const char* folder : {"Bin", "Form", "Log", "Data/UserDef"})
             fs::create_directories(root / folder);
         const fs::path source = ZEL_SOURCE_DIR;
-        fs::copy(source / "installation/Data", root / "Data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(source / "installation/Data", root / "Data",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::copy(source / "installation/Image", root / "Image", fs::copy_options::recursive);
         for (const auto& packed : fs::directory_iterator(fs::path(ZEL_BINARY_DIR) / "installation/Data"))
-            if (packed.path().extension() == ".fgx") fs::copy_file(packed.path(), root / "Data" / packed.path().filename());
-        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelCmpr.so", "libZelMenu.so",
-                                    "libZelRTData.so", "libZelFormVersionKeeper.so"})
+            if (packed.path().extension() == ".fgx")
+                fs::copy_file(packed.path(), root / "Data" / packed.path().filename());
+        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelCmpr.so",
+                                    "libZelMenu.so", "libZelRTData.so", "libZelFormVersionKeeper.so"})
             fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
         // Forms are read as their packed twins: the shipped start screen, and two menu screens
         // with its controls, 1101 (OPENCNT 5) and 1103 (no count).
@@ -88,19 +92,21 @@ protected:
             form.replace(form.find("CODE=\"0099\""), 11, std::string("CODE=\"") + code + "\"");
             const fs::path xml = root / "Form" / (std::string(code) + ".xml");
             std::ofstream(xml) << form;
-            QProcess::execute(QString(ZEL_BINARY_DIR) + "/Bin/fgx",
-                              {"pack", "0", QString::fromStdString(xml.string()),
-                               QString::fromStdString((root / "Form" / (std::string(code) + ".fgx")).string())});
+            QProcess::execute(
+                QString(ZEL_BINARY_DIR) + "/Bin/fgx",
+                {"pack", "0", QString::fromStdString(xml.string()),
+                 QString::fromStdString((root / "Form" / (std::string(code) + ".fgx")).string())});
         }
         m_mainPath = (root / "Bin" / "Main").string();
         CEnvMgr::Reset(m_mainPath);
-        m_previous = CPrompt::SetHandler([this](const std::string& text, const std::string& caption, uint32_t flags) {
-            prompts.push_back(text);
-            if (onPrompt) onPrompt(text);
-            (void)caption;
-            (void)flags;
-            return answer;
-        });
+        m_previous =
+            CPrompt::SetHandler([this](const std::string& text, const std::string& caption, uint32_t flags) {
+                prompts.push_back(text);
+                if (onPrompt) onPrompt(text);
+                (void)caption;
+                (void)flags;
+                return answer;
+            });
     }
 
     void TearDown() override {
@@ -142,7 +148,8 @@ protected:
     // The fake communications process; its 100041 answer.
     void StartPeer(const std::string& certAnswer = "._. ok ._.") {
         m_peerProcess = std::make_unique<QProcess>();
-        m_peerProcess->start(FAKE_PELION, {QString::fromStdString(m_mainPath), QString::fromStdString(certAnswer)});
+        m_peerProcess->start(FAKE_PELION,
+                             {QString::fromStdString(m_mainPath), QString::fromStdString(certAnswer)});
         ASSERT_TRUE(m_peerProcess->waitForStarted(5000));
         ASSERT_TRUE(WaitFor([this] { return m_peerProcess->canReadLine(); }));
         const std::string line = m_peerProcess->readLine().trimmed().toStdString();
@@ -178,7 +185,8 @@ protected:
     }
 
     // The login block of a user, as the communications process sends it.
-    static std::string LoginBlock(const std::string& userId, char kind, const std::string& rights = "00120008") {
+    static std::string LoginBlock(const std::string& userId, char kind,
+                                  const std::string& rights = "00120008") {
         const std::string fixed = loginblock::Fixed(userId, kind, rights);
         const std::string accounts =
             kind == '2' ? loginblock::List(6, loginblock::Kind2Account("G1", userId, "0000002"), 1)
@@ -194,7 +202,8 @@ protected:
         m_frame->show();
     }
     // Creation, registration and the login block; the start screen is open afterwards.
-    void Login(const std::string& userId = "A123456789", char kind = '1', const std::string& rights = "00120008") {
+    void Login(const std::string& userId = "A123456789", char kind = '1',
+               const std::string& rights = "00120008") {
         CreateFrame();
         ASSERT_TRUE(WaitFor([this] { return PeerCount("register") >= 1; }));
         ASSERT_TRUE(PeerToMain(PT_LOGIN_BLOCK, LoginBlock(userId, kind, rights)));
@@ -232,12 +241,14 @@ protected:
 // A window of the test that receives results as a control does.
 class ResultWindow {
 public:
-    ResultWindow()
-        : window([this](const CMsg& msg) -> int64_t {
+    // sending: whether the main window is still waiting in its send when a result arrives.
+    explicit ResultWindow(std::function<bool()> sending = {})
+        : probe(std::move(sending)), window([this](const CMsg& msg) -> int64_t {
               if (msg.message != zel::WM_COPYDATA) return 0;
               CRequestResult result;
               if (CRequestResult::FromBytes(msg.data, result))
-                  results.push_back({result.m_strRequestKey, result.m_nMsgCode, result.m_strMsg, duringSend});
+                  results.push_back(
+                      {result.m_strRequestKey, result.m_nMsgCode, result.m_strMsg, probe && probe()});
               return 0;
           }) {}
     struct Got {
@@ -246,9 +257,9 @@ public:
         std::string message;
         bool duringSend;
     };
+    std::function<bool()> probe;
     CMsgWindow window;
     std::vector<Got> results;
-    bool duringSend = false;
 };
 
 // A screen's request as the form main frame sends it: the body and the descriptor's handle.
@@ -257,6 +268,6 @@ inline void SendScreenRequest(IZelMainFrame* frame, CRequestInfo& info, const st
     std::string payload = body;
     for (int shift = 24; shift >= 0; shift -= 8)
         payload.push_back(static_cast<char>((handle.Get() >> shift) & 0xFF));
-    frame->SendRequest(reinterpret_cast<const unsigned char*>(payload.data()), static_cast<int>(payload.size()),
-                       PT_REQUEST);
+    frame->SendRequest(reinterpret_cast<const unsigned char*>(payload.data()),
+                       static_cast<int>(payload.size()), PT_REQUEST);
 }
