@@ -57,6 +57,7 @@ TEST_F(MainWindowTest, UserTypeChoosesMenuTabGroupsAndStartScreen) {
                       std::string("<PELION><VERSION>") + c.edition + "</VERSION></PELION>");
         StartPeer();
         Login(c.userId, c.kind);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(m_frame->GetMenuFile(), c.menu);
         EXPECT_EQ(m_frame->GetTabGroupFile(), c.tabGroup);
         const bool told = std::find(prompts.begin(), prompts.end(), Big5("找不到所輸入的代碼 : ") + c.told) !=
