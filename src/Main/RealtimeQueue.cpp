@@ -42,8 +42,14 @@ size_t CRealtimeQueue::Pending() const {
     return m_queue.size();
 }
 
+void CRealtimeQueue::SetHold(bool hold) {
+    m_bHold = hold;
+    if (!hold && Pending()) m_timer.start(kArrivalDelayMs);
+}
+
 int CRealtimeQueue::Drain() {
     m_timer.stop();
+    if (m_bHold) return 0;
     int dispatched = 0;
     for (;;) {
         RealtimeEntry::Ptr entry;

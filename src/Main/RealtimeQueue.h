@@ -77,6 +77,10 @@ public:
     void SetRealtimeFile(FILE* file) { m_pRealFile = file; }
     void SetTargets(RealtimeTargets targets) { m_targets = targets; }
 
+    // While held (the main window waits in a synchronous send) records stay queued; releasing
+    // drains them at once.
+    void SetHold(bool hold);
+
     QTimer& Timer() { return m_timer; }
     size_t Pending() const;
 
@@ -87,4 +91,5 @@ private:
     std::deque<RealtimeEntry::Ptr> m_queue;
     QTimer m_timer;
     FILE* m_pRealFile = nullptr;
+    bool m_bHold = false;
 };

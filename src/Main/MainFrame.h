@@ -1,0 +1,265 @@
+#pragma once
+// The main window of the main client: an MDI frame over a QMdiArea that hosts the screens, talks
+// to the communications window (registration, requests out, results and real-time records in),
+// builds its menus and bars for the user type once the login block arrives, opens screens under
+// the window limits and closes by its exit reason.
+
+#include "IZelMainProc.h"
+#include "IZelToolBar.h"
+#include "Main/MainTabServices.h"
+#include "Main/PacketLog.h"
+#include "Main/RealtimeQueue.h"
+#include "Main/RealtimeTypeMap.h"
+#include "Main/ToolBarStatus.h"
+#include "Main/UserInfoReader.h"
+#include "Main/UserRequests.h"
+#include "Main/ZelPlugInMng.h"
+#include "ZelCommon/ModuleLoader.h"
+#include "ZelUI/ZelUIWrappers.h"
+#include "ZelUserInfo.h"
+#include "winmsg/WinMsg.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CChildFrame;
+class CPlugInLoader;
+class CStatusBarXP;
+class CZelFormBar;
+class IZelFormVersionKeeper;
+class IZelMenu;
+class IZelReplaceMgr;
+class QMdiArea;
+struct ZelMenu;
+
+// Main window messages.
+// (UM_OPEN_SCREEN, 2034, comes with the tool bars.)
+enum : uint32_t {
+    UM_CLOSE_APP = 2048,
+    UM_AFTER_LOGIN = 2049,
+};
+
+class CMainFrame : public QMainWindow,
+                   public IZelMainProc,
+                   public IMainTabServices,
+                   public IUserRequestLink,
+                   public IRealtimeStatus {
+    Q_OBJECT
+public:
+    // Why the window closes; the exit reason decides the question, the logout request and the
+    // update launcher.
+    enum ExitReason {
+        kUserClose = 0,
+        kConfirmed = 1,
+        kLogout = 2,
+        kReconnect = 3,
+        kLinkLost = 4,
+        kTrayClose = 5,
+        kPasswordChanged = 6,
+        kResumed = 7,
+    };
+    static constexpr int kDefaultWindowLimit = 40;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The creation of the window: its name, the certificate question, the registration. False
+    // when the name is held by another main window or the certificate confirmation failed (the
+    // exit reason is then 2).
+    bool Create();
+    int GetExitReason() const { return m_nExitReason; }
+    // Stores the exit reason and posts a close to the window.
+    void CloseApp(int reason);
+
+    // IZelMainProc
+    zel::HWND GetHwnd() override { return m_window ? m_window->GetHwnd() : 0; }
+    void ActivateChildFrame(zel::HWND) override {}
+    int GetUserInfo(ZelUserInfo*& info) override;
+    void SendRealtimeKeys(const std::vector<std::string>& keys, int on) override;
+    void RegisterRealtime(IZelPlugIn* plugIn, const std::vector<std::string>& keys, int on) override;
+    void SendRequest(CRequestInfo* request, const unsigned char* body, int length) override;
+    void ReceivePacket(const unsigned char* data, int length, CRequestResult* result) override;
+    IZelMainFrame* GetMainFrame() override { return m_pZelMainFrame; }
+    IZelForm* OpenScreen(const std::string& code, PyObject* args, int countCheck) override;
+    int MoveActiveToVScreen(int) override { return 0; }
+    CVScreenMgr* GetVScreenMgr() override { return &m_vscreens; }
+    int ProcessVersion(const std::string& formPath) override;
+    void FindOpenForms(const std::string& code, std::vector<IZelForm*>& forms) override;
+    std::string GetServerDate() override;
+    std::string GetServerTime() override;
+    void ReloadSetting() override;
+    void ToggleFullScreen() override {}
+    void SetCTIData(const std::string&) override {}
+    void CloseApp() override { CloseApp(kPasswordChanged); }
+    std::string GetStockAlert() override { return {}; }
+    std::string GetSpeed() override { return {}; }
+    std::string GetGroup() override { return {}; }
+    std::string GetAccFlag() override { return {}; }
+    std::string GetAccountS() override { return {}; }
+    std::string GetAccountF() override { return {}; }
+    std::string GetAccountG() override { return {}; }
+    std::string GetColor() override { return {}; }
+    std::string GetDksCTIStockForm() override { return {}; }
+    std::string GetDksCTIFutureForm() override { return {}; }
+    std::string GetDksCTISubBrokerForm() override { return {}; }
+    void LoadUserSetting() override {}
+    void AddAccount(int market, const std::string& brokerId, const std::string& account) override;
+
+    // IMainTabServices: the screen frames' tabs in the active-tab bar.
+    void AddActTab(zel::HWND frame, int vscreen) override;
+    void DeleteActTab(zel::HWND frame, int vscreen) override;
+    void SelectActTab(zel::HWND frame) override;
+    void ChangeActTab(zel::HWND frame, ZelMenu* node) override;
+
+    // IUserRequestLink: the main window's own requests and services.
+    void SendRequest(const std::string& code, const std::string& body) override;
+    void SendService(const std::string& code, const std::string& body) override;
+    bool CountRealtime(const std::string& subscriptionKey, bool on) override;
+
+    // IRealtimeStatus: the status bar's tickers.
+    void RealTimeUpdate(int32_t id, const CRequestResult& record) override;
+
+    void UpdateRealtimeSubscriptions(const std::vector<std::string>& keys, int on);
+
+    // Opening screens. The window limit applies to the menu paths, never to OpenScreen.
+    // Without checkOnly it opens the node; with it, it answers whether the opening may go on.
+    bool OpenMenuNode(ZelMenu* node, bool checkOnly = false);
+    CChildFrame* CreateScreenFrame(ZelMenu* node, int vscreen, int openType, const std::string& key);
+    CChildFrame* FindOpenFrame(ZelMenu* node);
+    void OnOpenScreenCode(const std::string& code);
+
+    // Read by tests and the program.
+    ZelUserInfo& UserInfo() { return m_userInfo; }
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CStatusBarXP* StatusBar() const { return m_pStatusBar; }
+    int GetEditionCode() const { return m_nEditionCode; }
+    int GetWindowLimit() const { return m_nWindowLimit; }
+    void SetWindowLimit(int limit) { m_nWindowLimit = limit; }
+    int GetCurrentVScreen() const { return m_nCurrentVScreen; }
+    void SetCurrentVScreen(int screen) { m_nCurrentVScreen = screen; }
+    zel::HWND GetCommWnd() const { return m_hCommWnd; }
+    const std::string& GetCommImage() const { return m_strCommImage; }
+    const std::string& GetTabGroupFile() const { return m_strTabGroupFile; }
+    const std::string& GetMenuFile() const { return m_strMenuFile; }
+    QToolBar* GetToolBarWnd(int index) const;
+    bool IsRegistering() const { return m_registerTimer.isActive(); }
+    bool IsWatching() const { return m_watchdogTimer.isActive(); }
+    // True while the window waits in a synchronous send to the communications window.
+    bool IsSending() const { return m_nSendDepth > 0; }
+    int GetSetupResult() const { return m_nSetupResult; }
+    // Runs once the start screen has been opened (the program's offscreen picture).
+    void SetAfterStartScreen(std::function<void()> callback) { m_afterStartScreen = std::move(callback); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct HeldResult;
+
+    int64_t WindowProc(const CMsg& msg);
+    // Link with the communications window.
+    zel::HWND FindCommWnd();
+    void StartRegistration();
+    void OnRegisterTick();
+    void OnWatchdogTick();
+    void OnConnState(uint64_t wParam, int64_t lParam);
+    void OnCopyData(const CMsg& msg);
+    void ForwardRequest(std::string_view payload);
+    void OnResult(std::string_view payload);
+    void OnLoginBlock(std::string_view payload);
+    void Resubscribe();
+    void RegisterUserKeys(bool on);
+    std::vector<std::string> UserKeys() const;
+    void SendOwnRequest(uint32_t copyId, const std::string& code, const std::string& body);
+    // A synchronous copy-data send to the communications window; results and records that arrive
+    // meanwhile are held and delivered after the outermost send returns.
+    CSendResult SendToComm(uint32_t copyId, std::string_view data, zel::HWND wParam);
+    void Deliver(std::shared_ptr<HeldResult> held);
+    void ReadHaltedStocks(const uint8_t* data, int length);
+    void SetCommImage(bool alive);
+    bool AskCertificate();
+    bool IsOffline() const { return (m_userInfo.m_dwRight[0] & ZelUserInfo::kOfflineStart) != 0; }
+
+    // User-interface set-up for the user type; 0, or -1 when a step failed.
+    int SetupUI();
+    int BuildBars();
+    int LoadVersionKeeper();
+    void ApplyToolBarStatus();
+    void WriteToolBarStatus();
+    void OnCommand(int id);
+    void OnAfterLogin();
+
+    // The open order at the limit: kind-2 users are told and refused, for others the oldest closes.
+    bool WindowLimit();
+    bool CountAllows(ZelMenu* node);
+    CChildFrame* OpenNodeFrame(ZelMenu* node, bool newFrame, int openType);
+    IZelMenu* MainMenu() const;
+
+    // Close handling by exit reason; false when the user refused.
+    bool ConfirmClose();
+    // Withdraws the user's subscriptions, stops taking copy-data and closes the communications
+    // process; once.
+    void DestroyWindowSteps();
+    void SendFormHits();
+
+    std::unique_ptr<CMsgWindow> m_window;
+    zel::HWND m_hCommWnd = 0;
+    IZelMainFrame* m_pZelMainFrame = nullptr;
+    IZelReplaceMgr* m_pReplaceMgr = nullptr;
+    QMdiArea* m_pMdiArea = nullptr;
+    CStatusBarXP* m_pStatusBar = nullptr;
+    ZelUIReBar* m_pReBar = nullptr;
+    std::array<ZelUIToolBar*, ToolBarStatus::kToolBars> m_pToolBar{};
+    CZelFormBar* m_pDlgBar = nullptr;
+    ZelUIActTabBar* m_pActTabBar = nullptr;
+    int m_bActTabEnabled = 1;
+    ZelUIVScreenMgr m_vscreens;
+    int m_nCurrentVScreen = 0;
+    int m_nWindowLimit = kDefaultWindowLimit;
+    std::string m_strMenuFile;
+    std::string m_strTabGroupFile;
+
+    ZelUserInfo m_userInfo;
+    CUserInfoReader m_reader;
+    CRealtimeTypeMap m_types;
+    CUserRequests m_requests;
+    CZelPlugInMng m_plugIns;
+    std::unique_ptr<CPlugInLoader> m_plugInLoader;
+    IZelPlugIn* m_pDDE = nullptr;
+    CPacketLog m_packetLog;
+    std::unique_ptr<CRealtimeQueue> m_realtime;
+    std::unique_ptr<CModuleObject<IZelFormVersionKeeper>> m_versionKeeper;
+
+    int m_nExitReason = kUserClose;
+    int m_bClosing = 0;
+    int m_bAccepting = 1;
+    int m_nBusState = 0;
+    int m_bReconnectPending = 0;
+    int m_bAccountsLoaded = 0;
+    int m_nEditionCode = 0;
+    int m_bDksStart = 0;
+    int m_nSetupResult = 0;
+    std::string m_strCommImage;
+
+    QTimer m_registerTimer;
+    QTimer m_watchdogTimer;
+    QTimer m_serverTimeTimer;
+    QTimer m_formTimeOutTimer;
+
+    int m_nSendDepth = 0;
+    std::vector<std::shared_ptr<HeldResult>> m_held;
+    std::function<void()> m_afterStartScreen;
+    bool m_bReleased = false;
+    std::string m_strTitle;
+    bool m_bRestoringTitle = false;
+};

@@ -1,0 +1,220 @@
+// Opening screens in the main window: menu nodes under the window limit and the per-screen
+// count, screens by code, frames found again on the current virtual screen; menu commands and
+// the main window's keys.
+#include "Main/MainFrame.h"
+
+#include "IZelForm.h"
+#include "IZelMainFrame.h"
+#include "IZelMenu.h"
+#include "IZelReplaceMgr.h"
+#include "Main/ChildFrame.h"
+#include "Main/DeskTopChild.h"
+#include "PelionMessages.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/XMLNode.h"
+#include "ZelCommon/XMLParser.h"
+#include "ZelQtKey.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMdiArea>
+
+#include <cstdio>
+#include <filesystem>
+#include <strings.h>
+
+namespace {
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
+}
+
+CChildFrame* FrameOf(zel::HWND window) {
+    CZelScreenFrame* screen = CZelScreenFrame::FromHwnd(window);
+    return screen ? dynamic_cast<CChildFrame*>(screen->GetFrameWidget()) : nullptr;
+}
+
+// The menu's range of screen commands.
+constexpr int kFirstMenuCommand = 7800;
+constexpr int kLastMenuCommand = 9000;
+} // namespace
+
+bool CMainFrame::WindowLimit() {
+    const zel::HWND oldest = m_vscreens.GetVFormOrder(0);
+    if (oldest && m_vscreens.GetVFormOrderSize() >= m_nWindowLimit) {
+        if (m_userInfo.m_nLoginKind == 2) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          Big5("您開啟視窗數已超過%d個,請關閉部份視窗,才能開啟新畫面,謝謝.").c_str(),
+                          m_nWindowLimit);
+            CPrompt::Show(text);
+            return false;
+        }
+        if (CChildFrame* frame = FrameOf(oldest)) frame->close();
+        // The frame leaves the order when it is deleted; the limit counts it out now.
+        m_vscreens.DelVFormOrder(oldest);
+    }
+    return true;
+}
+
+bool CMainFrame::CountAllows(ZelMenu* node) {
+    if (!node->m_bMulti || node->m_nOpenCnt <= 0) return true;
+    if (m_vscreens.CheckOpenFormCnt(node->m_strTRCode, node->m_nOpenCnt)) return true;
+    char text[512];
+    std::snprintf(
+        text, sizeof text,
+        Big5("為提升使用效能，[%s]畫面有進行開啟數量控管， \r\n 若需調整請至[3309]個人化設定>畫面相關設定。")
+            .c_str(),
+        node->m_strTRCode.c_str());
+    CPrompt::Show(text);
+    return false;
+}
+
+CChildFrame* CMainFrame::OpenNodeFrame(ZelMenu* node, bool newFrame, int openType) {
+    CChildFrame* frame = nullptr;
+    if (!newFrame) frame = FindOpenFrame(node);
+    if (frame) {
+        m_pMdiArea->setActiveSubWindow(frame);
+    } else {
+        frame = CreateScreenFrame(node, m_nCurrentVScreen, openType, "-1");
+    }
+    if (frame && frame->GetForm()) frame->GetForm()->RunOnLoad();
+    return frame;
+}
+
+bool CMainFrame::OpenMenuNode(ZelMenu* node, bool checkOnly) {
+    if (!WindowLimit()) return false;
+    if (checkOnly || !node) return true;
+    if (node->m_bMulti) {
+        if (!CountAllows(node)) return false;
+        return OpenNodeFrame(node, true, 0) != nullptr;
+    }
+    return OpenNodeFrame(node, false, 0) != nullptr;
+}
+
+IZelForm* CMainFrame::OpenScreen(const std::string& code, PyObject*, int countCheck) {
+    IZelMenu* menu = MainMenu();
+    ZelMenu* node = menu ? menu->GetMenuItemByCode(code) : nullptr;
+    if (!node) {
+        CPrompt::Show(Big5("找不到所輸入的代碼 : ") + code);
+        return nullptr;
+    }
+    const bool multi = node->m_bMulti && countCheck;
+    if (multi && !CountAllows(node)) return nullptr;
+    CChildFrame* frame = OpenNodeFrame(node, multi, 0);
+    return frame ? frame->GetForm() : nullptr;
+}
+
+void CMainFrame::OnOpenScreenCode(const std::string& code) {
+    // User tab groups and layout groups come with the user code manager.
+    IZelMenu* menu = MainMenu();
+    ZelMenu* node = menu ? menu->GetMenuItemByCode(code) : nullptr;
+    if (!node) {
+        CPrompt::Show(Big5("找不到所輸入的代碼"));
+        return;
+    }
+    OpenMenuNode(node);
+}
+
+CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openType, const std::string& key) {
+    IZelMenu* menu = MainMenu();
+    if (!node || !menu) return nullptr;
+    if (menu->IsLocalScreenCode(node->m_strTRCode)) {
+        // A screen the user designed: its file names the caption and must be among the forms.
+        const std::string path = CEnvMgr::GetFormDir() + "/" + node->m_strTRCode + ".fgx";
+        CXMLParser parser;
+        if (!parser.Open(path, false)) {
+            CPrompt::Show("File Open Error " + path);
+            return nullptr;
+        }
+        const CXMLNode root = parser.GetRoot();
+        if (!root || strcasecmp(root.GetName().c_str(), "FORM") != 0) return nullptr;
+        if (const CXMLNode caption = CXMLParser::FindNodeByTag(root, "USERCAPTION"))
+            node->m_strName = caption.GetText();
+        bool found = false;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(CEnvMgr::GetFormDir(), error))
+            if (entry.path().extension() == ".fgx" && entry.path().stem() == node->m_strTRCode) found = true;
+        if (!found) {
+            CPrompt::Show(Big5("請顯示無比畫面編號"));
+            return nullptr;
+        }
+    }
+    if (!menu->IsItemAllowed(node)) return nullptr;
+    auto* frame = new CChildFrame(this);
+    frame->SetMainProc(this);
+    frame->SetReplaceMgr(m_pReplaceMgr);
+    frame->SetVScreenNum(vscreen);
+    frame->SetMenuNode(node);
+    frame->SetOpenType(openType);
+    if (!frame->LoadFrame(m_pMdiArea)) return nullptr;
+    if (m_bActTabEnabled) AddActTab(frame->GetHwnd(), vscreen);
+    m_vscreens.AddVFormOrder(frame->GetHwnd());
+    m_vscreens.SaveVFormInfos(frame->GetHwnd(), key);
+    if (m_pReplaceMgr && m_pReplaceMgr->IsRunReplace()) {
+        frame->SetVScreenNum(m_pReplaceMgr->GetCurDtVScr());
+        frame->MoveToDesktopScreen();
+    }
+    return frame;
+}
+
+CChildFrame* CMainFrame::FindOpenFrame(ZelMenu* node) {
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    CZelScreenFrame* activeFrame = active ? CZelScreenFrame::FromWidget(active) : nullptr;
+    if (!activeFrame) return nullptr;
+    m_vscreens.OnVirtualScreen(m_nCurrentVScreen, activeFrame->GetFrameHwnd());
+    m_vscreens.SaveVFormInfos(activeFrame->GetFrameHwnd(), "-1");
+    const zel::HWND window = m_vscreens.FindScreenOfVFormItem(node->m_strTRCode, m_nCurrentVScreen);
+    for (QMdiSubWindow* child : m_pMdiArea->subWindowList())
+        if (auto* frame = dynamic_cast<CChildFrame*>(child); frame && window && frame->GetHwnd() == window)
+            return frame;
+    return nullptr;
+}
+
+void CMainFrame::FindOpenForms(const std::string& code, std::vector<IZelForm*>& forms) {
+    for (QMdiSubWindow* child : m_pMdiArea->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        auto* frame = dynamic_cast<CChildFrame*>(child);
+        IZelForm* form = frame ? frame->GetForm() : nullptr;
+        if (form && strcasecmp(form->GetFormCode().c_str(), code.c_str()) == 0) forms.push_back(form);
+    }
+}
+
+void CMainFrame::OnCommand(int id) {
+    if (id < kFirstMenuCommand || id > kLastMenuCommand) return;
+    IZelMenu* menu = MainMenu();
+    ZelMenu* node = menu ? menu->GetMenuItemByID(id) : nullptr;
+    if (node && node->m_nType == ZM_FORM) OpenMenuNode(node);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (event->key() == Qt::Key_F5 && shift) {
+        m_nBusState = m_nBusState == 0 ? 1 : 0;
+        const std::string text = std::to_string(m_nBusState);
+        if (m_hCommWnd) SendToComm(PT_BUS_SWITCH, std::string_view(text.c_str(), 2), 0);
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && !shift) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", GetHwnd());
+        setWindowTitle(QString::fromUtf8("ZeltaＴ ") + QString::fromLatin1(hex));
+        QApplication::clipboard()->setText(QString::fromLatin1(hex));
+        return;
+    }
+    if (event->key() == Qt::Key_Home && !shift) {
+        if (IZelToolBar* bar = m_pZelMainFrame ? m_pZelMainFrame->GetToolBar(0) : nullptr)
+            bar->FocusTRCombo();
+        return;
+    }
+    if (m_pZelMainFrame) {
+        zel::MSG msg;
+        msg.hwnd = GetHwnd();
+        msg.message = zel::WM_KEYDOWN;
+        msg.wParam = static_cast<uint64_t>(
+            zel::QtKeyToVirtualKey(event->key(), event->modifiers() & Qt::KeypadModifier));
+        if (m_pZelMainFrame->PreTranslateMessage(&msg)) return;
+    }
+    QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,220 @@
+// The main window's user-interface set-up for the user type, once the login block is read: the
+// menus, tool bars, tab groups, hot keys, rebar, status bar, active tabs, the form version
+// keeper and the dialog bar; and the bar visibility file.
+#include "Main/MainFrame.h"
+
+#include "IZelFormVersionKeeper.h"
+#include "IZelMainFrame.h"
+#include "IZelMenu.h"
+#include "Main/UserTypeFiles.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ModuleLoader.h"
+#include "ZelCommon/Profile.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/QtText.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelUI/StatusBarXP.h"
+#include "ZelUI/ZelFormBar.h"
+
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+constexpr const char* kToolBarFiles[ToolBarStatus::kToolBars] = {
+    "ZelTrBar.xml", "UserDef/ZelToolBar.xml", "ZelToolBarVS.xml", "ZelURLBar.xml", "ZelToolBarCTI.xml"};
+constexpr int kToolBarId = 59392;
+constexpr int kDlgBarId = 59397;
+constexpr int kActTabBarId = 48;
+constexpr unsigned kBreakGripper = 0x81;
+constexpr unsigned kGripperChevron = 0x280;
+
+// Until the dialogs and certificate libraries ship, their absence is told in the status bar and
+// the log, not in a box that would stop an interactive start.
+class CQuietMissingModules {
+public:
+    explicit CQuietMissingModules(std::vector<std::string>& told) : m_told(told) {
+        m_previous =
+            CPrompt::SetHandler([this](const std::string& text, const std::string& caption, uint32_t flags) {
+                if (IsQuiet(text)) {
+                    std::fprintf(stderr, "Main: %s\n", text.c_str());
+                    m_told.push_back(text);
+                    return static_cast<int>(zel::IDOK);
+                }
+                return m_previous ? m_previous(text, caption, flags) : CPromptFallback(text, caption, flags);
+            });
+    }
+    ~CQuietMissingModules() { CPrompt::SetHandler(m_previous); }
+
+private:
+    static bool IsQuiet(const std::string& text) {
+        const bool missing =
+            text.find("can not find") != std::string::npos || text.find("load fail") != std::string::npos;
+        return missing && (text.find("Dlg") != std::string::npos || text.find("ZelCA") != std::string::npos);
+    }
+    // Without an installed handler the service's own default answers.
+    static int CPromptFallback(const std::string& text, const std::string& caption, uint32_t flags) {
+        CPrompt::Handler none = CPrompt::SetHandler({});
+        const int answer = CPrompt::Show(text, caption, flags);
+        CPrompt::SetHandler(none);
+        return answer;
+    }
+
+    std::vector<std::string>& m_told;
+    CPrompt::Handler m_previous;
+};
+} // namespace
+
+int CMainFrame::SetupUI() {
+    std::vector<std::string> missing;
+    CQuietMissingModules quiet(missing);
+    const int result = BuildBars();
+    if (m_pStatusBar)
+        for (const std::string& text : missing)
+            m_pStatusBar->showMessage(zel::ToQString(text));
+    return result;
+}
+
+int CMainFrame::BuildBars() {
+    // Tool bars first: the menu module fills them.
+    for (int i = 0; i < ToolBarStatus::kToolBars; ++i) {
+        auto* bar = new ZelUIToolBar;
+        bar->setParent(this);
+        bar->setObjectName(QString::number(kToolBarId));
+        bar->SetMainFrame(this);
+        bar->SetTBIndex(i);
+        m_pToolBar[static_cast<size_t>(i)] = bar;
+    }
+    IZelMainFrame* frame = m_pZelMainFrame;
+    if (m_userInfo.m_nLoginKind == 2)
+        if (IZelMenu* menu = frame->GetMainMenu()) menu->SetCheckMode(m_bDksStart);
+    frame->SetMainWindow(this);
+    frame->SetZelUserInfo(&m_userInfo);
+    frame->GetZelCA();
+    m_formTimeOutTimer.start();
+
+    const UserTypeFiles files =
+        SelectUserTypeFiles(m_userInfo.m_nUserType, m_userInfo.m_nLoginKind, m_userInfo.m_strUserID);
+    m_strMenuFile = files.menu;
+    m_strTabGroupFile = files.tabGroup;
+    frame->OpenMainMenu(menuBar(), files.menu);
+    connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
+        if (const int id = action->data().toInt()) OnCommand(id);
+    });
+    IZelMenu* menu = frame->GetMainMenu();
+    for (int i = 0; i < ToolBarStatus::kToolBars; ++i) {
+        frame->OpenToolBar(m_pToolBar[static_cast<size_t>(i)], menu, kToolBarFiles[i], i);
+        m_pToolBar[static_cast<size_t>(i)]->hide();
+    }
+    frame->OpenZelTabGrp(files.tabGroup);
+    frame->OpenUserTabGrp("ZelUserTabGrp.xml");
+    frame->OpenHotKey(menu, "ZelHotKey.xml");
+
+    m_pReBar = new ZelUIReBar;
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, m_pReBar);
+    m_pReBar->hide();
+    m_pStatusBar = new CStatusBarXP(this);
+    setStatusBar(m_pStatusBar);
+    m_pStatusBar->SetZelMainFrame(frame);
+    SetCommImage(m_strCommImage.find("Alive") != std::string::npos);
+    for (int i = 0; i < ToolBarStatus::kToolBars; ++i) {
+        IZelToolBar* module = frame->GetToolBar(i);
+        const int minWidth = module ? module->GetMinSize() : 0;
+        const unsigned style = module && module->GetBreak() ? kBreakGripper : kGripperChevron;
+        if (!m_pReBar->AddBar(m_pToolBar[static_cast<size_t>(i)], i, minWidth, "", style)) return -1;
+    }
+    m_bActTabEnabled = frame->OpenZelActTab(nullptr, nullptr, nullptr, "ZelActTabBar.xml");
+    if (m_bActTabEnabled) {
+        m_pActTabBar = new ZelUIActTabBar;
+        if (!m_pActTabBar->Create(m_pReBar)) return -1;
+        m_pActTabBar->setObjectName(QString::number(kActTabBarId));
+        if (!m_pReBar->AddBar(m_pActTabBar, -1, 0, "", kBreakGripper)) return -1;
+        frame->OpenZelActTab(m_pActTabBar, this, menu, "ZelActTabBar.xml");
+    }
+    if (LoadVersionKeeper() != 0) return -1;
+
+    m_pDlgBar = new CZelFormBar;
+    if (!m_pDlgBar->Create(this, kDlgBarId)) return -1;
+    m_vscreens.SetActTab(frame->GetZelActTab());
+    m_vscreens.Open("ZelUIInit.fgx");
+    m_nWindowLimit = m_vscreens.GetMaxScreenNum();
+    ApplyToolBarStatus();
+    m_pReBar->show();
+    if (m_bDksStart && m_userInfo.m_nLoginKind == 2) m_nCurrentVScreen = 0;
+    if (!IsOffline()) {
+        const std::string notice =
+            CProfile::GetString(CEnvMgr::GetDataDir() + "/DefForm.ini", "DefNotice", "Notice", "")
+                .substr(0, 9);
+        if (!notice.empty()) {
+            m_bDksStart = 0;
+            if (!(m_userInfo.m_nLoginKind == 2 && notice == "8000")) OpenScreen(notice, nullptr, 0);
+        }
+    }
+    if (!files.startScreen.empty()) OpenScreen(files.startScreen, nullptr, 0);
+    frame->LoadTrendOrderGrade("TrandOrderGrade.xml");
+    return 0;
+}
+
+int CMainFrame::LoadVersionKeeper() {
+    if (m_versionKeeper && *m_versionKeeper) return 0;
+    m_versionKeeper = std::make_unique<CModuleObject<IZelFormVersionKeeper>>();
+    if (!m_versionKeeper->Create("ZelFormVersionKeeper", CEnvMgr::GetBinDir())) {
+        if (m_versionKeeper->Loader().GetStatus() == CModuleLoader::LibraryMissing)
+            CPrompt::Show(CModuleLoader::LibraryPath("ZelFormVersionKeeper.dll") + " not found.");
+        m_versionKeeper.reset();
+        return -1;
+    }
+    if (!(*m_versionKeeper)->Init(this, m_pZelMainFrame)) {
+        m_versionKeeper.reset();
+        return -1;
+    }
+    return 0;
+}
+
+int CMainFrame::ProcessVersion(const std::string& formPath) {
+    if (!m_versionKeeper || !*m_versionKeeper) {
+        CPrompt::Show("ZelFormDll loading fail.", "Error", zel::MB_OK | zel::MB_ICONERROR);
+        return -5;
+    }
+    return (*m_versionKeeper)->UpdateForms(formPath);
+}
+
+void CMainFrame::ApplyToolBarStatus() {
+    ToolBarStatus status;
+    status.Read(CEnvMgr::GetDataUserDir() + "/ToolBarStatus.xml");
+    if (m_nEditionCode == 14) {
+        status.toolBars.fill(0);
+        status.dlgBar = 0;
+        status.statusBar = 1;
+        status.actTabBar = 1;
+    }
+    // The incoming-call bar is for the staff whose menu allows it.
+    IZelMenu* menu = MainMenu();
+    ZelMenu* cti = menu ? menu->GetMenuItemByCode("CTI1") : nullptr;
+    if (!(m_userInfo.m_nLoginKind == 2 && cti && menu->IsItemAllowed(cti))) status.toolBars[4] = 0;
+    for (int i = 0; i < ToolBarStatus::kToolBars; ++i)
+        m_pToolBar[static_cast<size_t>(i)]->setVisible(status.toolBars[static_cast<size_t>(i)] != 0);
+    m_pDlgBar->setVisible(status.dlgBar != 0);
+    m_pStatusBar->setVisible(status.statusBar != 0);
+    if (m_pActTabBar) m_pActTabBar->setVisible(status.actTabBar != 0);
+}
+
+void CMainFrame::WriteToolBarStatus() {
+    if (!m_pStatusBar) return; // the bars were never built
+    ToolBarStatus status;
+    for (int i = 0; i < ToolBarStatus::kToolBars; ++i)
+        status.toolBars[static_cast<size_t>(i)] =
+            m_pToolBar[static_cast<size_t>(i)]->isVisibleTo(this) ? 1 : 0;
+    status.dlgBar = m_pDlgBar && m_pDlgBar->isVisibleTo(this) ? 1 : 0;
+    status.statusBar = m_pStatusBar->isVisibleTo(this) ? 1 : 0;
+    status.actTabBar = m_pActTabBar && m_pActTabBar->isVisibleTo(this) ? 1 : 0;
+    status.Write(CEnvMgr::GetDataUserDir() + "/ToolBarStatus.xml");
+}
+
+void CMainFrame::OnAfterLogin() {
+    const std::string form = CEnvMgr::GetFormDir();
+    ProcessVersion(form + "/4401.fgx");
+    ProcessVersion(form + "/about.fgx");
+    if (IsOffline()) OpenScreen("4401", nullptr, 0);
+}

@@ -1,0 +1,53 @@
+// Main, the main client: started by the communications process with "main run".
+#include "Main/MainFrame.h"
+#include "OffscreenPicture.h"
+#include "ResumeWatch.h"
+
+#include "ZelAnalData/ZelChartData.h"
+#include "ZelCode/CodeTable.h"
+#include "ZelCode/ZelCodeHistory.h"
+#include "ZelCommon/FontAlias.h"
+#include "ZelPromptBox/PromptBox.h"
+#include "ZelScript/ZelScriptExports.h"
+#include "winmsg/ProgramRunner.h"
+#include "winmsg/WinMsg.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char** argv) {
+    // Exactly two arguments; anything else ends at once, leaving no window behind.
+    if (argc != 3) return 0;
+    QApplication app(argc, argv);
+    CFontAlias::Install();
+    CPromptBox::Install();
+    CWinMsg::InstallTraceSender();
+
+    int exitReason = CMainFrame::kUserClose;
+    bool initialised = false;
+    {
+        auto frame = std::make_unique<CMainFrame>();
+        if (frame->Create()) {
+            initialised = true;
+            ZelScriptInitPython();
+            CCodeTable::LoadCodeTable("ZelCode.xml", {});
+            CCodeTable::LoadCodeTable("ZelCodeData.xml", {});
+            CZelCodeHistory::ReadHistory();
+            CResumeWatch resume(*frame);
+            COffscreenPicture picture(*frame);
+            frame->resize(1280, 800);
+            frame->show();
+            QApplication::exec();
+        }
+        exitReason = frame->GetExitReason();
+    }
+    if (initialised) {
+        ZelScriptFinalizePython();
+        CCodeTable::UnLoadCodeTable();
+        CZelCodeHistory::WriteHistory();
+        CZelChartData::Exit();
+    }
+    if (exitReason == CMainFrame::kLogout) CProgramRunner::RunProgram("UpdateLauncher.exe", {});
+    return 0;
+}

@@ -1,0 +1,256 @@
+// The main window and the communications process: registration, the login block, requests and
+// results, connection states and the close by exit reason.
+#include "MainWindowFixture.h"
+
+#include "IZelMainFrame.h"
+#include "IZelMenu.h"
+#include "ZelUI/StatusBarXP.h"
+
+#include <QMenuBar>
+
+namespace {
+
+std::string ResultBytes(uint32_t window, const std::string& tr, uint32_t sequence, const std::string& body,
+                        uint32_t code = 0) {
+    ClientResultHeader header;
+    header.requesterWindow = window;
+    header.requestKey = sequence;
+    header.SetTr(tr);
+    header.errorCode = code;
+    std::string bytes(ClientResultHeader::kSize, '\0');
+    header.Write(reinterpret_cast<uint8_t*>(bytes.data()));
+    return bytes + body;
+}
+
+TEST_F(MainWindowTest, RegistersEverySecondUntilTheLoginBlockThenBuildsTheWindow) {
+    StartPeer();
+    CreateFrame();
+    // Asked for the certificate and the connection state at creation, then registered each second.
+    ASSERT_TRUE(WaitFor([this] { return PeerCount("register") >= 3; }, 4000));
+    EXPECT_EQ(PeerCount("request 100041"), 1u);
+    EXPECT_EQ(PeerCount("conn 0 0"), 1u);
+    EXPECT_TRUE(m_frame->IsRegistering());
+
+    ASSERT_TRUE(PeerToMain(PT_LOGIN_BLOCK, LoginBlock("A123456789", '1')));
+    Flush();
+    DropModuleReports();
+    EXPECT_FALSE(m_frame->IsRegistering());
+    EXPECT_TRUE(m_frame->IsWatching());
+    const size_t registrations = PeerCount("register");
+    Pump(1300);
+    EXPECT_EQ(PeerCount("register"), registrations);
+
+    // The own requests and the user's subscriptions went out.
+    EXPECT_EQ(PeerCount("request 131803"), 1u);
+    EXPECT_EQ(PeerCount("request 650601"), 1u);
+    EXPECT_GE(PeerCount("service 50000"), 1u);
+    bool userKey = false;
+    for (const std::string& line : PeerLog())
+        if (line.starts_with("service 50002") && line.find("A123456789") != std::string::npos) userKey = true;
+    EXPECT_TRUE(userKey);
+
+    // The default user type's menus, bars and the start screen.
+    EXPECT_EQ(m_frame->GetMenuFile(), "ZelMenu.xml");
+    EXPECT_EQ(m_frame->GetSetupResult(), 0);
+    EXPECT_GE(m_frame->menuBar()->actions().size(), 4);
+    EXPECT_EQ(OpenCodes(), std::vector<std::string>{"0099"});
+    EXPECT_EQ(m_frame->GetWindowLimit(), 40);
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+    EXPECT_FALSE(SaveGalleryWidget("MainWindowAfterLogin", *m_frame).isEmpty());
+}
+
+TEST_F(MainWindowTest, RepliesReachTheRequesterKeyedBySequenceAndFeedTheClock) {
+    StartPeer();
+    Login();
+    ResultWindow target;
+    const std::string today = m_frame->GetServerDate();
+    ASSERT_NE(today, "20260102");
+    ASSERT_TRUE(PeerToMain(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 7, "20260102030405")));
+    ASSERT_TRUE(WaitFor([&] { return !target.results.empty(); }));
+    EXPECT_EQ(target.results[0].key, "650601_7");
+    EXPECT_EQ(m_frame->GetServerDate(), today); // a keyed reply is not the clock's
+
+    ASSERT_TRUE(
+        PeerToMain(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 0, "20260102030405", 0)));
+    ASSERT_TRUE(WaitFor([&] { return target.results.size() == 2; }));
+    EXPECT_EQ(target.results[1].key, "650601");
+    EXPECT_EQ(m_frame->GetServerDate(), "20260102");
+
+    // A result made in this process, or from a window of another program, is not a reply.
+    const CSendResult own = CWinMsg::SendCopyData(m_frame->GetHwnd(), 0, PT_RESULT,
+                                                  ResultBytes(target.window.GetHwnd(), "650601", 3, ""));
+    EXPECT_TRUE(own.delivered);
+    Flush();
+    EXPECT_EQ(target.results.size(), 2u);
+}
+
+TEST_F(MainWindowTest, ScreenRequestsGoOutWithTheirHeaderAndResultsWaitForTheSendToReturn) {
+    StartPeer();
+    Login();
+    ResultWindow target([this] { return m_frame->IsSending(); });
+    CRequestInfo info;
+    info.m_hReplyWnd = target.window.GetHwnd();
+    info.m_strTrCode = fakepeer::kNestedTr;
+    // The peer answers this request with a result before its own call returns.
+    SendScreenRequest(m_frame->GetMainFrame(), info, std::to_string(target.window.GetHwnd()));
+    EXPECT_EQ(PeerCount("request 777001"), 1u);
+    ASSERT_TRUE(WaitFor([&] { return !target.results.empty(); }));
+    EXPECT_FALSE(target.results[0].duringSend);
+    EXPECT_EQ(target.results[0].key, "131803");
+    EXPECT_TRUE(info.m_arrHeader.empty()); // the buffer is freed once sent
+
+    // A request whose descriptor is gone is dropped.
+    const size_t requests = PeerLog().size();
+    std::string stale = "body";
+    {
+        CRequestInfo gone;
+        const CRequestInfo::CHandle handle(gone);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            stale.push_back(static_cast<char>((handle.Get() >> shift) & 0xFF));
+    }
+    m_frame->GetMainFrame()->SendRequest(reinterpret_cast<const unsigned char*>(stale.data()),
+                                         static_cast<int>(stale.size()), PT_REQUEST);
+    EXPECT_EQ(PeerLog().size(), requests);
+}
+
+TEST_F(MainWindowTest, ReconnectResubscribesSilentlyWithoutCancelledKeys) {
+    StartPeer();
+    Login();
+    m_frame->SendRealtimeKeys({"1,KEEP01", "1,GONE01"}, 1);
+    m_frame->SendRealtimeKeys({"1,GONE01"}, 0);
+    const size_t before = PeerLog().size();
+
+    PeerPost(UM_CONN_STATE, 1, 0);
+    ASSERT_TRUE(WaitFor([this] { return m_frame->GetCommImage() == "CommDead.bmp"; }));
+    PeerPost(UM_CONN_STATE, 0, 1);
+    ASSERT_TRUE(WaitFor([this] { return m_frame->GetCommImage() == "CommAlive.bmp"; }));
+    EXPECT_TRUE(prompts.empty());
+    const std::vector<std::string> log = PeerLog();
+    const std::vector<std::string> after(log.begin() + static_cast<long>(before), log.end());
+    bool keep = false, gone = false, halted = false, clock = false;
+    for (const std::string& line : after) {
+        keep |= line.starts_with("service 50000") && line.find("KEEP01") != std::string::npos;
+        gone |= line.starts_with("service 50000") && line.find("GONE01") != std::string::npos;
+        halted |= line.starts_with("request 131803");
+        clock |= line.starts_with("request 650601");
+    }
+    EXPECT_TRUE(keep);
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(halted);
+    EXPECT_TRUE(clock);
+
+    // The bus switch picks the bus pictures.
+    ASSERT_TRUE(PeerToMain(PT_BUS_SWITCH, std::string("1\0", 2)));
+    EXPECT_EQ(m_frame->GetCommImage(), "CommAlive_sol.bmp");
+}
+
+TEST_F(MainWindowTest, LostLinkAsksToReconnect) {
+    struct Case {
+        int answer;
+        int exitReason; // after the close ran
+    };
+    for (const Case& c : {Case{zel::IDYES, CMainFrame::kLogout}, Case{zel::IDNO, CMainFrame::kLinkLost}}) {
+        SCOPED_TRACE(c.answer);
+        StartPeer();
+        Login();
+        prompts.clear();
+        answer = c.answer;
+        PeerPost(UM_CONN_STATE, 0, 0);
+        ASSERT_TRUE(WaitFor([this] { return !m_frame->isVisible(); }));
+        EXPECT_EQ(prompts, std::vector<std::string>{Big5("連線中斷, 請重新連線")});
+        EXPECT_EQ(m_frame->GetExitReason(), c.exitReason);
+        // No logout request; the communications process is closed.
+        EXPECT_EQ(PeerCount("request 20001"), 0u);
+        EXPECT_EQ(PeerCount("close"), 1u);
+        m_frame.reset();
+        StopPeer();
+    }
+}
+
+TEST_F(MainWindowTest, WithoutThePeerScreenRequestsFailAtOnce) {
+    StartPeer();
+    Login();
+    ResultWindow target;
+    CRequestInfo info;
+    info.m_hReplyWnd = target.window.GetHwnd();
+    info.m_strTrCode = "131803";
+    // The watchdog finds the window gone; while its box is open a screen asks.
+    answer = zel::IDNO;
+    onPrompt = [&](const std::string& text) {
+        if (text == Big5("連線中斷, 請重新連線")) SendScreenRequest(m_frame->GetMainFrame(), info, "x");
+    };
+    StopPeer();
+    ASSERT_TRUE(WaitFor([&] { return !target.results.empty(); }, 3000));
+    EXPECT_EQ(target.results[0].code, CRequestResult::kNotConnected);
+    EXPECT_EQ(target.results[0].message, "Local : not connected");
+    EXPECT_EQ(target.results[0].key, "131803");
+    EXPECT_FALSE(m_frame->IsWatching());
+}
+
+TEST_F(MainWindowTest, CloseByExitReason) {
+    StartPeer();
+    Login();
+    // Logout refused: the window stays with reason 0, and the next close asks to close.
+    answer = zel::IDNO;
+    m_frame->CloseApp(CMainFrame::kLogout);
+    ASSERT_TRUE(WaitFor([this] { return !prompts.empty(); }));
+    Flush();
+    EXPECT_EQ(prompts.back(), Big5("確定要登出嗎?"));
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->GetExitReason(), CMainFrame::kUserClose);
+
+    // A lost link while the question is open shows nothing more.
+    answer = zel::IDYES;
+    prompts.clear();
+    onPrompt = [this](const std::string&) {
+        PeerPost(UM_CONN_STATE, 0, 0);
+        Pump(200);
+    };
+    m_frame->close();
+    onPrompt = nullptr;
+    EXPECT_EQ(prompts, std::vector<std::string>{Big5("確定要關閉程式嗎?")});
+    EXPECT_FALSE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->GetExitReason(), CMainFrame::kConfirmed);
+    EXPECT_EQ(PeerCount("request 20001"), 1u);
+    EXPECT_EQ(PeerCount("close"), 1u);
+    // The bar visibility was kept for the next run.
+    const std::string status = ReadFile(m_root.path() / "Data/UserDef/ToolBarStatus.xml");
+    EXPECT_EQ(status.substr(0, 48), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TOOLBAR");
+    EXPECT_NE(status.find("<STATUSBAR>\r\n\t<VALUE>1</VALUE>\r\n</STATUSBAR>\r\n"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, CertificateToConfirmFailsTheCreation) {
+    StartPeer("A123456789");
+    m_frame = std::make_unique<CMainFrame>();
+    EXPECT_FALSE(m_frame->Create());
+    EXPECT_EQ(m_frame->GetExitReason(), CMainFrame::kLogout);
+    EXPECT_EQ(PeerCount("close"), 1u);
+    EXPECT_EQ(PeerCount("register"), 0u);
+}
+
+TEST_F(MainWindowTest, ASecondMainWindowOfTheInstallationIsRefused) {
+    CreateFrame();
+    CMainFrame second;
+    EXPECT_FALSE(second.Create());
+}
+
+TEST_F(MainWindowTest, RefusedLoginBlockClosesWithoutRestart) {
+    StartPeer();
+    CreateFrame();
+    ASSERT_TRUE(WaitFor([this] { return PeerCount("register") >= 1; }));
+    ASSERT_TRUE(PeerToMain(PT_LOGIN_BLOCK, "short"));
+    ASSERT_TRUE(WaitFor([this] { return !m_frame->isVisible(); }));
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(m_frame->GetExitReason(), CMainFrame::kLinkLost);
+    EXPECT_EQ(m_frame->GetMainFrame(), nullptr);
+}
+
+TEST_F(MainWindowTest, CaptionChangesOnlyToZeltaTexts) {
+    CreateFrame();
+    m_frame->setWindowTitle("Other");
+    EXPECT_EQ(m_frame->windowTitle(), "Orvexa");
+    m_frame->setWindowTitle("Zelta 1F");
+    EXPECT_EQ(m_frame->windowTitle(), "Zelta 1F");
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// Opening screens from the main window: the window limit, the per-screen count, single-instance
+// screens and screens by code.
+#include "MainWindowFixture.h"
+
+#include "IZelMainFrame.h"
+#include "IZelMenu.h"
+
+#include <algorithm>
+
+namespace {
+
+class MainScreensTest : public MainWindowTest {
+protected:
+    ZelMenu* Node(const std::string& code) {
+        return m_frame->GetMainFrame()->GetMainMenu()->GetMenuItemByCode(code);
+    }
+    long Count(const std::string& code) const {
+        const std::vector<std::string> codes = OpenCodes();
+        return std::count(codes.begin(), codes.end(), code);
+    }
+};
+
+TEST_F(MainScreensTest, AtTheLimitAMenuScreenClosesTheOldestButOpenScreenNever) {
+    StartPeer();
+    Login();
+    ASSERT_EQ(OpenCodes(), std::vector<std::string>{"0099"});
+    m_frame->SetWindowLimit(3);
+    ZelMenu* quote = Node("1101");
+    ASSERT_NE(quote, nullptr);
+    ASSERT_TRUE(m_frame->OpenMenuNode(quote));
+    ASSERT_TRUE(m_frame->OpenMenuNode(quote));
+    Flush();
+    EXPECT_EQ(Count("1101"), 2);
+    // The third menu screen makes room: the start screen, the oldest, goes.
+    ASSERT_TRUE(m_frame->OpenMenuNode(quote));
+    Flush();
+    EXPECT_EQ(Count("0099"), 0);
+    EXPECT_EQ(Count("1101"), 3);
+    // A screen opened by code never closes another.
+    EXPECT_NE(m_frame->OpenScreen("1103", nullptr, 1), nullptr);
+    Flush();
+    EXPECT_EQ(OpenCodes().size(), 4u);
+    DropModuleReports();
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+}
+
+TEST_F(MainScreensTest, StaffAtTheLimitAreToldAndNothingOpens) {
+    StartPeer();
+    Login("S000000001", '2');
+    // Staff get no start screen; fill the limit with screens opened by code.
+    m_frame->SetWindowLimit(2);
+    m_frame->OpenScreen("1103", nullptr, 1);
+    m_frame->OpenScreen("1103", nullptr, 1);
+    Flush();
+    ASSERT_EQ(Count("1103"), 2);
+    EXPECT_FALSE(m_frame->OpenMenuNode(Node("1101")));
+    Flush();
+    EXPECT_EQ(Count("1101"), 0);
+    DropModuleReports();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], Big5("您開啟視窗數已超過2個,請關閉部份視窗,才能開啟新畫面,謝謝."));
+}
+
+TEST_F(MainScreensTest, OpenCountLimitsAScreenAndZeroNeverBlocks) {
+    StartPeer();
+    Login();
+    ZelMenu* quote = Node("1101");
+    ZelMenu* chart = Node("1103");
+    ASSERT_EQ(quote->m_nOpenCnt, 5);
+    ASSERT_EQ(chart->m_nOpenCnt, 0);
+    for (int i = 0; i < 6; ++i) {
+        m_frame->OpenMenuNode(quote);
+        m_frame->OpenMenuNode(chart);
+    }
+    Flush();
+    EXPECT_EQ(Count("1101"), 5);
+    EXPECT_EQ(Count("1103"), 6);
+    DropModuleReports();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].find("[1101]"), std::string::npos);
+    // By code without the count check an open instance is brought forward.
+    const size_t open = OpenCodes().size();
+    EXPECT_NE(m_frame->OpenScreen("1103", nullptr, 0), nullptr);
+    Flush();
+    EXPECT_EQ(OpenCodes().size(), open);
+}
+
+TEST_F(MainScreensTest, ASingleInstanceScreenIsActivatedOnItsVirtualScreenOnly) {
+    StartPeer();
+    Login();
+    ZelMenu* start = Node("0099");
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->m_bMulti, 0);
+    m_frame->OpenMenuNode(Node("1103"));
+    Flush();
+    ASSERT_TRUE(m_frame->OpenMenuNode(start));
+    Flush();
+    EXPECT_EQ(Count("0099"), 1);
+    auto* active = dynamic_cast<CChildFrame*>(m_frame->MdiArea()->activeSubWindow());
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetForm()->GetFormCode(), "0099");
+
+    m_frame->SetCurrentVScreen(1);
+    ASSERT_TRUE(m_frame->OpenMenuNode(start));
+    Flush();
+    EXPECT_EQ(Count("0099"), 2);
+}
+
+TEST_F(MainScreensTest, UnknownCodesAreTold) {
+    StartPeer();
+    Login();
+    EXPECT_EQ(m_frame->OpenScreen("5555", nullptr, 0), nullptr);
+    DropModuleReports();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], Big5("找不到所輸入的代碼 : ") + "5555");
+    // The tool bar's screen-number box.
+    CWinMsg::Send(m_frame->GetHwnd(), UM_OPEN_SCREEN, 0, 0, "1103");
+    Flush();
+    EXPECT_EQ(Count("1103"), 1);
+}
+
+} // namespace
