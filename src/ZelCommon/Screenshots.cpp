@@ -1,0 +1,106 @@
+#include "ZelCommon/Screenshots.h"
+
+#include "ZelCommon/Prompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+// Waits for a window's paints to settle before taking its picture.
+constexpr int kSettleMs = 200;
+
+QString FileSafe(QString title) {
+    for (QChar& c : title)
+        if (!c.isLetterOrNumber() && c != '-' && c != '_') c = '_';
+    return title.left(60);
+}
+
+class CScreenshotFilter : public QObject {
+public:
+    explicit CScreenshotFilter(QString folder) : m_folder(std::move(folder)) {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kSettleMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { SaveChanged(); });
+    }
+    const QString& Folder() const { return m_folder; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Widgets repaint through update requests and paints of their own, windows through
+        // expose events; any of them may change a picture.
+        if (watched->isWindowType() || watched->isWidgetType()) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Expose:
+            case QEvent::UpdateRequest:
+            case QEvent::Paint:
+            case QEvent::Resize:
+                m_timer.start();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    void SaveChanged() {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() || !window->isExposed() || !window->screen()) continue;
+            const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+            if (picture.isNull()) continue;
+            auto found = m_last.find(window);
+            if (found != m_last.end() && found->second.window == window && found->second.picture == picture)
+                continue;
+            m_last[window] = {window, picture};
+            const QString name = QString("%1-%2-%3.png")
+                                     .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                     .arg(++m_count, 3, 10, QChar('0'))
+                                     .arg(FileSafe(window->title()));
+            picture.save(QDir(m_folder).filePath(name), "PNG");
+        }
+    }
+
+    struct Last {
+        QPointer<QWindow> window; // null once the window is gone, so a new one at its address counts as new
+        QImage picture;
+    };
+    QString m_folder;
+    QTimer m_timer;
+    std::map<QWindow*, Last> m_last;
+    int m_count = 0;
+};
+
+CScreenshotFilter* g_filter = nullptr;
+
+} // namespace
+
+bool CScreenshots::Install() {
+    const char* folder = std::getenv(kVariable);
+    if (g_filter || !folder || !*folder || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        QGuiApplication::platformName() != "offscreen" || !QDir().mkpath(folder))
+        return g_filter != nullptr;
+    g_filter = new CScreenshotFilter(QString::fromLocal8Bit(folder));
+    g_filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(g_filter);
+    // Without a handler the prompt service logs each box and answers its first button.
+    CPrompt::SetHandler({});
+    return true;
+}
+
+std::string CScreenshots::Folder() {
+    return g_filter ? g_filter->Folder().toStdString() : std::string();
+}
