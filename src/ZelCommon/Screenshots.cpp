@@ -15,15 +15,17 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace {
 
-// Waits for a window's paints to settle before taking its picture.
-constexpr int kSettleMs = 200;
+// A change is taken this long after it began, so the paints that belong to it are in, and a
+// window that changes all the time is still taken a few times a second.
+constexpr int kSettleMs = 60;
 
 QString FileSafe(QString title) {
     for (QChar& c : title)
-        if (!c.isLetterOrNumber() && c != '-' && c != '_') c = '_';
+        if (c.unicode() > 0x7F || (!c.isLetterOrNumber() && c != '-' && c != '_')) c = '_';
     return title.left(60);
 }
 
@@ -40,6 +42,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Widgets repaint through update requests and paints of their own, windows through
         // expose events; any of them may change a picture.
+        // A window going away is taken as it was last drawn, however short it was shown.
+        if (event->type() == QEvent::Hide && watched->isWindowType()) {
+            auto* window = static_cast<QWindow*>(watched);
+            if (!window->parent()) Save(window);
+        }
         if (watched->isWindowType() || watched->isWidgetType()) {
             switch (event->type()) {
             case QEvent::Show:
@@ -47,7 +54,7 @@ protected:
             case QEvent::UpdateRequest:
             case QEvent::Paint:
             case QEvent::Resize:
-                m_timer.start();
+                if (!m_timer.isActive()) m_timer.start();
                 break;
             default:
                 break;
@@ -58,29 +65,34 @@ protected:
 
 private:
     void SaveChanged() {
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (!window->isVisible() || !window->isExposed() || !window->screen()) continue;
-            const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
-            if (picture.isNull()) continue;
-            auto found = m_last.find(window);
-            if (found != m_last.end() && found->second.window == window && found->second.picture == picture)
-                continue;
-            m_last[window] = {window, picture};
-            const QString name = QString("%1-%2-%3.png")
-                                     .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
-                                     .arg(++m_count, 3, 10, QChar('0'))
-                                     .arg(FileSafe(window->title()));
-            picture.save(QDir(m_folder).filePath(name), "PNG");
-        }
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible() && window->isExposed()) Save(window);
     }
 
-    struct Last {
+    void Save(QWindow* window) {
+        if (!window->screen() || !window->handle()) return;
+        const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+        if (picture.isNull()) return;
+        // A picture this window has had before (a caret blinking back) is not saved again.
+        Seen& seen = m_seen[window];
+        if (seen.window != window) seen = {window, {}};
+        const size_t hash =
+            qHash(QByteArrayView(picture.constBits(), picture.sizeInBytes())) ^ qHash(picture.size().width());
+        if (!seen.pictures.insert(hash).second) return;
+        const QString name = QString("%1-%2-%3.png")
+                                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                 .arg(++m_count, 3, 10, QChar('0'))
+                                 .arg(FileSafe(window->title()));
+        picture.save(QDir(m_folder).filePath(name), "PNG");
+    }
+
+    struct Seen {
         QPointer<QWindow> window; // null once the window is gone, so a new one at its address counts as new
-        QImage picture;
+        std::set<size_t> pictures;
     };
     QString m_folder;
     QTimer m_timer;
-    std::map<QWindow*, Last> m_last;
+    std::map<QWindow*, Seen> m_seen;
     int m_count = 0;
 };
 

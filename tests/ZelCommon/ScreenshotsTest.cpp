@@ -1,4 +1,5 @@
-// The headless picture helper: a window's picture when shown and again when it changes, and
+// The headless picture helper: a window's picture when shown and again when it changes to one it
+// has not had, and
 // message boxes answered without anyone there. A program of its own, since the helper stays
 // installed for the life of the process.
 #include "TempDir.h"
@@ -73,6 +74,10 @@ TEST(Screenshots, SavesAWindowWhenShownAndWhenItChangesAndAnswersBoxes) {
     files = folder.entryList({"*.png"}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(QImage(folder.filePath(files[1])).pixelColor(60, 40), QColor(0, 0, 255));
+    // Back to a picture it had (a caret blinking back): not saved again.
+    window.setStyleSheet("background: rgb(255, 0, 0);");
+    Settle(600);
+    EXPECT_EQ(folder.entryList({"*.png"}).size(), 2);
 
     // No one is there to press a button: the box is answered by its first one.
     EXPECT_EQ(CPrompt::Show("question", "caption", zel::MB_YESNO), zel::IDYES);
