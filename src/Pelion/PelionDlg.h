@@ -117,10 +117,6 @@ public:
     const std::string& LoginBlock() const { return m_loginBlock; }
     int GetLoginKind() const { return m_nLoginKind; }
     int ReconnectCountdown() const { return m_nReconnectCountdown; }
-    void SetReconnect(int mode, int attempts) {
-        m_nReconnectMode = mode;
-        m_nReconnectAttempts = attempts;
-    }
 
     // Registers a client window and answers it the login block; -1 for no window.
     int64_t OnRegisterClient(zel::HWND client);
