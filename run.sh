@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the system, lays out a complete installation tree under build/install and starts the
-# demo broker for it with its message bus (nats-server and DemoBus; state, keys, demo users and the
-# bus configuration stay in build/demo/state). They run until Ctrl-C; with --offscreen they are
-# stopped again as soon as they are ready.
+# Builds the system, lays out a complete installation tree under build/install, starts the demo
+# broker for it with its message bus (nats-server and DemoBus; state, keys, demo users and the bus
+# configuration stay in build/demo/state), then the installation's update launcher, which starts
+# the communications program: its login window logs the default demo user in (the broker's
+# credentials note is named in ZEL_DEMO_LOGIN), the version check runs, and the main client starts.
+# Everything stops when the communications program ends (or on Ctrl-C). With --offscreen the
+# chain runs headless: once the main client has registered it is ended again, and the pictures of
+# every window shown are left in build/screenshots.
 set -euo pipefail
 cd "$(dirname "$0")"
 offscreen=0
@@ -61,8 +65,56 @@ grep '^DemoBroker ready' "$ready"
 echo "message bus: nats://127.0.0.1:$busport"
 echo "servers written to build/install/Data/PelionData.xml, key fingerprints to build/install/Config/ZelCrypto.ini"
 echo "demo users and passwords: $state/demo-credentials.ini"
+
+# Until the main client program is built, a stand-in takes its place: it registers with the
+# communications program and records what it gets in Temp/MainStandIn.txt.
+standin=0
+if [ ! -x build/Bin/Main ]; then
+  cp build/Bin/MainStandIn "$root/Bin/Main"
+  standin=1
+  rm -f "$root/Temp/MainStandIn.txt"
+fi
+zelwnd="$PWD/build/Bin/zelwnd"
+shots="$PWD/build/screenshots"
+export ZEL_DEMO_LOGIN="$state/demo-credentials.ini"
 if [ "$offscreen" = 1 ]; then
+  rm -rf "$shots"
+  mkdir -p "$shots"
+  export QT_QPA_PLATFORM=offscreen ZEL_SCREENSHOT_DIR="$shots"
+fi
+"$root/Bin/UpdateLauncher"
+
+# wait_until SECONDS COMMAND...: polls the command every 0.2 s.
+wait_until() {
+  local limit=$(($1 * 5))
+  shift
+  for _ in $(seq 1 "$limit"); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+main_registered() {
+  if [ "$standin" = 1 ]; then
+    grep -q '^copy 153 ' "$root/Temp/MainStandIn.txt" 2>/dev/null
+  else
+    "$zelwnd" "$root" find Zelta_MAIN
+  fi
+}
+pelion_gone() { ! "$zelwnd" "$root" find Zelta_PELION; }
+
+if [ "$offscreen" = 1 ]; then
+  if ! wait_until 120 main_registered; then
+    echo "the login did not complete within 120 s" >&2
+    "$zelwnd" "$root" close Zelta_PELION || true
+    exit 1
+  fi
+  echo "logged in; the main client registered"
+  "$zelwnd" "$root" close Zelta_PELION
+  wait_until 30 pelion_gone || { echo "the communications program did not end" >&2; exit 1; }
+  echo "pictures: $(ls "$shots" | wc -l) in build/screenshots"
   exit 0
 fi
-echo "press Ctrl-C to stop the demo broker, its bus services and nats-server"
-wait "$pid"
+echo "the chain runs until the communications program ends; Ctrl-C stops the demo broker too"
+wait_until 30 "$zelwnd" "$root" find Zelta_PELION || { echo "the communications program did not start" >&2; exit 1; }
+while ! pelion_gone; do sleep 1; done

@@ -50,11 +50,17 @@ bool CPasswordStore::RandomPassword(std::string& password) {
 }
 
 bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
-    if (CStateFiles::Exists(HashFile(stateDir))) return true;
+    // The note names the user a demo start logs in as; a note written before it did gets the name.
+    if (CStateFiles::Exists(HashFile(stateDir)))
+        return !CStateFiles::Exists(CredentialsFile(stateDir)) ||
+               !CProfile::GetString(CredentialsFile(stateDir), "Login", "User").empty() ||
+               CStateFiles::SetIniValue(CredentialsFile(stateDir), "Login", "User", CDemoUsers::All().front().id);
     std::string hashes = "; Salted PBKDF2-HMAC-SHA256 hashes of the demo users' passwords.\n";
     std::string note =
         "; Passwords of the demo broker's users, drawn at installation. Kept here once, for you;\n"
-        "; the broker itself keeps only their hashes.\n";
+        "; the broker itself keeps only their hashes.\n"
+        "[Login]\nUser=" +
+        CDemoUsers::All().front().id + "\n";
     std::vector<std::string> names;
     for (const CDemoUser& user : CDemoUsers::All())
         names.push_back(user.id);

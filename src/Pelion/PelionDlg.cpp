@@ -14,6 +14,7 @@
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Profile.h"
+#include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "winmsg/ProgramRunner.h"
 
@@ -106,7 +107,8 @@ void CPelionDlg::DestroyWindow() {
     if (m_bDestroyed || !m_window) return;
     m_bDestroyed = true;
     StopBus();
-    m_timerControl(ID_TIMER_SENDMSG, 0);
+    for (int timer : {ID_TIMER_SENDMSG, ID_TIMER_LOGIN, ID_TIMER_CLIENTPOLL, ID_TIMER_WATCHMAIN, ID_TIMER_RECONNECT})
+        m_timerControl(timer, 0);
     CConnSettingsFile::WriteUserSettings(CEnvMgr::GetDataUserDir() + "/PelionConf.xml", m_settings,
                                          m_options);
     CloseLog();
@@ -116,6 +118,7 @@ void CPelionDlg::DestroyWindow() {
     m_bDown[0] = m_bDown[1] = true;
     m_pConn[0].reset();
     m_pConn[1].reset();
+    ReleaseCrypto();
     m_pTRTable.reset();
     CCodeTable::UnLoadCodeTable();
     m_diag->hide();
@@ -161,11 +164,17 @@ std::string CPelionDlg::StatusText(int number) const {
 }
 
 bool CPelionDlg::LoadLoginModule() {
+    if (m_pConn[1] && m_pConn[1]->IsConnected()) {
+        CPrompt::Show("Cannot login");
+        return false;
+    }
     IZelLogin* login = m_modules.LoadLogin();
     if (!login) return false;
     if (m_app.m_bRerun) {
         CRerunCredentials::Load(CEnvMgr::GetMainDir() + "/Pelion.tmp", m_settings.m_strUserID,
                                 m_settings.m_strPassword);
+        login->SetAutoLogin();
+    } else if (TakeDemoLogin()) {
         login->SetAutoLogin();
     }
     login->SetLoginInfo(m_settings);
@@ -218,6 +227,11 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
     case UM_START_LOGIN:
         OnStartLogin();
         return 0;
+    case UM_VERSION_DONE:
+        OnVersionDone(int(msg.wParam), int(msg.lParam));
+        return 0;
+    case UM_FILESERVER_STATUS:
+        return OnFileServerStatus();
     case UM_REGISTER_CLIENT:
         return OnRegisterClient(zel::HWND(msg.wParam));
     case UM_SERVER_PACKET:
@@ -237,24 +251,8 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
     }
 }
 
-// Step 0 puts the login back at its start; the later steps belong to the login sequence.
-void CPelionDlg::OnLoginStep(int step) {
-    m_diag->SetStep(step);
-    if (step != 0) return;
-    WriteLog("kill ID_TIMER_SENDMSG00");
-    m_timerControl(ID_TIMER_SENDMSG, 0);
-    m_nLoginState = 0;
-    if (IZelLogin* login = m_modules.Login()) login->EnableControls(1);
-}
-
-void CPelionDlg::OnLoginResult(int result) {
-    if (result == 2) EndDialog(1);
-}
-
 void CPelionDlg::OnStartLogin() {
-    QTimer::singleShot(kStartLoginDelayMs, m_diag.get(), [this] {
-        if (!m_bClosing) LoadLoginModule();
-    });
+    m_timerControl(ID_TIMER_LOGIN, kStartLoginDelayMs);
 }
 
 void CPelionDlg::OnClose() {
@@ -422,7 +420,7 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
         break;
     case PT_REQUEST: {
         std::string request(data);
-        if (HandleLocalRequest(from, request, reply) == 1 && !RouteClientRequest(request)) PostLoginStep(0);
+        if (HandleLocalRequest(from, request, reply) == 1) OnLoginStep(10, request);
         break;
     }
     case PT_VERSION_FILES:
@@ -440,7 +438,12 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
         }
         break;
     case PT_SERVICE:
-        if (!RouteClientRequest(data)) PostLoginStep(0);
+        OnLoginStep(10, data);
+        break;
+    case PT_LOGIN:
+    case PT_LOGIN_ALT:
+    case PT_LOGIN_RERUN:
+        PostLoginStep(ParseLoginReply(body));
         break;
     case PT_VERSION_NUMBER:
         m_strMainVersion.assign(body.substr(0, 10));
@@ -450,7 +453,7 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
     case PT_ACCOUNT_LIST:
     case PT_ACCOUNT_LIST_ALT:
         ShowStatus(StatusText(51));
-        if (KeepLoginReply(copyId, body)) PostLoginStep(8);
+        if (KeepLoginReply(copyId, body)) PostLoginStep(m_nLoginKind == 2 ? 10 : 8);
         break;
     case PT_CA_INFO:
         WriteLog("received CA Info");
@@ -540,7 +543,7 @@ bool CPelionDlg::RouteClientRequest(std::string_view data) {
         return false;
     CPacketData packet;
     CServerPacket::WriteHeader(packet, request.TrText(), request.requesterWindow, request.encrypt == 1,
-                               request.requestKey & 0xFFFF, 1, m_settings.m_strUserID);
+                               request.requestKey & 0xFFFF, m_nLoginKind, m_settings.m_strUserID);
     packet.AddBinary(data.data() + ClientRequestHeader::kSize,
                      int32_t(data.size() - ClientRequestHeader::kSize));
     return SendToServer(
@@ -598,7 +601,10 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::strin
 }
 
 void CPelionDlg::OnTimer(int id) {
-    if (id != ID_TIMER_SENDMSG) return;
+    if (id != ID_TIMER_SENDMSG) {
+        OnLoginTimer(id);
+        return;
+    }
     WriteLog("kill ID_TIMER_SENDMSG at Timer");
     m_timerControl(ID_TIMER_SENDMSG, 0);
     if (m_pTRTable && m_pTRTable->GetKind(m_strLoginTr) == TR_KIND_LOGIN) {

@@ -32,8 +32,14 @@ class QTimer;
 class CPelionDlg {
 public:
     // Timer ids of the dialog, for the log lines that name them.
+    static constexpr int ID_TIMER_WATCHMAIN = 1236;
     static constexpr int ID_TIMER_LOGIN = 1237;
     static constexpr int ID_TIMER_SENDMSG = 1239;
+    static constexpr int ID_TIMER_CLIENTPOLL = 1240;
+    static constexpr int ID_TIMER_RECONNECT = 33041;
+    static constexpr int kWatchMainMs = 5000;
+    static constexpr int kClientPollMs = 10000;
+    static constexpr int kReconnectTickMs = 1000;
     static constexpr int kSendTimeoutMs = 30000;
     // The error code of a result made here for a request that cannot go to the servers.
     static constexpr uint32_t kLocalRequestError = 1;
@@ -96,6 +102,25 @@ public:
         m_sessionKey = std::move(sessionKey);
     }
 
+    // The login sequence: one step (0 to 10) and what the step leaves as the login state.
+    // request is a client request (header and body) for step 10, else empty.
+    void OnLoginStep(int step, std::string_view request = {});
+    // The login window's answer: 1 Login pressed, 2 given up, 3 settings changed.
+    void OnLoginResult(int result);
+    // The version manager's end: wParam 1 when a restart must install files; lParam 1 done,
+    // 2 done with new code files, else failed.
+    void OnVersionDone(int restart, int outcome);
+    int OnFileServerStatus();
+    // The reply of a login request: 7 when accepted, 0 when refused.
+    int ParseLoginReply(std::string_view body);
+    // The 50-byte body of a login request.
+    std::string LoginBody() const;
+    // Writes Pelion.tmp for the restart after an update; false when it cannot.
+    bool SaveRerunCredentials();
+    const std::string& LoginBlock() const { return m_loginBlock; }
+    int GetLoginKind() const { return m_nLoginKind; }
+    int ReconnectCountdown() const { return m_nReconnectCountdown; }
+
     // Registers a client window and answers it the login block; -1 for no window.
     int64_t OnRegisterClient(zel::HWND client);
     // The text of a server error code from the "error" code table and the TR, or empty.
@@ -129,11 +154,35 @@ public:
 
 private:
     int64_t WindowProc(const CMsg& msg);
-    void OnLoginStep(int step);
     void PostLoginStep(int step);
+    void SendLoginStep(int step) { OnLoginStep(step); }
+    // The steps of the login sequence; each answers the login state it reaches, 0 on failure.
+    int Restart();
+    int ConnectFileServer();
+    int StartVersionCheck();
+    int ConnectMainServer();
+    int SendSessionKey();
+    int SendLoginRequest();
+    int SendListRequest(int step);
+    int FinishOrForward(std::string_view request);
+    // A new connection of the kind (0 file, 1 main) with its log, initialised and connected.
+    bool OpenConnection(int kind);
+    bool ConnectServer(int kind);
+    void CloseConnection(int kind);
+    bool SendPhaseRequest(int server, int type, bool encrypt);
+    void BuildRequestBody(int type, std::string_view data, std::string& packet);
+    // The account-list body (user id, second identifier, "Y") or the CA-information body (user id).
+    void AppendListRequestBody(int type, std::string& packet) const;
+    bool MakeSessionKey(const std::string& seed);
+    bool EncryptSessionKey(std::string& encrypted);
+    void ReleaseCrypto();
+    void StartMainClient();
+    // The login timers: the login window's delay, the poll, the watchdog and the reconnect countdown.
+    void OnLoginTimer(int id);
+    // Takes the demo user of the credentials file named by the environment, when it is private.
+    bool TakeDemoLogin();
     // Keeps a login-phase reply body; false (logged, login restarted) when it does not fit.
     bool KeepLoginReply(uint32_t type, std::string_view body);
-    void OnLoginResult(int result);
     void OnStartLogin();
     void OnClose();
     void OpenLog();
@@ -169,8 +218,13 @@ private:
     std::map<int, QTimer*> m_timers;
     IZelCrypto* m_pCrypto = nullptr;
     std::string m_sessionKey;
+    std::string m_companion;
 
     int m_nLoginState = 0;
+    int m_nLoginKind = 1;
+    int m_nReconnectMode = 0;
+    int m_nReconnectAttempts = 0;
+    int m_nReconnectCountdown = 5;
     bool m_bClosing = false;
     bool m_bDestroyed = false;
 

@@ -38,6 +38,16 @@ IVersionKeeper* CPelionModules::LoadVersionKeeper() {
     return m_versionKeeper.Get();
 }
 
+IZelCrypto* CPelionModules::LoadCrypto() {
+    if (m_crypto) return m_crypto.Get();
+    if (!m_crypto.CreateFrom(kCryptoModule, "ZelCrypto")) {
+        if (m_crypto.Loader().GetStatus() == CModuleLoader::LibraryMissing)
+            CPrompt::Show(CModuleLoader::LibraryPath(kCryptoModule) + " can not be found.");
+        m_crypto.Release();
+    }
+    return m_crypto.Get();
+}
+
 void CPelionModules::ReleaseLogin() {
     if (m_login) m_login->Close();
     m_login.Release();

@@ -1,5 +1,6 @@
 #include "RerunCredentials.h"
 
+#include "ConnBase.h"
 #include "usersecret/UserSecret.h"
 
 #include <QByteArray>
@@ -34,4 +35,21 @@ void CRerunCredentials::Load(const std::string& path, std::string& userId, std::
     std::remove(path.c_str());
     userId = Unprotected(lines[0]);
     password = Unprotected(lines[1]);
+}
+
+bool CRerunCredentials::Save(const std::string& path, const std::string& userId, const std::string& password) {
+    std::string lines;
+    for (const std::string* value : {&userId, &password}) {
+        std::string blob;
+        if (!CUserSecret::Protect(*value, blob)) return false;
+        lines += QByteArray::fromStdString(blob).toHex().toUpper().toStdString() + "\n";
+    }
+    FILE* file = CConnBase::OpenPrivateFile(path, "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(lines.data(), 1, lines.size(), file) == lines.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
 }

@@ -10,4 +10,7 @@ public:
     // Reads and deletes the file. A missing file, or a line that is missing or does not turn
     // back, gives an empty value.
     static void Load(const std::string& path, std::string& userId, std::string& password);
+    // Writes the file readable by the user only; false when a value cannot be protected or the
+    // file cannot be written (nothing is left behind then).
+    static bool Save(const std::string& path, const std::string& userId, const std::string& password);
 };

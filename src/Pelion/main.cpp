@@ -2,6 +2,7 @@
 #include "PelionApp.h"
 
 #include "ZelCommon/FontAlias.h"
+#include "ZelCommon/Screenshots.h"
 #include "ZelPromptBox/PromptBox.h"
 #include "winmsg/WinMsg.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     CFontAlias::Install();
     CPromptBox::Install();
+    CScreenshots::Install();
     CWinMsg::InstallTraceSender();
     pelion.InitInstance();
     return pelion.ExitInstance();

@@ -131,7 +131,8 @@ TEST_F(SendPathBrokerTest, LoginPhaseRequestIsTimedUntilItsReply) {
     ASSERT_EQ(d.timers.size(), 1u);
     EXPECT_EQ(d.timers[0], std::make_pair(CPelionDlg::ID_TIMER_SENDMSG, CPelionDlg::kSendTimeoutMs));
     ASSERT_TRUE(WaitFor([&] { return !d.dlg.ServerPublicKey().empty(); }));
-    EXPECT_EQ(d.timers.back(), std::make_pair(CPelionDlg::ID_TIMER_SENDMSG, 0)); // the reply stopped it
+    // The reply stopped it (the step it posts then finds no key exchange under way and restarts).
+    EXPECT_EQ(d.timers.at(1), std::make_pair(CPelionDlg::ID_TIMER_SENDMSG, 0));
 }
 
 TEST(SendPath, TimeOutOfALoginPhaseRequestRestartsTheLogin) {

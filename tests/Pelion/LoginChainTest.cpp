@@ -1,0 +1,109 @@
+// The whole chain as run.sh starts it, headless: the update launcher in a complete installation,
+// the communications program with the real login window, version manager and crypto module,
+// the demo broker, and the stand-in main client that records its login block.
+#include "DemoBrokerFixture.h"
+
+#include "ZelCommon/EnvMgr.h"
+#include "winmsg/WinMsg.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped folders, the packed files, the built modules and the two programs, laid into the
+// broker's root (what --init wrote there stays).
+void LayOutInstallation(const std::string& root) {
+    const fs::path source = fs::path(ZEL_SOURCE_DIR) / "installation";
+    const fs::path built = fs::path(ZEL_BINARY_DIR);
+    for (const char* folder : {"Config", "Data", "Dlg", "Form", "Help", "Html", "Image"})
+        fs::copy(source / folder, fs::path(root) / folder,
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
+    for (const char* folder : {"Bin", "Log", "Request", "Temp/Down", "Temp/Del", "Data/UserDef"})
+        fs::create_directories(fs::path(root) / folder);
+    for (const char* folder : {"Data", "Request"})
+        for (const auto& entry : fs::directory_iterator(built / "installation" / folder))
+            if (entry.path().extension() == ".fgx")
+                fs::copy_file(entry.path(), fs::path(root) / folder / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(built / "Bin"))
+        if (entry.path().extension() == ".so")
+            fs::create_symlink(entry.path(), fs::path(root) / "Bin" / entry.path().filename());
+    // Programs find their installation from their own path, so they are copied, not linked.
+    for (const char* program : {"Pelion", "UpdateLauncher"})
+        fs::copy_file(built / "Bin" / program, fs::path(root) / "Bin" / program);
+    fs::copy_file(built / "Bin/MainStandIn", fs::path(root) / "Bin/Main");
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+std::string LoginBlockOf(const std::string& record) {
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("copy 153 "))
+            return QByteArray::fromHex(QByteArray::fromStdString(line.substr(line.rfind(' ') + 1)))
+                .toStdString();
+    return {};
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(LoginChain, LauncherToALoggedInMainClientHeadless) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Start()) << broker.Output();
+    const std::string root = broker.Root();
+    LayOutInstallation(root);
+    const std::string shots = root + "/../shots";
+
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
+    env.insert("ZEL_DEMO_LOGIN", QString::fromStdString(broker.State() + "/demo-credentials.ini"));
+    launcher.setProcessEnvironment(env);
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(QString::fromStdString(root + "/Bin/UpdateLauncher"), {});
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+    EXPECT_EQ(launcher.exitCode(), 0);
+
+    CEnvMgr::Reset(root + "/Bin/Pelion");
+    const fs::path record = fs::path(root) / "Temp/MainStandIn.txt";
+    const bool registered = WaitFor([&] { return !LoginBlockOf(Read(record)).empty(); }, 120000);
+    const zel::HWND pelion = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION"));
+    if (pelion) CWinMsg::PostMessage(pelion, zel::WM_CLOSE);
+    EXPECT_TRUE(WaitFor([] { return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")); }, 30000));
+    CEnvMgr::Reset();
+    ASSERT_TRUE(registered);
+
+    // The default demo user of the broker's note: kind 1, rights 9 9 9, both lists.
+    const std::string block = LoginBlockOf(Read(record));
+    ASSERT_GT(block.size(), 165u);
+    EXPECT_EQ(block.substr(0, 7), std::string("DEMO01") + '\0');
+    EXPECT_EQ(block.substr(122, 8), "20080200");
+    EXPECT_EQ(block[154], '1');
+    EXPECT_TRUE(Read(record).starts_with("args main run\n"));
+    const QStringList pictures = QDir(QString::fromStdString(shots)).entryList({"Pelion-*.png"});
+    EXPECT_FALSE(pictures.isEmpty());
+}
