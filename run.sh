@@ -5,8 +5,8 @@
 # the communications program: its login window logs the default demo user in (the broker's
 # credentials note is named in ZEL_DEMO_LOGIN), the version check runs, and the main client starts.
 # Everything stops when the communications program ends (or on Ctrl-C). With --offscreen the
-# chain runs headless: once the main client has registered it is ended again, and the pictures of
-# every window shown are left in build/screenshots.
+# chain runs headless: the main client saves its picture once its start screen is open and ends
+# the chain, and the pictures of every window shown are left in build/screenshots.
 set -euo pipefail
 cd "$(dirname "$0")"
 offscreen=0
@@ -104,13 +104,25 @@ main_registered() {
 pelion_gone() { ! "$zelwnd" "$root" find Zelta_PELION; }
 
 if [ "$offscreen" = 1 ]; then
-  if ! wait_until 120 main_registered; then
-    echo "the login did not complete within 120 s" >&2
-    "$zelwnd" "$root" close Zelta_PELION || true
-    exit 1
+  if [ "$standin" = 1 ]; then
+    if ! wait_until 120 main_registered; then
+      echo "the login did not complete within 120 s" >&2
+      "$zelwnd" "$root" close Zelta_PELION || true
+      exit 1
+    fi
+    echo "logged in; the main client registered"
+    "$zelwnd" "$root" close Zelta_PELION
+  else
+    # The main client saves its picture once the start screen is open and then closes with
+    # exit reason 1, which ends the communications program too.
+    if ! wait_until 120 test -s "$shots/main-window.png"; then
+      echo "the main client did not open its start screen within 120 s" >&2
+      "$zelwnd" "$root" close Zelta_MAIN || true
+      "$zelwnd" "$root" close Zelta_PELION || true
+      exit 1
+    fi
+    echo "logged in; the main client opened its start screen"
   fi
-  echo "logged in; the main client registered"
-  "$zelwnd" "$root" close Zelta_PELION
   wait_until 30 pelion_gone || { echo "the communications program did not end" >&2; exit 1; }
   echo "pictures: $(ls "$shots" | wc -l) in build/screenshots"
   exit 0

@@ -10,6 +10,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr size_t kSaltSize = 16;
@@ -51,10 +53,13 @@ bool CPasswordStore::RandomPassword(std::string& password) {
 
 bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
     // The note names the user a demo start logs in as; a note written before it did gets the name.
-    if (CStateFiles::Exists(HashFile(stateDir)))
+    // A note kept from an older state is made private to the user as new ones are.
+    if (CStateFiles::Exists(HashFile(stateDir))) {
+        ::chmod(CredentialsFile(stateDir).c_str(), 0600);
         return !CStateFiles::Exists(CredentialsFile(stateDir)) ||
                !CProfile::GetString(CredentialsFile(stateDir), "Login", "User").empty() ||
                CStateFiles::SetIniValue(CredentialsFile(stateDir), "Login", "User", CDemoUsers::All().front().id);
+    }
     std::string hashes = "; Salted PBKDF2-HMAC-SHA256 hashes of the demo users' passwords.\n";
     std::string note =
         "; Passwords of the demo broker's users, drawn at installation. Kept here once, for you;\n"

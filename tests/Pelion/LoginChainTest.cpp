@@ -1,6 +1,7 @@
 // The whole chain as run.sh starts it, headless: the update launcher in a complete installation,
 // the communications program with the real login window, version manager and crypto module,
-// the demo broker, and the stand-in main client that records its login block.
+// the demo broker, and the main client: a stand-in that records its login block, or the real
+// one up to its start screen.
 #include "DemoBrokerFixture.h"
 
 #include "ZelCommon/EnvMgr.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -22,9 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped folders, the packed files, the built modules and the two programs, laid into the
-// broker's root (what --init wrote there stays).
-void LayOutInstallation(const std::string& root) {
+// The shipped folders, the packed files, the built modules and the programs, laid into the
+// broker's root (what --init wrote there stays). realMain: the main client itself, else the
+// stand-in in its place.
+void LayOutInstallation(const std::string& root, bool realMain = false) {
     const fs::path source = fs::path(ZEL_SOURCE_DIR) / "installation";
     const fs::path built = fs::path(ZEL_BINARY_DIR);
     for (const char* folder : {"Config", "Data", "Dlg", "Form", "Help", "Html", "Image"})
@@ -32,7 +35,7 @@ void LayOutInstallation(const std::string& root) {
                  fs::copy_options::recursive | fs::copy_options::skip_existing);
     for (const char* folder : {"Bin", "Log", "Request", "Temp/Down", "Temp/Del", "Data/UserDef"})
         fs::create_directories(fs::path(root) / folder);
-    for (const char* folder : {"Data", "Request"})
+    for (const char* folder : {"Data", "Request", "Form"})
         for (const auto& entry : fs::directory_iterator(built / "installation" / folder))
             if (entry.path().extension() == ".fgx")
                 fs::copy_file(entry.path(), fs::path(root) / folder / entry.path().filename(),
@@ -43,7 +46,15 @@ void LayOutInstallation(const std::string& root) {
     // Programs find their installation from their own path, so they are copied, not linked.
     for (const char* program : {"Pelion", "UpdateLauncher"})
         fs::copy_file(built / "Bin" / program, fs::path(root) / "Bin" / program);
-    fs::copy_file(built / "Bin/MainStandIn", fs::path(root) / "Bin/Main");
+    fs::copy_file(built / "Bin" / (realMain ? "Main" : "MainStandIn"), fs::path(root) / "Bin/Main");
+}
+
+QProcessEnvironment HeadlessEnvironment(const std::string& shots, const CDemoBrokerFixture& broker) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
+    env.insert("ZEL_DEMO_LOGIN", QString::fromStdString(broker.State() + "/demo-credentials.ini"));
+    return env;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
@@ -78,11 +89,7 @@ TEST(LoginChain, LauncherToALoggedInMainClientHeadless) {
     const std::string shots = root + "/../shots";
 
     QProcess launcher;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
-    env.insert("ZEL_DEMO_LOGIN", QString::fromStdString(broker.State() + "/demo-credentials.ini"));
-    launcher.setProcessEnvironment(env);
+    launcher.setProcessEnvironment(HeadlessEnvironment(shots, broker));
     launcher.setProcessChannelMode(QProcess::ForwardedChannels);
     launcher.start(QString::fromStdString(root + "/Bin/UpdateLauncher"), {});
     ASSERT_TRUE(launcher.waitForFinished(30000));
@@ -106,4 +113,42 @@ TEST(LoginChain, LauncherToALoggedInMainClientHeadless) {
     EXPECT_TRUE(Read(record).starts_with("args main run\n"));
     const QStringList pictures = QDir(QString::fromStdString(shots)).entryList({"Pelion-*.png"});
     EXPECT_FALSE(pictures.isEmpty());
+}
+
+// The chain run.sh --offscreen shows: the real main client logs in, opens its start screen, saves
+// its picture and closes with exit reason 1, which ends the communications program too.
+TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Start()) << broker.Output();
+    const std::string root = broker.Root();
+    LayOutInstallation(root, true);
+    const std::string shots = root + "/../shots";
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(HeadlessEnvironment(shots, broker));
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(QString::fromStdString(root + "/Bin/UpdateLauncher"), {});
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+
+    const fs::path picture = fs::path(shots) / "main-window.png";
+    const bool opened = WaitFor([&] { return fs::exists(picture) && fs::file_size(picture) > 0; }, 120000);
+    CEnvMgr::Reset(root + "/Bin/Pelion");
+    const bool ended = WaitFor(
+        [] {
+            return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")) &&
+                   !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_MAIN"));
+        },
+        60000);
+    if (!ended)
+        for (const char* name : {"Zelta_MAIN", "Zelta_PELION"})
+            if (zel::HWND window = CWinMsg::FindWindow(CEnvMgr::GetZelWndName(name)))
+                CWinMsg::PostMessage(window, zel::WM_CLOSE);
+    CEnvMgr::Reset();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(ended);
+    // The main window holds its menus, bars and the start screen: a picture of a real window size.
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(picture.string())));
+    EXPECT_GE(image.width(), 800);
+    EXPECT_GE(image.height(), 600);
 }

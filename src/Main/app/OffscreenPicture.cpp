@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +16,19 @@ COffscreenPicture::COffscreenPicture(CMainFrame& frame) {
     if (!dir || !*dir || QGuiApplication::platformName() != QLatin1String("offscreen")) return;
     const QString folder = QString::fromLocal8Bit(dir);
     frame.SetAfterStartScreen([&frame, folder] {
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/main-window.png");
-        if (!frame.grab().save(path)) std::fprintf(stderr, "Main: %s not written\n", qPrintable(path));
-        frame.CloseApp(CMainFrame::kConfirmed);
+        // The start screen can open while a start-up step still waits for the communications
+        // process in a nested loop (the form version check): closing then would end that process
+        // under the waiting step. The picture and the close wait for the program's own loop.
+        auto* poll = new QTimer(&frame);
+        QObject::connect(poll, &QTimer::timeout, &frame, [&frame, folder, poll] {
+            if (QThread::currentThread()->loopLevel() > 1) return;
+            poll->stop();
+            poll->deleteLater();
+            QDir().mkpath(folder);
+            const QString path = folder + QStringLiteral("/main-window.png");
+            if (!frame.grab().save(path)) std::fprintf(stderr, "Main: %s not written\n", qPrintable(path));
+            frame.CloseApp(CMainFrame::kConfirmed);
+        });
+        poll->start(200);
     });
 }

@@ -7,6 +7,7 @@
 #include "ZelCode/CodeTable.h"
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCommon/FontAlias.h"
+#include "ZelCommon/Screenshots.h"
 #include "ZelPromptBox/PromptBox.h"
 #include "ZelScript/ZelScriptExports.h"
 #include "winmsg/ProgramRunner.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     CFontAlias::Install();
     CPromptBox::Install();
+    // Headless runs keep pictures of the windows and answer boxes by themselves.
+    CScreenshots::Install();
     CWinMsg::InstallTraceSender();
 
     int exitReason = CMainFrame::kUserClose;
