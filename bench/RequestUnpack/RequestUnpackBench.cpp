@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -135,17 +137,6 @@ void BM_PacketDataIntoVectors(benchmark::State& state) {
 
 BENCHMARK(BM_FormReceiveResult)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacketDataIntoVectors)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean"))
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -138,17 +140,6 @@ void BM_FormAlone(benchmark::State& state) {
 
 BENCHMARK(BM_ScreenOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormAlone)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean"))
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
