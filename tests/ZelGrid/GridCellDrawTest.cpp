@@ -1,0 +1,269 @@
+// How cells paint: background, lines, stripes, frames, arrows and text, read back from an image;
+// and the gallery picture of a small grid.
+#include "FormDoubles.h"
+#include "Gallery.h"
+#include "ZelCommon/FormColor.h"
+#include "ZelCommon/GdiPaint.h"
+#include "ZelCommon/QtColor.h"
+#include "ZelCommon/QtText.h"
+#include "ZelGrid/GridCell.h"
+#include "ZelGrid/GridCtrl.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+constexpr COLORREF kRed = zel::RGB(255, 0, 0);
+constexpr COLORREF kGreen = zel::RGB(0, 160, 0);
+constexpr COLORREF kWhite = zel::RGB(255, 255, 255);
+constexpr COLORREF kBlack = zel::RGB(0, 0, 0);
+constexpr COLORREF kLine = zel::RGB(128, 128, 128);
+constexpr COLORREF kTrack = zel::RGB(0, 0, 255);
+constexpr COLORREF kOdd = zel::RGB(240, 240, 255);
+
+// The form control switches run mode on; the engine alone leaves it off.
+class CRunGrid : public CGridCtrl {
+public:
+    using CGridCtrl::CGridCtrl;
+    void SetRun() { m_bRunMode = true; }
+};
+
+class GridCellDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CFormColor::Reset();
+        for (auto [id, rgb] :
+             std::initializer_list<std::pair<std::uint16_t, COLORREF>>{{2, kTrack},
+                                                                       {3, kRed},
+                                                                       {4, kGreen},
+                                                                       {7, zel::RGB(255, 230, 120)},
+                                                                       {8, kWhite},
+                                                                       {9, kBlack},
+                                                                       {25, zel::RGB(220, 220, 220)}})
+            CFormColor::m_ColorMap.SetColor(id, rgb);
+        CFormColor::MakeColorArray(30);
+        std::strcpy(font.lfFaceName, "Sans");
+        font.lfHeight = -14;
+        for (auto [fixedRow, fixedCol] :
+             {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            grid.GetDefaultCell(fixedRow, fixedCol)->SetFont(&font);
+        image.fill(Qt::white);
+    }
+    void TearDown() override { CFormColor::Reset(); }
+
+    bool Paint(CGridCellBase* cell, int row, int col, const CRect& rect) {
+        QPainter dc(&image);
+        dc.setPen(zel::ToQColor(kLine));
+        return cell->DrawGdi(&dc, row, col, rect);
+    }
+    COLORREF Pixel(int x, int y) const { return zel::FromQColor(image.pixelColor(x, y)); }
+    // Leftmost and topmost/bottommost pixel of a colour inside a rectangle; -1 when absent.
+    int LeftmostOf(COLORREF colour, const CRect& r) const {
+        for (int x = r.left; x < r.right; ++x)
+            for (int y = r.top; y < r.bottom; ++y)
+                if (Pixel(x, y) == colour) return x;
+        return -1;
+    }
+    std::vector<int> RowsWith(COLORREF colour, const CRect& r) const {
+        std::vector<int> rows;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (Pixel(x, y) == colour) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    }
+
+    LOGFONTA font;
+    CRunGrid grid{8, 3, 1, 0};
+    QImage image{200, 60, QImage::Format_RGB32};
+};
+
+// Rows separated by a gap count as separate lines of text.
+int Bands(const std::vector<int>& rows) {
+    int bands = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (i == 0 || rows[i] != rows[i - 1] + 1) ++bands;
+    return bands;
+}
+} // namespace
+
+TEST_F(GridCellDraw, BackgroundLinesAndChangedFlag) {
+    CGridCellBase* cell = grid.GetCell(2, 1);
+    cell->SetBackClr(CFormColor(kGreen));
+    const CRect rect{10, 10, 60, 30};
+    ASSERT_TRUE(cell->GetChanged());
+    ASSERT_TRUE(Paint(cell, 2, 1, rect));
+    EXPECT_FALSE(cell->GetChanged());
+    EXPECT_EQ(Pixel(20, 12), kGreen);
+    EXPECT_EQ(Pixel(60, 15), kLine) << "vertical line at x = right";
+    EXPECT_EQ(Pixel(30, 30), kLine) << "horizontal line at y = bottom";
+    EXPECT_EQ(Pixel(60, 30), kLine) << "lines include their end points";
+    EXPECT_EQ(Pixel(61, 15), kWhite);
+
+    image.fill(Qt::white);
+    cell->SetGridLines(0);
+    Paint(cell, 2, 1, rect);
+    EXPECT_EQ(Pixel(60, 15), kGreen) << "the fill reaches one pixel past the rectangle";
+    EXPECT_EQ(Pixel(30, 30), kGreen);
+
+    image.fill(Qt::white);
+    cell->SetShown(false);
+    EXPECT_TRUE(Paint(cell, 2, 1, rect));
+    EXPECT_EQ(Pixel(20, 12), kWhite) << "a covered cell draws nothing";
+
+    CGridCell loose;
+    EXPECT_FALSE(Paint(&loose, 0, 0, rect)) << "no grid, no default cell";
+}
+
+TEST_F(GridCellDraw, StripesShadowAndSelection) {
+    grid.SetUseOddColor(true);
+    grid.SetOddColor(CFormColor(kOdd));
+    grid.AddShadowEffect(2, 5);
+    struct Case {
+        int row, col;
+        bool selected;
+        COLORREF back;
+    };
+    const COLORREF stripe = kOdd; // on white the stripe rule gives the odd colour itself
+    const COLORREF autoColour = CFormColor::GetFormColor(7);
+    const Case cases[] = {
+        {1, 1, false, kWhite}, {2, 1, false, stripe},     {3, 1, false, kWhite},
+        {4, 1, false, stripe}, {5, 2, false, autoColour}, {3, 0, true, grid.GetSysHighlightColor()},
+    };
+    for (const Case& c : cases) {
+        CGridCellBase* cell = grid.GetCell(c.row, c.col);
+        if (c.selected) cell->SetCellState(cell->GetCellState() | GVIS_SELECTED);
+        image.fill(Qt::white);
+        Paint(cell, c.row, c.col, CRect{0, 0, 40, 20});
+        EXPECT_EQ(Pixel(5, 5), c.back) << "row " << c.row << " column " << c.col;
+    }
+}
+
+TEST_F(GridCellDraw, TrackingFrameSpansTheFocusColumnsInTheCellsColour) {
+    grid.SetRun();
+    grid.SetFrameFocusCell(true);
+    grid.SetColumnWidth(0, 30);
+    grid.SetColumnWidth(1, 40);
+    grid.SetColumnWidth(2, 50);
+    CGridCellBase* cell = grid.GetCell(3, 1);
+    cell->SetCellState(cell->GetCellState() | GVIS_FOCUSED);
+    cell->SetFocusColumn(0, 2);
+    cell->SetTrackColor(CFormColor(kRed));
+    Paint(cell, 3, 1, CRect{40, 10, 80, 30});
+    EXPECT_EQ(Pixel(10, 10), kRed) << "frame reaches back to column 0";
+    EXPECT_EQ(Pixel(130, 20), kRed) << "and on to the right edge of column 2";
+    EXPECT_EQ(Pixel(60, 30), kRed);
+
+    // Another cell's colour is its own, not the first frame's.
+    CGridCellBase* other = grid.GetCell(4, 1);
+    other->SetCellState(other->GetCellState() | GVIS_FOCUSED);
+    other->SetFocusColumn(1, 1);
+    other->SetTrackColor(CFormColor(kGreen));
+    image.fill(Qt::white);
+    Paint(other, 4, 1, CRect{40, 10, 80, 30});
+    EXPECT_EQ(Pixel(40, 20), kGreen);
+}
+
+TEST_F(GridCellDraw, UpDownArrowAndTextShift) {
+    CFormVarDouble upDown({"1", "4", "3"});
+    CGridCellBase* cell = grid.GetCell(2, 1);
+    cell->SetText("88");
+    const CRect rect{0, 0, 120, 30};
+    Paint(cell, 2, 1, rect);
+    const int plainLeft = LeftmostOf(kBlack, rect);
+    ASSERT_GE(plainLeft, 0);
+
+    cell->SetUpDown(&upDown);
+    struct Case {
+        int index;
+        COLORREF arrow; // kWhite: no arrow
+    };
+    for (const Case& c : {Case{0, kRed}, Case{1, kGreen}, Case{2, kWhite}}) {
+        cell->SetCurIndex(c.index);
+        image.fill(Qt::white);
+        Paint(cell, 2, 1, rect);
+        EXPECT_EQ(LeftmostOf(kBlack, rect), plainLeft + 14) << "index " << c.index;
+        if (c.arrow != kWhite)
+            EXPECT_GE(LeftmostOf(c.arrow, rect), 0) << "index " << c.index;
+        else
+            EXPECT_EQ(LeftmostOf(kRed, rect), -1);
+    }
+}
+
+TEST_F(GridCellDraw, MultiLineAndCentredText) {
+    CGridCellBase* cell = grid.GetCell(2, 1);
+    cell->SetFormat(DT_CENTER | DT_VCENTER);
+    cell->SetText("A^^B^");
+    const CRect rect{0, 0, 100, 50};
+    Paint(cell, 2, 1, rect);
+    EXPECT_EQ(Bands(RowsWith(kBlack, CRect{0, 0, 99, 49})), 1) << "one line while not multi-line";
+
+    cell->SetMultiLine(true);
+    image.fill(Qt::white);
+    Paint(cell, 2, 1, rect);
+    const std::vector<int> rows = RowsWith(kBlack, CRect{0, 0, 99, 49});
+    ASSERT_EQ(Bands(rows), 2);
+    // Centred as a block both ways, which the platform's own centring leaves to the caller.
+    EXPECT_NEAR(rows.front(), 49 - rows.back(), 4);
+    const int left = LeftmostOf(kBlack, CRect{0, 0, 99, 49});
+    EXPECT_GT(left, 35);
+    EXPECT_LT(left, 50);
+
+    // The band form the drawing cell types use: one band per piece.
+    image.fill(Qt::white);
+    {
+        QPainter dc(&image);
+        dc.setFont(*cell->GetFontObject());
+        cell->DrawMultiLineText(&dc, "X^Y^Z", DT_SINGLELINE | DT_VCENTER, CRect{0, 0, 50, 60}, true);
+    }
+    EXPECT_EQ(Bands(RowsWith(kBlack, CRect{0, 0, 50, 60})), 3);
+}
+
+TEST_F(GridCellDraw, SortArrowInTheHeader) {
+    grid.SetSortColumn(1);
+    grid.SetSortAscending(true);
+    CGridCellBase* header = grid.GetCell(0, 1);
+    header->SetText("Bid");
+    Paint(header, 0, 1, CRect{0, 0, 80, 24});
+    // The arrow takes the right h pixels in palette colour 9, on the fixed colour.
+    EXPECT_EQ(Pixel(40, 3), zel::RGB(220, 220, 220));
+    EXPECT_GE(LeftmostOf(kBlack, CRect{80 - 14, 0, 79, 23}), 80 - 14);
+    image.fill(Qt::white);
+    Paint(grid.GetCell(0, 2), 0, 2, CRect{0, 0, 80, 24});
+    EXPECT_EQ(LeftmostOf(kBlack, CRect{80 - 14, 0, 79, 23}), -1);
+}
+
+TEST(GdiPaintText, FlagsMapOntoLayout) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter dc(&image);
+    const QFontMetrics metrics(dc.font());
+    struct Case {
+        const char* text;
+        std::uint32_t format;
+        int width, lines;
+    };
+    const Case cases[] = {
+        {"a&&b", 0, metrics.horizontalAdvance("a&b"), 1},
+        {"a&&b", zel::DT_NOPREFIX, metrics.horizontalAdvance("a&&b"), 1},
+        {"ab\r\ncd", zel::DT_NOPREFIX, metrics.horizontalAdvance("ab"), 2},
+        {"ab\r\ncd", zel::DT_NOPREFIX | zel::DT_SINGLELINE, metrics.horizontalAdvance("ab cd"), 1},
+    };
+    for (const Case& c : cases) {
+        CRect r{5, 5, 6, 6};
+        const int height =
+            zel::gdi::DrawText(dc, QString::fromLatin1(c.text), r, c.format | zel::DT_CALCRECT);
+        EXPECT_NEAR(r.Width(), c.width, 1) << c.text << " " << c.format;
+        EXPECT_EQ(height, c.lines * metrics.height()) << c.text;
+        EXPECT_EQ(r.bottom - r.top, height);
+    }
+    CRect wrap{0, 0, metrics.horizontalAdvance("word") + 2, 0};
+    EXPECT_EQ(zel::gdi::DrawText(dc, "word word", wrap, zel::DT_WORDBREAK | zel::DT_CALCRECT),
+              2 * metrics.height());
+}
