@@ -267,3 +267,89 @@ TEST(GdiPaintText, FlagsMapOntoLayout) {
     EXPECT_EQ(zel::gdi::DrawText(dc, "word word", wrap, zel::DT_WORDBREAK | zel::DT_CALCRECT),
               2 * metrics.height());
 }
+
+// A small quote board drawn cell by cell the way the grid's paint loop does, for the gallery.
+TEST_F(GridCellDraw, GalleryPicture) {
+    EnsureWidgetApp();
+    CRunGrid board(8, 4, 1, 0);
+    board.SetRun();
+    board.SetFrameFocusCell(true);
+    board.SetUseOddColor(true);
+    board.SetOddColor(CFormColor(kOdd));
+    board.SetSortColumn(2);
+    board.SetSortAscending(false);
+    for (auto [fixedRow, fixedCol] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+        board.GetDefaultCell(fixedRow, fixedCol)->SetFont(&font);
+    const int widths[] = {110, 80, 80, 90};
+    for (int c = 0; c < 4; ++c)
+        board.SetColumnWidth(c, widths[c]);
+    for (int r = 0; r < 8; ++r)
+        board.SetRowHeight(r, 24);
+    board.SetRowHeight(5, 40);
+
+    const char* headers[] = {"Name", "Bid", "Ask", "Note"};
+    for (int c = 0; c < 4; ++c)
+        board.GetCell(0, c)->SetText(headers[c]);
+    const char* names[] = {"2330", "2317", "2454", "1301", "2881", "2603", "3008"};
+    for (int r = 1; r < 8; ++r) {
+        board.GetCell(r, 0)->SetText(names[r - 1]);
+        board.GetCell(r, 1)->SetText(std::to_string(500 + r) + ".00");
+        board.GetCell(r, 2)->SetText(std::to_string(501 + r) + ".50");
+        for (int c = 1; c < 3; ++c)
+            board.GetCell(r, c)->SetFormat(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    }
+    // Up and down arrows.
+    CFormVarDouble upDown({"1", "4"});
+    board.GetCell(1, 1)->SetUpDown(&upDown);
+    board.GetCell(2, 1)->SetUpDown(&upDown);
+    board.GetCell(2, 1)->SetCurIndex(1);
+    // Condition colours: palette 3 and pure red from a text condition, a green background.
+    CFormVarDouble foreCond({"-3", "255"});
+    CFormVarDouble backCond({"-4"});
+    board.GetCell(3, 2)->SetForeCond(&foreCond);
+    board.GetCell(4, 2)->SetForeCond(&foreCond);
+    board.GetCell(4, 2)->SetCurIndex(1);
+    board.GetCell(3, 3)->SetBackCond(&backCond);
+    board.GetCell(3, 3)->SetText("cond back");
+    // Chinese text, drawn through the converter and as ordinary engine text.
+    board.GetCell(1, 3)->SetText(zel::FromQString(QString::fromUtf8("台積電")));
+    board.GetCell(1, 3)->SetUnsup5(true);
+    board.GetCell(2, 3)->SetText(zel::FromQString(QString::fromUtf8("鴻海 緩")));
+    // A multi-line cell.
+    board.GetCell(5, 3)->SetMultiLine(true);
+    board.GetCell(5, 3)->SetText("first^^second^");
+    // Shadow levels 2 and 1.
+    board.AddShadowEffect(1, 6);
+    board.UpdateShadowEffect();
+    board.AddShadowEffect(2, 6);
+    // Selected, and a focused row with its tracking frame.
+    board.GetCell(4, 3)->SetCellState(board.GetCell(4, 3)->GetCellState() | GVIS_SELECTED);
+    board.GetCell(4, 3)->SetText("selected");
+    CGridCellBase* focus = board.GetCell(7, 0);
+    focus->SetCellState(focus->GetCellState() | GVIS_FOCUSED);
+    focus->SetFocusColumn(0, 3);
+    focus->SetTrackColor(CFormColor(kRed));
+
+    QImage picture(362, 220, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter dc(&picture);
+    int top = 0;
+    for (int r = 0; r < 8; ++r) {
+        int left = 0;
+        for (int c = 0; c < 4; ++c) {
+            dc.setPen(zel::ToQColor(kLine));
+            const CRect rect{left, top, left + board.GetColumnWidth(c) - 1, top + board.GetRowHeight(r) - 1};
+            // The focus row's frame goes last so that later cells do not paint over it.
+            if (!(r == 7 && c == 0)) EXPECT_TRUE(board.GetCell(r, c)->DrawGdi(&dc, r, c, rect));
+            left += board.GetColumnWidth(c);
+        }
+        top += board.GetRowHeight(r);
+    }
+    dc.setPen(zel::ToQColor(kLine));
+    focus->DrawGdi(&dc, 7, 0, CRect{0, top - 24, 109, top - 1});
+    dc.end();
+    SaveGalleryImage("GridCells", picture);
+
+    EXPECT_EQ(zel::FromQColor(picture.pixelColor(0, top - 24)), kRed);
+    EXPECT_EQ(zel::FromQColor(picture.pixelColor(359, top - 1)), kRed) << "frame across all four columns";
+}
