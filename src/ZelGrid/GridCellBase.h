@@ -159,6 +159,8 @@ public:
     virtual bool Draw(QPainter* dc, int row, int col, CRect rect, bool erase = true);
     virtual bool DrawGdi(QPainter* dc, int row, int col, CRect rect);
     virtual void DrawBackground(QPainter* dc, int row, int col, const CRect& rect);
+    // The cell on a printed page: own colours only, lines in the grid-line colour.
+    virtual bool PrintContent(QPainter* dc, int row, int col, CRect rect);
     // Engine text in the painter's pen and font; centring is done here so that it also centres
     // multi-line text.
     void DrawCellText(QPainter* dc, const std::string& text, std::uint32_t format, CRect rect,

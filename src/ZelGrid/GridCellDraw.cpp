@@ -25,6 +25,26 @@ int FontHeight(const CGridCellBase& cell) {
     return font ? std::abs(font->lfHeight) : 0;
 }
 
+void DrawSortArrow(QPainter* dc, const CGridCtrl& grid, CRect& rect, int h, int m) {
+    CtrlCommon::DrawArrowColor(dc, CRect{rect.right - h + 3, m + 3, rect.right, m + h - 3},
+                               grid.GetSortAscending() ? 1 : 4, true, CFormColor::GetFormColor(9));
+    rect.right -= h;
+}
+
+// The rise or fall arrow of the current element from the left edge; the text moves right by h
+// whatever the element says. colour CLR_NONE takes the direction's palette colour.
+void DrawUpDownArrow(QPainter* dc, const CGridCellBase& cell, CRect& rect, int h, int m, COLORREF colour) {
+    IZelFormVar* upDown = cell.GetUpDown();
+    if (!upDown || cell.GetRuntimeClass() != CGridCell::GetThisClass()) return;
+    const int index = cell.GetCurIndex();
+    const long direction = index >= 0 && index < upDown->GetSize() ? upDown->GetLong(index) : 0;
+    dc->save();
+    CtrlCommon::DrawArrowColor(dc, CRect{rect.left, m + 3, rect.right, m + h - 3},
+                               static_cast<int>(direction), true, colour);
+    dc->restore();
+    rect.left += h;
+}
+
 } // namespace
 
 bool CGridCellBase::GetTextRect(CRect& /*rect*/) const {
@@ -58,23 +78,12 @@ bool CGridCellBase::DrawGdi(QPainter* dc, int row, int col, CRect rect) {
     rect.right -= margin;
     const int h = FontHeight(*this);
     const int m = (rect.top + rect.bottom - h) / 2;
-    if (row == 0 && col == grid->GetSortColumn()) {
-        CtrlCommon::DrawArrowColor(dc, CRect{rect.right - h + 3, m + 3, rect.right, m + h - 3},
-                                   grid->GetSortAscending() ? 1 : 4, true, CFormColor::GetFormColor(9));
-        rect.right -= h;
-    }
+    if (row == 0 && col == grid->GetSortColumn()) DrawSortArrow(dc, *grid, rect, h, m);
     GetTextRect(rect);
 
     const std::string text = GetDisplayText(index);
     const std::uint32_t format = GetFormat() | DT_NOPREFIX;
-    if (IZelFormVar* upDown = GetUpDown(); upDown && GetRuntimeClass() == CGridCell::GetThisClass()) {
-        const long direction = index >= 0 && index < upDown->GetSize() ? upDown->GetLong(index) : 0;
-        dc->save();
-        CtrlCommon::DrawArrowColor(dc, CRect{rect.left, m + 3, rect.right, m + h - 3},
-                                   static_cast<int>(direction), true, zel::CLR_NONE);
-        dc->restore();
-        rect.left += h;
-    }
+    DrawUpDownArrow(dc, *this, rect, h, m, zel::CLR_NONE);
 
     if (!text.empty()) {
         if (const QFont* font = GetFontObject()) dc->setFont(*font);
@@ -97,6 +106,53 @@ bool CGridCellBase::DrawGdi(QPainter* dc, int row, int col, CRect rect) {
     }
     dc->restore();
     SetChanged(false);
+    return true;
+}
+
+bool CGridCellBase::PrintContent(QPainter* dc, int row, int col, CRect rect) {
+    if (!IsShown() && !IsMergeOrigin()) return true;
+    CGridCtrl* grid = GetGrid();
+    const CGridCellBase* def = GetDefaultCell();
+    if (!dc || !grid || rect.IsRectEmpty() || !def) return false;
+
+    dc->save();
+    dc->setBackgroundMode(Qt::TransparentMode);
+    // Only the cell's own colours: selection, conditions, stripes and shadows are screen states.
+    COLORREF textColour = GetTextClr().GetRGBColor();
+    if (textColour == CLR_DEFAULT) textColour = def->GetTextClr().GetRGBColor();
+    COLORREF back = GetBackClr().GetRGBColor();
+    if (back == CLR_DEFAULT) back = def->GetBackClr().GetRGBColor();
+    const int lines = GetGridLines();
+    zel::gdi::FillSolidRect(
+        *dc, CRect{rect.left, rect.top, rect.right + (lines & 2 ? 0 : 1), rect.bottom + (lines & 1 ? 0 : 1)},
+        back);
+    const COLORREF lineColour = grid->GetGridLineColor().GetRGBColor();
+    if (lines & 2) zel::gdi::FillSolidRect(*dc, rect.right, rect.top, 1, rect.Height() + 1, lineColour);
+    if (lines & 1) zel::gdi::FillSolidRect(*dc, rect.left, rect.bottom, rect.Width() + 1, 1, lineColour);
+
+    if (const QFont* font = GetFontObject()) dc->setFont(*font);
+    dc->setPen(zel::ToQColor(textColour));
+    const int margin = static_cast<int>(GetMargin());
+    rect.left += margin;
+    rect.right -= margin;
+    const int h = FontHeight(*this);
+    const int m = (rect.top + rect.bottom - h) / 2;
+    if (row == 0 && col == grid->GetSortColumn()) DrawSortArrow(dc, *grid, rect, h, m);
+    GetTextRect(rect);
+
+    std::string text;
+    bool printText = true;
+    if (IZelFormVar* var = GetFormVar()) {
+        printText = GetCurIndex() < var->GetSize();
+        if (printText) text = GetDisplayText(GetCurIndex());
+    } else {
+        text = GetText(); // printed as stored, without line-break expansion
+    }
+    if (printText) {
+        DrawUpDownArrow(dc, *this, rect, h, m, textColour);
+        DrawCellText(dc, text, GetFormat() | DT_NOPREFIX, rect, true, GetMultiLine());
+    }
+    dc->restore();
     return true;
 }
 

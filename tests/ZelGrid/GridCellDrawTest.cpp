@@ -240,6 +240,33 @@ TEST_F(GridCellDraw, SortArrowInTheHeader) {
     EXPECT_EQ(LeftmostOf(kBlack, CRect{80 - 14, 0, 79, 23}), -1);
 }
 
+TEST_F(GridCellDraw, PrintUsesOnlyTheCellsOwnColours) {
+    grid.SetUseOddColor(true);
+    grid.SetOddColor(CFormColor(kOdd));
+    grid.SetGridLineColor(CFormColor(kGreen));
+    CFormVarDouble cond({"-3"});
+    CFormVarDouble values({"12"});
+    CGridCellBase* cell = grid.GetCell(2, 1); // a striped row
+    cell->SetCellState(cell->GetCellState() | GVIS_SELECTED);
+    cell->SetBackCond(&cond);
+    cell->SetForeCond(&cond);
+    cell->SetFormVar(&values);
+    const CRect rect{0, 0, 60, 24};
+    QPainter dc(&image);
+    ASSERT_TRUE(cell->PrintContent(&dc, 2, 1, rect));
+    EXPECT_EQ(Pixel(2, 2), kWhite);
+    EXPECT_EQ(Pixel(60, 10), kGreen) << "lines in the grid-line colour";
+    EXPECT_GE(LeftmostOf(kBlack, CRect{0, 0, 59, 23}), 0) << "text in the default text colour";
+    EXPECT_EQ(LeftmostOf(kRed, CRect{0, 0, 59, 23}), -1);
+
+    image.fill(Qt::white);
+    cell->SetCurIndex(1);
+    ASSERT_TRUE(cell->PrintContent(&dc, 2, 1, rect));
+    EXPECT_EQ(LeftmostOf(kBlack, CRect{0, 0, 59, 23}), -1) << "an index past the variable prints no text";
+    CGridCell loose;
+    EXPECT_FALSE(loose.PrintContent(&dc, 0, 0, rect));
+}
+
 TEST(GdiPaintText, FlagsMapOntoLayout) {
     QImage image(10, 10, QImage::Format_RGB32);
     QPainter dc(&image);
