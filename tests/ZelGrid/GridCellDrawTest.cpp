@@ -240,6 +240,25 @@ TEST_F(GridCellDraw, SortArrowInTheHeader) {
     EXPECT_EQ(LeftmostOf(kBlack, CRect{80 - 14, 0, 79, 23}), -1);
 }
 
+TEST_F(GridCellDraw, FooterCellsGetRaisedOrSunkenEdges) {
+    CRunGrid footer(5, 3, 1, 0);
+    footer.SetFixedTailRowCount(1);
+    CGridCellBase* cell = footer.GetCell(4, 1);
+    ASSERT_TRUE(cell->IsFixedRow());
+    const CRect rect{10, 10, 50, 30};
+    const COLORREF light = zel::RGB(255, 255, 255), dark = zel::RGB(180, 180, 180); // fixed colour +-40
+    Paint(cell, 4, 1, rect);
+    EXPECT_EQ(Pixel(10, 20), light);
+    EXPECT_EQ(Pixel(50, 20), dark);
+
+    footer.SetTrackFocusCell(true);
+    footer.SetFocusCell(2, 1); // same column: the edge sinks
+    image.fill(Qt::white);
+    Paint(cell, 4, 1, rect);
+    EXPECT_EQ(Pixel(10, 20), dark);
+    EXPECT_EQ(Pixel(50, 20), light);
+}
+
 TEST_F(GridCellDraw, PrintUsesOnlyTheCellsOwnColours) {
     grid.SetUseOddColor(true);
     grid.SetOddColor(CFormColor(kOdd));
