@@ -2,7 +2,9 @@
 
 #include "ZelCommon/QtColor.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QString>
 #include <cmath>
 #include <cstdlib>
 
@@ -55,6 +57,32 @@ void LineTo(QPainter& dc, int x1, int y1, int x2, int y2, COLORREF colour) {
     else
         dc.drawLine(x1, y1, ex, ey);
     dc.setPen(old);
+}
+
+int DrawText(QPainter& dc, const QString& text, CRect& r, std::uint32_t format) {
+    const bool single = format & DT_SINGLELINE;
+    int flags = format & DT_RIGHT ? Qt::AlignRight : format & DT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (single)
+        flags |= format & DT_VCENTER ? Qt::AlignVCenter : format & DT_BOTTOM ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop | (format & DT_WORDBREAK ? Qt::TextWordWrap : 0);
+    if (!(format & DT_NOPREFIX)) flags |= Qt::TextShowMnemonic;
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (single) shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (format & DT_CALCRECT) {
+        const QFontMetrics metrics(dc.font());
+        const int width = single || !(format & DT_WORDBREAK) ? 0x3FFFFF : r.Width();
+        const QRect used = metrics.boundingRect(
+            QRect(r.left, r.top, width, 0x3FFFFF),
+            flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), shown);
+        r.right = r.left + used.width();
+        r.bottom = r.top + used.height();
+        return used.height();
+    }
+    QRect used;
+    dc.drawText(QRect(r.left, r.top, r.Width(), r.Height()), flags, shown, &used);
+    return used.height();
 }
 
 } // namespace zel::gdi

@@ -147,6 +147,27 @@ public:
 
     // The width and height the text needs in the cell's font, with its margins.
     virtual CSize GetTextExtent(const std::string& text) const;
+    // The text extent of the cell's text, widened by its image.
+    virtual CSize GetCellSize() const;
+    // Narrows rect to where the text lies: past the image. Answers 1.
+    virtual bool GetTextRect(CRect& rect) const;
+    virtual bool GetTipRect(CRect& rect) const { return GetTextRect(rect); }
+
+    // Paints the cell into rect: background, lines, frames, sort and up/down arrows, then the
+    // display text. The painter's pen on entry draws the grid lines. Answers 0 without a default
+    // cell; clears the changed flag.
+    virtual bool Draw(QPainter* dc, int row, int col, CRect rect, bool erase = true);
+    virtual bool DrawGdi(QPainter* dc, int row, int col, CRect rect);
+    virtual void DrawBackground(QPainter* dc, int row, int col, const CRect& rect);
+    // The cell on a printed page: own colours only, lines in the grid-line colour.
+    virtual bool PrintContent(QPainter* dc, int row, int col, CRect rect);
+    // Engine text in the painter's pen and font; centring is done here so that it also centres
+    // multi-line text.
+    void DrawCellText(QPainter* dc, const std::string& text, std::uint32_t format, CRect rect,
+                      bool transparent, bool multiLine) const;
+    // A multi-line text with "^" goes one piece per band of equal height.
+    void DrawMultiLineText(QPainter* dc, const std::string& text, std::uint32_t format, const CRect& rect,
+                           bool transparent) const;
 
     // Merge information: an origin holds its area, a covered cell its origin.
     virtual bool IsMergeOrigin() const;

@@ -5,6 +5,7 @@
 #include "CellRange.h"
 #include "ZelCommon/ColorRef.h"
 #include "ZelCommon/FormFont.h"
+#include "ZelCommon/GdiPaint.h"
 
 #include <cstdint>
 #include <string>
@@ -52,12 +53,13 @@ constexpr int GVN_ODCACHEHINT = -113;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 
 // Text-drawing flags of a cell's format.
-constexpr std::uint32_t DT_CENTER = 0x001;
-constexpr std::uint32_t DT_RIGHT = 0x002;
-constexpr std::uint32_t DT_VCENTER = 0x004;
-constexpr std::uint32_t DT_WORDBREAK = 0x010;
-constexpr std::uint32_t DT_SINGLELINE = 0x020;
-constexpr std::uint32_t DT_NOPREFIX = 0x800;
+using zel::DT_CALCRECT;
+using zel::DT_CENTER;
+using zel::DT_NOPREFIX;
+using zel::DT_RIGHT;
+using zel::DT_SINGLELINE;
+using zel::DT_VCENTER;
+using zel::DT_WORDBREAK;
 
 struct _GV_ITEM {
     int row = 0;
