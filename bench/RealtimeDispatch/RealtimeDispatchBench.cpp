@@ -6,25 +6,19 @@
 #include "FormDoubles.h"
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
-#include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelRTData/ZelRealtime.h"
 
 #include "RatioReporter.h"
+#include "RealtimeTree.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-extern "C" IZelMainFrame* CreateZelMainFrame();
-extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
 
 namespace {
 
@@ -49,34 +43,6 @@ std::string Tick(int n) {
         data.AddLong(static_cast<uint32_t>(value));
     return std::string(reinterpret_cast<const char*>(data.GetData()), static_cast<size_t>(data.GetLength()));
 }
-
-class Tree {
-public:
-    Tree() : m_root(std::filesystem::temp_directory_path() / ("zelbench-rt-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(m_root / "Bin");
-        std::filesystem::create_directories(m_root / "Data");
-        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/libZelFormVar.so",
-                                        m_root / "Bin" / "libZelFormVar.so");
-        std::ofstream(m_root / "Data" / "ZelControl.cfg")
-            << "110 ZelLongFormVar ZelFormVar.dll CreateZelLongFormVar DestroyZelLongFormVar FormVar\n"
-               "120 ZelDoubleFormVar ZelFormVar.dll CreateZelDoubleFormVar DestroyZelDoubleFormVar FormVar\n"
-               "130 ZelStringFormVar ZelFormVar.dll CreateZelStringFormVar DestroyZelStringFormVar FormVar\n";
-        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
-                                   m_root / "Data" / "ZelRTData.xml");
-        CEnvMgr::Reset((m_root / "Bin" / "ZelMain").string());
-        frame = CreateZelMainFrame();
-    }
-    ~Tree() {
-        DestroyZelMainFrame(frame);
-        CEnvMgr::Reset();
-        std::filesystem::remove_all(m_root);
-    }
-
-    IZelMainFrame* frame = nullptr;
-
-private:
-    std::filesystem::path m_root;
-};
 
 // The forms with their packets and variables, registered with one registry.
 class Screens {
@@ -131,7 +97,7 @@ private:
     std::vector<std::pair<int, IZelFormVar*>> m_variables;
 };
 
-Tree* g_tree = nullptr;
+CRealtimeTree* g_tree = nullptr;
 std::vector<std::string>* g_records = nullptr;
 
 void BM_RegistryDispatch(benchmark::State& state) {
@@ -193,7 +159,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {
-        Tree tree;
+        CRealtimeTree tree("zelbench-rt");
         std::vector<std::string> records;
         for (int n = 0; n < kRecords; ++n)
             records.push_back(Tick(n));

@@ -5,26 +5,20 @@
 
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
-#include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelRTData/ZelRTI.h"
 #include "ZelRTData/ZelRealtime.h"
 
 #include "RatioReporter.h"
+#include "RealtimeTree.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-extern "C" IZelMainFrame* CreateZelMainFrame();
-extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
 
 namespace {
 
@@ -45,37 +39,13 @@ std::string Tick(int n) {
 }
 
 // A runtime folder with the form-variable modules and the shipped record layouts.
-class Tree {
+// The tree with a registry of its own, given back while the modules are still loaded.
+class Tree : public CRealtimeTree {
 public:
-    Tree()
-        : m_root(std::filesystem::temp_directory_path() / ("zelbench-bars-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(m_root / "Bin");
-        std::filesystem::create_directories(m_root / "Data");
-        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/libZelFormVar.so",
-                                        m_root / "Bin" / "libZelFormVar.so");
-        std::ofstream(m_root / "Data" / "ZelControl.cfg")
-            << "110 ZelLongFormVar ZelFormVar.dll CreateZelLongFormVar DestroyZelLongFormVar FormVar\n"
-               "120 ZelDoubleFormVar ZelFormVar.dll CreateZelDoubleFormVar DestroyZelDoubleFormVar FormVar\n"
-               "130 ZelStringFormVar ZelFormVar.dll CreateZelStringFormVar DestroyZelStringFormVar FormVar\n";
-        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
-                                   m_root / "Data" / "ZelRTData.xml");
-        CEnvMgr::Reset((m_root / "Bin" / "ZelMain").string());
-        frame = CreateZelMainFrame();
-        registry = std::make_unique<CZelRealtime>();
-        registry->Init(frame);
-    }
-    ~Tree() {
-        registry.reset(); // its variables go back while the modules are loaded
-        DestroyZelMainFrame(frame);
-        CEnvMgr::Reset();
-        std::filesystem::remove_all(m_root);
-    }
+    Tree() : CRealtimeTree("zelbench-bars"), registry(std::make_unique<CZelRealtime>()) { registry->Init(frame); }
+    ~Tree() { registry.reset(); }
 
-    IZelMainFrame* frame = nullptr;
     std::unique_ptr<CZelRealtime> registry;
-
-private:
-    std::filesystem::path m_root;
 };
 
 Tree* g_tree = nullptr;

@@ -1,0 +1,46 @@
+#pragma once
+// The installation a real-time benchmark needs: a temporary tree with the form-variable module
+// and the shipped real-time definitions, and a form main frame made in it. Removed again, with
+// the frame, when it goes.
+
+#include "IZelMainFrame.h"
+#include "ZelCommon/EnvMgr.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+extern "C" IZelMainFrame* CreateZelMainFrame();
+extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
+
+class CRealtimeTree {
+public:
+    explicit CRealtimeTree(const std::string& name)
+        : m_root(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_root / "Bin");
+        std::filesystem::create_directories(m_root / "Data");
+        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/libZelFormVar.so",
+                                        m_root / "Bin" / "libZelFormVar.so");
+        std::ofstream(m_root / "Data" / "ZelControl.cfg")
+            << "110 ZelLongFormVar ZelFormVar.dll CreateZelLongFormVar DestroyZelLongFormVar FormVar\n"
+               "120 ZelDoubleFormVar ZelFormVar.dll CreateZelDoubleFormVar DestroyZelDoubleFormVar FormVar\n"
+               "130 ZelStringFormVar ZelFormVar.dll CreateZelStringFormVar DestroyZelStringFormVar FormVar\n";
+        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
+                                   m_root / "Data" / "ZelRTData.xml");
+        CEnvMgr::Reset((m_root / "Bin" / "ZelMain").string());
+        frame = CreateZelMainFrame();
+    }
+    ~CRealtimeTree() {
+        DestroyZelMainFrame(frame);
+        CEnvMgr::Reset();
+        std::filesystem::remove_all(m_root);
+    }
+    CRealtimeTree(const CRealtimeTree&) = delete;
+    CRealtimeTree& operator=(const CRealtimeTree&) = delete;
+
+    IZelMainFrame* frame = nullptr;
+
+private:
+    std::filesystem::path m_root;
+};
