@@ -124,9 +124,13 @@ TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {
     LayOutInstallation(root, true);
     const std::string shots = root + "/../shots";
 
+    // The programs the launcher starts inherit its output: a file outlives them all, where a pipe
+    // would close under them when the launcher ends.
+    const std::string log = root + "/../chain.log";
     QProcess launcher;
     launcher.setProcessEnvironment(HeadlessEnvironment(shots, broker));
-    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.setStandardOutputFile(QString::fromStdString(log));
+    launcher.setStandardErrorFile(QString::fromStdString(log), QIODevice::Append);
     launcher.start(QString::fromStdString(root + "/Bin/UpdateLauncher"), {});
     ASSERT_TRUE(launcher.waitForFinished(30000));
 
@@ -151,4 +155,9 @@ TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {
     ASSERT_TRUE(image.load(QString::fromStdString(picture.string())));
     EXPECT_GE(image.width(), 800);
     EXPECT_GE(image.height(), 600);
+    // A clean start asks nothing of the user: no message box was answered on the way (headless
+    // runs log each box as "[caption] text").
+    const std::string output = Read(log);
+    EXPECT_EQ(output.find("\n[Error]"), std::string::npos) << output;
+    EXPECT_NE(output.rfind("[Error]", 0), 0u) << output;
 }
