@@ -4,6 +4,7 @@
 
 #include "ZelCommon/EnvMgr.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
@@ -42,6 +43,8 @@ bool CChevBar::AddBar(QWidget* window, int id, int minWidth, const char*, unsign
         const int index = static_cast<int>(m_bands.size());
         connect(band.chevron, &QToolButton::clicked, this, [this, index] { OnChevronPushed(index); });
     }
+    // The style sheet changes the bar's size only once it is polished.
+    window->ensurePolished();
     band.cxMin = minWidth;
     band.cyMin = window->sizeHint().height();
     band.cx = std::max(window->sizeHint().width(), minWidth);
@@ -49,6 +52,7 @@ bool CChevBar::AddBar(QWidget* window, int id, int minWidth, const char*, unsign
     if (chevron) SetBandInfo(band, minWidth);
     band.clip->show();
     window->show();
+    window->installEventFilter(this);
     m_bands.push_back(band);
     Layout();
     updateGeometry();
@@ -76,84 +80,120 @@ void CChevBar::HideDrop() {
     if (m_pDrop) m_pDrop->hide();
 }
 
-int CChevBar::RowHeight(size_t first, size_t end) const {
+std::vector<size_t> CChevBar::ShownBands() const {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < m_bands.size(); ++i)
+        if (m_bands[i].window && !m_bands[i].window->isHidden()) shown.push_back(i);
+    return shown;
+}
+
+std::vector<std::vector<size_t>> CChevBar::Rows() const {
+    // A hidden band takes no room, and its break style goes with it.
+    std::vector<std::vector<size_t>> rows;
+    for (size_t i : ShownBands()) {
+        if (rows.empty() || (m_bands[i].style & kBreak)) rows.emplace_back();
+        rows.back().push_back(i);
+    }
+    return rows;
+}
+
+int CChevBar::RowHeight(const std::vector<size_t>& row) const {
     int height = 0;
-    for (size_t i = first; i < end; ++i)
+    for (size_t i : row)
         height = std::max(height, m_bands[i].cyMin);
     return height + 2 * kRowPadding;
 }
 
 QSize CChevBar::sizeHint() const {
-    int width = 0, height = 0, rowWidth = 0;
-    size_t rowStart = 0;
-    for (size_t i = 0; i <= m_bands.size(); ++i) {
-        if (i == m_bands.size() || (i > rowStart && (m_bands[i].style & kBreak))) {
-            height += RowHeight(rowStart, i);
-            width = std::max(width, rowWidth);
-            rowWidth = 0;
-            rowStart = i;
-        }
-        if (i < m_bands.size()) rowWidth += kGripperWidth + m_bands[i].cx;
+    int width = 0, height = 0;
+    for (const std::vector<size_t>& row : Rows()) {
+        int rowWidth = 0;
+        for (size_t i : row)
+            rowWidth += kGripperWidth + m_bands[i].cx;
+        height += RowHeight(row);
+        width = std::max(width, rowWidth);
     }
     return {width, height};
 }
 
 void CChevBar::Layout() {
+    for (Band& band : m_bands) {
+        band.rect = QRect();
+        if (band.chevron) band.chevron->hide();
+        band.clip->setGeometry(0, 0, 0, 0);
+    }
     int y = 0;
-    size_t rowStart = 0;
-    for (size_t i = 0; i <= m_bands.size(); ++i) {
-        if (i < m_bands.size() && !(i > rowStart && (m_bands[i].style & kBreak))) continue;
+    for (const std::vector<size_t>& row : Rows()) {
         // Bands of one row: each its size, narrowed from the last one down to its minimum when
         // the row is too short; the last band takes what is left.
-        const int rowHeight = RowHeight(rowStart, i);
+        const int rowHeight = RowHeight(row);
         std::vector<int> widths;
         int total = 0;
-        for (size_t b = rowStart; b < i; ++b) {
+        for (size_t b : row) {
             widths.push_back(kGripperWidth + m_bands[b].cx);
             total += widths.back();
         }
-        for (size_t b = widths.size(); b-- > 0 && total > width();) {
-            const int least = kGripperWidth + m_bands[rowStart + b].cxMin;
-            const int cut = std::min(total - width(), std::max(0, widths[b] - least));
-            widths[b] -= cut;
+        for (size_t k = widths.size(); k-- > 0 && total > width();) {
+            const int least = kGripperWidth + m_bands[row[k]].cxMin;
+            const int cut = std::min(total - width(), std::max(0, widths[k] - least));
+            widths[k] -= cut;
             total -= cut;
         }
         if (!widths.empty() && total < width()) widths.back() += width() - total;
         int x = 0;
-        for (size_t b = rowStart; b < i; ++b) {
-            Band& band = m_bands[b];
-            band.rect = QRect(x, y, widths[b - rowStart], rowHeight);
+        for (size_t k = 0; k < row.size(); ++k) {
+            Band& band = m_bands[row[k]];
+            band.rect = QRect(x, y, widths[k], rowHeight);
             x += band.rect.width();
-            QRect area = band.rect.adjusted(kGripperWidth, kRowPadding, 0, -kRowPadding);
-            QWidget* window = band.window;
-            if (!window) continue;
-            const QSize full(std::max(window->sizeHint().width(), 1), area.height());
-            window->setGeometry(QRect(QPoint(0, 0), full));
-            if (window->layout()) window->layout()->setGeometry(QRect(QPoint(0, 0), full));
-            const bool tooNarrow = band.chevron && full.width() > area.width();
-            if (band.chevron) {
-                band.chevron->setVisible(tooNarrow);
-                if (tooNarrow) {
-                    area.setRight(area.right() - kChevronWidth);
-                    band.chevron->setGeometry(area.right() + 1, area.top(), kChevronWidth, area.height());
-                }
-            }
-            // A button is shown only when it wholly fits.
-            int shown = area.width();
-            if (auto* toolBar = qobject_cast<QToolBar*>(window); toolBar && tooNarrow) {
-                shown = 0;
-                for (QAction* action : toolBar->actions()) {
-                    const QRect r = toolBar->actionGeometry(action);
-                    if (r.isEmpty()) continue;
-                    if (r.right() >= area.width()) break;
-                    shown = r.right() + 1;
-                }
-            }
-            band.clip->setGeometry(area.left(), area.top(), std::max(shown, 0), area.height());
+            LayoutBand(band);
         }
         y += rowHeight;
-        rowStart = i;
     }
+}
+
+void CChevBar::LayoutBand(Band& band) {
+    QRect area = band.rect.adjusted(kGripperWidth, kRowPadding, 0, -kRowPadding);
+    QWidget* window = band.window;
+    const QSize full(std::max(window->sizeHint().width(), 1), area.height());
+    window->setGeometry(QRect(QPoint(0, 0), full));
+    if (window->layout()) window->layout()->setGeometry(QRect(QPoint(0, 0), full));
+    const bool tooNarrow = band.chevron && full.width() > area.width();
+    if (band.chevron) {
+        band.chevron->setVisible(tooNarrow);
+        if (tooNarrow) {
+            area.setRight(area.right() - kChevronWidth);
+            band.chevron->setGeometry(area.right() + 1, area.top(), kChevronWidth, area.height());
+        }
+    }
+    // A button is shown only when it wholly fits.
+    int shown = area.width();
+    if (auto* toolBar = qobject_cast<QToolBar*>(window); toolBar && tooNarrow) {
+        shown = 0;
+        for (QAction* action : toolBar->actions()) {
+            const QRect r = toolBar->actionGeometry(action);
+            if (r.isEmpty()) continue;
+            if (r.right() >= area.width()) break;
+            shown = r.right() + 1;
+        }
+    }
+    band.clip->setGeometry(area.left(), area.top(), std::max(shown, 0), area.height());
+}
+
+QRect CChevBar::GetBandRect(int band) const {
+    return band >= 0 && band < GetBandCount() ? m_bands[static_cast<size_t>(band)].rect : QRect();
+}
+
+bool CChevBar::eventFilter(QObject* watched, QEvent* event) {
+    // A bar shown or hidden by its owner shows or hides its band.
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        for (const Band& band : m_bands)
+            if (band.window == watched) {
+                Layout();
+                updateGeometry();
+                update();
+                break;
+            }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRect CChevBar::GetVisibleRect(int band) const {
@@ -195,8 +235,9 @@ void CChevBar::paintEvent(QPaintEvent*) {
         dc.drawTiledPixmap(rect(), QPixmap::fromImage(*back));
     else
         dc.fillRect(rect(), palette().window());
+    const size_t shown = ShownBands().size();
     for (const Band& band : m_bands) {
-        if (!(band.style & kGripperAlways) && m_bands.size() < 2) continue;
+        if (!band.rect.isValid() || (!(band.style & kGripperAlways) && shown < 2)) continue;
         const int x = band.rect.left() + 2;
         for (int y = band.rect.top() + 4; y < band.rect.bottom() - 4; y += 3) {
             dc.fillRect(x, y, 2, 2, QColor(255, 255, 255));

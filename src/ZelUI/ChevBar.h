@@ -2,7 +2,7 @@
 // The rebar of the main window's top area: one band per tool bar, in rows (a band with the break
 // style starts a row), each with a gripper, the common background picture and, for tool bars, a
 // chevron of our own. A band too narrow for its bar hides every button that does not wholly fit;
-// its chevron opens CChevDrop with those buttons.
+// its chevron opens CChevDrop with those buttons. A hidden bar's band takes no room.
 
 #include "ZelUIApi.h"
 
@@ -41,6 +41,8 @@ public:
     // The part of a band's window that shows (in the window's coordinates), and its chevron.
     QRect GetVisibleRect(int band) const;
     QToolButton* GetChevron(int band) const;
+    // Where a band lies in the rebar; an invalid rectangle while its window is hidden.
+    QRect GetBandRect(int band) const;
     CChevDrop* GetDrop() const { return m_pDrop; }
 
     QSize sizeHint() const override;
@@ -48,6 +50,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Band {
@@ -61,7 +64,10 @@ private:
     };
     void SetBandInfo(Band& band, int minWidth);
     void Layout();
-    int RowHeight(size_t first, size_t end) const;
+    void LayoutBand(Band& band);
+    std::vector<size_t> ShownBands() const;
+    std::vector<std::vector<size_t>> Rows() const; // the shown bands, row by row
+    int RowHeight(const std::vector<size_t>& row) const;
 
     std::vector<Band> m_bands;
     CFormBitmap m_back;

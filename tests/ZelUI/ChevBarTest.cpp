@@ -105,6 +105,35 @@ TEST_F(ChevBarTest, NineHiddenButtonsMakeThreeRowsInsideTheScreen) {
     EXPECT_FALSE(drop.isVisible());
 }
 
+TEST_F(ChevBarTest, HiddenBarsTakeNoRoomAndComeBackWhenShown) {
+    CChevBar rebar(&m_window);
+    CZelUIToolBar* first = MakeBar(2);
+    CZelUIToolBar* second = MakeBar(2);
+    CZelUIToolBar* empty = MakeBar(0);
+    ASSERT_TRUE(rebar.AddBar(first, 0, 10, nullptr, 0x280));
+    ASSERT_TRUE(rebar.AddBar(second, 1, 10, nullptr, 0x280));
+    ASSERT_TRUE(rebar.AddBar(empty, 2, 10, nullptr, 0x280));
+    rebar.resize(1280, rebar.sizeHint().height());
+    m_window.resize(rebar.size());
+    m_window.show();
+    // A wide rebar shows every bar whole, so no chevron appears, not even for a bar without buttons.
+    for (int band = 0; band < 3; ++band)
+        EXPECT_FALSE(rebar.GetChevron(band)->isVisible()) << band;
+
+    const int before = rebar.sizeHint().width();
+    second->hide();
+    EXPECT_FALSE(rebar.GetBandRect(1).isValid());
+    EXPECT_EQ(rebar.GetBandRect(2).left(), rebar.GetBandRect(0).right() + 1) << "the next band moves up";
+    EXPECT_LT(rebar.sizeHint().width(), before);
+    first->hide();
+    second->hide();
+    empty->hide();
+    EXPECT_EQ(rebar.sizeHint().height(), 0) << "no bar shown, no row";
+    second->show();
+    EXPECT_EQ(rebar.GetBandRect(1).left(), 0);
+    EXPECT_TRUE(second->isVisibleTo(&rebar));
+}
+
 TEST_F(ChevBarTest, BandsWithoutToolBarOrIdGetNoChevron) {
     CChevBar rebar(&m_window);
     CZelUIToolBar* noId = MakeBar(8);
