@@ -14,9 +14,11 @@
 #include "ZelUI/ZelScreenFrame.h"
 #include "ZelUI/ZelWindowPlacement.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -104,6 +106,7 @@ bool CChildView::OnCreate() {
     m_pForm->SetFormWindow(this);
     if (!m_pForm->Open(1)) return false;
     m_bCreated = true;
+    qApp->installEventFilter(this);
     m_nZoomStep = m_pOwner->GetScreenTag();
     m_pForm->AsIZelControl()->FontOffsetChange(m_nZoomStep * 2);
     FitForm();
@@ -246,6 +249,21 @@ void CChildView::resizeEvent(QResizeEvent* event) {
     const int dx = cx - form.Width();
     const int dy = cy - form.Height();
     if (dx || dy) control->SizeChange(dx, dy);
+}
+
+bool CChildView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease || !m_pForm || !m_bCreated || !watched->isWidgetType())
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (mouse->button() != Qt::RightButton || (widget != this && !isAncestorOf(widget))) return false;
+    const QPoint global = mouse->globalPosition().toPoint();
+    // Only the deepest widget under the cursor: the release bubbles up to its parents.
+    if (widget->childAt(widget->mapFromGlobal(global))) return false;
+    zel::MSG msg;
+    msg.message = zel::WM_RBUTTONUP;
+    msg.pt = {global.x(), global.y()};
+    return m_pForm->PreTranslateMessage(&msg) != 0;
 }
 
 void CChildView::keyPressEvent(QKeyEvent* event) {

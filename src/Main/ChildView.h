@@ -48,6 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Right-button releases on the view or any widget of its form go to the form first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool OnCreate();

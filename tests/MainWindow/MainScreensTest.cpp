@@ -4,6 +4,11 @@
 
 #include "IZelMainFrame.h"
 #include "IZelMenu.h"
+#include "Main/ChildView.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -117,6 +122,34 @@ TEST_F(MainScreensTest, UnknownCodesAreTold) {
     CWinMsg::Send(m_frame->GetHwnd(), UM_OPEN_SCREEN, 0, 0, "1103");
     Flush();
     EXPECT_EQ(Count("1103"), 1);
+}
+
+TEST_F(MainScreensTest, RightButtonOnAScreenOpensItsFormMenu) {
+    StartPeer();
+    Login();
+    ASSERT_EQ(OpenCodes(), std::vector<std::string>{"0099"});
+    auto* view = m_frame->MdiArea()->subWindowList().front()->findChild<CChildView*>();
+    ASSERT_NE(view, nullptr);
+    m_frame->show();
+    Flush();
+    // An empty spot of the form, away from its controls: the release reaches the form, which
+    // opens its own menu.
+    const QPoint local(view->width() - 5, view->height() - 5);
+    ASSERT_EQ(view->childAt(local), nullptr);
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            menu->close();
+        }
+    });
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(view->mapToGlobal(local)),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    Flush();
+    EXPECT_FALSE(entries.isEmpty()) << "no form menu opened";
+    EXPECT_TRUE(entries.contains(QString::fromUtf8("新增捷徑至桌面..."))) << entries.join("|").toStdString();
 }
 
 } // namespace

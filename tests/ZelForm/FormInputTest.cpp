@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 
 #include <map>
@@ -341,6 +342,9 @@ TEST_F(FormInput, TabAndArrowsWrapOverEligibleControlsInTabOrder) {
     form.PrevTab();
     form.PrevTab(); // before the first comes the last eligible
     EXPECT_EQ(focused(), windowOf("EdtNote"));
+    auto* note = qobject_cast<QPlainTextEdit*>(form.GetControl("EdtNote")->GetHwnd());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->textCursor().selectedText(), "memo"); // a multi-line edit too
 
     form.SetProperty("LEFTRIGHTFLAG", "1");
     zel::MSG right{0, zel::WM_KEYDOWN, zel::VK_RIGHT, 0}, left{0, zel::WM_KEYDOWN, zel::VK_LEFT, 0};
