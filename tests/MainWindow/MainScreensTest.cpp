@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "IZelMainFrame.h"
+#include "IZelControl.h"
 #include "IZelMenu.h"
 #include "Main/ChildView.h"
 
@@ -150,6 +151,26 @@ TEST_F(MainScreensTest, RightButtonOnAScreenOpensItsFormMenu) {
     Flush();
     EXPECT_FALSE(entries.isEmpty()) << "no form menu opened";
     EXPECT_TRUE(entries.contains(QString::fromUtf8("新增捷徑至桌面..."))) << entries.join("|").toStdString();
+}
+
+TEST_F(MainScreensTest, AScreenFrameFollowsItsFormWhenTheFontGrows) {
+    StartPeer();
+    Login();
+    ASSERT_EQ(OpenCodes(), std::vector<std::string>{"0099"});
+    QMdiSubWindow* frame = m_frame->MdiArea()->subWindowList().front();
+    auto* view = frame->findChild<CChildView*>();
+    ASSERT_NE(view, nullptr);
+    IZelControl* form = view->GetForm()->AsIZelControl();
+    const QSize frameBefore = frame->size();
+    const QSize viewBefore = view->size();
+    ASSERT_EQ(viewBefore.width(), form->getRect("RECT").Width());
+    // A larger font scales the form, which asks its view to fit the frame around it.
+    ASSERT_EQ(view->GetForm()->SetProperty(form->GetControlName() + ".FONTOFFSET", "3"), 1);
+    Flush();
+    const CRect rect = form->getRect("RECT");
+    ASSERT_GT(rect.Width(), viewBefore.width());
+    EXPECT_EQ(view->size(), QSize(rect.Width(), rect.Height()));
+    EXPECT_EQ(frame->size() - frameBefore, view->size() - viewBefore);
 }
 
 } // namespace
