@@ -1,7 +1,7 @@
 #pragma once
 // The one way the UI shell plays a sound file, asynchronously. A missing file plays nothing.
-// Without a multimedia module in the build, a present file rings the system bell; tests
-// install a player that records what would have played.
+// The main program installs its Qt Multimedia player; without a player a present file rings the
+// system bell; tests install a player that records what would have played.
 
 #include "ZelUIApi.h"
 

@@ -2,6 +2,7 @@
 #include "Main/MainFrame.h"
 #include "OffscreenPicture.h"
 #include "ResumeWatch.h"
+#include "SoundEffects.h"
 
 #include "ZelAnalData/ZelChartData.h"
 #include "ZelCode/CodeTable.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     // Headless runs keep pictures of the windows and answer boxes by themselves.
     CScreenshots::Install();
     CWinMsg::InstallTraceSender();
+    CSoundEffects sounds;
 
     int exitReason = CMainFrame::kUserClose;
     bool initialised = false;

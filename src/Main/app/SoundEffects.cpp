@@ -1,0 +1,28 @@
+#include "SoundEffects.h"
+
+#include "ZelUI/ZelSound.h"
+
+#include <QSoundEffect>
+#include <QUrl>
+
+CSoundEffects::CSoundEffects() {
+    CZelSound::SetPlayer([this](const std::string& file) { Play(file); });
+}
+
+CSoundEffects::~CSoundEffects() {
+    CZelSound::SetPlayer({});
+}
+
+void CSoundEffects::Play(const std::string& file) {
+    QSoundEffect*& effect = m_effects[file];
+    if (!effect) {
+        effect = new QSoundEffect(this);
+        effect->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+    }
+    effect->play();
+}
+
+QSoundEffect* CSoundEffects::EffectOf(const std::string& file) const {
+    const auto found = m_effects.find(file);
+    return found == m_effects.end() ? nullptr : found->second;
+}
