@@ -4,6 +4,7 @@
 #include "PromptRecorder.h"
 #include "ServerPacketHeader.h"
 #include "TempDir.h"
+#include "VersionKeeper/VersionKeeperImpl.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "versign/VerSign.h"
@@ -224,6 +225,36 @@ TEST_F(VersionKeeperTest, MissingUserTypeFileIsReportedAndNullDestroyIgnored) {
     EXPECT_NE(prompts.prompts[0].text.find("ZelUserType.xml"), std::string::npos);
     m_destroy(keeper);
     m_destroy(nullptr);
+}
+
+TEST_F(VersionKeeperTest, ASilentServerTimesOutAndRetryFinishesTheRun) {
+    PromptRecorder prompts;
+    Relay relay;
+    Serve(relay, {{"form", "a.fgx", "0", "form a"}});
+    relay.silent = true;
+    {
+        CVersionKeeperImpl keeper;
+        keeper.SetTimeOut(200);
+        keeper.Init("u1", m_codec, int(ServerPacketHeader::kSize));
+        ASSERT_EQ(keeper.CheckVersion(""), 1);
+        // The unanswered request times out with the box the user knows.
+        QDeadlineTimer deadline(20000);
+        auto told = [&] {
+            return std::any_of(prompts.prompts.begin(), prompts.prompts.end(),
+                               [](const PromptRecorder::Entry& e) { return e.text == "下載逾時!!"; });
+        };
+        while (!told() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(told());
+        EXPECT_EQ(relay.done.first, -1) << "the run waits for the user's choice";
+        // The server answers again and the user presses Retry: the run ends with the files in.
+        relay.silent = false;
+        CWinMsg::PostMessage(keeper.GetHwnd(), 2036, 0, 1);
+        while (relay.done.first < 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(relay.done.second, 2); // files were installed
+    EXPECT_EQ(m_dir.Read("Form/a.fgx"), "form a");
 }
 
 } // namespace
