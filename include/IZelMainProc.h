@@ -3,7 +3,7 @@
 // plug-ins call back into. Operations in their designed slot order (the first is
 // IZelBaseProc's). Texts are engine text (Big5).
 
-#include "IZelBase.h"
+#include "IZelBaseProc.h"
 #include "ZelMsg.h"
 
 #include <string>
@@ -18,12 +18,6 @@ class IZelPlugIn;
 struct ZelUserInfo;
 struct _object;
 using PyObject = _object;
-
-// What every frame-like object of the main program offers: its window.
-class IZelBaseProc : public IZelBase {
-public:
-    virtual zel::HWND GetHwnd() = 0;
-};
 
 class IZelMainProc : public IZelBaseProc {
 public:

@@ -1,6 +1,6 @@
 #pragma once
-// The module interfaces of the menu library: the main menu, tool bars, hot keys, tab groups and
-// the active-tab strip. The form main frame makes them by module name ("ZelMainMenu",
+// The module interfaces of the menu library: the main menu and the active-tab strip (hot keys,
+// tab groups and tool bars have headers of their own). The form main frame makes them by module name ("ZelMainMenu",
 // "ZelToolBar", "ZelHotKey", "ZelTabGrp", "UserTabGrp", "ZelActTab") and owns them. Each holds
 // the operations that the screen runtime calls, in their designed relative order; the others
 // take their slots between these when the library is built.
@@ -72,58 +72,6 @@ public:
     // 9501..9899.
     virtual int IsLocalScreenCode(const std::string& code) = 0;
     virtual void LoadScreenSet() = 0;
-};
-
-// One hot key of the user's hot-key file.
-struct ZelHotKey {
-    int m_nKeyCode = 0;         // virtual-key code
-    int m_nMod = 0;             // 0 none, 1 Ctrl, 2 Shift
-    std::string m_strTRCode;
-    std::string m_strKey;       // the key text, its key in the map
-    ZelMenu* m_pMenu = nullptr; // not owned; null while this user's menu lacks the screen
-};
-
-// One tab group: screens opened together.
-struct CZelTabGrpItem {
-    int m_nID = 0;
-    std::string m_strName;
-    std::vector<std::string> m_arTRCode;
-    std::string m_strUserTRCode; // user groups: the screen number that opens it
-};
-
-class IZelHotKey : public IZelBase {
-public:
-    virtual void Open(const std::string& name) = 0;
-    virtual void Save(const std::string& path) = 0;
-    virtual void SetMainProc(IZelMainProc* mainProc) = 0;
-    virtual void SetZelMenu(IZelMenu* menu) = 0;
-    // 1 when the virtual key was a hot key and ran, else 0.
-    virtual int ProcessKey(int virtualKey) = 0;
-    // Key text to hot key, for the settings dialogs to read and change (entries owned).
-    virtual std::map<std::string, ZelHotKey*>* GetHotKeyMap() = 0;
-};
-
-// The system tab groups ("ZelTabGrp") and the user's own ("UserTabGrp").
-class IZelTabGrp : public IZelBase {
-public:
-    virtual void SetZelMenu(IZelMenu* menu) = 0;
-    // 1 on success.
-    virtual int Open(const std::string& name) = 0;
-    // System groups; null for the user object.
-    virtual CZelTabGrpItem* GetTabGrp(int id) = 0;
-    // The user object only; the system groups are never written.
-    virtual void Save() = 0;
-    virtual void AddTabGrp(const std::string& userCode, const std::string& name) = 0;
-    virtual void DeleteTabGrp(int id) = 0;
-    virtual void AddScreen(const std::string& code, int id) = 0;
-    virtual void RemoveScreen(const std::string& code, int id) = 0;
-    virtual CZelTabGrpItem* GetUserTabGrp(int id) = 0;
-    // The id of the group with this user screen code, 0 when none.
-    virtual int IsTabGrpName(const std::string& userCode) = 0;
-    virtual const std::vector<int>* GetTabGrpIdList() = 0;
-    virtual int FindTabGrp(const std::string& userCode) = 0;
-    // Swaps two screens of a group: 0, or -1 when nothing changed.
-    virtual int MoveScreen(const std::string& codeA, const std::string& codeB, int id) = 0;
 };
 
 // The main window's strip of open screens, and a screen frame's tab-group bar: reads the

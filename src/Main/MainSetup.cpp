@@ -6,6 +6,7 @@
 #include "IZelFormVersionKeeper.h"
 #include "IZelMainFrame.h"
 #include "IZelMenu.h"
+#include "IZelHotKey.h"
 #include "Main/UserTypeFiles.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"

@@ -2,6 +2,7 @@
 
 #include "IZelMainFrame.h"
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
 #include "ZelActTabItem.h"
 #include "ZelUI/ZelUIWrappers.h"
 

@@ -3,6 +3,8 @@
 
 #include "IZelFormDlg.h"
 #include "IZelMenu.h"
+#include "IZelHotKey.h"
+#include "IZelTabGrp.h"
 #include "IZelRealtime.h"
 #include "IZelXMLCache.h"
 

@@ -5,7 +5,9 @@
 #include "IZelFormDlg.h"
 #include "IZelMainView.h"
 #include "IZelMainProc.h"
+#include "IZelHotKey.h"
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
 #include "ZelUserInfo.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "IZelControl.h"
 #include "IZelDialog.h"
 #include "IZelFormDlg.h"
+#include "IZelHotKey.h"
 #include "IZelMainProc.h"
 #include "IZelMenu.h"
 #include "IZelRealtime.h"

@@ -3,6 +3,7 @@
 #include "IZelMainFrame.h"
 #include "IZelMainProc.h"
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
 #include "ZelCode/CodeMarket.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/Prompt.h"

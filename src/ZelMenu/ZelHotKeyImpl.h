@@ -2,6 +2,7 @@
 // The hot keys of the user: a key text to a menu screen, fired by a virtual key and a modifier.
 
 #include "IZelMenu.h"
+#include "IZelHotKey.h"
 
 class CXMLNode;
 

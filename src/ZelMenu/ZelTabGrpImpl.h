@@ -3,6 +3,7 @@
 // installation and are read only; the user's own (CUserTabGrp) are edited and written back.
 
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
 
 #include <memory>
 #include <unordered_map>

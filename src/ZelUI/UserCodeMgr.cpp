@@ -2,6 +2,7 @@
 
 #include "IZelMainFrame.h"
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
 #include "LayoutMgr.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"

@@ -41,10 +41,11 @@ TEST_F(MainWindowTest, UserTypeChoosesMenuTabGroupsAndStartScreen) {
         const char* told; // the start screen that the shipped menu lacks, "" none
     };
     const Case cases[] = {
-        {"10", "4", "A123456789", '1', "ZelMenuNet.xml", "ZelTabGrpNet.xml", "7777"},
-        {"14", "", "HK12345678", '1', "ZelMenuNet.xml", "ZelTabGrpAsia.xml", "7777"},
+        {"10", "4", "A123456789", '1', "ZelMenuNet.xml", "ZelTabGrpNet.xml", ""},
+        {"14", "", "HK12345678", '1', "ZelMenuNet.xml", "ZelTabGrpAsia.xml", ""},
         {"12", "", "S000000001", '2', "ZelMenu.xml", "ZelTabGrpDKS.xml", ""},
         {"60", "", "A123456789", '1', "ZelMenuQuickline.xml", "ZelTabGrp.xml", ""},
+        {"22", "", "A123456789", '1', "ZelMenuDURErurod.xml", "ZelTabGrp.xml", "6780"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.userType) + " " + c.userId);

@@ -4,6 +4,7 @@
 #include "IZelFormDlg.h"
 #include "IZelMainView.h"
 #include "IZelMenu.h"
+#include "IZelHotKey.h"
 #include "MainProcDouble.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelMsg.h"

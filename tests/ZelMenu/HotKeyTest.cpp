@@ -1,3 +1,4 @@
+#include "IZelHotKey.h"
 #include "MenuFixture.h"
 
 #include "MainProcDouble.h"

@@ -1,6 +1,7 @@
 // The shipped menu, screen sets and tab groups, as a demo user sees them; the menu bar with one
 // popup open is saved to the gallery.
 #include "Gallery.h"
+#include "IZelTabGrp.h"
 #include "MenuFixture.h"
 
 #include <QMenu>

@@ -1,3 +1,4 @@
+#include "IZelTabGrp.h"
 #include "MenuFixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "FormDoubles.h"
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
 #include "MainFrameDouble.h"
 #include "ZelCommon/FileBytes.h"
 #include "ZelUserInfo.h"

@@ -5,6 +5,8 @@
 #include "IZelCA.h"
 #include "IZelFormDlg.h"
 #include "IZelMenu.h"
+#include "IZelHotKey.h"
+#include "IZelTabGrp.h"
 #include "IZelRealtime.h"
 #include "IZelScript.h"
 
