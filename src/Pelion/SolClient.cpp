@@ -407,8 +407,8 @@ void CSolClient::HandleMessage(CBusMsg* msg) {
                       "topic or one of its levels too long, dropped: %s", m_workTopic.c_str());
         return;
     }
-    levels.listCode = m_converters.isListCode ? m_converters.isListCode(levels.code)
-                                              : m_registry.IsListCode(levels.code);
+    levels.listCode =
+        m_converters.isListCode ? m_converters.isListCode(levels.code) : m_registry.IsListCode(levels.code);
 
     SolConverterId id = SolConverterId::Count;
     bool mayCarryMap = false;

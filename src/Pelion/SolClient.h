@@ -89,7 +89,9 @@ public:
         m_registry.SetProductTarget(product, code);
     }
     void RemoveProductTarget(std::string_view product) { m_registry.RemoveProductTarget(product); }
-    std::string GetProductTarget(std::string_view product) const { return m_registry.GetProductTarget(product); }
+    std::string GetProductTarget(std::string_view product) const {
+        return m_registry.GetProductTarget(product);
+    }
 
     // Sends one record to the dialog as UM_BUS_FORWARD, synchronously, while the client is
     // active and has an owner; the record stays the caller's. Returns 1.

@@ -154,7 +154,8 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(ca.body.substr(4 + 55, 11), "A123456789N");
 
     // A real-time registration the bus did not take: an empty success.
-    CBrokerReply registration = client.Call(50000, "Y001" + std::string("2330  ") + std::string(10, '\0') + "00000001");
+    CBrokerReply registration =
+        client.Call(50000, "Y001" + std::string("2330  ") + std::string(10, '\0') + "00000001");
     ASSERT_TRUE(registration.ok);
     EXPECT_EQ(registration.header.errorCode, 0u);
     EXPECT_TRUE(registration.body.empty());

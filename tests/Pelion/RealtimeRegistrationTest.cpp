@@ -358,9 +358,12 @@ TEST(RealtimeRegistrationDemo, AMainClientWindowRegistersThroughTheDialog) {
 
     // The snapshot came with the reference topic's subscription.
     ASSERT_TRUE(recorder.WaitFor("SNA/v1/STK/x/TSE/2330"));
-    for (const ConverterCall& call : recorder.Calls()) {
-        if (call.topic == "SNA/v1/STK/x/TSE/2330") EXPECT_EQ(call.payload, "snapshot");
-    }
+    const std::vector<ConverterCall> calls = recorder.Calls();
+    const auto answer = std::find_if(calls.begin(), calls.end(), [](const ConverterCall& c) {
+        return c.topic == "SNA/v1/STK/x/TSE/2330";
+    });
+    ASSERT_NE(answer, calls.end());
+    EXPECT_EQ(answer->payload, "snapshot");
     // Only the request that changed no topic reached the main server, whose answer comes back.
     ASSERT_TRUE(PumpUntil([&] { return !client.resultKeys.empty(); }));
     PumpUntil([] { return false; }, 300);
