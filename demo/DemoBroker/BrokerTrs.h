@@ -8,8 +8,8 @@ class CBrokerState;
 class CTrRegistry;
 struct CDemoUser;
 
-// Key exchange (10, 11), login (20000, 20003), logout (20001), poll (2) and the certificate
-// confirmations (100039, 100040).
+// Key exchange (10, 11), login (20000, 20003), logout (20001), poll (2), real-time registration
+// (50000) and the certificate confirmations (100039, 100040).
 void RegisterSessionTrs(CTrRegistry& registry, CBrokerState& state);
 // The account lists (10020, 10022) and the certificate information (10021).
 void RegisterListTrs(CTrRegistry& registry);

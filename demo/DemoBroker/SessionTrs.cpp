@@ -121,6 +121,8 @@ void RegisterSessionTrs(CTrRegistry& registry, CBrokerState& state) {
         return CTrReply{};
     });
     registry.Add(2, Access::Anyone, [](CMainSession&, const CTrRequest&) { return CTrReply{}; });
+    // Real-time registrations the bus did not take: the demo's quotes come over the bus only.
+    registry.Add(50000, Access::LoggedIn, [](CMainSession&, const CTrRequest&) { return CTrReply{}; });
     // The certificate confirmation: the communications process writes the user id into the first
     // ten bytes of 100039; 100040 carries the signed confirmation text, which the demo accepts.
     registry.Add(100039, Access::LoggedIn, [](CMainSession& session, const CTrRequest& request) {

@@ -28,6 +28,8 @@ void CPelionDlg::StartBus() {
         (slash == std::string::npos ? name : name.substr(slash + 1)).substr(0, kMaxTopicSuffix);
     m_pSolClient = std::move(client);
     m_pSolClient->Subscribe("BST/" + m_strTopicSuffix, 1);
+    // The server-side code list of the codes registered so far, also those of an earlier client.
+    ResendCodeList();
 }
 
 void CPelionDlg::StopBus() {

@@ -240,6 +240,8 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
     case UM_BUS_FORWARD:
         if (msg.lParam) OnBusForward(*reinterpret_cast<const BusForwardRecord*>(msg.lParam));
         return 0;
+    case UM_BUS_RESUBSCRIBE:
+        return ResendCodeList();
     case zel::WM_COPYDATA:
         OnCopyData(zel::HWND(msg.wParam), msg.copyId, msg.data, msg.reply);
         return 0;
@@ -541,6 +543,10 @@ bool CPelionDlg::RouteClientRequest(std::string_view data) {
     if (!m_pConn[1] ||
         !ClientRequestHeader::Read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), request))
         return false;
+    // Real-time registrations go to the bus; one that changed no topic reaches the main server too.
+    if (m_pSolClient && request.TrText() == "50000" &&
+        OnRealtimeRegistration(data.substr(ClientRequestHeader::kSize)) != 0)
+        return true;
     CPacketData packet;
     CServerPacket::WriteHeader(packet, request.TrText(), request.requesterWindow, request.encrypt == 1,
                                request.requestKey & 0xFFFF, m_nLoginKind, m_settings.m_strUserID);

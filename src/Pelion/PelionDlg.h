@@ -15,6 +15,7 @@
 #include "winmsg/WinMsg.h"
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -151,6 +152,12 @@ public:
     const std::string& TopicSuffix() const { return m_strTopicSuffix; }
     // The converters each new bus client is given.
     SolConverterTable& BusConverters() { return m_busConverters; }
+    // A real-time registration (the TR 50000 body after its request header) on the bus client:
+    // how many topics it subscribed and unsubscribed. 0 sends the request to the main server too.
+    int OnRealtimeRegistration(std::string_view body);
+    // Sends the whole server-side code list again (bus start, reconnection): 1 when the bus
+    // answered "OK", 0 otherwise or for an empty list.
+    int ResendCodeList();
 
 private:
     int64_t WindowProc(const CMsg& msg);
@@ -189,6 +196,13 @@ private:
     void CloseLog();
     // A record of the bus client, to every registered client window.
     void OnBusForward(const BusForwardRecord& record);
+    // The list-kind step of a registration entry; true when the entry needs nothing more.
+    bool RegisterListCode(std::string& listText, bool isRegister, std::string_view rawCode, int32_t kind);
+    // Work off the queues, the subscriptions confirmed as a burst; each answers how many it handled.
+    int SubscribeAll(std::deque<std::string>& queue);
+    int UnsubscribeAll(std::deque<std::string>& queue);
+    // The code-list request on "SUB/<group>/<suffix>"; true when the bus answered "OK".
+    bool SendSubList(const std::string& listText);
 
     CPelionApp& m_app;
     std::unique_ptr<CMsgWindow> m_window;

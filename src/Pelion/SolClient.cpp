@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -203,8 +204,22 @@ void CSolClient::DestroySession() {
 }
 
 int CSolClient::Subscribe(const std::string& topic, uint32_t flags) {
-    return m_session ? m_session->TopicSubscribe(topic, flags) : 0;
+    if (!m_session) return 0;
+    std::string snapshot;
+    if (topic.starts_with("MST/"))
+        snapshot = "SNP/" + topic.substr(4);
+    else if (topic.starts_with("PUR/") && topic.size() > 4 && topic[4] == 'v')
+        snapshot = "SNA/v1/" + topic.substr(std::min<size_t>(7, topic.size()));
+    if (!snapshot.empty() && m_cacheSession) {
+        // Flags 25: the request returns at once and its answers come as ordinary messages.
+        const int64_t id = ++m_cacheRequests;
+        m_cacheSession->SendCacheRequest(snapshot, id, &CSolClient::OnCacheRequestDone, nullptr, 25,
+                                         kBusSubscribeRequestConfirm);
+    }
+    return m_session->TopicSubscribe(topic, flags);
 }
+
+void CSolClient::OnCacheRequestDone(CBusSession*, int64_t, int, void*) {}
 
 void CSolClient::Unsubscribe(const std::string& topic) {
     if (m_session) m_session->TopicUnsubscribe(topic, kBusSubscribeRequestConfirm);
@@ -392,7 +407,8 @@ void CSolClient::HandleMessage(CBusMsg* msg) {
                       "topic or one of its levels too long, dropped: %s", m_workTopic.c_str());
         return;
     }
-    if (m_converters.isListCode) levels.listCode = m_converters.isListCode(levels.code);
+    levels.listCode =
+        m_converters.isListCode ? m_converters.isListCode(levels.code) : m_registry.IsListCode(levels.code);
 
     SolConverterId id = SolConverterId::Count;
     bool mayCarryMap = false;

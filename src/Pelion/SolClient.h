@@ -11,6 +11,7 @@
 // sent to it.
 
 #include "SolDispatch.h"
+#include "TopicRegistry.h"
 #include "winmsg/WinMsg.h"
 
 #include <array>
@@ -66,6 +67,8 @@ public:
     // Subscribes a topic (0 at once without a session). "MST/" and "PUR/v" topics first ask the
     // cache for their snapshot ("SNP/" and "SNA/v1/" topics).
     int Subscribe(const std::string& topic, uint32_t flags);
+    // The cache requests finish without anyone waiting for them.
+    static void OnCacheRequestDone(CBusSession* session, int64_t requestId, int result, void* user);
     void Unsubscribe(const std::string& topic);
     // A request with a text attachment that waits at most 250 ms for its reply; 0 and the
     // reply's text in reply, else the layer's result with reply left alone.
@@ -78,6 +81,17 @@ public:
     bool TakePendingRequest(const std::string& correlationId, PendingRequest& request);
     int GetProperty(const char* name, std::string& value) const;
     const std::string& ClientName() const { return m_clientName; }
+
+    // The topics and list codes registered through this client; read by the receive loop.
+    CTopicRegistry& Registry() { return m_registry; }
+    const CTopicRegistry& Registry() const { return m_registry; }
+    void SetProductTarget(std::string_view product, std::string_view code) {
+        m_registry.SetProductTarget(product, code);
+    }
+    void RemoveProductTarget(std::string_view product) { m_registry.RemoveProductTarget(product); }
+    std::string GetProductTarget(std::string_view product) const {
+        return m_registry.GetProductTarget(product);
+    }
 
     // Sends one record to the dialog as UM_BUS_FORWARD, synchronously, while the client is
     // active and has an owner; the record stays the caller's. Returns 1.
@@ -108,6 +122,8 @@ private:
     std::unique_ptr<CBusSession> m_session;
     std::unique_ptr<CBusCacheSession> m_cacheSession;
     std::string m_clientName;
+    CTopicRegistry m_registry;
+    std::atomic<int32_t> m_cacheRequests{0};
 
     std::mutex m_jsonLock;
     std::map<std::string, PendingRequest> m_pendingRequests;

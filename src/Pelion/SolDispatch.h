@@ -84,7 +84,7 @@ using SolConverter = std::function<void(CSolClient& client, const SolMessage& me
 
 struct SolConverterTable {
     std::array<SolConverter, size_t(SolConverterId::Count)> converters;
-    // Whether a code is on the server-side code list; none means no code is.
+    // Whether a code is on the server-side code list; none leaves it to the client's registry.
     std::function<bool(std::string_view code)> isListCode;
     // Replies to the JSON service requests: the reply's map and its correlation id.
     std::function<void(CSolClient& client, const CBusContainer& map, const std::string& correlationId)>

@@ -153,6 +153,13 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(ca.body.substr(0, 4), "0001");
     EXPECT_EQ(ca.body.substr(4 + 55, 11), "A123456789N");
 
+    // A real-time registration the bus did not take: an empty success.
+    CBrokerReply registration =
+        client.Call(50000, "Y001" + std::string("2330  ") + std::string(10, '\0') + "00000001");
+    ASSERT_TRUE(registration.ok);
+    EXPECT_EQ(registration.header.errorCode, 0u);
+    EXPECT_TRUE(registration.body.empty());
+
     // Lists are served only for the logged-in user.
     EXPECT_EQ(client.Call(10020, Field("DEMO00023", 10) + Field("", 10) + "Y").header.errorCode, 90005u);
     EXPECT_EQ(client.Call(10021, Field("DEMO00023", 10)).header.errorCode, 90005u);
