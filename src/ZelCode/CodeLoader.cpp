@@ -191,6 +191,7 @@ void CCodeLoader::Refresh(const CXMLNode& node, const std::string& path, bool se
     CCodeMarket* market = CCodeTable::GetMarketData(def.key.name);
     if (!market)
         market = Table().Replace(def.key.name);
+    Table().Touch();
     if (separated) {
         // Separated codes carry no flag field; the codes the file lists are remembered aside.
         std::unordered_set<const CCodeFields*> listed;

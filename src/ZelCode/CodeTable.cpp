@@ -25,12 +25,14 @@ CCodeMarket* MarketTable::Replace(const std::string& name) {
     if (added)
         m_order.push_back(name);
     it->second = std::move(market);
+    Touch();
     return result;
 }
 
 void MarketTable::Clear() {
     m_markets.clear();
     m_order.clear();
+    Touch();
 }
 
 MarketTable& Table() {
@@ -108,6 +110,8 @@ CCodeMarket* CCodeTable::GetMarketData(const std::string& market) {
     zel::code::LoadDescription("ZelGBCode.xml", {}, options);
     return Table().Find(market);
 }
+
+unsigned CCodeTable::GetLoadCount() { return Table().Generation(); }
 
 CCodeMarket* CCodeTable::AddNewMarket(const std::string& market) { return Table().Replace(market); }
 

@@ -44,6 +44,9 @@ public:
     static void StrSplit(std::vector<std::string>& parts, const std::string& text, const std::string& separator);
     // Empties the table and forgets that the overseas description was reported (tests).
     static void Reset();
+    // Changes with every load, refresh or unload of a market, so that what a caller built from
+    // the codes can tell that it is out of date.
+    static unsigned GetLoadCount();
 
     // --- Queries -------------------------------------------------------------------------
     // Direct lookups never load an overseas market and never add anything to the table.

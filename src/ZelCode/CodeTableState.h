@@ -18,6 +18,9 @@ public:
     // A new empty market under the name; a market of that name is dropped but keeps its place.
     CCodeMarket* Replace(const std::string& name);
     void Clear();
+    // Counts the changes of the markets: replaced, refreshed or cleared.
+    void Touch() { ++m_generation; }
+    unsigned Generation() const { return m_generation; }
     template <class F>
     void ForEach(F&& f) const {
         for (const std::string& name : m_order)
@@ -31,6 +34,7 @@ private:
     };
     std::unordered_map<std::string, std::unique_ptr<CCodeMarket>, TextHash, std::equal_to<>> m_markets;
     std::vector<std::string> m_order;
+    unsigned m_generation = 0;
 };
 
 MarketTable& Table();

@@ -44,6 +44,9 @@ public:
     static CZelScript* FromHandle(uint32_t handle);
     // The interpreter stops: every engine lets go of its Python objects without touching them.
     static void ForgetPython();
+    // The opacity of the form's screen frame that the script stepped (0 to 255); -1 until then.
+    int GetOpacity() const { return m_nOpacity; }
+    void SetOpacity(int opacity) { m_nOpacity = opacity; }
 
 private:
     // Marks the runs in progress when the engine is destroyed from inside its own script (a
@@ -91,4 +94,5 @@ private:
     RunGuard* m_pRunGuard = nullptr;
     std::unordered_map<std::string, CallSite, NameHash, std::equal_to<>> m_callSites;
     std::pair<const std::string, CallSite>* m_pLastSite = nullptr; // the entry of the last call
+    int m_nOpacity = -1;
 };

@@ -94,10 +94,12 @@ TEST_F(ZelApiTest, ScriptModuleHoldsItsVMAndTheApiNames) {
     EXPECT_EQ(Probe(screen, "[type(vm).__name__, isinstance(vmptr, int), FormVar is ZelApi.FormVar, "
                             "Control is ZelApi.Control, type(EdtQty).__name__]"),
               "['VM', True, True, True, 'Control']");
-    // Every VM method is also a module function bound to this engine's vm, in the designed order.
+    // Every VM method is also a module function bound to this engine's vm, in the designed order
+    // (seen on the test family and methods of other families around it).
     EXPECT_EQ(Probe(screen, "[GetFormName(), vm.GetFormName(), ZelApi.VM(vmptr).GetFormName(), "
-                            "[n for n in type(vm).__dict__ if not n.startswith('_')]]"),
-              "['S001', 'S001', 'S001', ['MessageBox', 'GetFormName']]");
+                            "[n for n in type(vm).__dict__ if n in ('MessageBox', 'GetFormName', "
+                            "'LoadCodeTable', 'LoadWarrantyStock')]]"),
+              "['S001', 'S001', 'S001', ['MessageBox', 'LoadCodeTable', 'GetFormName', 'LoadWarrantyStock']]");
     Run(screen, "MessageBox('台北')");
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{Big5("台北")});
 }

@@ -3,7 +3,8 @@
 
 Everything the client reads about its markets comes out of one source: the code-table
 descriptions (ZelCode.xml, ZelCodeData.xml, ZelGBCode.xml, ZelCode_Pelion.xml), the code files
-they lay out (Big5, fixed-width or separated, CR LF), the product sort lists and the combo files
+they lay out (Big5, fixed-width or separated, CR LF), the tick file PriceUnit.txt (the demo
+market's price ladders under the keys the client looks up), the product sort lists and the combo files
 that the client itself regenerates from the futures and options (so the shipped ones are what
 it would write). For the demo market it also writes demo/data/Reference.txt: the reference price
 and price ladder of every domestic code.
@@ -100,6 +101,13 @@ OPTIONF = Separated("Code/FOptionCode.txt", "optionf",
                     ["Code", "Name", "Market", "Exchange", "ExpDay", "CPFlag", "Strikeprice", "Currency",
                      "Sequence"])
 CELLFMT = Separated("Code/CellFmt.txt", "cellfmt", ["Code", "FVAL", "DIV"])
+ATMCELLFMT = Separated("Code/AtmCellFmt.txt", "atmcellfmt", ["Code", "FVAL", "DIV"])
+# The futures of the order screens: index futures carry a full-width blank as their underlying.
+FORDER = Fixed("Code/FOrderCode.txt", "forder",
+               [("Code", 10), ("Name", 20), ("Exparation", 6), ("ExpDay", 8), ("Strikeprice", 7), ("Market", 3),
+                ("StockCode", 6)])
+# One row per overseas futures product, keyed by exchange and product.
+FFUTURE2 = Separated("Code/FFuture2Code.txt", "ffuture2", ["Code", "Name", "Market", "Exchange", "Currency"])
 # The session lists are themselves comma-separated.
 SESSION = Separated("Code/Session.txt", "session", ["Code", "SessionSTimeList", "SessionETimeList"], separator=";")
 FUTURE_LINKS = Fixed("FutureToStock.txt", "futuretostock", [("Market", 3), ("StockCode", 6)], key="Market")
@@ -118,8 +126,8 @@ ACCOUNT = Fixed("Code/Account.txt", "account",
                  ("Age", 3), ("Aging", 1)])
 
 DESCRIPTIONS = {
-    "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF, ERROR, ACCOUNT],
-    "ZelCodeData.xml": [CELLFMT, SESSION, FUTURE_LINKS, OPTION_LINKS],
+    "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF, FFUTURE2, FORDER, ERROR, ACCOUNT],
+    "ZelCodeData.xml": [CELLFMT, ATMCELLFMT, SESSION, FUTURE_LINKS, OPTION_LINKS],
     "ZelGBCode.xml": [HK_STOCK, HK_OPTION, A_SHARE],
     # The communications process builds the product combo files and shows server error texts.
     "ZelCode_Pelion.xml": [FUTURE, OPTION, ERROR],
@@ -397,6 +405,68 @@ def cellfmt_rows(src):
     return [{"Code": f"{key:<15}", "FVAL": fval, "DIV": div} for key, fval, div in src["price_formats"]]
 
 
+def atmcellfmt_rows(src):
+    return [{"Code": key, "FVAL": fval, "DIV": div} for key, fval, div in src["atm_formats"]]
+
+
+def forder_rows(futures):
+    return [{"Code": row["Code"], "Name": row["Name"], "Exparation": row["EDay"], "ExpDay": row["ExpDay"],
+             "Market": row["Market"], "StockCode": row["StockCode"] or "\u3000"} for row in futures]
+
+
+def ffuture2_rows(src):
+    return [{"Code": f"{exchange}|{product}", "Name": name, "Market": product, "Exchange": exchange,
+             "Currency": currency} for exchange, product, name, currency, _reference in src["overseas_futures"]]
+
+
+# --- Tick file (PriceUnit.txt) --------------------------------------------------------------
+
+def tick_key(code, kind, spot):
+    """The key under which the client looks up the ticks of a domestic code, before falling
+    back to the kind letter and "ALL"."""
+    if kind == "S":
+        # The demo market lists no codes of the client's other stock keys (SFEG, SCEN, SDES).
+        if code[:2] == "01":
+            return "SETF"
+        if code[0] == "0" and code[1] in "345678" or code[0] == "7" and code[1] in "0123":
+            return "SWAR"
+        return "SETF" if code[:2] in ("00", "02") else "ALL"
+    if kind == "O" and spot:
+        return "OSTK"
+    return kind + code[:3]
+
+
+def ladder_bands(ladder):
+    """(lower, upper, unit) texts in display units of a ladder of the demo market."""
+    if ladder not in LADDERS:
+        return [("", "", ladder)]
+    bands, lower = [], "0"
+    for bound, tick in LADDERS[ladder]:
+        upper = "" if bound is None else f"{bound / 100:g}"
+        bands.append((lower, upper, f"{tick / 100:g}"))
+        lower = upper
+    return bands
+
+
+def price_unit_lines(src, futures, options):
+    """Groups of key, lower bound, upper bound and tick, one a line: the demo market's ladder of
+    every key that its codes use, so the client steps prices exactly as the market accepts them."""
+    codes = [(code, "S", "", kind) for code, _name, _board, kind, _price in src["stocks"]]
+    codes += [(code, "S", "", "stock") for code, *_rest in src["warrants"]]
+    codes += [(code, "E", "", "stock") for code, *_rest in src["emerging"]]
+    codes += [(row["Code"], "F", row["SpotCode"], row["_ladder"]) for row in futures]
+    codes += [(row["Code"], "O", row["SpotCode"], row["_ladder"]) for row in options]
+    fallback = {"S": "stock", "E": "stock", "O": "option"}
+    ladders = {kind + "ALL": ladder for kind, ladder in fallback.items()}
+    for code, kind, spot, ladder in codes:
+        key = tick_key(code, kind, spot)
+        if key == "ALL" or kind == "E":
+            key = kind + "ALL"
+        if ladders.setdefault(key, ladder) != ladder:
+            raise ValueError(f"{code}: key {key} has two ladders")
+    return [",".join((key, *band)).encode("ascii") for key, ladder in ladders.items() for band in ladder_bands(ladder)]
+
+
 # --- Combo files (what the client writes from the futures and options) -------------------
 
 def combo_files(futures, options, future_sort, option_sort):
@@ -492,7 +562,8 @@ def build(src):
     tables = {
         STOCK: stock_rows(src), ESTOCK: estock_rows(src), FUTURE: futures, OPTION: options,
         FFUTURE: overseas_future_rows(src, today), OPTIONF: overseas_option_rows(src, today),
-        CELLFMT: cellfmt_rows(src), SESSION: session_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
+        CELLFMT: cellfmt_rows(src), ATMCELLFMT: atmcellfmt_rows(src), FORDER: forder_rows(futures),
+        FFUTURE2: ffuture2_rows(src), SESSION: session_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
         A_SHARE: a_share_rows(src), ERROR: error_rows(src), ACCOUNT: account_rows(src),
     }
     files = {name: description_file(layouts) for name, layouts in DESCRIPTIONS.items()}
@@ -500,6 +571,7 @@ def build(src):
         files[layout.file_name] = text_file(layout.line(row) for row in rows)
     for name, lines in combos.items():
         files[name] = text_file(lines)
+    files["PriceUnit.txt"] = text_file(price_unit_lines(src, futures, options))
     files["cmb/future_code_sort.txt"] = text_file(big5(p) for p in src["future_sort"])
     files["cmb/option_code_sort.txt"] = text_file(big5(p) for p in src["option_sort"])
     demo = {"Reference.txt": b"".join(line + b"\n" for line in reference_lines(src, futures, options))}
