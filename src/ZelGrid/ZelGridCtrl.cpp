@@ -194,6 +194,10 @@ void CZelGridCtrl::ChangeScale(double xScale, double yScale) {
     Refresh();
 }
 
+void CZelGridCtrl::Update() {
+    Refresh();
+}
+
 void CZelGridCtrl::ChangeScaleForFooter(double yScale) {
     for (int row = 0; row < GetRowCount(); ++row)
         SetRowHeight(row, static_cast<int>(m_nDefRowHeight * yScale));

@@ -42,6 +42,8 @@ public:
     void InitControl(const CXMLNode& node) override;
     void WriteData(std::ostream& file, int depth) override;
     bool IsWindowless() const override { return false; }
+    // Repaints the grid; filling cells from the bound form variables joins with the binding.
+    void Update() override;
     void ChangeScale(double xScale, double yScale) override;
     void DeleteFormVar(const std::string& formVarName) override;
     void setFont(const std::string& name, const CFormFont& font) override;

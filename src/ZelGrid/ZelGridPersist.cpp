@@ -98,6 +98,9 @@ bool CZelGridCtrl::WriteDataHook(std::ostream& file, const CBaseProperty*, int d
             if (origin && origin->IsMergeOrigin()) {
                 const CCellRange& area = origin->GetMergeArea();
                 range = {area.GetMinCol(), area.GetMinRow(), area.GetMaxCol(), area.GetMaxRow()};
+                // Reading any element of a block sets its first cell, so every element carries
+                // what the block shows; a covered cell's own (hidden) settings would overwrite it.
+                cell = origin;
             }
             WriteCellProp(file, cell, range, depth, false);
         }
