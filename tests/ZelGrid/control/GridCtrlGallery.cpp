@@ -21,7 +21,7 @@ TEST(GridCtrlGallery, QuoteBoardFromAFormFile) {
     for (auto [id, rgb] : std::initializer_list<std::pair<std::uint16_t, COLORREF>>{
              {2, zel::RGB(255, 255, 255)}, {3, zel::RGB(255, 64, 64)}, {4, zel::RGB(0, 192, 0)},
              {6, zel::RGB(255, 255, 0)},   {8, zel::RGB(0, 0, 0)},     {9, zel::RGB(255, 255, 255)},
-             {10, zel::RGB(64, 64, 64)},   {22, zel::RGB(40, 40, 40)}, {25, zel::RGB(32, 32, 64)}})
+             {10, zel::RGB(64, 64, 64)},   {22, zel::RGB(16, 16, 16)}, {25, zel::RGB(32, 32, 64)}})
         CFormColor::m_ColorMap.SetColor(id, rgb);
     CFormColor::MakeColorArray(30);
 
