@@ -14,10 +14,9 @@ namespace {
 
 // The cell classes of the type codes; a plain cell is 0 or 1 by its read-only bit.
 constexpr std::array<const char*, 13> kCellTypeClasses{
-    "CGridCell",           "CGridCell",        "CGridCellCheck",     "CGridCellDateTime",
-    "CGridURLCell",        "CGridCellCheckCombo", "CGridCellNumeric", "CGridCellCombo",
-    "CGridCellCandle",     "CGridCellWithBar", "CGridCellOneCandle", "CGridCellButton",
-    "CGridCellPercentBar"};
+    "CGridCell",           "CGridCell",        "CGridCellCheck",     "CGridCellDateTime", "CGridURLCell",
+    "CGridCellCheckCombo", "CGridCellNumeric", "CGridCellCombo",     "CGridCellCandle",   "CGridCellWithBar",
+    "CGridCellOneCandle",  "CGridCellButton",  "CGridCellPercentBar"};
 
 // Whether the class of the code is read-only; the editing classes are not.
 constexpr bool IsReadOnlyType(int code) {

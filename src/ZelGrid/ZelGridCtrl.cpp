@@ -36,7 +36,8 @@ void WriteHardwareAccelerationProbe() {
     if (!dladdr(reinterpret_cast<void*>(&CreateZelGridCtrl), &info) || !info.dli_fname) return;
     std::string path = info.dli_fname;
     const size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "HardwareAcceleration.ini";
+    path =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "HardwareAcceleration.ini";
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << "[OS]\r\nWindows.MainVer=0\r\n[GPU]\r\nUsingDirect2D=0\r\nSupportDirect2D=0\r\n";
 }

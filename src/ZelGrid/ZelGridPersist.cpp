@@ -55,7 +55,8 @@ int CZelGridCtrl::CheckUserSaveProp() {
 
 void CZelGridCtrl::WriteData(std::ostream& file, int depth) {
     CheckUserSaveProp();
-    CXMLData::WriteHeader(file, depth, 1, "CONTROL", {{"TYPE", GetControlClass()}, {"NAME", GetControlName()}});
+    CXMLData::WriteHeader(file, depth, 1, "CONTROL",
+                          {{"TYPE", GetControlClass()}, {"NAME", GetControlName()}});
     std::unordered_set<std::string> done;
     for (const std::string& name : m_arrPropertyOrder) {
         const CBaseProperty& property = *m_mapProperty.at(name);
@@ -90,7 +91,8 @@ bool CZelGridCtrl::WriteDataHook(std::ostream& file, const CBaseProperty*, int d
         for (int row = 0; row < GetRowCount(); ++row) {
             const CGridCellBase* cell = GetCell(row, col);
             if (!cell || !cell->IsModified()) continue;
-            if (m_bQueryResult && std::find(m_arrSaveRow.begin(), m_arrSaveRow.end(), row) == m_arrSaveRow.end())
+            if (m_bQueryResult &&
+                std::find(m_arrSaveRow.begin(), m_arrSaveRow.end(), row) == m_arrSaveRow.end())
                 continue;
             CRect range{col, row, col, row};
             const CCellID owner = GetMergeCellID(row, col);
@@ -111,7 +113,8 @@ void CZelGridCtrl::WriteCellProp(std::ostream& file, const CGridCellBase* cell, 
                                  bool tailRelative) {
     if (!cell) return;
     const int tailShift = tailRelative ? GetRowCount() - GetFixedTailRowCount() : 0;
-    const std::string index = IndexText(range.left, range.top - tailShift, range.right, range.bottom - tailShift);
+    const std::string index =
+        IndexText(range.left, range.top - tailShift, range.right, range.bottom - tailShift);
     const int row = range.top;
     const bool merged = range.left != range.right || range.top != range.bottom;
     const CGridDefaultCell* def = GetDefaultCell(false, false);
@@ -230,7 +233,8 @@ void CZelGridCtrl::RemoveAllCellProp() {
         for (int col = 0; col < GetColumnCount(); ++col) {
             InitCellProp(row, col, false);
             SetModified(true, row, col);
-            if (GetItemState(row, col) & GVIS_FIXEDROW) SetItemBkColour(row, col, CFormColor(GetSys3DFaceColor()));
+            if (GetItemState(row, col) & GVIS_FIXEDROW)
+                SetItemBkColour(row, col, CFormColor(GetSys3DFaceColor()));
         }
     }
     for (int row = std::max(GetRowCount() - GetFixedTailRowCount(), 0); row < GetRowCount(); ++row)

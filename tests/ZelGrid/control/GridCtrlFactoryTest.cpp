@@ -26,7 +26,8 @@ TEST(GridCtrlFactory, MadeByTypeNameFromTheInstalledBin) {
     const fs::path bin = root.path() / "Bin";
     fs::create_directories(bin);
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZEL_BINARY_DIR) / "Bin"))
-        if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), bin / entry.path().filename());
+        if (entry.path().extension() == ".so")
+            fs::create_symlink(entry.path(), bin / entry.path().filename());
     CEnvMgr::Reset((bin / "ZelMain").string());
     {
         CModuleObject<IZelControl> control;

@@ -18,14 +18,21 @@ namespace {
 TEST(GridCtrlGallery, QuoteBoardFromAFormFile) {
     ASSERT_TRUE(CFontAlias::Install(std::string(ZEL_SOURCE_DIR) + "/installation/Config/ZelFonts.conf"));
     CFormColor::Reset();
-    for (auto [id, rgb] : std::initializer_list<std::pair<std::uint16_t, COLORREF>>{
-             {2, zel::RGB(255, 255, 255)}, {3, zel::RGB(255, 64, 64)}, {4, zel::RGB(0, 192, 0)},
-             {6, zel::RGB(255, 255, 0)},   {8, zel::RGB(0, 0, 0)},     {9, zel::RGB(255, 255, 255)},
-             {10, zel::RGB(64, 64, 64)},   {22, zel::RGB(16, 16, 16)}, {25, zel::RGB(32, 32, 64)}})
+    for (auto [id, rgb] :
+         std::initializer_list<std::pair<std::uint16_t, COLORREF>>{{2, zel::RGB(255, 255, 255)},
+                                                                   {3, zel::RGB(255, 64, 64)},
+                                                                   {4, zel::RGB(0, 192, 0)},
+                                                                   {6, zel::RGB(255, 255, 0)},
+                                                                   {8, zel::RGB(0, 0, 0)},
+                                                                   {9, zel::RGB(255, 255, 255)},
+                                                                   {10, zel::RGB(64, 64, 64)},
+                                                                   {22, zel::RGB(16, 16, 16)},
+                                                                   {25, zel::RGB(32, 32, 64)}})
         CFormColor::m_ColorMap.SetColor(id, rgb);
     CFormColor::MakeColorArray(30);
 
-    std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/tests/ZelGrid/control/QuoteBoard.xml", std::ios::binary);
+    std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/tests/ZelGrid/control/QuoteBoard.xml",
+                       std::ios::binary);
     const std::string xml{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     CGridFormDouble form;
     form.AddVar("Q.PRICE", {"1010", "104.5", "1200"});

@@ -35,9 +35,13 @@ protected:
     void SetUp() override {
         // Palette colours 2 and 9 are the same white, as in the shipped palette.
         CFormColor::Reset();
-        for (auto [id, rgb] : std::initializer_list<std::pair<std::uint16_t, COLORREF>>{
-                 {2, zel::RGB(255, 255, 255)}, {3, zel::RGB(255, 0, 0)}, {4, zel::RGB(0, 192, 0)},
-                 {6, zel::RGB(255, 255, 0)},   {8, zel::RGB(0, 0, 0)},   {9, zel::RGB(255, 255, 255)}})
+        for (auto [id, rgb] :
+             std::initializer_list<std::pair<std::uint16_t, COLORREF>>{{2, zel::RGB(255, 255, 255)},
+                                                                       {3, zel::RGB(255, 0, 0)},
+                                                                       {4, zel::RGB(0, 192, 0)},
+                                                                       {6, zel::RGB(255, 255, 0)},
+                                                                       {8, zel::RGB(0, 0, 0)},
+                                                                       {9, zel::RGB(255, 255, 255)}})
             CFormColor::m_ColorMap.SetColor(id, rgb);
         CFormColor::MakeColorArray(30);
         form.AddVar("Q.PRICE", {"1010", "104.5", "1200"});
@@ -54,7 +58,8 @@ TEST_F(GridPersist, QuoteBoardSurvivesWritingAndReadingBack) {
     PromptRecorder prompts;
     CGridPtr first = LoadGrid(ReadFixture("QuoteBoard.xml"), &form, &window);
     ASSERT_EQ(first->GetRowCount(), 9);
-    EXPECT_EQ(first->GetItemText(0, 0), "\xA5\x78\xAA\xD1\xB3\xF8\xBB\xF9\xAC\xDD\xAA\x4F & \xA6\xDB\xBF\xEF\xAA\xD1");
+    EXPECT_EQ(first->GetItemText(0, 0),
+              "\xA5\x78\xAA\xD1\xB3\xF8\xBB\xF9\xAC\xDD\xAA\x4F & \xA6\xDB\xBF\xEF\xAA\xD1");
     EXPECT_EQ(first->GetItemText(8, 0), "\xA6\x58\xAD\x70 <3>");
     EXPECT_TRUE(first->GetCell(8, 0)->IsMergeOrigin());
     EXPECT_EQ(Prop(*first, "CELL[2,2,2,2].FORMVAR"), "Q.PRICE");
@@ -72,8 +77,8 @@ TEST_F(GridPersist, QuoteBoardSurvivesWritingAndReadingBack) {
     CGridPtr second = LoadGrid(written, &form, &window);
     ASSERT_EQ(second->GetRowCount(), first->GetRowCount());
     ASSERT_EQ(second->GetColumnCount(), first->GetColumnCount());
-    const char* attrs[] = {"TEXT",     "FORMVAR",   "STARTIDX", "ENDIDX", "INC",     "FORMAT",
-                           "FORECOND", "FORECOLOR", "ALIGN",    "BORDER", "TYPE",    "TYPEINFO",
+    const char* attrs[] = {"TEXT",     "FORMVAR",   "STARTIDX",  "ENDIDX", "INC",       "FORMAT",
+                           "FORECOND", "FORECOLOR", "ALIGN",     "BORDER", "TYPE",      "TYPEINFO",
                            "DND",      "DDEINFO",   "MULTILINE", "UNSUP5", "TRACKRANGE"};
     for (int row = 0; row < first->GetRowCount(); ++row)
         for (int col = 0; col < first->GetColumnCount(); ++col) {
@@ -98,8 +103,9 @@ TEST_F(GridPersist, WhatACellWrites) {
     CGridPtr grid = LoadGrid(ReadFixture("QuoteBoard.xml"), &form, &window);
     const std::string written = WriteControl(*grid);
     // A plain cell: its index and its text.
-    EXPECT_EQ(CellElement(written, "0,3,0,3"),
-              "<CELL IDX='0,3,0,3'>\r\n\t\t\t<ORGROWCOL>0,3,0,3</ORGROWCOL>\r\n\t\t\t<TEXT>2317</TEXT>\r\n\t\t");
+    EXPECT_EQ(
+        CellElement(written, "0,3,0,3"),
+        "<CELL IDX='0,3,0,3'>\r\n\t\t\t<ORGROWCOL>0,3,0,3</ORGROWCOL>\r\n\t\t\t<TEXT>2317</TEXT>\r\n\t\t");
     // A merged block is written once for each of its modified cells (fixed and footer cells
     // all are), every time with what the block shows, so reading any of them keeps the title.
     EXPECT_EQ(Count(written, "<CELL IDX='0,8,1,8'>"), 2);
@@ -115,8 +121,9 @@ TEST_F(GridPersist, WhatACellWrites) {
     EXPECT_NE(tracked.find("<TRACKRANGE>0,4</TRACKRANGE>"), std::string::npos);
     EXPECT_NE(tracked.find("<TRACKCOLOR>6,0,0,0</TRACKCOLOR>"), std::string::npos);
     const std::string bound = CellElement(written, "2,2,2,2");
-    EXPECT_NE(bound.find("<FORMVAR>Q.PRICE</FORMVAR>\r\n\t\t\t<STARTIDX>0</STARTIDX>\r\n\t\t\t<ENDIDX>4</ENDIDX>"),
-              std::string::npos);
+    EXPECT_NE(
+        bound.find("<FORMVAR>Q.PRICE</FORMVAR>\r\n\t\t\t<STARTIDX>0</STARTIDX>\r\n\t\t\t<ENDIDX>4</ENDIDX>"),
+        std::string::npos);
     EXPECT_EQ(bound.find("<TEXT>"), std::string::npos);
 
     // A track colour without a range is not written; neither is an unmodified cell.
@@ -193,8 +200,8 @@ TEST_F(GridPersist, UserLayoutSettingsAreCheckedBeforeWriting) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.props);
-        CGridPtr grid = LoadGrid(std::string("<CONTROL TYPE='ZelGridCtrl'>") + test.props + "</CONTROL>", &form,
-                                 &window);
+        CGridPtr grid =
+            LoadGrid(std::string("<CONTROL TYPE='ZelGridCtrl'>") + test.props + "</CONTROL>", &form, &window);
         PromptRecorder prompts;
         const std::string written = WriteControl(*grid);
         ASSERT_EQ(prompts.prompts.size(), test.box ? 1u : 0u);
@@ -207,8 +214,9 @@ TEST_F(GridPersist, UserLayoutSettingsAreCheckedBeforeWriting) {
 
 TEST_F(GridPersist, ClassDefaultsAreNotWrittenBack) {
     CXMLParser parser;
-    ASSERT_TRUE(parser.loadXML("<ZelGridCtrl><ROWRESIZABLE>1</ROWRESIZABLE><RTDRAWINTERVAL>300</RTDRAWINTERVAL>"
-                               "<NOSUCHKEY>1</NOSUCHKEY></ZelGridCtrl>"));
+    ASSERT_TRUE(
+        parser.loadXML("<ZelGridCtrl><ROWRESIZABLE>1</ROWRESIZABLE><RTDRAWINTERVAL>300</RTDRAWINTERVAL>"
+                       "<NOSUCHKEY>1</NOSUCHKEY></ZelGridCtrl>"));
     CGridPtr loader = NewGrid();
     loader->InitControl(parser.GetRoot().GetFirstChild());
     EXPECT_EQ(CZelGridCtrl::m_defProperty.size(), 2u);

@@ -19,7 +19,9 @@ public:
     }
     void OnIntrCellSet() override { ++chooser; }
     void RestoreGrid() override { ++restores; }
-    int TimerPeriod() const { return m_pShadowTimer && m_pShadowTimer->isActive() ? m_pShadowTimer->interval() : -1; }
+    int TimerPeriod() const {
+        return m_pShadowTimer && m_pShadowTimer->isActive() ? m_pShadowTimer->interval() : -1;
+    }
 
     int updates = 0;
     bool updatedInCreation = false;
@@ -32,13 +34,29 @@ TEST(GridCtrlProps, NewGridReadsItsDefaults) {
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->GetControlClass(), "ZelGridCtrl");
     EXPECT_FALSE(grid->IsWindowless());
-    const std::pair<const char*, const char*> defaults[] = {
-        {"COLS", "0"},          {"ROWS", "0"},           {"EDITABLE", "1"},       {"COLUMNDRAG", "1"},
-        {"COLRESIZABLE", "1"},  {"ROWRESIZABLE", "0"},   {"SHOWEFFECT", "1"},     {"USEREVCOLOR", "1"},
-        {"SIZETRIM", "1"},      {"RTDRAWINTERVAL", "200"}, {"SCROLLBAR", "0"},    {"GRIDCOLOR", "10,0,0,0"},
-        {"ODDCOLOR", "22,0,0,0"}, {"FIXEDCOLOR", "25,0,0,0"}, {"D2D", "0"},       {"CELLHEIGHT", "19"},
-        {"CELLWIDTH", ""},      {"SAVEROWS", ""},        {"DDECODEFORMVAR", ""},  {"CELLSORTINDEX", ""},
-        {"SELECTEDAREA", "-1,-1,-1,-1"}, {"SELECTEDROW", "-1"}, {"SETTINGFILENAME", ""}};
+    const std::pair<const char*, const char*> defaults[] = {{"COLS", "0"},
+                                                            {"ROWS", "0"},
+                                                            {"EDITABLE", "1"},
+                                                            {"COLUMNDRAG", "1"},
+                                                            {"COLRESIZABLE", "1"},
+                                                            {"ROWRESIZABLE", "0"},
+                                                            {"SHOWEFFECT", "1"},
+                                                            {"USEREVCOLOR", "1"},
+                                                            {"SIZETRIM", "1"},
+                                                            {"RTDRAWINTERVAL", "200"},
+                                                            {"SCROLLBAR", "0"},
+                                                            {"GRIDCOLOR", "10,0,0,0"},
+                                                            {"ODDCOLOR", "22,0,0,0"},
+                                                            {"FIXEDCOLOR", "25,0,0,0"},
+                                                            {"D2D", "0"},
+                                                            {"CELLHEIGHT", "19"},
+                                                            {"CELLWIDTH", ""},
+                                                            {"SAVEROWS", ""},
+                                                            {"DDECODEFORMVAR", ""},
+                                                            {"CELLSORTINDEX", ""},
+                                                            {"SELECTEDAREA", "-1,-1,-1,-1"},
+                                                            {"SELECTEDROW", "-1"},
+                                                            {"SETTINGFILENAME", ""}};
     for (const auto& [key, value] : defaults)
         EXPECT_EQ(Prop(*grid, key), value) << key;
 }
@@ -49,10 +67,17 @@ TEST(GridCtrlProps, KeysAndEventsAreRegisteredInTheirDesignedOrder) {
     const CPropertyMap& map = grid->GetPropertyMap(names);
     // The base's fifteen keys, 41 grid keys, 28 cell keys, 3 selection texts and 10 methods.
     ASSERT_EQ(names.size(), 97u);
-    const std::pair<const char*, int> orders[] = {
-        {"NAME", 0},          {"COLS", 15},        {"CELLSORTINDEX", 24}, {"SCROLLBAR", 34},
-        {"SETTINGFILENAME", 55}, {"CELL.ALIGN", 56}, {"CELL.IDX", 57},    {"CELL.ORGROWCOL", 83},
-        {"SELECTEDROW", 84},  {"TOEXCEL", 87},     {"UPDATETHIS", 96}};
+    const std::pair<const char*, int> orders[] = {{"NAME", 0},
+                                                  {"COLS", 15},
+                                                  {"CELLSORTINDEX", 24},
+                                                  {"SCROLLBAR", 34},
+                                                  {"SETTINGFILENAME", 55},
+                                                  {"CELL.ALIGN", 56},
+                                                  {"CELL.IDX", 57},
+                                                  {"CELL.ORGROWCOL", 83},
+                                                  {"SELECTEDROW", 84},
+                                                  {"TOEXCEL", 87},
+                                                  {"UPDATETHIS", 96}};
     for (const auto& [key, order] : orders) {
         ASSERT_TRUE(map.count(key)) << key;
         EXPECT_EQ(map.at(key)->GetOrder(), order) << key;
@@ -64,10 +89,10 @@ TEST(GridCtrlProps, KeysAndEventsAreRegisteredInTheirDesignedOrder) {
 
     std::vector<std::string> events;
     const CEventMap& eventMap = grid->GetEventMap(events);
-    const std::vector<std::string> expected{"CLICK",       "ONCLICKDOWN",       "DBCLICK",    "DBCLICKBYPOINT",
-                                            "RBUTTON",     "CHANGED",           "VSCROLLEND", "CELLDROP",
-                                            "ONSETFORMAT", "ONSETFORMATBEFORE", "ONVKEYDOWN", "ONVKEYUP",
-                                            "ONMOUSEENTER", "ONMOUSELEAVE",     "COLSIZED",   "ROWSIZED"};
+    const std::vector<std::string> expected{
+        "CLICK",        "ONCLICKDOWN",  "DBCLICK",     "DBCLICKBYPOINT",    "RBUTTON",    "CHANGED",
+        "VSCROLLEND",   "CELLDROP",     "ONSETFORMAT", "ONSETFORMATBEFORE", "ONVKEYDOWN", "ONVKEYUP",
+        "ONMOUSEENTER", "ONMOUSELEAVE", "COLSIZED",    "ROWSIZED"};
     ASSERT_EQ(events, expected);
     for (size_t i = 0; i < events.size(); ++i)
         EXPECT_EQ(eventMap.at(events[i])->m_nID, 100 + static_cast<int>(i)) << events[i];
@@ -127,7 +152,8 @@ TEST_F(GridCells, KeysAddressTheTopLeftCellOfTheirBlock) {
     ASSERT_TRUE(grid->SetPropA("CELL[2,5,4,7].TEXT", "\xA4\xA4"));
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 5; ++col)
-            EXPECT_EQ(grid->GetItemText(row, col), row == 5 && col == 2 ? "\xA4\xA4" : "") << row << "," << col;
+            EXPECT_EQ(grid->GetItemText(row, col), row == 5 && col == 2 ? "\xA4\xA4" : "")
+                << row << "," << col;
     EXPECT_EQ(Prop(*grid, "CELL[2,5,2,5].TEXT"), "\xA4\xA4");
     EXPECT_FALSE(grid->GetModified(5, 3));
     EXPECT_TRUE(grid->GetModified(5, 2));
@@ -276,8 +302,9 @@ TEST(GridCtrlCreate, DesignModeSkipsTheFirstUpdateAndRunModeMakesIt) {
         QWidget window;
         CProbeGrid grid;
         grid.SetForm(&form);
-        ReadControl(grid, "<CONTROL TYPE='ZelGridCtrl' NAME='G'><RECT>5,6,205,106</RECT><COLS>2</COLS>"
-                          "<ROWS>4</ROWS><CELLWIDTH>30,40</CELLWIDTH><SHOW>1</SHOW><ENABLE>0</ENABLE></CONTROL>");
+        ReadControl(grid,
+                    "<CONTROL TYPE='ZelGridCtrl' NAME='G'><RECT>5,6,205,106</RECT><COLS>2</COLS>"
+                    "<ROWS>4</ROWS><CELLWIDTH>30,40</CELLWIDTH><SHOW>1</SHOW><ENABLE>0</ENABLE></CONTROL>");
         ASSERT_TRUE(grid.CreateControl(1001, &window));
         EXPECT_EQ(grid.updates, runMode);
         EXPECT_EQ(grid.updatedInCreation, runMode == 1);
@@ -325,7 +352,8 @@ TEST(GridCtrlScale, RowsKeepTheirScaledSumExact) {
         grid->SetPropA("FIXTAILROWS", std::to_string(tailRows));
         grid->SetPropA("CELLWIDTH", "40,51");
         grid->ChangeScale(1.5, 1.5);
-        const std::vector<int> expected = tailRows ? std::vector<int>{31, 31, 31, 31} : std::vector<int>{31, 32, 31, 32};
+        const std::vector<int> expected =
+            tailRows ? std::vector<int>{31, 31, 31, 31} : std::vector<int>{31, 32, 31, 32};
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(grid->GetRowHeight(row), expected[static_cast<size_t>(row)]) << row;
         EXPECT_EQ(grid->GetDefCellHeight(), 31);
@@ -360,8 +388,9 @@ TEST(GridCtrlRows, RowsNeededFollowTheBoundVariables) {
           {"CELL[0,2,0,2].STARTIDX", "500"},
           {"CELL[0,2,0,2].ENDIDX", "900"}},
          11},
-        {"step -2 from 4 down to 0", {{"CELL[1,0,1,0].FORMVAR", "Q.PRICE"}, {"CELL[1,0,1,0].STARTIDX", "4"},
-                                      {"CELL[1,0,1,0].INC", "-2"}}, 8},
+        {"step -2 from 4 down to 0",
+         {{"CELL[1,0,1,0].FORMVAR", "Q.PRICE"}, {"CELL[1,0,1,0].STARTIDX", "4"}, {"CELL[1,0,1,0].INC", "-2"}},
+         8},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
