@@ -15,6 +15,11 @@ struct ZEL_GRID_API CGridRuntimeClass {
     bool IsDerivedFrom(const CGridRuntimeClass* base) const;
     // A new object of the class, or null for an abstract class.
     CGridCellBase* CreateObject() const;
+
+    // The cell classes of the library by name, so that a form file or a script can name one.
+    // Every class made with ZEL_GRID_IMPLEMENT_DYNCREATE registers itself when the library loads.
+    static bool Register(const CGridRuntimeClass* type);
+    static const CGridRuntimeClass* FromName(const char* name);
 };
 
 // In a cell class's declaration and in one source file of it.
@@ -34,4 +39,5 @@ public:                                                                         
     }                                                                                                        \
     const CGridRuntimeClass* cls::GetRuntimeClass() const {                                                  \
         return GetThisClass();                                                                               \
-    }
+    }                                                                                                        \
+    [[maybe_unused]] static const bool kRegistered##cls = CGridRuntimeClass::Register(cls::GetThisClass());

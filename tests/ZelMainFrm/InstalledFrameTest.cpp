@@ -17,7 +17,8 @@ protected:
         FrameTree::SetUp();
         for (const char* library :
              {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
-              "libZelRTData.so", "libZelFormDlg.so"})
+              "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
+              "libZelWinMsg.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
@@ -52,6 +53,14 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
         ++made;
     }
     EXPECT_EQ(made, 22);
+
+    // The grid control comes from its own library.
+    auto grid = controls.find("ZelGridCtrl");
+    ASSERT_NE(grid, controls.end());
+    IZelControl* gridControl = grid->second->Create<IZelControl>();
+    ASSERT_NE(gridControl, nullptr);
+    EXPECT_EQ(gridControl->GetControlClass(), "ZelGridCtrl");
+    grid->second->Destroy(gridControl);
 
     struct Kind {
         const char* module;
