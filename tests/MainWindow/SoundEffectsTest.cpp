@@ -5,6 +5,8 @@
 #include "TempDir.h"
 #include "ZelUI/ZelSound.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -44,6 +46,11 @@ TEST(SoundEffects, EachFilePlaysThroughOneEffectAndMissingFilesPlayNothing) {
         EXPECT_EQ(sounds.EffectOf(beep), effect) << "the loaded effect is kept";
         CZelSound::Play(missing);
         EXPECT_EQ(sounds.EffectOf(missing), nullptr);
+        // The effect loads in the background (without an audio device it ends in an error);
+        // it is let finish before the player goes.
+        QDeadlineTimer deadline(5000);
+        while (effect->status() == QSoundEffect::Loading && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     // Once the player is gone, sounds no longer reach it.
     std::vector<std::string> played;
