@@ -96,6 +96,10 @@ void CGridWnd::paintEvent(QPaintEvent* event) {
     dc.setClipRegion(event->region());
     const QRect r = event->rect();
     m_pGrid->OnPaint(&dc, CRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    // The corner between two shown bars belongs to neither.
+    if (IsScrollBarShown(SB_HORZ) && IsScrollBarShown(SB_VERT))
+        dc.fillRect(QRect(m_pVScroll->x(), m_pHScroll->y(), m_pVScroll->width(), m_pHScroll->height()),
+                    palette().color(QPalette::Window));
 }
 
 void CGridWnd::resizeEvent(QResizeEvent* event) {
