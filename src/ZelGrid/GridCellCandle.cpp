@@ -51,6 +51,14 @@ std::string CCandleVars::Info() const {
            name(close, "<Close>");
 }
 
+std::string CGridCellCandle::GetCellTypeInfo() const {
+    return m_Vars.Info();
+}
+
+std::string CGridCellOneCandle::GetCellTypeInfo() const {
+    return m_Vars.Info();
+}
+
 void CGridCellCandle::SetCellTypeInfo(const std::string& text) {
     IZelFormVar* vars[4] = {};
     if (!CCandleVars::Find(GetForm(), text, vars)) return;
@@ -110,6 +118,7 @@ void CGridCellCandle::DrawChart(QPainter* dc, const CRect& rect) {
 
     if (n > 1) {
         QPen dotted(zel::ToQColor(GetGrid()->GetGridLineColor().GetRGBColor()), 1, Qt::DotLine);
+        dotted.setCosmetic(true);
         dc->setPen(dotted);
         for (double level : {1.0, 1.1, 0.9, 1.05, 0.95}) {
             const int lineY = y(level * reference);

@@ -31,7 +31,7 @@ public:
     bool DrawGdi(QPainter* dc, int row, int col, CRect rect) override { return Draw(dc, row, col, rect, true); }
     // Shows "Candle Info FormVar is NULL" and keeps the old variables when a name is not found.
     void SetCellTypeInfo(const std::string& text) override;
-    std::string GetCellTypeInfo() const override { return m_Vars.Info(); }
+    std::string GetCellTypeInfo() const override;
     bool IsValidCandle() const { return m_Vars.valid; }
 
 private:
@@ -49,7 +49,7 @@ public:
     // Takes the grid's form when the cell has none; a name that is not found leaves the cell
     // without a valid candle.
     void SetCellTypeInfo(const std::string& text) override;
-    std::string GetCellTypeInfo() const override { return m_Vars.Info(); }
+    std::string GetCellTypeInfo() const override;
     bool IsValidCandle() const { return m_Vars.valid; }
 
 private:
