@@ -80,7 +80,8 @@ bool CGridCellPercentBar::Draw(QPainter* dc, int row, int col, CRect rect, bool 
                             GetTrackColor().GetRGBColor());
     } else {
         zel::gdi::FillSolidRect(
-            *dc, CRect{rect.left, rect.top, rect.right + (lines & 2 ? 0 : 1), rect.bottom + (lines & 1 ? 0 : 1)},
+            *dc,
+            CRect{rect.left, rect.top, rect.right + (lines & 2 ? 0 : 1), rect.bottom + (lines & 1 ? 0 : 1)},
             back);
     }
     const QColor line = dc->pen().color();
@@ -100,7 +101,8 @@ bool CGridCellPercentBar::Draw(QPainter* dc, int row, int col, CRect rect, bool 
     rect.right -= margin;
     const LOGFONTA* logFont = GetFont();
     const int h = logFont ? std::abs(logFont->lfHeight) : 0;
-    if (row == 0 && col == grid->GetSortColumn()) DrawSortArrow(dc, *grid, rect, h, (rect.top + rect.bottom - h) / 2);
+    if (row == 0 && col == grid->GetSortColumn())
+        DrawSortArrow(dc, *grid, rect, h, (rect.top + rect.bottom - h) / 2);
     GetTextRect(rect);
     dc->setBackground(zel::ToQColor(back));
     dc->setPen(zel::ToQColor(text));
@@ -113,9 +115,12 @@ bool CGridCellPercentBar::Draw(QPainter* dc, int row, int col, CRect rect, bool 
         const std::string element = var->GetStr(index);
         SetText(CFmtString::GetFmtString(GetStrFormat(), element));
         const double maximum = BarMaximum(*this);
-        const int width = maximum == 0 ? 0 : static_cast<int>((rect.right - rect.left + 7) * var->GetDouble(index) / maximum);
+        const int width =
+            maximum == 0 ? 0
+                         : static_cast<int>((rect.right - rect.left + 7) * var->GetDouble(index) / maximum);
         if (width > 0)
-            zel::gdi::FillSolidRect(*dc, CRect{rect.left - 3, rect.top - 1, rect.left - 3 + width, rect.bottom + 1}, bar);
+            zel::gdi::FillSolidRect(
+                *dc, CRect{rect.left - 3, rect.top - 1, rect.left - 3 + width, rect.bottom + 1}, bar);
     } else {
         // Without a value variable only the text shows, also when a maximum is bound.
         if (var) SetText(CFmtString::GetFmtString(GetStrFormat(), var->GetStr(index)));

@@ -17,5 +17,7 @@ class ZEL_GRID_API CGridCellPercentBar : public CGridCell {
 
 public:
     bool Draw(QPainter* dc, int row, int col, CRect rect, bool erase = true) override;
-    bool DrawGdi(QPainter* dc, int row, int col, CRect rect) override { return Draw(dc, row, col, rect, true); }
+    bool DrawGdi(QPainter* dc, int row, int col, CRect rect) override {
+        return Draw(dc, row, col, rect, true);
+    }
 };

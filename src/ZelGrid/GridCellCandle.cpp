@@ -46,7 +46,9 @@ void CCandleVars::Set(IZelFormVar* vars[4]) {
 }
 
 std::string CCandleVars::Info() const {
-    const auto name = [](IZelFormVar* var, const char* none) { return var ? var->GetFullName() : std::string(none); };
+    const auto name = [](IZelFormVar* var, const char* none) {
+        return var ? var->GetFullName() : std::string(none);
+    };
     return name(open, "<Open>") + "," + name(high, "<High>") + "," + name(low, "<Low>") + "," +
            name(close, "<Close>");
 }
@@ -77,7 +79,8 @@ bool CGridCellCandle::Draw(QPainter* dc, int /*row*/, int /*col*/, CRect rect, b
     const CGridCellBase* def = GetDefaultCell();
     if (!grid || !dc || rect.IsRectEmpty() || !def) return false;
     const int index = GetCurIndex();
-    if (IZelFormVar* var = GetFormVar(); var && index >= 0 && index < var->GetSize()) SetText(var->GetStr(index));
+    if (IZelFormVar* var = GetFormVar(); var && index >= 0 && index < var->GetSize())
+        SetText(var->GetStr(index));
 
     dc->save();
     dc->setBackgroundMode(Qt::TransparentMode);
@@ -90,7 +93,8 @@ bool CGridCellCandle::Draw(QPainter* dc, int /*row*/, int /*col*/, CRect rect, b
                                 grid->GetSysHighlightColor());
     } else if (erase || ownBack) {
         zel::gdi::FillSolidRect(
-            *dc, CRect{rect.left, rect.top, rect.right + (lines & 2 ? 0 : 1), rect.bottom + (lines & 1 ? 0 : 1)},
+            *dc,
+            CRect{rect.left, rect.top, rect.right + (lines & 2 ? 0 : 1), rect.bottom + (lines & 1 ? 0 : 1)},
             back);
     }
     const COLORREF lineColour = grid->GetGridLineColor().GetRGBColor();
@@ -142,8 +146,8 @@ void CGridCellCandle::DrawChart(QPainter* dc, const CRect& rect) {
         if (yOpen == yClose)
             zel::gdi::LineTo(*dc, bodyLeft, yOpen, bodyRight, yOpen, colour);
         else
-            zel::gdi::Rectangle(*dc, CRect{bodyLeft, std::min(yOpen, yClose), bodyRight, std::max(yOpen, yClose)},
-                                colour);
+            zel::gdi::Rectangle(
+                *dc, CRect{bodyLeft, std::min(yOpen, yClose), bodyRight, std::max(yOpen, yClose)}, colour);
     }
 }
 

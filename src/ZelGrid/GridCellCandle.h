@@ -28,7 +28,9 @@ class ZEL_GRID_API CGridCellCandle : public CGridCell {
 
 public:
     bool Draw(QPainter* dc, int row, int col, CRect rect, bool erase = true) override;
-    bool DrawGdi(QPainter* dc, int row, int col, CRect rect) override { return Draw(dc, row, col, rect, true); }
+    bool DrawGdi(QPainter* dc, int row, int col, CRect rect) override {
+        return Draw(dc, row, col, rect, true);
+    }
     // Shows "Candle Info FormVar is NULL" and keeps the old variables when a name is not found.
     void SetCellTypeInfo(const std::string& text) override;
     std::string GetCellTypeInfo() const override;
@@ -45,7 +47,9 @@ class ZEL_GRID_API CGridCellOneCandle : public CGridCell {
 
 public:
     bool DrawGdi(QPainter* dc, int row, int col, CRect rect) override;
-    bool PrintContent(QPainter* dc, int row, int col, CRect rect) override { return DrawGdi(dc, row, col, rect); }
+    bool PrintContent(QPainter* dc, int row, int col, CRect rect) override {
+        return DrawGdi(dc, row, col, rect);
+    }
     // Takes the grid's form when the cell has none; a name that is not found leaves the cell
     // without a valid candle.
     void SetCellTypeInfo(const std::string& text) override;

@@ -120,9 +120,10 @@ void CGridCtrl::SetListMode(bool on) {
     Refresh();
 }
 
-void CGridCtrl::SetRedraw(bool allow, bool /*resetScrollBars*/) {
+void CGridCtrl::SetRedraw(bool allow, bool resetScrollBars) {
     m_bAllowDraw = allow;
     Refresh();
+    if (resetScrollBars) ResetScrollBars();
 }
 
 void CGridCtrl::EnableSelection(bool on) {

@@ -403,6 +403,9 @@ public:
     // when the text changes.
     void ShowTitleTip(const CPoint& point);
     void HideTitleTip();
+    // The pointer moved over the client area: the cell under it chooses the cursor (the arrow
+    // where there is none) and its title tip shows.
+    void OnMouseOver(const CPoint& point);
     // The forced scroll bars: 0 none, 1 vertical, 2 horizontal, 3 both.
     virtual int getScrollBar() { return 0; }
     // Scrolling reached the last rows: the owner may load more.

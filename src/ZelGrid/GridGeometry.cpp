@@ -48,7 +48,8 @@ CSize CGridCtrl::GetCellTextExtent(int nRow, int nCol) const {
 
 bool CGridCtrl::GetCellOrigin(int nRow, int nCol, CPoint& point) {
     if (!IsValid(nRow, nCol)) return false;
-    const CCellID topLeft = nCol >= m_nFixedCols || nRow >= m_nFixedRows ? GetTopleftNonFixedCell() : CCellID();
+    const CCellID topLeft =
+        nCol >= m_nFixedCols || nRow >= m_nFixedRows ? GetTopleftNonFixedCell() : CCellID();
 
     if (nCol < m_nFixedCols) {
         point.x = 0;

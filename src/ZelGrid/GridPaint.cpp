@@ -18,7 +18,8 @@
 namespace {
 bool Meets(const CRect& cell, const CRect& clip) {
     // Cell rectangles are inclusive, the clip box is not.
-    return cell.left < clip.right && cell.right >= clip.left && cell.top < clip.bottom && cell.bottom >= clip.top;
+    return cell.left < clip.right && cell.right >= clip.left && cell.top < clip.bottom &&
+           cell.bottom >= clip.top;
 }
 
 // Walks the shown rows first..last from y (the top of the first) and the shown columns
@@ -58,8 +59,8 @@ void CGridCtrl::OnPaint(QPainter* dc, const CRect& clipBox) {
     }
     // Without a kept bitmap every paint starts from a new one, which must be drawn whole.
     const bool erase = m_bEraseNext || !m_bPersistBmp;
-    const CRect clip{std::max(clipBox.left, 0), std::max(clipBox.top, 0), std::min(clipBox.right, client.right),
-                     std::min(clipBox.bottom, client.bottom)};
+    const CRect clip{std::max(clipBox.left, 0), std::max(clipBox.top, 0),
+                     std::min(clipBox.right, client.right), std::min(clipBox.bottom, client.bottom)};
     const QRegion region = dc->clipRegion();
     m_pPaintRegion = dc->hasClipping() ? &region : nullptr;
     if (m_nFixedTailRows > 0)
@@ -80,11 +81,15 @@ void CGridCtrl::OnDraw(QPainter* dc, bool erase, const CRect& clip) {
 
     const CCellRange visible = GetVisibleNonFixedCellRange();
     const int fixedWidth = GetFixedColumnWidth(), fixedHeight = GetFixedRowHeight();
-    const auto draw = [&](int row, int col, const CRect& rect) { OnDrawCell(dc, erase, clip, row, col, rect); };
+    const auto draw = [&](int row, int col, const CRect& rect) {
+        OnDrawCell(dc, erase, clip, row, col, rect);
+    };
     WalkCells(*this, clip, visible.GetMinRow(), visible.GetMaxRow(), fixedHeight, visible.GetMinCol(),
               visible.GetMaxCol(), fixedWidth, draw);
-    WalkCells(*this, clip, visible.GetMinRow(), visible.GetMaxRow(), fixedHeight, 0, m_nFixedCols - 1, 0, draw);
-    WalkCells(*this, clip, 0, m_nFixedRows - 1, 0, visible.GetMinCol(), visible.GetMaxCol(), fixedWidth, draw);
+    WalkCells(*this, clip, visible.GetMinRow(), visible.GetMaxRow(), fixedHeight, 0, m_nFixedCols - 1, 0,
+              draw);
+    WalkCells(*this, clip, 0, m_nFixedRows - 1, 0, visible.GetMinCol(), visible.GetMaxCol(), fixedWidth,
+              draw);
     WalkCells(*this, clip, 0, m_nFixedRows - 1, 0, 0, m_nFixedCols - 1, 0, draw);
     dc->restore();
 }
@@ -106,10 +111,11 @@ void CGridCtrl::OnDrawWithFooter(QPainter* dc, bool erase, const CRect& clip) {
     // The scrolling rows end where the footer begins.
     const CRect footer = GetFooterRect();
     const CRect band{clip.left, clip.top, clip.right, std::min(clip.bottom, footer.top)};
-    WalkCells(*this, band, visible.GetMinRow(), lastRow, fixedHeight, visible.GetMinCol(), visible.GetMaxCol(),
-              fixedWidth, draw);
+    WalkCells(*this, band, visible.GetMinRow(), lastRow, fixedHeight, visible.GetMinCol(),
+              visible.GetMaxCol(), fixedWidth, draw);
     WalkCells(*this, band, visible.GetMinRow(), lastRow, fixedHeight, 0, m_nFixedCols - 1, 0, draw);
-    WalkCells(*this, clip, 0, m_nFixedRows - 1, 0, visible.GetMinCol(), visible.GetMaxCol(), fixedWidth, draw);
+    WalkCells(*this, clip, 0, m_nFixedRows - 1, 0, visible.GetMinCol(), visible.GetMaxCol(), fixedWidth,
+              draw);
     // The footer, each cell with a line along its top edge.
     const COLORREF line = m_crGridLineColour.GetRGBColor();
     const auto drawFooter = [&](int row, int col, const CRect& rect) {
@@ -118,8 +124,8 @@ void CGridCtrl::OnDrawWithFooter(QPainter* dc, bool erase, const CRect& clip) {
     };
     const int firstTail = m_nRows - m_nFixedTailRows;
     WalkCells(*this, clip, firstTail, m_nRows - 1, footer.top, 0, m_nFixedCols - 1, 0, drawFooter);
-    WalkCells(*this, clip, firstTail, m_nRows - 1, footer.top, visible.GetMinCol(), visible.GetMaxCol(), fixedWidth,
-              drawFooter);
+    WalkCells(*this, clip, firstTail, m_nRows - 1, footer.top, visible.GetMinCol(), visible.GetMaxCol(),
+              fixedWidth, drawFooter);
     WalkCells(*this, clip, 0, m_nFixedRows - 1, 0, 0, m_nFixedCols - 1, 0, draw);
     dc->restore();
 }
@@ -129,7 +135,8 @@ bool CGridCtrl::RectVisible(const CRect& rect) const {
            m_pPaintRegion->intersects(QRect(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1));
 }
 
-void CGridCtrl::OnDrawCell(QPainter* dc, bool erase, const CRect& clip, int nRow, int nCol, const CRect& rect) {
+void CGridCtrl::OnDrawCell(QPainter* dc, bool erase, const CRect& clip, int nRow, int nCol,
+                           const CRect& rect) {
     CGridCellBase* cell = GetCell(nRow, nCol);
     if (!cell) return;
     if (!Meets(rect, clip) || !RectVisible(rect)) {
@@ -292,9 +299,11 @@ void CGridCtrl::OnSysColorChange() {
     const COLORREF oldText = m_crWindowText, oldWindow = m_crWindowColour, oldShadow = m_crShadow;
     ReadSystemSettings();
     // Only direct colours that were the system's follow it; palette colours follow the palette.
-    for (CGridDefaultCell* cell : {&m_cellDefault, &m_cellFixedRowDef, &m_cellFixedColDef, &m_cellFixedRowColDef}) {
+    for (CGridDefaultCell* cell :
+         {&m_cellDefault, &m_cellFixedRowDef, &m_cellFixedColDef, &m_cellFixedRowColDef}) {
         const CFormColor text = cell->GetTextClr(), back = cell->GetBackClr();
-        if (text.GetPaletteID() <= 0 && text.GetRGBColor() == oldText) cell->SetTextClr(CFormColor(m_crWindowText));
+        if (text.GetPaletteID() <= 0 && text.GetRGBColor() == oldText)
+            cell->SetTextClr(CFormColor(m_crWindowText));
         if (back.GetPaletteID() <= 0 && back.GetRGBColor() == oldWindow)
             cell->SetBackClr(CFormColor(m_crWindowColour));
     }
@@ -303,7 +312,8 @@ void CGridCtrl::OnSysColorChange() {
 }
 
 void CGridCtrl::OnSetFont(const LOGFONTA& font) {
-    for (CGridDefaultCell* cell : {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef})
+    for (CGridDefaultCell* cell :
+         {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef})
         cell->SetFont(&font);
     Refresh();
 }
@@ -325,4 +335,14 @@ void CGridCtrl::HideTitleTip() {
     if (m_strTitleTip.empty()) return;
     m_strTitleTip.clear();
     QToolTip::hideText();
+}
+
+void CGridCtrl::OnMouseOver(const CPoint& point) {
+    if (!m_pWnd) return;
+    const CCellID id = GetCellFromPt(point);
+    if (CGridCellBase* cell = GetCell(id.row, id.col))
+        cell->OnSetCursor();
+    else
+        m_pWnd->setCursor(Qt::ArrowCursor);
+    ShowTitleTip(point);
 }

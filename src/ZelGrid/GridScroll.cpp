@@ -129,17 +129,26 @@ void CGridCtrl::OnHScroll(int nSBCode) {
             MoveScrollPos(SB_HORZ, pos + std::max(GetColumnWidth(col), 0), scrolling);
         }
         break;
-    case SB_PAGELEFT: MoveScrollPos(SB_HORZ, pos - (client.right - fixedWidth), scrolling); break;
-    case SB_PAGERIGHT: MoveScrollPos(SB_HORZ, pos + (client.right - fixedWidth), scrolling); break;
-    case SB_LEFT: MoveScrollPos(SB_HORZ, 0, client); break;
-    case SB_RIGHT: MoveScrollPos(SB_HORZ, bar->maximum(), client); break;
+    case SB_PAGELEFT:
+        MoveScrollPos(SB_HORZ, pos - (client.right - fixedWidth), scrolling);
+        break;
+    case SB_PAGERIGHT:
+        MoveScrollPos(SB_HORZ, pos + (client.right - fixedWidth), scrolling);
+        break;
+    case SB_LEFT:
+        MoveScrollPos(SB_HORZ, 0, client);
+        break;
+    case SB_RIGHT:
+        MoveScrollPos(SB_HORZ, bar->maximum(), client);
+        break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
         SetScrollPos32(SB_HORZ, GetScrollPos32(SB_HORZ, true));
         if (GetTopleftNonFixedCell() != topLeft) InvalidateRect(scrolling, true);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (m_nFixedTailRows > 0) ForceRecalcNonFixedCellRange();
 }
@@ -172,10 +181,18 @@ void CGridCtrl::OnVScroll(int nSBCode) {
             if (row <= lastScrolling) MoveScrollPos(SB_VERT, pos + GetRowHeight(row), scrolling);
         }
         break;
-    case SB_PAGEUP: MoveScrollPos(SB_VERT, pos - (client.bottom - fixedHeight), scrolling); break;
-    case SB_PAGEDOWN: MoveScrollPos(SB_VERT, pos + (client.bottom - fixedHeight), scrolling); break;
-    case SB_TOP: MoveScrollPos(SB_VERT, 0, client); break;
-    case SB_BOTTOM: MoveScrollPos(SB_VERT, bar->maximum(), client); break;
+    case SB_PAGEUP:
+        MoveScrollPos(SB_VERT, pos - (client.bottom - fixedHeight), scrolling);
+        break;
+    case SB_PAGEDOWN:
+        MoveScrollPos(SB_VERT, pos + (client.bottom - fixedHeight), scrolling);
+        break;
+    case SB_TOP:
+        MoveScrollPos(SB_VERT, 0, client);
+        break;
+    case SB_BOTTOM:
+        MoveScrollPos(SB_VERT, bar->maximum(), client);
+        break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
         SetScrollPos32(SB_VERT, GetScrollPos32(SB_VERT, true));
@@ -192,7 +209,8 @@ void CGridCtrl::OnVScroll(int nSBCode) {
         if (atEnd) OnVScrollEnd();
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (m_nFixedTailRows > 0) ForceRecalcNonFixedCellRange();
 }

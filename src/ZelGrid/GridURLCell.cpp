@@ -14,8 +14,8 @@
 ZEL_GRID_IMPLEMENT_DYNCREATE(CGridURLCell, CGridCell)
 
 namespace {
-constexpr const char* kLinkWords[] = {"www.", "http:", "mailto:", "ftp:", "rozar:", "news:",
-                                      "gopher:", "telnet:", "url:", "file:", "ftp."};
+constexpr const char* kLinkWords[] = {
+    "www.", "http:", "mailto:", "ftp:", "rozar:", "news:", "gopher:", "telnet:", "url:", "file:", "ftp."};
 } // namespace
 
 CGridURLCell::CGridURLCell() : m_clrUrl(zel::RGB(0, 120, 215)) {

@@ -4,6 +4,7 @@
 #include "ZelCommon/QtText.h"
 
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -16,12 +17,14 @@ CGridWnd::CGridWnd(CGridCtrl* grid, QWidget* parent)
     : QWidget(parent), m_pGrid(grid), m_pHScroll(new QScrollBar(Qt::Horizontal, this)),
       m_pVScroll(new QScrollBar(Qt::Vertical, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     for (QScrollBar* bar : {m_pHScroll, m_pVScroll}) {
         bar->hide();
         bar->setRange(0, 0);
         bar->installEventFilter(this);
         const int nBar = bar == m_pHScroll ? SB_HORZ : SB_VERT;
-        connect(bar, &QAbstractSlider::actionTriggered, this, [this, nBar](int action) { OnScrollAction(nBar, action); });
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, nBar](int action) { OnScrollAction(nBar, action); });
         connect(bar, &QAbstractSlider::sliderReleased, this, [this, nBar] {
             if (nBar == SB_HORZ)
                 m_pGrid->OnHScroll(SB_THUMBPOSITION);
@@ -65,14 +68,29 @@ void CGridWnd::OnScrollAction(int nBar, int action) {
     QScrollBar* bar = GetScrollBar(nBar);
     int code = -1;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        break;
+    default:
+        return;
     }
     // The grid moves the bar itself, by whole rows and columns.
     if (code != SB_THUMBTRACK) bar->setSliderPosition(bar->value());
@@ -112,6 +130,17 @@ void CGridWnd::wheelEvent(QWheelEvent* event) {
     if (event->angleDelta().y() == 0) return QWidget::wheelEvent(event);
     m_pGrid->OnMouseWheel(event->angleDelta().y());
     event->accept();
+}
+
+void CGridWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        m_pGrid->OnMouseOver({event->position().toPoint().x(), event->position().toPoint().y()});
+    QWidget::mouseMoveEvent(event);
+}
+
+void CGridWnd::leaveEvent(QEvent* event) {
+    m_pGrid->HideTitleTip();
+    QWidget::leaveEvent(event);
 }
 
 void CGridWnd::changeEvent(QEvent* event) {

@@ -22,9 +22,9 @@
 #include <map>
 
 namespace {
-constexpr COLORREF kRise = zel::RGB(255, 0, 0);  // palette 3
-constexpr COLORREF kFall = zel::RGB(0, 160, 0);  // palette 4
-constexpr COLORREF kFlat = zel::RGB(0, 0, 255);  // palette 5
+constexpr COLORREF kRise = zel::RGB(255, 0, 0); // palette 3
+constexpr COLORREF kFall = zel::RGB(0, 160, 0); // palette 4
+constexpr COLORREF kFlat = zel::RGB(0, 0, 255); // palette 5
 constexpr COLORREF kWhite = zel::RGB(255, 255, 255);
 constexpr COLORREF kBlack = zel::RGB(0, 0, 0);
 constexpr COLORREF kLine = zel::RGB(128, 128, 128);
@@ -105,9 +105,12 @@ protected:
 
 TEST_F(GridCellTypes, RegisteredAsRunTimeClasses) {
     const std::pair<const CGridRuntimeClass*, const char*> classes[] = {
-        {CGridCellButton::GetThisClass(), "CGridCellButton"},   {CGridCellCandle::GetThisClass(), "CGridCellCandle"},
-        {CGridCellOneCandle::GetThisClass(), "CGridCellOneCandle"}, {CGridCellWithBar::GetThisClass(), "CGridCellWithBar"},
-        {CGridCellPercentBar::GetThisClass(), "CGridCellPercentBar"}, {CGridURLCell::GetThisClass(), "CGridURLCell"},
+        {CGridCellButton::GetThisClass(), "CGridCellButton"},
+        {CGridCellCandle::GetThisClass(), "CGridCellCandle"},
+        {CGridCellOneCandle::GetThisClass(), "CGridCellOneCandle"},
+        {CGridCellWithBar::GetThisClass(), "CGridCellWithBar"},
+        {CGridCellPercentBar::GetThisClass(), "CGridCellPercentBar"},
+        {CGridURLCell::GetThisClass(), "CGridURLCell"},
     };
     for (auto [cls, name] : classes) {
         EXPECT_STREQ(cls->m_lpszClassName, name);
@@ -304,7 +307,8 @@ TEST_F(GridCellTypes, LinksOpenOnlyTheWordClicked) {
     const std::string text = "a www.x.tw b";
     cell->SetText(text);
     Paint(cell, 2, 1, CRect{0, 0, 200, 20});
-    EXPECT_EQ(cell->GetTextClr().GetRGBColor(), cell->GetLinkColor()) << "a text with a link takes the link colour";
+    EXPECT_EQ(cell->GetTextClr().GetRGBColor(), cell->GetLinkColor())
+        << "a text with a link takes the link colour";
 
     const double average = cell->GetTextExtent(text).cx / static_cast<double>(text.size());
     for (double at : {0.5, 11.5, 40.0})
@@ -315,9 +319,14 @@ TEST_F(GridCellTypes, LinksOpenOnlyTheWordClicked) {
 
     // Every link word colours; only web and mail addresses open.
     const std::pair<const char*, const char*> words[] = {
-        {"file:/etc/passwd", ""}, {"telnet:host", ""},          {"news:x", ""},
-        {"http:", ""},            {"ftp.x.tw", ""},             {"http://a.tw/q?x=1", "http://a.tw/q?x=1"},
-        {"www.a.tw", "http://www.a.tw"}, {"mailto:a@b.tw", "mailto:a@b.tw"},
+        {"file:/etc/passwd", ""},
+        {"telnet:host", ""},
+        {"news:x", ""},
+        {"http:", ""},
+        {"ftp.x.tw", ""},
+        {"http://a.tw/q?x=1", "http://a.tw/q?x=1"},
+        {"www.a.tw", "http://www.a.tw"},
+        {"mailto:a@b.tw", "mailto:a@b.tw"},
     };
     for (auto [word, url] : words) {
         EXPECT_EQ(CGridURLCell::OpenableUrl(word), url) << word;
@@ -343,8 +352,8 @@ TEST_F(GridCellTypes, Gallery) {
     down->OnClickDown({1, 1});
     auto* chart = Make<CGridCellCandle>(1, 2);
     chart->SetToolTip("", &form);
-    Series({"98", "101", "99", "97", "100"}, {"103", "104", "101", "99", "102"}, {"96", "99", "96", "95", "97"},
-           {"101", "99", "100", "98", "97"});
+    Series({"98", "101", "99", "97", "100"}, {"103", "104", "101", "99", "102"},
+           {"96", "99", "96", "95", "97"}, {"101", "99", "100", "98", "97"});
     chart->SetCellTypeInfo("O,H,L,C");
     auto* one = Make<CGridCellOneCandle>(1, 3);
     one->SetToolTip("", &form);
@@ -359,9 +368,9 @@ TEST_F(GridCellTypes, Gallery) {
     auto* link = Make<CGridURLCell>(2, 2);
     link->SetFormat(DT_VCENTER | DT_SINGLELINE);
     link->SetText("see www.x.tw");
-    const std::pair<CGridCellBase*, CCellID> cells[] = {{up, {1, 0}},  {down, {1, 1}},    {chart, {1, 2}},
-                                                         {one, {1, 3}}, {bar, {2, 0}},     {percent, {2, 1}},
-                                                         {link, {2, 2}}};
+    const std::pair<CGridCellBase*, CCellID> cells[] = {{up, {1, 0}},  {down, {1, 1}}, {chart, {1, 2}},
+                                                        {one, {1, 3}}, {bar, {2, 0}},  {percent, {2, 1}},
+                                                        {link, {2, 2}}};
     int left = 0;
     for (auto [cell, id] : cells) {
         dc.setPen(zel::ToQColor(kLine));

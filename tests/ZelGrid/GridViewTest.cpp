@@ -5,8 +5,10 @@
 #include "ZelCommon/QtColor.h"
 #include "ZelGrid/GridCell.h"
 #include "ZelGrid/GridCtrl.h"
+#include "ZelGrid/GridURLCell.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QScrollBar>
 #include <QStyle>
@@ -55,8 +57,13 @@ class GridView : public ::testing::Test {
 protected:
     void SetUp() override {
         CFormColor::Reset();
-        for (auto [id, rgb] : std::initializer_list<std::pair<std::uint16_t, COLORREF>>{
-                 {3, kRed}, {7, zel::RGB(255, 230, 120)}, {8, kEmpty}, {9, kBlack}, {10, kLine}, {25, kHeader}})
+        for (auto [id, rgb] :
+             std::initializer_list<std::pair<std::uint16_t, COLORREF>>{{3, kRed},
+                                                                       {7, zel::RGB(255, 230, 120)},
+                                                                       {8, kEmpty},
+                                                                       {9, kBlack},
+                                                                       {10, kLine},
+                                                                       {25, kHeader}})
             CFormColor::m_ColorMap.SetColor(id, rgb);
         CFormColor::MakeColorArray(30);
         std::strcpy(font.lfFaceName, "Sans");
@@ -152,7 +159,8 @@ TEST_F(GridView, MergedAreasAnswerTheirOrigin) {
     grid.OnVScroll(SB_LINEDOWN);
     EXPECT_EQ(grid.GetCellFromPt({170, 30}), CCellID(2, 2));
     Render();
-    EXPECT_NE(std::find(CCountCell::drawn.begin(), CCountCell::drawn.end(), CCellID(2, 2)), CCountCell::drawn.end());
+    EXPECT_NE(std::find(CCountCell::drawn.begin(), CCountCell::drawn.end(), CCellID(2, 2)),
+              CCountCell::drawn.end());
     ASSERT_TRUE(grid.GetCellRect(2, 2, rect));
     EXPECT_EQ(rect.top, 0) << "starts above the scrolling rows, under the fixed row";
     EXPECT_EQ(Pixel(150, 25), kEmpty) << "the area's background below the fixed row";
@@ -262,7 +270,8 @@ TEST_F(GridView, SizingToContentsAndToTheWindow) {
     for (int c = 0; c < 5; ++c)
         widths.push_back(grid.GetColumnWidth(c));
     EXPECT_EQ(widths[2], 0) << "a hidden column stays hidden";
-    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), width) << "the remainder shared pixel by pixel";
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), width)
+        << "the remainder shared pixel by pixel";
     const int base = (width - 200) / 4 + 50;
     EXPECT_EQ(widths[0], base + 1);
     EXPECT_EQ(widths[4], base);
@@ -299,9 +308,12 @@ TEST_F(GridView, RedrawCellPaintsThatCellOnly) {
 
 TEST_F(GridView, FlashedCellsFadeOverTwoTicks) {
     Build(6, 4, 1, 1, 0, 300, 200);
-    EXPECT_EQ(CGridCtrl::ShadowEffectColor(zel::RGB(10, 20, 30), zel::RGB(110, 220, 31), 0), zel::RGB(10, 20, 30));
-    EXPECT_EQ(CGridCtrl::ShadowEffectColor(zel::RGB(10, 20, 30), zel::RGB(110, 220, 31), 1), zel::RGB(60, 120, 30));
-    EXPECT_EQ(CGridCtrl::ShadowEffectColor(zel::RGB(10, 20, 30), zel::RGB(110, 220, 31), 2), zel::RGB(110, 220, 31));
+    EXPECT_EQ(CGridCtrl::ShadowEffectColor(zel::RGB(10, 20, 30), zel::RGB(110, 220, 31), 0),
+              zel::RGB(10, 20, 30));
+    EXPECT_EQ(CGridCtrl::ShadowEffectColor(zel::RGB(10, 20, 30), zel::RGB(110, 220, 31), 1),
+              zel::RGB(60, 120, 30));
+    EXPECT_EQ(CGridCtrl::ShadowEffectColor(zel::RGB(10, 20, 30), zel::RGB(110, 220, 31), 2),
+              zel::RGB(110, 220, 31));
 
     Render();
     QApplication::processEvents();
@@ -322,6 +334,21 @@ TEST_F(GridView, FlashedCellsFadeOverTwoTicks) {
     grid.SetShowEffect(false);
     grid.AddShadowEffect(2, 3);
     EXPECT_EQ(grid.GetShadowEffect(2, 3), 0);
+}
+
+TEST_F(GridView, LinkCellChoosesTheHandCursor) {
+    Build(6, 4, 1, 1, 0, 300, 200);
+    ASSERT_TRUE(grid.SetCellType(2, 2, CGridURLCell::GetThisClass()));
+    grid.SetItemFormat(2, 2, DT_VCENTER | DT_SINGLELINE);
+    grid.SetItemText(2, 2, "www.x.tw");
+    Render();
+    QWidget* wnd = grid.GetSafeHwnd();
+    const CPoint overLink{105, 50}, elsewhere{160, 50};
+    for (auto [point, shape] : {std::pair{overLink, Qt::PointingHandCursor}, {elsewhere, Qt::ArrowCursor}}) {
+        QCursor::setPos(wnd->mapToGlobal(QPoint(point.x, point.y)));
+        grid.OnMouseOver(point);
+        EXPECT_EQ(wnd->cursor().shape(), shape) << point.x;
+    }
 }
 
 TEST_F(GridView, GalleryPictures) {
