@@ -4,6 +4,7 @@
 #include "GridCellBase.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
