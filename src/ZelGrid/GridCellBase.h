@@ -169,6 +169,12 @@ public:
     void DrawMultiLineText(QPainter* dc, const std::string& text, std::uint32_t format, const CRect& rect,
                            bool transparent) const;
 
+    // Mouse notifications, the point relative to the cell's top-left corner.
+    virtual void OnClickDown(const CPoint& /*point*/) {}
+    virtual void OnClick(const CPoint& /*point*/) {}
+    // The pointer is over the cell: sets its cursor on the grid's window; answers 1.
+    virtual bool OnSetCursor();
+
     // Merge information: an origin holds its area, a covered cell its origin.
     virtual bool IsMergeOrigin() const;
     virtual void SetMergeArea(const CCellRange& area);
@@ -189,6 +195,9 @@ public:
     bool GetUnsup5() const { return m_nOption & 1u; }
 
 protected:
+    // The sort arrow of a header cell at the right edge of rect, which then narrows by h.
+    static void DrawSortArrow(QPainter* dc, const CGridCtrl& grid, CRect& rect, int h, int m);
+
     std::uint32_t m_nState = GVIS_READONLY;
     CCellRange m_MergeArea;
     bool m_bMergedInto = false;

@@ -13,6 +13,7 @@
 #include "ZelCtrls/CtrlCommon.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <cstdlib>
 #include <vector>
@@ -23,12 +24,6 @@ namespace {
 int FontHeight(const CGridCellBase& cell) {
     const LOGFONTA* font = cell.GetFont();
     return font ? std::abs(font->lfHeight) : 0;
-}
-
-void DrawSortArrow(QPainter* dc, const CGridCtrl& grid, CRect& rect, int h, int m) {
-    CtrlCommon::DrawArrowColor(dc, CRect{rect.right - h + 3, m + 3, rect.right, m + h - 3},
-                               grid.GetSortAscending() ? 1 : 4, true, CFormColor::GetFormColor(9));
-    rect.right -= h;
 }
 
 // The rise or fall arrow of the current element from the left edge; the text moves right by h
@@ -46,6 +41,17 @@ void DrawUpDownArrow(QPainter* dc, const CGridCellBase& cell, CRect& rect, int h
 }
 
 } // namespace
+
+void CGridCellBase::DrawSortArrow(QPainter* dc, const CGridCtrl& grid, CRect& rect, int h, int m) {
+    CtrlCommon::DrawArrowColor(dc, CRect{rect.right - h + 3, m + 3, rect.right, m + h - 3},
+                               grid.GetSortAscending() ? 1 : 4, true, CFormColor::GetFormColor(9));
+    rect.right -= h;
+}
+
+bool CGridCellBase::OnSetCursor() {
+    if (CGridCtrl* grid = GetGrid(); grid && grid->GetSafeHwnd()) grid->GetSafeHwnd()->setCursor(Qt::ArrowCursor);
+    return true;
+}
 
 bool CGridCellBase::GetTextRect(CRect& /*rect*/) const {
     // The grid keeps no image list, so no image takes room before the text.

@@ -52,7 +52,7 @@ void CGridCtrl::ReadSystemSettings() {
 }
 
 void CGridCtrl::OnSettingChange() {
-    ReadSystemSettings();
+    OnSysColorChange();
 }
 
 void CGridCtrl::SetupDefaultCells() {
@@ -120,9 +120,10 @@ void CGridCtrl::SetListMode(bool on) {
     Refresh();
 }
 
-void CGridCtrl::SetRedraw(bool allow, bool /*resetScrollBars*/) {
+void CGridCtrl::SetRedraw(bool allow, bool resetScrollBars) {
     m_bAllowDraw = allow;
     Refresh();
+    if (resetScrollBars) ResetScrollBars();
 }
 
 void CGridCtrl::EnableSelection(bool on) {
@@ -242,31 +243,12 @@ int CGridCtrl::GetShadowEffect(int nCol, int nRow) const {
     return it == m_ShadowMap.end() ? 0 : it->second;
 }
 
-void CGridCtrl::UpdateShadowEffect() {
-    if (m_ShadowMap.empty()) return;
-    for (auto it = m_ShadowMap.begin(); it != m_ShadowMap.end();) {
-        const int row = static_cast<int>(it->first >> 32);
-        const int col = static_cast<int>(it->first & 0xFFFFFFFFu);
-        CGridCellBase* cell = GetCell(row, col);
-        if (cell) cell->SetChanged(true);
-        if (--it->second <= 0 || !cell)
-            it = m_ShadowMap.erase(it);
-        else
-            ++it;
-    }
-    Refresh();
-}
-
 COLORREF CGridCtrl::ShadowEffectColor(COLORREF a, COLORREF b, int level) {
     const auto blend = [level](int ca, int cb) {
         return static_cast<std::uint8_t>((level * cb + (2 - level) * ca) / 2);
     };
     return zel::RGB(blend(zel::GetRValue(a), zel::GetRValue(b)), blend(zel::GetGValue(a), zel::GetGValue(b)),
                     blend(zel::GetBValue(a), zel::GetBValue(b)));
-}
-
-void CGridCtrl::Invalidate() {
-    if (m_pWnd) m_pWnd->update();
 }
 
 void CGridCtrl::Refresh() {

@@ -25,6 +25,8 @@
 class CGridCellBase;
 class IZelForm;
 class IZelFormVar;
+class QPainter;
+class QRegion;
 class QTimer;
 class QWidget;
 
@@ -322,6 +324,93 @@ public:
     // Blends a towards b by level (0 to 2), channel by channel.
     static COLORREF ShadowEffectColor(COLORREF a, COLORREF b, int level);
 
+    // Geometry: client pixels; the client area is the window less its shown scroll bars.
+    CRect GetClientRect() const;
+    // The footer band of the fixed tail rows at the client bottom.
+    CRect GetFooterRect() const;
+    int GetVirtualWidth() const;
+    int GetVirtualHeight() const;
+    CSize GetTextExtent(int nRow, int nCol, const std::string& text) const;
+    CSize GetCellTextExtent(int nRow, int nCol) const;
+    bool GetCellOrigin(int nRow, int nCol, CPoint& point);
+    bool GetCellOrigin(const CCellID& cell, CPoint& point) { return GetCellOrigin(cell.row, cell.col, point); }
+    // Right and bottom are inclusive; a merge origin answers its whole area.
+    bool GetCellRect(int nRow, int nCol, CRect& rect);
+    bool GetCellRect(const CCellID& cell, CRect& rect) { return GetCellRect(cell.row, cell.col, rect); }
+    bool GetCellRangeRect(const CCellRange& range, CRect& rect);
+    bool GetTextRect(int nRow, int nCol, CRect& rect);
+    CPoint GetPointClicked(int nRow, int nCol, const CPoint& point);
+    CCellID GetTopleftNonFixedCell(bool force = false);
+    CCellID GetBottomRightNonFixedCell(bool force = false);
+    CCellRange GetVisibleNonFixedCellRange(CRect* rect = nullptr, bool force = false);
+    CCellRange ForceRecalcNonFixedCellRange(CRect* rect = nullptr) { return GetVisibleNonFixedCellRange(rect, true); }
+    CCellRange GetUnobstructedNonFixedCellRange(bool force = false);
+    bool IsCellVisible(int nRow, int nCol);
+    bool IsCellVisible(const CCellID& cell) { return IsCellVisible(cell.row, cell.col); }
+    bool IsRowVisible(int nRow);
+    CCellID GetCellFromPt(const CPoint& point, bool allowFixed = true);
+    // Clamped to the grid, for a captured mouse.
+    CCellID GetCellFromPtCapture(const CPoint& point, bool allowFixed = true);
+    bool MouseOverColumnResizeArea(const CPoint& point);
+    bool MouseOverRowResizeArea(const CPoint& point);
+
+    // Scroll bars: positions are pixels of scrolled content.
+    int GetScrollPos32(int nBar, bool trackPos = false) const;
+    bool SetScrollPos32(int nBar, int pos, bool redraw = true);
+    void EnableScrollBars(int nBar, bool enable = true);
+    bool IsVisibleHScroll() const { return m_nBarState & 1; }
+    bool IsVisibleVScroll() const { return m_nBarState & 2; }
+    int GetVScrollMax() const { return m_nVScrollMax; }
+    int GetHScrollMax() const { return m_nHScrollMax; }
+    void ResetScrollBars();
+    void EnsureVisible(int nRow, int nCol);
+    void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.row, cell.col); }
+    void OnHScroll(int nSBCode);
+    void OnVScroll(int nSBCode);
+    // Wheel forward is a positive delta, 120 a notch.
+    void OnMouseWheel(int delta);
+    void OnSize();
+
+    // Sizing to contents and to the window.
+    bool AutoSizeColumn(int nCol, int nAutoSizeStyle = GVS_DEFAULT, bool resetScroll = true);
+    bool AutoSizeRow(int nRow, bool resetScroll = true);
+    void AutoSizeColumns(int nAutoSizeStyle = GVS_DEFAULT);
+    void AutoSizeRows();
+    void AutoSize(int nAutoSizeStyle = GVS_DEFAULT);
+    void ExpandColumnsToFit(bool expandFixed = true);
+    void ExpandRowsToFit(bool expandFixed = true);
+    void ExpandToFit(bool expandFixed = true);
+    void ExpandLastColumn();
+
+    // Painting. The engine paints its window from the window's paint event; a paint covers
+    // the invalidated region only, and without erase draws only cells whose changed flag is set.
+    void OnPaint(QPainter* dc, const CRect& clip);
+    virtual void OnDraw(QPainter* dc, bool erase, const CRect& clip);
+    void OnDrawWithFooter(QPainter* dc, bool erase, const CRect& clip);
+    void EraseBkgnd(QPainter* dc, const CRect& clip);
+    bool RedrawCell(int nRow, int nCol, QPainter* dc = nullptr);
+    bool RedrawCell(const CCellID& cell, QPainter* dc = nullptr) { return RedrawCell(cell.row, cell.col, dc); }
+    bool RedrawRow(int nRow);
+    bool RedrawColumn(int nCol);
+    virtual void InvalidateRect(const CRect& rect, bool erase = true);
+    bool InvalidateCellRect(int nRow, int nCol);
+    bool InvalidateCellRect(const CCellID& cell) { return InvalidateCellRect(cell.row, cell.col); }
+    bool InvalidateCellRect(const CCellRange& range);
+    // System colour and font changes of the window.
+    void OnSysColorChange();
+    void OnSetFont(const LOGFONTA& font);
+    // The title tip of the cell under the point: its tip text over the cell, shown again only
+    // when the text changes.
+    void ShowTitleTip(const CPoint& point);
+    void HideTitleTip();
+    // The pointer moved over the client area: the cell under it chooses the cursor (the arrow
+    // where there is none) and its title tip shows.
+    void OnMouseOver(const CPoint& point);
+    // The forced scroll bars: 0 none, 1 vertical, 2 horizontal, 3 both.
+    virtual int getScrollBar() { return 0; }
+    // Scrolling reached the last rows: the owner may load more.
+    virtual void OnVScrollEnd() {}
+
     // Overridden by the form control.
     virtual int GetInitRowCount() { return 0; }
     virtual IZelForm* GetZelForm() const { return nullptr; }
@@ -460,6 +549,26 @@ protected:
     int m_nD2dAntialias = 1;
     int m_nD2dTextAntialias = 3;
     int m_MouseMode = 0;
+
+    // Geometry and painting.
+    int m_nBarState = 0; // 1 horizontal, 2 vertical
+    int m_nVScrollMax = 0;
+    int m_nHScrollMax = 0;
+    CCellID m_idBottomRightCell; // (-1, -1) when not computed
+    bool m_bEraseNext = true;
+    CSize m_sizePainted; // the client size of the last paint
+    bool m_bInSize = false;
+    std::string m_strTitleTip;
+    const QRegion* m_pPaintRegion = nullptr; // the region of the paint in progress
+    std::vector<CCellID> m_arDrawnAreas;     // merge origins already drawn in this paint
+    // One cell of a paint: a merged cell draws its origin over the whole area.
+    void OnDrawCell(QPainter* dc, bool erase, const CRect& clip, int nRow, int nCol, const CRect& rect);
+    // Whether the rectangle meets the region of the paint in progress.
+    bool RectVisible(const CRect& rect) const;
+    // Draws the cell, or the owner of the merge area it belongs to, over its area.
+    bool DrawCellOrArea(QPainter* dc, int nRow, int nCol, const CRect& rect, bool erase);
+    // Moves a scroll bar and repaints the given area when the position changed.
+    void MoveScrollPos(int nBar, int pos, const CRect& repaint);
 
     // Window.
     QPointer<QWidget> m_pWnd;

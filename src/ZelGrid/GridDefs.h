@@ -40,10 +40,31 @@ constexpr int GVL_HORZ = 1;
 constexpr int GVL_VERT = 2;
 constexpr int GVL_BOTH = 3;
 
-// Auto-size styles.
+// Auto-size styles; 0 takes the grid's own style.
+constexpr int GVS_DEFAULT = 0;
 constexpr int GVS_HEADER = 1;
 constexpr int GVS_DATA = 2;
 constexpr int GVS_BOTH = 3;
+
+// Scroll bars, and the scroll codes of the scroll messages.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_BOTH = 3;
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
 
 // Notification codes.
 constexpr int GVN_GETDISPINFO = -150;

@@ -56,6 +56,7 @@ bool CGridCtrl::SetRowCount(int nRows) {
                 m_RowData.push_back(std::move(row));
     }
     SetModified();
+    ResetScrollBars();
     Refresh();
     return true;
 }
@@ -96,6 +97,7 @@ bool CGridCtrl::SetColumnCount(int nCols) {
     DropSelectionOutside();
     ResetSortColumn();
     SetModified();
+    ResetScrollBars();
     Refresh();
     return true;
 }
@@ -126,6 +128,7 @@ bool CGridCtrl::SetFixedRowCount(int nFixedRows) {
             }
     }
     m_nFixedRows = nFixedRows;
+    ResetScrollBars();
     Refresh();
     return true;
 }
@@ -152,6 +155,7 @@ bool CGridCtrl::SetFixedColumnCount(int nFixedCols) {
             }
     }
     m_nFixedCols = nFixedCols;
+    ResetScrollBars();
     Refresh();
     return true;
 }
@@ -179,6 +183,7 @@ bool CGridCtrl::SetFixedTailRowCount(int nTailRows) {
             }
     }
     m_nFixedTailRows = nTailRows;
+    ResetScrollBars();
     Refresh();
     return true;
 }

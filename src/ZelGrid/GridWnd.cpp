@@ -1,15 +1,160 @@
 #include "GridWnd.h"
 
 #include "GridCtrl.h"
+#include "ZelCommon/QtText.h"
 
-CGridWnd::CGridWnd(CGridCtrl* grid, QWidget* parent) : QWidget(parent), m_pGrid(grid) {}
+#include <QFontInfo>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <cstring>
+
+CGridWnd::CGridWnd(CGridCtrl* grid, QWidget* parent)
+    : QWidget(parent), m_pGrid(grid), m_pHScroll(new QScrollBar(Qt::Horizontal, this)),
+      m_pVScroll(new QScrollBar(Qt::Vertical, this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    for (QScrollBar* bar : {m_pHScroll, m_pVScroll}) {
+        bar->hide();
+        bar->setRange(0, 0);
+        bar->installEventFilter(this);
+        const int nBar = bar == m_pHScroll ? SB_HORZ : SB_VERT;
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, nBar](int action) { OnScrollAction(nBar, action); });
+        connect(bar, &QAbstractSlider::sliderReleased, this, [this, nBar] {
+            if (nBar == SB_HORZ)
+                m_pGrid->OnHScroll(SB_THUMBPOSITION);
+            else
+                m_pGrid->OnVScroll(SB_THUMBPOSITION);
+        });
+    }
+}
 
 CGridWnd::~CGridWnd() {
     m_pGrid->OnDestroy();
 }
 
+QScrollBar* CGridWnd::GetScrollBar(int nBar) const {
+    return nBar == SB_HORZ ? m_pHScroll : m_pVScroll;
+}
+
+void CGridWnd::ShowScrollBar(int nBar, bool show) {
+    QScrollBar* bar = GetScrollBar(nBar);
+    if (bar->isHidden() != show) return;
+    bar->setVisible(show);
+    LayoutScrollBars();
+}
+
+bool CGridWnd::IsScrollBarShown(int nBar) const {
+    return !GetScrollBar(nBar)->isHidden();
+}
+
+int CGridWnd::GetScrollBarExtent() const {
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+void CGridWnd::LayoutScrollBars() {
+    const int extent = GetScrollBarExtent();
+    const bool horz = IsScrollBarShown(SB_HORZ), vert = IsScrollBarShown(SB_VERT);
+    m_pVScroll->setGeometry(width() - extent, 0, extent, height() - (horz ? extent : 0));
+    m_pHScroll->setGeometry(0, height() - extent, width() - (vert ? extent : 0), extent);
+}
+
+void CGridWnd::OnScrollAction(int nBar, int action) {
+    QScrollBar* bar = GetScrollBar(nBar);
+    int code = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        break;
+    default:
+        return;
+    }
+    // The grid moves the bar itself, by whole rows and columns.
+    if (code != SB_THUMBTRACK) bar->setSliderPosition(bar->value());
+    if (nBar == SB_HORZ)
+        m_pGrid->OnHScroll(code);
+    else
+        m_pGrid->OnVScroll(code);
+}
+
+bool CGridWnd::eventFilter(QObject* watched, QEvent* event) {
+    // Releasing the mouse on a bar ends the scroll, as the platform's end-of-scroll code did.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == m_pHScroll) m_pGrid->OnHScroll(SB_ENDSCROLL);
+        if (watched == m_pVScroll) m_pGrid->OnVScroll(SB_ENDSCROLL);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CGridWnd::paintEvent(QPaintEvent* event) {
+    QPainter dc(this);
+    dc.setClipRegion(event->region());
+    const QRect r = event->rect();
+    m_pGrid->OnPaint(&dc, CRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    // The corner between two shown bars belongs to neither.
+    if (IsScrollBarShown(SB_HORZ) && IsScrollBarShown(SB_VERT))
+        dc.fillRect(QRect(m_pVScroll->x(), m_pHScroll->y(), m_pVScroll->width(), m_pHScroll->height()),
+                    palette().color(QPalette::Window));
+}
+
+void CGridWnd::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutScrollBars();
+    m_pGrid->OnSize();
+}
+
+void CGridWnd::wheelEvent(QWheelEvent* event) {
+    if (event->angleDelta().y() == 0) return QWidget::wheelEvent(event);
+    m_pGrid->OnMouseWheel(event->angleDelta().y());
+    event->accept();
+}
+
+void CGridWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        m_pGrid->OnMouseOver({event->position().toPoint().x(), event->position().toPoint().y()});
+    QWidget::mouseMoveEvent(event);
+}
+
+void CGridWnd::leaveEvent(QEvent* event) {
+    m_pGrid->HideTitleTip();
+    QWidget::leaveEvent(event);
+}
+
 void CGridWnd::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         m_pGrid->OnSettingChange();
+    }
+    if (event->type() == QEvent::FontChange) {
+        LOGFONTA font;
+        const QFont& f = this->font();
+        font.lfHeight = f.pixelSize() > 0 ? -f.pixelSize() : -QFontInfo(f).pixelSize();
+        font.lfWeight = f.bold() ? 700 : 400;
+        font.lfItalic = f.italic() ? 1 : 0;
+        std::strncpy(font.lfFaceName, zel::FromQString(f.family()).c_str(), sizeof font.lfFaceName - 1);
+        m_pGrid->OnSetFont(font);
+    }
     QWidget::changeEvent(event);
 }

@@ -1,20 +1,40 @@
 #pragma once
-// The grid's window: a plain widget that tells its grid when it goes away or the system
-// settings change. Drawing and input reach the grid through it as they are added.
+// The grid's window: paints through its grid, owns the grid's two scroll bars (at the right and
+// bottom edges, outside the client area as the platform's bars were) and hands size, wheel,
+// scroll, colour and font changes to the grid. Qt's backing store keeps what was painted, so a
+// paint covers only the region that was invalidated.
 
 #include <QEvent>
 #include <QWidget>
 
 class CGridCtrl;
+class QScrollBar;
 
 class CGridWnd : public QWidget {
 public:
     CGridWnd(CGridCtrl* grid, QWidget* parent);
     ~CGridWnd() override;
 
+    // SB_HORZ or SB_VERT.
+    QScrollBar* GetScrollBar(int nBar) const;
+    void ShowScrollBar(int nBar, bool show);
+    bool IsScrollBarShown(int nBar) const;
+    int GetScrollBarExtent() const;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LayoutScrollBars();
+    void OnScrollAction(int nBar, int action);
+
     CGridCtrl* m_pGrid;
+    QScrollBar* m_pHScroll;
+    QScrollBar* m_pVScroll;
 };

@@ -3,7 +3,6 @@
 #include "ZelGridCtrl.h"
 
 #include "GridCellBase.h"
-#include "GridLayoutCalls.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/Prompt.h"
@@ -147,17 +146,16 @@ bool CZelGridCtrl::CreateControl(int id, QWidget* parent) {
 
 void CZelGridCtrl::ApplyScrollBars() {
     if (!GetSafeHwnd()) return;
-    CGridCtrl& grid = *this;
-    zel_grid_layout::EnableScrollBars(grid, zel_grid_layout::kBarBoth, false);
+    EnableScrollBars(SB_BOTH, false);
     switch (m_nScrollBar) {
     case 1:
-        zel_grid_layout::EnableScrollBars(grid, zel_grid_layout::kBarVert, true);
+        EnableScrollBars(SB_VERT, true);
         break;
     case 2:
-        zel_grid_layout::EnableScrollBars(grid, zel_grid_layout::kBarHorz, true);
+        EnableScrollBars(SB_HORZ, true);
         break;
     case 3:
-        zel_grid_layout::EnableScrollBars(grid, zel_grid_layout::kBarBoth, true);
+        EnableScrollBars(SB_BOTH, true);
         break;
     default:
         break;
@@ -166,8 +164,7 @@ void CZelGridCtrl::ApplyScrollBars() {
 
 void CZelGridCtrl::ExpandCellFit() {
     if (!m_bExpandAutoFit || !GetSafeHwnd() || m_nScrollBar == 2 || m_nScrollBar == 3) return;
-    CGridCtrl& grid = *this;
-    zel_grid_layout::ExpandColumnsToFit(grid);
+    ExpandColumnsToFit(true);
 }
 
 void CZelGridCtrl::ChangeScale(double xScale, double yScale) {

@@ -1,7 +1,6 @@
 // The grid control's vocabulary: its property keys in their designed order, the control-level
 // accessors, the read-only selection texts and the script methods.
 #include "GridCellBase.h"
-#include "GridLayoutCalls.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCode/CodeTable.h"
@@ -461,8 +460,7 @@ void CZelGridCtrl::hideCol(const std::string&, const std::string& argument) {
     HideColumn(ArgumentNumber(argument));
 }
 void CZelGridCtrl::ensureVisible(const std::string&, const std::string& argument) {
-    CGridCtrl& grid = *this;
-    zel_grid_layout::EnsureVisible(grid, ArgumentNumber(argument), 0);
+    EnsureVisible(ArgumentNumber(argument), 0);
 }
 
 void CZelGridCtrl::saveCodeHistory(const std::string&, const std::string& argument) {
@@ -470,8 +468,7 @@ void CZelGridCtrl::saveCodeHistory(const std::string&, const std::string& argume
     QWidget* window = GetSafeHwnd();
     if (parts.size() != 2 || !window) return;
     const QPoint client = window->mapFromGlobal(QPoint(ArgumentNumber(parts[0]), ArgumentNumber(parts[1])));
-    CGridCtrl& grid = *this;
-    const CCellID id = zel_grid_layout::GetCellFromPt(grid, CPoint{client.x(), client.y()});
+    const CCellID id = GetCellFromPt(CPoint{client.x(), client.y()}, true);
     const CGridCellBase* cell = GetCell(id.row, id.col);
     if (!cell) return;
     // The row's code comes from the cell's drop variable, or from the nearest cell to its left
@@ -497,8 +494,7 @@ void CZelGridCtrl::updateCell(const std::string&, const std::string& argument) {
     const int row = ArgumentNumber(argument.substr(0, comma));
     const int col = ArgumentNumber(argument.substr(comma + 1));
     if (m_pForm) m_pForm->UpdateColorRef();
-    CGridCtrl& grid = *this;
-    zel_grid_layout::RedrawCell(grid, row, col);
+    RedrawCell(row, col);
 }
 
 void CZelGridCtrl::updateThis(const std::string&, const std::string&) {
