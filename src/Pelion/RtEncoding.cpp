@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -15,15 +14,44 @@ using Int128 = __int128;
 constexpr int kSignificant = 15;
 constexpr Int128 kInt64Max = std::numeric_limits<int64_t>::max();
 
-// value / 10^digits rounded to an integer, ties to even; value is not negative.
-Int128 DivideRoundEven(Int128 value, int digits) {
+constexpr uint64_t kPow10[20] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull,
+                                 10000000000000000000ull};
+
+// value / 10^digits rounded to an integer, ties to even; value is not negative. Prices fit 64
+// bits, where the division is cheap; wider products take the 128-bit path.
+template <typename T> T DivideRoundEven(T value, int digits) {
     if (digits <= 0) return value;
-    if (digits > 36) return 0;
-    Int128 divisor = 1;
-    for (int k = 0; k < digits; ++k)
-        divisor *= 10;
-    const Int128 quotient = value / divisor, remainder = value % divisor, twice = remainder * 2;
-    if (twice > divisor || (twice == divisor && (quotient & 1))) return quotient + 1;
+    T divisor = 1;
+    if constexpr (sizeof(T) == 8) {
+        if (digits >= 20) return 0;
+        divisor = kPow10[digits];
+    } else {
+        if (digits > 38) return 0;
+        for (int k = 0; k < digits; ++k)
+            divisor *= 10;
+    }
+    const T quotient = value / divisor, remainder = value % divisor;
+    const T half = divisor / 2;
+    // divisor is even from 10 on, so twice the remainder is compared without overflow as this.
+    if (remainder > half || (remainder == half && (quotient & 1))) return quotient + 1;
     return quotient;
 }
 
@@ -44,31 +72,48 @@ int Digits(std::string_view text, std::initializer_list<size_t> positions) {
 
 } // namespace
 
+namespace {
+
+// digits x 10^exponent x factor, rounded to one decimal place and then to an integer (both ties
+// to even), saturated to 64 bits.
+int64_t RoundScaled(Int128 digits, int exponent, int64_t factor, bool negative) {
+    if (factor < 0) negative = !negative;
+    const Int128 product = digits * (factor < 0 ? -Int128(factor) : Int128(factor));
+    if (exponent < 0 && product <= Int128(UINT64_MAX)) {
+        const uint64_t narrow = DivideRoundEven(DivideRoundEven(uint64_t(product), -exponent - 1), 1);
+        const Int128 result = narrow > uint64_t(kInt64Max) ? kInt64Max : Int128(narrow);
+        return int64_t(negative ? -result : result);
+    }
+    Int128 result;
+    if (exponent >= 0) {
+        result = product;
+        for (int k = 0; k < exponent && result <= kInt64Max; ++k)
+            result *= 10;
+    } else {
+        result = DivideRoundEven(DivideRoundEven(product, -exponent - 1), 1);
+    }
+    if (result > kInt64Max) result = kInt64Max;
+    return int64_t(negative ? -result : result);
+}
+
+} // namespace
+
 int64_t DecimalRound(int64_t factor, double value) {
     if (!std::isfinite(value) || value == 0 || factor == 0) return 0;
     // The value's decimal text d.dddddddddddddde+X: 15 significant digits.
     char text[40];
-    std::snprintf(text, sizeof text, "%.*e", kSignificant - 1, std::fabs(value));
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(value),
+                                       std::chars_format::scientific, kSignificant - 1);
     Int128 mantissa = 0;
     const char* at = text;
-    for (; *at && *at != 'e'; ++at)
+    for (; at < written.ptr && *at != 'e'; ++at)
         if (*at >= '0' && *at <= '9') mantissa = mantissa * 10 + (*at - '0');
-    const int exponent = std::atoi(at + (*at == 'e'));
-    const bool negative = (value < 0) != (factor < 0);
-    const Int128 product = mantissa * (factor < 0 ? -Int128(factor) : Int128(factor));
-    // product x 10^(exponent - 14): first to one decimal place, then to an integer.
-    const int shift = exponent - (kSignificant - 1);
-    Int128 result;
-    if (shift >= 0) {
-        result = product;
-        for (int k = 0; k < shift && result <= kInt64Max; ++k)
-            result *= 10;
-    } else {
-        const Int128 tenths = DivideRoundEven(product, -shift - 1);
-        result = DivideRoundEven(tenths, 1);
+    int exponent = 0;
+    if (at < written.ptr) {
+        const char* from = at + 1 + (at[1] == '+');
+        std::from_chars(from, written.ptr, exponent);
     }
-    if (result > kInt64Max) result = kInt64Max;
-    return int64_t(negative ? -result : result);
+    return RoundScaled(mantissa, exponent - (kSignificant - 1), factor, value < 0);
 }
 
 int32_t StockPriceScale() {
@@ -90,7 +135,40 @@ double ReadPrice(std::string_view text) {
 }
 
 int64_t ScalePrice(int32_t factor, std::string_view text) {
-    return DecimalRound(factor, ReadPrice(text));
+    // A plain decimal text of at most 15 significant digits is what its double prints as with 15
+    // digits, so it is scaled straight from its digits; anything else goes through the double.
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end && (*at == ' ' || *at == '\t'))
+        ++at;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    int64_t digits = 0;
+    int significant = 0, fraction = 0, count = 0;
+    // Leading zeros are not significant; every digit after the first other one is.
+    auto take = [&](bool decimals) {
+        for (; at < end && unsigned(*at - '0') < 10 && significant <= kSignificant; ++at, ++count) {
+            digits = digits * 10 + (*at - '0');
+            significant += digits != 0;
+            fraction += decimals;
+        }
+    };
+    take(false);
+    if (at < end && *at == '.') {
+        ++at;
+        take(true);
+    }
+    const bool plain = count > 0 && significant <= kSignificant && (at == end || *at == '\0');
+    if (!plain) return DecimalRound(factor, ReadPrice(text));
+    if (digits == 0) return 0;
+    // The usual case, a factor of 10^k and at most k decimals, is exact without a division.
+    for (int k = fraction; k < 20 && kPow10[k] <= uint64_t(factor); ++k)
+        if (kPow10[k] == uint64_t(factor)) {
+            int64_t scaled;
+            if (__builtin_mul_overflow(digits, int64_t(kPow10[k - fraction]), &scaled)) break;
+            return negative ? -scaled : scaled;
+        }
+    return RoundScaled(digits, -fraction, factor, negative);
 }
 
 int32_t Clamp32(int64_t value) {
