@@ -17,11 +17,11 @@ void SkipBody(const MsgPackTag& tag, CMsgPackReader& reader) {
         reader.ReadBytes(tag.length);
         break;
     case MsgPackType::Array:
-        for (uint32_t n = 0; n < tag.length; ++n)
+        for (uint32_t n = 0; n < tag.length && reader.Error() == MsgPackError::None; ++n)
             reader.Skip();
         break;
     case MsgPackType::Map:
-        for (uint64_t n = 0; n < 2ull * tag.length; ++n)
+        for (uint64_t n = 0; n < 2ull * tag.length && reader.Error() == MsgPackError::None; ++n)
             reader.Skip();
         break;
     default:
@@ -140,7 +140,8 @@ void DecodeValue(void* destination, int32_t size, const MsgPackTag& tag, CMsgPac
 void DecodeField(void* destination, int32_t size, int32_t count, CMsgPackReader& reader, FieldStore decode) {
     const MsgPackTag tag = reader.ReadTag();
     if (tag.type != MsgPackType::Array) return DecodeValue(destination, size, tag, reader, decode);
-    for (uint32_t j = 0; j < tag.length; ++j) {
+    // A count beyond the data puts the reader in error at its end, which ends the loop.
+    for (uint32_t j = 0; j < tag.length && reader.Error() == MsgPackError::None; ++j) {
         if (j >= uint32_t(count > 0 ? count : 0)) {
             reader.Skip();
             continue;
@@ -156,7 +157,7 @@ int DecodeRecord(const FieldEntry* table, size_t entries, CMsgPackReader& reader
         SkipBody(tag, reader);
         return 0;
     }
-    for (uint32_t n = 0; n < tag.length; ++n) {
+    for (uint32_t n = 0; n < tag.length && reader.Error() == MsgPackError::None; ++n) {
         if (n < entries) {
             const FieldEntry& entry = table[n];
             DecodeField(entry.destination, entry.size, entry.count, reader, entry.decode);
