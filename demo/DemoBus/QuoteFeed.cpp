@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,13 @@ std::string PriceText(qint64 cents) {
     else
         std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", whole, fraction);
     return text;
+}
+
+// A rate in percent with two decimals, whatever the process's locale.
+std::string RateText(double percent) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 2);
+    return std::string(text, written.ptr);
 }
 
 // Amounts in whole dollars.
@@ -107,9 +115,7 @@ std::string StockQuotePayload(const SQuote& q, const CDemoInstrument& instrument
 std::string FopQuotePayload(const SQuote& q, const CDemoInstrument& instrument) {
     QuoteState s{};
     FillTrade(s, q, instrument);
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.2f", q.changeRate);
-    Put(s.DiffRate, rate);
+    Put(s.DiffRate, RateText(q.changeRate));
     FillBook(s, q);
     return Encode(FopQuoteFields(s));
 }
@@ -126,9 +132,7 @@ std::string FuturesBookPayload(const SQuote& q) {
 std::string FuturesTickPayload(const SQuote& q, const CDemoInstrument& instrument) {
     QuoteState s{};
     FillTrade(s, q, instrument);
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.2f", q.changeRate);
-    Put(s.DiffRate, rate);
+    Put(s.DiffRate, RateText(q.changeRate));
     return Encode(FuturesTickFields(s));
 }
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -102,9 +101,10 @@ void EncodeInt64(const void* src, int32_t, CMsgPackWriter& writer) {
 void EncodeDouble(const void* src, int32_t, CMsgPackWriter& writer) {
     double value;
     std::memcpy(&value, src, sizeof value);
+    // Fifteen significant digits, whatever the process's locale.
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%.15g", value);
-    writer.WriteStr(std::string_view(text, size_t(length)));
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    writer.WriteStr(std::string_view(text, size_t(written.ptr - text)));
 }
 
 void EncodeText(const void* src, int32_t size, CMsgPackWriter& writer) {
