@@ -84,6 +84,14 @@ void CBusServices::Stop() {
     m_queue.clear();
 }
 
+bool CBusServices::Publish(const std::string& topic, const std::string& payload) {
+    if (!m_session) return false;
+    BusMsgPtr msg(CBusMsg::Alloc());
+    msg->SetDestination(topic);
+    msg->SetBinaryAttachment(payload.data(), payload.size());
+    return m_session->SendMsg(*msg) == kBusOk;
+}
+
 int CBusServices::OnMsg(CBusSession*, CBusMsg* msg, void* user) {
     return static_cast<CBusServices*>(user)->Receive(msg);
 }

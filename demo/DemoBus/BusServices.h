@@ -28,6 +28,9 @@ public:
     // reason in error. The password is wiped once the session has it.
     bool Start(const std::string& host, std::string& password, std::string& error);
     void Stop();
+    // Sends a binary message on a topic of the quote families; false without a session.
+    bool Publish(const std::string& topic, const std::string& payload);
+    const CCodeLists& CodeLists() const { return m_codeLists; }
 
     // JSON requests waiting beyond this count are dropped unanswered.
     static constexpr size_t kMaxQueued = 1000;

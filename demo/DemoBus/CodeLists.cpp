@@ -42,3 +42,8 @@ std::vector<std::string> CCodeLists::CodesOf(const std::string& suffix) const {
     auto found = m_lists.find(suffix);
     return found == m_lists.end() ? std::vector<std::string>() : found->second;
 }
+
+std::map<std::string, std::vector<std::string>> CCodeLists::Lists() const {
+    std::lock_guard lock(m_mutex);
+    return m_lists;
+}

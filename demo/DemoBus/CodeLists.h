@@ -14,6 +14,8 @@ public:
     std::string Apply(const std::string& topic, const std::string& text);
     // The codes of a suffix in the order they were added; empty when there is none.
     std::vector<std::string> CodesOf(const std::string& suffix) const;
+    // Every session's list, by suffix.
+    std::map<std::string, std::vector<std::string>> Lists() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -2,10 +2,12 @@
 // service user (its password is read from the private state folder, never from the command line).
 //   DemoBus --state DIR --bus-port P     prints "DemoBus ready" once it serves; stops on SIGTERM
 // Served: the code lists ("SUB/<group>/<suffix>"), the last-value cache and the JSON services
-// ("REQ/HTS"), from a demo market of its own that walks as the broker's does.
+// ("REQ/HTS"), from a demo market of its own that walks as the broker's does; its quotes are
+// published after every step.
 
 #include "BusServices.h"
 #include "BusUsers.h"
+#include "QuoteFeed.h"
 #include "DemoBroker/DemoUsers.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -58,10 +61,15 @@ int main(int argc, char** argv) {
     std::string password = users.PasswordOf(CBusUsers::ServiceUser());
     std::string error;
     if (!services.Start("127.0.0.1:" + std::to_string(portNumber), password, error)) return Fail(error);
+    auto feed = std::make_unique<CQuoteFeed>(market, services.CodeLists(),
+                                             [&services](const std::string& topic, const std::string& payload) {
+                                                 services.Publish(topic, payload);
+                                             });
     std::printf("DemoBus ready\n");
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stop, &signal);
+    feed.reset();
     services.Stop();
     market.Stop();
     return 0;

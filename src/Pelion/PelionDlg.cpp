@@ -5,6 +5,7 @@
 #include "PelionApp.h"
 #include "PelionDiagWnd.h"
 #include "PelionMessages.h"
+#include "QuoteConverters.h"
 #include "ReceivedFrame.h"
 #include "RerunCredentials.h"
 #include "ServerPacket.h"
@@ -43,6 +44,8 @@ CPelionDlg::CPelionDlg(CPelionApp& app)
         else
             timer->stop();
     };
+    // The quote families' converters; the topic registry answers their lookups once it exists.
+    RegisterQuoteConverters(m_busConverters, {});
 }
 
 CPelionDlg::~CPelionDlg() {

@@ -1,0 +1,112 @@
+// "QUO/v2/STK" quotes into their records: 1,000 full stock-quote payloads (36 elements, a
+// five-level book) decoded through the field table and built into 50, 51 and 52 (a list code
+// adds 40 and 41) for a counting sink. Baseline in the same run: a bare MessagePack reader walk
+// over the same payloads that reads every element and nothing more. Goal: the conversion at a
+// third or more of the baseline's items_per_second.
+
+#include "Pelion/QuoteConverters.h"
+#include "Pelion/QuoteState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPayloads = 1000;
+
+template <size_t N> void Put(char (&field)[N], const std::string& text) {
+    std::snprintf(field, N, "%s", text.c_str());
+}
+
+std::string Price(int cents) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", cents / 100, cents % 100);
+    return text;
+}
+
+const std::vector<std::string>& Payloads() {
+    static const std::vector<std::string> payloads = [] {
+        std::vector<std::string> out;
+        for (int n = 0; n < kPayloads; ++n) {
+            QuoteState s{};
+            const int close = 5000 + 37 * n;
+            Put(s.Code, std::to_string(1101 + n));
+            Put(s.Date, "2026/12/14");
+            Put(s.Time, "10:" + std::to_string(10 + n % 50) + ":05");
+            Put(s.Open, Price(close - 50));
+            Put(s.AvgPrice, Price(close - 5));
+            Put(s.Close, Price(close));
+            Put(s.High, Price(close + 100));
+            Put(s.Low, Price(close - 100));
+            Put(s.Amount, std::to_string(close * 3));
+            Put(s.AmountSum, std::to_string(close * 3000LL));
+            s.Volume = 3 + n % 7;
+            s.VolSum = 10000 + n;
+            s.TickType = 1 + n % 2;
+            s.DiffType = 2;
+            Put(s.DiffPrice, Price(50));
+            s.DiffRate10000 = 101;
+            for (int i = 0; i < kBookLevels; ++i) {
+                Put(s.BidPrice[i], Price(close - 5 * (i + 1)));
+                Put(s.AskPrice[i], Price(close + 5 * (i + 1)));
+                s.BidVolume[i] = 10 + i;
+                s.AskVolume[i] = 20 + i;
+                s.BidDiff[i] = i;
+                s.AskDiff[i] = -i;
+            }
+            std::string payload;
+            CMsgPackWriter writer(payload);
+            const auto table = StockQuoteFields(s);
+            EncodeRecord(table.data(), table.size(), writer);
+            out.push_back(std::move(payload));
+        }
+        return out;
+    }();
+    return payloads;
+}
+
+class CountingSink final : public IRecordSink {
+public:
+    void Post(int32_t id, const void* data, int32_t length) override {
+        records += 1;
+        bytes += uint64_t(length) + uint64_t(id) + static_cast<const unsigned char*>(data)[length - 1];
+    }
+    uint64_t records = 0, bytes = 0;
+};
+
+void BM_ConvertStockQuotes(benchmark::State& state) {
+    const auto& payloads = Payloads();
+    SolTopicLevels levels;
+    levels.market = "TSE";
+    levels.listCode = state.range(0) != 0;
+    CountingSink sink;
+    for (auto _ : state)
+        for (const std::string& payload : payloads)
+            ConvertStockQuote(payload, levels, sink);
+    benchmark::DoNotOptimize(sink.bytes);
+    state.SetItemsProcessed(state.iterations() * kPayloads);
+    state.counters["records"] = double(sink.records) / double(state.iterations() * kPayloads);
+}
+BENCHMARK(BM_ConvertStockQuotes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ReaderWalkBaseline(benchmark::State& state) {
+    const auto& payloads = Payloads();
+    uint64_t seen = 0;
+    for (auto _ : state)
+        for (const std::string& payload : payloads) {
+            CMsgPackReader reader(payload.data(), payload.size());
+            reader.Skip();
+            seen += reader.Remaining() + size_t(reader.Error());
+        }
+    benchmark::DoNotOptimize(seen);
+    state.SetItemsProcessed(state.iterations() * kPayloads);
+}
+BENCHMARK(BM_ReaderWalkBaseline)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

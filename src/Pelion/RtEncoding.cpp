@@ -1,0 +1,255 @@
+#include "RtEncoding.h"
+
+#include "QuoteState.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using Int128 = __int128;
+constexpr int kSignificant = 15;
+constexpr Int128 kInt64Max = std::numeric_limits<int64_t>::max();
+
+constexpr uint64_t kPow10[20] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull,
+                                 10000000000000000000ull};
+
+// value / 10^digits rounded to an integer, ties to even; value is not negative. Prices fit 64
+// bits, where the division is cheap; wider products take the 128-bit path.
+template <typename T> T DivideRoundEven(T value, int digits) {
+    if (digits <= 0) return value;
+    T divisor = 1;
+    if constexpr (sizeof(T) == 8) {
+        if (digits >= 20) return 0;
+        divisor = kPow10[digits];
+    } else {
+        if (digits > 38) return 0;
+        for (int k = 0; k < digits; ++k)
+            divisor *= 10;
+    }
+    const T quotient = value / divisor, remainder = value % divisor;
+    const T half = divisor / 2;
+    // divisor is even from 10 on, so twice the remainder is compared without overflow as this.
+    if (remainder > half || (remainder == half && (quotient & 1))) return quotient + 1;
+    return quotient;
+}
+
+bool StartsWithAny(std::string_view code, std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view prefix : prefixes)
+        if (code.starts_with(prefix)) return true;
+    return false;
+}
+
+int Digits(std::string_view text, std::initializer_list<size_t> positions) {
+    int value = 0;
+    for (size_t at : positions) {
+        if (at >= text.size() || text[at] < '0' || text[at] > '9') return -1;
+        value = value * 10 + (text[at] - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+namespace {
+
+// digits x 10^exponent x factor, rounded to one decimal place and then to an integer (both ties
+// to even), saturated to 64 bits.
+int64_t RoundScaled(Int128 digits, int exponent, int64_t factor, bool negative) {
+    if (factor < 0) negative = !negative;
+    const Int128 product = digits * (factor < 0 ? -Int128(factor) : Int128(factor));
+    if (exponent < 0 && product <= Int128(UINT64_MAX)) {
+        const uint64_t narrow = DivideRoundEven(DivideRoundEven(uint64_t(product), -exponent - 1), 1);
+        const Int128 result = narrow > uint64_t(kInt64Max) ? kInt64Max : Int128(narrow);
+        return int64_t(negative ? -result : result);
+    }
+    Int128 result;
+    if (exponent >= 0) {
+        result = product;
+        for (int k = 0; k < exponent && result <= kInt64Max; ++k)
+            result *= 10;
+    } else {
+        result = DivideRoundEven(DivideRoundEven(product, -exponent - 1), 1);
+    }
+    if (result > kInt64Max) result = kInt64Max;
+    return int64_t(negative ? -result : result);
+}
+
+} // namespace
+
+int64_t DecimalRound(int64_t factor, double value) {
+    if (!std::isfinite(value) || value == 0 || factor == 0) return 0;
+    // The value's decimal text d.dddddddddddddde+X: 15 significant digits.
+    char text[40];
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(value),
+                                       std::chars_format::scientific, kSignificant - 1);
+    Int128 mantissa = 0;
+    const char* at = text;
+    for (; at < written.ptr && *at != 'e'; ++at)
+        if (*at >= '0' && *at <= '9') mantissa = mantissa * 10 + (*at - '0');
+    int exponent = 0;
+    if (at < written.ptr) {
+        const char* from = at + 1 + (at[1] == '+');
+        std::from_chars(from, written.ptr, exponent);
+    }
+    return RoundScaled(mantissa, exponent - (kSignificant - 1), factor, value < 0);
+}
+
+int32_t StockPriceScale() {
+    return 10000;
+}
+
+int32_t FuturesPriceScale(std::string_view code) {
+    return StartsWithAny(code, {"RH", "RT", "XA", "XB", "XE", "EC"}) ? 10000 : 1000;
+}
+
+double ReadPrice(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    if (at < text.size() && text[at] == '+') ++at;
+    double value = 0;
+    const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    return result.ec == std::errc() && std::isfinite(value) ? value : 0;
+}
+
+int64_t ScalePrice(int32_t factor, std::string_view text) {
+    // A plain decimal text of at most 15 significant digits is what its double prints as with 15
+    // digits, so it is scaled straight from its digits; anything else goes through the double.
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end && (*at == ' ' || *at == '\t'))
+        ++at;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    int64_t digits = 0;
+    int significant = 0, fraction = 0, count = 0;
+    // Leading zeros are not significant; every digit after the first other one is.
+    auto take = [&](bool decimals) {
+        for (; at < end && unsigned(*at - '0') < 10 && significant <= kSignificant; ++at, ++count) {
+            digits = digits * 10 + (*at - '0');
+            significant += digits != 0;
+            fraction += decimals;
+        }
+    };
+    take(false);
+    if (at < end && *at == '.') {
+        ++at;
+        take(true);
+    }
+    const bool plain = count > 0 && significant <= kSignificant && (at == end || *at == '\0');
+    if (!plain) return DecimalRound(factor, ReadPrice(text));
+    if (digits == 0) return 0;
+    // The usual case, a factor of 10^k and at most k decimals, is exact without a division.
+    for (int k = fraction; k < 20 && kPow10[k] <= uint64_t(factor); ++k)
+        if (kPow10[k] == uint64_t(factor)) {
+            int64_t scaled;
+            if (__builtin_mul_overflow(digits, int64_t(kPow10[k - fraction]), &scaled)) break;
+            return negative ? -scaled : scaled;
+        }
+    return RoundScaled(digits, -fraction, factor, negative);
+}
+
+int32_t Clamp32(int64_t value) {
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t TimeField(std::string_view text) {
+    return std::max(0, Digits(text, {0, 1, 3, 4, 6, 7}));
+}
+
+int32_t DateField(std::string_view text) {
+    return std::max(0, Digits(text, {0, 1, 2, 3, 5, 6, 8, 9}));
+}
+
+std::string_view TextOf(const char* buffer, size_t size) {
+    return {buffer, strnlen(buffer, size)};
+}
+
+int32_t OesUnit(const QuoteState& state) {
+    if (state.Unit != 0) return state.Unit;
+    return TextOf(state.Code).starts_with("AU") ? 10 : 1000;
+}
+
+void ConvertVolumesToLots(QuoteState& state) {
+    const int64_t unit = OesUnit(state);
+    state.Volume /= unit;
+    state.VolSum /= unit;
+}
+
+void ConvertBookVolumesToLots(QuoteState& state) {
+    const int32_t unit = OesUnit(state);
+    // A unit of -1 would overflow the smallest volume; no market has one.
+    if (unit == -1) return;
+    for (int i = 0; i < kBookLevels; ++i) {
+        state.BidVolume[i] /= unit;
+        state.BidDiff[i] /= unit;
+        state.AskVolume[i] /= unit;
+        state.AskDiff[i] /= unit;
+    }
+    state.BidVolSum /= unit;
+    state.AskVolSum /= unit;
+}
+
+CRecordWriter::CRecordWriter(void* buffer, size_t size) : m_buffer(static_cast<char*>(buffer)), m_size(size) {
+    std::memset(m_buffer, 0, m_size);
+}
+
+void CRecordWriter::Envelope(const char (&kind)[3], int count) {
+    if (m_size < 4) return;
+    m_buffer[0] = kind[0];
+    m_buffer[1] = kind[1];
+    const int bounded = std::clamp(count, 0, 99);
+    m_buffer[2] = char('0' + bounded / 10);
+    m_buffer[3] = char('0' + bounded % 10);
+}
+
+void CRecordWriter::Int32(size_t offset, int32_t value) {
+    if (offset + 4 > m_size) return;
+    const auto bits = uint32_t(value);
+    const unsigned char bytes[4] = {uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8),
+                                    uint8_t(bits)};
+    std::memcpy(m_buffer + offset, bytes, 4);
+}
+
+void CRecordWriter::Code(size_t offset, size_t bound, std::string_view code, int codeWidth) {
+    if (offset >= m_size || bound == 0) return;
+    bound = std::min(bound, m_size - offset);
+    char* field = m_buffer + offset;
+    const size_t room = bound - 1;
+    const size_t written = std::min(code.size(), room);
+    std::memcpy(field, code.data(), written);
+    const size_t padded = std::min(std::max(written, size_t(std::max(codeWidth, 0))), room);
+    std::memset(field + written, ' ', padded - written);
+    field[padded] = '\0';
+}
+
+void CRecordWriter::Text(size_t offset, size_t width, std::string_view text) {
+    if (offset >= m_size || width == 0) return;
+    width = std::min(width, m_size - offset);
+    const size_t written = std::min(text.size(), width - 1);
+    std::memcpy(m_buffer + offset, text.data(), written);
+    m_buffer[offset + written] = '\0';
+}
