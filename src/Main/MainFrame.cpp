@@ -6,6 +6,7 @@
 #include "IZelMenu.h"
 #include "IZelReplaceMgr.h"
 #include "Main/ChildFrame.h"
+#include "Main/CodeReload.h"
 #include "Main/CloseAllScreens.h"
 #include "Main/DeskTopChild.h"
 #include "Main/EditionCode.h"
@@ -39,6 +40,22 @@ namespace {
 std::string Big5(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
 }
+
+// The recovery-screen file of the edition.
+std::string RecoveryFileName(int edition) {
+    switch (edition) {
+    case 11:
+        return "ZelRecoveryScreenFuture.xml";
+    case 12:
+        return "ZelRecoveryScreenStock.xml";
+    case 13:
+        return "ZelRecoveryScreenLite.xml";
+    case 14:
+        return "ZelRecoveryScreenNet.xml";
+    default:
+        return "ZelRecoveryScreen.xml";
+    }
+}
 } // namespace
 
 CMainFrame::CMainFrame()
@@ -69,6 +86,7 @@ CMainFrame::CMainFrame()
     });
     // The edition code is known before the window exists.
     m_nEditionCode = ReadEditionCode(CEnvMgr::GetDataUserDir() + "/PelionConf.xml");
+    LoadUserSetting();
 }
 
 CMainFrame::~CMainFrame() {
@@ -77,6 +95,7 @@ CMainFrame::~CMainFrame() {
     delete m_pMdiArea;
     m_pMdiArea = nullptr;
     m_realtime.reset();
+    m_codeReload.reset();
     m_versionKeeper.reset();
     m_plugInLoader->ReleaseTray();
     if (m_pReplaceMgr) DestroyZelReplaceMgr(m_pReplaceMgr);
@@ -91,6 +110,7 @@ bool CMainFrame::Create() {
     // Another main window of this installation holds the name: the class cannot be registered.
     if (!m_window->SetName(CEnvMgr::GetZelClassName("Zelta_MAIN"))) return false;
     if (m_pReplaceMgr) m_pReplaceMgr->SetMainWindow(GetHwnd());
+    m_layoutMgr.Open(RecoveryFileName(m_nEditionCode), CLayoutMgr::RECOVERY);
     FindCommWnd();
     if (!AskCertificate()) {
         m_nExitReason = kLogout;
@@ -173,9 +193,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_nEditionCode != 14) WriteToolBarStatus();
-    if (m_pZelMainFrame)
+    m_layoutMgr.Save(CLayoutMgr::RECOVERY);
+    if (m_pZelMainFrame) {
         for (int i = 0; i < ToolBarStatus::kToolBars; ++i)
             m_pZelMainFrame->SaveToolBar(i);
+        m_layoutMgr.Save(CLayoutMgr::GROUPS);
+    }
     CloseAllScreens(*m_pMdiArea, &m_vscreens, m_pReplaceMgr);
     DestroyWindowSteps();
     event->accept();

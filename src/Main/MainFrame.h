@@ -5,14 +5,17 @@
 // the window limits and closes by its exit reason.
 
 #include "IZelMainProc.h"
+#include "IZelReplaceMgr.h"
 #include "IZelToolBar.h"
 #include "Main/MainTabServices.h"
 #include "Main/PacketLog.h"
 #include "Main/RealtimeQueue.h"
 #include "Main/RealtimeTypeMap.h"
+#include "Main/ScreenMessages.h"
 #include "Main/ToolBarStatus.h"
 #include "Main/UserInfoReader.h"
 #include "Main/UserRequests.h"
+#include "Main/UserSetting.h"
 #include "Main/ZelPlugInMng.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelUI/ZelUIWrappers.h"
@@ -21,16 +24,20 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CChildFrame;
+class CCodeReload;
+class QAction;
 class CPlugInLoader;
 class CStatusBarXP;
 class CZelFormBar;
@@ -43,15 +50,36 @@ struct ZelMenu;
 // Main window messages.
 // (UM_OPEN_SCREEN, 2034, comes with the tool bars.)
 enum : uint32_t {
+    // The bytes: target ("Type.Message"), a zero byte, the value text; returns 1.
+    UM_GLOBAL_MESSAGE = 2040,
     UM_CLOSE_APP = 2048,
     UM_AFTER_LOGIN = 2049,
+    UM_MINI_TRAY = 2051,
+};
+
+// Fixed commands of the main window's own menu.
+enum : int {
+    ID_VIEW_FULLSCREEN = 32795,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_VSCREENBAR = 32796,
+    ID_VIEW_QUICKBAR = 32790,
+    ID_VIEW_URLBAR = 32791,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_ACTTABBAR = 32792,
+    ID_VIEW_DLGBAR = 32794,
+    ID_VIEW_CTIBAR = 32801,
+    ID_APP_ABOUT = 32789,
+    ID_DISCLAIMER = 32802,
+    ID_MANUAL = 32798,
+    ID_SCREEN_1404 = 32799,
 };
 
 class CMainFrame : public QMainWindow,
                    public IZelMainProc,
                    public IMainTabServices,
                    public IUserRequestLink,
-                   public IRealtimeStatus {
+                   public IRealtimeStatus,
+                   public IRealtimeRecordHandler {
     Q_OBJECT
 public:
     // Why the window closes; the exit reason decides the question, the logout request and the
@@ -81,7 +109,7 @@ public:
 
     // IZelMainProc
     zel::HWND GetHwnd() override { return m_window ? m_window->GetHwnd() : 0; }
-    void ActivateChildFrame(zel::HWND) override {}
+    void ActivateChildFrame(zel::HWND frame) override;
     int GetUserInfo(ZelUserInfo*& info) override;
     void SendRealtimeKeys(const std::vector<std::string>& keys, int on) override;
     void RegisterRealtime(IZelPlugIn* plugIn, const std::vector<std::string>& keys, int on) override;
@@ -89,28 +117,28 @@ public:
     void ReceivePacket(const unsigned char* data, int length, CRequestResult* result) override;
     IZelMainFrame* GetMainFrame() override { return m_pZelMainFrame; }
     IZelForm* OpenScreen(const std::string& code, PyObject* args, int countCheck) override;
-    int MoveActiveToVScreen(int) override { return 0; }
+    int MoveActiveToVScreen(int group) override;
     CVScreenMgr* GetVScreenMgr() override { return &m_vscreens; }
     int ProcessVersion(const std::string& formPath) override;
     void FindOpenForms(const std::string& code, std::vector<IZelForm*>& forms) override;
     std::string GetServerDate() override;
     std::string GetServerTime() override;
     void ReloadSetting() override;
-    void ToggleFullScreen() override {}
-    void SetCTIData(const std::string&) override {}
+    void ToggleFullScreen() override { OnCommand(ID_VIEW_FULLSCREEN); }
+    void SetCTIData(const std::string& text) override;
     void CloseApp() override { CloseApp(kPasswordChanged); }
-    std::string GetStockAlert() override { return {}; }
-    std::string GetSpeed() override { return {}; }
-    std::string GetGroup() override { return {}; }
-    std::string GetAccFlag() override { return {}; }
-    std::string GetAccountS() override { return {}; }
-    std::string GetAccountF() override { return {}; }
-    std::string GetAccountG() override { return {}; }
-    std::string GetColor() override { return {}; }
-    std::string GetDksCTIStockForm() override { return {}; }
-    std::string GetDksCTIFutureForm() override { return {}; }
-    std::string GetDksCTISubBrokerForm() override { return {}; }
-    void LoadUserSetting() override {}
+    std::string GetStockAlert() override { return m_setting.m_strStockAlert; }
+    std::string GetSpeed() override { return m_setting.m_strSpeed; }
+    std::string GetGroup() override { return m_setting.m_strGroup; }
+    std::string GetAccFlag() override { return m_setting.m_strAccFlag; }
+    std::string GetAccountS() override { return m_setting.m_strAccountS; }
+    std::string GetAccountF() override { return m_setting.m_strAccountF; }
+    std::string GetAccountG() override { return m_setting.m_strAccountG; }
+    std::string GetColor() override { return m_setting.m_strColor; }
+    std::string GetDksCTIStockForm() override { return m_setting.m_strDksCTIStockForm; }
+    std::string GetDksCTIFutureForm() override { return m_setting.m_strDksCTIFutureForm; }
+    std::string GetDksCTISubBrokerForm() override { return m_setting.m_strDksCTISubBrokerForm; }
+    void LoadUserSetting() override;
     void AddAccount(int market, const std::string& brokerId, const std::string& account) override;
 
     // IMainTabServices: the screen frames' tabs in the active-tab bar.
@@ -126,6 +154,33 @@ public:
 
     // IRealtimeStatus: the status bar's tickers.
     void RealTimeUpdate(int32_t id, const CRequestResult& record) override;
+    // IRealtimeRecordHandler: broker messages 77, notices 99, code updates 91.
+    void OnFrameRecord(int32_t id, const CRequestResult& record) override;
+
+    // Commands of the menus and tool bars (menu items 7800-9000, tool-bar items 9900-10900 and
+    // the fixed ids above).
+    void OnCommand(int id);
+    void RunMenuCommand(int id);
+    void RunToolBarCommand(int id);
+    void RunNamedCommand(const std::string& name);
+    // Forms shown as dialogs; a modal one in a headless run is pictured and closed.
+    void ShowFormDialog(const std::string& file, const std::string& caption,
+                        const std::vector<std::string>* inArgs, bool modal);
+    // Window states and services.
+    void OnFullSize();
+    // The bar of the replace mode: the full-screen width and 78 pixels above 1024, else 94; in
+    // the full-size state the virtual desktop's width and 94.
+    static QSize BarSize(const QRect& virtualDesktop, int fullScreenWidth, bool fullSize);
+    void OnReplaceMode(int64_t lParam);
+    void BroadcastGlobalMessage(const std::string& target, const std::string& value);
+    void ShowCallPanel(int index, int command);
+    int ReloadActiveColors(const std::string& palette);
+    void SaveActiveScreenImage();
+    // Start screens, recovery and the layout-screen flag; each reports whether screens opened.
+    void CheckStartScreenSetting();
+    int OpenStartScreens();
+    int OpenRecoveryScreens();
+    void OpenLayoutScreenFlag();
 
     void UpdateRealtimeSubscriptions(const std::vector<std::string>& keys, int on);
 
@@ -150,6 +205,15 @@ public:
     const std::string& GetTabGroupFile() const { return m_strTabGroupFile; }
     const std::string& GetMenuFile() const { return m_strMenuFile; }
     QToolBar* GetToolBarWnd(int index) const;
+    QWidget* GetDlgBar() const;
+    QWidget* GetActTabBar() const;
+    QAction* GetCommandAction(int id) const;
+    ZelUILayoutMgr& LayoutMgr() { return m_layoutMgr; }
+    const CUserSetting& UserSetting() const { return m_setting; }
+    ZelUICTIWindow* GetCallPanel(int index) const;
+    bool IsFullScreen() const { return m_bFullScreen; }
+    bool IsFullSize() const { return m_bFullSize; }
+    IZelReplaceMgr* GetReplaceMgr() const { return m_pReplaceMgr; }
     bool IsRegistering() const { return m_registerTimer.isActive(); }
     bool IsWatching() const { return m_watchdogTimer.isActive(); }
     // True while the window waits in a synchronous send to the communications window.
@@ -162,6 +226,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct HeldResult;
@@ -196,8 +261,19 @@ private:
     int LoadVersionKeeper();
     void ApplyToolBarStatus();
     void WriteToolBarStatus();
-    void OnCommand(int id);
     void OnAfterLogin();
+    void BuildFixedMenu();
+    void UpdateBarChecks();
+    void ToggleBar(QWidget* bar);
+    void OnFullScreenCommand();
+    void RunSettingsDialog(const std::string& page);
+    void RunScreenLock();
+    void RunCodeUpdate(const std::string& question);
+    void ShowNotice(const CRequestResult& record);
+    CChildFrame* ActiveFrame() const;
+    std::vector<CChildFrame*> FramesOfCurrentVScreen();
+    void SwitchVScreen(int screen);
+    void CreateCallPanels();
 
     // The open order at the limit: kind-2 users are told and refused, for others the oldest closes.
     bool WindowLimit();
@@ -250,6 +326,25 @@ private:
     int m_bDksStart = 0;
     int m_nSetupResult = 0;
     std::string m_strCommImage;
+
+    CUserSetting m_setting;
+    ZelUILayoutMgr m_layoutMgr;
+    ZelUIFormImgSave m_imgSave;
+    std::unique_ptr<CCodeReload> m_codeReload;
+    std::array<ZelUICTIWindow*, 4> m_pCallPanel{};
+    std::map<int, QAction*> m_fixedActions;
+    // The menu's full screen: the window and bar states it replaced.
+    bool m_bFullScreen = false;
+    QRect m_rcFullScreenSaved;
+    std::vector<std::pair<QWidget*, bool>> m_fullScreenBars;
+    Qt::WindowFlags m_fullScreenFlags;
+    // The full-size state over the virtual desktop and the bar state of the replace mode.
+    bool m_bFullSize = false;
+    bool m_bBarState = false;
+    QRect m_rcSaved;
+    QRect m_rcReplaceSaved;
+    QRect m_rcBar;
+    QPointer<QWidget> m_pFocusWnd;
 
     QTimer m_registerTimer;
     QTimer m_watchdogTimer;

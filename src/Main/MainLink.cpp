@@ -5,6 +5,8 @@
 
 #include "ClientHeaders.h"
 #include "IZelMainFrame.h"
+#include "IZelPlugIn.h"
+#include "Main/PlugInLoader.h"
 #include "IZelRealtime.h"
 #include "Main/ChildFrame.h"
 #include "Main/DeskTopChild.h"
@@ -80,6 +82,29 @@ int64_t CMainFrame::WindowProc(const CMsg& msg) {
         return 0;
     case kAfterLoginMessage:
         if (!msg.fromPeer) OnAfterLogin();
+        return 0;
+    // The window states and the broadcast come from this process only (screens, the replace
+    // manager, the caption buttons).
+    case UM_FULL_SCREEN:
+        if (!msg.fromPeer) OnFullSize();
+        return 0;
+    case UM_REPLACE_MODE:
+        if (!msg.fromPeer) OnReplaceMode(msg.lParam);
+        return 0;
+    case UM_GLOBAL_MESSAGE: {
+        if (msg.fromPeer) return 0;
+        // The bytes: the target ("Type.Message"), a zero byte, the value.
+        const size_t split = msg.data.find('\0');
+        const std::string_view target = msg.data.substr(0, split);
+        const std::string_view value = split == std::string_view::npos ? std::string_view() : msg.data.substr(split + 1);
+        BroadcastGlobalMessage(std::string(target), std::string(value));
+        return 1;
+    }
+    case UM_MINI_TRAY:
+        if (msg.fromPeer) return 0;
+        if (IBrelIntr* tray = m_plugInLoader->GetTray(); tray && m_pZelMainFrame)
+            tray->Init(m_pZelMainFrame, GetHwnd(), 151);
+        hide();
         return 0;
     default:
         return 0;
@@ -405,7 +430,7 @@ void CMainFrame::OnLoginBlock(std::string_view payload) {
     if (read) {
         if (m_userInfo.m_nLoginKind == 2) m_bDksStart = 1;
         m_pZelMainFrame = CreateZelMainFrame();
-        m_realtime->SetTargets(RealtimeTargets{nullptr, m_pZelMainFrame, this, &m_plugIns});
+        m_realtime->SetTargets(RealtimeTargets{this, m_pZelMainFrame, this, &m_plugIns});
     }
     if (!read || !m_pZelMainFrame) {
         CPrompt::Show(Big5(read ? "無法建立畫面主框架, 程式即將結束" : "登入資料無法讀取, 程式即將結束"),

@@ -36,9 +36,6 @@ CChildFrame* FrameOf(zel::HWND window) {
     return screen ? dynamic_cast<CChildFrame*>(screen->GetFrameWidget()) : nullptr;
 }
 
-// The menu's range of screen commands.
-constexpr int kFirstMenuCommand = 7800;
-constexpr int kLastMenuCommand = 9000;
 } // namespace
 
 bool CMainFrame::WindowLimit() {
@@ -179,13 +176,6 @@ void CMainFrame::FindOpenForms(const std::string& code, std::vector<IZelForm*>& 
         IZelForm* form = frame ? frame->GetForm() : nullptr;
         if (form && strcasecmp(form->GetFormCode().c_str(), code.c_str()) == 0) forms.push_back(form);
     }
-}
-
-void CMainFrame::OnCommand(int id) {
-    if (id < kFirstMenuCommand || id > kLastMenuCommand) return;
-    IZelMenu* menu = MainMenu();
-    ZelMenu* node = menu ? menu->GetMenuItemByID(id) : nullptr;
-    if (node && node->m_nType == ZM_FORM) OpenMenuNode(node);
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {

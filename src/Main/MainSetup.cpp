@@ -5,8 +5,9 @@
 
 #include "IZelFormVersionKeeper.h"
 #include "IZelMainFrame.h"
-#include "IZelMenu.h"
 #include "IZelHotKey.h"
+#include "IZelMenu.h"
+#include "Main/CodeReload.h"
 #include "Main/UserTypeFiles.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
@@ -17,7 +18,9 @@
 #include "ZelUI/StatusBarXP.h"
 #include "ZelUI/ZelFormBar.h"
 
+#include <QAction>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -88,8 +91,10 @@ int CMainFrame::BuildBars() {
         m_pToolBar[static_cast<size_t>(i)] = bar;
     }
     IZelMainFrame* frame = m_pZelMainFrame;
-    if (m_userInfo.m_nLoginKind == 2)
+    if (m_userInfo.m_nLoginKind == 2) {
+        CreateCallPanels();
         if (IZelMenu* menu = frame->GetMainMenu()) menu->SetCheckMode(m_bDksStart);
+    }
     frame->SetMainWindow(this);
     frame->SetZelUserInfo(&m_userInfo);
     frame->GetZelCA();
@@ -100,6 +105,7 @@ int CMainFrame::BuildBars() {
     m_strMenuFile = files.menu;
     m_strTabGroupFile = files.tabGroup;
     frame->OpenMainMenu(menuBar(), files.menu);
+    BuildFixedMenu();
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
         if (const int id = action->data().toInt()) OnCommand(id);
     });
@@ -134,16 +140,35 @@ int CMainFrame::BuildBars() {
         frame->OpenZelActTab(m_pActTabBar, this, menu, "ZelActTabBar.xml");
     }
     if (LoadVersionKeeper() != 0) return -1;
+    m_codeReload = std::make_unique<CCodeReload>(m_versionKeeper->Get());
+    m_codeReload->SetBroadcast(
+        [this](const std::string& name, const std::string& value) { BroadcastGlobalMessage(name, value); });
 
     m_pDlgBar = new CZelFormBar;
     if (!m_pDlgBar->Create(this, kDlgBarId)) return -1;
     m_vscreens.SetActTab(frame->GetZelActTab());
     m_vscreens.Open("ZelUIInit.fgx");
     m_nWindowLimit = m_vscreens.GetMaxScreenNum();
+    m_layoutMgr.SetZelMainFrame(frame);
+    m_layoutMgr.Open("ZelLayoutGrp.xml", CLayoutMgr::GROUPS);
     ApplyToolBarStatus();
     m_pReBar->show();
-    if (m_bDksStart && m_userInfo.m_nLoginKind == 2) m_nCurrentVScreen = 0;
+    UpdateBarChecks();
+
+    const bool hk = m_userInfo.m_strUserID.starts_with("HK");
+    int opened = 0;
+    if (m_userInfo.m_nUserType == 10 && !hk) {
+        CheckStartScreenSetting();
+        opened = OpenStartScreens();
+    } else {
+        opened = OpenRecoveryScreens();
+    }
+    const int vscreen = m_bDksStart && m_userInfo.m_nLoginKind == 2 ? 0 : m_layoutMgr.GetLastActScreenNum();
+    if (opened) SwitchVScreen(vscreen);
+    if (QToolBar* bar = GetToolBarWnd(2); bar && vscreen >= 0 && vscreen < bar->actions().size())
+        if (QAction* button = bar->actions().at(vscreen); button->isCheckable()) button->setChecked(true);
     if (!IsOffline()) {
+        if (!hk && m_nEditionCode != 14 && m_userInfo.m_nUserType != 60) OpenLayoutScreenFlag();
         const std::string notice =
             CProfile::GetString(CEnvMgr::GetDataDir() + "/DefForm.ini", "DefNotice", "Notice", "")
                 .substr(0, 9);

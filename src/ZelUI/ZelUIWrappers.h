@@ -11,6 +11,7 @@
 #include "LayoutMgr.h"
 #include "UserCodeMgr.h"
 #include "ZelFormImgSave.h"
+#include "CTIDlg.h"
 
 class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
 
@@ -32,3 +33,8 @@ class ZEL_UI_API ZelUILayoutMgr : public CLayoutMgr {};
 class ZEL_UI_API ZelUIUserCodeMgr : public CUserCodeMgr {};
 
 class ZEL_UI_API ZelUIFormImgSave : public CZelFormImgSave {};
+
+class ZEL_UI_API ZelUICTIWindow : public CCTIDlg {
+public:
+    using CCTIDlg::CCTIDlg;
+};

@@ -1,0 +1,199 @@
+// Commands of the main window's menus, the menu item kinds and the fixed bar toggles, driven as
+// the menus and tool bars send them: WM_COMMAND to the main window.
+#include "MainWindowFixture.h"
+
+#include "IZelMenu.h"
+#include "IZelReplaceMgr.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+// Receives the addresses that the shell items open.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+class MainCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        for (const char* scheme : {"file", "https", "mailto"})
+            QDesktopServices::setUrlHandler(scheme, &urls, "open");
+    }
+    void TearDown() override {
+        for (const char* scheme : {"file", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        MainWindowTest::TearDown();
+    }
+    // The shipped menu with a menu of test items: (code, kind, file) each.
+    void AddMenuItems(const std::vector<std::array<std::string, 3>>& items) {
+        const fs::path path = m_root.path() / "Data/ZelMenu.xml";
+        std::string menu = ReadFile(path);
+        std::string nodes = "<NODE TYPE=\"FORM\" DISP=\"Y\" GRADE=\"7FFFFFFF\" NAME=\"T\">";
+        for (auto [code, kind, file] : items) {
+            for (size_t at = file.find('"'); at != std::string::npos; at = file.find('"', at + 6))
+                file.replace(at, 1, "&quot;");
+            nodes += "<NODE TRCODE=\"" + code + "\" TYPE=\"" + kind +
+                     "\" DISP=\"Y\" GRADE=\"7FFFFFFF\" FILE=\"" + file + "\">" + code + "</NODE>";
+        }
+        nodes += "</NODE>";
+        menu.insert(menu.rfind("</ZELMENU>"), nodes);
+        std::ofstream(path) << menu;
+    }
+    int64_t Command(int id) { return CWinMsg::SendMessage(m_frame->GetHwnd(), zel::WM_COMMAND, id); }
+    void Run(const std::string& code) {
+        ZelMenu* node = m_frame->GetMainFrame()->GetMainMenu()->GetMenuItemByCode(code);
+        ASSERT_NE(node, nullptr) << code;
+        Command(node->m_nID);
+        Flush();
+    }
+    fs::path Bin() const { return m_root.path() / "Bin"; }
+
+    UrlSink urls;
+};
+
+TEST_F(MainCommandsTest, NamedCommandsMatchExactlyAndPrintNeedsAScreen) {
+    AddMenuItems({{"F001", "FUNC", "Connect"},
+                  {"F002", "FUNC", "connect"},
+                  {"F003", "FUNC", "Print"},
+                  {"F004", "FUNC", "NoSuchCommand"},
+                  {"F005", "FUNC", "CloseAll"}});
+    StartPeer();
+    Login();
+    Flush();
+    ASSERT_FALSE(OpenCodes().empty());
+    const size_t registered = PeerCount("register");
+    Run("F002");
+    Run("F004");
+    Pump(300);
+    EXPECT_EQ(PeerCount("register"), registered);
+    EXPECT_FALSE(m_frame->IsRegistering());
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+
+    Run("F001");
+    EXPECT_TRUE(WaitFor([&] { return PeerCount("register") > registered; }));
+
+    Run("F005");
+    EXPECT_TRUE(OpenCodes().empty());
+    Run("F003");
+    DropModuleReports();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], Big5("請選擇欲列印的畫面"));
+}
+
+TEST_F(MainCommandsTest, ExecRunsOnlyProgramsOfBinWithPlainArguments) {
+    // A program of Bin that writes its arguments, one a line.
+    const fs::path out = m_root.path() / "args.txt";
+    const fs::path tool = Bin() / "argtool";
+    std::ofstream(tool) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << out.string() << "'\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    AddMenuItems({{"E001", "EXEC", "$ZELBIN/argtool \"two words\" a;touch${IFS}x"},
+                  {"E002", "EXEC", "$ZELBIN/NoSuchProgram.exe"},
+                  {"E003", "EXEC", "/bin/sh -c true"},
+                  {"E004", "EXEC", "$ZELHOME/Bin/../Data/argtool"}});
+    StartPeer();
+    Login();
+    Run("E001");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out) && fs::file_size(out) > 0; }));
+    Pump(100);
+    EXPECT_EQ(ReadFile(out), "two words\na;touch${IFS}x\n");
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+
+    for (const char* code : {"E002", "E003", "E004"}) {
+        prompts.clear();
+        Run(code);
+        ASSERT_EQ(prompts.size(), 1u) << code;
+        EXPECT_EQ(prompts[0], "The specified file was not found.") << code;
+    }
+}
+
+TEST_F(MainCommandsTest, ShellOpensAddressesAndFilesOfTheInstallationOnly) {
+    std::ofstream(Bin() / "x.pdf") << "%PDF";
+    AddMenuItems({{"S001", "SHELL", "$ZELBIN/x.pdf"},
+                  {"S002", "SHELL", "https://example.com/help"},
+                  {"S003", "SHELL", "/etc/hostname"},
+                  {"S004", "SHELL", "$ZELHOME/../outside.pdf"},
+                  {"S005", "SHELL", "javascript:alert(1)"}});
+    StartPeer();
+    Login();
+    Run("S001");
+    Run("S002");
+    ASSERT_EQ(urls.opened.size(), 2u);
+    EXPECT_EQ(urls.opened[0],
+              QUrl::fromLocalFile(QString::fromStdString(fs::canonical(Bin() / "x.pdf").string())));
+    EXPECT_EQ(urls.opened[1], QUrl("https://example.com/help"));
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+
+    for (const char* code : {"S003", "S004", "S005"}) {
+        prompts.clear();
+        Run(code);
+        EXPECT_EQ(prompts.size(), 1u) << code;
+    }
+    EXPECT_EQ(urls.opened.size(), 2u);
+}
+
+TEST_F(MainCommandsTest, EachBarCommandIsCheckedExactlyWhileItsBarIsVisible) {
+    StartPeer();
+    Login();
+    struct Bar {
+        int id;
+        QWidget* bar;
+    };
+    const Bar bars[] = {
+        {ID_VIEW_TOOLBAR, m_frame->GetToolBarWnd(0)},    {ID_VIEW_QUICKBAR, m_frame->GetToolBarWnd(1)},
+        {ID_VIEW_VSCREENBAR, m_frame->GetToolBarWnd(2)}, {ID_VIEW_URLBAR, m_frame->GetToolBarWnd(3)},
+        {ID_VIEW_CTIBAR, m_frame->GetToolBarWnd(4)},     {ID_VIEW_STATUS_BAR, m_frame->StatusBar()},
+        {ID_VIEW_ACTTABBAR, m_frame->GetActTabBar()},    {ID_VIEW_DLGBAR, m_frame->GetDlgBar()}};
+    for (const Bar& entry : bars) {
+        ASSERT_NE(entry.bar, nullptr) << entry.id;
+        QAction* action = m_frame->GetCommandAction(entry.id);
+        ASSERT_NE(action, nullptr) << entry.id;
+        for (int round = 0; round < 2; ++round) {
+            const bool before = entry.bar->isVisibleTo(m_frame.get());
+            EXPECT_EQ(action->isChecked(), before) << entry.id;
+            Command(entry.id);
+            EXPECT_NE(entry.bar->isVisibleTo(m_frame.get()), before) << entry.id;
+            EXPECT_EQ(action->isChecked(), !before) << entry.id;
+        }
+    }
+}
+
+TEST_F(MainCommandsTest, FullScreenWhileScreensAreOnTheDesktopOnlyTells) {
+    StartPeer();
+    Login();
+    const QRect before = m_frame->geometry();
+    m_frame->GetReplaceMgr()->SetReplace(1);
+    ASSERT_TRUE(m_frame->GetReplaceMgr()->IsRunReplace());
+    Command(ID_VIEW_FULLSCREEN);
+    Flush();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], Big5("請在全螢幕狀態下，勾選或取消獨立顯示界面功能"));
+    EXPECT_FALSE(m_frame->IsFullScreen());
+    EXPECT_EQ(m_frame->geometry(), before);
+
+    m_frame->GetReplaceMgr()->SetReplace(0);
+    QWidget* status = m_frame->StatusBar();
+    const bool statusShown = status->isVisibleTo(m_frame.get());
+    Command(ID_VIEW_FULLSCREEN);
+    Flush();
+    EXPECT_TRUE(m_frame->IsFullScreen());
+    EXPECT_TRUE(m_frame->GetCommandAction(ID_VIEW_FULLSCREEN)->isChecked());
+    EXPECT_FALSE(status->isVisibleTo(m_frame.get()));
+    Command(ID_VIEW_FULLSCREEN);
+    Flush();
+    EXPECT_FALSE(m_frame->IsFullScreen());
+    EXPECT_EQ(status->isVisibleTo(m_frame.get()), statusShown);
+    EXPECT_EQ(m_frame->geometry(), before);
+}
+
+} // namespace
+
+#include "MainCommandsTest.moc"
