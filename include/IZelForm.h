@@ -83,6 +83,10 @@ public:
     virtual ZelMenu* GetZelMenuNode() = 0;
     virtual void SetZelFormDlg(IZelFormDlg* dialog) = 0;
     virtual IZelFormDlg* GetZelFormDlg() = 0;
+    // The texts a screen was opened with, which its scripts read; set before its load event.
+    virtual void SetFormArg(const std::vector<std::string>& args) = 0;
+    // Null when the form was given none.
+    virtual const std::vector<std::string>* GetFormArg() = 0;
     // "GROUP.NAME" looks in that group (split at the first dot); a bare name in every group in
     // the order they were created, the first group holding it wins. Null when missing; the form
     // keeps ownership.

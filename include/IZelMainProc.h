@@ -16,8 +16,6 @@ class IZelForm;
 class IZelMainFrame;
 class IZelPlugIn;
 struct ZelUserInfo;
-struct _object;
-using PyObject = _object;
 
 class IZelMainProc : public IZelBaseProc {
 public:
@@ -30,8 +28,10 @@ public:
     virtual void SendRequest(CRequestInfo* request, const unsigned char* body, int length) = 0;
     virtual void ReceivePacket(const unsigned char* data, int length, CRequestResult* result) = 0;
     virtual IZelMainFrame* GetMainFrame() = 0;
-    // Opens the screen of a code; args (a reference handed over) becomes the form's argument.
-    virtual IZelForm* OpenScreen(const std::string& code, PyObject* args, int countCheck) = 0;
+    // Opens the screen of a code; args (when given) become the form's arguments before its load
+    // event runs.
+    virtual IZelForm* OpenScreen(const std::string& code, const std::vector<std::string>* args,
+                                 int countCheck) = 0;
     virtual int MoveActiveToVScreen(int screen) = 0;
     virtual CVScreenMgr* GetVScreenMgr() = 0;
     virtual int ProcessVersion(const std::string& formPath) = 0;

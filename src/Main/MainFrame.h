@@ -116,7 +116,7 @@ public:
     void SendRequest(CRequestInfo* request, const unsigned char* body, int length) override;
     void ReceivePacket(const unsigned char* data, int length, CRequestResult* result) override;
     IZelMainFrame* GetMainFrame() override { return m_pZelMainFrame; }
-    IZelForm* OpenScreen(const std::string& code, PyObject* args, int countCheck) override;
+    IZelForm* OpenScreen(const std::string& code, const std::vector<std::string>* args, int countCheck) override;
     int MoveActiveToVScreen(int group) override;
     CVScreenMgr* GetVScreenMgr() override { return &m_vscreens; }
     int ProcessVersion(const std::string& formPath) override;
@@ -278,7 +278,8 @@ private:
     // The open order at the limit: kind-2 users are told and refused, for others the oldest closes.
     bool WindowLimit();
     bool CountAllows(ZelMenu* node);
-    CChildFrame* OpenNodeFrame(ZelMenu* node, bool newFrame, int openType);
+    CChildFrame* OpenNodeFrame(ZelMenu* node, bool newFrame, int openType,
+                               const std::vector<std::string>* args = nullptr);
     IZelMenu* MainMenu() const;
 
     // Close handling by exit reason; false when the user refused.

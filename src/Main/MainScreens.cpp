@@ -69,7 +69,8 @@ bool CMainFrame::CountAllows(ZelMenu* node) {
     return false;
 }
 
-CChildFrame* CMainFrame::OpenNodeFrame(ZelMenu* node, bool newFrame, int openType) {
+CChildFrame* CMainFrame::OpenNodeFrame(ZelMenu* node, bool newFrame, int openType,
+                                       const std::vector<std::string>* args) {
     CChildFrame* frame = nullptr;
     if (!newFrame) frame = FindOpenFrame(node);
     if (frame) {
@@ -77,7 +78,10 @@ CChildFrame* CMainFrame::OpenNodeFrame(ZelMenu* node, bool newFrame, int openTyp
     } else {
         frame = CreateScreenFrame(node, m_nCurrentVScreen, openType, "-1");
     }
-    if (frame && frame->GetForm()) frame->GetForm()->RunOnLoad();
+    if (frame && frame->GetForm()) {
+        if (args) frame->GetForm()->SetFormArg(*args);
+        frame->GetForm()->RunOnLoad();
+    }
     return frame;
 }
 
@@ -91,7 +95,7 @@ bool CMainFrame::OpenMenuNode(ZelMenu* node, bool checkOnly) {
     return OpenNodeFrame(node, false, 0) != nullptr;
 }
 
-IZelForm* CMainFrame::OpenScreen(const std::string& code, PyObject*, int countCheck) {
+IZelForm* CMainFrame::OpenScreen(const std::string& code, const std::vector<std::string>* args, int countCheck) {
     IZelMenu* menu = MainMenu();
     ZelMenu* node = menu ? menu->GetMenuItemByCode(code) : nullptr;
     if (!node) {
@@ -100,7 +104,7 @@ IZelForm* CMainFrame::OpenScreen(const std::string& code, PyObject*, int countCh
     }
     const bool multi = node->m_bMulti && countCheck;
     if (multi && !CountAllows(node)) return nullptr;
-    CChildFrame* frame = OpenNodeFrame(node, multi, 0);
+    CChildFrame* frame = OpenNodeFrame(node, multi, 0, args);
     return frame ? frame->GetForm() : nullptr;
 }
 

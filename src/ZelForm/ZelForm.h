@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
     ZelMenu* GetZelMenuNode() override { return m_pMenuNode; }
     void SetZelFormDlg(IZelFormDlg* dialog) override { m_pFormDlg = dialog; }
     IZelFormDlg* GetZelFormDlg() override { return m_pFormDlg; }
+    void SetFormArg(const std::vector<std::string>& args) override { m_formArg = args; }
+    const std::vector<std::string>* GetFormArg() override { return m_formArg ? &*m_formArg : nullptr; }
     IZelFormVar* GetFormVar(const char* name) override;
     IZelControl* GetControl(const char* name) override;
     IZelControl* AsIZelControl() override { return this; }
@@ -237,6 +240,7 @@ protected:
     IZelMainFrame* m_pMainFrame = nullptr;
     IZelRealtime* m_pRealtime = nullptr;
     IZelFormDlg* m_pFormDlg = nullptr;
+    std::optional<std::vector<std::string>> m_formArg;
     IZelControl* m_pBaseCtrl = nullptr;
     ZelMenu* m_pMenuNode = nullptr;
     int m_nNextCtrlID = 3000;

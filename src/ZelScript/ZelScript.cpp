@@ -139,6 +139,13 @@ CZelScript* CZelScript::FromHandle(uint32_t handle) {
     return engine && Shared().live.count(engine) ? engine : nullptr;
 }
 
+CZelScript* CZelScript::OfOwner(const void* form) {
+    if (!form) return nullptr;
+    for (CZelScript* engine : Shared().live)
+        if (static_cast<const void*>(engine->m_pOwner) == form) return engine;
+    return nullptr;
+}
+
 void CZelScript::ForgetPython() {
     // Called while the interpreter still runs, just before it stops: every object goes back now.
     SharedState& shared = Shared();

@@ -42,6 +42,9 @@ public:
     uint32_t GetHandle() const { return m_nHandle; }
     // The live engine of a handle, or null (a dead handle, or one of another kind of object).
     static CZelScript* FromHandle(uint32_t handle);
+    // The live engine whose owner is the object at that address, or null; the address is only
+    // compared, never followed.
+    static CZelScript* OfOwner(const void* form);
     // The interpreter stops: every engine lets go of its Python objects without touching them.
     static void ForgetPython();
     // The opacity of the form's screen frame that the script stepped (0 to 255); -1 until then.

@@ -1,7 +1,7 @@
 #include "StatusBarXP.h"
 
 #include "TaskbarNotifier.h"
-#include "ZelSound.h"
+#include "ZelCommon/ZelSound.h"
 
 #include "IZelDialog.h"
 #include "IZelMainFrame.h"

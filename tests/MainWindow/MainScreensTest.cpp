@@ -174,3 +174,16 @@ TEST_F(MainScreensTest, AScreenFrameFollowsItsFormWhenTheFontGrows) {
 }
 
 } // namespace
+
+TEST_F(MainScreensTest, ArgumentsOfOpenScreenReachTheNewForm) {
+    StartPeer();
+    Login();
+    const std::vector<std::string> args{"12", "x"};
+    IZelForm* withArgs = m_frame->OpenScreen("1103", &args, 1);
+    ASSERT_NE(withArgs, nullptr);
+    ASSERT_NE(withArgs->GetFormArg(), nullptr);
+    EXPECT_EQ(*withArgs->GetFormArg(), args);
+    IZelForm* without = m_frame->OpenScreen("1103", nullptr, 1);
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->GetFormArg(), nullptr);
+}

@@ -3,7 +3,7 @@
 #include "GuiApp.h"
 #include "Main/app/SoundEffects.h"
 #include "TempDir.h"
-#include "ZelUI/ZelSound.h"
+#include "ZelCommon/ZelSound.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -46,6 +46,9 @@ TEST(SoundEffects, EachFilePlaysThroughOneEffectAndMissingFilesPlayNothing) {
         EXPECT_EQ(sounds.EffectOf(beep), effect) << "the loaded effect is kept";
         CZelSound::Play(missing);
         EXPECT_EQ(sounds.EffectOf(missing), nullptr);
+        CZelSound::Stop();
+        EXPECT_FALSE(effect->isPlaying());
+        EXPECT_EQ(sounds.EffectOf(""), nullptr) << "stopping makes no effect";
         // The effect loads in the background (without an audio device it ends in an error);
         // it is let finish before the player goes.
         QDeadlineTimer deadline(5000);

@@ -58,6 +58,14 @@ public:
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        root / "Data" / file);
+#ifdef ZEL_SCRIPT_TEST_MODULES
+        // Test modules of this program, "<file in Bin>=<built file>,...", and their registry lines.
+        std::stringstream modules{std::string(ZEL_SCRIPT_TEST_MODULES)};
+        for (std::string module; std::getline(modules, module, ',');)
+            std::filesystem::create_symlink(module.substr(module.find('=') + 1),
+                                            root / "Bin" / module.substr(0, module.find('=')));
+        std::ofstream(root / "Data" / "ZelControl.cfg", std::ios::app) << ReadFile(ZEL_SCRIPT_TEST_REGISTRY);
+#endif
         CEnvMgr::Reset((root / "Bin" / "ZelMain").string());
         ASSERT_TRUE(ZelScriptInitPython());
         s_frame = CreateZelMainFrame();
@@ -84,11 +92,11 @@ protected:
     }
 
     // A form with its engine, as a screen host makes it, loaded from form-file text.
-    Screen Open(const std::string& formXml) {
+    Screen Open(const std::string& formXml, IZelRealtime* realtime = nullptr) {
         Screen screen{s_frame->CreateForm(), s_frame->CreateZelScript()};
         EXPECT_NE(screen.form, nullptr);
         EXPECT_NE(screen.script, nullptr);
-        screen.form->Init(s_frame, screen.script, nullptr, &s_frame->GetControlInfo());
+        screen.form->Init(s_frame, screen.script, realtime, &s_frame->GetControlInfo());
         screen.form->SetFormWindow(m_host.get());
         std::string text = formXml;
         screen.form->Load(text);
@@ -97,11 +105,13 @@ protected:
     }
     // A form of the code with the controls, extra variables and script given (UTF-8 texts).
     Screen OpenScript(const std::string& script, const std::string& code = "S001",
-                      const std::string& variables = "", const std::string& controls = "") {
+                      const std::string& variables = "", const std::string& controls = "",
+                      IZelRealtime* realtime = nullptr) {
         return Open("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"Test\" CODE=\"" + code +
                     "\">\n" + "<EXFORMVAR>" + variables + "</EXFORMVAR>\n" + controls +
                     "<SCRIPT><SOURCE><![CDATA[\n" + script +
-                    "\n]]></SOURCE><BINARY></BINARY></SCRIPT>\n</FORM>\n");
+                    "\n]]></SOURCE><BINARY></BINARY></SCRIPT>\n</FORM>\n",
+                    realtime);
     }
     // The host's end of a screen.
     void Close(Screen screen) {

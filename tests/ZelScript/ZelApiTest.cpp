@@ -8,31 +8,33 @@
 
 namespace {
 // A family of VM methods as the script API adds them, given out of order on purpose.
-PyObject* GetFormName(PyObject* vm, PyObject* args) {
+PyObject* FormCode(PyObject* vm, PyObject* args) {
     IZelScript* engine = zel::script::EngineOf(vm);
     if (!engine || !PyArg_ParseTuple(args, "")) return nullptr;
     return zel::script::ToPyStr(engine->GetOwner() ? engine->GetOwner()->GetFormCode() : "");
 }
-PyObject* MessageBox(PyObject* vm, PyObject* args) {
+PyObject* Box(PyObject* vm, PyObject* args) {
     const char* text = nullptr;
     if (!zel::script::EngineOf(vm) || !PyArg_ParseTuple(args, "s", &text)) return nullptr;
     CPrompt::Show(zel::script::Utf8ToBig5(text));
     Py_RETURN_NONE;
 }
 PyMethodDef kTestFamily[] = {
-    {"GetFormName", GetFormName, METH_VARARGS, nullptr},
-    {"MessageBox", MessageBox, METH_VARARGS, nullptr},
+    {"GetAccountAge", FormCode, METH_VARARGS, nullptr},
+    {"GetColorString", Box, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
 class TestFamilyEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        PyMethodDef unknown[] = {{"NoSuchMethod", GetFormName, METH_VARARGS, nullptr},
+        PyMethodDef unknown[] = {{"NoSuchMethod", FormCode, METH_VARARGS, nullptr},
                                  {nullptr, nullptr, 0, nullptr}};
         EXPECT_FALSE(zel::script::AddVMMethods(unknown));
         EXPECT_TRUE(zel::script::AddVMMethods(kTestFamily));
         EXPECT_FALSE(zel::script::AddVMMethods(kTestFamily)); // a name is added once
+        PyMethodDef taken[] = {{"MessageBox", Box, METH_VARARGS, nullptr}, {nullptr, nullptr, 0, nullptr}};
+        EXPECT_FALSE(zel::script::AddVMMethods(taken)); // the library's own family has it
     }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TestFamilyEnvironment);
@@ -94,13 +96,12 @@ TEST_F(ZelApiTest, ScriptModuleHoldsItsVMAndTheApiNames) {
     EXPECT_EQ(Probe(screen, "[type(vm).__name__, isinstance(vmptr, int), FormVar is ZelApi.FormVar, "
                             "Control is ZelApi.Control, type(EdtQty).__name__]"),
               "['VM', True, True, True, 'Control']");
-    // Every VM method is also a module function bound to this engine's vm, in the designed order
-    // (seen on the test family and methods of other families around it).
-    EXPECT_EQ(Probe(screen, "[GetFormName(), vm.GetFormName(), ZelApi.VM(vmptr).GetFormName(), "
-                            "[n for n in type(vm).__dict__ if n in ('MessageBox', 'GetFormName', "
-                            "'LoadCodeTable', 'LoadWarrantyStock')]]"),
-              "['S001', 'S001', 'S001', ['MessageBox', 'LoadCodeTable', 'GetFormName', 'LoadWarrantyStock']]");
-    Run(screen, "MessageBox('台北')");
+    // Every VM method is also a module function bound to this engine's vm, in the designed order.
+    EXPECT_EQ(Probe(screen, "[GetAccountAge(), vm.GetAccountAge(), ZelApi.VM(vmptr).GetAccountAge(), "
+                            "[n for n in type(vm).__dict__ if n in ('GetAccountAge', 'GetColorString', "
+                            "'MessageBox', 'SendRequest')]]"),
+              "['S001', 'S001', 'S001', ['MessageBox', 'SendRequest', 'GetColorString', 'GetAccountAge']]");
+    Run(screen, "GetColorString('台北')");
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{Big5("台北")});
 }
 
@@ -115,7 +116,7 @@ TEST_F(ZelApiTest, VMRefusesWhatIsNotALiveEngine) {
         {"ZelApi.VM(" + std::to_string(notAnEngine) + ")", "RuntimeError: no script engine of that handle"},
         {"ZelApi.VM(vmptr + 100000)", "RuntimeError: no script engine of that handle"},
         {"ZelApi.VM('1')", "TypeError: 'str' object cannot be interpreted as an integer"},
-        {"vm.GetFormName(1)", "TypeError: function takes exactly 0 arguments (1 given)"},
+        {"vm.GetAccountAge(1)", "TypeError: function takes exactly 0 arguments (1 given)"},
         {"setattr(vm, 'x', 1)", "AttributeError: VM attribute 'x' is read-only"},
     };
     for (const auto& c : cases)
@@ -229,14 +230,14 @@ TEST_F(ZelApiTest, ControlAttributesAreProperties) {
 TEST_F(ZelApiTest, ObjectsKeptPastTheirFormRaise) {
     Screen first = OpenProbes();
     Screen second = OpenProbes();
-    EXPECT_EQ(Run(first, "ZelApi.kept = [vm, FormVar('T'), EdtQty, GetFormName]"), "ok");
+    EXPECT_EQ(Run(first, "ZelApi.kept = [vm, FormVar('T'), EdtQty, GetAccountAge]"), "ok");
     Close(first);
 
     const struct {
         const char* expression;
         const char* expected;
     } cases[] = {
-        {"ZelApi.kept[0].GetFormName()", "RuntimeError: script engine of this object is gone"},
+        {"ZelApi.kept[0].GetAccountAge()", "RuntimeError: script engine of this object is gone"},
         {"ZelApi.kept[3]()", "RuntimeError: script engine of this object is gone"},
         {"len(ZelApi.kept[1])", "RuntimeError: T : script engine of this object is gone"},
         {"ZelApi.kept[1][0]", "RuntimeError: T : script engine of this object is gone"},

@@ -94,7 +94,7 @@ public:
 
 class ScreenOpener : public CMainProcDouble {
 public:
-    IZelForm* OpenScreen(const std::string& code, PyObject*, int countCheck) override {
+    IZelForm* OpenScreen(const std::string& code, const std::vector<std::string>*, int countCheck) override {
         opened.push_back(code);
         EXPECT_EQ(countCheck, 1);
         return nullptr;

@@ -8,7 +8,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FontAlias.h"
 #include "ZelCommon/FormColor.h"
-#include "ZelUI/ZelSound.h"
+#include "ZelCommon/ZelSound.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -122,6 +122,8 @@ public:
     ZelMenu* GetZelMenuNode() override { return nullptr; }
     void SetZelFormDlg(IZelFormDlg*) override {}
     IZelFormDlg* GetZelFormDlg() override { return nullptr; }
+    void SetFormArg(const std::vector<std::string>&) override {}
+    const std::vector<std::string>* GetFormArg() override { return nullptr; }
     IZelFormVar* GetFormVar(const char*) override { return nullptr; }
     IZelControl* GetControl(const char* name) override {
         auto it = controls.find(name);

@@ -17,7 +17,7 @@ public:
     void SendRequest(CRequestInfo*, const unsigned char*, int) override {}
     void ReceivePacket(const unsigned char*, int, CRequestResult*) override {}
     IZelMainFrame* GetMainFrame() override { return nullptr; }
-    IZelForm* OpenScreen(const std::string&, PyObject*, int) override { return nullptr; }
+    IZelForm* OpenScreen(const std::string&, const std::vector<std::string>*, int) override { return nullptr; }
     int MoveActiveToVScreen(int) override { return 0; }
     CVScreenMgr* GetVScreenMgr() override { return nullptr; }
     int ProcessVersion(const std::string&) override { return 1; }

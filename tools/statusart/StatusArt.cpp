@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
         {"beep_19.wav", {{1568, 60}, {0, 30}, {1568, 60}}},
         {"Order.wav", {{784, 100}, {0, 20}, {1047, 140}}},
         {"OrderFail.wav", {{392, 160}, {0, 30}, {262, 220}}},
+        // The ticks a script rings for a small and a large move.
+        {"Tic10.wav", {{1760, 25}}},
+        {"Tic100.wav", {{1760, 25}, {0, 25}, {1760, 25}}},
     };
     for (const auto& sound : sounds)
         ok = Tone(data.filePath(sound.name), sound.tones) && ok;

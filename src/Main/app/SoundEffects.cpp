@@ -1,6 +1,6 @@
 #include "SoundEffects.h"
 
-#include "ZelUI/ZelSound.h"
+#include "ZelCommon/ZelSound.h"
 
 #include <QSoundEffect>
 #include <QUrl>
@@ -14,6 +14,11 @@ CSoundEffects::~CSoundEffects() {
 }
 
 void CSoundEffects::Play(const std::string& file) {
+    if (file.empty()) { // stop what plays
+        for (auto& [name, effect] : m_effects)
+            effect->stop();
+        return;
+    }
     QSoundEffect*& effect = m_effects[file];
     if (!effect) {
         effect = new QSoundEffect(this);

@@ -15,7 +15,8 @@ public:
     CSoundEffects();
     ~CSoundEffects() override;
 
-    // Starts the file's sound; a sound still loading plays once it is loaded.
+    // Starts the file's sound (a sound still loading plays once it is loaded); an empty name
+    // stops every sound that plays.
     void Play(const std::string& file);
     // The effect made for a file, null before its first play.
     QSoundEffect* EffectOf(const std::string& file) const;

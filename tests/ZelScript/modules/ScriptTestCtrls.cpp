@@ -1,0 +1,43 @@
+// Control types the script API treats by class: a grid that counts its updates (UPDATES) and a
+// form-hosting control whose CHILDFORM holds the shown form's handle as set by the test.
+#include "ZelCommon/QtText.h"
+#include "ZelCtrls/ControlFactory.h"
+#include "ZelCtrls/ZelControl.h"
+
+#include <QLabel>
+
+namespace {
+class CProbeCtrl : public CZelControl {
+public:
+    explicit CProbeCtrl(const char* className) {
+        m_strClassName = className;
+        AddProperty(m_mapProperty, PT_STRING, "UPDATES", &CProbeCtrl::getUpdates, &CProbeCtrl::setUpdates, 0);
+        AddProperty(m_mapProperty, PT_STRING, "CHILDFORM", &CProbeCtrl::getChild, &CProbeCtrl::setChild, 0);
+    }
+    bool CreateControl(int id, QWidget* parent) override { return AttachWindow(new QLabel, id, parent); }
+    bool IsWindowless() const override { return false; }
+    void InitControl(const CXMLNode&) override {}
+    void Update() override { ++m_nUpdates; }
+
+    std::string getUpdates(const std::string&) const { return std::to_string(m_nUpdates); }
+    void setUpdates(const std::string&, const std::string& value) { m_nUpdates = std::stoi(value); }
+    std::string getChild(const std::string&) const { return m_strChild; }
+    void setChild(const std::string&, const std::string& value) { m_strChild = value; }
+
+private:
+    int m_nUpdates = 0;
+    std::string m_strChild = "0";
+};
+
+class CGridProbe : public CProbeCtrl {
+public:
+    CGridProbe() : CProbeCtrl("ZelGridCtrl") {}
+};
+class CFormHostProbe : public CProbeCtrl {
+public:
+    CFormHostProbe() : CProbeCtrl("ZelFormCtrl") {}
+};
+} // namespace
+
+ZEL_CONTROL_FACTORY(ZelGridCtrl, CGridProbe)
+ZEL_CONTROL_FACTORY(ZelFormCtrl, CFormHostProbe)

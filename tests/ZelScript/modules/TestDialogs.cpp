@@ -1,0 +1,60 @@
+// The dialogs library as the script API reaches it by name, with dialogs that record their
+// values and answer as the test set them.
+#include "TestDialogs.h"
+
+#include "IZelDialog.h"
+#include "ZelExport.h"
+
+#include <memory>
+
+namespace {
+CTestDialogs g_dialogs;
+
+class CDialogDouble : public IZelDialog {
+public:
+    int SetValueString(const std::string& key, const std::string& value) override {
+        g_dialogs.log.push_back("set " + key + "=" + value);
+        return 1;
+    }
+    int GetValueString(const std::string& key, std::string& value) override {
+        auto it = g_dialogs.answers.find(key);
+        if (it == g_dialogs.answers.end()) return 0;
+        value = it->second;
+        return 1;
+    }
+    void SetValuePtr(const std::string& key, void* value) override {
+        g_dialogs.log.push_back("ptr " + key);
+        if (key == "LIST") m_pList = static_cast<std::vector<std::string>*>(value);
+        if (key == "SCRIPT") g_dialogs.script = value;
+    }
+    void* GetValuePtr(const std::string& key) override {
+        if (key != "LIST") return nullptr;
+        return g_dialogs.replaceList ? &g_dialogs.newList : m_pList;
+    }
+    int DoModalDlg() override {
+        g_dialogs.log.push_back("modal");
+        if (m_pList) g_dialogs.listSeen = *m_pList;
+        return g_dialogs.modalResult;
+    }
+    void DoModalessDlg(QWidget*) override {}
+    void SetValueLong(const std::string&, long) override {}
+    QWidget* AsCDialog() override { return nullptr; }
+
+private:
+    std::vector<std::string>* m_pList = nullptr;
+};
+} // namespace
+
+extern "C" ZEL_EXPORT IZelDialog* CreateZelDialog(const char* name) {
+    g_dialogs.log.push_back(std::string("create ") + name);
+    return g_dialogs.create ? new CDialogDouble : nullptr;
+}
+
+extern "C" ZEL_EXPORT void DestroyZelDialog(const char* name, IZelDialog* dialog) {
+    g_dialogs.log.push_back(std::string("destroy ") + name);
+    delete dialog;
+}
+
+extern "C" ZEL_EXPORT CTestDialogs* ZelTestDialogs() {
+    return &g_dialogs;
+}
