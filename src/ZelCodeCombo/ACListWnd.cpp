@@ -5,6 +5,7 @@
 #include "ZelCommon/QtText.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,6 +37,7 @@ CACListWnd::CACListWnd()
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     resize(300, 400);
+    SetRowFont(nullptr);
 }
 
 CACListWnd::~CACListWnd() {
@@ -242,7 +244,7 @@ void CACListWnd::paintEvent(QPaintEvent*) {
             text = palette().color(QPalette::HighlightedText);
         }
         painter.setPen(text);
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          zel::ToQString(GetRowText(row)));
     }
     painter.setPen(Qt::black);

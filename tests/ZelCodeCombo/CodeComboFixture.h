@@ -17,6 +17,7 @@
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCodeComboCtrl.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FormColor.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelGlobalMessage.h"
@@ -149,6 +150,8 @@ protected:
         CCodeTable::Reset();
         CZelCodeHistory::Reset();
         CCodeTable::LoadCodeTable("ZelCode.xml");
+        CFormColor::m_ColorMap.LoadColorTable(CEnvMgr::GetDataDir() + "/ColorPal.xml");
+        CFormColor::MakeColorArray(CFormColor::m_ColorMap.GetMaxID());
         for (const char* name : {"CODE", "MARKET", "NAME"})
             m_form.vars[name].SetName(name);
         m_form.frame = &m_frame;
@@ -162,6 +165,7 @@ protected:
         m_inputs.clear();
         CCodeTable::Reset();
         CZelCodeHistory::Reset();
+        CFormColor::Reset();
         CEnvMgr::Reset();
     }
 
