@@ -62,6 +62,9 @@ CZelCodeComboCtrl::CZelCodeComboCtrl() {
 
 CZelCodeComboCtrl::~CZelCodeComboCtrl() {
     m_pACList.reset();
+    m_pDragImage.reset();
+    // The box calls back into this control: it goes while the control is still whole.
+    delete m_pBox.data();
     delete m_pNameText.data();
     delete m_pFindButton.data();
     delete m_pGroupButton.data();
