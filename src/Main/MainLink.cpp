@@ -14,6 +14,7 @@
 #include "RequestInfo.h"
 #include "RequestResult.h"
 #include "ZelCode/CodeTable.h"
+#include "ZelGlobalMessage.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
@@ -93,11 +94,9 @@ int64_t CMainFrame::WindowProc(const CMsg& msg) {
         return 0;
     case UM_GLOBAL_MESSAGE: {
         if (msg.fromPeer) return 0;
-        // The bytes: the target ("Type.Message"), a zero byte, the value.
-        const size_t split = msg.data.find('\0');
-        const std::string_view target = msg.data.substr(0, split);
-        const std::string_view value = split == std::string_view::npos ? std::string_view() : msg.data.substr(split + 1);
-        BroadcastGlobalMessage(std::string(target), std::string(value));
+        std::string target, value;
+        if (!zel::UnpackGlobalMessage(msg.data, target, value)) return 0;
+        BroadcastGlobalMessage(target, value);
         return 1;
     }
     case UM_MINI_TRAY:

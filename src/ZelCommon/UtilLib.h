@@ -7,9 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QFont;
+class QImage;
+struct CRect;
 
 class ZEL_COMMON_API CUtilLib {
 public:
@@ -43,6 +48,13 @@ public:
     using TraceSender = std::function<void(const std::string& windowTitle, uint32_t id, const std::string& data)>;
     static void SetTraceSender(TraceSender sender);
     static void SetTraceEnabled(bool enabled);
+
+    // The picture that follows the mouse while a text is dragged: the text centred on one line
+    // in red on white inside a red frame, in the given font (the application's when null),
+    // (text width + 6) x (text height + 5) pixels; the second form takes the rectangle's width
+    // in place of the text's. Null when no picture can be made.
+    static std::unique_ptr<QImage> MakeDragImage(const std::string& text, const QFont* font);
+    static std::unique_ptr<QImage> MakeDragImage(const std::string& text, const QFont* font, const CRect& rect);
 
     // Byte-order swaps, one function under both names. Declared in parentheses so that the C
     // library's macros of the same names never expand here.

@@ -2,6 +2,7 @@
 // opening screens, and the main program's settings, full screen, tray and global messages.
 
 #include "FormApi.h"
+#include "ZelGlobalMessage.h"
 #include "IZelControl.h"
 #include "IZelForm.h"
 #include "IZelMainFrame.h"
@@ -18,7 +19,6 @@
 namespace {
 using namespace zel::script;
 
-constexpr uint32_t UM_GLOBAL_MESSAGE = 2040;
 constexpr uint32_t UM_MINI_TRAY = 2051;
 
 PyObject* GetFormVM(PyObject* vm, PyObject* args) {
@@ -133,12 +133,8 @@ PyObject* SendGlobalMsg(PyObject* vm, PyObject* args) {
     return Guarded([&] {
         IZelMainProc* mainProc = MainProcOf(form);
         if (mainProc && mainProc->GetHwnd()) {
-            // Both texts travel in the message, each ended by a NUL.
-            std::string data = Utf8ToBig5(target);
-            data += '\0';
-            data += Utf8ToBig5(value);
-            data += '\0';
-            CWinMsg::Send(mainProc->GetHwnd(), UM_GLOBAL_MESSAGE, 0, 0, data);
+            CWinMsg::Send(mainProc->GetHwnd(), UM_GLOBAL_MESSAGE, 0, 0,
+                          zel::PackGlobalMessage(Utf8ToBig5(target), Utf8ToBig5(value)));
         }
         Py_RETURN_NONE;
     });

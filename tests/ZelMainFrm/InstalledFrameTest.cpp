@@ -18,7 +18,7 @@ protected:
         for (const char* library :
              {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
               "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
-              "libZelWinMsg.so"})
+              "libZelWinMsg.so", "libZelCodeCombo.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,

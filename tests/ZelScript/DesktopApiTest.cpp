@@ -295,9 +295,10 @@ TEST_F(FormApiTest, GlobalMessagesAndTheTrayReachTheMainWindow) {
     Screen screen = OpenProbes();
     EXPECT_EQ(Probe(screen, "SendGlobalMsg('ZelGrid.REFRESH', '1')"), "None");
     ASSERT_EQ(received.size(), 1u); // sent: it has arrived when the call returns
+    // The target, one NUL, the value: the form the main window and the code inputs read.
     EXPECT_EQ(received[0], std::string("2040 0 0 [ZelGrid.REFRESH\0"
-                                       "1\0]",
-                                       29));
+                                       "1]",
+                                       28));
     EXPECT_EQ(Probe(screen, "MiniTaryIcon()"), "None");
     QElapsedTimer clock;
     clock.start();

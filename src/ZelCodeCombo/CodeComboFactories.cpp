@@ -1,0 +1,6 @@
+// The library's control types, made by the control registry through these factory pairs.
+
+#include "ZelCodeComboCtrl.h"
+#include "ZelCtrls/ControlFactory.h"
+
+ZEL_CONTROL_FACTORY(ZelCodeComboCtrl, CZelCodeComboCtrl)
