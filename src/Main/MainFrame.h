@@ -14,6 +14,7 @@
 #include "Main/ScreenMessages.h"
 #include "Main/ToolBarStatus.h"
 #include "Main/UserInfoReader.h"
+#include "ZelGlobalMessage.h"
 #include "Main/UserRequests.h"
 #include "Main/UserSetting.h"
 #include "Main/ZelPlugInMng.h"
@@ -49,9 +50,8 @@ struct ZelMenu;
 
 // Main window messages.
 // (UM_OPEN_SCREEN, 2034, comes with the tool bars.)
+// UM_GLOBAL_MESSAGE (2040) and its bytes: ZelGlobalMessage.h; it returns 1.
 enum : uint32_t {
-    // The bytes: target ("Type.Message"), a zero byte, the value text; returns 1.
-    UM_GLOBAL_MESSAGE = 2040,
     UM_CLOSE_APP = 2048,
     UM_AFTER_LOGIN = 2049,
     UM_MINI_TRAY = 2051,
