@@ -141,9 +141,11 @@ int CVersionKeeperImpl::State() {
 void CVersionKeeperImpl::OnReply(std::string_view packet) {
     m_timer.stop();
     int state;
+    bool account;
     {
         std::lock_guard lock(m_mutex);
         state = m_replyState;
+        account = m_accountRequest;
     }
     // A late reply after a time-out, or one nobody waits for, is dropped.
     if (state != Pending) return;
@@ -155,7 +157,7 @@ void CVersionKeeperImpl::OnReply(std::string_view packet) {
     const uint32_t code = zel::wire::GetBE<uint32_t>(bytes + ServerPacketHeader::kErrorCode);
     // No retry can win the account file without the right password: the run goes on without it
     // and the main server's login tells the user.
-    if (code == CAccountProof::kRefusedCode) {
+    if (code == CAccountProof::kRefusedCode && account) {
         Signal(Refused);
         return;
     }
@@ -259,6 +261,7 @@ void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::stri
         // A Cancel pressed between two requests still ends the next wait.
         if (m_replyState != Cancelled) m_replyState = Pending;
         m_signalled = false;
+        m_accountRequest = !CAccountProof::UserOf(key).empty();
     }
     OnUi([this] { m_timer.start(m_timeOut); });
     ServerPacketHeader header;
@@ -270,7 +273,7 @@ void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::stri
     header.Write(reinterpret_cast<uint8_t*>(packet.data()));
     packet += key + "\x01" + segment + "\x01";
     // The user's own account file: the proof goes with every segment's request.
-    if (!CAccountProof::UserOf(key).empty()) {
+    if (m_accountRequest) {
         const std::string proof = CAccountProof::Make(m_accountKey, key, segment);
         if (!proof.empty()) packet += proof + "\x01";
     }

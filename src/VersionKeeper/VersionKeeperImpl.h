@@ -71,6 +71,7 @@ private:
     std::condition_variable m_changed;
     bool m_signalled = false;
     int m_replyState = Pending;
+    bool m_accountRequest = false; // the pending request is for the account file
     int m_retry = 0;
 
     size_t m_currentFile = 0;
