@@ -23,6 +23,10 @@ public:
     virtual void Init(const std::string& userId, IZelCmpr* codec, int headerSize) = 0;
     // 1 when a download is needed, 0 when up to date; the run starts either way.
     virtual int CheckVersion(const std::string& mainVersion) = 0;
+    // The key that proves the user's requests for the private account file, derived from the
+    // password just typed (CAccountProof::DeriveKey); given before CheckVersion. The keeper keeps
+    // it only in memory and wipes it when the run ends; without it the account file is refused.
+    virtual void SetAccountKey(const std::string& key) = 0;
 };
 
 extern "C" {

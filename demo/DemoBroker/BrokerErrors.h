@@ -16,4 +16,6 @@ enum BrokerError : uint32_t {
     BROKER_OTHER_USER = 90005,
     // No session key yet, or a body that does not open under it.
     BROKER_NO_SESSION_KEY = 90006,
+    // An account file asked for without the proof of its user's password, or with a wrong one.
+    BROKER_NO_ACCOUNT_PROOF = 90007,
 };

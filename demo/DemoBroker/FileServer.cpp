@@ -2,8 +2,10 @@
 
 #include "BrokerErrors.h"
 #include "FrameStream.h"
+#include "PasswordStore.h"
 #include "ServedTree.h"
 #include "ZelCommon/FileBytes.h"
+#include "versign/AccountProof.h"
 
 #include <QList>
 #include <QTcpSocket>
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr uint32_t kFileTr = 30001;
+static_assert(BROKER_NO_ACCOUNT_PROOF == CAccountProof::kRefusedCode);
 
 bool HasTag(const ServerPacketHeader& header) {
     static const char tag[ServerPacketHeader::kUserIdSize + 4] = "qzvtk";
@@ -26,8 +29,8 @@ bool HasTag(const ServerPacketHeader& header) {
 
 } // namespace
 
-CFileServer::CFileServer(const CServedTree& tree, size_t segmentSize)
-    : m_tree(tree), m_segmentSize(segmentSize) {
+CFileServer::CFileServer(const CServedTree& tree, CPasswordStore& passwords, size_t segmentSize)
+    : m_tree(tree), m_passwords(passwords), m_segmentSize(segmentSize) {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
 }
 
@@ -65,15 +68,29 @@ void CFileServer::Accept() {
     }
 }
 
-std::string CFileServer::Answer(const std::string& body, uint32_t& errorCode) const {
+std::string CFileServer::Answer(const std::string& body, uint32_t& errorCode) {
     QList<QByteArray> parts = QByteArray::fromStdString(body).split('\x01');
+    const std::string key = parts[0].toStdString();
+    const std::string user = CAccountProof::UserOf(key);
+    // An account file's request carries its proof as one more field.
+    const qsizetype fields = user.empty() ? 3 : 4;
     bool numeric = false;
-    const qlonglong segment = parts.size() == 3 ? parts[1].toLongLong(&numeric) : -1;
-    if (!numeric || segment < 0 || !parts[2].isEmpty()) {
-        errorCode = BROKER_BAD_REQUEST;
+    const qlonglong segment = parts.size() == fields ? parts[1].toLongLong(&numeric) : -1;
+    if (!numeric || segment < 0 || !parts.back().isEmpty()) {
+        errorCode = parts.size() == 3 && !user.empty() ? BROKER_NO_ACCOUNT_PROOF : BROKER_BAD_REQUEST;
         return {};
     }
-    const std::string key = parts[0].toStdString();
+    if (!user.empty()) {
+        const CPasswordStore::Result proof =
+            m_passwords.CheckFileProof(user, key, parts[1].toStdString(), parts[2].toStdString());
+        if (proof != CPasswordStore::Result::Accepted) {
+            std::fprintf(stderr, "file: account file refused: %s\n",
+                         proof == CPasswordStore::Result::Locked ? "locked after too many wrong proofs"
+                                                                 : "no proof or a wrong one");
+            errorCode = BROKER_NO_ACCOUNT_PROOF;
+            return {};
+        }
+    }
     std::string path, bytes;
     if (!m_tree.Resolve(key, path) || !CFileBytes::Read(path, bytes)) {
         errorCode = BROKER_NO_SUCH_FILE;

@@ -3,22 +3,26 @@
 // 0x01 total 0x01", the segment's bytes and one closing byte, as plain frames or inside HTTP
 // POST requests (told apart per request; replies keep the connection alive). Requests carry the
 // tag "qzvtk" where the main server would read the user id; a frame without it, or one that
-// does not parse, closes its connection.
+// does not parse, closes its connection. A user's account file ("acnt/<id>/...") is served only
+// to a request that carries the proof of that user's password ("key 0x01 segment 0x01 proof
+// 0x01"); any other request gets an error code and no bytes.
 
 #include <QTcpServer>
 
+class CPasswordStore;
 class CServedTree;
 
 class CFileServer {
 public:
-    CFileServer(const CServedTree& tree, size_t segmentSize);
+    CFileServer(const CServedTree& tree, CPasswordStore& passwords, size_t segmentSize);
     uint16_t Listen();
 
 private:
     void Accept();
-    std::string Answer(const std::string& body, uint32_t& errorCode) const;
+    std::string Answer(const std::string& body, uint32_t& errorCode);
 
     const CServedTree& m_tree;
+    CPasswordStore& m_passwords;
     size_t m_segmentSize;
     QTcpServer m_server;
 };

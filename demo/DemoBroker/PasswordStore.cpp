@@ -3,6 +3,7 @@
 #include "DemoBroker/DemoUsers.h"
 #include "StateFiles.h"
 #include "ZelCommon/Profile.h"
+#include "versign/AccountProof.h"
 
 #include <QByteArray>
 
@@ -51,11 +52,28 @@ bool CPasswordStore::RandomPassword(std::string& password) {
     return true;
 }
 
+// A state made before account-file keys were kept gets them from the passwords of the note.
+static bool AddMissingFileKeys(const std::string& stateDir) {
+    const std::string hashes = CPasswordStore::HashFile(stateDir);
+    for (const CDemoUser& user : CDemoUsers::All()) {
+        if (!CProfile::GetString(hashes, user.id, "FileKey").empty()) continue;
+        std::string password =
+            CProfile::GetString(CPasswordStore::CredentialsFile(stateDir), user.id, "Password");
+        std::string key = CAccountProof::DeriveKey(user.id, password);
+        OPENSSL_cleanse(password.data(), password.size());
+        const bool ok = key.empty() || CStateFiles::SetIniValue(hashes, user.id, "FileKey", Hex(key));
+        CAccountProof::Wipe(key);
+        if (!ok) return false;
+    }
+    return ::chmod(hashes.c_str(), 0600) == 0;
+}
+
 bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
     // The note names the user a demo start logs in as; a note written before it did gets the name.
     // A note kept from an older state is made private to the user as new ones are.
     if (CStateFiles::Exists(HashFile(stateDir))) {
         ::chmod(CredentialsFile(stateDir).c_str(), 0600);
+        if (!AddMissingFileKeys(stateDir)) return false;
         return !CStateFiles::Exists(CredentialsFile(stateDir)) ||
                !CProfile::GetString(CredentialsFile(stateDir), "Login", "User").empty() ||
                CStateFiles::SetIniValue(CredentialsFile(stateDir), "Login", "User", CDemoUsers::All().front().id);
@@ -80,6 +98,12 @@ bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
         hashes += "[" + name + "]\nSalt=" + Hex(salt) + "\nIterations=" + std::to_string(kIterations) +
                   "\nHash=" + Hex(hash) + "\n";
         const CDemoUser* user = CDemoUsers::Find(name);
+        if (user) {
+            std::string fileKey = CAccountProof::DeriveKey(name, password);
+            if (fileKey.empty()) return false;
+            hashes += "FileKey=" + Hex(fileKey) + "\n";
+            CAccountProof::Wipe(fileKey);
+        }
         note += "[" + name + "]\n";
         if (user)
             note += "LoginKind=" + std::to_string(user->loginKind) + "\nRights=" + user->rights +
@@ -90,6 +114,7 @@ bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
     bool ok = CStateFiles::WritePrivate(CredentialsFile(stateDir), note) &&
               CStateFiles::WritePrivate(HashFile(stateDir), hashes);
     OPENSSL_cleanse(note.data(), note.size());
+    OPENSSL_cleanse(hashes.data(), hashes.size());
     return ok;
 }
 
@@ -107,6 +132,8 @@ bool CPasswordStore::Load(const std::string& stateDir) {
         entry.iterations = CProfile::GetInt(file, name, "Iterations");
         if (entry.salt.size() != kSaltSize || entry.hash.size() != kHashSize || entry.iterations < 1)
             return false;
+        entry.fileKey = Unhex(CProfile::GetString(file, name, "FileKey"));
+        if (entry.fileKey.size() != CAccountProof::kKeySize) entry.fileKey.clear();
         m_entries[name] = entry;
     }
     return true;
@@ -114,7 +141,8 @@ bool CPasswordStore::Load(const std::string& stateDir) {
 
 bool CPasswordStore::Matches(const Entry* entry, const std::string& password) const {
     // An unknown user costs the same hashing as a known one.
-    static const Entry dummy{std::string(kSaltSize, '\0'), std::string(kHashSize, '\0')};
+    static const Entry dummy{
+        std::string(kSaltSize, '\0'), std::string(kHashSize, '\0'), kIterations, 0, {}, 0};
     const Entry& used = entry ? *entry : dummy;
     std::string hash = Pbkdf2(password, used.salt, used.iterations);
     bool same = hash.size() == kHashSize && CRYPTO_memcmp(hash.data(), used.hash.data(), kHashSize) == 0;
@@ -132,6 +160,20 @@ CPasswordStore::Result CPasswordStore::Check(const std::string& userId, const st
     }
     if (entry && ++entry->failures >= kLockAfter) return Result::Locked;
     return Result::Wrong;
+}
+
+CPasswordStore::Result CPasswordStore::CheckFileProof(const std::string& userId,
+                                                      const std::string& requestKey,
+                                                      const std::string& segment, const std::string& proof) {
+    auto found = m_entries.find(userId);
+    Entry* entry = found != m_entries.end() && userId != CDemoUsers::ProxyUser() ? &found->second : nullptr;
+    if (!entry) return Result::Wrong;
+    if (entry->fileFailures >= kLockAfter) return Result::Locked;
+    if (CAccountProof::Check(entry->fileKey, requestKey, segment, proof)) {
+        entry->fileFailures = 0;
+        return Result::Accepted;
+    }
+    return ++entry->fileFailures >= kLockAfter ? Result::Locked : Result::Wrong;
 }
 
 bool CPasswordStore::CheckProxy(const std::string& user, const std::string& password) const {

@@ -2,7 +2,9 @@
 // The demo users' passwords. They are drawn once, at installation time, written once to a
 // credentials note for the person trying the demo, and otherwise kept only as salted
 // PBKDF2-HMAC-SHA256 hashes. A check compares hashes in constant time; five wrong passwords in a
-// row lock the user until the broker restarts.
+// row lock the user until the broker restarts. Beside each trading user's hash the store keeps
+// the key that proves a request for the user's account file (derived from the same password);
+// five wrong proofs in a row lock the account file the same way.
 
 #include <map>
 #include <string>
@@ -19,7 +21,8 @@ public:
     }
 
     // Draws passwords for every demo user and the proxy user, writes the hash file and the
-    // credentials note (both 0600). Does nothing when the hash file exists.
+    // credentials note (both 0600). When the hash file exists, only adds the account-file keys an
+    // older state lacks, from the note's passwords.
     static bool CreateIfMissing(const std::string& stateDir);
 
     // Letters and digits that cannot be mistaken for one another, drawn without bias.
@@ -28,6 +31,10 @@ public:
     bool Load(const std::string& stateDir);
     // A trading user's login; counts wrong passwords towards the lock.
     Result Check(const std::string& userId, const std::string& password);
+    // The proof of a request for the user's account file; counts wrong proofs towards its own lock.
+    // A user without a key (an older state whose note is gone) is refused every proof.
+    Result CheckFileProof(const std::string& userId, const std::string& requestKey,
+                          const std::string& segment, const std::string& proof);
     // The proxy user's credentials (no lock: the proxy answers 407 and closes).
     bool CheckProxy(const std::string& user, const std::string& password) const;
 
@@ -36,6 +43,8 @@ private:
         std::string salt, hash;
         int iterations = kIterations;
         int failures = 0;
+        std::string fileKey;
+        int fileFailures = 0;
     };
     bool Matches(const Entry* entry, const std::string& password) const;
 

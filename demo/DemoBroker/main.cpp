@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     RegisterListTrs(registry);
     RegisterFormTrs(registry, broker, segmentSize);
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
-    CFileServer fileServer(broker.Tree(), 16 * 1024);
+    CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);
     CConnectProxy proxy(broker.Passwords());
     const uint16_t mainPort = mainServer.Listen(), filePort = fileServer.Listen(), proxyPort = proxy.Listen();
     if (!mainPort || !filePort || !proxyPort) return Fail("cannot listen on 127.0.0.1");

@@ -17,6 +17,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
+#include "versign/AccountProof.h"
 #include "winmsg/ProgramRunner.h"
 
 #include <cstring>
@@ -155,6 +156,11 @@ int CPelionDlg::StartVersionCheck() {
     if (!keeper) return 0;
     GetCodec();
     keeper->Init(m_settings.m_strUserID, m_modules.Codec(), int(ServerPacketHeader::kSize));
+    // The account file is fetched before the main server checks the password: its requests
+    // prove the password just typed instead.
+    std::string accountKey = CAccountProof::DeriveKey(m_settings.m_strUserID, m_settings.m_strPassword);
+    keeper->SetAccountKey(accountKey);
+    CAccountProof::Wipe(accountKey);
     // The first reconnect waits a second longer than the last digit of the user id says.
     const std::string& id = m_settings.m_strUserID;
     m_nReconnectCountdown = (!id.empty() && id.back() >= '0' && id.back() <= '9' ? id.back() - '0' : 0) + 1;

@@ -13,7 +13,16 @@
 class IZelCmpr;
 
 // The state of one pending file request; the worker waits until it leaves Pending or More.
-enum EReplyState { Pending = 0, Failed = 1, Cancelled = 2, TimedOut = 3, Complete = 4, More = 5 };
+// Refused: the server would not hand out the user's account file for want of the password's proof.
+enum EReplyState {
+    Pending = 0,
+    Failed = 1,
+    Cancelled = 2,
+    TimedOut = 3,
+    Complete = 4,
+    More = 5,
+    Refused = 6
+};
 
 // The server folder put in front of every path but the account folder's.
 std::string ServerFolderOf(int userType);

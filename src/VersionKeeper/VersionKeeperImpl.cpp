@@ -10,6 +10,7 @@
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
+#include "versign/AccountProof.h"
 #include "versign/VerSign.h"
 
 #include <QtCore/QDateTime>
@@ -60,6 +61,7 @@ CVersionKeeperImpl::~CVersionKeeperImpl() {
         Signal(Cancelled);
         m_worker.join();
     }
+    CAccountProof::Wipe(m_accountKey);
     delete m_dialog.data();
 }
 
@@ -78,6 +80,10 @@ void CVersionKeeperImpl::Init(const std::string& userId, IZelCmpr* codec, int he
     m_userId = userId;
     m_codec = codec;
     m_headerSize = headerSize;
+}
+
+void CVersionKeeperImpl::SetAccountKey(const std::string& key) {
+    if (!m_worker.joinable()) m_accountKey = key;
 }
 
 int CVersionKeeperImpl::CheckVersion(const std::string& mainVersion) {
@@ -135,9 +141,11 @@ int CVersionKeeperImpl::State() {
 void CVersionKeeperImpl::OnReply(std::string_view packet) {
     m_timer.stop();
     int state;
+    bool account;
     {
         std::lock_guard lock(m_mutex);
         state = m_replyState;
+        account = m_accountRequest;
     }
     // A late reply after a time-out, or one nobody waits for, is dropped.
     if (state != Pending) return;
@@ -147,6 +155,12 @@ void CVersionKeeperImpl::OnReply(std::string_view packet) {
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(packet.data());
     const uint32_t code = zel::wire::GetBE<uint32_t>(bytes + ServerPacketHeader::kErrorCode);
+    // No retry can win the account file without the right password: the run goes on without it
+    // and the main server's login tells the user.
+    if (code == CAccountProof::kRefusedCode && account) {
+        Signal(Refused);
+        return;
+    }
     if (code != 0) {
         CPrompt::Show("錯誤[CODE: " + std::to_string(code) + "]");
         Signal(Failed);
@@ -180,6 +194,7 @@ void CVersionKeeperImpl::OnTimeOut() {
 void CVersionKeeperImpl::OnFinish(int result) {
     if (m_dialog) m_dialog->hide();
     if (m_worker.joinable()) m_worker.join();
+    CAccountProof::Wipe(m_accountKey);
     CWinMsg::PostMessage(CommWindow(), UM_VERSION_DONE, m_restartNeeded ? 1 : 0, result);
 }
 
@@ -246,6 +261,7 @@ void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::stri
         // A Cancel pressed between two requests still ends the next wait.
         if (m_replyState != Cancelled) m_replyState = Pending;
         m_signalled = false;
+        m_accountRequest = !CAccountProof::UserOf(key).empty();
     }
     OnUi([this] { m_timer.start(m_timeOut); });
     ServerPacketHeader header;
@@ -256,6 +272,11 @@ void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::stri
     std::string packet(ServerPacketHeader::kSize, '\0');
     header.Write(reinterpret_cast<uint8_t*>(packet.data()));
     packet += key + "\x01" + segment + "\x01";
+    // The user's own account file: the proof goes with every segment's request.
+    if (m_accountRequest) {
+        const std::string proof = CAccountProof::Make(m_accountKey, key, segment);
+        if (!proof.empty()) packet += proof + "\x01";
+    }
     CWinMsg::SendCopyData(CommWindow(), m_window->GetHwnd(), PT_VERSION_FILES_REQUEST, packet);
 }
 
@@ -284,6 +305,7 @@ int CVersionKeeperImpl::WaitReply() {
         case Cancelled:
         case TimedOut:
         case Complete:
+        case Refused:
             return state;
         case More:
             SendFileRequest(m_receiver.NextKey(), m_receiver.NextSegment());
@@ -375,9 +397,12 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
     for (size_t i = start; i < list.size(); ++i) {
         m_currentFile = i;
         CVersionInfo& entry = list[i];
-        RequestFile(entry.path, entry.name);
-        if (WaitReply() != Complete) return false;
         const bool account = entry.path.rfind("acnt/", 0) == 0;
+        RequestFile(entry.path, entry.name);
+        int got = WaitReply();
+        // An account file refused for its proof is left out; the installed copy stays.
+        if (account && got == Refused) continue;
+        if (got != Complete) return false;
         std::string sha256;
         if (account) {
             // The account file is not in the table: it carries a signature of its own.
@@ -385,7 +410,13 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
             std::string bytes, signature;
             CFileBytes::Read(temp + entry.name, bytes);
             RequestFile(entry.path, entry.name + ".sig");
-            if (WaitReply() != Complete) return false;
+            got = WaitReply();
+            if (got == Refused) {
+                std::error_code ec;
+                fs::remove(CZelPath::Resolve(temp + entry.name), ec);
+                continue;
+            }
+            if (got != Complete) return false;
             CFileBytes::Read(temp + entry.name + ".sig", signature);
             std::error_code ec;
             fs::remove(CZelPath::Resolve(temp + entry.name + ".sig"), ec);

@@ -28,6 +28,7 @@ public:
 
     void Init(const std::string& userId, IZelCmpr* codec, int headerSize) override;
     int CheckVersion(const std::string& mainVersion) override;
+    void SetAccountKey(const std::string& key) override;
 
     zel::HWND GetHwnd() const { return m_window->GetHwnd(); }
     int GetUserType() const { return m_userType; }
@@ -70,6 +71,7 @@ private:
     std::condition_variable m_changed;
     bool m_signalled = false;
     int m_replyState = Pending;
+    bool m_accountRequest = false; // the pending request is for the account file
     int m_retry = 0;
 
     size_t m_currentFile = 0;
@@ -79,6 +81,8 @@ private:
     IZelCmpr* m_codec = nullptr;
     CFileReceiver m_receiver;
     std::string m_userId;
+    // Read by the worker only; set before it starts and wiped after it ended.
+    std::string m_accountKey;
     int m_headerSize = 0;
     int m_userType = 10;
     // Digests of the verified server table: "path/name" of ZELVER and DATAFILE entries.

@@ -8,13 +8,17 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
 #include "Zlib.h"
+#include "versign/AccountProof.h"
 #include "versign/VerSign.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,8 +72,10 @@ protected:
     }
     void TearDown() override { CEnvMgr::Reset(); }
 
-    static Segment Fetch(CBrokerClient& client, const std::string& key, int number, bool http) {
-        std::string frame = client.Frame(30001, key + '\x01' + std::to_string(number) + '\x01');
+    static Segment Fetch(CBrokerClient& client, const std::string& key, int number, bool http,
+                         const std::string& proof = {}) {
+        std::string frame = client.Frame(30001, key + '\x01' + std::to_string(number) + '\x01' +
+                                                    (proof.empty() ? "" : proof + '\x01'));
         if (http)
             client.SendHttp(frame);
         else
@@ -77,11 +83,15 @@ protected:
         if (http && !client.SkipHttpHead()) return {};
         return Parse(client.Read());
     }
-    // The whole file by its segments; empty when a segment fails.
-    static std::string FetchAll(CBrokerClient& client, const std::string& key) {
+    // The whole file by its segments, each proven with accountKey when one is given; empty when a
+    // segment fails.
+    static std::string FetchAll(CBrokerClient& client, const std::string& key,
+                                const std::string& accountKey = {}) {
         std::string bytes;
         for (int number = 0;; ++number) {
-            Segment segment = Fetch(client, key, number, false);
+            const std::string proof =
+                accountKey.empty() ? "" : CAccountProof::Make(accountKey, key, std::to_string(number));
+            Segment segment = Fetch(client, key, number, false, proof);
             if (segment.error || segment.key != key) return {};
             bytes += segment.data;
             if (segment.more != "1") return bytes;
@@ -171,9 +181,74 @@ TEST_F(FileServerTest, ServedTableIsSignedAndListsTheMasterFiles) {
     EXPECT_EQ(files, 18u);
 
     // The account data of a user has its own signature.
-    std::string account = FetchAll(client, "acnt/DEMO01/account.dat.gz");
-    EXPECT_TRUE(CVerSign::VerifyPinned(account, FetchAll(client, "acnt/DEMO01/account.dat.gz.sig")));
+    const std::string key = CAccountProof::DeriveKey("DEMO01", s_broker->Password("DEMO01"));
+    std::string account = FetchAll(client, "acnt/DEMO01/account.dat.gz", key);
+    EXPECT_TRUE(CVerSign::VerifyPinned(account, FetchAll(client, "acnt/DEMO01/account.dat.gz.sig", key)));
     EXPECT_FALSE(CVerSign::VerifyPinned(account, signature));
+}
+
+TEST_F(FileServerTest, AccountFileOnlyForTheProofOfItsUsersPassword) {
+    CEnvMgr::Reset(s_broker->Root() + "/Bin/Pelion");
+    CBrokerClient client(s_broker->FilePort(), true);
+    const std::string file = "acnt/DEMO000071/account.dat.gz";
+    const std::string own = CAccountProof::DeriveKey("DEMO000071", s_broker->Password("DEMO000071"));
+    const std::string other = CAccountProof::DeriveKey("DEMO01", s_broker->Password("DEMO01"));
+    const struct {
+        const char* what;
+        std::string proof;
+    } refused[] = {
+        {"no proof", ""},
+        {"a wrong password", CAccountProof::Make(CAccountProof::DeriveKey("DEMO000071", "guess"), file, "0")},
+        {"another user's password", CAccountProof::Make(other, file, "0")},
+        {"the proof of another segment", CAccountProof::Make(own, file, "1")},
+        {"the proof of the user's other file", CAccountProof::Make(own, file + ".sig", "0")},
+    };
+    for (const auto& c : refused) {
+        Segment segment = Fetch(client, file, 0, false, c.proof);
+        EXPECT_EQ(segment.error, CAccountProof::kRefusedCode) << c.what;
+        EXPECT_TRUE(segment.key.empty() && segment.data.empty()) << c.what;
+    }
+    // The user's own proof gets the file; fewer than five wrong ones in a row lock nothing.
+    const std::string account = FetchAll(client, file, own);
+    EXPECT_TRUE(CVerSign::VerifyPinned(account, FetchAll(client, file + ".sig", own)));
+    // Another user's proof does not open the file under that user's own name either.
+    EXPECT_EQ(
+        Fetch(client, "acnt/DEMO01/account.dat.gz", 0, false, CAccountProof::Make(own, file, "0")).error,
+        CAccountProof::kRefusedCode);
+
+    // Five wrong proofs in a row lock the file until the broker restarts, the right one included.
+    const std::string locked = "acnt/DEMO00023/account.dat.gz";
+    const std::string guess = CAccountProof::DeriveKey("DEMO00023", "guess");
+    for (int i = 0; i < 5; ++i)
+        Fetch(client, locked, 0, false, CAccountProof::Make(guess, locked, "0"));
+    const std::string right = CAccountProof::DeriveKey("DEMO00023", s_broker->Password("DEMO00023"));
+    EXPECT_EQ(Fetch(client, locked, 0, false, CAccountProof::Make(right, locked, "0")).error,
+              CAccountProof::kRefusedCode);
+}
+
+TEST(FileServerState, InitGivesAnOlderStateTheAccountFileKeysOfItsPasswords) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Initialised()) << broker.Output();
+    const std::string hashes = broker.State() + "/demo-users.ini";
+    std::string current, older;
+    ASSERT_TRUE(CFileBytes::Read(hashes, current));
+    for (const QByteArray& line : QByteArray::fromStdString(current).split('\n'))
+        if (!line.startsWith("FileKey=") && !line.isEmpty()) older += line.toStdString() + "\n";
+    ASSERT_NE(older, current);
+    ASSERT_TRUE(CFileBytes::WriteReplacing(hashes, older));
+
+    QProcess init;
+    init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker",
+               {"--init", "--state", QString::fromStdString(broker.State()), "--install",
+                QString::fromStdString(broker.Root())});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    std::string upgraded;
+    ASSERT_TRUE(CFileBytes::Read(hashes, upgraded));
+    EXPECT_EQ(upgraded, current); // the keys the passwords give, where a new state has them
+    struct stat info {};
+    ASSERT_EQ(::stat(hashes.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(FileServerTest, FormRequestsOfTheLoggedInUser) {

@@ -315,6 +315,8 @@ TEST_F(LoginBrokerTest, DemoUserLogsInThroughTheVersionCheckAndTheMainClientGets
     CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_LOGIN_RESULT, 1);
     ASSERT_TRUE(WaitFor([&] { return d.dlg.GetLoginState() == 10; }, 60000)) << d.Log();
     EXPECT_TRUE(d.Traced("login ShowWindow 0")); // hidden during the version check
+    // The version check proved the typed password for the user's own account file.
+    EXPECT_NE(d.root.Read("Data/master/account.dat"), "");
     EXPECT_TRUE(d.Traced("login SetLoginState 1"));
     EXPECT_TRUE(d.Traced("login destroy"));
     EXPECT_EQ(d.dlg.ReconnectCountdown(), 4); // the id ends in 3
@@ -402,6 +404,9 @@ TEST_F(LoginBrokerTest, WrongPasswordIsToldInTheLoginWindowAndAPrivateNoteOnlyIs
     ASSERT_TRUE(d.root.WaitForTrace("login SetAutoLogin"));
     CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_LOGIN_RESULT, 1);
     ASSERT_TRUE(d.root.WaitForTrace("login ShowMessage 72100", 60000)) << d.Log();
+    // The version check ran first and the wrong password got no account file.
+    EXPECT_TRUE(d.Traced("login ShowWindow 0"));
+    EXPECT_FALSE(d.root.Exists("Data/master/account.dat"));
     EXPECT_TRUE(WaitFor([&] { return d.dlg.GetLoginState() == 0; }));
     EXPECT_TRUE(d.root.WaitForTrace("login EnableControls 1"));
     EXPECT_FALSE(d.root.Exists("Temp/MainStandIn.txt")); // no main client

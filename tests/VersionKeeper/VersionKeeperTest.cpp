@@ -7,6 +7,7 @@
 #include "VersionKeeper/VersionKeeperImpl.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
+#include "versign/AccountProof.h"
 #include "versign/VerSign.h"
 #include "winmsg/WinMsg.h"
 
@@ -26,10 +27,12 @@ const char* const kMaster[] = {"smast",   "w1mast",     "w2mast",     "sinfo",  
                                "omast_y", "gbhk_pmast", "gbhk_omast", "gbhk_amast", "emast",   "Ecocode"};
 
 // The communications window as the keeper sees it: answers the file-server check and serves each
-// requested segment from a signed tree held in memory, in segments of kSegment bytes.
+// requested segment from a signed tree held in memory, in segments of kSegment bytes. Like the
+// file server, it refuses an account file's segment without the proof of u1's password.
 class Relay {
 public:
     static constexpr size_t kSegment = 64;
+    static std::string UserKey() { return CAccountProof::DeriveKey("u1", "u1-password"); }
     std::map<std::string, std::string> files; // key without the user type's folder -> bytes
     std::vector<std::string> requests;
     bool silent = false;
@@ -43,23 +46,29 @@ public:
               const std::string body(msg.data.substr(ServerPacketHeader::kSize));
               const std::string key = body.substr(0, body.find('\x01'));
               const int segment = std::atoi(body.c_str() + key.size() + 1);
+              const size_t proofAt = body.find('\x01', key.size() + 1) + 1;
+              const std::string proof = body.substr(proofAt, body.find('\x01', proofAt) - proofAt);
+              const bool refused = !CAccountProof::UserOf(key).empty() &&
+                                   !CAccountProof::Check(m_userKey, key, std::to_string(segment), proof);
               const auto* header = reinterpret_cast<const uint8_t*>(msg.data.data());
               const zel::HWND requester =
                   zel::wire::GetBE<uint32_t>(header + ServerPacketHeader::kRequesterWindow);
               requests.push_back(key + "#" + std::to_string(segment));
               if (!silent)
-                  QTimer::singleShot(0, [this, key, segment, requester] { Reply(key, segment, requester); });
+                  QTimer::singleShot(0, [this, key, segment, requester, refused] {
+                      Reply(key, segment, requester, refused);
+                  });
               return 1;
           }) {
         m_window.SetName(CEnvMgr::GetZelWndName("Zelta_PELION"));
     }
 
 private:
-    void Reply(const std::string& key, int segment, zel::HWND requester) {
+    void Reply(const std::string& key, int segment, zel::HWND requester, bool refused) {
         std::string local = key.rfind("Orvexa2/", 0) == 0 ? key.substr(8) : key;
         ServerPacketHeader header;
-        const auto file = files.find(local);
-        header.errorCode = file == files.end() ? 404 : 0;
+        const auto file = refused ? files.end() : files.find(local);
+        header.errorCode = refused ? CAccountProof::kRefusedCode : file == files.end() ? 404 : 0;
         std::string packet(ServerPacketHeader::kSize, '\0');
         header.Write(reinterpret_cast<uint8_t*>(packet.data()));
         if (file != files.end()) {
@@ -73,6 +82,7 @@ private:
         }
         CWinMsg::SendCopyData(requester, m_window.GetHwnd(), 9, packet);
     }
+    const std::string m_userKey = UserKey();
     CMsgWindow m_window;
 };
 
@@ -135,9 +145,10 @@ protected:
     }
 
     // Runs one check to its UM_VERSION_DONE.
-    std::pair<int, int> Run(Relay& relay) {
+    std::pair<int, int> Run(Relay& relay, const std::string& accountKey = Relay::UserKey()) {
         IVersionKeeper* keeper = m_create();
         keeper->Init("u1", m_codec, int(ServerPacketHeader::kSize));
+        keeper->SetAccountKey(accountKey);
         EXPECT_EQ(keeper->CheckVersion(""), 1);
         QDeadlineTimer deadline(20000);
         while (relay.done.first < 0 && !deadline.hasExpired())
@@ -175,6 +186,32 @@ TEST_F(VersionKeeperTest, RunInstallsChangedFilesLeavesRerunFilesAndKeepsSignedT
     // The 64-byte segments of the table were asked for one after another.
     EXPECT_NE(std::find(relay.requests.begin(), relay.requests.end(), "Orvexa2/./ZelVerTbl.fgx#2"),
               relay.requests.end());
+}
+
+TEST_F(VersionKeeperTest, AccountFileRefusedForItsProofIsLeftOutAndTheRunGoesOn) {
+    const struct {
+        const char* what;
+        std::string key;
+    } cases[] = {{"no key", ""}, {"a wrong password's key", CAccountProof::DeriveKey("u1", "typo")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A first run each time: the master data and the form are fetched again.
+        for (const char* installed : {"Data/master", "Form", "Data/ZelVerTbl.fgx"})
+            std::filesystem::remove_all(m_dir.path() / installed);
+        m_dir.Write("Data/master/account.dat", "kept\n");
+        PromptRecorder prompts;
+        Relay relay;
+        Serve(relay, {{"form", "a.fgx", "0", "form a"}});
+        // No box and no retry offer: the main server's login tells the user about the password.
+        EXPECT_EQ(Run(relay, c.key), (std::pair<int, int>{0, 2}));
+        EXPECT_TRUE(prompts.prompts.empty()) << prompts.prompts.front().text;
+        EXPECT_EQ(m_dir.Read("Form/a.fgx"), "form a");
+        EXPECT_EQ(m_dir.Read("Data/master/account.dat"), "kept\n");
+        EXPECT_FALSE(Exists("Temp/account.dat.gz"));
+        EXPECT_EQ(std::count_if(relay.requests.begin(), relay.requests.end(),
+                                [](const std::string& r) { return r.rfind("acnt/", 0) == 0; }),
+                  1);
+    }
 }
 
 TEST_F(VersionKeeperTest, TamperedTableOrFileOrUnwritableTargetFailsAndKeepsOldTable) {
@@ -236,6 +273,7 @@ TEST_F(VersionKeeperTest, ASilentServerTimesOutAndRetryFinishesTheRun) {
         CVersionKeeperImpl keeper;
         keeper.SetTimeOut(200);
         keeper.Init("u1", m_codec, int(ServerPacketHeader::kSize));
+        keeper.SetAccountKey(Relay::UserKey());
         ASSERT_EQ(keeper.CheckVersion(""), 1);
         // The unanswered request times out with the box the user knows.
         QDeadlineTimer deadline(20000);
