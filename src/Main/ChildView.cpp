@@ -10,6 +10,7 @@
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCtrls/PropertyText.h"
+#include "ZelFormRButton.h"
 #include "ZelQtKey.h"
 #include "ZelUI/ZelScreenFrame.h"
 #include "ZelUI/ZelWindowPlacement.h"
@@ -18,7 +19,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -252,18 +252,7 @@ void CChildView::resizeEvent(QResizeEvent* event) {
 }
 
 bool CChildView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease || !m_pForm || !m_bCreated || !watched->isWidgetType())
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    auto* widget = static_cast<QWidget*>(watched);
-    if (mouse->button() != Qt::RightButton || (widget != this && !isAncestorOf(widget))) return false;
-    const QPoint global = mouse->globalPosition().toPoint();
-    // Only the deepest widget under the cursor: the release bubbles up to its parents.
-    if (widget->childAt(widget->mapFromGlobal(global))) return false;
-    zel::MSG msg;
-    msg.message = zel::WM_RBUTTONUP;
-    msg.pt = {global.x(), global.y()};
-    return m_pForm->PreTranslateMessage(&msg) != 0;
+    return m_pForm && m_bCreated && zel::HandRightButtonToForm(*this, watched, event, *m_pForm);
 }
 
 void CChildView::keyPressEvent(QKeyEvent* event) {

@@ -21,7 +21,6 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/Screenshots.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelScript/ZelScriptExports.h"
 #include "ZelUI/StatusBarXP.h"
@@ -34,7 +33,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QThread>
-#include <QTimer>
 #include <QToolBar>
 
 #include <atomic>
@@ -228,17 +226,8 @@ void CMainFrame::RunMenuCommand(int id) {
     case ZM_FORMDLG: {
         IZelFormDlg* dialog = m_pZelMainFrame->CreateZelFormDlg();
         if (!dialog) break;
-        if (dialog->Create(node->m_strFile, node->m_strName, m_pZelMainFrame, nullptr, nullptr)) {
-            // Headless runs picture the dialog and close it: nobody is there to answer.
-            QTimer close;
-            if (!CScreenshots::Folder().empty()) {
-                QObject::connect(&close, &QTimer::timeout, [dialog] {
-                    if (dialog->GetSafeHwnd()) dialog->CloseDialog(0);
-                });
-                close.start(500);
-            }
-            dialog->DoModal(nullptr);
-        }
+        if (dialog->Create(node->m_strFile, node->m_strName, m_pZelMainFrame, nullptr, nullptr))
+            RunModalFormDialog(dialog);
         m_pZelMainFrame->DestroyZelFormDlg(dialog);
         break;
     }

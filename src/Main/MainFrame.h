@@ -42,6 +42,7 @@ class QAction;
 class CPlugInLoader;
 class CStatusBarXP;
 class CZelFormBar;
+class IZelFormDlg;
 class IZelFormVersionKeeper;
 class IZelMenu;
 class IZelReplaceMgr;
@@ -166,6 +167,8 @@ public:
     // Forms shown as dialogs; a modal one in a headless run is pictured and closed.
     void ShowFormDialog(const std::string& file, const std::string& caption,
                         const std::vector<std::string>* inArgs, bool modal);
+    // Runs a created form dialog modally; headless runs picture it and close it.
+    void RunModalFormDialog(IZelFormDlg* dialog);
     // Window states and services.
     void OnFullSize();
     // The bar of the replace mode: the full-screen width and 78 pixels above 1024, else 94; in

@@ -44,6 +44,11 @@ void CMainFrame::ShowFormDialog(const std::string& file, const std::string& capt
         dialog->DoModeless(this, 0);
         return;
     }
+    RunModalFormDialog(dialog);
+    m_pZelMainFrame->DestroyZelFormDlg(dialog);
+}
+
+void CMainFrame::RunModalFormDialog(IZelFormDlg* dialog) {
     // Headless runs keep a picture of the dialog (the screenshot helper takes it when it shows)
     // and close it, so that nothing waits for an answer nobody gives.
     QTimer close;
@@ -54,7 +59,6 @@ void CMainFrame::ShowFormDialog(const std::string& file, const std::string& capt
         close.start(500);
     }
     dialog->DoModal(nullptr);
-    m_pZelMainFrame->DestroyZelFormDlg(dialog);
 }
 
 void CMainFrame::CheckStartScreenSetting() {

@@ -10,13 +10,13 @@
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
+#include "ZelFormRButton.h"
 #include "ZelQtKey.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -280,19 +280,7 @@ bool CZelFormDlgImpl::eventFilter(QObject* watched, QEvent* event) {
         if (watched != (target ? static_cast<QObject*>(target) : static_cast<QObject*>(this))) return false;
         return OwnsWidget(watched) && PreTranslateKey(static_cast<QKeyEvent*>(event));
     }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::RightButton || !OwnsWidget(watched)) return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        const QPoint global = mouse->globalPosition().toPoint();
-        // Only the deepest widget under the cursor: the release bubbles up to its parents.
-        if (widget->childAt(widget->mapFromGlobal(global))) return false;
-        zel::MSG msg;
-        msg.message = zel::WM_RBUTTONUP;
-        msg.pt = {global.x(), global.y()};
-        return m_pForm->PreTranslateMessage(&msg) != 0;
-    }
-    return false;
+    return zel::HandRightButtonToForm(*this, watched, event, *m_pForm);
 }
 
 bool CZelFormDlgImpl::PreTranslateKey(QKeyEvent* key) {

@@ -184,9 +184,11 @@ TEST(QuoteConverters, FuturesQuotesFollowTheRegisteredKinds) {
         EXPECT_EQ(sink.Ids(), c.ids);
         for (const std::string& code : asked)
             EXPECT_EQ(code, "TXFA4");
-        for (const Recorded& r : sink.records)
-            if (r.id == 100 || r.id == 101 || r.id == 102)
+        for (const Recorded& r : sink.records) {
+            if (r.id == 100 || r.id == 101 || r.id == 102) {
                 EXPECT_EQ(BigEndianAt(r.data, r.data.size() - 4), 1) << r.id; // market flag
+            }
+        }
     }
     // Without a registry nothing but the list-code records goes out.
     RecordingSink sink;
