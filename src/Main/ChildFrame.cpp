@@ -42,6 +42,11 @@ CChildFrame::CChildFrame(IZelMainProc* mainProc) : CZelScreenFrame(this), m_pMai
     m_pChildView = m_pView.get();
 }
 
+CChildFrame* CChildFrame::FromHwnd(zel::HWND window) {
+    CZelScreenFrame* screen = CZelScreenFrame::FromHwnd(window);
+    return screen ? dynamic_cast<CChildFrame*>(screen->GetFrameWidget()) : nullptr;
+}
+
 CChildFrame::~CChildFrame() {
     if (m_pVScreenMgr) {
         const int screen = m_pVScreenMgr->FindScreenOfVFormItem(GetHwnd());

@@ -28,6 +28,8 @@ public:
     // The view (and with it the form) is made at once through the main window's form main frame.
     explicit CChildFrame(IZelMainProc* mainProc);
     ~CChildFrame() override;
+    // The screen frame of a frame window id; null for another window.
+    static CChildFrame* FromHwnd(zel::HWND window);
 
     // Creates the frame in the MDI area: the view opens its form. False when the view's window
     // cannot be created or the tab-group bar cannot be made; the frame then deletes itself.

@@ -31,11 +31,6 @@ std::string Big5(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
 }
 
-CChildFrame* FrameOf(zel::HWND window) {
-    CZelScreenFrame* screen = CZelScreenFrame::FromHwnd(window);
-    return screen ? dynamic_cast<CChildFrame*>(screen->GetFrameWidget()) : nullptr;
-}
-
 } // namespace
 
 bool CMainFrame::WindowLimit() {
@@ -49,7 +44,7 @@ bool CMainFrame::WindowLimit() {
             CPrompt::Show(text);
             return false;
         }
-        if (CChildFrame* frame = FrameOf(oldest)) frame->close();
+        if (CChildFrame* frame = CChildFrame::FromHwnd(oldest)) frame->close();
         // The frame leaves the order when it is deleted; the limit counts it out now.
         m_vscreens.DelVFormOrder(oldest);
     }

@@ -15,7 +15,6 @@
 #include "Main/NoticeRecord.h"
 #include "RequestResult.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,15 +25,6 @@
 #include <cstdio>
 
 namespace {
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
-
-CChildFrame* FrameOf(zel::HWND window) {
-    CZelScreenFrame* screen = CZelScreenFrame::FromHwnd(window);
-    return screen ? dynamic_cast<CChildFrame*>(screen->GetFrameWidget()) : nullptr;
-}
-
 constexpr const char* kPinnedValue = "DMQQ_RWBR";
 } // namespace
 
@@ -53,7 +43,7 @@ std::vector<CChildFrame*> CMainFrame::FramesOfCurrentVScreen() {
     m_vscreens.getVFormArray(items, active ? active->GetHwnd() : 0, m_nCurrentVScreen);
     std::vector<CChildFrame*> frames;
     for (const CZelVFormItem& item : items)
-        if (CChildFrame* frame = FrameOf(item.getFormHandle())) frames.push_back(frame);
+        if (CChildFrame* frame = CChildFrame::FromHwnd(item.getFormHandle())) frames.push_back(frame);
     return frames;
 }
 
@@ -151,7 +141,7 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::ActivateChildFrame(zel::HWND window) {
-    CChildFrame* frame = FrameOf(window);
+    CChildFrame* frame = CChildFrame::FromHwnd(window);
     if (!frame) return;
     CChildFrame* previous = ActiveFrame();
     const bool maximised = previous && previous != frame && previous->isMaximized();
