@@ -60,7 +60,7 @@ void CUserSetting::Load(const std::string& path) {
         for (const Field& field : fields)
             if (Is(name, field.name)) *field.value = value;
     }
-    if (m_strStockAlert.empty()) m_strStockAlert = " ";
+    if (m_strStockAlert.empty()) m_strStockAlert.assign(1, ' ');
 }
 
 CStartScreenSetting CStartScreenSetting::Read(const std::string& path) {

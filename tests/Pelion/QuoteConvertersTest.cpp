@@ -96,8 +96,11 @@ TEST(QuoteConverters, StockQuotesByVolumeSimtradeAndListCode) {
         RecordingSink sink;
         ConvertStockQuote(Encode(StockQuoteFields(s)), Levels("TSE", c.listCode), sink);
         EXPECT_EQ(sink.Ids(), c.ids);
-        for (const Recorded& r : sink.records) // stock scale everywhere, and one item each
-            if (r.id != 51 && r.id != 52) EXPECT_EQ(r.data.substr(2, 2), "01");
+        for (const Recorded& r : sink.records) { // stock scale everywhere, and one item each
+            if (r.id != 51 && r.id != 52) {
+                EXPECT_EQ(r.data.substr(2, 2), "01");
+            }
+        }
     }
 }
 

@@ -386,7 +386,9 @@ TEST_F(GridCellDraw, GalleryPicture) {
             dc.setPen(zel::ToQColor(kLine));
             const CRect rect{left, top, left + board.GetColumnWidth(c) - 1, top + board.GetRowHeight(r) - 1};
             // The focus row's frame goes last so that later cells do not paint over it.
-            if (!(r == 7 && c == 0)) EXPECT_TRUE(board.GetCell(r, c)->DrawGdi(&dc, r, c, rect));
+            if (!(r == 7 && c == 0)) {
+                EXPECT_TRUE(board.GetCell(r, c)->DrawGdi(&dc, r, c, rect));
+            }
             left += board.GetColumnWidth(c);
         }
         top += board.GetRowHeight(r);
