@@ -329,6 +329,31 @@ TEST(GridCtrlCreate, DesignModeSkipsTheFirstUpdateAndRunModeMakesIt) {
     }
 }
 
+TEST(GridCtrlCreate, FitToWidthStretchesOnlyWithoutAHorizontalBar) {
+    // SCROLLBAR 0 none, 1 vertical, 2 horizontal, 3 both: with a horizontal bar the columns keep
+    // their widths and scroll instead.
+    for (const int bar : {0, 1, 2, 3}) {
+        SCOPED_TRACE(bar);
+        CGridFormDouble form;
+        form.runMode = 1;
+        QWidget window;
+        CProbeGrid grid;
+        grid.SetForm(&form);
+        ReadControl(grid, "<CONTROL TYPE='ZelGridCtrl' NAME='G'><RECT>0,0,300,100</RECT><COLS>2</COLS>"
+                          "<ROWS>3</ROWS><CELLWIDTH>30,40</CELLWIDTH><EXPANDAUTOFIT>1</EXPANDAUTOFIT>"
+                          "<SCROLLBAR>" + std::to_string(bar) + "</SCROLLBAR></CONTROL>");
+        ASSERT_TRUE(grid.CreateControl(1001, &window));
+        const int total = grid.GetColumnWidth(0) + grid.GetColumnWidth(1);
+        if (bar == 2 || bar == 3) {
+            EXPECT_EQ(grid.GetColumnWidth(0), 30);
+            EXPECT_EQ(grid.GetColumnWidth(1), 40);
+        } else {
+            EXPECT_GT(total, 70) << "stretched to the window";
+            EXPECT_LE(total, 300);
+        }
+    }
+}
+
 TEST(GridCtrlCreate, RedrawTimerFollowsTheInterval) {
     QWidget window;
     CProbeGrid grid;
