@@ -64,7 +64,10 @@ bool CCTIDlg::CreatePanel() {
     m_pList->setSortingEnabled(false);
     m_pList->header()->setSectionsClickable(false);
     m_pList->header()->setStretchLastSection(false);
-    m_pList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #c0c0c0; }"));
+    // Items with a style of their own lose the default selection look: it is given back, the same
+    // whether or not the panel is active, so the chosen call always shows.
+    m_pList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #c0c0c0; }"
+                                          "QTreeView::item:selected { background: #3070c0; color: white; }"));
     m_pList->setColumnCount(4);
     QStringList headers;
     for (int i = 0; i < 4; ++i) {
