@@ -127,7 +127,9 @@ TEST_F(InstalledMenu, EveryEditionHasItsMenuAndTabGroupsOfItsOwnScreens) {
         menu->Open();
         EXPECT_TRUE(m_prompts.prompts.empty()) << edition.menu;
         EXPECT_FALSE(bar.actions().empty()) << edition.menu;
-        if (*edition.startScreen) EXPECT_NE(menu->GetMenuItemByCode(edition.startScreen), nullptr) << edition.menu;
+        if (*edition.startScreen) {
+            EXPECT_NE(menu->GetMenuItemByCode(edition.startScreen), nullptr) << edition.menu;
+        }
         auto groups = Make<IZelTabGrp>("ZelTabGrp");
         groups->SetZelMenu(menu.get());
         ASSERT_EQ(groups->Open(edition.tabGroups), 1) << edition.tabGroups;
