@@ -2,10 +2,10 @@
 
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/ShellOpen.h"
 #include "ZelCommon/ZelPath.h"
 #include "winmsg/ProgramRunner.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <filesystem>
@@ -92,12 +92,12 @@ bool MenuItemRun::OpenShell(const std::string& file) {
     const QString address = QString::fromStdString(text).trimmed();
     for (const char* scheme : {"http://", "https://", "mailto:"})
         if (address.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
-            return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+            return CShellOpen::Open(QUrl(address, QUrl::StrictMode));
     const fs::path home = Canonical(CZelPath::Resolve(CEnvMgr::GetMainDir()));
     const fs::path target = Canonical(CZelPath::Resolve(text));
     if (!IsInside(target, home) || !fs::is_regular_file(target)) {
         CPrompt::Show(CProgramRunner::ResultText(CProgramRunner::FileNotFound));
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target.string())));
+    return CShellOpen::Open(QUrl::fromLocalFile(QString::fromStdString(target.string())));
 }

@@ -12,11 +12,10 @@ CShellOpen::Opener& CurrentOpener() {
 }
 } // namespace
 
-void CShellOpen::Open(const QUrl& url) {
-    if (CurrentOpener())
-        CurrentOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
+bool CShellOpen::Open(const QUrl& url) {
+    if (!CurrentOpener()) return QDesktopServices::openUrl(url);
+    CurrentOpener()(url);
+    return true;
 }
 
 CShellOpen::Opener CShellOpen::SetOpener(Opener opener) {

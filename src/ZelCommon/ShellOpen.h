@@ -12,7 +12,8 @@ class ZEL_COMMON_API CShellOpen {
 public:
     using Opener = std::function<void(const QUrl&)>;
 
-    static void Open(const QUrl& url);
+    // False when the desktop has no handler for the address.
+    static bool Open(const QUrl& url);
     // Installs a replacement and returns the previous one; an empty function puts the desktop back.
     static Opener SetOpener(Opener opener);
 };

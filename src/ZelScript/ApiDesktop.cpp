@@ -6,12 +6,12 @@
 #include "ScriptText.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/ShellOpen.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelSound.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QUrl>
@@ -72,7 +72,7 @@ PyObject* ShellExe(PyObject* vm, PyObject* args) {
         if (mode == 0) {
             const std::string path = InsideData(target);
             done =
-                !path.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+                !path.empty() && CShellOpen::Open(QUrl::fromLocalFile(QString::fromStdString(path)));
         } else if (mode == 1) {
             done = StartProgram(target);
         }
