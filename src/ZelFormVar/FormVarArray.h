@@ -6,6 +6,7 @@
 #include "ZelFormVar.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 template <class T> class CFormVarArray : public CZelFormVar {
@@ -41,7 +42,9 @@ protected:
         return HasStorage() && InRange(index) ? &m_values[static_cast<size_t>(index)] : nullptr;
     }
     // sameType: the value came in as the class's own type, so an equal element stays untouched.
-    void Store(T value, int index, bool sameType) {
+    // Taken by reference: a text equal to the element is compared, never copied, and a changed
+    // one is assigned into the element's own buffer.
+    template <class V> void Store(V&& value, int index, bool sameType) {
         CheckIndex(index);
         if (!HasStorage()) return;
         if (!InRange(index)) {
@@ -49,7 +52,7 @@ protected:
         } else if (sameType && m_values[static_cast<size_t>(index)] == value) {
             return;
         }
-        m_values[static_cast<size_t>(index)] = std::move(value);
+        m_values[static_cast<size_t>(index)] = std::forward<V>(value);
         SetChange();
     }
     void Insert(T value, int index) {
