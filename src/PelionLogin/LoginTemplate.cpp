@@ -2,11 +2,11 @@
 
 #include "BitmapDialog.h"
 #include "ButtonXP.h"
+#include "DialogUnits.h"
 #include "LoginCtrlIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -48,25 +48,6 @@ constexpr TemplateCtrl kControls[] = {
     {IDC_VERSION, Combo, "", 7, 87, 48, 99},
     {IDC_KEY, Button, "ID", 189, 106, 40, 14},
     {IDC_CALLME, Button, "CallMe", 146, 106, 38, 14},
-};
-
-// Dialog units of a font: a quarter of its average letter width across, an eighth of its
-// height down.
-class CDialogUnits {
-public:
-    explicit CDialogUnits(const QFont& font) {
-        const QFontMetrics metrics(font);
-        const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        m_baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
-        m_baseY = metrics.height();
-    }
-    QRect ToPixels(int x, int y, int cx, int cy) const { return {X(x), Y(y), X(cx), Y(cy)}; }
-    int X(int units) const { return units * m_baseX / 4; }
-    int Y(int units) const { return units * m_baseY / 8; }
-
-private:
-    int m_baseX = 1;
-    int m_baseY = 1;
 };
 
 QWidget* MakeControl(const TemplateCtrl& ctrl, QWidget* parent) {

@@ -6,6 +6,7 @@
 #include "LoginCtrlIds.h"
 #include "LoginShell.h"
 #include "LoginTemplate.h"
+#include "SettingDlg.h"
 #include "SkinApply.h"
 
 #include "ZelCommon/EnvMgr.h"
@@ -76,6 +77,13 @@ CPelionLoginDlg::CPelionLoginDlg()
     : m_capsLockOn(IsCapsLockOn), m_keyboard(std::make_unique<CScreenKeyboard>()) {
     // A window of its own with a task-bar entry, not a tool window of its host.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_settingsDialog = [this](ConnSettings& settings) {
+        CSettingDlg dialog(this);
+        dialog.SetSettings(settings);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        settings = dialog.GetSettings();
+        return true;
+    };
 }
 
 CPelionLoginDlg::~CPelionLoginDlg() {

@@ -42,7 +42,8 @@ public:
     void EnableControls(int enable) override;
     zel::HWND GetHwnd() override;
 
-    // The Setting button stays disabled while no settings dialog is given.
+    // The connection settings dialog runs by default; the Setting button stays disabled while
+    // none is given.
     void SetSettingsDialog(SettingsDialog dialog) { m_settingsDialog = std::move(dialog); }
     void SetCapsLockSource(std::function<bool()> source) { m_capsLockOn = std::move(source); }
     void SetKeyboardProgram(const std::string& program);

@@ -12,8 +12,10 @@
 #include "LoginTestRoot.h"
 #include "PromptRecorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -352,6 +354,7 @@ TEST_F(LoginWindow, RememberIdButtonTogglesTheTickAndItsImages) {
 }
 
 TEST_F(LoginWindow, EnableControlsTouchesOnlyTheActionButtons) {
+    dlg.SetSettingsDialog({});
     Open();
     dlg.EnableControls(0);
     for (int id : {IDC_LOGIN, IDC_TRACERT, IDC_SETTING, IDC_SKB, IDC_KEY})
@@ -380,6 +383,20 @@ TEST_F(LoginWindow, SettingDialogResultIsKeptOnlyWhenConfirmed) {
     Click(IDC_SETTING);
     EXPECT_EQ(Record().m_bUseProxy, 1);
     EXPECT_EQ(Results(), (std::vector<uint64_t>{3, 3}));
+}
+
+TEST_F(LoginWindow, SettingButtonRunsTheConnectionSettingsDialog) {
+    Open();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = modal->windowTitle();
+            modal->reject();
+        }
+    });
+    Click(IDC_SETTING);
+    EXPECT_EQ(shown, QString::fromUtf8("連線設定"));
+    EXPECT_EQ(Results(), (std::vector<uint64_t>{3}));
 }
 
 TEST_F(LoginWindow, CallMeAndHelpOpenTheirPages) {
