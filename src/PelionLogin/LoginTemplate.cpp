@@ -2,7 +2,7 @@
 
 #include "BitmapDialog.h"
 #include "ButtonXP.h"
-#include "DialogUnits.h"
+#include "ZelCommon/DialogUnits.h"
 #include "LoginCtrlIds.h"
 
 #include <QCheckBox>

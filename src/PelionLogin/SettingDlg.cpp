@@ -1,7 +1,7 @@
 #include "SettingDlg.h"
 
 #include "BitmapDialog.h"
-#include "DialogUnits.h"
+#include "ZelCommon/DialogUnits.h"
 #include "IPAddressEdit.h"
 #include "ProxySocketClient.h"
 
