@@ -7,6 +7,7 @@
 #include "icmp/IcmpEcho.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <set>
@@ -27,6 +28,7 @@ struct FakeNetwork {
     std::map<int, long> statusAt;
     bool openFails = false;
     int silentWaitMs = 20;
+    std::atomic<bool> open{true}; // probes wait while it is false
     std::vector<std::pair<uint32_t, int>> probes;
     int opened = 0;
     int closed = 0;
@@ -41,6 +43,8 @@ public:
     }
     void Close() override { ++m_net.closed; }
     icmp::IcmpReply Echo(uint32_t destination, int ttl, const std::string&, unsigned) override {
+        while (!m_net.open.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_net.probes.emplace_back(destination, ttl);
         icmp::IcmpReply reply;
         if (auto status = m_net.statusAt.find(ttl); status != m_net.statusAt.end()) {

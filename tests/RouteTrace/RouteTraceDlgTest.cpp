@@ -59,12 +59,14 @@ protected:
 };
 
 TEST_F(RouteTraceWindow, ListedTargetIsSelectedAndTracedAtOnce) {
+    net.open = false;
     Open("TARGET.example");
     ASSERT_EQ(Servers()->count(), 3);
     EXPECT_EQ(Servers()->itemText(2), "192.0.2.8"); // wherever it stands, in document order
     EXPECT_EQ(Servers()->currentIndex(), 1);
     EXPECT_FALSE(Servers()->isEnabled());
     EXPECT_FALSE(TraceButton()->isEnabled());
+    net.open = true;
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(Servers()->isEnabled());
     std::string all;
