@@ -1,4 +1,5 @@
 #include "StatusBarXP.h"
+#include "StatusFavourites.h"
 
 #include "TaskbarNotifier.h"
 #include "ZelCommon/ZelSound.h"
@@ -13,6 +14,7 @@
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/XMLParser.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -89,7 +91,7 @@ CStatusBarXP::CStatusBarXP(QWidget* parent, Clock clock)
 
     // The news timer moves the news ticker; the fill timer only keeps the fill speed running.
     QObject::connect(m_clockTimer.get(), &QTimer::timeout, this, [this] { OnClockTimer(); });
-    QObject::connect(m_newsTimer.get(), &QTimer::timeout, m_pPanes, [this] { m_pPanes->update(); });
+    QObject::connect(m_newsTimer.get(), &QTimer::timeout, m_pPanes, [this] { OnNewsTimer(); });
     // A missing settings file leaves the defaults, so the clock ticks on a fresh install too.
     m_tickerConf.ReadXML();
     ApplyTickerSet();
@@ -253,7 +255,14 @@ void CStatusBarXP::RealTimeUpdate(unsigned long type, CRequestResult& result) {
     CPacketData packet;
     packet.SetBuffer(result.m_pData, result.m_pData ? std::max(0, result.m_nDataLen) : 0);
     if (type == 63) {
-        SetNews(packet);
+        if (!SetNews(packet) || m_news.empty()) return;
+        const TickerNews& added = m_news.front();
+        if (added.m_nMsgKind == 10 || added.m_nMsgKind == 20)
+            OnProcessMSGSound(m_nMsgSound, added.m_nMsgKind);
+        else if (m_setting.VOL_UPDN == 1 && added.m_nUpDnKind >= 31 && added.m_nUpDnKind <= 34)
+            OnProcessNOTESound(m_nNoteSound, added.m_nUpDnKind);
+        else if (m_setting.VOL_BQTY == 1 && added.m_nVolKind >= 35 && added.m_nVolKind <= 37)
+            OnProcessNOTESound(m_nNoteSound, added.m_nVolKind);
         return;
     }
     if (!SetContract(kind, packet)) return;
@@ -262,14 +271,6 @@ void CStatusBarXP::RealTimeUpdate(unsigned long type, CRequestResult& result) {
         OnProcessBSSound(m_nPlaySound);
     else if (kind % 2 == 1)
         OnProcessOrderSound();
-}
-
-// News and fill lines are parsed by the tickers; until a record parses, it adds no line.
-bool CStatusBarXP::SetNews(CPacketData&) {
-    return false;
-}
-bool CStatusBarXP::SetContract(int, CPacketData&) {
-    return false;
 }
 
 void CStatusBarXP::ApplyTickerSet() {
@@ -328,9 +329,15 @@ void CStatusBarXP::OnTickerSet() {
     m_pZelMainFrame->DestroyRunDialog("TickerSetDlg", dialog);
 }
 
-void CStatusBarXP::StatusBarClick(const QRect&, int pane) {
-    // The news and fill panes' history menus come with their tickers' lines.
-    if (pane == 3) OnTickerSet();
+void CStatusBarXP::StatusBarClick(const QRect& rect, int pane) {
+    const QPoint corner = m_pPanes->mapToGlobal(rect.topLeft());
+    if (pane == 1) {
+        if (QMenu* menu = MakeNewsMenu()) menu->exec(corner);
+    } else if (pane == 2) {
+        if (std::unique_ptr<QMenu> menu = MakeFillMenu()) menu->exec(corner);
+    } else if (pane == 3) {
+        OnTickerSet();
+    }
 }
 
 void CStatusBarXP::OnProcessBSSound(int on) {
@@ -398,6 +405,8 @@ void CStatusBarXP::PaintPanes(QPainter& painter) {
     painter.setBrush(Qt::white);
     for (int pane = 1; pane < kPaneCount; ++pane)
         painter.drawRect(GetItemRect(pane).adjusted(0, 0, -1, -1));
+    PaintNews(painter);
+    PaintFill(painter);
 
     if (const QFont* font = m_fillFont.toCFont()) painter.setFont(*font);
     painter.setPen(zel::ToQColor(CFormColor::GetFormColor(0xC0C0C0)));

@@ -17,9 +17,11 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMsgWindow;
 class CPacketData;
@@ -27,7 +29,42 @@ class CRequestResult;
 class CTaskbarNotifier;
 class CXMLNode;
 class IZelMainFrame;
+class QMenu;
 class QPainter;
+
+// One line of the fill ticker (texts are engine text).
+struct TickerFill {
+    int m_nQty = 0;
+    int m_nPrice = 0;
+    std::string m_strFieldA;
+    std::string m_strAccount; // first character: the market letter; from position 8: the account
+    std::string m_strFieldB;
+    std::string m_strCode;
+    std::string m_strAction;
+    std::string m_strSide;
+    std::string m_strTime;
+    std::string m_strResult;
+    std::string m_strMessage;
+    std::string m_strTickerText;
+    std::string m_strDisplayText;
+    std::string m_strPeriod;
+    std::string m_strChannel;
+};
+
+// One line of the news ticker.
+struct TickerNews {
+    std::string m_strKind;
+    int m_nTime = 0; // hhmmss
+    int m_nNewsId = 0;
+    int m_nSecond = 0;
+    std::string m_strText;
+    std::string m_strCode;
+    std::string m_strDisplayText;
+    uint32_t m_crColor = 0; // COLORREF
+    int m_nMsgKind = 0;     // 10 or 20
+    int m_nUpDnKind = 0;    // 31 to 34
+    int m_nVolKind = 0;     // 35 to 37
+};
 
 // The switches of "3819_Setting.xml" (pop-ups) and "3309_notice.xml" (quote notices).
 struct CStatusUserSetting {
@@ -98,6 +135,30 @@ public:
     bool IsTimerActive(int id) const;
     int GetTimerInterval(int id) const;
 
+    // Code lookups of the fill ticker: a field of the first market holding the code (the code
+    // itself when none does), its price-format key, and the parts of that format.
+    static std::string CodeToName(const std::string& code, const std::string& field);
+    static std::string CodeToType(const std::string& code);
+    static std::string GetDivVal(const std::string& key);
+    static std::string GetFmtVal(const std::string& key);
+    // The favourites test of a code against the root of BrokerFav.xml.
+    static bool ReadXML_FAV(const CXMLNode& root, const std::string& code);
+
+    // Newest first.
+    const std::deque<TickerFill>& GetFills() const { return m_fills; }
+    const std::deque<TickerNews>& GetNews() const { return m_news; }
+    int GetFillSide() const { return m_nFillSide; }
+    int GetNewsScroll() const { return m_nNewsScroll; }
+    // The history menus of panes 1 and 2 (one item per line, oldest first; null without lines)
+    // and their commands.
+    QMenu* MakeNewsMenu();
+    std::unique_ptr<QMenu> MakeFillMenu();
+    void OnProcessNews(int id);
+    void OnProcessContract(int id);
+    // One step of the news ticker (timer 100); the pause at the top is shared by all bars.
+    void OnNewsTimer();
+    static void ResetNewsPause();
+
     // Notifier index (0 to 5), made with its skin on first use.
     CTaskbarNotifier* GetNotifier(int index);
     bool HasNotifier(int index) const { return m_notifiers[static_cast<size_t>(index)] != nullptr; }
@@ -118,6 +179,12 @@ protected:
 
 private:
     void ReadXML(const CXMLNode& root);
+    void PaintNews(QPainter& painter);
+    void PaintFill(QPainter& painter);
+    bool NoticePasses(const TickerNews& news);
+    bool IsFavourite(const std::string& code, bool& decided);
+    void PopUpFill(int notifier, const std::string& text);
+    void AskRiskStatement(const std::string& message);
     void LoadSkins();
     std::string DataFile(const std::string& name) const;
     QTimer* TimerById(int id) const;
@@ -151,4 +218,13 @@ private:
     std::unique_ptr<QTimer> m_newsTimer;
     std::unique_ptr<QTimer> m_fillTimer;
     std::unique_ptr<QTimer> m_clockTimer;
+    std::deque<TickerFill> m_fills;
+    int m_nFillIndex = 0;
+    std::deque<TickerNews> m_news;
+    int m_nNewsStart = 0;
+    int m_nNewsScroll = 0;
+    std::unique_ptr<QMenu> m_newsMenu;
+    // BrokerFav.xml as last read, kept until the file changes.
+    struct Favourites;
+    std::unique_ptr<Favourites> m_favourites;
 };
