@@ -2,6 +2,7 @@
 // colour, the risk-statement question and the pop-up while the main window is minimised.
 
 #include "StatusBarXP.h"
+#include "StatusTickerText.h"
 
 #include "TaskbarNotifier.h"
 
@@ -27,18 +28,10 @@
 
 namespace {
 
+using ticker::B5;
+using ticker::Trim;
+
 const char* const kMarkets[] = {"stock", "future", "ffuture", "option", "optionf", "estock", "gbhkp", "gbhko", "gbhka"};
-
-// Engine text of a literal.
-std::string B5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
-
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool Is(const std::string& text, const char* value) {
     return ::strcasecmp(text.c_str(), value) == 0;

@@ -2,6 +2,7 @@
 // the user's notice settings, scrolled upwards one pixel per tick with a rest at the top.
 
 #include "StatusBarXP.h"
+#include "StatusTickerText.h"
 #include "StatusFavourites.h"
 
 #include "TaskbarNotifier.h"
@@ -26,19 +27,12 @@
 
 namespace {
 
+using ticker::B5;
+using ticker::Trim;
+
 // One counter for every status bar: a line rests at the top for this many ticks.
 int g_nNewsPause = 0;
 constexpr int kRestTicks = 49;
-
-std::string B5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
-
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool ContainsNoCase(const std::string& text, const char* part) {
     return ::strcasestr(text.c_str(), part) != nullptr;
