@@ -99,6 +99,10 @@ bool CChildFrame::LoadFrame(QMdiArea* area) {
     GetForm()->AsIZelControl()->FontOffsetChange(m_nZoomStep * 2);
     SetScreenTag(m_nZoomStep);
     if (m_pReplaceMgr) m_pReplaceMgr->RegChild(GetHwnd(), this);
+    m_caption.Install(this, "", 1, GetFrameHwnd());
+    const uint8_t pinned = static_cast<uint8_t>(m_bPinned);
+    m_caption.SetParam(5, &pinned);
+    if (m_bDetachDisabled) m_caption.SetParam(0, nullptr);
     IZelMainFrame* mainFrame = MainFrame();
     IZelMainProc* mainProc = mainFrame ? mainFrame->GetMainProc() : nullptr;
     m_pVScreenMgr = mainProc ? mainProc->GetVScreenMgr() : nullptr;

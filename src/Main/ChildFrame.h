@@ -6,6 +6,7 @@
 #include "IZelChildProc.h"
 #include "ScreenMessages.h"
 #include "ZelUI/ZelScreenFrame.h"
+#include "ZelUI/ZelUIWrappers.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -68,7 +69,11 @@ public:
     void SetScreenTag(int step) override { m_nZoomStep = step; }
     void RunGlobalMessage(const std::string& target, const std::string& value) override;
     int GetLayoutFlag() override { return m_bPinned; }
-    void SetLayoutFlag(int flag) override { m_bPinned = flag; }
+    void SetLayoutFlag(int flag) override {
+        m_bPinned = flag;
+        m_caption.SetPinBtnPress(flag);
+    }
+    ZelUIChildCaption& GetCaption() { return m_caption; }
 
     IZelChildProc* GetChildProc() override { return this; }
     void RedrawForm();
@@ -118,4 +123,5 @@ private:
     int m_bFullSize = 0;
     QWidget* m_pClient = nullptr;
     QPointer<CZelDeskTopChild> m_pDeskTop;
+    ZelUIChildCaption m_caption;
 };

@@ -299,6 +299,7 @@ private:
     QMdiArea* m_pMdiArea = nullptr;
     CStatusBarXP* m_pStatusBar = nullptr;
     ZelUIReBar* m_pReBar = nullptr;
+    ZelUIMainCaption m_mainCaption;
     std::array<ZelUIToolBar*, ToolBarStatus::kToolBars> m_pToolBar{};
     CZelFormBar* m_pDlgBar = nullptr;
     ZelUIActTabBar* m_pActTabBar = nullptr;

@@ -106,6 +106,7 @@ int CMainFrame::BuildBars() {
     m_strTabGroupFile = files.tabGroup;
     frame->OpenMainMenu(menuBar(), files.menu);
     BuildFixedMenu();
+    m_mainCaption.Install(this, "", 1, GetHwnd());
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
         if (const int id = action->data().toInt()) OnCommand(id);
     });

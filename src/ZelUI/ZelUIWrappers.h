@@ -12,6 +12,10 @@
 #include "UserCodeMgr.h"
 #include "ZelFormImgSave.h"
 #include "CTIDlg.h"
+#include "ChildCaption.h"
+#include "LayoutForm.h"
+#include "MainCaption.h"
+#include "StatusBarXP.h"
 
 class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
 
@@ -38,3 +42,16 @@ class ZEL_UI_API ZelUICTIWindow : public CCTIDlg {
 public:
     using CCTIDlg::CCTIDlg;
 };
+
+class ZEL_UI_API ZelUIChildCaption : public CChildCaption {};
+
+class ZEL_UI_API ZelUIMainCaption : public CMainCaption {};
+
+class ZEL_UI_API ZelUIStautsBar : public CStatusBarXP {
+public:
+    using CStatusBarXP::CStatusBarXP;
+};
+
+class ZEL_UI_API ZelUILayoutForm : public CLayoutForm {};
+
+class ZEL_UI_API ZelUIUserLayoutItem : public CUserLayoutItem {};
