@@ -21,7 +21,7 @@ PyObject* Box(PyObject* vm, PyObject* args) {
 }
 PyMethodDef kTestFamily[] = {
     {"GetAccountAge", FormCode, METH_VARARGS, nullptr},
-    {"GetColorString", Box, METH_VARARGS, nullptr},
+    {"DelField", Box, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -98,10 +98,10 @@ TEST_F(ZelApiTest, ScriptModuleHoldsItsVMAndTheApiNames) {
               "['VM', True, True, True, 'Control']");
     // Every VM method is also a module function bound to this engine's vm, in the designed order.
     EXPECT_EQ(Probe(screen, "[GetAccountAge(), vm.GetAccountAge(), ZelApi.VM(vmptr).GetAccountAge(), "
-                            "[n for n in type(vm).__dict__ if n in ('GetAccountAge', 'GetColorString', "
+                            "[n for n in type(vm).__dict__ if n in ('GetAccountAge', 'DelField', "
                             "'MessageBox', 'SendRequest')]]"),
-              "['S001', 'S001', 'S001', ['MessageBox', 'SendRequest', 'GetColorString', 'GetAccountAge']]");
-    Run(screen, "GetColorString('台北')");
+              "['S001', 'S001', 'S001', ['MessageBox', 'SendRequest', 'DelField', 'GetAccountAge']]");
+    Run(screen, "DelField('台北')");
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{Big5("台北")});
 }
 

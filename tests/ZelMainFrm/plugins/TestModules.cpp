@@ -184,6 +184,20 @@ struct CTestCA : IZelCA {
     void Init(zel::HWND parent, IZelMainFrame* frame, ZelUserInfo* user) override {
         Log("ca.Init " + std::to_string(parent) + (frame ? " frame" : " null") + (user ? " user" : " null"));
     }
+    int Sign(const std::string&, const std::string&) override { return 2; }
+    std::string GetSignature() override { return {}; }
+    void FreeSignature() override {}
+    int ChangeCAPasswd(const std::string&, const std::string&, const std::string&,
+                       const std::string&) override {
+        return 1;
+    }
+    std::string GetCAPasswdByID(const std::string&) override { return {}; }
+    std::string GetCAPasswdByAcc(const std::string&) override { return {}; }
+    bool GetUserCAInfo(const std::string&, CARecord&) override { return false; }
+    bool ProcessCAInfo(int, const CARecords&) override { return false; }
+    bool NeedSignByID(const std::string&) override { return false; }
+    bool NeedSignByAcc(const std::string&) override { return false; }
+    int CheckCAPasswd(const std::string&, const std::string&, const std::string&) override { return -5; }
 };
 
 template <class T> T* Made(T* object, const char* what) {
