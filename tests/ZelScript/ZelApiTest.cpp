@@ -20,7 +20,6 @@ PyObject* Box(PyObject* vm, PyObject* args) {
     Py_RETURN_NONE;
 }
 PyMethodDef kTestFamily[] = {
-    {"GetAccountAge", FormCode, METH_VARARGS, nullptr},
     {"GetColorString", Box, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -97,7 +96,7 @@ TEST_F(ZelApiTest, ScriptModuleHoldsItsVMAndTheApiNames) {
                             "Control is ZelApi.Control, type(EdtQty).__name__]"),
               "['VM', True, True, True, 'Control']");
     // Every VM method is also a module function bound to this engine's vm, in the designed order.
-    EXPECT_EQ(Probe(screen, "[GetAccountAge(), vm.GetAccountAge(), ZelApi.VM(vmptr).GetAccountAge(), "
+    EXPECT_EQ(Probe(screen, "[GetFormTrCode(), vm.GetFormTrCode(), ZelApi.VM(vmptr).GetFormTrCode(), "
                             "[n for n in type(vm).__dict__ if n in ('GetAccountAge', 'GetColorString', "
                             "'MessageBox', 'SendRequest')]]"),
               "['S001', 'S001', 'S001', ['MessageBox', 'SendRequest', 'GetColorString', 'GetAccountAge']]");
@@ -116,7 +115,7 @@ TEST_F(ZelApiTest, VMRefusesWhatIsNotALiveEngine) {
         {"ZelApi.VM(" + std::to_string(notAnEngine) + ")", "RuntimeError: no script engine of that handle"},
         {"ZelApi.VM(vmptr + 100000)", "RuntimeError: no script engine of that handle"},
         {"ZelApi.VM('1')", "TypeError: 'str' object cannot be interpreted as an integer"},
-        {"vm.GetAccountAge(1)", "TypeError: function takes exactly 0 arguments (1 given)"},
+        {"vm.GetFormTrCode(1)", "TypeError: function takes exactly 0 arguments (1 given)"},
         {"setattr(vm, 'x', 1)", "AttributeError: VM attribute 'x' is read-only"},
     };
     for (const auto& c : cases)
