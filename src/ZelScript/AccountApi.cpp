@@ -14,7 +14,6 @@
 #include "winmsg/WinMsg.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -27,10 +26,9 @@ constexpr int kAccountToolBar = 3;
 
 // Market, branch padded to 7 and account number: the key the scripts name an account by.
 std::string AccountKey(const ZelAccInfo& account) {
-    char key[128];
-    std::snprintf(key, sizeof key, "%s%-7s%s", account[ZelAccInfo::Market].c_str(),
-                  account[ZelAccInfo::BrokerID].c_str(), account[ZelAccInfo::AccntNum].c_str());
-    return key;
+    std::string branch = account[ZelAccInfo::BrokerID];
+    if (branch.size() < 7) branch.resize(7, ' ');
+    return account[ZelAccInfo::Market] + branch + account[ZelAccInfo::AccntNum];
 }
 
 const ZelAccInfo* FindAccount(const ZelUserInfo& user, const std::string& key) {
@@ -95,7 +93,8 @@ PyObject* LoadAccountList(PyObject* vm, PyObject* args) {
         keys->RemoveAll();
         int index = 0;
         for (const ZelAccInfo& account : user->m_arrAccInfo)
-            if (market.empty() || account[ZelAccInfo::Market] == market) keys->SetStr(AccountKey(account), index++);
+            if (market.empty() || account[ZelAccInfo::Market] == market)
+                keys->SetStr(AccountKey(account), index++);
         return Int(keys->GetSize());
     });
 }
@@ -157,8 +156,8 @@ PyObject* LoadBankAccount(PyObject* vm, PyObject* args) {
 }
 
 // One field of the account of a key, or the fallback when no account has it.
-template <ZelAccInfo::Field Field, bool HiddenFromMobile> PyObject* FieldByAccount(PyObject* vm, PyObject* args,
-                                                                                  const char* fallback) {
+template <ZelAccInfo::Field Field, bool HiddenFromMobile>
+PyObject* FieldByAccount(PyObject* vm, PyObject* args, const char* fallback) {
     const char* key = nullptr;
     if (!EngineOf(vm)) return nullptr;
     if (!PyArg_ParseTuple(args, "s", &key)) return BadArguments();

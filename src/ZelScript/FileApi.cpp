@@ -19,7 +19,8 @@ constexpr size_t kProfileValueMax = 299; // what the profile buffer holds
 std::string CutText(const std::string& text, size_t max) {
     size_t end = 0;
     while (end < text.size()) {
-        const size_t width = CCp950::IsLeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
+        const size_t width =
+            CCp950::IsLeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
         if (end + width > max) break;
         end += width;
     }

@@ -62,9 +62,10 @@ void Run(Transfer& transfer, long long timeOutMs) {
     SplitHost(transfer.request.host, name, port);
     if (transfer.request.resolve) name = Resolve(name);
     if (name.empty()) return;
-    std::string path = transfer.request.path;
-    if (path.empty() || path.front() != '/') path.insert(0, "/");
-    const std::string url = "http://" + name + port + path;
+    const std::string& path = transfer.request.path;
+    const char* slash = path.empty() || path.front() != '/' ? "/" : "";
+    std::string url = "http://";
+    url.append(name).append(port).append(slash).append(path);
     CURL* curl = curl_easy_init();
     if (!curl) return;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -12,10 +12,10 @@
 
 namespace zel::script {
 struct HttpRequest {
-    std::string host;   // a name or address, optionally with ":port" (80 when absent)
-    std::string path;   // from its first "/"
-    std::string agent;  // the User-Agent text
-    size_t cap = 0;     // the body is cut after this many bytes
+    std::string host;     // a name or address, optionally with ":port" (80 when absent)
+    std::string path;     // from its first "/"
+    std::string agent;    // the User-Agent text
+    size_t cap = 0;       // the body is cut after this many bytes
     bool resolve = false; // connect to the host's first IPv4 address, resolved beforehand
 };
 

@@ -39,8 +39,10 @@ std::vector<IZelFormVar*> NamedVars(IZelForm* form, const std::string& names) {
     std::vector<IZelFormVar*> vars;
     for (const std::string& name : SplitList(names)) {
         IZelFormVar* var = form->GetFormVar(name.c_str());
-        if (var) vars.push_back(var);
-        else if (vars.empty()) break;
+        if (var)
+            vars.push_back(var);
+        else if (vars.empty())
+            break;
     }
     return vars;
 }

@@ -29,7 +29,8 @@ using ListVars = std::array<IZelFormVar*, 5>;
 
 // The five variables, or false: after the box for a list of another length (result -1 in
 // *failed), or with RuntimeError for a name that is no variable.
-bool ListVariables(IZelForm* form, const std::string& names, const char* method, ListVars& vars, bool& boxed) {
+bool ListVariables(IZelForm* form, const std::string& names, const char* method, ListVars& vars,
+                   bool& boxed) {
     const std::vector<std::string> list = SplitList(names);
     boxed = list.size() != vars.size();
     if (boxed) {
@@ -56,7 +57,8 @@ std::string ListXml(ListVars& vars) {
     CXMLData::WriteNodeStart(out, 0, "INTREREST");
     CXMLData::WriteHeader(out, 1, 1, "GROUP", {{"CODE", vars[0]->GetStr(0)}, {"NAME", vars[1]->GetStr(0)}});
     for (int i = 0; i < vars[4]->GetSize(); ++i) {
-        CXMLData::WriteHeader(out, 2, 0, "STOCK", {{"MARKET", vars[2]->GetStr(i)}, {"TSEOTC", vars[3]->GetStr(i)}});
+        CXMLData::WriteHeader(out, 2, 0, "STOCK",
+                              {{"MARKET", vars[2]->GetStr(i)}, {"TSEOTC", vars[3]->GetStr(i)}});
         CXMLData::WriteWide(out, CXMLData::Escape(Swapped(vars[4]->GetStr(i), ' ', '\x01')));
         CXMLData::WriteNodeEnd(out, 0, "STOCK");
     }
@@ -74,7 +76,8 @@ PyObject* IntrSaveFile(PyObject* vm, PyObject* args) {
     return Guarded([&]() -> PyObject* {
         ListVars vars{};
         bool boxed = false;
-        if (!ListVariables(form, Big5Arg(names), "IntrSaveFile", vars, boxed)) return boxed ? Int(-1) : nullptr;
+        if (!ListVariables(form, Big5Arg(names), "IntrSaveFile", vars, boxed))
+            return boxed ? Int(-1) : nullptr;
         const std::string file = Big5Arg(fileText);
         if (!EndsWithNoCase(file, ".fgx")) {
             CPrompt::Show("Not supported file type.");
@@ -110,7 +113,8 @@ PyObject* IntrLoadFile(PyObject* vm, PyObject* args) {
     return Guarded([&]() -> PyObject* {
         ListVars vars{};
         bool boxed = false;
-        if (!ListVariables(form, Big5Arg(names), "IntrLoadFile", vars, boxed)) return boxed ? Int(-1) : nullptr;
+        if (!ListVariables(form, Big5Arg(names), "IntrLoadFile", vars, boxed))
+            return boxed ? Int(-1) : nullptr;
         for (IZelFormVar* var : vars)
             var->RemoveAll();
         const std::string path = PathInInstallation(Big5Arg(fileText));

@@ -43,7 +43,8 @@ public:
             return token;
         }
         const size_t start = m_at;
-        while (!AtEnd() && !IsBlank(m_text[m_at]) && m_text[m_at] != '>' && !(stopAtEquals && m_text[m_at] == '='))
+        while (!AtEnd() && !IsBlank(m_text[m_at]) && m_text[m_at] != '>' &&
+               !(stopAtEquals && m_text[m_at] == '='))
             ++m_at;
         return std::string(m_text.substr(start, m_at - start));
     }
@@ -95,7 +96,8 @@ private:
                 value = Token(false);
             }
             if (m_at == before) ++m_at; // a stray character: step over it
-            if (node.attributes.size() < kAttributesMax) node.attributes.emplace_back(std::move(name), std::move(value));
+            if (node.attributes.size() < kAttributesMax)
+                node.attributes.emplace_back(std::move(name), std::move(value));
         }
     }
 
@@ -108,7 +110,8 @@ namespace zel::script {
 QuoteXmlNode ParseQuoteXml(std::string_view text) {
     CReader reader(text);
     reader.SkipBlanks();
-    if (strncasecmp(std::string(text.substr(reader.Position(), 5)).c_str(), "<?xml", 5) == 0) reader.SkipPast('>');
+    if (strncasecmp(std::string(text.substr(reader.Position(), 5)).c_str(), "<?xml", 5) == 0)
+        reader.SkipPast('>');
     QuoteXmlNode root;
     reader.Node(root, 0);
     return root;

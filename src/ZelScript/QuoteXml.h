@@ -15,7 +15,9 @@ struct QuoteXmlNode {
     std::vector<QuoteXmlNode> children;
 
     // The value of the attribute at that place, empty when there is none.
-    std::string Value(size_t index) const { return index < attributes.size() ? attributes[index].second : std::string(); }
+    std::string Value(size_t index) const {
+        return index < attributes.size() ? attributes[index].second : std::string();
+    }
 };
 
 // The element of a reply: leading white space and an XML declaration are skipped.

@@ -5,7 +5,8 @@
 
 namespace zel::script {
 std::string NameInFolder(const std::string& folder, const std::string& name, const std::string& suffix) {
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
         return {};
     return folder + "/" + name + suffix;
 }

@@ -17,7 +17,8 @@ constexpr const char* kDialog = "UpDownloader";
 
 // names: id, form name, caption, and for the download with new names the new form name and
 // the new caption.
-template <size_t N> PyObject* RunTransfer(PyObject* vm, PyObject* args, const char* format, const char* type) {
+template <size_t N>
+PyObject* RunTransfer(PyObject* vm, PyObject* args, const char* format, const char* type) {
     std::array<const char*, N> texts{};
     IZelForm* form = FormOf(vm);
     if (!form) return nullptr;

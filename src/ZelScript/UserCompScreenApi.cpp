@@ -91,9 +91,9 @@ PyObject* SetUserCompScreen(PyObject* vm, PyObject* args) {
         IZelMainFrame* frame = form->GetZelMainFrame();
         IZelCmpr* codec = frame ? frame->GetZelCmpr() : nullptr;
         // The screen exists only once its form file is written.
-        const bool written = codec && codec->EncodeFile(CZelPath::Resolve(formFile).c_str(),
-                                                        CZelPath::Resolve(definition).c_str(),
-                                                        kZelCmprLocalVersion, 0);
+        const bool written =
+            codec && codec->EncodeFile(CZelPath::Resolve(formFile).c_str(),
+                                       CZelPath::Resolve(definition).c_str(), kZelCmprLocalVersion, 0);
         return Int(written ? 1 : 0);
     });
 }

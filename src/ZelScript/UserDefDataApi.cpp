@@ -65,8 +65,9 @@ PyObject* SetUserDefData(PyObject* vm, PyObject* args) {
         std::string bytes;
         if (!CFileBytes::Read(real, bytes)) {
             CZelPath::CreateDirectories(CEnvMgr::GetDataUserDir());
-            if (!CFileBytes::WriteReplacing(real, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<USRDEFDATA>\r\n"
-                                                  "</USRDEFDATA>\r\n"))
+            if (!CFileBytes::WriteReplacing(real,
+                                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<USRDEFDATA>\r\n"
+                                            "</USRDEFDATA>\r\n"))
                 return Int(0);
         }
         CXMLParser parser;

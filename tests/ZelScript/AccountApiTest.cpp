@@ -17,7 +17,8 @@ class AccountApiTest : public UserApiTest {
 protected:
     void SetUp() override {
         UserApiTest::SetUp();
-        m_user.m_arrAccInfo = {Account("S", "9A95", "0012345", "王小明"), Account("F", "9A95", "0098765", "李大同"),
+        m_user.m_arrAccInfo = {Account("S", "9A95", "0012345", "王小明"),
+                               Account("F", "9A95", "0098765", "李大同"),
                                Account("O", "1234567", "ABC", "陳")};
         m_user.m_arrAccInfo[0][ZelAccInfo::PersonID] = "A123456789";
         m_user.m_arrAccInfo[0][ZelAccInfo::BankAccnt] = "812-0001";
@@ -64,7 +65,8 @@ TEST_F(AccountApiTest, LookupsByAccountKey) {
         {"GetIDNumByAcc('S9A950012345')", "''"},
         {"GetDayTradeByAcc('X')", "'N'"},
         {"GetDayTradeByAcc('" + kFutures + "')", "''"},
-        {"GetAccountList()", "[('S9A950012345', '王小明'), ('F9A950098765', '李大同'), ('O1234567ABC', '陳')]"},
+        {"GetAccountList()",
+         "[('S9A950012345', '王小明'), ('F9A950098765', '李大同'), ('O1234567ABC', '陳')]"},
         {"GetBankAccount()", "TypeError: bad argument type for built-in operation"},
     };
     for (const auto& c : cases)
@@ -112,7 +114,8 @@ TEST_F(AccountApiTest, EditsChangeTheListAndReloadTheSelectors) {
     EXPECT_TRUE(m_user.m_arrAccInfo.empty());
     s_frame->SetZelUserInfo(nullptr);
     EXPECT_EQ(Probe(screen, "RemoveAllAccount()"), "0");
-    EXPECT_EQ(Probe(screen, "AddToAccountList('1', 'S', '2', '3', '4')"), "RuntimeError: ZelUserInfo not found");
+    EXPECT_EQ(Probe(screen, "AddToAccountList('1', 'S', '2', '3', '4')"),
+              "RuntimeError: ZelUserInfo not found");
 }
 
 TEST_F(AccountApiTest, AccountAgeOfTheBrandedLoginOnly) {

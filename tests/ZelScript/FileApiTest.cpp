@@ -55,10 +55,12 @@ TEST_F(FileApiTest, InterestListRefusals) {
         {"IntrLoadFile(" + Py(file) + ", 'GC,GN,MK,TO,SY,V')", "-1", "IntrLoadFile(): Bad arument format"},
         {"IntrSaveFile(" + Py(Root() / "Data" / "Intr2.xml") + ", '" + kListVars + "')", "-1",
          "Not supported file type."},
-        {"IntrSaveFile('/tmp/../tmp/outside.fgx', '" + std::string(kListVars) + "')", "-1", "File open error"},
+        {"IntrSaveFile('/tmp/../tmp/outside.fgx', '" + std::string(kListVars) + "')", "-1",
+         "File open error"},
         {"IntrSaveFile(" + Py(Root() / "Data" / ".." / ".." / "up.fgx") + ", '" + kListVars + "')", "-1",
          "File open error"},
-        {"IntrLoadFile(" + Py(Root() / "Data" / "none.fgx") + ", '" + kListVars + "')", "-1", "File open error"},
+        {"IntrLoadFile(" + Py(Root() / "Data" / "none.fgx") + ", '" + kListVars + "')", "-1",
+         "File open error"},
         {"IntrSaveFile(" + Py(file) + ", 'GC,GN,MK,TO,X')", "RuntimeError: [X] Formvar not found", ""},
     };
     for (const auto& c : cases) {
@@ -73,9 +75,11 @@ TEST_F(FileApiTest, InterestListRefusals) {
     EXPECT_FALSE(std::filesystem::exists(Root().parent_path() / "up.fgx"));
 
     // A file whose first element is no group loads as an empty list.
-    std::ofstream(Root() / "Data" / "Other.xml") << "<INTREREST><LIST CODE='x'/><GROUP CODE='y'/></INTREREST>";
+    std::ofstream(Root() / "Data" / "Other.xml")
+        << "<INTREREST><LIST CODE='x'/><GROUP CODE='y'/></INTREREST>";
     Fill(screen, "GC", {"old"});
-    EXPECT_EQ(Probe(screen, "IntrLoadFile(" + Py(Root() / "Data" / "Other.xml") + ", '" + kListVars + "')"), "1");
+    EXPECT_EQ(Probe(screen, "IntrLoadFile(" + Py(Root() / "Data" / "Other.xml") + ", '" + kListVars + "')"),
+              "1");
     for (const char* name : {"GC", "GN", "MK", "TO", "SY"})
         EXPECT_TRUE(Items(screen, name).empty()) << name;
 }
@@ -103,9 +107,9 @@ TEST_F(FileApiTest, UserDataListsAreReplacedAndRemoved) {
     EXPECT_EQ(Probe(screen, "GetUserDefData('my.xml', 'Fav', 'Nope')"), "0");
 
     // Names that lead elsewhere, and keys that are no element names, change nothing.
-    for (const char* call : {"SetUserDefData('../my.xml', 'K', 'x')", "SetUserDefData('/tmp/u.xml', 'K', 'x')",
-                             "SetUserDefData('my.xml', 'a b', 'x')", "SetUserDefData('my.xml', '', 'x')",
-                             "GetUserDefData('..', 'K', 'V')"})
+    for (const char* call : {"SetUserDefData('../my.xml', 'K', 'x')",
+                             "SetUserDefData('/tmp/u.xml', 'K', 'x')", "SetUserDefData('my.xml', 'a b', 'x')",
+                             "SetUserDefData('my.xml', '', 'x')", "GetUserDefData('..', 'K', 'V')"})
         EXPECT_EQ(Probe(screen, call), "0") << call;
     EXPECT_EQ(ReadFile(file), saved);
     EXPECT_FALSE(std::filesystem::exists(Root() / "Data" / "my.xml"));
@@ -116,19 +120,21 @@ TEST_F(FileApiTest, FoldersProfilesAndFiles) {
     const struct {
         const char* kind;
         std::filesystem::path folder;
-    } folders[] = {{"DATA", "Data"}, {"TEMP", "Temp"}, {"IMAGE", "Image"}, {"BIN", "Bin"},
-                   {"FORM", "Form"}, {"data", ""},     {"", ""}};
+    } folders[] = {{"DATA", "Data"}, {"TEMP", "Temp"}, {"IMAGE", "Image"}, {"BIN", "Bin"}, {"FORM", "Form"},
+                   {"data", ""},     {"", ""}};
     for (const auto& f : folders) {
-        const std::string expected = f.folder.empty() ? CEnvMgr::GetMainDir() : CEnvMgr::GetMainDir() + "/" + f.folder.string();
+        const std::string expected =
+            f.folder.empty() ? CEnvMgr::GetMainDir() : CEnvMgr::GetMainDir() + "/" + f.folder.string();
         EXPECT_EQ(Probe(screen, std::string("GetZelDir('") + f.kind + "')"), "'" + expected + "'") << f.kind;
     }
 
-    std::ofstream(Root() / "Data" / "Site.ini") << "[Main]\r\nHost = quote.example\r\nLong=" << std::string(400, 'x')
-                                                 << "\r\n";
+    std::ofstream(Root() / "Data" / "Site.ini")
+        << "[Main]\r\nHost = quote.example\r\nLong=" << std::string(400, 'x') << "\r\n";
     EXPECT_EQ(Probe(screen, "GetProfileString('Site.ini', 'main', 'HOST')"), "'quote.example'");
     EXPECT_EQ(Probe(screen, "len(GetProfileString('Site.ini', 'Main', 'Long'))"), "299");
-    EXPECT_EQ(Probe(screen, "[GetProfileString('Site.ini', 'Main', 'none'), GetProfileString('No.ini', 'a', 'b'), "
-                            "GetProfileString('../Data/Site.ini', 'Main', 'Host')]"),
+    EXPECT_EQ(Probe(screen,
+                    "[GetProfileString('Site.ini', 'Main', 'none'), GetProfileString('No.ini', 'a', 'b'), "
+                    "GetProfileString('../Data/Site.ini', 'Main', 'Host')]"),
               "['', '', '']");
 
     const std::filesystem::path doomed = Root() / "Temp" / "doomed.txt";
@@ -154,10 +160,10 @@ TEST_F(FileApiTest, TransfersRunTheDialogWithTheVariables) {
     m_dialogs->log.clear();
     Fill(screen, "CP", {"我的畫面"});
     EXPECT_EQ(Probe(screen, "DownloadFile2('ID', 'FN', 'CP', 'NF', 'NC')"), "None");
-    EXPECT_EQ(m_dialogs->log,
-              (std::vector<std::string>{"create UpDownloader", "ptr ZELMAINFRAME", "set TYPE=DOWNLOAD", "ptr FV_ID",
-                                        "ptr FV_FORMNAME", "ptr FV_CAPTION", "ptr FV_CHG_FORMNAME",
-                                        "ptr FV_CHG_CAPTION", "modal", "destroy UpDownloader"}));
+    EXPECT_EQ(m_dialogs->log, (std::vector<std::string>{
+                                  "create UpDownloader", "ptr ZELMAINFRAME", "set TYPE=DOWNLOAD", "ptr FV_ID",
+                                  "ptr FV_FORMNAME", "ptr FV_CAPTION", "ptr FV_CHG_FORMNAME",
+                                  "ptr FV_CHG_CAPTION", "modal", "destroy UpDownloader"}));
     EXPECT_EQ(m_dialogs->pointers["FV_CAPTION"], screen.form->GetFormVar("CP"));
     EXPECT_EQ(m_dialogs->pointers["FV_CHG_FORMNAME"], screen.form->GetFormVar("NF"));
     EXPECT_EQ(m_dialogs->pointers["ZELMAINFRAME"], s_frame);
@@ -180,7 +186,8 @@ TEST_F(FileApiTest, BankPageFromItsTemplate) {
     const std::string page = CEnvMgr::GetDataUserDir() + "/Bank1.html";
     EXPECT_EQ(Probe(screen, "MakeInternetBankPage('Bank1', 'A1', '812-9', 'x', 'y', 'K')"), "'" + page + "'");
     EXPECT_EQ(ReadFile(Root() / "Data" / "UserDef" / "Bank1.html"), "<p>A1/812-9/xx/y/K</p>");
-    EXPECT_EQ(Probe(screen, "MakeInternetBankPage('None', '', '', '', '', '')"), "RuntimeError: file open error");
+    EXPECT_EQ(Probe(screen, "MakeInternetBankPage('None', '', '', '', '', '')"),
+              "RuntimeError: file open error");
     EXPECT_EQ(Probe(screen, "MakeInternetBankPage('../Data/Bank1', '', '', '', '', '')"),
               "RuntimeError: file open error");
     EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"file open error", "file open error"}));

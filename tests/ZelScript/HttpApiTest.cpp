@@ -37,15 +37,17 @@ private:
         const std::string path = request.substr(4, request.find(' ', 4) - 4);
         const size_t agent = request.find("User-Agent: ");
         requests.push_back(path + " [" +
-                           (agent == std::string::npos ? "" : request.substr(agent + 12, request.find("\r\n", agent) - agent - 12)) +
+                           (agent == std::string::npos
+                                ? ""
+                                : request.substr(agent + 12, request.find("\r\n", agent) - agent - 12)) +
                            "]");
         m_pending.erase(socket);
         if (path == "/silent") return;
         auto found = bodies.find(path);
         const std::string body = found == bodies.end() ? std::string() : found->second;
-        const std::string reply = std::string(found == bodies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body;
+        const std::string reply =
+            std::string(found == bodies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         socket->write(reply.data(), static_cast<qint64>(reply.size()));
         socket->disconnectFromHost();
     }
@@ -103,7 +105,8 @@ TEST_F(HttpApiTest, QuoteRowsByAttributePlace) {
     EXPECT_EQ(Items(screen, "P"), (std::vector<std::string>{"'1'", ""})); // single quotes stay
     EXPECT_EQ(m_server.requests.back(), "/z/CZAA1BrelmontXML.djxml?a=7 [" + m_server.Host() + "]");
     EXPECT_EQ(Probe(screen, "GetIndQuoteXML('" + m_server.Host() + "', 'X', 7)"), "None");
-    EXPECT_EQ(Probe(screen, "GetIndQuoteXML('" + m_server.Host() + "', 'C', 8)").rfind("RuntimeError: ", 0), 0u);
+    EXPECT_EQ(Probe(screen, "GetIndQuoteXML('" + m_server.Host() + "', 'C', 8)").rfind("RuntimeError: ", 0),
+              0u);
 }
 
 TEST_F(HttpApiTest, BodiesPastTheCapAreCut) {

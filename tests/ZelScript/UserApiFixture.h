@@ -50,7 +50,8 @@ protected:
     }
     static CTestToolBars* ToolBars() {
         void* library = dlopen((Root() / "Bin" / "libScriptTestToolBar.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-        auto get = library ? reinterpret_cast<PFN_ZelTestToolBars>(dlsym(library, "ZelTestToolBars")) : nullptr;
+        auto get =
+            library ? reinterpret_cast<PFN_ZelTestToolBars>(dlsym(library, "ZelTestToolBars")) : nullptr;
         if (library) dlclose(library);
         return get ? get() : nullptr;
     }

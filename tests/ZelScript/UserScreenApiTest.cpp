@@ -12,8 +12,9 @@ protected:
         std::filesystem::create_directories(Root() / "Form");
         IZelCmpr* codec = s_frame->GetZelCmpr();
         ASSERT_NE(codec, nullptr);
-        ASSERT_TRUE(codec->EncodeFile((Root() / "Data" / "UserTemp1.fgx").c_str(),
-                                      (std::string(ZEL_SOURCE_DIR) + "/installation/Data/UserTemp1.xml").c_str(), 0, 0));
+        ASSERT_TRUE(codec->EncodeFile(
+            (Root() / "Data" / "UserTemp1.fgx").c_str(),
+            (std::string(ZEL_SOURCE_DIR) + "/installation/Data/UserTemp1.xml").c_str(), 0, 0));
         std::filesystem::remove_all(Root() / "Data" / "UserDef" / "UserCompScreen");
     }
     Screen OpenScreenVars() { return OpenVars({"V1", "V2", "V3", "V4"}); }
@@ -28,7 +29,8 @@ TEST_F(UserScreenApiTest, ScreenRoundTripsThroughItsDefinition) {
     EXPECT_TRUE(std::filesystem::exists(Root() / "Form" / "9001.fgx"));
     EXPECT_EQ(Probe(screen, "GetUserCompScreen()"), "['我的畫面']");
     // The controls come before the added elements: the lists first, then number and code.
-    EXPECT_EQ(Probe(screen, "GetUserCompInfo('我的畫面')"), "['1,0,1101^1,1102', '2,0,走勢', '3,', '4,', '1', '9001']");
+    EXPECT_EQ(Probe(screen, "GetUserCompInfo('我的畫面')"),
+              "['1,0,1101^1,1102', '2,0,走勢', '3,', '4,', '1', '9001']");
 
     // The packed form opens as a form file with the sub-form lists in its controls.
     CXMLParser form;
@@ -72,8 +74,10 @@ TEST_F(UserScreenApiTest, PreviewTextFillsTheFourVariables) {
     EXPECT_EQ(Items(screen, "V2"), (std::vector<std::string>{"x", "y"}));
     for (const char* name : {"V1", "V3", "V4"})
         EXPECT_TRUE(Items(screen, name).empty()) << name;
-    EXPECT_EQ(Probe(screen, "ParsePreviewData('zelformctrl4:a^ZelFormCtrl1:b,c', 'V1', 'V2', 'V3', 'V4')"), "None");
+    EXPECT_EQ(Probe(screen, "ParsePreviewData('zelformctrl4:a^ZelFormCtrl1:b,c', 'V1', 'V2', 'V3', 'V4')"),
+              "None");
     EXPECT_EQ(Items(screen, "V4"), std::vector<std::string>{"a"});
     EXPECT_EQ(Items(screen, "V1"), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(Probe(screen, "ParsePreviewData('', 'V1', 'V2', 'V3', 'X')"), "RuntimeError: [X] Formvar not found");
+    EXPECT_EQ(Probe(screen, "ParsePreviewData('', 'V1', 'V2', 'V3', 'X')"),
+              "RuntimeError: [X] Formvar not found");
 }
