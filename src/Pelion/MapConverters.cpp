@@ -8,6 +8,7 @@
 #include "SolClient.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -43,10 +44,11 @@ template <size_t N> void Copy(char (&field)[N], std::string_view text) {
     std::memset(field + length, 0, N - length);
 }
 
+// "%.f" of the amount, whatever the locale.
 template <size_t N> void PutAmount(char (&field)[N], double amount) {
-    std::snprintf(field, N, "%.f", amount);
+    const auto written = std::to_chars(field, field + N - 1, amount, std::chars_format::fixed, 0);
+    *(written.ec == std::errc() ? written.ptr : field) = '\0';
 }
-
 // The message's Simtrade, 0 when absent.
 int32_t Simtrade(const CMapFields& map) {
     int32_t simtrade = 0;
@@ -55,8 +57,8 @@ int32_t Simtrade(const CMapFields& map) {
     return simtrade;
 }
 
-// The state the stock record builders read, from a reference record.
-QuoteState StateOf(const RefRecord& r, std::string_view code) {
+// The state the stock trade builders read, from a reference record.
+QuoteState TradeStateOf(const RefRecord& r, std::string_view code) {
     QuoteState s{};
     Copy(s.Code, code);
     Copy(s.Time, TextOf(r.Time));
@@ -72,7 +74,15 @@ QuoteState StateOf(const RefRecord& r, std::string_view code) {
     s.Volume = r.Volume;
     s.VolSum = r.VolSum;
     PutAmount(s.AmountSum, r.AmountSum);
-    PutAmount(s.Amount, r.AmountSum);
+    std::memcpy(s.Amount, s.AmountSum, sizeof s.Amount);
+    return s;
+}
+
+// The state the stock book builders read, from a reference record.
+QuoteState BookStateOf(const RefRecord& r, std::string_view code) {
+    QuoteState s{};
+    Copy(s.Code, code);
+    Copy(s.Time, TextOf(r.Time));
     for (int i = 0; i < kBookLevels; ++i) {
         PutPrice(s.BidPrice[i], r.BidPrice[i]);
         PutPrice(s.AskPrice[i], r.AskPrice[i]);
@@ -288,7 +298,7 @@ void ConvertTradeRef(const CMapFields& map, std::string_view code, std::string_v
     Copy(r.Time, map.String("Time"));
 
     if (simtrade == 1) {
-        QuoteState s = StateOf(r, code);
+        QuoteState s = TradeStateOf(r, code);
         s.VolSum = p;
         char record[kTradeSize];
         BuildTrade(record, s, StockPriceScale(), kStockCodeWidth, 0);
@@ -299,7 +309,7 @@ void ConvertTradeRef(const CMapFields& map, std::string_view code, std::string_v
     // A regular trade ends the code's simulation.
     refs.Forget(CRefCache::Which::Simulated, code);
     {
-        const QuoteState s = StateOf(r, code);
+        const QuoteState s = TradeStateOf(r, code);
         char record[kStkTradeSize];
         BuildStkTrade(record, s);
         Post(sink, PT_RT_STK_TRADE, record);
@@ -363,7 +373,7 @@ void ConvertBookRef(const CMapFields& map, std::string_view code, std::string_vi
     }
     Copy(r.Time, map.String("Time"));
 
-    const QuoteState s = StateOf(r, code);
+    const QuoteState s = BookStateOf(r, code);
     if (simtrade == 1) {
         char best[kBest5Size];
         BuildBest5(best, s, StockPriceScale(), kStockCodeWidth, 0);

@@ -147,9 +147,10 @@ TEST(QuoteConverters, FuturesQuotesFollowTheRegisteredKinds) {
         s.Volume = c.volume;
         std::vector<std::string> asked;
         QuoteLookups lookups{[&](std::string_view code, uint32_t kind) {
-            asked.emplace_back(code);
-            return c.kinds.count(kind) > 0;
-        }};
+                                 asked.emplace_back(code);
+                                 return c.kinds.count(kind) > 0;
+                             },
+                             {}};
         RecordingSink sink;
         ConvertFopQuote(Encode(FopQuoteFields(s)), Levels("TFE", c.listCode), lookups, sink);
         EXPECT_EQ(sink.Ids(), c.ids);
