@@ -92,6 +92,14 @@ bool CBusServices::Publish(const std::string& topic, const std::string& payload)
     return m_session->SendMsg(*msg) == kBusOk;
 }
 
+bool CBusServices::PublishMap(const std::string& topic, const CBusContainer& map) {
+    if (!m_session) return false;
+    BusMsgPtr msg(CBusMsg::Alloc());
+    msg->SetDestination(topic);
+    if (msg->SetBinaryAttachmentContainer(map) != kBusOk) return false;
+    return m_session->SendMsg(*msg) == kBusOk;
+}
+
 int CBusServices::OnMsg(CBusSession*, CBusMsg* msg, void* user) {
     return static_cast<CBusServices*>(user)->Receive(msg);
 }

@@ -30,6 +30,8 @@ public:
     void Stop();
     // Sends a binary message on a topic of the quote families; false without a session.
     bool Publish(const std::string& topic, const std::string& payload);
+    // Sends a typed map on a topic of the map families; the snapshot topics also go to the cache.
+    bool PublishMap(const std::string& topic, const CBusContainer& map);
     const CCodeLists& CodeLists() const { return m_codeLists; }
 
     // JSON requests waiting beyond this count are dropped unanswered.

@@ -1,5 +1,7 @@
 #include "QuoteFeed.h"
 
+#include "MarketFeed.h"
+
 #include "Pelion/QuoteState.h"
 
 #include <QHash>
@@ -102,6 +104,12 @@ template <size_t N> std::string Encode(const std::array<FieldEntry, N>& table) {
     return payload;
 }
 
+// The index value as a price text, for the futures that follow an index.
+void PutTarget(QuoteState& s, const CDemoInstrument& instrument, double targetPrice) {
+    if (targetPrice > 0 && instrument.Kind() == EInstrumentKind::Future)
+        Put(s.TargetKindPrice, RateText(targetPrice));
+}
+
 } // namespace
 
 std::string StockQuotePayload(const SQuote& q, const CDemoInstrument& instrument) {
@@ -112,9 +120,10 @@ std::string StockQuotePayload(const SQuote& q, const CDemoInstrument& instrument
     return Encode(StockQuoteFields(s));
 }
 
-std::string FopQuotePayload(const SQuote& q, const CDemoInstrument& instrument) {
+std::string FopQuotePayload(const SQuote& q, const CDemoInstrument& instrument, double targetPrice) {
     QuoteState s{};
     FillTrade(s, q, instrument);
+    PutTarget(s, instrument, targetPrice);
     Put(s.DiffRate, RateText(q.changeRate));
     FillBook(s, q);
     return Encode(FopQuoteFields(s));
@@ -129,9 +138,10 @@ std::string FuturesBookPayload(const SQuote& q) {
     return Encode(FuturesBookFields(s));
 }
 
-std::string FuturesTickPayload(const SQuote& q, const CDemoInstrument& instrument) {
+std::string FuturesTickPayload(const SQuote& q, const CDemoInstrument& instrument, double targetPrice) {
     QuoteState s{};
     FillTrade(s, q, instrument);
+    PutTarget(s, instrument, targetPrice);
     Put(s.DiffRate, RateText(q.changeRate));
     return Encode(FuturesTickFields(s));
 }
@@ -182,6 +192,7 @@ CQuoteFeed::~CQuoteFeed() {
 }
 
 void CQuoteFeed::Publish(const std::vector<SQuote>& quotes) {
+    const double index = DemoIndexValue(quotes, m_market);
     QHash<QString, std::pair<const SQuote*, const CDemoInstrument*>> byCode;
     for (const SQuote& q : quotes) {
         const CDemoInstrument* instrument = m_market.Instrument(q.code);
@@ -189,9 +200,9 @@ void CQuoteFeed::Publish(const std::vector<SQuote>& quotes) {
         byCode.insert(q.code, {&q, instrument});
         const std::string code = q.code.toStdString();
         if (IsFutures(*instrument)) {
-            m_send("QUO/v2/FOP/x/TFE/" + code, FopQuotePayload(q, *instrument));
+            m_send("QUO/v2/FOP/x/TFE/" + code, FopQuotePayload(q, *instrument, index));
             m_send("QUO/v1/x/TFE/" + code, FuturesBookPayload(q));
-            m_send("TIC/v1/x/TFE/" + code, FuturesTickPayload(q, *instrument));
+            m_send("TIC/v1/x/TFE/" + code, FuturesTickPayload(q, *instrument, index));
         } else {
             const std::string payload = StockQuotePayload(q, *instrument);
             m_send("QUO/v2/STK/x/TSE/" + code, payload);

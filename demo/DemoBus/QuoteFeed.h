@@ -14,9 +14,10 @@
 
 // The payloads of one quote; day gives the date text.
 std::string StockQuotePayload(const SQuote& quote, const CDemoInstrument& instrument);
-std::string FopQuotePayload(const SQuote& quote, const CDemoInstrument& instrument);
+// Futures trades carry the value of the index they follow (0: none).
+std::string FopQuotePayload(const SQuote& quote, const CDemoInstrument& instrument, double targetPrice = 0);
 std::string FuturesBookPayload(const SQuote& quote);
-std::string FuturesTickPayload(const SQuote& quote, const CDemoInstrument& instrument);
+std::string FuturesTickPayload(const SQuote& quote, const CDemoInstrument& instrument, double targetPrice = 0);
 // One "BST/" message of at most 16 quotes (more are left out).
 std::string BatchPayload(const std::vector<std::pair<const SQuote*, const CDemoInstrument*>>& quotes);
 

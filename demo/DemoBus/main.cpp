@@ -7,6 +7,7 @@
 
 #include "BusServices.h"
 #include "BusUsers.h"
+#include "MarketFeed.h"
 #include "QuoteFeed.h"
 #include "DemoBroker/DemoUsers.h"
 #include "market/DemoMarket.h"
@@ -65,10 +66,15 @@ int main(int argc, char** argv) {
                                              [&services](const std::string& topic, const std::string& payload) {
                                                  services.Publish(topic, payload);
                                              });
+    auto marketFeed = std::make_unique<CMarketFeed>(
+        market,
+        [&services](const std::string& topic, const std::string& payload) { services.Publish(topic, payload); },
+        [&services](const std::string& topic, const CBusContainer& map) { services.PublishMap(topic, map); });
     std::printf("DemoBus ready\n");
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stop, &signal);
+    marketFeed.reset();
     feed.reset();
     services.Stop();
     market.Stop();

@@ -5,6 +5,7 @@
 #include "PelionApp.h"
 #include "PelionDiagWnd.h"
 #include "PelionMessages.h"
+#include "MapConverters.h"
 #include "QuoteConverters.h"
 #include "ReceivedFrame.h"
 #include "RerunCredentials.h"
@@ -46,6 +47,7 @@ CPelionDlg::CPelionDlg(CPelionApp& app)
     };
     // The quote families' converters; the topic registry answers their lookups once it exists.
     RegisterQuoteConverters(m_busConverters, {});
+    RegisterMapConverters(m_busConverters);
 }
 
 CPelionDlg::~CPelionDlg() {

@@ -90,8 +90,13 @@ int CPelionDlg::OnRealtimeRegistration(std::string_view body) {
                 if (registry.IsListCode(code)) listText.append("+").append(code);
                 unsubscribe.push_back(topic);
             }
-            // The product keeps its index while another registration of the code holds topics.
-            if (registry.HasNoTopics(code) && !product.empty()) client->RemoveProductTarget(product);
+            // The code's reference records and the product's index stay while another
+            // registration of the code holds topics.
+            if (registry.HasNoTopics(code)) {
+                client->ForgetCode(CRefCache::Which::Regular, code);
+                client->ForgetCode(CRefCache::Which::Simulated, code);
+                if (!product.empty()) client->RemoveProductTarget(product);
+            }
         }
     }
     if (!listText.empty()) SendSubList(listText);

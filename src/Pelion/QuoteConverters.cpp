@@ -1,9 +1,12 @@
 #include "QuoteConverters.h"
 
+#include "MarketConverters.h"
 #include "QuoteState.h"
 #include "RtEncoding.h"
 #include "RtRecords.h"
 #include "SolClient.h"
+
+#include <memory>
 
 namespace {
 
@@ -68,18 +71,11 @@ void PostFutDerived(IRecordSink& sink, const QuoteState& s) {
     Post(sink, PT_RT_FUT_DERIVED, record);
 }
 
-class ClientSink final : public IRecordSink {
-public:
-    explicit ClientSink(CSolClient& client) : m_client(client) {}
-    void Post(int32_t id, const void* data, int32_t length) override {
-        m_client.PostToClients(id, length, data);
-    }
-
-private:
-    CSolClient& m_client;
-};
-
 } // namespace
+
+void CClientSink::Post(int32_t id, const void* data, int32_t length) {
+    m_client.PostToClients(id, length, data);
+}
 
 void ConvertBatch(std::string_view payload, IRecordSink& sink) {
     SnapshotBatch items;
@@ -96,7 +92,8 @@ void ConvertBatch(std::string_view payload, IRecordSink& sink) {
     }
 }
 
-void ConvertStockQuote(std::string_view payload, const SolTopicLevels& levels, IRecordSink& sink) {
+void ConvertStockQuote(std::string_view payload, const SolTopicLevels& levels, IRecordSink& sink,
+                       CRefCache* refs) {
     QuoteState s;
     DecodeStockQuote(payload, s);
     const int32_t scale = StockPriceScale();
@@ -129,10 +126,11 @@ void ConvertStockQuote(std::string_view payload, const SolTopicLevels& levels, I
     Post(sink, PT_RT_STK_DEPTH, depth);
     Post(sink, PT_RT_STK_BEST, best);
     if (levels.listCode) PostBest(sink, TickKind::Regular, s, scale, width);
+    if (s.ClosingOddlotShares != 0 && s.FixedTradeVolume == 0) PostClosingOddlot(s, refs, sink);
 }
 
 void ConvertFopQuote(std::string_view payload, const SolTopicLevels& levels, const QuoteLookups& lookups,
-                     IRecordSink& sink) {
+                     IRecordSink& sink, CTargetPriceStep* targets) {
     QuoteState s;
     DecodeFopQuote(payload, s);
     const std::string_view code = TextOf(s.Code);
@@ -152,6 +150,7 @@ void ConvertFopQuote(std::string_view payload, const SolTopicLevels& levels, con
     if (s.Volume) {
         if (has(kKindTrade)) PostFutTrade(sink, s);
         if (levels.listCode) PostTick(sink, TickKind::Regular, s, scale, width);
+        if (targets) targets->Run(s, lookups.productTarget, sink);
     }
     if (has(kKindDepth)) PostFutDepth(sink, s);
     if (has(kKindBest)) PostFutBest(sink, s);
@@ -173,43 +172,68 @@ void ConvertFuturesBook(std::string_view payload, IRecordSink& sink) {
     PostFutDerived(sink, s);
 }
 
-void ConvertFuturesTick(std::string_view payload, IRecordSink& sink) {
+void ConvertFuturesTick(std::string_view payload, IRecordSink& sink, const ProductTargetOf& productTarget,
+                        CTargetPriceStep* targets) {
     QuoteState s;
     DecodeFuturesTick(payload, s);
-    if (s.Simtrade)
+    if (s.Simtrade) {
         PostTrade(sink, s, FuturesPriceScale(TextOf(s.Code)), kFuturesCodeWidth, 1);
-    else
-        PostFutTrade(sink, s);
+        return;
+    }
+    PostFutTrade(sink, s);
+    if (targets) targets->Run(s, productTarget, sink);
 }
 
 void RegisterQuoteConverters(SolConverterTable& table, QuoteLookups lookups) {
+    // Each family keeps its own last target prices, as long as the table lives.
+    auto fopTargets = std::make_shared<CTargetPriceStep>();
+    auto tickTargets = std::make_shared<CTargetPriceStep>();
     table.Set(SolConverterId::BatchItems, [](CSolClient& client, const SolMessage& m) {
-        ClientSink sink(client);
+        CClientSink sink(client);
         ConvertBatch(m.payload, sink);
     });
     table.Set(SolConverterId::StockQuote, [](CSolClient& client, const SolMessage& m) {
-        ClientSink sink(client);
-        ConvertStockQuote(m.payload, m.levels, sink);
+        CClientSink sink(client);
+        ConvertStockQuote(m.payload, m.levels, sink, &client.RefCache());
     });
-    table.Set(SolConverterId::FopQuote,
-              [lookups = std::move(lookups)](CSolClient& client, const SolMessage& m) {
-                  ClientSink sink(client);
-                  if (lookups.hasTopicKind) {
-                      ConvertFopQuote(m.payload, m.levels, lookups, sink);
-                      return;
-                  }
-                  // The client's own topic registry (a one-reference capture: no allocation).
-                  const QuoteLookups registry{[&client](std::string_view code, uint32_t kind) {
-                      return client.Registry().HasTopicKind(code, int32_t(kind));
-                  }};
-                  ConvertFopQuote(m.payload, m.levels, registry, sink);
-              });
+    table.Set(SolConverterId::FopQuote, [lookups, fopTargets](CSolClient& client, const SolMessage& m) {
+        CClientSink sink(client);
+        if (lookups.hasTopicKind && lookups.productTarget) {
+            ConvertFopQuote(m.payload, m.levels, lookups, sink, fopTargets.get());
+            return;
+        }
+        // The client's own registry for what the lookups leave out.
+        QuoteLookups own = lookups;
+        if (!own.hasTopicKind)
+            own.hasTopicKind = [&client](std::string_view code, uint32_t kind) {
+                return client.Registry().HasTopicKind(code, int32_t(kind));
+            };
+        if (!own.productTarget)
+            own.productTarget = [&client](std::string_view product) {
+                return client.GetProductTarget(product);
+            };
+        ConvertFopQuote(m.payload, m.levels, own, sink, fopTargets.get());
+    });
     table.Set(SolConverterId::FuturesQuote, [](CSolClient& client, const SolMessage& m) {
-        ClientSink sink(client);
+        CClientSink sink(client);
         ConvertFuturesBook(m.payload, sink);
     });
-    table.Set(SolConverterId::FuturesTick, [](CSolClient& client, const SolMessage& m) {
-        ClientSink sink(client);
-        ConvertFuturesTick(m.payload, sink);
+    table.Set(SolConverterId::FuturesTick, [lookups, tickTargets](CSolClient& client, const SolMessage& m) {
+        CClientSink sink(client);
+        if (lookups.productTarget) {
+            ConvertFuturesTick(m.payload, sink, lookups.productTarget, tickTargets.get());
+            return;
+        }
+        ConvertFuturesTick(
+            m.payload, sink, [&client](std::string_view product) { return client.GetProductTarget(product); },
+            tickTargets.get());
+    });
+    table.Set(SolConverterId::OddQuote, [](CSolClient& client, const SolMessage& m) {
+        CClientSink sink(client);
+        ConvertOddBook(m.payload, sink);
+    });
+    table.Set(SolConverterId::OddTick, [](CSolClient& client, const SolMessage& m) {
+        CClientSink sink(client);
+        ConvertOddTick(m.payload, &client.RefCache(), sink);
     });
 }

@@ -10,6 +10,7 @@
 // worker that waits in a forward to that thread: while it waits it keeps handling the messages
 // sent to it.
 
+#include "RefCache.h"
 #include "SolDispatch.h"
 #include "TopicRegistry.h"
 #include "winmsg/WinMsg.h"
@@ -93,6 +94,14 @@ public:
         return m_registry.GetProductTarget(product);
     }
 
+    // The per-code reference records of the map topics; the converters hold its lock.
+    CRefCache& RefCache() { return m_refCache; }
+    // Drops a code from one reference map; 1 when it was there.
+    int ForgetCode(CRefCache::Which which, std::string_view code) {
+        const auto lock = m_refCache.Lock();
+        return m_refCache.Forget(which, code);
+    }
+
     // Sends one record to the dialog as UM_BUS_FORWARD, synchronously, while the client is
     // active and has an owner; the record stays the caller's. Returns 1.
     int PostToClients(int32_t recordId, int32_t length, const void* data);
@@ -123,6 +132,7 @@ private:
     std::unique_ptr<CBusCacheSession> m_cacheSession;
     std::string m_clientName;
     CTopicRegistry m_registry;
+    CRefCache m_refCache;
     std::atomic<int32_t> m_cacheRequests{0};
 
     std::mutex m_jsonLock;

@@ -238,9 +238,10 @@ TEST_F(BusServicesTest, CacheAnswersTheLastPublishedValue) {
     auto service = Open("demobus", quiet);
     auto user = Open("DEMO01", recorder);
     ASSERT_TRUE(service && user);
+    // A market of its own: the demo market's snapshots go to the cache too.
     for (const char* text : {"first", "second"}) {
         BusMsgPtr msg(CBusMsg::Alloc());
-        msg->SetDestination("SNP/x/TSE/2330");
+        msg->SetDestination("SNP/x/TST/0000");
         msg->SetBinaryAttachmentString(text);
         ASSERT_EQ(service->SendMsg(*msg), kBusOk);
     }
@@ -256,19 +257,19 @@ TEST_F(BusServicesTest, CacheAnswersTheLastPublishedValue) {
     // ask until the second value has been stored (the first may answer before that).
     std::string answer;
     for (int attempt = 0; attempt < 100 && answer != "second"; ++attempt) {
-        const std::vector<Received> answers = recorder.CacheAnswers(*cache, "SNP/x/TSE/2330", attempt);
+        const std::vector<Received> answers = recorder.CacheAnswers(*cache, "SNP/x/TST/0000", attempt);
         ASSERT_LE(answers.size(), 1u);
         if (answers.empty()) {
             std::this_thread::sleep_for(20ms);
             continue;
         }
-        EXPECT_EQ(answers[0].topic, "SNP/x/TSE/2330");
+        EXPECT_EQ(answers[0].topic, "SNP/x/TST/0000");
         answer = answers[0].text;
         ASSERT_TRUE(answer == "first" || answer == "second") << answer;
     }
     EXPECT_EQ(answer, "second");
     // A topic nobody published: the request ends without an answer.
-    EXPECT_TRUE(recorder.CacheAnswers(*cache, "SNP/x/TSE/2454", 1000).empty());
+    EXPECT_TRUE(recorder.CacheAnswers(*cache, "SNP/x/TST/0001", 1000).empty());
 }
 
 TEST(DemoSystemTest, StopsCleanlyInReverseOrder) {

@@ -12,38 +12,6 @@
 
 namespace {
 
-struct Recorded {
-    int32_t id;
-    std::string data;
-};
-
-class RecordingSink final : public IRecordSink {
-public:
-    void Post(int32_t id, const void* data, int32_t length) override {
-        records.push_back({id, std::string(static_cast<const char*>(data), size_t(length))});
-    }
-    std::vector<int32_t> Ids() const {
-        std::vector<int32_t> ids;
-        for (const Recorded& r : records)
-            ids.push_back(r.id);
-        return ids;
-    }
-    const std::string& Of(int32_t id) const {
-        for (const Recorded& r : records)
-            if (r.id == id) return r.data;
-        static const std::string none;
-        return none;
-    }
-    std::vector<Recorded> records;
-};
-
-template <size_t N> std::string Encode(const std::array<FieldEntry, N>& table) {
-    std::string out;
-    CMsgPackWriter writer(out);
-    EncodeRecord(table.data(), N, writer);
-    return out;
-}
-
 QuoteState Quote(const char* code) {
     QuoteState s{};
     SetText(s.Code, code);
@@ -81,7 +49,7 @@ TEST(QuoteConverters, StockQuotesByVolumeSimtradeAndListCode) {
         {"regular without volume, list code", 0, 0, true, 0, 0, {51, 52, 41}},
         {"regular trade", 5, 0, false, 0, 0, {50, 51, 52}},
         {"regular trade, list code", 5, 0, true, 0, 0, {50, 40, 51, 52, 41}},
-        {"closing odd lot only", 5, 0, false, 300, 0, {51, 52}},
+        {"closing odd lot only", 5, 0, false, 300, 0, {51, 52, 56, 58}},
         {"closing odd lot with a fixed-price trade", 5, 0, false, 300, 2, {50, 51, 52}},
         {"simulated without volume", 0, 1, false, 0, 0, {102, 101}},
         {"simulated trade, list code", 5, 1, true, 0, 0, {100, 42, 102, 101, 43}},
@@ -179,9 +147,10 @@ TEST(QuoteConverters, FuturesQuotesFollowTheRegisteredKinds) {
         s.Volume = c.volume;
         std::vector<std::string> asked;
         QuoteLookups lookups{[&](std::string_view code, uint32_t kind) {
-            asked.emplace_back(code);
-            return c.kinds.count(kind) > 0;
-        }};
+                                 asked.emplace_back(code);
+                                 return c.kinds.count(kind) > 0;
+                             },
+                             {}};
         RecordingSink sink;
         ConvertFopQuote(Encode(FopQuoteFields(s)), Levels("TFE", c.listCode), lookups, sink);
         EXPECT_EQ(sink.Ids(), c.ids);

@@ -2,6 +2,7 @@
 // Helpers of the quote tests: big-endian fields of a record, payloads whose every element says
 // its own index, and a state filler.
 
+#include "Pelion/QuoteConverters.h"
 #include "Pelion/QuoteState.h"
 #include "Pelion/RtEncoding.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 inline int32_t BigEndianAt(const std::string& record, size_t offset) {
     if (offset + 4 > record.size()) return INT32_MIN;
@@ -47,5 +49,38 @@ template <size_t N> std::string NumberedPayload(const std::array<FieldEntry, N>&
                 w.WriteInt(1000 + int64_t(i) + 100 * j);
         }
     }
+    return out;
+}
+
+// The records a converter sent, in order.
+struct Recorded {
+    int32_t id;
+    std::string data;
+};
+
+class RecordingSink final : public IRecordSink {
+public:
+    void Post(int32_t id, const void* data, int32_t length) override {
+        records.push_back({id, std::string(static_cast<const char*>(data), size_t(length))});
+    }
+    std::vector<int32_t> Ids() const {
+        std::vector<int32_t> ids;
+        for (const Recorded& r : records)
+            ids.push_back(r.id);
+        return ids;
+    }
+    const std::string& Of(int32_t id) const {
+        for (const Recorded& r : records)
+            if (r.id == id) return r.data;
+        static const std::string none;
+        return none;
+    }
+    std::vector<Recorded> records;
+};
+
+template <size_t N> std::string Encode(const std::array<FieldEntry, N>& table) {
+    std::string out;
+    CMsgPackWriter writer(out);
+    EncodeRecord(table.data(), N, writer);
     return out;
 }

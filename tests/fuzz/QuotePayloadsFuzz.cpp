@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     levels.oes = (selector & 0x10) != 0;
     levels.listCode = (selector & 0x20) != 0;
     const QuoteLookups lookups{
-        [selector](std::string_view, uint32_t kind) { return (selector & 0x40) || kind == kKindTrade; }};
+        [selector](std::string_view, uint32_t kind) { return (selector & 0x40) || kind == kKindTrade; }, {}};
     CheckingSink sink;
     switch (selector % 5) {
     case 0:
