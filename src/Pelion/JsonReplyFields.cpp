@@ -133,7 +133,8 @@ int CopyTextCut(void* destination, const json_value& value, int width) {
         PrintTypeMessage(value);
         return 0;
     }
-    std::memcpy(destination, value.u.string.ptr, std::min(value.u.string.length, unsigned(std::max(width, 0))));
+    std::memcpy(destination, value.u.string.ptr,
+                std::min(value.u.string.length, unsigned(std::max(width, 0))));
     return 1;
 }
 

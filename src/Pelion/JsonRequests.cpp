@@ -14,13 +14,27 @@ using Rule = JsonFillRule;
 void AppendEscaped(std::string& out, std::string_view value) {
     for (const char c : value) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char code[8];
@@ -64,10 +78,12 @@ struct BusFunction {
 };
 
 // One bus function's request text and companions into the streams; 0 when everything fit.
-int RequestStep(CBusContainer& reqTo, CBusContainer& reqJson, CBusContainer& reqRedis, const std::string& replyTo,
-                JsonReplySet& replies, const JsonArgMap& args, const std::string& correlationId,
-                const BusFunction& function, std::vector<JsonTextEntry> entries) {
-    entries.insert(entries.begin(), {{"func", function.func}, {"from", replyTo}, {"correlationid", correlationId}});
+int RequestStep(CBusContainer& reqTo, CBusContainer& reqJson, CBusContainer& reqRedis,
+                const std::string& replyTo, JsonReplySet& replies, const JsonArgMap& args,
+                const std::string& correlationId, const BusFunction& function,
+                std::vector<JsonTextEntry> entries) {
+    entries.insert(entries.begin(),
+                   {{"func", function.func}, {"from", replyTo}, {"correlationid", correlationId}});
     std::string text = "{ ";
     WriteTextEntries(text, entries);
     if (function.form == Form::Query) {
@@ -92,8 +108,8 @@ std::string PeriodText(JsonArgMap& args) {
     const std::string code = Trimmed(args, "Code_IN");
     const std::string termType = Trimmed(args, "TermType");
     const std::string termIn = Trimmed(args, "TermIn");
-    return code + ':' + termType + ':' + termIn + ':' + Arg(args, "StartDate") + ':' + Arg(args, "Today") + ':' +
-           Arg(args, "AllDay");
+    return code + ':' + termType + ':' + termIn + ':' + Arg(args, "StartDate") + ':' + Arg(args, "Today") +
+           ':' + Arg(args, "AllDay");
 }
 
 int Ohlc(CBusContainer& reqTo, CBusContainer& reqJson, CBusContainer& reqRedis, const std::string& replyTo,
@@ -119,9 +135,9 @@ int Mstr(CBusContainer& reqTo, CBusContainer& reqJson, CBusContainer& reqRedis, 
 }
 
 constexpr JsonArgField k11022[] = {
-    {"Act_Flag", 0, 1, nullptr, Rule::Plain},    {"UserID", 1, 10, nullptr, Rule::Plain},
-    {"FormNo", 11, 20, nullptr, Rule::Plain},    {"Start_Date", 31, 8, nullptr, Rule::Plain},
-    {"End_Date", 39, 8, nullptr, Rule::Plain},   {"RedisMarket", -1, 3, "OTH", Rule::Plain},
+    {"Act_Flag", 0, 1, nullptr, Rule::Plain},  {"UserID", 1, 10, nullptr, Rule::Plain},
+    {"FormNo", 11, 20, nullptr, Rule::Plain},  {"Start_Date", 31, 8, nullptr, Rule::Plain},
+    {"End_Date", 39, 8, nullptr, Rule::Plain}, {"RedisMarket", -1, 3, "OTH", Rule::Plain},
 };
 constexpr JsonArgField k122102[] = {
     {"Code_IN", 0, 6, nullptr, Rule::Plain},
@@ -132,17 +148,17 @@ constexpr JsonArgField k500204[] = {
     {"RedisMarket", -1, 3, "TFE", Rule::Plain},
 };
 constexpr JsonArgField k122104[] = {
-    {"Code_IN", 0, 10, nullptr, Rule::Plain},       {"StartDate", -1, 8, "20181001", Rule::Plain},
-    {"TermType", -1, 1, "M", Rule::Plain},          {"TermIn", -1, 1, "1", Rule::Plain},
-    {"Today", -1, 1, "1", Rule::Plain},             {"AllDay", -1, 12, "ONLYDAY", Rule::Trimmed},
-    {"DataCount", -1, 5, "-1", Rule::Trimmed},      {"RedisMarket", -1, 3, "TSE", Rule::Plain},
+    {"Code_IN", 0, 10, nullptr, Rule::Plain},  {"StartDate", -1, 8, "20181001", Rule::Plain},
+    {"TermType", -1, 1, "M", Rule::Plain},     {"TermIn", -1, 1, "1", Rule::Plain},
+    {"Today", -1, 1, "1", Rule::Plain},        {"AllDay", -1, 12, "ONLYDAY", Rule::Trimmed},
+    {"DataCount", -1, 5, "-1", Rule::Trimmed}, {"RedisMarket", -1, 3, "TSE", Rule::Plain},
 };
 constexpr JsonArgField k510206[] = {
-    {"Code_IN", 0, 10, nullptr, Rule::Plain},   {"FOFlag_IN", 10, 1, nullptr, Rule::Plain},
-    {"AllDay", 11, 1, nullptr, Rule::Plain},    {"StartDate", -1, 8, "20180813", Rule::Plain},
-    {"TermType", -1, 1, "M", Rule::Plain},      {"TermIn", -1, 1, "1", Rule::Plain},
-    {"Today", -1, 1, "1", Rule::Plain},         {"AllDay", -1, 12, "ALLDAY", Rule::Trimmed},
-    {"DataCount", -1, 5, "-1", Rule::Trimmed},  {"RedisMarket", -1, 3, "TFE", Rule::Plain},
+    {"Code_IN", 0, 10, nullptr, Rule::Plain},  {"FOFlag_IN", 10, 1, nullptr, Rule::Plain},
+    {"AllDay", 11, 1, nullptr, Rule::Plain},   {"StartDate", -1, 8, "20180813", Rule::Plain},
+    {"TermType", -1, 1, "M", Rule::Plain},     {"TermIn", -1, 1, "1", Rule::Plain},
+    {"Today", -1, 1, "1", Rule::Plain},        {"AllDay", -1, 12, "ALLDAY", Rule::Trimmed},
+    {"DataCount", -1, 5, "-1", Rule::Trimmed}, {"RedisMarket", -1, 3, "TFE", Rule::Plain},
 };
 constexpr JsonArgField k131020[] = {
     {"Flag", 0, 4, nullptr, Rule::Plain},
@@ -168,30 +184,30 @@ constexpr JsonArgField k133083[] = {
     {"screennolist", 60, 100, nullptr, Rule::Plain}, {"RedisMarket", -1, 3, "TSE", Rule::Plain},
 };
 constexpr JsonArgField k410100[] = {
-    {"Code_IN", 0, 6, nullptr, Rule::Plain},        {"TermType", 6, 2, nullptr, Rule::PeriodCode},
-    {"TermIn", 8, 4, nullptr, Rule::Plain},         {"StartDate", 12, 8, nullptr, Rule::Plain},
-    {"UseConv", 20, 4, nullptr, Rule::Plain},       {"DataCount", 24, 4, nullptr, Rule::Plain},
-    {"AllDay", -1, 12, "ONLYDAY", Rule::Trimmed},   {"Today", -1, 1, "0", Rule::Plain},
+    {"Code_IN", 0, 6, nullptr, Rule::Plain},      {"TermType", 6, 2, nullptr, Rule::PeriodCode},
+    {"TermIn", 8, 4, nullptr, Rule::Plain},       {"StartDate", 12, 8, nullptr, Rule::Plain},
+    {"UseConv", 20, 4, nullptr, Rule::Plain},     {"DataCount", 24, 4, nullptr, Rule::Plain},
+    {"AllDay", -1, 12, "ONLYDAY", Rule::Trimmed}, {"Today", -1, 1, "0", Rule::Plain},
     {"RedisMarket", -1, 3, "TSE", Rule::Plain},
 };
 constexpr JsonArgField k410200[] = {
-    {"Code_IN", 0, 3, nullptr, Rule::Plain},        {"TermType", 4, 2, nullptr, Rule::PeriodCode},
-    {"TermIn", 6, 4, nullptr, Rule::Plain},         {"StartDate", 10, 8, nullptr, Rule::Plain},
-    {"DataCount", 18, 4, nullptr, Rule::Plain},     {"AllDay", -1, 12, "ONLYDAY", Rule::Trimmed},
-    {"Today", -1, 1, "0", Rule::Plain},             {"RedisMarket", -1, 3, "TSE", Rule::Plain},
+    {"Code_IN", 0, 3, nullptr, Rule::Plain},    {"TermType", 4, 2, nullptr, Rule::PeriodCode},
+    {"TermIn", 6, 4, nullptr, Rule::Plain},     {"StartDate", 10, 8, nullptr, Rule::Plain},
+    {"DataCount", 18, 4, nullptr, Rule::Plain}, {"AllDay", -1, 12, "ONLYDAY", Rule::Trimmed},
+    {"Today", -1, 1, "0", Rule::Plain},         {"RedisMarket", -1, 3, "TSE", Rule::Plain},
 };
 constexpr JsonArgField k420102[] = {
-    {"Code_IN", 0, 10, nullptr, Rule::Plain},       {"TermType", 10, 2, nullptr, Rule::PeriodCode},
-    {"TermIn", 12, 4, nullptr, Rule::Plain},        {"StartDate", 16, 8, nullptr, Rule::Plain},
-    {"DataCount", 24, 4, nullptr, Rule::Plain},     {"MarketType", 28, 1, nullptr, Rule::Plain},
-    {"AllDay", 29, 1, nullptr, Rule::AllDayFlag},   {"Today", -1, 1, "0", Rule::Plain},
+    {"Code_IN", 0, 10, nullptr, Rule::Plain},     {"TermType", 10, 2, nullptr, Rule::PeriodCode},
+    {"TermIn", 12, 4, nullptr, Rule::Plain},      {"StartDate", 16, 8, nullptr, Rule::Plain},
+    {"DataCount", 24, 4, nullptr, Rule::Plain},   {"MarketType", 28, 1, nullptr, Rule::Plain},
+    {"AllDay", 29, 1, nullptr, Rule::AllDayFlag}, {"Today", -1, 1, "0", Rule::Plain},
     {"RedisMarket", -1, 3, "TFE", Rule::Plain},
 };
 constexpr JsonArgField k420503[] = {
-    {"Code_IN", 0, 10, nullptr, Rule::Plain},       {"TermType", 10, 2, nullptr, Rule::PeriodCode},
-    {"TermIn", 12, 4, nullptr, Rule::Plain},        {"StartDate", 16, 8, nullptr, Rule::Plain},
-    {"DataCount", 24, 4, nullptr, Rule::Plain},     {"AllDay", 28, 1, nullptr, Rule::AllDayFlag},
-    {"Today", -1, 1, "0", Rule::Plain},             {"RedisMarket", -1, 3, "TFE", Rule::Plain},
+    {"Code_IN", 0, 10, nullptr, Rule::Plain},   {"TermType", 10, 2, nullptr, Rule::PeriodCode},
+    {"TermIn", 12, 4, nullptr, Rule::Plain},    {"StartDate", 16, 8, nullptr, Rule::Plain},
+    {"DataCount", 24, 4, nullptr, Rule::Plain}, {"AllDay", 28, 1, nullptr, Rule::AllDayFlag},
+    {"Today", -1, 1, "0", Rule::Plain},         {"RedisMarket", -1, 3, "TFE", Rule::Plain},
 };
 constexpr JsonArgField k880500[] = {
     {"userid", 0, 6, nullptr, Rule::Plain},
@@ -216,10 +232,17 @@ void FillArguments(std::string_view body, std::span<const JsonArgField> fields, 
         std::string trimmed = text;
         TrimTrailingBlanks(trimmed);
         switch (field.rule) {
-        case Rule::Plain: break;
-        case Rule::Trimmed: text = trimmed; break;
-        case Rule::Utf8: text = CUtilLib::UTF16toUTF8(CUtilLib::ANSItoUTF16(text)); break;
-        case Rule::AllDayFlag: text = trimmed.starts_with('1') ? "ALLDAY" : "ONLYDAY"; break;
+        case Rule::Plain:
+            break;
+        case Rule::Trimmed:
+            text = trimmed;
+            break;
+        case Rule::Utf8:
+            text = CUtilLib::UTF16toUTF8(CUtilLib::ANSItoUTF16(text));
+            break;
+        case Rule::AllDayFlag:
+            text = trimmed.starts_with('1') ? "ALLDAY" : "ONLYDAY";
+            break;
         case Rule::PeriodCode: {
             const char first = trimmed.empty() ? '\0' : trimmed.front();
             text = first == '1' ? "W" : first == '2' ? "D" : first == '5' ? "T" : "M";
@@ -312,9 +335,10 @@ int JsonTrCode_122102(CBusContainer& reqTo, CBusContainer& reqJson, CBusContaine
                       const std::string& replyTo, JsonReplySet& replies, JsonArgMap& args,
                       const std::string& correlationId) {
     std::string query = Trimmed(args, "Code_IN");
-    return RequestStep(reqTo, reqJson, reqRedis, replyTo, replies, args, correlationId,
-                       {"fetchsise", "backlog_sise", Form::Plain},
-                       {{"nest", "jobdone_sise"}, {"query", std::move(query)}, {"code", Arg(args, "Code_IN")}});
+    return RequestStep(
+        reqTo, reqJson, reqRedis, replyTo, replies, args, correlationId,
+        {"fetchsise", "backlog_sise", Form::Plain},
+        {{"nest", "jobdone_sise"}, {"query", std::move(query)}, {"code", Arg(args, "Code_IN")}});
 }
 
 int JsonTrCode_122104(CBusContainer& reqTo, CBusContainer& reqJson, CBusContainer& reqRedis,
@@ -361,7 +385,8 @@ int JsonTrCode_420503(CBusContainer& reqTo, CBusContainer& reqJson, CBusContaine
 int JsonTrCode_880500(CBusContainer& reqTo, CBusContainer& reqJson, CBusContainer& reqRedis,
                       const std::string& replyTo, JsonReplySet& replies, JsonArgMap& args,
                       const std::string& correlationId) {
-    return RequestStep(reqTo, reqJson, reqRedis, replyTo, replies, args, correlationId,
-                       {"fetchNightMarketFu", "backlog_HisFu", Form::Query},
-                       {{"nest", "jobdone_HisFu"}, {"userid", Arg(args, "userid")}, {"account", Arg(args, "acct")}});
+    return RequestStep(
+        reqTo, reqJson, reqRedis, replyTo, replies, args, correlationId,
+        {"fetchNightMarketFu", "backlog_HisFu", Form::Query},
+        {{"nest", "jobdone_HisFu"}, {"userid", Arg(args, "userid")}, {"account", Arg(args, "acct")}});
 }

@@ -56,8 +56,8 @@ bool CPelionDlg::SendJsonRequest(const std::string& tr, std::string_view body, c
     reqTo.CloseMapStream();
     reqJson.CloseMapStream();
     reqRedis.CloseMapStream();
-    fits = fits && map.AddContainer("reqTo", reqTo) == kBusOk && map.AddContainer("reqJson", reqJson) == kBusOk &&
-           map.AddContainer("reqRedis", reqRedis) == kBusOk;
+    fits = fits && map.AddContainer("reqTo", reqTo) == kBusOk &&
+           map.AddContainer("reqJson", reqJson) == kBusOk && map.AddContainer("reqRedis", reqRedis) == kBusOk;
     map.CloseMapStream();
     BusMsgPtr msg(CBusMsg::Alloc());
     fits = fits && msg && msg->SetDestination("REQ/HTS") == kBusOk &&

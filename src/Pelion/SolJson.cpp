@@ -91,8 +91,8 @@ void CSolClient::OnJsonReply(const CBusContainer& map, const std::string& correl
         const auto request = m_pendingRequests.find(correlationId);
         const auto work = m_jsonWork.find(correlationId);
         if (request == m_pendingRequests.end() || work == m_jsonWork.end()) {
-            WriteDatedLog(kLog, "CSolClient::OnJsonReply", __LINE__, "reply without a request, dropped: id %s",
-                          correlationId.c_str());
+            WriteDatedLog(kLog, "CSolClient::OnJsonReply", __LINE__,
+                          "reply without a request, dropped: id %s", correlationId.c_str());
             return;
         }
         if (HasTextField(map, "REP") && HasTextField(map, "FUNC")) work->second[func] = rep;

@@ -23,7 +23,8 @@ Parsed Parse(std::string_view text) {
 }
 
 // One field of the width filled from the member "v" of the text; the bytes and what was printed.
-Bytes Fill(std::string_view text, JsonConverter converter, size_t bytes, int width, std::string* printed = nullptr) {
+Bytes Fill(std::string_view text, JsonConverter converter, size_t bytes, int width,
+           std::string* printed = nullptr) {
     const Parsed parsed = Parse(text);
     Bytes field(bytes, 0xEE);
     const JsonReplyField entry{"v", field.data(), width, converter};
@@ -58,7 +59,11 @@ TEST(JsonReplyFields, ConvertersStoreTheirDesignedBytes) {
         {R"({"v":7})", IntHost, 4, 4, {0x07, 0x00, 0x00, 0x00}},
         {R"({"v":3})", DoubleBE, 8, 8, {0x40, 0x08, 0, 0, 0, 0, 0, 0}},
         {R"({"v":1200.0})", DoubleBE, 8, 8, {0x40, 0x92, 0xC0, 0, 0, 0, 0, 0}},
-        {R"({"v":"ABCDEFGHIJKLM"})", CopyTextCut, 12, 10, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 0xEE, 0xEE}},
+        {R"({"v":"ABCDEFGHIJKLM"})",
+         CopyTextCut,
+         12,
+         10,
+         {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 0xEE, 0xEE}},
         {R"({"v":"ABC"})", CopyTextCut, 5, 5, {'A', 'B', 'C', 0xEE, 0xEE}},
         {R"({"v":"ABC"})", CopyText, 5, 5, {'A', 'B', 'C', 0, 0xEE}},
         {R"({"v":"ABCDEF"})", CopyText, 6, 5, {'A', 'B', 'C', 'D', 'E', 0xEE}},
@@ -74,8 +79,8 @@ TEST(JsonReplyFields, ConvertersStoreTheirDesignedBytes) {
 TEST(JsonReplyFields, ArrayElementOfTheWrongTypeLeavesItsSlotAndTheWalkGoesOn) {
     std::string printed;
     const Bytes field = Fill(R"({"v":[101.5, 101, "x", 7]})", NumberArray100BE, 16, 4, &printed);
-    EXPECT_EQ(field, (Bytes{0x00, 0x00, 0x27, 0xA6, 0x00, 0x00, 0x27, 0x74, 0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0x00,
-                            0x02, 0xBC}));
+    EXPECT_EQ(field, (Bytes{0x00, 0x00, 0x27, 0xA6, 0x00, 0x00, 0x27, 0x74, 0xEE, 0xEE, 0xEE, 0xEE, 0x00,
+                            0x00, 0x02, 0xBC}));
     EXPECT_TRUE(printed.starts_with("JsonReplyFields.cpp(")) << printed;
     EXPECT_TRUE(printed.ends_with("): field 來源型態不正確, type=5\n")) << printed;
     EXPECT_EQ(printed.find("fill not complete"), std::string::npos); // the array still counts as done
@@ -88,14 +93,15 @@ TEST(JsonReplyFields, WrongTypesLeaveTheFieldAndSaySoTwice) {
         int type;
     };
     const Case cases[] = {
-        {R"({"v":"1500"})", NumberBE, 5},   {R"({"v":1500})", CopyText, 3},  {R"({"v":1.5})", IntBE, 4},
-        {R"({"v":true})", DoubleBE, 6},     {R"({"v":null})", TimeTextBE, 7}, {R"({"v":{}})", NumberArrayBE, 1},
+        {R"({"v":"1500"})", NumberBE, 5}, {R"({"v":1500})", CopyText, 3},   {R"({"v":1.5})", IntBE, 4},
+        {R"({"v":true})", DoubleBE, 6},   {R"({"v":null})", TimeTextBE, 7}, {R"({"v":{}})", NumberArrayBE, 1},
         {R"({"v":[1]})", NumberText, 2},
     };
     for (const Case& c : cases) {
         std::string printed;
         EXPECT_EQ(Fill(c.text, c.converter, 8, 8, &printed), Bytes(8, 0xEE)) << c.text;
-        EXPECT_NE(printed.find(" field 來源型態不正確, type=" + std::to_string(c.type) + "\n"), std::string::npos)
+        EXPECT_NE(printed.find(" field 來源型態不正確, type=" + std::to_string(c.type) + "\n"),
+                  std::string::npos)
             << printed;
         EXPECT_NE(printed.find(":  args[0].name(v) fill not complete.\n"), std::string::npos) << printed;
     }

@@ -57,7 +57,8 @@ std::string Head(const std::string& func, const std::string& nest) {
 }
 
 TEST(JsonRequests, PriceHistoryTextIsByteForByteTheDesignedOne) {
-    const Sent sent = Build("410100", "2330  2 1   20240101" "0   100 ");
+    const Sent sent = Build("410100", "2330  2 1   20240101"
+                                      "0   100 ");
     EXPECT_EQ(sent.result, 0);
     ASSERT_EQ(sent.texts.size(), 1u);
     EXPECT_EQ(sent.texts[0], Head("fetchohlc", "jobdone") +
@@ -90,10 +91,26 @@ TEST(JsonRequests, PeriodCodesAndAllDayFlags) {
         {"410100", "2330  9 1   20240101", "2330:M:1:20240101:0:ONLYDAY"},
         {"410100", "2330  ", "2330:M::        :0:ONLYDAY"}, // a body that ends early
         {"410200", "05022 1   20240101", "050:D:1:20240101:0:ONLYDAY"},
-        {"420102", futures + "2 1   20240101" "100 " "F1", "TXFA5:D:1:20240101:0:ALLDAY"},
-        {"420102", futures + "2 1   20240101" "100 " "F0", "TXFA5:D:1:20240101:0:ONLYDAY"},
-        {"420102", futures + "2 1   20240101" "100 " "F ", "TXFA5:D:1:20240101:0:ONLYDAY"},
-        {"420503", futures + "2 1   20240101" "100 " "1", "TXFA5:D:1:20240101:0:ALLDAY"},
+        {"420102",
+         futures + "2 1   20240101"
+                   "100 "
+                   "F1",
+         "TXFA5:D:1:20240101:0:ALLDAY"},
+        {"420102",
+         futures + "2 1   20240101"
+                   "100 "
+                   "F0",
+         "TXFA5:D:1:20240101:0:ONLYDAY"},
+        {"420102",
+         futures + "2 1   20240101"
+                   "100 "
+                   "F ",
+         "TXFA5:D:1:20240101:0:ONLYDAY"},
+        {"420503",
+         futures + "2 1   20240101"
+                   "100 "
+                   "1",
+         "TXFA5:D:1:20240101:0:ALLDAY"},
         // The flags and dates of the body are not read: the defaults hold.
         {"122104", "2330      XXXXXXXXXXXXXXXXXXXX", "2330:M:1:20181001:1:ONLYDAY"},
         {"510206", "TXFA5     F0XXXXXXXX", "TXFA5:M:1:20180813:1:ALLDAY"},
@@ -112,8 +129,8 @@ TEST(JsonRequests, TwoFunctionRequestsGoInOrderWithTheirQueues) {
     EXPECT_EQ(mstr.markets, (std::vector<std::string>{"TSE", "TSE"}));
     EXPECT_EQ(mstr.replies, (JsonReplySet{{"fetchmstr", ""}, {"fetchohlc", ""}}));
     ASSERT_EQ(mstr.texts.size(), 2u);
-    EXPECT_EQ(mstr.texts[0],
-              Head("fetchmstr", "jobdone_mstr") + "\"query\":\"2330\" ,\"code\":\"2330\" ,\"codetype\":\"\"  }");
+    EXPECT_EQ(mstr.texts[0], Head("fetchmstr", "jobdone_mstr") +
+                                 "\"query\":\"2330\" ,\"code\":\"2330\" ,\"codetype\":\"\"  }");
     EXPECT_NE(mstr.texts[1].find("\"datacnt\":\"-1\"  }"), std::string::npos) << mstr.texts[1];
     EXPECT_FALSE(mstr.args.contains("FOFlag_IN"));
 
@@ -129,7 +146,8 @@ TEST(JsonRequests, TwoFunctionRequestsGoInOrderWithTheirQueues) {
 
     const Sent sise = Build("500204", "TXFA5     ");
     ASSERT_EQ(sise.texts.size(), 1u);
-    EXPECT_EQ(sise.texts[0], Head("fetchsise", "jobdone_sise") + "\"query\":\"TXFA5\" ,\"code\":\"TXFA5\"  }");
+    EXPECT_EQ(sise.texts[0],
+              Head("fetchsise", "jobdone_sise") + "\"query\":\"TXFA5\" ,\"code\":\"TXFA5\"  }");
     EXPECT_EQ(sise.queues, std::vector<std::string>{"backlog_sise"});
 }
 
@@ -146,12 +164,13 @@ TEST(JsonRequests, QueryObjectCarriesEveryArgumentInByteOrderEscaped) {
     const Sent user = Build("11022", std::string("AU\"S\\R\x01") + "    FORM1");
     ASSERT_EQ(user.texts.size(), 1u);
     const std::string userId = "U\\\"S\\\\R\\u0001    ";
-    EXPECT_EQ(user.texts[0], Head("recordUserInfo", "jobdone_recorduserinfo") + "\"userid\":\"" + userId +
-                                 "\" ,\"formno\":\"FORM1               \" ,\"query\":{\"Act_Flag\":\"A\" ,"
-                                 "\"End_Date\":\"        \" ,\"FormNo\":\"FORM1               \" ,"
-                                 "\"IP\":\"127.0.0.1\" ,\"RedisMarket\":\"OTH\" ,\"Start_Date\":\"        \" ,"
-                                 "\"UserID\":\"" +
-                                 userId + "\"  } }");
+    EXPECT_EQ(user.texts[0],
+              Head("recordUserInfo", "jobdone_recorduserinfo") + "\"userid\":\"" + userId +
+                  "\" ,\"formno\":\"FORM1               \" ,\"query\":{\"Act_Flag\":\"A\" ,"
+                  "\"End_Date\":\"        \" ,\"FormNo\":\"FORM1               \" ,"
+                  "\"IP\":\"127.0.0.1\" ,\"RedisMarket\":\"OTH\" ,\"Start_Date\":\"        \" ,"
+                  "\"UserID\":\"" +
+                  userId + "\"  } }");
     EXPECT_EQ(user.markets, std::vector<std::string>{"OTH"});
 
     const Sent bill = Build("131020", std::string(43, '0') + "ACC0001        ");
@@ -167,7 +186,8 @@ TEST(JsonRequests, Big5DepartmentGoesAsUtf8PaddedBeforeTheConversion) {
     const Sent sent = Build("133083", body);
     EXPECT_EQ(sent.args.at("departments"), "財務部" + std::string(24, ' '));
     ASSERT_EQ(sent.texts.size(), 1u);
-    EXPECT_NE(sent.texts[0].find("\"departments\":\"財務部" + std::string(24, ' ') + "\""), std::string::npos);
+    EXPECT_NE(sent.texts[0].find("\"departments\":\"財務部" + std::string(24, ' ') + "\""),
+              std::string::npos);
     EXPECT_EQ(sent.queues, std::vector<std::string>{"backlog_authority"});
 }
 
