@@ -1,6 +1,7 @@
 #include "JsonServices.h"
 
 #include "ClientHeaders.h"
+#include "JsonReplies.h"
 #include "JsonRequests.h"
 #include "SolClient.h"
 #include "WireBytes.h"
@@ -13,18 +14,18 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, JsonTrFunctions, std::less<>> functions{
-        {"11022", {FetchData_11022, JsonTrCode_11022, nullptr}},
-        {"122102", {FetchData_122102, JsonTrCode_122102, nullptr}},
-        {"122104", {FetchData_122104, JsonTrCode_122104, nullptr}},
-        {"131020", {FetchData_131020, JsonTrCode_131020, nullptr}},
-        {"133083", {FetchData_133083, JsonTrCode_133083, nullptr}},
-        {"410100", {FetchData_410100, JsonTrCode_410100, nullptr}},
-        {"410200", {FetchData_410200, JsonTrCode_410100, nullptr}},
-        {"420102", {FetchData_420102, JsonTrCode_410100, nullptr}},
-        {"420503", {FetchData_420503, JsonTrCode_420503, nullptr}},
-        {"500204", {FetchData_500204, JsonTrCode_122102, nullptr}},
-        {"510206", {FetchData_510206, JsonTrCode_122104, nullptr}},
-        {"880500", {FetchData_880500, JsonTrCode_880500, nullptr}},
+        {"11022", {FetchData_11022, JsonTrCode_11022, Response_11022}},
+        {"122102", {FetchData_122102, JsonTrCode_122102, Response_122102}},
+        {"122104", {FetchData_122104, JsonTrCode_122104, Response_122104}},
+        {"131020", {FetchData_131020, JsonTrCode_131020, Response_131020}},
+        {"133083", {FetchData_133083, JsonTrCode_133083, Response_133083}},
+        {"410100", {FetchData_410100, JsonTrCode_410100, Response_410100}},
+        {"410200", {FetchData_410200, JsonTrCode_410100, Response_410200}},
+        {"420102", {FetchData_420102, JsonTrCode_410100, Response_420102}},
+        {"420503", {FetchData_420503, JsonTrCode_420503, Response_420503}},
+        {"500204", {FetchData_500204, JsonTrCode_122102, Response_500204}},
+        {"510206", {FetchData_510206, JsonTrCode_122104, Response_510206}},
+        {"880500", {FetchData_880500, JsonTrCode_880500, Response_880500}},
     };
 };
 

@@ -225,42 +225,52 @@ struct ResultWindow {
     }
 };
 
-TEST(JsonServiceDemo, AClientWindowIsServedByTheBusServicesOrTheMainServer) {
-    ResetBacklogCodes();
-    RegisterTestTrs();
-    CDemoSystemFixture demo;
-    ASSERT_TRUE(demo.Start()) << demo.Output();
-    CPelionRoot root;
-    ResetDatedLogs();
-    CPelionApp app;
-    CPelionDlg dlg(app);
-    ASSERT_TRUE(dlg.Create());
-    BusSettings& bus = dlg.Bus();
-    bus.strHost = demo.Bus().HostPort();
-    bus.strVpn = "demo";
-    bus.strUser = "DEMO01";
-    bus.strPassword = demo.BusPassword("DEMO01");
-    bus.strConnectTimeout = "5000";
-    bus.strCompression = "0";
-    bus.strClientName = "HT.test/" + demo.Bus().HostPort() + "/DEMO01";
-    bus.strCacheName = "demo_lvc";
-    bus.strGroup = "M";
-    bus.strJsonTrList = "990104 410100 " + std::string(86, ' ');
-    dlg.StartBus();
-    ASSERT_NE(dlg.BusClient(), nullptr);
-    auto connection = std::make_unique<CConnTCPMainServer>();
-    CConnBase* main = connection.get();
-    dlg.SetConnection(1, std::move(connection));
-    main->SetModes(false, 1, false);
-    ASSERT_TRUE(main->Connect("127.0.0.1:" + std::to_string(demo.Broker().MainPort()), ""));
+// The demo broker with its bus services, and a dialog logged in to both with a stand-in main
+// client window registered.
+class JsonServiceDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetBacklogCodes();
+        RegisterTestTrs();
+        ASSERT_TRUE(demo.Start()) << demo.Output();
+        ResetDatedLogs();
+        ASSERT_TRUE(dlg.Create());
+        BusSettings& bus = dlg.Bus();
+        bus.strHost = demo.Bus().HostPort();
+        bus.strVpn = "demo";
+        bus.strUser = "DEMO01";
+        bus.strPassword = demo.BusPassword("DEMO01");
+        bus.strConnectTimeout = "5000";
+        bus.strCompression = "0";
+        bus.strClientName = "HT.test/" + demo.Bus().HostPort() + "/DEMO01";
+        bus.strCacheName = "demo_lvc";
+        bus.strGroup = "M";
+        dlg.StartBus();
+        ASSERT_NE(dlg.BusClient(), nullptr);
+        auto connection = std::make_unique<CConnTCPMainServer>();
+        CConnBase* main = connection.get();
+        dlg.SetConnection(1, std::move(connection));
+        main->SetModes(false, 1, false);
+        ASSERT_TRUE(main->Connect("127.0.0.1:" + std::to_string(demo.Broker().MainPort()), ""));
+        CWinMsg::SendMessage(dlg.GetHwnd(), UM_REGISTER_CLIENT, client.window.GetHwnd());
+    }
+    void TearDown() override {
+        dlg.DestroyWindow();
+        ResetBacklogCodes();
+    }
 
+    CDemoSystemFixture demo;
+    CPelionRoot root;
+    CPelionApp app;
+    CPelionDlg dlg{app};
     ResultWindow client;
-    CWinMsg::SendMessage(dlg.GetHwnd(), UM_REGISTER_CLIENT, client.window.GetHwnd());
+};
+
+TEST_F(JsonServiceDemo, AClientWindowIsServedByTheBusServicesOrTheMainServer) {
+    dlg.Bus().strJsonTrList = "990104 990199 410100";
     client.Send(dlg.GetHwnd(), 0x8001, "990104", "2330      ");
-    client.Send(dlg.GetHwnd(), 2, "1010", "2330"); // in the list as text only
-    client.Send(dlg.GetHwnd(), 3, "410100",
-                "2330  2 1   20240101"
-                "0   10  "); // no conversion yet
+    client.Send(dlg.GetHwnd(), 2, "1010", "2330");         // in the list as text only
+    client.Send(dlg.GetHwnd(), 3, "990199", "2330      "); // no reply conversion
     ASSERT_TRUE(PumpUntil([&] { return client.Find(0x8001) && client.Find(2); }, 20000));
 
     const auto* served = client.Find(0x8001);
@@ -274,7 +284,7 @@ TEST(JsonServiceDemo, AClientWindowIsServedByTheBusServicesOrTheMainServer) {
     EXPECT_EQ(zel::wire::GetBE<int32_t>(reinterpret_cast<const uint8_t*>(served->second.data()) + 10), 0);
     EXPECT_EQ(client.Find(2)->first.fromServer, 1);
     ASSERT_TRUE(PumpUntil([&] {
-        return TodaysSollog(root.Path("")).find("no reply conversion for TR 410100") != std::string::npos;
+        return TodaysSollog(root.Path("")).find("no reply conversion for TR 990199") != std::string::npos;
     }));
     EXPECT_EQ(client.Find(3), nullptr);
 
@@ -283,8 +293,59 @@ TEST(JsonServiceDemo, AClientWindowIsServedByTheBusServicesOrTheMainServer) {
     client.Send(dlg.GetHwnd(), 4, "990104", "2330      ");
     ASSERT_TRUE(PumpUntil([&] { return client.Find(4) != nullptr; }));
     EXPECT_EQ(client.Find(4)->first.fromServer, 1);
-    dlg.DestroyWindow();
-    ResetBacklogCodes();
+}
+
+TEST_F(JsonServiceDemo, EveryTrOfTheDemosListIsServedOnce) {
+    dlg.Bus().strJsonTrList =
+        "11022 122102 122104 131020 133083 410100 410200 420102 420503 500204 510206 880500";
+    const std::string futures = "TXFA5     ";
+    const std::vector<std::pair<std::string, std::string>> requests = {
+        {"11022", "ADEMO01    1101                20240101"
+                  "20241231"},
+        {"122102", "2330  "},
+        {"122104", "2330      "},
+        {"131020", std::string(43, ' ') + "1234567        " + std::string(28, ' ')},
+        {"133083", std::string(160, ' ')},
+        {"410100", "2330  2 1   20240101"
+                   "0   5   "},
+        {"410200", "050 2 1   20240101"
+                   "5   "},
+        {"420102", futures + "2 1   20240101"
+                             "5   F0"},
+        {"420503", "TXF       2 1   20240101"
+                   "5   0"},
+        {"500204", futures},
+        {"510206", futures + "F1"},
+        {"880500", "DEMO01"
+                   "F0000000000099"}, // not an account of the user
+    };
+    for (size_t n = 0; n < requests.size(); ++n)
+        client.Send(dlg.GetHwnd(), uint32_t(100 + n), requests[n].first, requests[n].second);
+    ASSERT_TRUE(PumpUntil([&] { return client.results.size() >= requests.size(); }, 30000))
+        << client.results.size() << " results";
+    PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(client.results.size(), requests.size());
+    for (size_t n = 0; n < requests.size(); ++n) {
+        const auto* result = client.Find(uint32_t(100 + n));
+        ASSERT_NE(result, nullptr) << requests[n].first;
+        EXPECT_EQ(result->first.fromServer, 0) << requests[n].first;
+        EXPECT_EQ(result->first.TrText().substr(0, requests[n].first.size()), requests[n].first);
+    }
+
+    // The price bars of the demo market, newest first.
+    const std::string& bars = client.Find(105)->second;
+    ASSERT_GE(bars.size(), 16u);
+    const int32_t count = zel::wire::GetBE<int32_t>(reinterpret_cast<const uint8_t*>(bars.data()) + 12);
+    EXPECT_EQ(client.Find(105)->first.errorCode, 0u);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(bars.size() + ClientResultHeader::kSize, 40u + 40u * size_t(count));
+    EXPECT_EQ(bars.substr(0, 8), std::string("2330  \0\0", 8));
+    for (int32_t row = 1; row < count; ++row)
+        EXPECT_GE(bars.substr(16 + 40 * size_t(row - 1), 14), bars.substr(16 + 40 * size_t(row), 14)) << row;
+    // Another user's account: no night orders.
+    EXPECT_EQ(client.Find(111)->second.size(), 4u);
+    EXPECT_EQ(client.Find(111)->first.errorCode, 20000u);
+    EXPECT_EQ(client.Find(112), nullptr);
 }
 
 } // namespace
