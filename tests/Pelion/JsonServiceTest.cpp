@@ -63,6 +63,14 @@ void TestResponse(const std::string&, const std::string&, const std::string&, co
 void RegisterTestTrs() {
     RegisterJsonTr("990104", {FetchData_122104, JsonTrCode_122104, TestResponse});
     RegisterJsonTr("990199", {FetchData_122104, JsonTrCode_122104, nullptr});
+    // Request texts that never fit their buffers.
+    RegisterJsonTr("990300", {FetchData_122104,
+                              [](CBusContainer&, CBusContainer&, CBusContainer&, const std::string&,
+                                 JsonReplySet& replies, JsonArgMap&, const std::string&) {
+                                  replies["fetchmstr"];
+                                  return 1;
+                              },
+                              TestResponse});
 }
 
 // A reply map as the services send it; a null text leaves the field out.
@@ -267,10 +275,11 @@ protected:
 };
 
 TEST_F(JsonServiceDemo, AClientWindowIsServedByTheBusServicesOrTheMainServer) {
-    dlg.Bus().strJsonTrList = "990104 990199 410100";
+    dlg.Bus().strJsonTrList = "990104 990199 990300 410100";
     client.Send(dlg.GetHwnd(), 0x8001, "990104", "2330      ");
     client.Send(dlg.GetHwnd(), 2, "1010", "2330");         // in the list as text only
     client.Send(dlg.GetHwnd(), 3, "990199", "2330      "); // no reply conversion
+    client.Send(dlg.GetHwnd(), 5, "990300", "2330      "); // texts too long for the bus
     ASSERT_TRUE(PumpUntil([&] { return client.Find(0x8001) && client.Find(2); }, 20000));
 
     const auto* served = client.Find(0x8001);
@@ -287,6 +296,10 @@ TEST_F(JsonServiceDemo, AClientWindowIsServedByTheBusServicesOrTheMainServer) {
         return TodaysSollog(root.Path("")).find("no reply conversion for TR 990199") != std::string::npos;
     }));
     EXPECT_EQ(client.Find(3), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return client.Find(5) != nullptr; }));
+    EXPECT_EQ(client.Find(5)->first.fromServer, 1);
+    EXPECT_NE(TodaysSollog(root.Path("")).find("do not fit their buffers, TR 990300 goes to the main server"),
+              std::string::npos);
 
     // Without a bus client the same TR goes to the main server.
     dlg.StopBus();
