@@ -2,6 +2,7 @@
 
 #include "CertAnswer.h"
 #include "ConnBase.h"
+#include "JsonServices.h"
 #include "PelionApp.h"
 #include "PelionDiagWnd.h"
 #include "PelionMessages.h"
@@ -555,6 +556,12 @@ bool CPelionDlg::RouteClientRequest(std::string_view data) {
     CPacketData packet;
     CServerPacket::WriteHeader(packet, request.TrText(), request.requesterWindow, request.encrypt == 1,
                                request.requestKey & 0xFFFF, m_nLoginKind, m_settings.m_strUserID);
+    // TRs of the login reply's JSON list are answered by the bus services while the bus is up.
+    if (m_pSolClient && request.TrText() != "50000" && JsonTrListHas(m_bus.strJsonTrList, request.TrText())) {
+        char descriptor[ServerPacketHeader::kSize];
+        std::memcpy(descriptor, packet.GetData(), sizeof descriptor);
+        if (SendJsonRequest(request.TrText(), data.substr(ClientRequestHeader::kSize), descriptor)) return true;
+    }
     packet.AddBinary(data.data() + ClientRequestHeader::kSize,
                      int32_t(data.size() - ClientRequestHeader::kSize));
     return SendToServer(

@@ -158,6 +158,10 @@ public:
     // Sends the whole server-side code list again (bus start, reconnection): 1 when the bus
     // answered "OK", 0 otherwise or for an empty list.
     int ResendCodeList();
+    // A client request of a TR the bus serves, as one JSON request on "REQ/HTS"; false when it
+    // must go to the main server instead (no bus client, no functions for the TR, or texts that
+    // do not fit their buffers). descriptor is the server packet header built for the request.
+    bool SendJsonRequest(const std::string& tr, std::string_view body, const char (&descriptor)[44]);
 
 private:
     int64_t WindowProc(const CMsg& msg);

@@ -240,26 +240,6 @@ int CSolClient::Request(const std::string& topic, const std::string& text, std::
     return result;
 }
 
-int CSolClient::SendAsyncRequest(const CBusMsg& msg, const std::string& correlationId,
-                                 const std::string& trCode, const char (&descriptor)[44]) {
-    {
-        std::lock_guard lock(m_jsonLock);
-        PendingRequest& request = m_pendingRequests[correlationId];
-        request.trCode = trCode;
-        std::copy(std::begin(descriptor), std::end(descriptor), request.descriptor.begin());
-    }
-    return m_session ? m_session->SendRequest(msg, nullptr, 0) : kBusNotReady;
-}
-
-bool CSolClient::TakePendingRequest(const std::string& correlationId, PendingRequest& request) {
-    std::lock_guard lock(m_jsonLock);
-    auto found = m_pendingRequests.find(correlationId);
-    if (found == m_pendingRequests.end()) return false;
-    request = std::move(found->second);
-    m_pendingRequests.erase(found);
-    return true;
-}
-
 int CSolClient::GetProperty(const char* name, std::string& value) const {
     return m_session ? m_session->GetProperty(name, value) : kBusNotReady;
 }
@@ -442,7 +422,10 @@ void CSolClient::HandleMessage(CBusMsg* msg) {
     if (msg->IsReplyMsg()) {
         std::string correlationId;
         msg->GetCorrelationId(correlationId);
-        if (m_converters.jsonReply) m_converters.jsonReply(*this, map, correlationId);
+        if (m_converters.jsonReply)
+            m_converters.jsonReply(*this, map, correlationId);
+        else
+            OnJsonReply(map, correlationId);
         return;
     }
     SolTokens tokens;

@@ -11,12 +11,14 @@
 // sent to it.
 
 #include "RefCache.h"
+#include "JsonServices.h"
 #include "SolDispatch.h"
 #include "TopicRegistry.h"
 #include "winmsg/WinMsg.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,6 +45,7 @@ struct BusForwardRecord {
 struct PendingRequest {
     std::string trCode;
     std::array<char, 44> descriptor{};
+    std::chrono::steady_clock::time_point sentAt{};
 };
 
 class CSolClient {
@@ -74,10 +77,19 @@ public:
     // A request with a text attachment that waits at most 250 ms for its reply; 0 and the
     // reply's text in reply, else the layer's result with reply left alone.
     int Request(const std::string& topic, const std::string& text, std::string& reply);
-    // Keeps the TR code and descriptor under the correlation id, then sends the caller's message
-    // as a request without waiting; its reply comes through the receive loop.
+    // Keeps the TR code and descriptor, and the bus functions whose replies complete the request,
+    // under the correlation id, then sends the caller's message as a request without waiting; its
+    // replies come through the receive loop.
     int SendAsyncRequest(const CBusMsg& msg, const std::string& correlationId, const std::string& trCode,
-                         const char (&descriptor)[44]);
+                         const char (&descriptor)[44], JsonReplySet functions = {});
+    // A correlation id no request of this client holds: 20 upper-case hexadecimal characters.
+    std::string NewCorrelationId();
+    // One reply of a JSON request ("TrCode", "REP", "FUNC"): stored with its request; when every
+    // bus function has its reply, the TR's result goes to the client windows and the request ends.
+    // Requests older than the lifetime are dropped first, with a "sollog" line.
+    void OnJsonReply(const CBusContainer& map, const std::string& correlationId);
+    static constexpr std::chrono::milliseconds kJsonRequestLifetime{60000};
+    void SetJsonRequestLifetime(std::chrono::milliseconds lifetime) { m_jsonLifetime = lifetime; }
     // Takes the pending request of a correlation id out of the table; false when there is none.
     bool TakePendingRequest(const std::string& correlationId, PendingRequest& request);
     int GetProperty(const char* name, std::string& value) const;
@@ -135,8 +147,13 @@ private:
     CRefCache m_refCache;
     std::atomic<int32_t> m_cacheRequests{0};
 
+    // Dropping the requests past their lifetime; m_jsonLock held.
+    void DropExpiredRequests();
+
     std::mutex m_jsonLock;
     std::map<std::string, PendingRequest> m_pendingRequests;
+    std::map<std::string, JsonReplySet> m_jsonWork;
+    std::atomic<std::chrono::milliseconds> m_jsonLifetime{kJsonRequestLifetime};
 
     // A: the incoming queue and the sorter's flags.
     std::mutex m_lockA;
