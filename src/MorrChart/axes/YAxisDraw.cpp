@@ -95,7 +95,7 @@ void CYAxis::Draw(QPainter& dc, const CRect& strip, const CRect& graph, int draw
         }
         if (drawGrid && m_bGrid && graph.right > graph.left) {
             dc.setPen(gridPen);
-            dc.drawLine(At(graph.left, y), At(graph.right - 1, y));
+            dc.drawLine(At(graph.left, y), At(graph.right, y)); // a flat cap leaves out the end
         }
         dc.setPen(textPen);
         morr::DrawTextCentered(dc, label, box, h);
