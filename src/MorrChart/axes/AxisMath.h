@@ -19,4 +19,13 @@ inline long long TruncToInt64(double v) {
     return LLONG_MIN;
 }
 
+// base - trunc(x), the pixel arithmetic of both axes, saturated to int; NaN gives INT_MAX.
+inline int PixelMinus(int base, double x) {
+    if (x > -2147483648.0 && x < 2147483648.0) {
+        int r;
+        if (!__builtin_sub_overflow(base, static_cast<int>(x), &r)) return r;
+    }
+    return x > 0 ? INT_MIN : INT_MAX;
+}
+
 } // namespace morr

@@ -176,7 +176,8 @@ double CXAxis::GetDIdx(const CRect& rect, int x) {
 }
 
 int CXAxis::GetIdx(const CRect& rect, int x) {
-    return TruncToInt(std::trunc((rect.right - x) / GetFact(rect.right - rect.left)) + m_nShowStart);
+    const long long idx = static_cast<long long>(TruncToInt((rect.right - x) / GetFact(rect.right - rect.left))) + m_nShowStart;
+    return idx > INT_MAX ? INT_MAX : idx < INT_MIN ? INT_MIN : static_cast<int>(idx);
 }
 
 int CXAxis::GetPos(int right, double fact, int idx) {
@@ -184,11 +185,11 @@ int CXAxis::GetPos(int right, double fact, int idx) {
 }
 
 int CXAxis::GetPos(int right, double fact, double d) {
-    return TruncToInt(right - std::trunc((d - m_nShowStart + 0.5) * fact));
+    return morr::PixelMinus(right, (d - m_nShowStart + 0.5) * fact);
 }
 
 int CXAxis::GetPos(const CRect& rect, double d) {
-    return TruncToInt(rect.right - std::trunc((d - m_nShowStart + 0.5) * GetFact(rect.right - rect.left)));
+    return morr::PixelMinus(rect.right, (d - m_nShowStart + 0.5) * GetFact(rect.right - rect.left));
 }
 
 int CXAxis::GetPos(const CRect& rect, int idx) {

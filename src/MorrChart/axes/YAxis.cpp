@@ -89,36 +89,38 @@ void CYAxis::UpdateAxis(double min, double max) {
         m_strUnitText = " M";
     }
     if (IsLogMode()) UpdateLogMinMax();
+    UpdateMapping();
 }
 
 void CYAxis::Init() {
     m_dMin = m_dMax = 0.0;
     m_dUnitDivisor = 1.0;
     m_strUnitText.clear();
+    UpdateMapping();
 }
 
 void CYAxis::SetMinMax(double min, double max) {
     m_dMin = min;
     m_dMax = max;
     if (IsLogMode()) UpdateLogMinMax();
+    UpdateMapping();
 }
 
 void CYAxis::UpdateLogMinMax() {
     m_dLogMin = std::log10(m_dMin);
     m_dLogMax = std::log10(m_dMax);
+    UpdateMapping();
+}
+
+void CYAxis::UpdateMapping() {
+    m_bLogMode = IsLogMode();
+    m_dOrigin = m_bInversion ? Hi() : Lo();
+    m_dSign = m_bInversion ? -1.0 : 1.0;
 }
 
 double CYAxis::GetFact(double length) const {
     const double span = Hi() - Lo();
     return span == 0 ? 0.0 : length / span;
-}
-
-int CYAxis::GetPos(int bottom, double fact, double value) const {
-    const bool log = IsLogMode();
-    double v = value;
-    if (log) v = value == 0 ? 1.0 : std::log10(value);
-    const double offset = m_bInversion ? (log ? m_dLogMax : m_dMax) - v : v - (log ? m_dLogMin : m_dMin);
-    return TruncToInt(bottom - std::trunc(offset * fact));
 }
 
 int CYAxis::GetPos(const CRect& rect, double value) const {
@@ -198,6 +200,7 @@ std::string CYAxis::GetPropInversion() const {
 }
 void CYAxis::SetPropInversion(const std::string& text) {
     m_bInversion = TextInt(text);
+    UpdateMapping();
 }
 std::string CYAxis::GetPropApplyLog() const {
     return IntText(m_bApplyLog);
@@ -205,6 +208,7 @@ std::string CYAxis::GetPropApplyLog() const {
 void CYAxis::SetPropApplyLog(const std::string& text) {
     m_bApplyLog = TextInt(text);
     if (IsLogMode()) UpdateLogMinMax();
+    UpdateMapping();
 }
 std::string CYAxis::GetPropGrid() const {
     return IntText(m_bGrid);

@@ -9,9 +9,11 @@
 
 #include "MorrChart/MorrChartApi.h"
 #include "MorrChart/axes/AxisBase.h"
+#include "MorrChart/axes/AxisMath.h"
 #include "ZelCommon/ColorRef.h"
 #include "ZelCommon/FormColor.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,11 @@ public:
 
     // Mapping.
     double GetFact(double length) const;
-    int GetPos(int bottom, double fact, double value) const;
+    // Inline: graphs call it for every bar on every paint.
+    int GetPos(int bottom, double fact, double value) const {
+        const double v = m_bLogMode ? (value == 0 ? 1.0 : std::log10(value)) : value;
+        return morr::PixelMinus(bottom, (v - m_dOrigin) * m_dSign * fact);
+    }
     int GetPos(const CRect& rect, double value) const;
     double GetVal(const CRect& rect, int y) const;
 
@@ -121,6 +127,8 @@ public:
     void SetPropTextColor(const std::string& text);
 
 private:
+    // Keeps the mapping's view of the range, the log mode and the inversion current.
+    void UpdateMapping();
     double Lo() const { return IsLogMode() ? m_dLogMin : m_dMin; }
     double Hi() const { return IsLogMode() ? m_dLogMax : m_dMax; }
 
@@ -145,4 +153,8 @@ private:
     CFormColor m_clrLine;
     int m_nLineWidth = 1;
     CFormColor m_clrText;
+    // The row offset of v is (v - origin) * sign: from lo upward, or from hi when inverted.
+    bool m_bLogMode = false;
+    double m_dOrigin = 0.0;
+    double m_dSign = 1.0;
 };
