@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     auto axes = reporter.times.find("BM_AxisMapping");
     auto inlined = reporter.times.find("BM_InlineMapping");
     if (axes != reporter.times.end() && inlined != reporter.times.end() && inlined->second > 0)
-        std::printf("Axis mapping / inline arithmetic: %.2f (goal: at most 2)\n", axes->second / inlined->second);
+        std::printf("Axis mapping / inline arithmetic: %.2f (goal: at most 2)\n",
+                    axes->second / inlined->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -381,13 +381,12 @@ TEST(XAxis, TimeArithmetic) {
 
 // Every day of 2019 to 2030 with the Friday of its Monday-to-Sunday week, from Python's calendar.
 std::map<int, int> PythonWeekKeys() {
-    const char* script =
-        "import datetime as t\n"
-        "d = t.date(2019, 1, 1)\n"
-        "while d.year < 2031:\n"
-        "    f = d + t.timedelta(days=4 - d.weekday())\n"
-        "    print(d.strftime('%Y%m%d'), f.strftime('%Y%m%d'))\n"
-        "    d += t.timedelta(days=1)\n";
+    const char* script = "import datetime as t\n"
+                         "d = t.date(2019, 1, 1)\n"
+                         "while d.year < 2031:\n"
+                         "    f = d + t.timedelta(days=4 - d.weekday())\n"
+                         "    print(d.strftime('%Y%m%d'), f.strftime('%Y%m%d'))\n"
+                         "    d += t.timedelta(days=1)\n";
     std::map<int, int> keys;
     FILE* pipe = popen(("/usr/bin/python3 -c \"" + std::string(script) + "\"").c_str(), "r");
     if (!pipe) return keys;
@@ -463,10 +462,18 @@ TEST(XAxis, PropertiesAndXml) {
 // Counts which label drawer the axis chose.
 class DrawerProbe : public CXAxis {
 public:
-    void DrawDateAxis(QPainter&, const CRect&, const CRect&, int labels) override { drawn += "date" + Flag(labels); }
-    void DrawTimeAxis(QPainter&, const CRect&, const CRect&, int labels) override { drawn += "time" + Flag(labels); }
-    void DrawTickAxis(QPainter&, const CRect&, const CRect&, int labels) override { drawn += "tick" + Flag(labels); }
-    void DrawValAxis(QPainter&, const CRect&, const CRect&, int labels) override { drawn += "val" + Flag(labels); }
+    void DrawDateAxis(QPainter&, const CRect&, const CRect&, int labels) override {
+        drawn += "date" + Flag(labels);
+    }
+    void DrawTimeAxis(QPainter&, const CRect&, const CRect&, int labels) override {
+        drawn += "time" + Flag(labels);
+    }
+    void DrawTickAxis(QPainter&, const CRect&, const CRect&, int labels) override {
+        drawn += "tick" + Flag(labels);
+    }
+    void DrawValAxis(QPainter&, const CRect&, const CRect&, int labels) override {
+        drawn += "val" + Flag(labels);
+    }
     static std::string Flag(int labels) { return labels ? "+ " : "- "; }
     std::string drawn;
 };

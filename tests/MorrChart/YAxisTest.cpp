@@ -1,12 +1,12 @@
 // The Y axis: tick grid, value mapping, label texts, strip width, painting and value tags.
 #include "MorrChart/axes/YAxis.h"
+#include "Gallery.h"
 #include "MorrChart/chart/MoChart.h"
 #include "MorrChart/chart/Sheet.h"
 #include "MorrChart/data/FormInterface.h"
 #include "MorrChart/graphs/GraphBase.h"
-#include "Gallery.h"
-#include "ZelCommon/QtColor.h"
 #include "ZelCommon/GdiPaint.h"
+#include "ZelCommon/QtColor.h"
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
 
@@ -113,9 +113,7 @@ TEST(YAxis, LongLabelsAreShownInThousandsOrMillions) {
 
 TEST(YAxis, ValuesRoundToThePriceUnit) {
     CYAxis axis;
-    const struct {
-        double unit, expected;
-    } cases[] = {{0.01, 12.346}, {0.05, 12.35}, {1, 12}, {0, 12.34567}};
+    const struct { double unit, expected; } cases[] = {{0.01, 12.346}, {0.05, 12.35}, {1, 12}, {0, 12.34567}};
     for (const auto& c : cases) {
         axis.SetPriceUnit(c.unit);
         EXPECT_DOUBLE_EQ(axis.GetFormattedValue(12.34567), c.expected) << c.unit;
@@ -239,16 +237,17 @@ TEST(YAxis, PropertiesAndCopies) {
     for (const auto& entry : axis.GetProperties())
         registered.emplace_back(entry->m_strName, entry->m_nType);
     const std::vector<std::pair<std::string, int>> expected = {
-        {"ALIGN", PROP_INT},    {"SCALETYPE", PROP_INT}, {"INVERSION", PROP_FLAG},
-        {"APPLYLOG", PROP_FLAG}, {"GRID", PROP_FLAG},     {"LINETYPE", PROP_INT},
+        {"ALIGN", PROP_INT},       {"SCALETYPE", PROP_INT}, {"INVERSION", PROP_FLAG},
+        {"APPLYLOG", PROP_FLAG},   {"GRID", PROP_FLAG},     {"LINETYPE", PROP_INT},
         {"LINECOLOR", PROP_COLOR}, {"LINEWIDTH", PROP_INT}, {"TEXTCOLOR", PROP_COLOR}};
     EXPECT_EQ(registered, expected);
     EXPECT_EQ(axis.GetPropA("LINETYPE"), "2");
     EXPECT_EQ(axis.GetPropA("LINECOLOR"), "0,0,0,0");
 
     CXMLParser parser;
-    ASSERT_TRUE(parser.loadXML("<YAXIS IDX='0'><ALIGN>2</ALIGN><GRID>1</GRID><LINECOLOR>0,255,0,16</LINECOLOR>"
-                               "<LINEWIDTH>3</LINEWIDTH><TEXTCOLOR>7,0,0,0</TEXTCOLOR></YAXIS>"));
+    ASSERT_TRUE(
+        parser.loadXML("<YAXIS IDX='0'><ALIGN>2</ALIGN><GRID>1</GRID><LINECOLOR>0,255,0,16</LINECOLOR>"
+                       "<LINEWIDTH>3</LINEWIDTH><TEXTCOLOR>7,0,0,0</TEXTCOLOR></YAXIS>"));
     for (const CXMLNode& node : parser.GetRoot().Children())
         EXPECT_EQ(axis.ReadDataHook(node), 1);
     EXPECT_EQ(axis.GetAlign(), 2);

@@ -29,11 +29,13 @@ CXAxis::CXAxis() {
 CXAxis::~CXAxis() = default;
 
 void CXAxis::InitProperty() {
-    AppendProperty(PROP_INT, "SCALETYPE", Getter(&CXAxis::GetPropScaleType), Setter(&CXAxis::SetPropScaleType));
+    AppendProperty(PROP_INT, "SCALETYPE", Getter(&CXAxis::GetPropScaleType),
+                   Setter(&CXAxis::SetPropScaleType));
     AppendProperty(PROP_INT, "FIXEDSCALECNT", Getter(&CXAxis::GetPropFixedScaleCnt),
                    Setter(&CXAxis::SetPropFixedScaleCnt));
     AppendProperty(PROP_INT, "LEFTSPAN", Getter(&CXAxis::GetPropLeftSpan), Setter(&CXAxis::SetPropLeftSpan));
-    AppendProperty(PROP_INT, "RIGHTSPAN", Getter(&CXAxis::GetPropRightSpan), Setter(&CXAxis::SetPropRightSpan));
+    AppendProperty(PROP_INT, "RIGHTSPAN", Getter(&CXAxis::GetPropRightSpan),
+                   Setter(&CXAxis::SetPropRightSpan));
     AppendProperty(PROP_INT, "ALIGN", Getter(&CXAxis::GetPropAlign), Setter(&CXAxis::SetPropAlign));
     AppendProperty(&m_scaleProp, 0);
 }
@@ -176,7 +178,8 @@ double CXAxis::GetDIdx(const CRect& rect, int x) {
 }
 
 int CXAxis::GetIdx(const CRect& rect, int x) {
-    const long long idx = static_cast<long long>(TruncToInt((rect.right - x) / GetFact(rect.right - rect.left))) + m_nShowStart;
+    const long long idx =
+        static_cast<long long>(TruncToInt((rect.right - x) / GetFact(rect.right - rect.left))) + m_nShowStart;
     return idx > INT_MAX ? INT_MAX : idx < INT_MIN ? INT_MIN : static_cast<int>(idx);
 }
 

@@ -24,7 +24,8 @@ const std::vector<double>& Times(const CDataSet* data) {
 
 // Row r of a series as a whole number; 0 past its end.
 int WholeAt(const std::vector<double>& series, int r) {
-    return r >= 0 && r < static_cast<int>(series.size()) ? TruncToInt(series[static_cast<size_t>(r)] + 0.5) : 0;
+    return r >= 0 && r < static_cast<int>(series.size()) ? TruncToInt(series[static_cast<size_t>(r)] + 0.5)
+                                                         : 0;
 }
 
 const std::string& ClosingText() {

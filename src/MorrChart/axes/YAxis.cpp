@@ -39,7 +39,8 @@ CYAxis::~CYAxis() = default;
 
 void CYAxis::InitProperty() {
     AppendProperty(PROP_INT, "ALIGN", Getter(&CYAxis::GetPropAlign), Setter(&CYAxis::SetPropAlign));
-    AppendProperty(PROP_INT, "SCALETYPE", Getter(&CYAxis::GetPropScaleType), Setter(&CYAxis::SetPropScaleType));
+    AppendProperty(PROP_INT, "SCALETYPE", Getter(&CYAxis::GetPropScaleType),
+                   Setter(&CYAxis::SetPropScaleType));
     AppendProperty(PROP_FLAG, "INVERSION", Getter(&CYAxis::GetPropInversion),
                    Setter(&CYAxis::SetPropInversion));
     AppendProperty(PROP_FLAG, "APPLYLOG", Getter(&CYAxis::GetPropApplyLog), Setter(&CYAxis::SetPropApplyLog));
@@ -47,7 +48,8 @@ void CYAxis::InitProperty() {
     AppendProperty(PROP_INT, "LINETYPE", Getter(&CYAxis::GetPropLineType), Setter(&CYAxis::SetPropLineType));
     AppendProperty(PROP_COLOR, "LINECOLOR", Getter(&CYAxis::GetPropLineColor),
                    Setter(&CYAxis::SetPropLineColor));
-    AppendProperty(PROP_INT, "LINEWIDTH", Getter(&CYAxis::GetPropLineWidth), Setter(&CYAxis::SetPropLineWidth));
+    AppendProperty(PROP_INT, "LINEWIDTH", Getter(&CYAxis::GetPropLineWidth),
+                   Setter(&CYAxis::SetPropLineWidth));
     AppendProperty(PROP_COLOR, "TEXTCOLOR", Getter(&CYAxis::GetPropTextColor),
                    Setter(&CYAxis::SetPropTextColor));
 }
@@ -67,7 +69,8 @@ void CYAxis::CalcRect() {
 
 int CYAxis::Update() {
     if (!m_arGraph.empty())
-        if (CFormInterface* request = m_arGraph.front()->FindRequest()) m_dPriceUnit = request->GetPriceUnit();
+        if (CFormInterface* request = m_arGraph.front()->FindRequest())
+            m_dPriceUnit = request->GetPriceUnit();
     return 0;
 }
 

@@ -24,10 +24,10 @@ public:
         long long perUnit = 1;
         long long hi = 0;
         long long lo = 0;
-        int labels = 2;         // how many labels fit
-        long long rawStep = 0;  // span / labels
-        long long step = 1;     // 1, 2 or 5 times a power of 10, not below rawStep
-        long long count = 1;    // span / step, at least 1
+        int labels = 2;        // how many labels fit
+        long long rawStep = 0; // span / labels
+        long long step = 1;    // 1, 2 or 5 times a power of 10, not below rawStep
+        long long count = 1;   // span / step, at least 1
     };
     struct Tick {
         double value;

@@ -118,8 +118,8 @@ void CYAxis::DrawScalePost(QPainter& dc, int y, const std::string& text, const C
     if (align == 1) {
         dc.drawPolygon(QPolygon({At(r.left, r.top), At(r.right - d, r.top), At(r.right, r.top + d),
                                  At(r.right - d, r.bottom), At(r.left, r.bottom)}));
-        zel::gdi::FillSolidRect(dc, strip.left + 4, r.top + 4, (r.right - d) - r.left - 3, r.bottom - r.top - 6,
-                                fill);
+        zel::gdi::FillSolidRect(dc, strip.left + 4, r.top + 4, (r.right - d) - r.left - 3,
+                                r.bottom - r.top - 6, fill);
         r.left += 1 - d;
         r.right += 1 - d;
         dc.save();
@@ -129,7 +129,8 @@ void CYAxis::DrawScalePost(QPainter& dc, int y, const std::string& text, const C
     } else {
         dc.drawPolygon(QPolygon({At(r.right, r.top), At(r.left + d, r.top), At(r.left, r.top + d),
                                  At(r.left + d, r.bottom), At(r.right, r.bottom)}));
-        zel::gdi::FillSolidRect(dc, r.left + d, r.top + 4, r.right - (r.left + d) - 3, r.bottom - r.top - 6, fill);
+        zel::gdi::FillSolidRect(dc, r.left + d, r.top + 4, r.right - (r.left + d) - 3, r.bottom - r.top - 6,
+                                fill);
         r.left += d - 1;
         r.right += d - 1;
         dc.save();

@@ -10,12 +10,6 @@ CSheet::CSheet() {
 
 CSheet::~CSheet() = default;
 
-CFormInterface* CSheet::FindRequest(int idx) {
-    for (CFormInterface* request : m_arRequest)
-        if (request->GetIdx() == idx) return request;
-    return nullptr;
-}
-
 CFormInterface* CSheet::FindRequest(const CDataSet* data) {
     for (CFormInterface* request : m_arRequest)
         if (request->GetDataSet() == data) return request;

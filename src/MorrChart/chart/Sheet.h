@@ -22,9 +22,7 @@ public:
 
     // Requests in sheet order; the sheet does not own them yet.
     void AppendRequest(CFormInterface* request) { m_arRequest.push_back(request); }
-    const std::vector<CFormInterface*>& GetRequests() const { return m_arRequest; }
-    // The request whose IDX is the number / that holds the data set; null when none.
-    virtual CFormInterface* FindRequest(int idx);
+    // The first request that holds the data set; null when none.
     virtual CFormInterface* FindRequest(const CDataSet* data);
 
     // Sets the axis's RIGHTSPAN to the new right span and adds the change to its total; the
