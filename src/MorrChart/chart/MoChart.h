@@ -5,6 +5,7 @@
 
 #include "MorrChart/MorrChartApi.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <vector>
@@ -31,9 +32,19 @@ public:
 
     QImage& GetBackBuffer() { return m_imgBack; }
 
+    // The font labels are measured and drawn in.
+    const QFont& GetFont() const { return m_font; }
+    void SetFont(const QFont& font) { m_font = font; }
+
+    // Non-zero while the left button is held on the chart: new bars then move the view with them.
+    int IsXLocked() const { return m_bXLocked; }
+    void SetXLocked(int locked) { m_bXLocked = locked; }
+
 private:
     std::vector<CMoObject*> m_arCapture;
     CMoObject* m_pFocusObject = nullptr;
     unsigned m_nCursor = 0;
     QImage m_imgBack;
+    QFont m_font;
+    int m_bXLocked = 0;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// Truncation of pixel arithmetic to int. Values beyond int (a far-off value, a zero factor's
+// infinity, the logarithm of a negative value) saturate instead of being undefined; NaN reads as
+// the smallest int, far outside every rectangle.
+
+#include <climits>
+
+namespace morr {
+
+inline int TruncToInt(double v) {
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v > -2147483648.0) return static_cast<int>(v);
+    return INT_MIN;
+}
+
+inline long long TruncToInt64(double v) {
+    if (v >= 9223372036854775807.0) return LLONG_MAX;
+    if (v > -9223372036854775808.0) return static_cast<long long>(v);
+    return LLONG_MIN;
+}
+
+// base - trunc(x), the pixel arithmetic of both axes, saturated to int; NaN gives INT_MAX.
+inline int PixelMinus(int base, double x) {
+    if (x > -2147483648.0 && x < 2147483648.0) {
+        int r;
+        if (!__builtin_sub_overflow(base, static_cast<int>(x), &r)) return r;
+    }
+    return x > 0 ? INT_MIN : INT_MAX;
+}
+
+} // namespace morr

@@ -1,0 +1,152 @@
+#pragma once
+// The horizontal axis of a sheet (element XAXIS): the shown range of bar slots, the empty slots
+// kept right and left of the data, and the mapping between slot indexes, fractional positions
+// (D-indexes) and pixel columns that every graph, tool and scroll bar of the sheet goes through.
+//
+// Slots count from the right: slots 0 to RIGHTSPAN - 1 are empty future slots, slot
+// RIGHTSPAN + r holds data row r (row 0 the newest bar), LEFTSPAN empty slots follow the oldest
+// bar. D-index i is the centre of slot i. Mapping never clamps: positions outside the shown
+// range map linearly beyond the rectangle.
+//
+// The virtual operations keep their order: the axis kinds override them by position.
+
+#include "MorrChart/MorrChartApi.h"
+#include "MorrChart/axes/AxisBase.h"
+#include "MorrChart/axes/XScalePropNode.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+class CDataSet;
+
+class MORR_CHART_API CXAxis : public CAxisBase {
+public:
+    CXAxis();
+    ~CXAxis() override;
+
+    // The scale type, tick and week keys from the sheet's request of the axis's data set, and,
+    // with a fixed scale count, the right span that keeps that many slots shown. 1.
+    int Update() override;
+    // Applies the bars the graphs announced (RaisePendingBars) since the last call.
+    void RTUpdate(int) override;
+    void InitProperty() override;
+    using CMoObject::Draw;
+    using CMoObject::UpdateAxis;
+
+    // Label text of the slot nearest d / of slot idx; empty outside the data.
+    virtual std::string GetData(double d);
+    virtual std::string GetData(int idx);
+    virtual void CopyProperty(CXAxis* other);
+    // Zoom: n > 0 shows n slots fewer (at least 4 stay), n < 0 n more; the leftmost slot stays.
+    virtual void ShowScale(int n);
+    // Scroll: n > 0 toward older bars; the shown width stays.
+    virtual void ShowMove(int n);
+    virtual int GetDate(double d);
+    // yyyymmdd of the bar in slot idx, -1 when the slot holds no bar.
+    virtual int GetDate(int idx);
+    // d less the larger of its slot and the right span: the fraction within a bar, or in the
+    // right span the (negative) distance from the newest bar.
+    virtual double GetDIdxOffset(double d);
+    virtual int DIdxToIdx(double d);
+    virtual double IdxToDIdx(int i);
+    // Labels under the panes by the scale type's drawer; labels 0 asks for grid lines only.
+    virtual void Draw(QPainter& dc, const CRect& axisRect, const CRect& graphRect, int labels);
+    virtual void DrawDateAxis(QPainter& dc, const CRect& axisRect, const CRect& graphRect, int labels);
+    virtual void DrawTimeAxis(QPainter& dc, const CRect& axisRect, const CRect& graphRect, int labels);
+    virtual void DrawTickAxis(QPainter& dc, const CRect& axisRect, const CRect& graphRect, int labels);
+    virtual void DrawValAxis(QPainter& dc, const CRect& axisRect, const CRect& graphRect, int labels);
+    // Pixels per slot.
+    virtual double GetFact(double width);
+    // The D-index of a bar by date (scale type 0) or by date and time (1, 2); 1 when found,
+    // else 0 and out untouched.
+    virtual int GetDIdx(int date, int time, double& out);
+    virtual double GetDIdx(const CRect& rect, int x);
+    virtual int GetIdx(const CRect& rect, int x);
+    virtual int GetPos(int right, double fact, int idx);
+    virtual int GetPos(int right, double fact, double d);
+    virtual int GetPos(const CRect& rect, double d);
+    virtual int GetPos(const CRect& rect, int idx);
+    // How far D-indexes move when the right span changes by n.
+    virtual double GetSpanChange(int n);
+    // Rows between the bars of two dates (and times); 1 when both were found.
+    virtual int CalcDIdxOffset(double, double, int date1, int time1, double, double, int date2, int time2,
+                               double& out);
+
+    int GetShowStart() const { return m_nShowStart; }
+    void SetShowStart(int start) { m_nShowStart = start; }
+    int GetShowEnd() const { return m_nShowEnd; }
+    void SetShowEnd(int end) { m_nShowEnd = end; }
+    int GetShowWidth() const { return m_nShowEnd - m_nShowStart + 1; }
+    int GetTotalCnt() const { return m_nTotalCnt; }
+    void SetTotalCnt(int total) { m_nTotalCnt = total; }
+    int GetLeftSpan() const { return m_nLeftSpan; }
+    void SetLeftSpan(int span) { m_nLeftSpan = span; }
+    int GetRightSpan() const { return m_nRightSpan; }
+    void SetRightSpan(int span) { m_nRightSpan = span; }
+    int GetFixedScaleCnt() const { return m_nFixedScaleCnt; }
+    int GetScaleType() const { return m_nScaleType; }
+    int GetTermType() const { return m_nTermType; }
+    int GetTick() const { return m_nTick; }
+    int GetIndexing() const { return m_bIndexing; }
+    int GetAlign() const { return m_nAlign; }
+    void SetAlign(int align) { m_nAlign = align; }
+    CDataSet* GetDataSet() const { return m_pDataSet; }
+    void SetDataSet(CDataSet* data) { m_pDataSet = data; }
+    CXScalePropNode* GetScaleProp() { return &m_scaleProp; }
+    const std::vector<int>& GetWeekTable() const { return m_arWeek; }
+    int GetHeight() const;
+    // Only above the minimum height: moves the bottom (align 3) or the top (align 4).
+    void SetHeight(int height);
+
+    // Bars added by real-time data and not yet applied; graphs raise it, never lower it.
+    int GetPendingBars() const { return m_nPendingBars; }
+    void RaisePendingBars(int bars) { m_nPendingBars = std::max(m_nPendingBars, bars); }
+
+    void Init();
+    // Widens the shown range and the total to take in the given ones (stores them when no total
+    // is set yet).
+    void UpdateAxis(int start, int end, int total);
+    // Mode 0 stores, 1 widens, 2 narrows to the graphs' merged range (the panes' update).
+    void UpdateAxisEx(int start, int end, int total, int mode);
+    void CopyScaleProp(CXAxis* other);
+
+    std::string GetPropScaleType() const;
+    void SetPropScaleType(const std::string& text);
+    std::string GetPropFixedScaleCnt() const;
+    void SetPropFixedScaleCnt(const std::string& text);
+    std::string GetPropLeftSpan() const;
+    void SetPropLeftSpan(const std::string& text);
+    std::string GetPropRightSpan() const;
+    void SetPropRightSpan(const std::string& text);
+    std::string GetPropAlign() const;
+    void SetPropAlign(const std::string& text);
+
+    static void DateSubdivision(int v, int& y, int& m, int& d);
+    static void TimeSubdivision(int v, int& h, int& m, int& s);
+    // hhmmss to seconds since midnight and back.
+    static int TimeToVal(int hhmmss);
+    static int ValToTime(int seconds);
+    // 1 for the time of a closing record.
+    static int ChkSpecialTime(int time) { return time == 999999; }
+    // The week key of a date: the Friday (yyyymmdd) of its Monday-to-Sunday week.
+    static int GetNextFriday(int yyyymmdd);
+
+protected:
+    int m_nScaleType = 0;
+    int m_nAlign = 4;
+    CDataSet* m_pDataSet = nullptr;
+    int m_bIndexing = 1;
+    CXScalePropNode m_scaleProp;
+    std::vector<int> m_arWeek;
+    int m_nFixedScaleCnt = 0;
+    int m_nTermType = -1;
+    int m_nTick = 1;
+    int m_nMinHeight = 25;
+    int m_nPendingBars = 0;
+    int m_nShowStart = 0;
+    int m_nShowEnd = 0;
+    int m_nLeftSpan = 0;
+    int m_nRightSpan = 20;
+    int m_nTotalCnt = 0;
+};
