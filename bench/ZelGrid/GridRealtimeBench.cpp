@@ -102,7 +102,7 @@ std::string BoardXml() {
         const std::string idx = std::to_string(c) + ",1," + std::to_string(c) + ",1";
         xml += "<CELL IDX='" + std::to_string(c) + ",0," + std::to_string(c) + ",0'><TEXT>C" + std::to_string(c) +
                "</TEXT></CELL><CELL IDX='" + idx + "'><FORMVAR>Q.C" + std::to_string(c) +
-               "</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>" + std::to_string(kRows - 1) + "</ENDIDX><INC>1</INC><FORMAT>" +
+               "</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>9999</ENDIDX><INC>1</INC><FORMAT>" +
                Format(c) + "</FORMAT><ALIGN>2</ALIGN></CELL>";
     }
     return xml + "</CONTROL>";
