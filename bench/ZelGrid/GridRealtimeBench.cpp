@@ -100,10 +100,10 @@ std::string BoardXml() {
     xml += "</CELLWIDTH>";
     for (int c = 0; c < kColumns; ++c) {
         const std::string idx = std::to_string(c) + ",1," + std::to_string(c) + ",1";
-        xml += "<CELL IDX='" + std::to_string(c) + ",0," + std::to_string(c) + ",0'><TEXT>C" + std::to_string(c) +
-               "</TEXT></CELL><CELL IDX='" + idx + "'><FORMVAR>Q.C" + std::to_string(c) +
-               "</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>9999</ENDIDX><INC>1</INC><FORMAT>" +
-               Format(c) + "</FORMAT><ALIGN>2</ALIGN></CELL>";
+        xml += "<CELL IDX='" + std::to_string(c) + ",0," + std::to_string(c) + ",0'><TEXT>C" +
+               std::to_string(c) + "</TEXT></CELL><CELL IDX='" + idx + "'><FORMVAR>Q.C" + std::to_string(c) +
+               "</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>9999</ENDIDX><INC>1</INC><FORMAT>" + Format(c) +
+               "</FORMAT><ALIGN>2</ALIGN></CELL>";
     }
     return xml + "</CONTROL>";
 }
@@ -151,7 +151,8 @@ void RunTable(benchmark::State& state, int rowsSpread) {
         model.setHorizontalHeaderItem(c, new QStandardItem(QStringLiteral("C%1").arg(c)));
         for (int r = 0; r < kRows; ++r)
             model.setItem(r, c,
-                          new QStandardItem(zel::ToQString(CFmtString::GetFmtString(Format(c), form.vars[c].GetStr(r)))));
+                          new QStandardItem(
+                              zel::ToQString(CFmtString::GetFmtString(Format(c), form.vars[c].GetStr(r)))));
     }
     QTableView view;
     view.setModel(&model);
@@ -166,8 +167,9 @@ void RunTable(benchmark::State& state, int rowsSpread) {
         const int side = run++ % 2;
         for (const auto& record : records) {
             for (const CUpdate& update : record)
-                model.setData(model.index(update.row, update.column),
-                              zel::ToQString(CFmtString::GetFmtString(Format(update.column), update.value[side])));
+                model.setData(
+                    model.index(update.row, update.column),
+                    zel::ToQString(CFmtString::GetFmtString(Format(update.column), update.value[side])));
             Settle();
         }
     }
@@ -200,14 +202,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nOne second of updates (%d records x %d cells), grid / table (goal: at most 1.0):\n", kRecords,
-                kUpdatesPerRecord);
+    std::printf("\nOne second of updates (%d records x %d cells), grid / table (goal: at most 1.0):\n",
+                kRecords, kUpdatesPerRecord);
     for (const char* workload : {"AllRows", "VisibleRows"}) {
         const double grid = reporter.times["BM_Grid" + std::string(workload)];
         const double table = reporter.times["BM_Table" + std::string(workload)];
         if (grid > 0 && table > 0)
-            std::printf("  %-12s grid %7.1f ms  table %7.1f ms  ratio %.2f%s\n", workload, grid, table, grid / table,
-                        grid <= table ? "" : "  (goal missed)");
+            std::printf("  %-12s grid %7.1f ms  table %7.1f ms  ratio %.2f%s\n", workload, grid, table,
+                        grid / table, grid <= table ? "" : "  (goal missed)");
     }
     return 0;
 }

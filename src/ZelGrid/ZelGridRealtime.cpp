@@ -12,7 +12,8 @@
 namespace {
 
 std::uint64_t CellKey(int row, int col) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 | static_cast<std::uint32_t>(col);
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 |
+           static_cast<std::uint32_t>(col);
 }
 
 // A changed condition element that differs from the one last seen; the new one is kept so that

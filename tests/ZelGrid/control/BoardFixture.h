@@ -23,24 +23,25 @@ inline std::string BoardXml(int cols, int rows, int fixRows, int tailRows, const
         widths += (col ? "," : "") + std::to_string(width);
     return "<CONTROL TYPE='ZelGridCtrl' NAME='Board'><RECT>0,0," + std::to_string(cols * width + 20) +
            ",220</RECT><COLS>" + std::to_string(cols) + "</COLS><ROWS>" + std::to_string(rows) +
-           "</ROWS><FIXROWS>" + std::to_string(fixRows) + "</FIXROWS><FIXTAILROWS>" + std::to_string(tailRows) +
-           "</FIXTAILROWS><CELLWIDTH>" + widths + "</CELLWIDTH><CELLHEIGHT>20</CELLHEIGHT>" + body +
-           "</CONTROL>";
+           "</ROWS><FIXROWS>" + std::to_string(fixRows) + "</FIXROWS><FIXTAILROWS>" +
+           std::to_string(tailRows) + "</FIXTAILROWS><CELLWIDTH>" + widths +
+           "</CELLWIDTH><CELLHEIGHT>20</CELLHEIGHT>" + body + "</CONTROL>";
 }
 
 // A cell bound to a variable: start and end index, increment, horizontal flag, format.
 inline std::string BoundCell(int col, int row, const std::string& var, int start, int end, int inc = 1,
                              int horizontal = 0, const std::string& format = {}) {
-    const std::string idx = std::to_string(col) + "," + std::to_string(row) + "," + std::to_string(col) + "," +
-                            std::to_string(row);
+    const std::string idx = std::to_string(col) + "," + std::to_string(row) + "," + std::to_string(col) +
+                            "," + std::to_string(row);
     return "<CELL IDX='" + idx + "'><FORMVAR>" + var + "</FORMVAR><STARTIDX>" + std::to_string(start) +
            "</STARTIDX><ENDIDX>" + std::to_string(end) + "</ENDIDX><INC>" + std::to_string(inc) +
-           "</INC><INCHORZ>" + std::to_string(horizontal) + "</INCHORZ><FORMAT>" + format + "</FORMAT></CELL>";
+           "</INC><INCHORZ>" + std::to_string(horizontal) + "</INCHORZ><FORMAT>" + format +
+           "</FORMAT></CELL>";
 }
 
 inline std::string TextCell(int col, int row, const std::string& text) {
-    const std::string idx = std::to_string(col) + "," + std::to_string(row) + "," + std::to_string(col) + "," +
-                            std::to_string(row);
+    const std::string idx = std::to_string(col) + "," + std::to_string(row) + "," + std::to_string(col) +
+                            "," + std::to_string(row);
     return "<CELL IDX='" + idx + "'><TEXT>" + text + "</TEXT></CELL>";
 }
 

@@ -8,7 +8,7 @@ TEST(GridCtrlBinding, ChainsLayElementsOutByStepAndDirection) {
     struct Case {
         const char* name;
         int cols, start, end, inc, horizontal, elements;
-        int rows;                                       // after the layout
+        int rows;                                     // after the layout
         std::vector<std::pair<CCellID, int>> indexes; // cell -> element shown (-2: unbound)
     };
     const std::vector<Case> cases{
@@ -91,9 +91,10 @@ TEST(GridCtrlBinding, SizeTrimCutsOnlyElementsBeyondTheRange) {
 TEST(GridCtrlBinding, FormatEventsRunForBoundCells) {
     CBoard board;
     board.form.AddVar("Q.V", Elements(3));
-    board.Make(BoardXml(2, 3, 1, 0,
-                        BoundCell(0, 1, "Q.V", 0, 9) +
-                            "<EVENT NAME='ONSETFORMATBEFORE'>Before</EVENT><EVENT NAME='ONSETFORMAT'>After</EVENT>"));
+    board.Make(BoardXml(
+        2, 3, 1, 0,
+        BoundCell(0, 1, "Q.V", 0, 9) +
+            "<EVENT NAME='ONSETFORMATBEFORE'>Before</EVENT><EVENT NAME='ONSETFORMAT'>After</EVENT>"));
     board.script.calls.clear();
     board.form.vars.at("Q.V").SetChange();
     board.grid->Update();

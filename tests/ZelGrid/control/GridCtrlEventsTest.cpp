@@ -1,6 +1,8 @@
 // Script events with their argument lists, keys, pointer enter and leave, cell drops onto other
 // controls and grids, and the spreadsheet export.
 #include "BoardFixture.h"
+#include "IZelDialog.h"
+#include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCtrls/CtrlDropEvent.h"
@@ -10,17 +12,19 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
 using Calls = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-const char* const kEvents = "<EVENT NAME='CLICK'>OnClick</EVENT><EVENT NAME='DBCLICK'>OnDbl</EVENT>"
-                            "<EVENT NAME='DBCLICKBYPOINT'>OnDblAt</EVENT><EVENT NAME='CHANGED'>OnChanged</EVENT>"
-                            "<EVENT NAME='ONVKEYDOWN'>OnDown</EVENT><EVENT NAME='ONVKEYUP'>OnUp</EVENT>"
-                            "<EVENT NAME='COLSIZED'>OnColSized</EVENT><EVENT NAME='CELLDROP'>OnDrop</EVENT>"
-                            "<EVENT NAME='ONMOUSEENTER'>OnEnter</EVENT><EVENT NAME='ONMOUSELEAVE'>OnLeave</EVENT>"
-                            "<EVENT NAME='RBUTTON'>OnRight</EVENT><EVENT NAME='VSCROLLEND'>OnEnd</EVENT>";
+const char* const kEvents =
+    "<EVENT NAME='CLICK'>OnClick</EVENT><EVENT NAME='DBCLICK'>OnDbl</EVENT>"
+    "<EVENT NAME='DBCLICKBYPOINT'>OnDblAt</EVENT><EVENT NAME='CHANGED'>OnChanged</EVENT>"
+    "<EVENT NAME='ONVKEYDOWN'>OnDown</EVENT><EVENT NAME='ONVKEYUP'>OnUp</EVENT>"
+    "<EVENT NAME='COLSIZED'>OnColSized</EVENT><EVENT NAME='CELLDROP'>OnDrop</EVENT>"
+    "<EVENT NAME='ONMOUSEENTER'>OnEnter</EVENT><EVENT NAME='ONMOUSELEAVE'>OnLeave</EVENT>"
+    "<EVENT NAME='RBUTTON'>OnRight</EVENT><EVENT NAME='VSCROLLEND'>OnEnd</EVENT>";
 
 // form1.price bound from row 1 of column 1, so row 3 shows element 2.
 struct CEventBoard : CBoard {
@@ -45,14 +49,10 @@ TEST(GridCtrlEvents, CellEventsCarryTheirArgumentsAsSeparateValues) {
     EXPECT_EQ(board.script.calls.size(), 7u); // the resize notice waits for the event loop
     CBoard::Settle();
     const Calls expected{
-        {"OnClick", {"3", "1", "2", "form1.price"}},
-        {"OnClick", {"3", "0", "0", ""}},
-        {"OnClick", {"-1", "-1", "-1", ""}},
-        {"OnDblAt", {"3", "1", "2", "form1.price", "15", "70"}},
-        {"OnDbl", {"3", "1", "2", "form1.price"}},
-        {"OnChanged", {"1,234", "3", "1"}},
-        {"OnRight", {"2", "1", "1", "form1.price"}},
-        {"OnColSized", {"0", "2", "75"}},
+        {"OnClick", {"3", "1", "2", "form1.price"}}, {"OnClick", {"3", "0", "0", ""}},
+        {"OnClick", {"-1", "-1", "-1", ""}},         {"OnDblAt", {"3", "1", "2", "form1.price", "15", "70"}},
+        {"OnDbl", {"3", "1", "2", "form1.price"}},   {"OnChanged", {"1,234", "3", "1"}},
+        {"OnRight", {"2", "1", "1", "form1.price"}}, {"OnColSized", {"0", "2", "75"}},
     };
     EXPECT_EQ(board.script.calls, expected);
 
@@ -231,6 +231,97 @@ TEST(GridCtrlExport, CancelledDialogUsesAKeptTemporaryFileAndAMissingProgramIsRe
     board.grid->ShowExcel();
     ASSERT_EQ(prompts.prompts.size(), 2u);
     EXPECT_EQ(prompts.prompts[1].text, "Error on CreateDispatch(): 2 (00000002)");
+}
+
+} // namespace
+
+namespace {
+
+// The designer's cell set-up dialog: answers with what the user "entered" and keeps what it was
+// given.
+class CCellSetDialog : public IZelDialog {
+public:
+    int SetValueString(const std::string& key, const std::string& value) override {
+        given[key] = value;
+        return 1;
+    }
+    int GetValueString(const std::string& key, std::string& value) override {
+        const auto it = entered.find(key);
+        if (it == entered.end()) return 0;
+        value = it->second;
+        return 1;
+    }
+    void SetValuePtr(const std::string& key, void* value) override {
+        if (key == "CellID") cell = *static_cast<CCellID*>(value);
+    }
+    void* GetValuePtr(const std::string&) override { return nullptr; }
+    int DoModalDlg() override { return 1; }
+    void DoModalessDlg(QWidget*) override {}
+    void SetValueLong(const std::string& key, long value) override { given[key] = std::to_string(value); }
+    QWidget* AsCDialog() override { return nullptr; }
+
+    std::map<std::string, std::string> given;
+    std::map<std::string, std::string> entered;
+    CCellID cell;
+};
+
+class CSetDialogFrame : public CMainFrameDouble {
+public:
+    IZelDialog* CreateSetDialog(const std::string& name) override {
+        names.push_back(name);
+        return &dialog;
+    }
+    void DestroySetDialog(const std::string&, IZelDialog*) override { ++destroyed; }
+    CCellSetDialog dialog;
+    std::vector<std::string> names;
+    int destroyed = 0;
+};
+
+class CDesignForm : public CGridFormDouble {
+public:
+    IZelMainFrame* GetZelMainFrame() override { return &frame; }
+    CSetDialogFrame frame;
+};
+
+TEST(GridCtrlDesignDrop, AVariableDroppedOnACellBindsItAndRemembersTheSettings) {
+    CDesignForm form;
+    form.runMode = 0;
+    form.AddVar("Q.PRICE", Elements(5));
+    QWidget window;
+    window.resize(400, 300);
+    CGridPtr grid = LoadGrid(BoardXml(3, 6, 1, 0, ""), &form, &window);
+    window.show();
+    CBoard::Settle();
+    CCellSetDialog& dialog = form.frame.dialog;
+    dialog.entered = {{"PREVSET", "1"},    {"FormVar", "Q.PRICE"}, {"Format", "FVAL(%.2f)"},
+                      {"StartIndex", "0"}, {"EndIndex", "9"},      {"Inc", "1"},
+                      {"Align", "2"}};
+    const auto dropOn = [&](int row, int col) {
+        CRect rect;
+        EXPECT_TRUE(grid->GetCellRect(row, col, rect));
+        const QPoint point = grid->GetSafeHwnd()->mapToGlobal(QPoint(rect.left + 2, rect.top + 2));
+        grid->SetDropDataFromPropDlg("Q.PRICE", CPoint{point.x(), point.y()});
+    };
+    dropOn(2, 1);
+    EXPECT_EQ(dialog.cell, CCellID(2, 1));
+    EXPECT_EQ(dialog.given["FormVar"], "Q.PRICE");
+    EXPECT_EQ(dialog.given["PREVSET"], "0");
+    EXPECT_EQ(dialog.given.count("Format"), 0u);
+    EXPECT_EQ(Prop(*grid, "CELL[1,2,1,2].FORMVAR"), "Q.PRICE");
+    EXPECT_EQ(Prop(*grid, "CELL[1,2,1,2].FORMAT"), "FVAL(%.2f)");
+    EXPECT_EQ(Prop(*grid, "CELL[1,2,1,2].ENDIDX"), "9");
+    EXPECT_EQ(Prop(*grid, "CELL[1,2,1,2].ALIGN"), "2");
+    EXPECT_TRUE(grid->GetModified(2, 1));
+
+    // The next drop offers what was entered before; the dialog goes back every time.
+    dialog.given.clear();
+    dropOn(3, 2);
+    EXPECT_EQ(dialog.given["PREVSET"], "1");
+    EXPECT_EQ(dialog.given["Format"], "FVAL(%.2f)");
+    EXPECT_EQ(dialog.given["EndIndex"], "9");
+    EXPECT_EQ(dialog.given["Align"], "2");
+    EXPECT_EQ(form.frame.names, (std::vector<std::string>{"GridMinCellSetDlg", "GridMinCellSetDlg"}));
+    EXPECT_EQ(form.frame.destroyed, 2);
 }
 
 } // namespace

@@ -86,14 +86,15 @@ TEST(GridCtrlGallery, QuoteBoardFromAFormFile) {
 TEST(GridCtrlGallery, RealtimeBoardFlashesChangedCells) {
     ASSERT_TRUE(CFontAlias::Install(std::string(ZEL_SOURCE_DIR) + "/installation/Config/ZelFonts.conf"));
     CFormColor::Reset();
-    for (auto [id, rgb] : std::initializer_list<std::pair<std::uint16_t, COLORREF>>{{3, zel::RGB(255, 64, 64)},
-                                                                                 {4, zel::RGB(0, 200, 0)},
-                                                                                 {6, zel::RGB(255, 255, 0)},
-                                                                                 {7, zel::RGB(0, 90, 190)},
-                                                                                 {8, zel::RGB(0, 0, 0)},
-                                                                                 {9, zel::RGB(230, 230, 230)},
-                                                                                 {10, zel::RGB(64, 64, 64)},
-                                                                                 {25, zel::RGB(32, 32, 64)}})
+    for (auto [id,
+               rgb] : std::initializer_list<std::pair<std::uint16_t, COLORREF>>{{3, zel::RGB(255, 64, 64)},
+                                                                                {4, zel::RGB(0, 200, 0)},
+                                                                                {6, zel::RGB(255, 255, 0)},
+                                                                                {7, zel::RGB(0, 90, 190)},
+                                                                                {8, zel::RGB(0, 0, 0)},
+                                                                                {9, zel::RGB(230, 230, 230)},
+                                                                                {10, zel::RGB(64, 64, 64)},
+                                                                                {25, zel::RGB(32, 32, 64)}})
         CFormColor::m_ColorMap.SetColor(id, rgb);
     CFormColor::MakeColorArray(30);
 
@@ -109,20 +110,23 @@ TEST(GridCtrlGallery, RealtimeBoardFlashesChangedCells) {
         return "<CELL IDX='" + std::to_string(col) + ",0," + std::to_string(col) + ",0'><TEXT>" + text +
                "</TEXT><ALIGN>1</ALIGN></CELL>";
     };
-    const std::string price = "<CELL IDX='2,1,2,1'><FORMVAR>Q.PRICE</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>99</ENDIDX>"
-                              "<FORMAT>FVAL(%.2f),COMMA(T)</FORMAT><FORECOND>Q.COLOR</FORECOND><ALIGN>2</ALIGN></CELL>";
-    const std::string volume = "<CELL IDX='3,1,3,1'><FORMVAR>Q.VOL</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>99</ENDIDX>"
-                               "<FORMAT>COMMA(T)</FORMAT><ALIGN>2</ALIGN></CELL>";
+    const std::string price =
+        "<CELL IDX='2,1,2,1'><FORMVAR>Q.PRICE</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>99</ENDIDX>"
+        "<FORMAT>FVAL(%.2f),COMMA(T)</FORMAT><FORECOND>Q.COLOR</FORECOND><ALIGN>2</ALIGN></CELL>";
+    const std::string volume =
+        "<CELL IDX='3,1,3,1'><FORMVAR>Q.VOL</FORMVAR><STARTIDX>0</STARTIDX><ENDIDX>99</ENDIDX>"
+        "<FORMAT>COMMA(T)</FORMAT><ALIGN>2</ALIGN></CELL>";
     board.Make(BoardXml(4, 3, 1, 1,
                         "<FONT>新細明體,0,-15,400,0,0,0</FONT><RTDRAWINTERVAL>100000</RTDRAWINTERVAL>" +
                             header(0, "代號") + header(1, "名稱") + header(2, "成交") + header(3, "成交量") +
-                            BoundCell(0, 1, "Q.CODE", 0, 99) + BoundCell(1, 1, "Q.NAME", 0, 99) + price + volume +
-                            TextCell(0, 2, "合計") + TextCell(3, 2, "147,148"),
+                            BoundCell(0, 1, "Q.CODE", 0, 99) + BoundCell(1, 1, "Q.NAME", 0, 99) + price +
+                            volume + TextCell(0, 2, "合計") + TextCell(3, 2, "147,148"),
                         90));
     board.window.resize(board.grid->GetSafeHwnd()->size());
     ASSERT_EQ(board.grid->GetRowCount(), 10);
 
-    board.Record({{"Q.PRICE", 0, "1015"}, {"Q.PRICE", 3, "122.5"}, {"Q.COLOR", 3, "-4"}, {"Q.PRICE", 6, "61.9"}});
+    board.Record(
+        {{"Q.PRICE", 0, "1015"}, {"Q.PRICE", 3, "122.5"}, {"Q.COLOR", 3, "-4"}, {"Q.PRICE", 6, "61.9"}});
     EXPECT_EQ(board.grid->GetShadowEffect(2, 1), 2);
     EXPECT_EQ(board.grid->GetShadowEffect(2, 2), 0);
     SaveGalleryImage("GridRealtime", board.grid->GetSafeHwnd()->grab().toImage());

@@ -36,7 +36,8 @@ public:
 // Three price columns of 40 rows, of which about ten are shown; column 2 takes its background
 // from a condition variable.
 struct CCountingBoard : CBoard {
-    explicit CCountingBoard(const std::string& settings = "<USEREVCOLOR>0</USEREVCOLOR><RTDRAWINTERVAL>0</RTDRAWINTERVAL>") {
+    explicit CCountingBoard(
+        const std::string& settings = "<USEREVCOLOR>0</USEREVCOLOR><RTDRAWINTERVAL>0</RTDRAWINTERVAL>") {
         form.AddVar("Q.A", Elements(40, "1"));
         form.AddVar("Q.B", Elements(40, "2"));
         form.AddVar("Q.C", Elements(40, "3"));
