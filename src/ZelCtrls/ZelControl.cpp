@@ -196,6 +196,13 @@ void CZelControl::FireEvent(const std::string& eventName, const std::string& arg
     m_pScript->RunFunction(it->second->m_strScript, arguments);
 }
 
+void CZelControl::FireEvent(const std::string& eventName, const std::vector<std::string>& arguments) {
+    if (!m_pScript) return;
+    auto it = m_mapEvent.find(eventName);
+    if (it == m_mapEvent.end() || it->second->m_strScript.empty()) return;
+    m_pScript->RunFunctionArgs(it->second->m_strScript, arguments);
+}
+
 // ---- right-click menus ----
 
 void CZelControl::MakeupRMenu(QMenu* menu, const CPoint&, int mode) {

@@ -160,6 +160,8 @@ public:
     // Runs the event's script function with the argument text (split at commas into string
     // arguments by the engine); nothing without a script engine or a function for the event.
     void FireEvent(const std::string& eventName, const std::string& arguments);
+    // The same with one text argument per value, so that a value may hold a comma.
+    void FireEvent(const std::string& eventName, const std::vector<std::string>& arguments);
     // The after-set action of a property: AS_REDRAW, AS_REPOSWINDOW or AS_RECREATE.
     void RunAfterSetAction(int action);
     // Expires when the control is destroyed: lets code that calls out (scripts, modal menus)

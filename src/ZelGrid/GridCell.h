@@ -44,7 +44,10 @@ public:
     int GetCurIndex() const override { return m_nCurIndex; }
     void SetIsSetting(int setting) override { m_nIsSetting = setting; }
     int GetIsSetting() const override { return m_nIsSetting; }
-    void SetStrFormat(const std::string& format) override { Store(m_strFormat, format); }
+    void SetStrFormat(const std::string& format) override {
+        if (format != m_strFormat) m_strShownElement.clear();
+        Store(m_strFormat, format);
+    }
     std::string GetStrFormat() const override { return m_strFormat; }
     void SetInc(int inc) override { Store(m_nInc, inc); }
     int GetInc() const override { return m_nInc; }

@@ -135,6 +135,7 @@ void CGridCellBase::Reset() {
     m_nState = GVIS_READONLY;
     m_nChanged = 1;
     m_nOption = 0;
+    m_strShownElement.clear();
 }
 
 void CGridCellBase::SetUnsup5(bool on) {
@@ -150,6 +151,7 @@ std::string CGridCellBase::GetDisplayText(int index) {
         const std::string element = var->GetStr(index);
         const std::string format = GetStrFormat();
         SetText(CFmtString::GetFmtValue(format, element));
+        m_strShownElement = element;
         return CFmtString::GetFmtString(format, element);
     }
     return ExpandLineBreaks(GetText());

@@ -122,6 +122,9 @@ public:
     // The text to show for element index: the value variable's element through the display
     // format, else the own text with "^" line breaks expanded.
     virtual std::string GetDisplayText(int index);
+    // The element the display text was last made from; a refresh that finds the same element
+    // has nothing to compare.
+    const std::string& GetShownElement() const { return m_strShownElement; }
     virtual std::string ExpandLineBreaks(const std::string& text) const;
     // The colours to draw with, after selection, fixed rows, conditions, stripes and shadows.
     virtual COLORREF GetDrawTextColor(int index, bool fixedCell) const;
@@ -205,4 +208,5 @@ protected:
     bool m_bHidden = false;
     std::int32_t m_nChanged = 1;
     std::uint32_t m_nOption = 0;
+    std::string m_strShownElement;
 };

@@ -75,6 +75,11 @@ bool CGridCellBase::DrawGdi(QPainter* dc, int row, int col, CRect rect) {
 
     dc->save();
     const int index = GetCurIndex();
+    // The condition elements drawn, so that a real-time refresh repaints only real changes.
+    for (auto [var, remember] : {std::pair{GetBackCond(), &CGridCellBase::SetOldBack},
+                                 std::pair{GetForeCond(), &CGridCellBase::SetOldFore}})
+        if (var && index >= 0 && index < var->GetSize())
+            (this->*remember)(static_cast<std::uint32_t>(var->GetLong(index)));
     const COLORREF textColour = GetDrawTextColor(index, grid->IsCellFixed(row, col));
     DrawBackground(dc, row, col, rect);
     dc->setPen(zel::ToQColor(textColour));

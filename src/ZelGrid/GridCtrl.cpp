@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QStyleHints>
 #include <QTimer>
+#include <QWidget>
 
 CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     : m_pRtcDefault(CGridCell::GetThisClass()) {
@@ -232,6 +233,22 @@ void CGridCtrl::OnDestroy() {
 void CGridCtrl::OnTimer(int nIDEvent) {
     if (nIDEvent == 1001) ++m_nTimerCount;
     if (nIDEvent == 1002) UpdateShadowEffect();
+}
+
+void CGridCtrl::EndEditing() {
+    if (CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col)) cell->EndEdit();
+}
+
+void CGridCtrl::PostColumnSized(int nRow, int nCol, int width) {
+    if (!m_pWnd) return;
+    QMetaObject::invokeMethod(
+        m_pWnd, [this, nRow, nCol, width] { OnColumnSized(nRow, nCol, width); }, Qt::QueuedConnection);
+}
+
+void CGridCtrl::PostRowSized(int nRow, int nCol, int height) {
+    if (!m_pWnd) return;
+    QMetaObject::invokeMethod(
+        m_pWnd, [this, nRow, nCol, height] { OnRowSized(nRow, nCol, height); }, Qt::QueuedConnection);
 }
 
 void CGridCtrl::AddShadowEffect(int nCol, int nRow) {

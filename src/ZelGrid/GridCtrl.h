@@ -12,8 +12,10 @@
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/Geometry.h"
 #include "ZelGrid/ZelGridApi.h"
+#include "ZelMsg.h"
 
 #include <QPointer>
+#include <QtCore/qnamespace.h>
 
 #include <cstdint>
 #include <functional>
@@ -369,7 +371,7 @@ public:
     void OnVScroll(int nSBCode);
     // Wheel forward is a positive delta, 120 a notch.
     void OnMouseWheel(int delta);
-    void OnSize();
+    virtual void OnSize();
 
     // Sizing to contents and to the window.
     bool AutoSizeColumn(int nCol, int nAutoSizeStyle = GVS_DEFAULT, bool resetScroll = true);
@@ -417,6 +419,31 @@ public:
     virtual int IsApplyRevColorCell() { return 1; }
     virtual void ColumnAutoFit() {}
     virtual void MoveFixedTailRow() {}
+    // What the engine's input handling tells its owner: a left click released or pressed on a
+    // cell, a double click (client point), the text an editor ended with, a right click.
+    virtual void OnClick(const CCellID& /*cell*/) {}
+    virtual void OnClickDown(const CCellID& /*cell*/) {}
+    virtual void OnDblClick(const CCellID& /*cell*/, const CPoint& /*point*/) {}
+    virtual void OnEditEnd(const std::string& /*text*/, const CCellID& /*cell*/) {}
+    virtual void OnRButton(const CCellID& /*cell*/) {}
+    // The pointer came into or went out of the window.
+    virtual void OnMouseEnter() {}
+    virtual void OnMouseLeave() {}
+    // A cell drag ended at a screen point: its value goes to whatever control lies there, or,
+    // with the extended variable, to the grids of the form.
+    virtual void SendDropData(const CCellID& /*cell*/, const CPoint& /*screen*/, IZelFormVar* /*var*/) {}
+    virtual void SendDropDataEx(const CCellID& /*cell*/, const CPoint& /*screen*/, IZelFormVar* /*var*/) {}
+    // A key-down or mouse-move message of the window before the engine handles it, with the
+    // keyboard modifiers of the moment; non-zero consumes it.
+    virtual int PreTranslateMessage(zel::MSG* /*msg*/, Qt::KeyboardModifiers /*modifiers*/) { return 0; }
+    // The focus cell's in-place editor, if one is open, ends.
+    virtual void EndEditing();
+    // After the mouse resized a column or a row: the owner hears of it once the input that did
+    // it has been handled (a queued call), with the cell pressed and the new size.
+    void PostColumnSized(int nRow, int nCol, int width);
+    void PostRowSized(int nRow, int nCol, int height);
+    virtual void OnColumnSized(int /*nRow*/, int /*nCol*/, int /*width*/) {}
+    virtual void OnRowSized(int /*nRow*/, int /*nCol*/, int /*height*/) {}
     virtual int MoveColumn(int /*from*/, int /*to*/) { return 0; }
     virtual void Invalidate();
     virtual void ForceChangeToControlMode() {}

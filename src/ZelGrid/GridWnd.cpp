@@ -2,8 +2,11 @@
 
 #include "GridCtrl.h"
 #include "ZelCommon/QtText.h"
+#include "ZelQtKey.h"
 
+#include <QEnterEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -109,6 +112,32 @@ bool CGridWnd::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool CGridWnd::event(QEvent* event) {
+    zel::MSG msg;
+    Qt::KeyboardModifiers modifiers;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        msg.message = zel::WM_KEYDOWN;
+        msg.wParam = static_cast<std::uint64_t>(
+            zel::QtKeyToVirtualKey(key->key(), key->modifiers() & Qt::KeypadModifier));
+        modifiers = key->modifiers();
+    } else if (event->type() == QEvent::MouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint client = mouse->position().toPoint(), screen = mouse->globalPosition().toPoint();
+        msg.message = zel::WM_MOUSEMOVE;
+        msg.lParam = (client.y() & 0xFFFF) << 16 | (client.x() & 0xFFFF);
+        msg.pt = {screen.x(), screen.y()};
+        modifiers = mouse->modifiers();
+    } else {
+        return QWidget::event(event);
+    }
+    if (m_pGrid->PreTranslateMessage(&msg, modifiers)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void CGridWnd::paintEvent(QPaintEvent* event) {
     QPainter dc(this);
     dc.setClipRegion(event->region());
@@ -138,8 +167,14 @@ void CGridWnd::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
+void CGridWnd::enterEvent(QEnterEvent* event) {
+    m_pGrid->OnMouseEnter();
+    QWidget::enterEvent(event);
+}
+
 void CGridWnd::leaveEvent(QEvent* event) {
     m_pGrid->HideTitleTip();
+    m_pGrid->OnMouseLeave();
     QWidget::leaveEvent(event);
 }
 

@@ -11,6 +11,8 @@ class CGridCtrl;
 class QScrollBar;
 
 class CGridWnd : public QWidget {
+    Q_OBJECT
+
 public:
     CGridWnd(CGridCtrl* grid, QWidget* parent);
     ~CGridWnd() override;
@@ -22,10 +24,13 @@ public:
     int GetScrollBarExtent() const;
 
 protected:
+    // Key presses and mouse moves go to the grid's message hook first.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -52,6 +52,7 @@ CZelGridCtrl::CZelGridCtrl() : CGridCtrl(0, 0, 0, 0) {
     RegisterProperties();
     RegisterEvents();
     SetDefaultValue(m_defProperty);
+    m_clock.start();
 }
 
 CZelGridCtrl::~CZelGridCtrl() {
@@ -192,10 +193,6 @@ void CZelGridCtrl::ChangeScale(double xScale, double yScale) {
     Refresh();
 }
 
-void CZelGridCtrl::Update() {
-    Refresh();
-}
-
 void CZelGridCtrl::ChangeScaleForFooter(double yScale) {
     for (int row = 0; row < GetRowCount(); ++row)
         SetRowHeight(row, static_cast<int>(m_nDefRowHeight * yScale));
@@ -264,9 +261,8 @@ int CZelGridCtrl::GetGridSizeForAutoResize() {
     return need;
 }
 
-// ---- what the export and the per-user layouts take over ----
+// ---- what the per-user layouts take over ----
 
-void CZelGridCtrl::ToExcel(const std::string&) {}
 void CZelGridCtrl::OnIntrCellSet() {}
 void CZelGridCtrl::RestoreGrid() {}
 void CZelGridCtrl::ShowColumn(int) {}

@@ -7,9 +7,14 @@
 #include "GridCtrl.h"
 #include "ZelCtrls/ZelControl.h"
 
+#include <QElapsedTimer>
+#include <QStringList>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CGridCellBase;
@@ -42,8 +47,18 @@ public:
     void InitControl(const CXMLNode& node) override;
     void WriteData(std::ostream& file, int depth) override;
     bool IsWindowless() const override { return false; }
-    // Repaints the grid; filling cells from the bound form variables joins with the binding.
+    // Lays the elements of the bound form variables out over the cells (chains): the row count
+    // follows the data, the footer rows go to the end, then the whole grid repaints.
     void Update() override;
+    // After a real-time record: growth re-lays only the new rows; otherwise the visible cells
+    // whose value or colour condition changed flash and repaint, and only they.
+    void RealTimeUpdate() override;
+    using CZelControl::RealTimeUpdate;
+    void Redraw() override;
+    void Redraw(int flag);
+    void SizeChange(int dx, int dy) override;
+    void SetDropDataEx(CDndData& data) override;
+    void SetDropDataFromPropDlg(const std::string& text, const CPoint& point) override;
     void ChangeScale(double xScale, double yScale) override;
     void DeleteFormVar(const std::string& formVarName) override;
     void setFont(const std::string& name, const CFormFont& font) override;
@@ -53,6 +68,24 @@ public:
     virtual bool WriteDataHook(std::ostream& file, const CBaseProperty* property, int depth);
 
     // Engine side.
+    void OnTimer(int nIDEvent) override;
+    void OnSize() override;
+    void OnClick(const CCellID& cell) override;
+    void OnClickDown(const CCellID& cell) override;
+    void OnDblClick(const CCellID& cell, const CPoint& point) override;
+    void OnEditEnd(const std::string& text, const CCellID& cell) override;
+    void OnRButton(const CCellID& cell) override;
+    void OnVScrollEnd() override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    void OnColumnSized(int nRow, int nCol, int width) override;
+    void OnRowSized(int nRow, int nCol, int height) override;
+    void SendDropData(const CCellID& cell, const CPoint& screen, IZelFormVar* var) override;
+    void SendDropDataEx(const CCellID& cell, const CPoint& screen, IZelFormVar* var) override;
+    using CZelControl::SendDropData;
+    using CZelControl::SendDropDataEx;
+    // Up and Down arrows run their script events; a mouse move may move the focus cell.
+    int PreTranslateMessage(zel::MSG* msg, Qt::KeyboardModifiers modifiers) override;
     int GetInitRowCount() override { return m_nInitRowCount; }
     IZelForm* GetZelForm() const override { return m_pForm; }
     void ColumnAutoFit() override;
@@ -69,6 +102,29 @@ public:
     void ApplyScrollBars();
     // The rows the bound form variables need, without the fixed tail rows.
     int GetGridSizeForAutoResize();
+    // Script events of the bound cells before and after a layout.
+    virtual void UpdateFormatBefore();
+    virtual void UpdateFormat();
+    // Flashes the footer cells whose bound value changed; 0 without footer rows.
+    int RealUpdateFixedTailRows();
+    // Moves the footer rows between their designed place and the end of a grown grid.
+    using CGridCtrl::MoveFixedTailRow;
+    virtual void MoveFixedTailRow(int rows, bool toDesign);
+    // The footer rows ending at fromRow move to end at toRows - 1.
+    void MoveFixedTailRowRT(int fromRow, int toRows);
+    bool IsTailRowMoved() const { return m_bTailRowMoved; }
+    int IsIncludeFixedTailRow(const CCellRange& range) const;
+    int IsSaveRows(int row) const;
+    // Merge or unmerge the selection; 0 after a message when it cannot be done.
+    int SetMergeCells();
+    int SetUnMergeCells();
+    // The focus follows the pointer (USETRACKING); 1 when it moved.
+    int MouseTracking(const zel::MSG& msg);
+    // Runs a script event of the control with its designed arguments: text is the edited,
+    // dropped or sized value where the event has one; flag is the grid-drop flag of CELLDROP.
+    void OnCallEvent(const std::string& eventName, const std::string& text, const CCellID& cell, int flag);
+    // The cells a real-time refresh holds back until the next tick of the throttle.
+    size_t GetPendingRepaintCount() const { return m_setPendingCells.size(); }
     void SetRestoreFlag(int flag) { m_nRestoreFlag = flag; }
     int GetRestoreFlag() const { return m_nRestoreFlag; }
     bool IsInCreation() const { return m_bInCreation != 0; }
@@ -258,9 +314,22 @@ public:
     virtual int getScrollBar(const std::string& name) const;
     virtual void setScrollBar(const std::string& name, int value);
 
-    // What the script methods hand on to the spreadsheet export and the per-user column
-    // layouts; the grid itself has nothing to do for them.
+    // The spreadsheet export: the grid as an HTML table in a file the user picks (a kept
+    // temporary file when the dialog is cancelled), then opened in the spreadsheet program.
     virtual void ToExcel(const std::string& fileName);
+    virtual void ShowExcelFile(const std::string& path);
+    virtual void ShowExcel();
+    // The HTML table of the grid, Big5 as the cells hold their texts.
+    std::string ExportHtml();
+    // The save dialog: the chosen path, or empty when cancelled. The spreadsheet starter: 0 when
+    // the program started with the arguments, else a failure code. Both replaceable (tests);
+    // an empty function puts the desktop's back. Each answers the previous one.
+    using SaveDialog = std::function<std::string(QWidget* owner, const std::string& proposed)>;
+    using SpreadsheetStarter = std::function<long(const QStringList& arguments)>;
+    static SaveDialog SetSaveDialog(SaveDialog dialog);
+    static SpreadsheetStarter SetSpreadsheetStarter(SpreadsheetStarter starter);
+
+    // What the script methods hand on to the per-user column layouts.
     virtual void OnIntrCellSet();
     virtual void RestoreGrid();
     virtual void ShowColumn(int col);
@@ -283,6 +352,25 @@ private:
     // Timer 1002 at the RTDRAWINTERVAL period, or at the engine's own period for 0.
     void ApplyRTDrawTimer();
     bool IsFormRunMode() const;
+    // One link of a chain: n takes what s shows and binds, at element next.
+    void LayChainCell(int row, int col, int nRow, int nCol, int next, bool keepFormat);
+    // The rows d of every column re-laid after growth.
+    void LayGrownRows(int first, int rows);
+    // Moves the T rows from first by d rows, keeping their order; targets outside are skipped.
+    void MoveTailBlock(int first, int count, int d);
+    void MoveTailCell(int from, int to, int col);
+    // 1 when the cell's value changed since it was last drawn, 2 when a colour condition changed
+    // since it was last checked, else 0.
+    int CellChanged(CGridCellBase& cell);
+    // Repaints the cells now, or keeps them for the throttle's next tick.
+    void RepaintChanged(const std::vector<CCellID>& cells, bool whole);
+    void FlushPendingRepaint();
+    // The argument list of an event by its designed table.
+    std::vector<std::string> EventArguments(const std::string& eventName, const std::string& text,
+                                            const CCellID& cell, int flag) const;
+    bool HasEventScript(const std::string& eventName) const;
+    void PostEvent(const char* eventName);
+    std::string ExportValue(int row, int col);
 
     std::vector<std::uint16_t> m_arrCellWidth;
     int m_nScrollBar = 0;
@@ -307,4 +395,17 @@ private:
     int m_bSetLoaded = 0;
     int m_bSettingByFormSeq = 0;
     std::string m_strSettingFileName;
+    bool m_bTailRowMoved = false;
+    bool m_bMouseOutside = true; // the pointer starts outside the window
+    CPoint m_ptDblClick;
+    // Remembered settings of the designer's cell drop.
+    bool m_bRememberCellSet = false;
+    std::string m_strPrevFormat, m_strPrevStartIdx, m_strPrevEndIdx, m_strPrevInc, m_strPrevUnsup5;
+    long m_nPrevAlign = 0;
+    // The redraw throttle: milliseconds since the grid was made, and what waits for the tick.
+    QElapsedTimer m_clock;
+    qint64 m_nLastRTDraw = -1;
+    std::unordered_set<std::uint64_t> m_setPendingCells;
+    std::vector<CCellID> m_arChangedCells; // the cells of the refresh in progress
+    bool m_bPendingWhole = false;
 };

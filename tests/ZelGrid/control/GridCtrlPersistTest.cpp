@@ -56,6 +56,8 @@ protected:
 
 TEST_F(GridPersist, QuoteBoardSurvivesWritingAndReadingBack) {
     PromptRecorder prompts;
+    // The designer writes form files; in run mode the bound cells would lay out their chains.
+    form.runMode = 0;
     CGridPtr first = LoadGrid(ReadFixture("QuoteBoard.xml"), &form, &window);
     ASSERT_EQ(first->GetRowCount(), 9);
     EXPECT_EQ(first->GetItemText(0, 0),
