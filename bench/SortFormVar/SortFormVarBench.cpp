@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     auto sorted = reporter.times.find("BM_SortFormVar");
     auto direct = reporter.times.find("BM_SortTuples");
     if (sorted != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
-        std::printf("SortFormVar / std::sort of tuples: %.2f (goal: at most 3)\n", sorted->second / direct->second);
+        std::printf("SortFormVar / std::sort of tuples: %.2f (goal: at most 3)\n",
+                    sorted->second / direct->second);
     DestroyZelScript(engine);
     ZelScriptFinalizePython();
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
 #include "ZelCommon/SortStrings.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -20,8 +20,7 @@ void QuickSort(std::vector<std::string>& keys, int first, int last, bool ascendi
             while (before(pivot, keys[static_cast<std::size_t>(j)]))
                 --j;
             if (i <= j) {
-                if (i != j)
-                    swap(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+                if (i != j) swap(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
                 ++i;
                 --j;
             }
@@ -36,7 +35,8 @@ void QuickSort(std::vector<std::string>& keys, int first, int last, bool ascendi
     }
 }
 
-template <class Swap> bool Sort(std::vector<std::string>& keys, size_t held, int count, bool ascending, Swap swap) {
+template <class Swap>
+bool Sort(std::vector<std::string>& keys, size_t held, int count, bool ascending, Swap swap) {
     if (count < 2 || static_cast<std::size_t>(count) > held) {
         errno = EINVAL;
         return false;
@@ -54,10 +54,11 @@ template <class Swap> bool Sort(std::vector<std::string>& keys, size_t held, int
 
 bool SortKeyValueArrays(std::vector<std::string>& keys, std::vector<std::string>& values, int count,
                         bool ascending) {
-    return Sort(keys, std::min(keys.size(), values.size()), count, ascending, [&](std::size_t i, std::size_t j) {
-        std::swap(keys[i], keys[j]);
-        std::swap(values[i], values[j]);
-    });
+    return Sort(keys, std::min(keys.size(), values.size()), count, ascending,
+                [&](std::size_t i, std::size_t j) {
+                    std::swap(keys[i], keys[j]);
+                    std::swap(values[i], values[j]);
+                });
 }
 
 bool SortStrings(std::vector<std::string>& strings, int count, bool ascending) {

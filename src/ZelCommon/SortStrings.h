@@ -9,6 +9,6 @@
 #include <vector>
 
 // Sorts the keys and moves each value with its key.
-ZEL_COMMON_API bool SortKeyValueArrays(std::vector<std::string>& keys, std::vector<std::string>& values, int count,
-                                       bool ascending);
+ZEL_COMMON_API bool SortKeyValueArrays(std::vector<std::string>& keys, std::vector<std::string>& values,
+                                       int count, bool ascending);
 ZEL_COMMON_API bool SortStrings(std::vector<std::string>& strings, int count, bool ascending);

@@ -25,7 +25,8 @@ PyObject* GetCmbTxt(PyObject* vm, PyObject* args) {
     IZelForm* form = FormOf(vm);
     if (!form) return nullptr;
     return Guarded([&]() -> PyObject* {
-        std::ifstream in(CZelPath::Resolve(CEnvMgr::GetDataDir() + "/cmb/" + Big5Arg(file)), std::ios::binary);
+        std::ifstream in(CZelPath::Resolve(CEnvMgr::GetDataDir() + "/cmb/" + Big5Arg(file)),
+                         std::ios::binary);
         if (!in) {
             CPrompt::Show("Can't open file");
             RaiseRuntimeError("Can't open file");
@@ -62,7 +63,8 @@ std::string MapValue(const std::vector<std::string>& entries, const std::string&
     if (!value.empty())
         for (const std::string& entry : entries) {
             const size_t equal = entry.find('=');
-            if (equal != std::string::npos && entry.compare(0, equal, value) == 0) return entry.substr(equal + 1);
+            if (equal != std::string::npos && entry.compare(0, equal, value) == 0)
+                return entry.substr(equal + 1);
         }
     if (!entries.empty() && entries.back().find('=') == std::string::npos) return entries.back();
     return value;

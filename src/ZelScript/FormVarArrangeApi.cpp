@@ -32,8 +32,8 @@ PyObject* SortFormVar(PyObject* vm, PyObject* args) {
             IZelFormVar* variable = NeedVar(form, name);
             if (!variable) return nullptr;
             if (variable->GetSize() != size) {
-                CPrompt::Show("Different Size: " + keyName + "(" + std::to_string(size) + ") != " + name + "(" +
-                              std::to_string(variable->GetSize()) + ")");
+                CPrompt::Show("Different Size: " + keyName + "(" + std::to_string(size) + ") != " + name +
+                              "(" + std::to_string(variable->GetSize()) + ")");
                 Py_RETURN_NONE;
             }
             variables.push_back(variable);
@@ -44,9 +44,11 @@ PyObject* SortFormVar(PyObject* vm, PyObject* args) {
             order.emplace_back(keyVar->GetStr(i), i);
         // By text only; rows with equal texts keep no particular order.
         if (ascending)
-            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::sort(order.begin(), order.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
         else
-            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+            std::sort(order.begin(), order.end(),
+                      [](const auto& a, const auto& b) { return b.first < a.first; });
         std::vector<std::string> texts(static_cast<size_t>(size));
         for (IZelFormVar* variable : variables) {
             for (int i = 0; i < size; ++i)
@@ -82,10 +84,17 @@ PyObject* MakeRank(PyObject* vm, PyObject* args) {
         int offset = 1;
         if (sent.m_nReplace == 1) {
             switch (sent.m_nSendState) {
-            case 0: offset = 1; break;
-            case 1: offset = firstRank + pageRows; break;
-            case 2: offset = firstRank - pageRows; break;
-            default: return Int(1);
+            case 0:
+                offset = 1;
+                break;
+            case 1:
+                offset = firstRank + pageRows;
+                break;
+            case 2:
+                offset = firstRank - pageRows;
+                break;
+            default:
+                return Int(1);
             }
         }
         if (offset == -1) return Int(1);

@@ -26,12 +26,16 @@ enum class Storage { Long, ULong, Double, Text };
 
 Storage StorageOf(int kind) {
     switch (kind) {
-    case 2: return Storage::ULong;
-    case 3: return Storage::Double;
+    case 2:
+        return Storage::ULong;
+    case 3:
+        return Storage::Double;
     case 4:
     case 5:
-    case 8: return Storage::Text;
-    default: return Storage::Long; // 1, 6 and 7
+    case 8:
+        return Storage::Text;
+    default:
+        return Storage::Long; // 1, 6 and 7
     }
 }
 
@@ -79,15 +83,24 @@ PyObject* ListToVar(PyObject* vm, PyObject* args) {
         // Every item is converted before the variable changes, so a bad item loses nothing.
         std::vector<Item> items(static_cast<size_t>(PyList_GET_SIZE(list)));
         for (size_t i = 0; i < items.size(); ++i)
-            if (!Convert(PyList_GET_ITEM(list, static_cast<Py_ssize_t>(i)), storage, items[i])) return nullptr;
+            if (!Convert(PyList_GET_ITEM(list, static_cast<Py_ssize_t>(i)), storage, items[i]))
+                return nullptr;
         variable->SetSize(static_cast<int>(items.size()));
         for (size_t i = 0; i < items.size(); ++i) {
             const int at = static_cast<int>(i);
             switch (storage) {
-            case Storage::Long: variable->SetLong(static_cast<int32_t>(std::get<int64_t>(items[i])), at); break;
-            case Storage::ULong: variable->SetULong(static_cast<uint32_t>(std::get<int64_t>(items[i])), at); break;
-            case Storage::Double: variable->SetDouble(std::get<double>(items[i]), at); break;
-            case Storage::Text: variable->SetStr(std::get<std::string>(items[i]), at); break;
+            case Storage::Long:
+                variable->SetLong(static_cast<int32_t>(std::get<int64_t>(items[i])), at);
+                break;
+            case Storage::ULong:
+                variable->SetULong(static_cast<uint32_t>(std::get<int64_t>(items[i])), at);
+                break;
+            case Storage::Double:
+                variable->SetDouble(std::get<double>(items[i]), at);
+                break;
+            case Storage::Text:
+                variable->SetStr(std::get<std::string>(items[i]), at);
+                break;
             }
         }
         Py_RETURN_NONE;

@@ -172,7 +172,8 @@ bool LastRecordDate(const std::string& path, int32_t& date) {
     uint8_t bytes[4];
     auto readInt = [&](int32_t& value) {
         if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-        value = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+        value = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                     static_cast<uint32_t>(bytes[3]) << 24);
         return true;
     };
     int32_t length = 0;

@@ -97,7 +97,8 @@ PyObject* GetSystemTime(PyObject*, PyObject*) {
     std::snprintf(text, sizeof text, "%04d%02u%02u%u%02ld%02ld%02lld%04lld", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), weekday,
                   static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
-                  static_cast<long long>(time.seconds().count()), static_cast<long long>(time.subseconds().count()));
+                  static_cast<long long>(time.seconds().count()),
+                  static_cast<long long>(time.subseconds().count()));
     return PyUnicode_FromString(text);
 }
 

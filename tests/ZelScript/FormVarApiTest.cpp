@@ -68,7 +68,7 @@ TEST_F(TableApiTest, SortFormVarReordersTheListedVariablesByKeyText) {
     Fill(screen, "B", {"1.5", "2.5", "3.5"});
     EXPECT_EQ(Probe(screen, "SortFormVar('K', 'A,B', 1)"), "None");
     EXPECT_EQ(Items(screen, "K"), (Strings{"9", "10", "2"})); // not listed, not moved
-    EXPECT_EQ(Items(screen, "A"), (Strings{"b", "c", "a"}));   // "10" < "2" < "9"
+    EXPECT_EQ(Items(screen, "A"), (Strings{"b", "c", "a"}));  // "10" < "2" < "9"
     EXPECT_EQ(Items(screen, "B"), (Strings{"2.5", "3.5", "1.5"}));
 
     EXPECT_EQ(Probe(screen, "SortFormVar('K', 'K,A')"), "None"); // descending by default
@@ -202,8 +202,8 @@ TEST_F(TableApiTest, GetCmbTxtReadsCodesAndTexts) {
 TEST_F(TableApiTest, ValuesPackAndTell) {
     Screen screen = OpenProbes("");
     const std::pair<const char*, const char*> cases[] = {
-        {"CvtBCD(1234, 3)", "b'Eg\\x16'"}, // 0x45 0x67 0x16
-        {"CvtBCD(123, 2)", "b'E`'"},       // 0x45 0x60
+        {"CvtBCD(1234, 3)", "b'Eg\\x16'"},  // 0x45 0x67 0x16
+        {"CvtBCD(123, 2)", "b'E`'"},        // 0x45 0x60
         {"CvtBCD(-5, 2)", "b'\\x08\\x16'"}, // minus nibble 0, digit 5
         {"CvtBCD(1, 16)", "ValueError: packed length must be 0 to 15, not 16"},
         {"CvtInt(b'\\x45\\x67')", "1234"},
@@ -243,7 +243,8 @@ TEST_F(TableApiTest, ValuesPackAndTell) {
 TEST_F(TableApiTest, FindStrategyClassifiesTwoOptionLegs) {
     CCodeTable::Reset();
     CCodeMarket* options = CCodeTable::AddNewMarket("option");
-    auto add = [&](const char* code, const char* market, const char* expiry, const char* strike, const char* cp) {
+    auto add = [&](const char* code, const char* market, const char* expiry, const char* strike,
+                   const char* cp) {
         CCodeFields* fields = CCodeTable::AddNewCode(options, code);
         fields->Set("Market", market);
         fields->Set("ExpDay", expiry);

@@ -32,13 +32,13 @@ protected:
         if (sqlite3_open_v2(CZelPath::Resolve(CDBComponent::GetDBPath()).c_str(), &db, SQLITE_OPEN_READONLY,
                             nullptr) == SQLITE_OK) {
             sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT * FROM \"ZTLastWeekVolume\" ORDER BY \"ZTKey\"", -1, &statement,
-                                   nullptr) == SQLITE_OK)
+            if (sqlite3_prepare_v2(db, "SELECT * FROM \"ZTLastWeekVolume\" ORDER BY \"ZTKey\"", -1,
+                                   &statement, nullptr) == SQLITE_OK)
                 while (sqlite3_step(statement) == SQLITE_ROW) {
                     std::string row;
                     for (int c = 0; c < 4; ++c)
-                        row += (c ? "|" : "") + std::string(reinterpret_cast<const char*>(
-                                                    sqlite3_column_text(statement, c)));
+                        row += (c ? "|" : "") +
+                               std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
                     rows.push_back(row);
                 }
             sqlite3_finalize(statement);
@@ -85,8 +85,10 @@ TEST_F(LocalDbTest, DLSaveWritesNothingForABadCall) {
     Fill(screen, "ZTDate", {"20240105", "20240105"});
     Fill(screen, "ZTLastWeekVolume", {"1", "2"});
     EXPECT_EQ(Probe(screen, kSave), "ValueError: key of row 1 is longer than 31 characters");
-    EXPECT_EQ(Probe(screen, "DLSave('ZTLastWeekVolume', 'ZTDate,Z', 'SYM')"), "RuntimeError: [Z] Formvar not found");
-    EXPECT_EQ(Probe(screen, "DLSave('ZTLastWeekVolume', 'ZTDate', 'Z')"), "RuntimeError: [Z] Formvar not found");
+    EXPECT_EQ(Probe(screen, "DLSave('ZTLastWeekVolume', 'ZTDate,Z', 'SYM')"),
+              "RuntimeError: [Z] Formvar not found");
+    EXPECT_EQ(Probe(screen, "DLSave('ZTLastWeekVolume', 'ZTDate', 'Z')"),
+              "RuntimeError: [Z] Formvar not found");
     EXPECT_EQ(Rows(), Strings{});
     // The refused calls left no busy mark behind.
     Fill(screen, "SYM", {"A"});
@@ -107,40 +109,44 @@ TEST_F(LocalDbTest, DLCheckComparesTheLastRecordWithToday) {
     auto le32 = [](int32_t value) {
         std::string bytes(4, '\0');
         for (int i = 0; i < 4; ++i)
-            bytes[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+            bytes[static_cast<size_t>(i)] =
+                static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
         return bytes;
     };
-    std::ofstream(folder / "2317.dat", std::ios::binary)
-        << le32(12) + std::string(8, '\0') + le32(20200101) + std::string(8, 'x') + le32(Today()) +
-               std::string(8, 'x');
+    std::ofstream(folder / "2317.dat", std::ios::binary) << le32(12) + std::string(8, '\0') + le32(20200101) +
+                                                                std::string(8, 'x') + le32(Today()) +
+                                                                std::string(8, 'x');
     std::ofstream(folder / "2330.dat", std::ios::binary) << le32(12) + le32(20200101) + std::string(8, 'x');
     std::ofstream(folder / "9999.dat", std::ios::binary) << le32(400) + le32(Today());
     EXPECT_EQ(Probe(screen, "DLCheck('Daily/Stock', 'X', 'Y', 'T', 1)"), "0");
     EXPECT_EQ(Probe(screen, "DLCheck('Daily/Stock', 'X', 'Y', 'T', 0)"), "1");
     EXPECT_EQ(Probe(screen, "DLCheck('Daily/Stock', 'X', 'Y', 'T', 2)"), "1"); // shorter than its record
     EXPECT_EQ(Items(screen, "Y"), (Strings{"20200101", std::to_string(Today()), std::to_string(Today(3))}));
-    EXPECT_EQ(Probe(screen, "DLCheck('Daily/Stock', 'X', 'Y', 'Z', 0)"), "RuntimeError: [Z] Formvar not found");
+    EXPECT_EQ(Probe(screen, "DLCheck('Daily/Stock', 'X', 'Y', 'Z', 0)"),
+              "RuntimeError: [Z] Formvar not found");
 }
 
 TEST_F(LocalDbTest, WaitsRunWaitingEventsButDoNotNest) {
-    Screen screen = OpenProbes("SYM:5,ZTDate:1,ZTLastWeekVolume:1",
-                               "log = []\n"
-                               "def note():\n"
-                               "    log.append('event')\n"
-                               "def nested():\n"
-                               "    global seen\n"
-                               "    WaitIdle()\n"
-                               "    seen = list(log)\n"
-                               "def inner():\n"
-                               "    global refused\n"
-                               "    try:\n"
-                               "        " + std::string(kSave) + "\n"
-                               "        refused = 'saved'\n"
-                               "    except RuntimeError as e:\n"
-                               "        refused = str(e)\n");
+    Screen screen = OpenProbes("SYM:5,ZTDate:1,ZTLastWeekVolume:1", "log = []\n"
+                                                                    "def note():\n"
+                                                                    "    log.append('event')\n"
+                                                                    "def nested():\n"
+                                                                    "    global seen\n"
+                                                                    "    WaitIdle()\n"
+                                                                    "    seen = list(log)\n"
+                                                                    "def inner():\n"
+                                                                    "    global refused\n"
+                                                                    "    try:\n"
+                                                                    "        " +
+                                                                        std::string(kSave) +
+                                                                        "\n"
+                                                                        "        refused = 'saved'\n"
+                                                                        "    except RuntimeError as e:\n"
+                                                                        "        refused = str(e)\n");
     auto post = [&](const char* function) {
         QMetaObject::invokeMethod(
-            qApp, [script = screen.script, function] { script->RunFunction(function, ""); }, Qt::QueuedConnection);
+            qApp, [script = screen.script, function] { script->RunFunction(function, ""); },
+            Qt::QueuedConnection);
     };
     post("nested");
     post("note");
@@ -155,7 +161,8 @@ TEST_F(LocalDbTest, WaitsRunWaitingEventsButDoNotNest) {
     Fill(screen, "ZTLastWeekVolume", {"1"});
     post("inner");
     EXPECT_EQ(Probe(screen, kSave), "0");
-    EXPECT_EQ(Global(screen.script, "refused"), "DLSave is already saving; call it again when it has finished");
+    EXPECT_EQ(Global(screen.script, "refused"),
+              "DLSave is already saving; call it again when it has finished");
     EXPECT_EQ(Rows(), Strings{"A-20240105|A|20240105|1"});
     EXPECT_EQ(Probe(screen, "CancelDB(1)"), "None");
 }

@@ -23,8 +23,8 @@ protected:
         std::string declared;
         for (const std::string& item : Split(variables)) {
             const size_t colon = item.find(':');
-            declared += "<FORMVAR TYPE=\"" + item.substr(colon + 1) + "\" LEN=\"8\">" + item.substr(0, colon) +
-                        "</FORMVAR>";
+            declared += "<FORMVAR TYPE=\"" + item.substr(colon + 1) + "\" LEN=\"8\">" +
+                        item.substr(0, colon) + "</FORMVAR>";
         }
         return OpenScript(std::string(kProbes) + script, "S001", declared);
     }
