@@ -4,7 +4,7 @@
 #include "CtrlFactories.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
-#include "SortStringPairs.h"
+#include "ZelCommon/SortStrings.h"
 #include "ZelCommon/Big5Bytes.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
@@ -298,7 +298,7 @@ void CZelCombo::LoadData() {
             m_arrValue.push_back(line);
         }
     }
-    if (m_bSort) SortStringPairs(m_arrText, m_arrValue, static_cast<int>(m_arrText.size()), true);
+    if (m_bSort) SortKeyValueArrays(m_arrText, m_arrValue, static_cast<int>(m_arrText.size()), true);
     for (size_t i = 0; i < m_arrText.size(); ++i)
         combo->addItem(zel::ToQString(m_arrText[i]), static_cast<int>(i));
     SelectItem(m_nCurItem);

@@ -10,22 +10,12 @@
 #include <iterator>
 
 namespace {
-// A family of VM methods as the script API adds them, given out of order on purpose.
+// Stand-ins for a family that would add itself again or under a name outside the design.
 PyObject* FormCode(PyObject* vm, PyObject* args) {
     IZelScript* engine = zel::script::EngineOf(vm);
     if (!engine || !PyArg_ParseTuple(args, "")) return nullptr;
     return zel::script::ToPyStr(engine->GetOwner() ? engine->GetOwner()->GetFormCode() : "");
 }
-PyObject* Box(PyObject* vm, PyObject* args) {
-    const char* text = nullptr;
-    if (!zel::script::EngineOf(vm) || !PyArg_ParseTuple(args, "s", &text)) return nullptr;
-    CPrompt::Show(zel::script::Utf8ToBig5(text));
-    Py_RETURN_NONE;
-}
-PyMethodDef kTestFamily[] = {
-    {"DelField", Box, METH_VARARGS, nullptr},
-    {nullptr, nullptr, 0, nullptr},
-};
 
 class TestFamilyEnvironment : public ::testing::Environment {
 public:
@@ -33,10 +23,11 @@ public:
         PyMethodDef unknown[] = {{"NoSuchMethod", FormCode, METH_VARARGS, nullptr},
                                  {nullptr, nullptr, 0, nullptr}};
         EXPECT_FALSE(zel::script::AddVMMethods(unknown));
-        EXPECT_TRUE(zel::script::AddVMMethods(kTestFamily));
-        EXPECT_FALSE(zel::script::AddVMMethods(kTestFamily)); // a name is added once
-        PyMethodDef taken[] = {{"MessageBox", Box, METH_VARARGS, nullptr}, {nullptr, nullptr, 0, nullptr}};
-        EXPECT_FALSE(zel::script::AddVMMethods(taken)); // the library's own family has it
+        // Every designed name is taken by the library's own families: a name is added once.
+        for (const char* name : {"MessageBox", "DelField", "GetAccountAge"}) {
+            PyMethodDef taken[] = {{name, FormCode, METH_VARARGS, nullptr}, {nullptr, nullptr, 0, nullptr}};
+            EXPECT_FALSE(zel::script::AddVMMethods(taken)) << name;
+        }
     }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TestFamilyEnvironment);
@@ -103,8 +94,6 @@ TEST_F(ZelApiTest, ScriptModuleHoldsItsVMAndTheApiNames) {
                             "[n for n in type(vm).__dict__ if n in ('GetAccountAge', 'DelField', "
                             "'MessageBox', 'SendRequest')]]"),
               "['S001', 'S001', 'S001', ['MessageBox', 'SendRequest', 'DelField', 'GetAccountAge']]");
-    Run(screen, "DelField('台北')");
-    EXPECT_EQ(PromptTexts(), std::vector<std::string>{Big5("台北")});
 }
 
 TEST_F(ZelApiTest, VMRefusesWhatIsNotALiveEngine) {
@@ -297,24 +286,6 @@ const char* const kVMOrder[] = {
     "GetFOAccount", "GetColor", "GetDksCTIStockForm", "GetDksCTIFutureForm", "GetDksCTISubBrokerForm",
     "LoadSettings", "DumpBitmap", "GetAccountAge",
 };
-// Families registered by libraries still to be merged here; the test asks them to be there once
-// this list is emptied.
-const char* const kNotYetRegistered[] = {
-    "GetWebID", "MakeRank", "ConvVal", "GetUserID", "GetUserName", "IsOffLine", "IsHTS", "IsDKS", "IsLITE",
-    "IsHTS_FU", "IsHTS_ST", "IsHTS_lite", "IsNET", "IsMVS", "IsVIP", "IsQuickline", "GetUserType",
-    "GetServerDate", "GetServerTime", "ChangeUserID", "GetOrgUserID", "GetUserIDNo", "GetUserPasswd",
-    "GetCAPasswdByID", "GetCAPasswdByAcc", "ChangeCAPasswd", "ProcessCAInfo", "GetUserIP", "CSVToFormVar",
-    "FormVarToCSV", "CalcUpDownColor", "CalcUpDownColorCur", "CalcCompareColor", "SetStrVal", "GetStrVal",
-    "GetCmbTxt", "MakeSameSize", "MakeSameSizeZero", "FindStrategy", "FormVarToChartData",
-    "ChartDataToFormVar", "ListToVar", "VarToList", "RunColorDlg", "GetColorList", "SetCurColor",
-    "SaveColorFile", "GetCurColorFile", "ApplyColorPal", "GetColorListFromFile", "GetColorString",
-    "CreateDB", "CreateTable", "CloseDB", "CloseTable", "WaitIdle", "CancelDB", "CvtBCD", "CvtInt", "DLSave",
-    "DLCheck", "VerifyData", "DelField", "GetSystemTime", "GetDayOfWeek", "CalcUpDownColorEx",
-    "CalcUpDownColorCurEx", "CalcCompareColorEx", "SortFormVar", "OrderCheckAndSetVal", "IsAutoOrderGrade",
-    "GetCaData", "GetCaDataByID", "CheckCAPasswd", "GetUserLevel", "GetFOOctFlag", "GetSpeedFlag",
-    "GetGroupFlag", "GetAccFlag", "GetFOAccount", "GetColor", "GetDksCTIStockForm", "GetDksCTIFutureForm",
-    "GetDksCTISubBrokerForm",
-};
 } // namespace
 
 TEST_F(ZelApiTest, VMHoldsTheDesignedMethodsInTheirOrder) {
@@ -330,10 +301,7 @@ TEST_F(ZelApiTest, VMHoldsTheDesignedMethodsInTheirOrder) {
     std::vector<std::string> expected;
     for (const char* name : kVMOrder) {
         const bool registeredHere = std::find(registered.begin(), registered.end(), name) != registered.end();
-        const bool later = std::find_if(std::begin(kNotYetRegistered), std::end(kNotYetRegistered), [&](const char* n) {
-                               return std::string(n) == name;
-                           }) != std::end(kNotYetRegistered);
-        EXPECT_TRUE(registeredHere || later) << name;
+        EXPECT_TRUE(registeredHere) << name;
         if (registeredHere) expected.push_back(name);
     }
     // Only designed names, in the designed order, and each one reachable through dir(vm).

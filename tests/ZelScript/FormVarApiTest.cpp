@@ -1,0 +1,274 @@
+// The VM methods on tables of form variables: CSV files, sorting, padding, ranks, lists, series
+// and code mappings, driven from a screen's script.
+
+#include "TableApiFixture.h"
+#include "ZelCode/CodeTable.h"
+#include "ZelRequest.h"
+
+#include <memory>
+
+namespace {
+using Strings = std::vector<std::string>;
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST_F(TableApiTest, CsvLinesFillOneVariablePerColumn) {
+    Screen screen = OpenProbes("A:5,B:5,C:5");
+    WriteFile(Root() / "Data" / "t.csv", "a,b,\r\n'x,y',\"q\"\r\n" + std::string(600, 'L') + "\r\n");
+    Fill(screen, "C", {"old"});
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('t.csv', 'A,B,C')"), "1");
+    EXPECT_EQ(Items(screen, "A"), (Strings{"a", "x,y", std::string(600, 'L')})); // long lines stay whole
+    EXPECT_EQ(Items(screen, "B"), (Strings{"b", "\"q\""}));
+    EXPECT_EQ(Items(screen, "C"), Strings{});
+
+    // Keeping empty fields gives the empty last field of "a,b," its own entry.
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('t.csv', 'A,B,C', 0, 1)"), "1");
+    EXPECT_EQ(Items(screen, "C"), Strings{""});
+    EXPECT_EQ(Items(screen, "B"), (Strings{"b", "\"q\""}));
+
+    // A file that does not open, or a bad mode, changes nothing; an unknown name is an error.
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('none.csv', 'A')"), "0");
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('t.csv', 'A', 2)"), "0");
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('t.csv', 'A,Z')"), "RuntimeError: [Z] Formvar not found");
+    EXPECT_EQ(Items(screen, "A").size(), 3u);
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('t.csv')"), "TypeError: bad argument type for built-in operation");
+}
+
+TEST_F(TableApiTest, CsvWrittenByFormVarToCsvReadsBack) {
+    Screen screen = OpenProbes("P:5,N:1,Q:5,R:5");
+    Fill(screen, "P", {"50%", "1,5", Big5("台積電")});
+    Fill(screen, "N", {"7", "-8"}); // shorter: its missing row gives its empty text
+    EXPECT_EQ(Probe(screen, "FormVarToCSV('out.csv', 'P,N')"), "1");
+    const std::string written = ReadFile(Root() / "Data" / "out.csv");
+    EXPECT_EQ(written, "50%,7\r\n'1,5',-8\r\n" + Big5("台積電") + ",\r\n");
+
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('out.csv', 'Q,R', 0, 1)"), "1");
+    EXPECT_EQ(Items(screen, "Q"), Items(screen, "P"));
+    EXPECT_EQ(Items(screen, "R"), (Strings{"7", "-8", ""}));
+
+    // Mode 1 takes the path as given.
+    const std::string elsewhere = (Root() / "Temp" / "abs.csv").string();
+    EXPECT_EQ(Probe(screen, "FormVarToCSV('" + elsewhere + "', 'N', 1)"), "1");
+    EXPECT_EQ(ReadFile(elsewhere), "7\r\n-8\r\n");
+
+    EXPECT_EQ(Probe(screen, "FormVarToCSV('none.csv', 'Z,P')"), "None");
+    EXPECT_EQ(Probe(screen, "FormVarToCSV('bad.csv', 'P', 3)"), "0");
+    EXPECT_EQ(Probe(screen, "FormVarToCSV('part.csv', 'P,Z')"), "None");
+    EXPECT_FALSE(std::filesystem::exists(Root() / "Data" / "bad.csv"));
+    EXPECT_FALSE(std::filesystem::exists(Root() / "Data" / "none.csv"));
+}
+
+TEST_F(TableApiTest, SortFormVarReordersTheListedVariablesByKeyText) {
+    Screen screen = OpenProbes("K:1,A:5,B:5,C:5");
+    Fill(screen, "K", {"9", "10", "2"});
+    Fill(screen, "A", {"a", "b", "c"});
+    Fill(screen, "B", {"1.5", "2.5", "3.5"});
+    EXPECT_EQ(Probe(screen, "SortFormVar('K', 'A,B', 1)"), "None");
+    EXPECT_EQ(Items(screen, "K"), (Strings{"9", "10", "2"})); // not listed, not moved
+    EXPECT_EQ(Items(screen, "A"), (Strings{"b", "c", "a"}));  // "10" < "2" < "9"
+    EXPECT_EQ(Items(screen, "B"), (Strings{"2.5", "3.5", "1.5"}));
+
+    EXPECT_EQ(Probe(screen, "SortFormVar('K', 'K,A')"), "None"); // descending by default
+    EXPECT_EQ(Items(screen, "K"), (Strings{"9", "2", "10"}));
+    EXPECT_EQ(Items(screen, "A"), (Strings{"b", "a", "c"}));
+
+    // Sizes are checked for every name before anything moves.
+    Fill(screen, "C", {"x", "y"});
+    EXPECT_EQ(Probe(screen, "SortFormVar('K', 'A,C', 1)"), "None");
+    EXPECT_EQ(PromptTexts(), Strings{"Different Size: K(3) != C(2)"});
+    EXPECT_EQ(Items(screen, "A"), (Strings{"b", "a", "c"}));
+    EXPECT_EQ(Probe(screen, "SortFormVar('K', 'A,Z', 1)"), "RuntimeError: [Z] Formvar not found");
+    EXPECT_EQ(Items(screen, "A"), (Strings{"b", "a", "c"}));
+    EXPECT_EQ(Probe(screen, "SortFormVar('Z', 'A')"), "RuntimeError: [Z] Formvar not found");
+}
+
+TEST_F(TableApiTest, MakeRankContinuesThePageItReplaced) {
+    Screen screen = OpenProbes("R:1,B:1");
+    IZelFormVar* base = screen.form->GetFormVar("B");
+    for (int i = 0; i < 20; ++i)
+        base->SetLong(21 + i, i);
+    struct Case {
+        int replace, state;
+        Strings ranks;
+    } cases[] = {
+        {1, 1, {"41", "42", "43"}}, // next page: after the 20 rows from 21
+        {1, 2, {"1", "2", "3"}},    // previous page: 21 - 20
+        {1, 0, {"1", "2", "3"}},    // a new query
+        {0, 1, {"1", "2", "3"}},    // appended pages number from 1
+        {1, -1, {"0", "0", "0"}},   // no reply expected: cleared entries only
+    };
+    for (const Case& c : cases) {
+        auto request = std::make_unique<ZelRequest>();
+        request->m_nReplace = c.replace;
+        request->m_nSendState = c.state;
+        screen.form->GetRequests()["Q"] = std::move(request);
+        Fill(screen, "R", {"x", "y", "z"});
+        EXPECT_EQ(Probe(screen, "MakeRank('Q', 'R', 'B')"), "1");
+        EXPECT_EQ(Items(screen, "R"), c.ranks) << c.replace << "/" << c.state;
+    }
+    Fill(screen, "R", {"5"});
+    EXPECT_EQ(Probe(screen, "MakeRank('none', 'R', 'B')"), "1");
+    EXPECT_EQ(Items(screen, "R"), Strings{"5"});
+    EXPECT_EQ(Probe(screen, "MakeRank('Q', 'R', 'Z')"), "RuntimeError: [Z] Formvar not found");
+    screen.form->GetRequests().erase("Q");
+}
+
+TEST_F(TableApiTest, MakeSameSizePadsShorterVariablesAtTheFront) {
+    Screen screen = OpenProbes("A:5,B:5,C:1,E:5");
+    Fill(screen, "A", {"x", "y", "z"});
+    Fill(screen, "B", {"p"});
+    Fill(screen, "C", {"5", "6"});
+    EXPECT_EQ(Probe(screen, "MakeSameSize('A,B,E,Z')"), "None");
+    EXPECT_EQ(Items(screen, "B"), (Strings{"p", "p", "p"}));
+    EXPECT_EQ(Items(screen, "E"), Strings{}); // empty stays empty
+    EXPECT_EQ(Items(screen, "C"), (Strings{"5", "6"}));
+    Fill(screen, "B", {"p"});
+    EXPECT_EQ(Probe(screen, "MakeSameSizeZero('A,B,C')"), "None");
+    EXPECT_EQ(Items(screen, "B"), (Strings{"0", "0", "p"}));
+    EXPECT_EQ(Items(screen, "C"), (Strings{"0", "5", "6"}));
+    EXPECT_EQ(Items(screen, "A"), (Strings{"x", "y", "z"}));
+}
+
+TEST_F(TableApiTest, ListsAndSeriesConvertByTheVariablesKind) {
+    Screen screen = OpenProbes("D:3,L:1,U:2,S:5,T:8,F:3,E:3");
+    EXPECT_EQ(Probe(screen, "ListToVar([1.9, -2, 3], 'D')"), "None");
+    EXPECT_EQ(Probe(screen, "VarToList('D', 'f')"), "[1.9, -2.0, 3.0]");
+    EXPECT_EQ(Probe(screen, "ListToVar([7, -8], 'L')"), "None");
+    EXPECT_EQ(Probe(screen, "VarToList('L', 'L')"), "[7, -8]");
+    EXPECT_EQ(Probe(screen, "ListToVar([4000000000], 'U')"), "None");
+    EXPECT_EQ(Items(screen, "U"), Strings{"4000000000"});
+    EXPECT_EQ(Probe(screen, "ListToVar(['台', 'b'], 'S')"), "None");
+    EXPECT_EQ(Probe(screen, "VarToList('S')"), "['台', 'b']");
+    EXPECT_EQ(Probe(screen, "ListToVar(['x'], 'T')"), "None");
+    EXPECT_EQ(Items(screen, "T"), Strings{"x"});
+
+    // A bad item or a value out of range leaves the variable as it was.
+    EXPECT_EQ(Probe(screen, "ListToVar([1, 'x'], 'L')").rfind("TypeError", 0), 0u);
+    EXPECT_EQ(Probe(screen, "ListToVar([1, 2**40], 'L')").rfind("OverflowError", 0), 0u);
+    EXPECT_EQ(Items(screen, "L"), (Strings{"7", "-8"}));
+    EXPECT_EQ(Probe(screen, "ListToVar((1,), 'L')"), "None");
+    EXPECT_EQ(Items(screen, "L"), (Strings{"7", "-8"}));
+    EXPECT_EQ(Probe(screen, "ListToVar([1], 'Z')"), "RuntimeError: [Z] Formvar not found");
+    EXPECT_EQ(Probe(screen, "VarToList('Z')"), "None");
+    EXPECT_EQ(Probe(screen, "VarToList('L', 'q')"), "ValueError: type letter must be s, l or f, not 'q'");
+
+    // Series: the values as doubles, and back from the series' begin on.
+    EXPECT_EQ(Probe(screen, "ChartDataToFormVar('F', FormVarToChartData('D'))"), "3");
+    EXPECT_EQ(Probe(screen, "VarToList('F', 'f')"), "[1.9, -2.0, 3.0]");
+    EXPECT_EQ(Probe(screen, "ChartDataToFormVar('L', FormVarToChartData('D'))"), "3");
+    EXPECT_EQ(Items(screen, "L"), (Strings{"1", "-2", "3"}));
+    EXPECT_EQ(Probe(screen, "ChartDataToFormVar('L', FormVarToChartData('E'))"), "0");
+    EXPECT_EQ(Items(screen, "L"), Strings{});
+    EXPECT_EQ(Probe(screen, "ChartDataToFormVar('D', [1.0])"),
+              "TypeError: ChartDataToFormVar needs a ChartData series");
+    EXPECT_EQ(Probe(screen, "FormVarToChartData('Z')"), "RuntimeError: [Z] Formvar not found");
+}
+
+TEST_F(TableApiTest, ConvValMapsByWholeKeysWithTheLastEntryAsDefault) {
+    Screen screen = OpenProbes("V:5,T:5");
+    Fill(screen, "V", {"1", "2", "3", "", "10"});
+    struct Case {
+        const char* mapping;
+        Strings mapped;
+    } cases[] = {
+        {"1=Buy;2=Sell;Other", {"Buy", "Sell", "Other", "Other", "Other"}},
+        {"1=Buy;2=Sell", {"Buy", "Sell", "3", "", "10"}},
+        {"10=Ten;1=One;", {"One", "2", "3", "", "Ten"}},
+        {"", {"1", "2", "3", "", "10"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Probe(screen, std::string("ConvVal('V', '") + c.mapping + "', 'T')"), "1");
+        EXPECT_EQ(Items(screen, "T"), c.mapped) << c.mapping;
+    }
+    EXPECT_EQ(Probe(screen, "ConvVal('V', '1=A', 'Z')"), "0");
+    EXPECT_EQ(PromptTexts(), Strings{"Can not find Z."});
+}
+
+TEST_F(TableApiTest, GetCmbTxtReadsCodesAndTexts) {
+    Screen screen = OpenProbes("C:5,T:5");
+    WriteFile(Root() / "Data" / "cmb" / "side.cmb", "1|" + Big5("買進") + "\r\nplain\r\n2|Sell\n3|no end");
+    EXPECT_EQ(Probe(screen, "GetCmbTxt('side.cmb', 'C,T')"), "4");
+    EXPECT_EQ(Items(screen, "C"), (Strings{"1", "", "2", "3"}));
+    EXPECT_EQ(Items(screen, "T"), (Strings{Big5("買進"), "", "Sell", ""}));
+    EXPECT_EQ(Probe(screen, "GetCmbTxt('side.cmb', 'C')"), "RuntimeError: [] Formvar not found");
+    EXPECT_EQ(Probe(screen, "GetCmbTxt('none.cmb', 'C,T')"), "RuntimeError: Can't open file");
+    EXPECT_EQ(PromptTexts(), Strings{"Can't open file"});
+    EXPECT_EQ(Items(screen, "C").size(), 4u);
+}
+
+TEST_F(TableApiTest, ValuesPackAndTell) {
+    Screen screen = OpenProbes("");
+    const std::pair<const char*, const char*> cases[] = {
+        {"CvtBCD(1234, 3)", "b'Eg\\x16'"},  // 0x45 0x67 0x16
+        {"CvtBCD(123, 2)", "b'E`'"},        // 0x45 0x60
+        {"CvtBCD(-5, 2)", "b'\\x08\\x16'"}, // minus nibble 0, digit 5
+        {"CvtBCD(1, 16)", "ValueError: packed length must be 0 to 15, not 16"},
+        {"CvtInt(b'\\x45\\x67')", "1234"},
+        {"CvtInt(CvtBCD(98765, 5))", "98765"},
+        {"CvtInt(b'\\x08')", "0"},
+        {"CvtInt(b'')", "0"},
+        {"CvtInt(b'\\x44' * 8)", "ValueError: packed digits hold at most 7 bytes, not 8"},
+        {"CvtInt('Eg')", "TypeError: bad argument type for built-in operation"},
+        {"GetStrVal('never set')", "''"},
+        {"GetDayOfWeek('2024', '3', '5')", "'2'"},
+        {"GetDayOfWeek('2024', '2', '31')", "'6'"}, // 2 March
+        {"GetDayOfWeek('2024', '13', '1')", "'-1'"},
+        {"len(GetSystemTime())", "19"},
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(Probe(screen, expression), expected) << expression;
+
+    // Before 1900 the moment is time 0, told in local time.
+    std::time_t zero = 0;
+    std::tm epoch{};
+    localtime_r(&zero, &epoch);
+    EXPECT_EQ(Probe(screen, "GetDayOfWeek('1800', '1', '1')"), "'" + std::to_string(epoch.tm_wday) + "'");
+
+    EXPECT_EQ(Probe(screen, "SetStrVal('k', '台')"), "None");
+    Screen other = OpenProbes(""); // the table is shared by every form
+    EXPECT_EQ(Probe(other, "GetStrVal('k')"), "'台'");
+
+    // The UTC clock: the date and time digits of now.
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d%w%H", &utc);
+    EXPECT_EQ(Probe(screen, "GetSystemTime()[:11]"), "'" + std::string(date) + "'");
+}
+
+TEST_F(TableApiTest, FindStrategyClassifiesTwoOptionLegs) {
+    CCodeTable::Reset();
+    CCodeMarket* options = CCodeTable::AddNewMarket("option");
+    auto add = [&](const char* code, const char* market, const char* expiry, const char* strike,
+                   const char* cp) {
+        CCodeFields* fields = CCodeTable::AddNewCode(options, code);
+        fields->Set("Market", market);
+        fields->Set("ExpDay", expiry);
+        fields->Set("Strikeprice", strike);
+        fields->Set("CPFlag", cp);
+    };
+    add("C1", "TXO", "202401", "17000", "C");
+    add("C2", "TXO", "202401", "17500", "C");
+    add("P1", "TXO", "202401", "17000", "P");
+    add("P2", "TXO", "202401", "17500", "P");
+    add("C3", "TXO", "202402", "17000", "C");
+    add("W1", "TX1", "202401", "17500", "C");
+    add("W2", "TX1", "202401", "17000", "C");
+    add("E1", "TEO", "202401", "17000", "C");
+    Screen screen = OpenProbes("");
+    const std::pair<const char*, const char*> cases[] = {
+        {"'B', 'C1', 'B', 'P1'", "'3'"}, {"'B', 'C1', 'B', 'P2'", "'4'"}, {"'B', 'C1', 'B', 'C2'", "' '"},
+        {"'B', 'C1', 'S', 'C2'", "'1'"}, {"'B', 'C1', 'S', 'W1'", "' '"}, {"'B', 'C1', 'S', 'W2'", "'2'"},
+        {"'B', 'C1', 'S', 'C3'", "'2'"}, {"'B', 'C1', 'S', 'P1'", "'5'"}, {"'B', 'C1', 'S', 'P2'", "' '"},
+        {"'B', 'C1', 'S', 'E1'", "' '"},
+    };
+    for (const auto& [legs, expected] : cases)
+        EXPECT_EQ(Probe(screen, std::string("FindStrategy(") + legs + ")"), expected) << legs;
+    CCodeTable::Reset();
+}
+
+} // namespace
