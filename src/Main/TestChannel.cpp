@@ -179,7 +179,8 @@ std::string CTestChannel::Run(const std::string& line) {
     }
     const size_t words = command == "set" ? 4 : command == "caption" ? 2 : 3;
     const std::vector<std::string> args = Words(line, words);
-    if (args.size() < words) return "err missing arguments";
+    // A set may type an empty text.
+    if (args.size() < words - (command == "set" ? 1 : 0)) return "err missing arguments";
     const Target target = Find(m_frame, args[1]);
     if (!target.form) return "err no such screen";
     QPointer<QWidget> window = target.window;
@@ -217,6 +218,7 @@ std::string CTestChannel::Run(const std::string& line) {
         });
         return "ok";
     }
-    if (command == "set") return Set(*control, QString::fromStdString(args[3])) ? "ok" : "err cannot set";
+    if (command == "set")
+        return Set(*control, QString::fromStdString(args.size() > 3 ? args[3] : std::string())) ? "ok" : "err cannot set";
     return "err unknown command";
 }
