@@ -1,8 +1,11 @@
 #include "BitmapFile.h"
 
+#include "WriteAll.h"
+
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
 namespace {
 void Put16(std::string& out, uint16_t value) {
@@ -44,7 +47,8 @@ bool WriteBitmapFile(const std::string& path, const QImage& picture) {
     }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    return file.write(data.data(), static_cast<std::streamsize>(data.size())) && file.flush();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool whole = WriteAll(fd, data.data(), data.size()) == data.size();
+    return fd >= 0 && ::close(fd) == 0 && whole;
 }
 } // namespace zel::script

@@ -6,6 +6,9 @@
 #include "ZelCommon/Prompt.h"
 #include "ZelScript/ScriptApi.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 // A family of VM methods as the script API adds them, given out of order on purpose.
 PyObject* FormCode(PyObject* vm, PyObject* args) {
@@ -20,7 +23,6 @@ PyObject* Box(PyObject* vm, PyObject* args) {
     Py_RETURN_NONE;
 }
 PyMethodDef kTestFamily[] = {
-    {"GetAccountAge", FormCode, METH_VARARGS, nullptr},
     {"GetColorString", Box, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -97,7 +99,7 @@ TEST_F(ZelApiTest, ScriptModuleHoldsItsVMAndTheApiNames) {
                             "Control is ZelApi.Control, type(EdtQty).__name__]"),
               "['VM', True, True, True, 'Control']");
     // Every VM method is also a module function bound to this engine's vm, in the designed order.
-    EXPECT_EQ(Probe(screen, "[GetAccountAge(), vm.GetAccountAge(), ZelApi.VM(vmptr).GetAccountAge(), "
+    EXPECT_EQ(Probe(screen, "[GetFormTrCode(), vm.GetFormTrCode(), ZelApi.VM(vmptr).GetFormTrCode(), "
                             "[n for n in type(vm).__dict__ if n in ('GetAccountAge', 'GetColorString', "
                             "'MessageBox', 'SendRequest')]]"),
               "['S001', 'S001', 'S001', ['MessageBox', 'SendRequest', 'GetColorString', 'GetAccountAge']]");
@@ -116,7 +118,7 @@ TEST_F(ZelApiTest, VMRefusesWhatIsNotALiveEngine) {
         {"ZelApi.VM(" + std::to_string(notAnEngine) + ")", "RuntimeError: no script engine of that handle"},
         {"ZelApi.VM(vmptr + 100000)", "RuntimeError: no script engine of that handle"},
         {"ZelApi.VM('1')", "TypeError: 'str' object cannot be interpreted as an integer"},
-        {"vm.GetAccountAge(1)", "TypeError: function takes exactly 0 arguments (1 given)"},
+        {"vm.GetFormTrCode(1)", "TypeError: function takes exactly 0 arguments (1 given)"},
         {"setattr(vm, 'x', 1)", "AttributeError: VM attribute 'x' is read-only"},
     };
     for (const auto& c : cases)
@@ -254,4 +256,87 @@ TEST_F(ZelApiTest, ObjectsKeptPastTheirFormRaise) {
     second.form->Load(text);
     EXPECT_EQ(Probe(second, "ZelApi.kept[0].GetSize()"), "RuntimeError: [T] Formvar not found");
     Run(second, "del ZelApi.kept");
+}
+
+namespace {
+// The VM methods in the order scripts see them.
+const char* const kVMOrder[] = {
+    "MessageBox", "SendRequest", "SendRequestAsync", "SendNextRequest", "SendPrevRequest", "SetProperty",
+    "GetProperty", "InvalidData", "RunDialog", "CloseDialog", "CloseMe", "SetActiveForm", "OnShowFullScreen",
+    "GetDialogInArgs", "RunFolderBrowser", "RunFileDlg", "UpdateData", "UpdateFormVar", "TRACEP",
+    "LoadCodeTable", "LoadOptCode", "LoadOptShortCode", "LoadFuShortCode", "LoadFieldData",
+    "LoadFieldDataAtCond", "GetCodeType", "IntrLoadFile", "IntrSaveFile", "IsFileExist", "CodeToName",
+    "MiniTaryIcon", "RTSet", "Beep", "Resize", "RedrawForm", "IsZoomed", "CalcDaebi", "LoadAccountList",
+    "GetZelDir", "GetParentVM", "GetFormCtrlVM", "GetFormVM", "OpenForm", "CanOpenForm", "GetFormArg",
+    "GetPriceFormat", "GetPriceDivide", "GetATMPriceFormat", "GetATMPriceDivide", "GetOpmPrice",
+    "GetOrdPrice", "GetPriceUnit", "GetWebID", "SetGridCellFmt", "GetGridIndex", "MakeRank", "ConvVal",
+    "RunInputDlg", "GetUserID", "GetUserName", "IsOffLine", "ShellExe", "IsHTS", "IsDKS", "IsLITE",
+    "IsHTS_FU", "IsHTS_ST", "IsHTS_lite", "IsNET", "IsMVS", "IsVIP", "IsQuickline", "GetUserType",
+    "GetServerDate", "GetServerTime", "CloseMain", "ChangeUserID", "GetOrgUserID", "GetUserIDNo",
+    "GetUserPasswd", "GetCAPasswdByID", "GetCAPasswdByAcc", "ChangeCAPasswd", "ProcessCAInfo",
+    "RemoveAllAccount", "GetUserIP", "SetUserDefData", "GetUserDefData", "GetDlgBarVM", "CSVToFormVar",
+    "FormVarToCSV", "CalcUpDownColor", "CalcUpDownColorCur", "CalcCompareColor", "SetStrVal", "GetStrVal",
+    "SendGlobalMsg", "GetCmbTxt", "MakeSameSize", "MakeSameSizeZero", "LoadAccountName", "UpdateDKSUserInfo",
+    "SetDKSUserInfoByAccnt", "GetOTCPref", "GetWantedData", "FindStrategy", "FormVarToChartData",
+    "ChartDataToFormVar", "PlayWave", "MakeInternetBankPage", "GetFocus", "SetFocus", "GetOptionAtm",
+    "ListToVar", "VarToList", "RunColorDlg", "GetColorList", "SetCurColor", "SaveColorFile",
+    "GetCurColorFile", "ApplyColorPal", "GetColorListFromFile", "GetColorString", "AddHistory",
+    "SetCtrlArgs", "GetStockOpCode", "LoadBankAccount", "GetBankAccount", "ReuseSameTR", "MoveForm",
+    "SetFocusRelayKeyMessage", "DoUserSearchDlg", "ShowMainApp", "ResetReal", "DoSysTradeDlg", "CreateDB",
+    "CreateTable", "CloseDB", "CloseTable", "WaitIdle", "CancelDB", "CvtBCD", "CvtInt", "DLSave", "DLCheck",
+    "VerifyData", "CloseDisable", "DelField", "GetSystemTime", "GetDayOfWeek", "CalcUpDownColorEx",
+    "CalcUpDownColorCurEx", "CalcCompareColorEx", "SetUserCompScreen", "GetUserCompScreen",
+    "GetUserCompInfo", "GetFormName", "GetFormTrCode", "GetFileTrCode", "GetFormSeq", "UploadFile",
+    "DownloadFile", "DownloadFile2", "SortFormVar", "OrderCheckAndSetVal", "ParsePreviewData",
+    "IsAutoOrderGrade", "RemoveFile", "GetCaData", "GetCaDataByID", "alpha", "gamma", "GetSCode",
+    "ChangeFOCode", "sqrt", "CheckCAPasswd", "GetHttpContent", "GetIDNumByAcc", "GetDayTradeByAcc",
+    "GetUpDownOpmPrice", "GetUserLevel", "SetATMGridCellFmt", "LoadOptionAtStock", "GetGBXML",
+    "GetRecentFuture", "CheckAccount", "ReloadZelUISetting", "LoadWarrantyStock", "GetGBXMLByHostName",
+    "SetClipboard", "GetIndQuoteXML", "DelRequestData", "GetAccountList", "AddToAccountList",
+    "DelFromAccountList", "GetProfileString", "GetFOOctFlag", "GetSpeedFlag", "GetGroupFlag", "GetAccFlag",
+    "GetFOAccount", "GetColor", "GetDksCTIStockForm", "GetDksCTIFutureForm", "GetDksCTISubBrokerForm",
+    "LoadSettings", "DumpBitmap", "GetAccountAge",
+};
+// Families registered by libraries still to be merged here; the test asks them to be there once
+// this list is emptied.
+const char* const kNotYetRegistered[] = {
+    "GetWebID", "MakeRank", "ConvVal", "GetUserID", "GetUserName", "IsOffLine", "IsHTS", "IsDKS", "IsLITE",
+    "IsHTS_FU", "IsHTS_ST", "IsHTS_lite", "IsNET", "IsMVS", "IsVIP", "IsQuickline", "GetUserType",
+    "GetServerDate", "GetServerTime", "ChangeUserID", "GetOrgUserID", "GetUserIDNo", "GetUserPasswd",
+    "GetCAPasswdByID", "GetCAPasswdByAcc", "ChangeCAPasswd", "ProcessCAInfo", "GetUserIP", "CSVToFormVar",
+    "FormVarToCSV", "CalcUpDownColor", "CalcUpDownColorCur", "CalcCompareColor", "SetStrVal", "GetStrVal",
+    "GetCmbTxt", "MakeSameSize", "MakeSameSizeZero", "FindStrategy", "FormVarToChartData",
+    "ChartDataToFormVar", "ListToVar", "VarToList", "RunColorDlg", "GetColorList", "SetCurColor",
+    "SaveColorFile", "GetCurColorFile", "ApplyColorPal", "GetColorListFromFile", "GetColorString",
+    "CreateDB", "CreateTable", "CloseDB", "CloseTable", "WaitIdle", "CancelDB", "CvtBCD", "CvtInt", "DLSave",
+    "DLCheck", "VerifyData", "DelField", "GetSystemTime", "GetDayOfWeek", "CalcUpDownColorEx",
+    "CalcUpDownColorCurEx", "CalcCompareColorEx", "SortFormVar", "OrderCheckAndSetVal", "IsAutoOrderGrade",
+    "GetCaData", "GetCaDataByID", "CheckCAPasswd", "GetUserLevel", "GetFOOctFlag", "GetSpeedFlag",
+    "GetGroupFlag", "GetAccFlag", "GetFOAccount", "GetColor", "GetDksCTIStockForm", "GetDksCTIFutureForm",
+    "GetDksCTISubBrokerForm",
+};
+} // namespace
+
+TEST_F(ZelApiTest, VMHoldsTheDesignedMethodsInTheirOrder) {
+    ASSERT_EQ(std::size(kVMOrder), 208u);
+    Screen screen = OpenProbes();
+    const std::string listed = Probe(screen, "[n for n in type(vm).__dict__ if not n.startswith('__')]");
+    std::vector<std::string> registered;
+    for (size_t at = listed.find('\''); at != std::string::npos; at = listed.find('\'', at + 1)) {
+        const size_t end = listed.find('\'', at + 1);
+        registered.push_back(listed.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    std::vector<std::string> expected;
+    for (const char* name : kVMOrder) {
+        const bool registeredHere = std::find(registered.begin(), registered.end(), name) != registered.end();
+        const bool later = std::find_if(std::begin(kNotYetRegistered), std::end(kNotYetRegistered), [&](const char* n) {
+                               return std::string(n) == name;
+                           }) != std::end(kNotYetRegistered);
+        EXPECT_TRUE(registeredHere || later) << name;
+        if (registeredHere) expected.push_back(name);
+    }
+    // Only designed names, in the designed order, and each one reachable through dir(vm).
+    EXPECT_EQ(registered, expected);
+    EXPECT_EQ(Probe(screen, "[n for n in " + listed + " if n not in dir(vm)]"), "[]");
 }

@@ -24,6 +24,7 @@ public:
     }
     void SetValuePtr(const std::string& key, void* value) override {
         g_dialogs.log.push_back("ptr " + key);
+        g_dialogs.pointers[key] = value;
         if (key == "LIST") m_pList = static_cast<std::vector<std::string>*>(value);
         if (key == "SCRIPT") g_dialogs.script = value;
     }

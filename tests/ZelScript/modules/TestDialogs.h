@@ -15,6 +15,7 @@ struct CTestDialogs {
     std::vector<std::string> log;      // "create X", "set K=V", "ptr K", "modal", "destroy X"
     std::vector<std::string> listSeen; // the LIST given to the wizard, when run
     void* script = nullptr;            // what SCRIPT was given
+    std::map<std::string, void*> pointers; // every pointer given, by key
 };
 
 using PFN_ZelTestDialogs = CTestDialogs* (*)();

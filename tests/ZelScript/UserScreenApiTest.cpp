@@ -1,0 +1,79 @@
+// The VM methods on user composite screens: a screen written from the shipped template, listed,
+// read back, and the preview text of its four sub-forms.
+
+#include "IZelCmpr.h"
+#include "UserApiFixture.h"
+#include "ZelCommon/XMLParser.h"
+
+class UserScreenApiTest : public UserApiTest {
+protected:
+    void SetUp() override {
+        UserApiTest::SetUp();
+        std::filesystem::create_directories(Root() / "Form");
+        IZelCmpr* codec = s_frame->GetZelCmpr();
+        ASSERT_NE(codec, nullptr);
+        ASSERT_TRUE(codec->EncodeFile((Root() / "Data" / "UserTemp1.fgx").c_str(),
+                                      (std::string(ZEL_SOURCE_DIR) + "/installation/Data/UserTemp1.xml").c_str(), 0, 0));
+        std::filesystem::remove_all(Root() / "Data" / "UserDef" / "UserCompScreen");
+    }
+    Screen OpenScreenVars() { return OpenVars({"V1", "V2", "V3", "V4"}); }
+    static std::filesystem::path Definitions() { return Root() / "Data" / "UserDef" / "UserCompScreen"; }
+};
+
+TEST_F(UserScreenApiTest, ScreenRoundTripsThroughItsDefinition) {
+    Screen screen = OpenScreenVars();
+    Fill(screen, "V1", {"1101", "1102"});
+    Fill(screen, "V2", {"走勢"});
+    EXPECT_EQ(Probe(screen, "SetUserCompScreen('V1,V2,V3,V4', '我的畫面', '9001', 1)"), "1");
+    EXPECT_TRUE(std::filesystem::exists(Root() / "Form" / "9001.fgx"));
+    EXPECT_EQ(Probe(screen, "GetUserCompScreen()"), "['我的畫面']");
+    // The controls come before the added elements: the lists first, then number and code.
+    EXPECT_EQ(Probe(screen, "GetUserCompInfo('我的畫面')"), "['1,0,1101^1,1102', '2,0,走勢', '3,', '4,', '1', '9001']");
+
+    // The packed form opens as a form file with the sub-form lists in its controls.
+    CXMLParser form;
+    ASSERT_TRUE(form.OpenFGX((Root() / "Form" / "9001.fgx").string()));
+    EXPECT_EQ(Utf8(CXMLParser::FindNodeByTag(form.GetRoot(), "USERCAPTION").GetText()), "我的畫面");
+    EXPECT_EQ(CXMLParser::FindNodeByTag(form.GetRoot(), "FORMNUM").GetText(), "1");
+
+    EXPECT_EQ(Probe(screen, "[GetUserCompInfo('none'), GetUserCompInfo('../x')]"), "[0, 0]");
+}
+
+TEST_F(UserScreenApiTest, RefusedScreensWriteNothing) {
+    Screen screen = OpenScreenVars();
+    Fill(screen, "V1", {std::string(300, 'x')});
+    const struct {
+        std::string call;
+        std::string result;
+    } cases[] = {
+        {"SetUserCompScreen('V2,V3,V4,V2', 'x', '9002', 12)", "0"}, // no such template
+        {"SetUserCompScreen('V2,V3,V4,V2', 'x', '9002', 0)", "0"},
+        {"SetUserCompScreen('V2,V3,V4,V2', '../x', '9002', 1)", "0"},
+        {"SetUserCompScreen('V2,V3,V4,V2', 'x', '../../9002', 1)", "0"},
+        {"SetUserCompScreen('V2,V3,V4', 'x', '9002', 1)", "0"},
+        {"SetUserCompScreen('V1,V2,V3,V4', 'x', '9002', 1)", "0"}, // a list past 255 characters
+        {"SetUserCompScreen('V1,V2,V3,X', 'x', '9002', 1)", "RuntimeError: [X] Formvar not found"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Probe(screen, c.call), c.result) << c.call;
+    EXPECT_FALSE(std::filesystem::exists(Root() / "Form" / "9002.fgx"));
+    EXPECT_FALSE(std::filesystem::exists(Root() / "9002.fgx"));
+    EXPECT_FALSE(std::filesystem::exists(Root() / "Data" / "UserDef" / "x.xml"));
+    // The folder was made for the screen of template 12; no definition went into it.
+    EXPECT_TRUE(std::filesystem::is_directory(Definitions()));
+    EXPECT_EQ(Probe(screen, "GetUserCompScreen()"), "[]");
+}
+
+TEST_F(UserScreenApiTest, PreviewTextFillsTheFourVariables) {
+    Screen screen = OpenScreenVars();
+    for (const char* name : {"V1", "V2", "V3", "V4"})
+        Fill(screen, name, {"old"});
+    EXPECT_EQ(Probe(screen, "ParsePreviewData('ZelFormCtrl2:x,y^Other:z', 'V1', 'V2', 'V3', 'V4')"), "None");
+    EXPECT_EQ(Items(screen, "V2"), (std::vector<std::string>{"x", "y"}));
+    for (const char* name : {"V1", "V3", "V4"})
+        EXPECT_TRUE(Items(screen, name).empty()) << name;
+    EXPECT_EQ(Probe(screen, "ParsePreviewData('zelformctrl4:a^ZelFormCtrl1:b,c', 'V1', 'V2', 'V3', 'V4')"), "None");
+    EXPECT_EQ(Items(screen, "V4"), std::vector<std::string>{"a"});
+    EXPECT_EQ(Items(screen, "V1"), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(Probe(screen, "ParsePreviewData('', 'V1', 'V2', 'V3', 'X')"), "RuntimeError: [X] Formvar not found");
+}
