@@ -59,8 +59,8 @@ CTrReply Quote(const CDemoMarket& market, const CTrRequest& request) {
     if (!quote || !instrument) return CTrReply::Error(int(EOrderError::UnknownCode), "no such code");
     const SQuote& q = *quote;
     std::string out = PadField(code.toStdString(), 6) + PadField(Big5Name(code), 20);
-    for (qint64 price : {q.reference, q.open, q.high, q.low, q.close, q.bid[0].price, q.ask[0].price, q.upLimit,
-                         q.downLimit})
+    for (qint64 price : {q.reference, q.open, q.high, q.low, q.close, q.bid[0].price, q.ask[0].price,
+                         q.upLimit, q.downLimit})
         PutLong(out, price * kCentsToWire);
     PutLong(out, q.volume);
     PutLong(out, q.totalVolume);
@@ -105,7 +105,11 @@ struct SHolding {
 // What each demo account holds at the start of the day, before its fills.
 std::map<QString, SHolding> StartHoldings(const QString& account) {
     static const QHash<QString, std::map<QString, SHolding>> holdings = {
-        {"9A950012345", {{"2330", {2000, 138000}}, {"2317", {5000, 20550}}, {"2603", {3000, 20100}}, {"2882", {10000, 6040}}}},
+        {"9A950012345",
+         {{"2330", {2000, 138000}},
+          {"2317", {5000, 20550}},
+          {"2603", {3000, 20100}},
+          {"2882", {10000, 6040}}}},
         {"F0290000100201", {{"TXFL6", {2, 2295000}}, {"TXFA7", {1, 2310000}}}},
         {"9A950023456", {{"2412", {4000, 12600}}, {"2891", {20000, 4510}}}},
         {"9A950034567", {{"2454", {1000, 128000}}, {"1301", {6000, 4650}}}},
@@ -124,7 +128,8 @@ qint64 ProfitLoss(const CDemoInstrument& instrument, const SHolding& holding, qi
 CTrReply Positions(const CDemoMarket& market, const CMainSession& session, const CTrRequest& request) {
     const std::string broker = TrimmedField(request.body, 0, 7), number = TrimmedField(request.body, 7, 7);
     const QString account = QString::fromStdString(broker + number);
-    if (number.empty() || !CDemoUsers::TradingAccounts(QString::fromStdString(session.userId)).contains(account))
+    if (number.empty() ||
+        !CDemoUsers::TradingAccounts(QString::fromStdString(session.userId)).contains(account))
         return CTrReply::Error(int(EOrderError::AccountNotUsers), "not the user's account");
     std::map<QString, SHolding> holdings = StartHoldings(account);
     for (const SOrder& order : market.Orders(QString::fromStdString(session.userId))) {

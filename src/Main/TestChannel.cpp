@@ -73,8 +73,10 @@ Target Find(CMainFrame& frame, const std::string& name) {
 
 void ClickAt(QWidget* widget, const QPoint& at) {
     const QPointF local(at), global(widget->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
     QCoreApplication::sendEvent(widget, &release);
 }
@@ -219,6 +221,8 @@ std::string CTestChannel::Run(const std::string& line) {
         return "ok";
     }
     if (command == "set")
-        return Set(*control, QString::fromStdString(args.size() > 3 ? args[3] : std::string())) ? "ok" : "err cannot set";
+        return Set(*control, QString::fromStdString(args.size() > 3 ? args[3] : std::string()))
+                   ? "ok"
+                   : "err cannot set";
     return "err unknown command";
 }

@@ -19,8 +19,9 @@ void CPelionDlg::StartBus() {
     // One session at a time: the client of an earlier login goes before the new one starts.
     StopBus();
     BusSettings bus = m_bus;
-    for (std::string* field : {&bus.strHost, &bus.strVpn, &bus.strUser, &bus.strPassword, &bus.strConnectTimeout,
-                               &bus.strCompression, &bus.strClientName, &bus.strCacheName})
+    for (std::string* field :
+         {&bus.strHost, &bus.strVpn, &bus.strUser, &bus.strPassword, &bus.strConnectTimeout,
+          &bus.strCompression, &bus.strClientName, &bus.strCacheName})
         *field = Unpadded(*field);
     auto client = std::make_unique<CSolClient>(GetHwnd(), m_busConverters);
     const int result = client->CreateSession(bus.strHost.c_str(), bus.strVpn.c_str(), bus.strUser.c_str(),

@@ -74,9 +74,9 @@ TEST_F(TradeTrsTest, QuoteOfAKnownCodeAndTheErrorOfAnUnknownOne) {
     EXPECT_EQ(Trimmed(reply.body, 0, 6), "2330");
     EXPECT_EQ(CUtilLib::ANSItoUTF8(Trimmed(reply.body, 6, 20)), "台積電");
     const SQuote quote = *m_market.Quote("2330");
-    const qint64 expected[] = {quote.reference, quote.open,   quote.high,      quote.low,
+    const qint64 expected[] = {quote.reference, quote.open,         quote.high,         quote.low,
                                quote.close,     quote.bid[0].price, quote.ask[0].price, quote.upLimit,
-                               quote.downLimit, quote.volume, quote.totalVolume};
+                               quote.downLimit, quote.volume,       quote.totalVolume};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(LongAt(reply.body, 26 + 4 * i), expected[i] * (i < 9 ? 100 : 1)) << "field " << i;
     EXPECT_EQ(LongAt(reply.body, 26), 14500000); // 1450.00 x 10000

@@ -21,21 +21,25 @@ inline void LayOutInstallation(const std::string& root, bool realMain = false) {
     const std::filesystem::path built = std::filesystem::path(ZEL_BINARY_DIR);
     for (const char* folder : {"Config", "Data", "Dlg", "Form", "Help", "Html", "Image"})
         std::filesystem::copy(source / folder, std::filesystem::path(root) / folder,
-                 std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::skip_existing);
     for (const char* folder : {"Bin", "Log", "Request", "Temp/Down", "Temp/Del", "Data/UserDef"})
         std::filesystem::create_directories(std::filesystem::path(root) / folder);
     for (const char* folder : {"Data", "Request", "Form"})
         for (const auto& entry : std::filesystem::directory_iterator(built / "installation" / folder))
             if (entry.path().extension() == ".fgx")
-                std::filesystem::copy_file(entry.path(), std::filesystem::path(root) / folder / entry.path().filename(),
-                              std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::copy_file(entry.path(),
+                                           std::filesystem::path(root) / folder / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
     for (const auto& entry : std::filesystem::directory_iterator(built / "Bin"))
         if (entry.path().extension() == ".so")
-            std::filesystem::create_symlink(entry.path(), std::filesystem::path(root) / "Bin" / entry.path().filename());
+            std::filesystem::create_symlink(entry.path(),
+                                            std::filesystem::path(root) / "Bin" / entry.path().filename());
     // Programs find their installation from their own path, so they are copied, not linked.
     for (const char* program : {"Pelion", "UpdateLauncher"})
         std::filesystem::copy_file(built / "Bin" / program, std::filesystem::path(root) / "Bin" / program);
-    std::filesystem::copy_file(built / "Bin" / (realMain ? "Main" : "MainStandIn"), std::filesystem::path(root) / "Bin/Main");
+    std::filesystem::copy_file(built / "Bin" / (realMain ? "Main" : "MainStandIn"),
+                               std::filesystem::path(root) / "Bin/Main");
 }
 
 inline QProcessEnvironment HeadlessEnvironment(const std::string& shots, const CDemoBrokerFixture& broker) {

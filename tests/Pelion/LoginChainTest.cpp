@@ -33,7 +33,6 @@ std::string LoginBlockOf(const std::string& record) {
     return {};
 }
 
-
 } // namespace
 
 TEST(LoginChain, LauncherToALoggedInMainClientHeadless) {

@@ -31,7 +31,8 @@ public:
     }
     bool Ask(const QStringList& command, std::string& answer) {
         QProcess tool;
-        tool.start(QString(ZEL_BINARY_DIR) + "/Bin/zelmain", QStringList{QString::fromStdString(m_root)} + command);
+        tool.start(QString(ZEL_BINARY_DIR) + "/Bin/zelmain",
+                   QStringList{QString::fromStdString(m_root)} + command);
         if (!tool.waitForFinished(90000)) return false;
         answer = tool.readAllStandardOutput().trimmed().toStdString();
         const bool ok = tool.exitCode() == 0;
@@ -87,8 +88,8 @@ protected:
         std::string answer;
         m_driver.Ask({"quit"}, answer);
         CEnvMgr::Reset(m_root + "/Bin/Pelion");
-        const bool ended = WaitFor([] { return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")); },
-                                   60000);
+        const bool ended =
+            WaitFor([] { return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")); }, 60000);
         if (!ended)
             if (zel::HWND window = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")))
                 CWinMsg::PostMessage(window, zel::WM_CLOSE);
@@ -122,8 +123,9 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     int updates = 0;
     for (int i = 0; i < 2; ++i) {
         std::string next;
-        if (d.Until({"var", "1101", "190001_1.TOTVOL"}, [&](const std::string& v) { return v != volume; }, 30000,
-                    &next))
+        if (d.Until(
+                {"var", "1101", "190001_1.TOTVOL"}, [&](const std::string& v) { return v != volume; }, 30000,
+                &next))
             ++updates;
         volume = next;
     }
@@ -134,8 +136,9 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     // An unknown code: the error in the caption, the fields emptied.
     d({"set", "1101", "Code", "9999"});
     d({"click", "1101", "Query"});
-    EXPECT_TRUE(d.Until({"caption", "1101"},
-                        [](const std::string& c) { return c.find("80002") != std::string::npos; }, 20000));
+    EXPECT_TRUE(d.Until(
+        {"caption", "1101"}, [](const std::string& c) { return c.find("80002") != std::string::npos; },
+        20000));
     EXPECT_EQ(d({"var", "1101", "190001_1.NAME"}), "");
     EXPECT_EQ(d({"var", "1101", "190001_1.LAST"}), "");
     d.Picture("1101", "1101_unknown_code");
@@ -161,8 +164,9 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
         d({"set", "2101", c.control, c.value});
         d({"click", "2101", "Send"});
         std::string shown;
-        EXPECT_TRUE(d.Until({"prop", "2101", "Status.TEXT"},
-                            [&](const std::string& s) { return s.starts_with(c.text); }, 20000, &shown))
+        EXPECT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with(c.text); },
+            20000, &shown))
             << c.text << " / " << shown;
         EXPECT_TRUE(LoggedBox(c.text)) << c.text;
         std::string dialog;
@@ -180,8 +184,9 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     EXPECT_EQ(d({"prop", "dialog", "Qty.TEXT"}), "2,000");
     d.Picture("dialog", "2102_confirm");
     d({"click", "dialog", "Cancel"});
-    EXPECT_TRUE(d.Until({"prop", "2101", "Status.TEXT"},
-                        [](const std::string& s) { return s == "已取消委託，未送出"; }, 20000));
+    EXPECT_TRUE(d.Until(
+        {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s == "已取消委託，未送出"; },
+        20000));
     EXPECT_EQ(d({"var", "2101", "190002_1.ORDNO"}), "");
 
     // OK sends it; the order number shows in the screen.
@@ -203,8 +208,9 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     EXPECT_FALSE(d({"var", "3101", "EXFORMVAR.TOTALPL"}).empty());
     d.Picture("3101", "3101_positions");
     d({"set", "3101", "Account", "F"});
-    EXPECT_TRUE(d.Until({"var", "3101", "190003_1.CODE"},
-                        [](const std::string& v) { return v.find("TXF") != std::string::npos; }, 20000));
+    EXPECT_TRUE(d.Until(
+        {"var", "3101", "190003_1.CODE"},
+        [](const std::string& v) { return v.find("TXF") != std::string::npos; }, 20000));
     d.Picture("3101", "3101_futures_account");
 }
 
