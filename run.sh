@@ -80,7 +80,8 @@ export ZEL_DEMO_LOGIN="$state/demo-credentials.ini"
 if [ "$offscreen" = 1 ]; then
   rm -rf "$shots"
   mkdir -p "$shots"
-  export QT_QPA_PLATFORM=offscreen ZEL_SCREENSHOT_DIR="$shots"
+  # The main client's test channel lets this script open the trading screens and picture them.
+  export QT_QPA_PLATFORM=offscreen ZEL_SCREENSHOT_DIR="$shots" ZEL_TEST_CHANNEL=1
 fi
 "$root/Bin/UpdateLauncher"
 
@@ -113,8 +114,9 @@ if [ "$offscreen" = 1 ]; then
     echo "logged in; the main client registered"
     "$zelwnd" "$root" close Zelta_PELION
   else
-    # The main client saves its picture once the start screen is open and then closes with
-    # exit reason 1, which ends the communications program too.
+    # The main client saves its picture once the start screen is open; then the quote, order
+    # and positions screens are opened through its test channel and pictured once their data
+    # is in, and the client is told to quit, which ends the communications program too.
     if ! wait_until 120 test -s "$shots/main-window.png"; then
       echo "the main client did not open its start screen within 120 s" >&2
       "$zelwnd" "$root" close Zelta_MAIN || true
@@ -122,6 +124,15 @@ if [ "$offscreen" = 1 ]; then
       exit 1
     fi
     echo "logged in; the main client opened its start screen"
+    zelmain="$PWD/build/Bin/zelmain"
+    has_data() { [ -n "$("$zelmain" "$root" var "$1" "$2" | sed 's/^ok *//')" ]; }
+    for screen in "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNTS" "3101 190003_1.CODE"; do
+      set -- $screen
+      "$zelmain" "$root" open "$1" >/dev/null || echo "screen $1 did not open" >&2
+      wait_until 20 has_data "$1" "$2" || echo "screen $1 shows no data" >&2
+      "$zelmain" "$root" grab "$1" "screen-$1" >/dev/null || echo "no picture of screen $1" >&2
+    done
+    "$zelmain" "$root" quit >/dev/null || true
   fi
   wait_until 30 pelion_gone || { echo "the communications program did not end" >&2; exit 1; }
   echo "pictures: $(ls "$shots" | wc -l) in build/screenshots"

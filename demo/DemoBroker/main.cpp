@@ -16,6 +16,7 @@
 #include "FileServer.h"
 #include "MainServer.h"
 #include "PelionDataFile.h"
+#include "TradeTrs.h"
 #include "TrRegistry.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     RegisterSessionTrs(registry, broker);
     RegisterListTrs(registry);
     RegisterFormTrs(registry, broker, segmentSize);
+    RegisterTradeTrs(registry, market);
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
     CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);
     CConnectProxy proxy(broker.Passwords());

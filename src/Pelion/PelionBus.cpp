@@ -5,13 +5,24 @@
 
 namespace {
 constexpr size_t kMaxTopicSuffix = 1000;
+
+// The login reply's fields are blank-padded to their widths; the padding is no part of a name,
+// a password or a topic.
+std::string Unpadded(const std::string& field) {
+    const size_t end = field.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : field.substr(0, end + 1);
 }
+} // namespace
 
 void CPelionDlg::StartBus() {
     if (m_relay->BusEnabled() != 1) return;
     // One session at a time: the client of an earlier login goes before the new one starts.
     StopBus();
-    const BusSettings& bus = m_bus;
+    BusSettings bus = m_bus;
+    for (std::string* field :
+         {&bus.strHost, &bus.strVpn, &bus.strUser, &bus.strPassword, &bus.strConnectTimeout,
+          &bus.strCompression, &bus.strClientName, &bus.strCacheName})
+        *field = Unpadded(*field);
     auto client = std::make_unique<CSolClient>(GetHwnd(), m_busConverters);
     const int result = client->CreateSession(bus.strHost.c_str(), bus.strVpn.c_str(), bus.strUser.c_str(),
                                              bus.strPassword.c_str(), bus.strConnectTimeout.c_str(),

@@ -2,7 +2,7 @@
 // the communications program with the real login window, version manager and crypto module,
 // the demo broker, and the main client: a stand-in that records its login block, or the real
 // one up to its start screen.
-#include "DemoBrokerFixture.h"
+#include "ChainSupport.h"
 
 #include "ZelCommon/EnvMgr.h"
 #include "winmsg/WinMsg.h"
@@ -24,47 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped folders, the packed files, the built modules and the programs, laid into the
-// broker's root (what --init wrote there stays). realMain: the main client itself, else the
-// stand-in in its place.
-void LayOutInstallation(const std::string& root, bool realMain = false) {
-    const fs::path source = fs::path(ZEL_SOURCE_DIR) / "installation";
-    const fs::path built = fs::path(ZEL_BINARY_DIR);
-    for (const char* folder : {"Config", "Data", "Dlg", "Form", "Help", "Html", "Image"})
-        fs::copy(source / folder, fs::path(root) / folder,
-                 fs::copy_options::recursive | fs::copy_options::skip_existing);
-    for (const char* folder : {"Bin", "Log", "Request", "Temp/Down", "Temp/Del", "Data/UserDef"})
-        fs::create_directories(fs::path(root) / folder);
-    for (const char* folder : {"Data", "Request", "Form"})
-        for (const auto& entry : fs::directory_iterator(built / "installation" / folder))
-            if (entry.path().extension() == ".fgx")
-                fs::copy_file(entry.path(), fs::path(root) / folder / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-    for (const auto& entry : fs::directory_iterator(built / "Bin"))
-        if (entry.path().extension() == ".so")
-            fs::create_symlink(entry.path(), fs::path(root) / "Bin" / entry.path().filename());
-    // Programs find their installation from their own path, so they are copied, not linked.
-    for (const char* program : {"Pelion", "UpdateLauncher"})
-        fs::copy_file(built / "Bin" / program, fs::path(root) / "Bin" / program);
-    fs::copy_file(built / "Bin" / (realMain ? "Main" : "MainStandIn"), fs::path(root) / "Bin/Main");
-}
-
-QProcessEnvironment HeadlessEnvironment(const std::string& shots, const CDemoBrokerFixture& broker) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
-    env.insert("ZEL_DEMO_LOGIN", QString::fromStdString(broker.State() + "/demo-credentials.ini"));
-    return env;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
 std::string LoginBlockOf(const std::string& record) {
     std::istringstream in(record);
     for (std::string line; std::getline(in, line);)
@@ -72,11 +31,6 @@ std::string LoginBlockOf(const std::string& record) {
             return QByteArray::fromHex(QByteArray::fromStdString(line.substr(line.rfind(' ') + 1)))
                 .toStdString();
     return {};
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace

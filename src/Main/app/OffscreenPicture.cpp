@@ -1,6 +1,7 @@
 #include "OffscreenPicture.h"
 
 #include "Main/MainFrame.h"
+#include "Main/TestChannel.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -27,7 +28,8 @@ COffscreenPicture::COffscreenPicture(CMainFrame& frame) {
             QDir().mkpath(folder);
             const QString path = folder + QStringLiteral("/main-window.png");
             if (!frame.grab().save(path)) std::fprintf(stderr, "Main: %s not written\n", qPrintable(path));
-            frame.CloseApp(CMainFrame::kConfirmed);
+            // A driven run keeps the client open until its driver says quit.
+            if (!CTestChannel::Enabled()) frame.CloseApp(CMainFrame::kConfirmed);
         });
         poll->start(200);
     });

@@ -1,7 +1,7 @@
 #pragma once
 // Headless runs (the offscreen platform with ZEL_SCREENSHOT_DIR set): once the start screen is
 // open, the main window is saved as "main-window.png" in that folder and the program closes
-// with exit reason 1.
+// with exit reason 1, unless the test channel is on (its driver ends the program).
 
 class CMainFrame;
 

@@ -1,5 +1,6 @@
 // Main, the main client: started by the communications process with "main run".
 #include "Main/MainFrame.h"
+#include "Main/TestChannel.h"
 #include "OffscreenPicture.h"
 #include "ResumeWatch.h"
 #include "SoundEffects.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -41,6 +43,11 @@ int main(int argc, char** argv) {
             CZelCodeHistory::ReadHistory();
             CResumeWatch resume(*frame);
             COffscreenPicture picture(*frame);
+            std::unique_ptr<CTestChannel> channel;
+            if (CTestChannel::Enabled()) {
+                channel = std::make_unique<CTestChannel>(*frame);
+                if (!channel->Listen()) std::fprintf(stderr, "Main: the test channel does not listen\n");
+            }
             frame->resize(1280, 800);
             frame->show();
             QApplication::exec();

@@ -1,0 +1,23 @@
+# cmake -DOUTPUT=<xml> -DFORMS=<fgx;...> -P FormVerTbl.cmake
+# Writes the form version table of the shipped forms: each packed form's version (bytes 4-7 of
+# the .fgx, little-endian, ten digits) and the SHA-256 of the packed file.
+set(table "<?xml version='1.0' encoding='utf-8'?>\n<FORMVERTBL>\n")
+list(SORT FORMS)
+foreach(fgx IN LISTS FORMS)
+  get_filename_component(name ${fgx} NAME)
+  file(SHA256 ${fgx} sha)
+  file(READ ${fgx} bytes OFFSET 4 LIMIT 4 HEX)
+  set(version 0)
+  foreach(at 6 4 2 0)
+    string(SUBSTRING "${bytes}" ${at} 2 byte)
+    math(EXPR version "${version} * 256 + 0x${byte}")
+  endforeach()
+  string(LENGTH "${version}" digits)
+  while(digits LESS 10)
+    set(version "0${version}")
+    string(LENGTH "${version}" digits)
+  endwhile()
+  string(APPEND table "\t<FORMVER FILENAME='${name}' SHA256='${sha}'>${version}</FORMVER>\n")
+endforeach()
+string(APPEND table "</FORMVERTBL>\n")
+file(WRITE ${OUTPUT} "${table}")

@@ -1,0 +1,228 @@
+#include "TestChannel.h"
+
+#include "MainFrame.h"
+#include "TestChannelPath.h"
+
+#include "IZelControl.h"
+#include "IZelForm.h"
+#include "IZelFormDlg.h"
+#include "IZelFormVar.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/UtilLib.h"
+#include "winmsg/Endpoint.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+constexpr qint64 kMaxLine = 4096;
+
+std::string Utf8(const std::string& big5) {
+    return CUtilLib::ANSItoUTF8(big5);
+}
+
+// The words of a command: the first count - 1 split at blanks, the last the rest of the line.
+std::vector<std::string> Words(const std::string& line, size_t count) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; words.size() + 1 < count && in >> word;)
+        words.push_back(word);
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    if (!rest.empty()) words.push_back(rest);
+    return words;
+}
+
+struct Target {
+    IZelForm* form = nullptr;
+    QWidget* window = nullptr; // the screen frame or the dialog: what a picture shows
+};
+
+QWidget* ScreenFrameOf(IZelForm* form) {
+    for (QWidget* widget = form->GetFormWindow(); widget; widget = widget->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(widget)) return frame;
+    return form->GetFormWindow();
+}
+
+Target Find(CMainFrame& frame, const std::string& name) {
+    if (name == "dialog") {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = dynamic_cast<IZelFormDlg*>(modal);
+        IZelForm* form = dialog ? dialog->GetForm() : nullptr;
+        return form ? Target{form, modal} : Target{};
+    }
+    std::vector<IZelForm*> forms;
+    frame.FindOpenForms(name, forms);
+    if (forms.empty()) return {};
+    return {forms.back(), ScreenFrameOf(forms.back())};
+}
+
+void ClickAt(QWidget* widget, const QPoint& at) {
+    const QPointF local(at), global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// What a user does to click the control: a button window is clicked, any other window or a
+// windowless control gets the press and release at its centre.
+void Click(IZelForm& form, IZelControl& control) {
+    if (QWidget* window = control.GetHwnd()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(window))
+            button->click();
+        else
+            ClickAt(window, window->rect().center());
+        return;
+    }
+    if (QWidget* formWindow = form.GetFormWindow()) {
+        const CRect rect = control.GetWndRect();
+        ClickAt(formWindow, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    }
+}
+
+// Typing into an edit, choosing an entry of a combo box (by the start of its text), or clicking
+// a check or radio button.
+bool Set(IZelControl& control, const QString& text) {
+    QWidget* window = control.GetHwnd();
+    if (!window) return false;
+    auto* edit = qobject_cast<QLineEdit*>(window);
+    if (!edit) edit = window->findChild<QLineEdit*>();
+    auto* combo = qobject_cast<QComboBox*>(window);
+    if (combo) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (!combo->itemText(i).startsWith(text)) continue;
+            combo->setCurrentIndex(i);
+            Q_EMIT combo->activated(i);
+            return true;
+        }
+        return false;
+    }
+    if (edit) {
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);
+        return true;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(window)) {
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CTestChannel::Enabled() {
+    const char* value = std::getenv("ZEL_TEST_CHANNEL");
+    return value && std::string(value) == "1";
+}
+
+CTestChannel::CTestChannel(CMainFrame& frame) : m_frame(frame), m_server(new QLocalServer(this)) {
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] { Accept(); });
+}
+
+CTestChannel::~CTestChannel() = default;
+
+bool CTestChannel::Listen() {
+    const std::string path = TestChannelSocket(CEnvMgr::GetMainDir());
+    if (path.empty()) return false;
+    QLocalServer::removeServer(QString::fromStdString(path));
+    return m_server->listen(QString::fromStdString(path));
+}
+
+void CTestChannel::Accept() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!winmsg::CEndpoint::SameUser(*socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(kMaxLine).trimmed();
+                socket->write(QByteArray::fromStdString(Run(line.toStdString())) + '\n');
+                socket->flush();
+            }
+            if (!socket->canReadLine() && socket->bytesAvailable() > kMaxLine) socket->abort();
+        });
+    }
+}
+
+std::string CTestChannel::Run(const std::string& line) {
+    const std::vector<std::string> head = Words(line, 2);
+    if (head.empty()) return "err empty command";
+    const std::string& command = head[0];
+    if (command == "quit") {
+        QTimer::singleShot(0, &m_frame, [frame = &m_frame] { frame->CloseApp(CMainFrame::kConfirmed); });
+        return "ok";
+    }
+    if (command == "open") {
+        if (head.size() < 2) return "err open CODE";
+        m_frame.OnOpenScreenCode(head[1]);
+        return Find(m_frame, head[1]).form ? "ok" : "err not opened";
+    }
+    const size_t words = command == "set" ? 4 : command == "caption" ? 2 : 3;
+    const std::vector<std::string> args = Words(line, words);
+    // A set may type an empty text.
+    if (args.size() < words - (command == "set" ? 1 : 0)) return "err missing arguments";
+    const Target target = Find(m_frame, args[1]);
+    if (!target.form) return "err no such screen";
+    QPointer<QWidget> window = target.window;
+    if (command == "caption") return "ok " + window->windowTitle().toStdString();
+    if (command == "var") {
+        IZelFormVar* variable = target.form->GetFormVar(args[2].c_str());
+        if (!variable) return "err no such variable";
+        std::string values;
+        for (int i = 0; i < variable->GetSize(); ++i)
+            values += (i ? "\t" : "") + Utf8(variable->GetStr(i));
+        return "ok " + values;
+    }
+    if (command == "prop") {
+        std::string value;
+        return target.form->GetProperty(args[2], value) ? "ok " + Utf8(value) : "err no such property";
+    }
+    if (command == "grab") {
+        const char* dir = std::getenv("ZEL_SCREENSHOT_DIR");
+        static const QRegularExpression name("^[A-Za-z0-9_-]+$");
+        if (!dir || !*dir) return "err no picture folder";
+        if (!name.match(QString::fromStdString(args[2])).hasMatch()) return "err bad picture name";
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        const QString path = QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(args[2]) + ".png";
+        return window->grab().save(path) ? "ok " + path.toStdString() : "err picture not written";
+    }
+    IZelControl* control = target.form->GetControl(args[2].c_str());
+    if (!control) return "err no such control";
+    if (command == "click") {
+        // The form may be gone by the time the loop runs the click: only a live window is acted on.
+        QTimer::singleShot(0, &m_frame, [this, window, name = args[1], controlName = args[2]] {
+            if (!window) return;
+            const Target now = Find(m_frame, name);
+            if (IZelControl* still = now.form ? now.form->GetControl(controlName.c_str()) : nullptr)
+                Click(*now.form, *still);
+        });
+        return "ok";
+    }
+    if (command == "set")
+        return Set(*control, QString::fromStdString(args.size() > 3 ? args[3] : std::string()))
+                   ? "ok"
+                   : "err cannot set";
+    return "err unknown command";
+}

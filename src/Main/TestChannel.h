@@ -1,0 +1,42 @@
+#pragma once
+// A local channel through which a test or a demo script drives the running client: open a screen
+// by its number, type into a control, select in a combo box, click, read a form variable, a
+// control property or a screen caption, save a picture of a screen or dialog, and quit. It is
+// off unless ZEL_TEST_CHANNEL=1 is set; it listens on a socket in the user's private runtime
+// folder and serves only peers of the same user.
+//
+// One command per line (UTF-8), one answer line: "ok[ <text>]" or "err <reason>". TARGET is a
+// screen number (the screen of that number opened last) or "dialog" (the modal form dialog on
+// top). Actions are answered first and run from the event loop, since a click may open a modal
+// dialog that runs until another command closes it.
+//   open CODE                      set TARGET CONTROL TEXT        click TARGET CONTROL
+//   var TARGET NAME                prop TARGET CONTROL.PROPERTY   caption TARGET
+//   grab TARGET NAME               quit
+
+#include <QObject>
+
+#include <string>
+
+class CMainFrame;
+class QLocalServer;
+class QLocalSocket;
+
+class CTestChannel : public QObject {
+    Q_OBJECT
+public:
+    // Whether the environment turns the channel on.
+    static bool Enabled();
+
+    explicit CTestChannel(CMainFrame& frame);
+    ~CTestChannel() override;
+    bool Listen();
+
+    // One command line; the answer without its line end.
+    std::string Run(const std::string& line);
+
+private:
+    void Accept();
+
+    CMainFrame& m_frame;
+    QLocalServer* m_server;
+};

@@ -1,0 +1,160 @@
+// The trading screens' transactions as the main server runs them: the request bodies the form
+// packs, the reply bodies it unpacks, and what the server refuses.
+
+#include "TradeTrs.h"
+#include "TrRegistry.h"
+
+#include "DemoBroker/DemoUsers.h"
+#include "ZelCommon/UtilLib.h"
+#include "market/DemoMarket.h"
+#include "market/ReferenceFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Pad(const std::string& text, size_t width) {
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string Long(int32_t value) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
+    return out;
+}
+
+int32_t LongAt(const std::string& body, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<uint8_t>(body.at(at + i));
+    return static_cast<int32_t>(v);
+}
+
+std::string Trimmed(const std::string& body, size_t at, size_t width) {
+    std::string field = body.substr(at, width);
+    field.erase(field.find_last_not_of(' ') + 1);
+    return field;
+}
+
+class TradeTrsTest : public ::testing::Test {
+protected:
+    TradeTrsTest()
+        : m_market(
+              CReferenceFile::Shipped(), [this] { return m_now; }, CDemoUsers::TradingAccounts) {
+        RegisterTradeTrs(m_registry, m_market);
+    }
+
+    CTrReply Call(uint32_t tr, const std::string& body, const std::string& user = "DEMO01") {
+        CMainSession session;
+        session.userId = user;
+        CTrRequest request;
+        request.header.trNumber = tr;
+        request.body = body;
+        return m_registry.Handle(session, request);
+    }
+    static std::string OrderBody(const std::string& account, const std::string& side, const std::string& code,
+                                 int32_t price, int32_t quantity, const std::string& type = "R") {
+        return Pad("9A95", 7) + Pad(account, 7) + side + Pad(code, 6) + Long(price) + Long(quantity) + type;
+    }
+    static std::string Account(const std::string& number) { return Pad("9A95", 7) + Pad(number, 7); }
+
+    QDateTime m_now{QDate(2026, 12, 14), QTime(9, 30, 15, 250)};
+    CDemoMarket m_market;
+    CTrRegistry m_registry;
+};
+
+TEST_F(TradeTrsTest, QuoteOfAKnownCodeAndTheErrorOfAnUnknownOne) {
+    m_market.Step();
+    const CTrReply reply = Call(190001, Pad("2330", 6));
+    ASSERT_EQ(reply.errorCode, 0u) << reply.body;
+    ASSERT_EQ(reply.body.size(), 6u + 20 + 11 * 4 + 4);
+    EXPECT_EQ(Trimmed(reply.body, 0, 6), "2330");
+    EXPECT_EQ(CUtilLib::ANSItoUTF8(Trimmed(reply.body, 6, 20)), "台積電");
+    const SQuote quote = *m_market.Quote("2330");
+    const qint64 expected[] = {quote.reference, quote.open,         quote.high,         quote.low,
+                               quote.close,     quote.bid[0].price, quote.ask[0].price, quote.upLimit,
+                               quote.downLimit, quote.volume,       quote.totalVolume};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(LongAt(reply.body, 26 + 4 * i), expected[i] * (i < 9 ? 100 : 1)) << "field " << i;
+    EXPECT_EQ(LongAt(reply.body, 26), 14500000); // 1450.00 x 10000
+    // Hundredths, seconds, minutes, hours.
+    EXPECT_EQ(reply.body.substr(70), std::string("\x19\x0F\x1E\x09", 4));
+
+    for (const char* code : {"9999", "", "23301"}) {
+        const CTrReply unknown = Call(190001, Pad(code, 6));
+        EXPECT_EQ(unknown.errorCode, 80002u) << code;
+    }
+}
+
+TEST_F(TradeTrsTest, OrdersPassTheMarketRulesAndAreRefusedWithTheirCodes) {
+    const CTrReply accepted = Call(190002, OrderBody("0012345", "B", "2330", 14500000, 2000));
+    ASSERT_EQ(accepted.errorCode, 0u) << accepted.body;
+    const std::string number = Trimmed(accepted.body, 0, 10);
+    EXPECT_FALSE(number.empty());
+    const size_t length = std::stoul(accepted.body.substr(10, 4));
+    ASSERT_EQ(accepted.body.size(), 14 + length);
+    EXPECT_NE(CUtilLib::ANSItoUTF8(accepted.body.substr(14)).find(number), std::string::npos);
+    ASSERT_EQ(m_market.Orders("DEMO01").size(), 1u);
+    EXPECT_EQ(m_market.Orders("DEMO01")[0].request.account, "9A950012345");
+
+    const struct {
+        std::string body;
+        uint32_t error;
+    } refused[] = {
+        {OrderBody("0012345", "B", "", 14500000, 1000), 80002},
+        {OrderBody("0012345", "B", "2330", 14500000, 0), 80003},
+        {OrderBody("0012345", "S", "2330", 14500000, 1500), 80005},
+        {OrderBody("0012345", "B", "2330", 14502500, 1000), 80008}, // between ticks
+        {OrderBody("0012345", "B", "2330", 14500050, 1000), 80008}, // not whole cents
+        {OrderBody("0012345", "B", "2330", 99990000, 1000), 80009},
+        {OrderBody("0023456", "B", "2330", 14500000, 1000), 80001}, // another user's account
+        {OrderBody("0012345", "X", "2330", 14500000, 1000), 90003},
+        {OrderBody("0012345", "B", "2330", 14500000, 1000, "M"), 90003},
+        {OrderBody("0012345", "B", "2330", 14500000, 1000).substr(0, 29), 90003},
+    };
+    for (const auto& order : refused)
+        EXPECT_EQ(Call(190002, order.body).errorCode, order.error) << order.error;
+    EXPECT_EQ(m_market.Orders("DEMO01").size(), 1u);
+}
+
+TEST_F(TradeTrsTest, PositionsOfTheUsersOwnAccountsWithTheirFills) {
+    auto rows = [](const CTrReply& reply) {
+        std::map<std::string, std::vector<int32_t>> out;
+        const int32_t count = LongAt(reply.body, 0);
+        EXPECT_EQ(reply.body.size(), 4u + size_t(count) * 42);
+        for (int32_t i = 0; i < count; ++i) {
+            const size_t at = 4 + size_t(i) * 42;
+            out[Trimmed(reply.body, at, 6)] = {LongAt(reply.body, at + 26), LongAt(reply.body, at + 30),
+                                               LongAt(reply.body, at + 34), LongAt(reply.body, at + 38)};
+        }
+        return out;
+    };
+    const CTrReply first = Call(190003, Account("0012345"));
+    ASSERT_EQ(first.errorCode, 0u);
+    auto held = rows(first);
+    ASSERT_EQ(held.size(), 4u);
+    ASSERT_TRUE(held.count("2330"));
+    EXPECT_EQ(held["2330"][0], 2000);
+    EXPECT_EQ(held["2330"][1], 13800000);
+    EXPECT_EQ(held["2330"][2], 14500000);
+    EXPECT_EQ(held["2330"][3], (1450 - 1380) * 2000);
+
+    // A buy at the up limit fills at once at the ask and joins the holding.
+    const qint64 up = m_market.Quote("2330")->upLimit;
+    ASSERT_EQ(Call(190002, OrderBody("0012345", "B", "2330", int32_t(up * 100), 1000)).errorCode, 0u);
+    ASSERT_EQ(m_market.Orders("DEMO01").at(0).state, EOrderState::Filled);
+    held = rows(Call(190003, Account("0012345")));
+    EXPECT_EQ(held["2330"][0], 3000);
+    EXPECT_GT(held["2330"][1], 13800000);
+
+    const CTrReply futures = Call(190003, Pad("F029000", 7) + Pad("0100201", 7));
+    ASSERT_EQ(futures.errorCode, 0u);
+    EXPECT_EQ(rows(futures).size(), 2u);
+    EXPECT_EQ(Call(190003, Account("0012345"), "DEMO00023").errorCode, 80001u);
+    EXPECT_EQ(Call(190003, Account(""), "DEMO01").errorCode, 80001u);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The trading screens in the whole chain, headless, against the demo broker with its bus: the
+// demo user logs in, the main client opens each screen by its number and the test acts on it
+// through the client's test channel, as run.sh --offscreen does, and keeps their pictures.
+
+#include "ChainSupport.h"
+#include "DemoSystemFixture.h"
+#include "Gallery.h"
+
+#include "ZelCommon/EnvMgr.h"
+#include "winmsg/WinMsg.h"
+
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The client driven through zelmain, the tool run.sh uses.
+class CScreenDriver {
+public:
+    explicit CScreenDriver(std::string root) : m_root(std::move(root)) {}
+
+    // The answer's text after "ok "; err and unreachable answers fail the step.
+    std::string operator()(const QStringList& command) {
+        std::string answer;
+        EXPECT_TRUE(Ask(command, answer)) << command.join(' ').toStdString() << ": " << answer;
+        return answer;
+    }
+    bool Ask(const QStringList& command, std::string& answer) {
+        QProcess tool;
+        tool.start(QString(ZEL_BINARY_DIR) + "/Bin/zelmain",
+                   QStringList{QString::fromStdString(m_root)} + command);
+        if (!tool.waitForFinished(90000)) return false;
+        answer = tool.readAllStandardOutput().trimmed().toStdString();
+        const bool ok = tool.exitCode() == 0;
+        answer = answer.size() > 3 ? answer.substr(3) : std::string();
+        return ok;
+    }
+    // Polls a read until it satisfies the condition; the last answer stays in *last.
+    bool Until(const QStringList& command, const std::function<bool(const std::string&)>& done, int ms,
+               std::string* last = nullptr) {
+        std::string answer;
+        const bool met = WaitFor([&] { return Ask(command, answer) && done(answer); }, ms);
+        if (last) *last = answer;
+        return met;
+    }
+    // The picture of a screen or the dialog, into the gallery too.
+    void Picture(const QString& target, const QString& name) {
+        const std::string path = (*this)({"grab", target, name});
+        QImage image;
+        ASSERT_TRUE(image.load(QString::fromStdString(path))) << path;
+        EXPECT_GT(image.width(), 200);
+        SaveGalleryImage("Screen_" + name, image);
+    }
+
+private:
+    std::string m_root;
+};
+
+int Count(const std::string& values) {
+    return values.empty() ? 0 : int(std::count(values.begin(), values.end(), '\t')) + 1;
+}
+
+class ScreensChain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_system.Start()) << m_system.Output();
+        m_root = m_system.Broker().Root();
+        m_driver = CScreenDriver(m_root);
+        LayOutInstallation(m_root, true);
+        m_shots = m_root + "/../shots";
+        m_log = m_root + "/../chain.log";
+        QProcessEnvironment env = HeadlessEnvironment(m_shots, m_system.Broker());
+        env.insert("ZEL_TEST_CHANNEL", "1");
+        QProcess launcher;
+        launcher.setProcessEnvironment(env);
+        launcher.setStandardOutputFile(QString::fromStdString(m_log));
+        launcher.setStandardErrorFile(QString::fromStdString(m_log), QIODevice::Append);
+        launcher.start(QString::fromStdString(m_root + "/Bin/UpdateLauncher"), {});
+        ASSERT_TRUE(launcher.waitForFinished(30000));
+        const fs::path start = fs::path(m_shots) / "main-window.png";
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(start) && fs::file_size(start) > 0; }, 120000)) << Log();
+    }
+    void TearDown() override {
+        std::string answer;
+        m_driver.Ask({"quit"}, answer);
+        CEnvMgr::Reset(m_root + "/Bin/Pelion");
+        const bool ended =
+            WaitFor([] { return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")); }, 60000);
+        if (!ended)
+            if (zel::HWND window = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")))
+                CWinMsg::PostMessage(window, zel::WM_CLOSE);
+        CEnvMgr::Reset();
+        EXPECT_TRUE(ended);
+        // No script error, no missing form or request on the way.
+        const std::string log = Log();
+        for (const char* fault : {"[Error]", "Runtime Error", "NOT found", "Not Found"})
+            EXPECT_EQ(log.find(fault), std::string::npos) << log;
+    }
+    std::string Log() const { return Read(m_log); }
+    // The message boxes answered on the way, as the headless run logs them.
+    bool LoggedBox(const std::string& text) const { return Log().find(text) != std::string::npos; }
+
+    CDemoSystemFixture m_system;
+    std::string m_root, m_shots, m_log;
+    CScreenDriver m_driver{""};
+};
+
+TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
+    CScreenDriver& d = m_driver;
+    auto nonEmpty = [](const std::string& v) { return !v.empty(); };
+
+    // --- 1101: the quote fills, then trade ticks move the last price and the volume. ---
+    d({"open", "1101"});
+    std::string name;
+    ASSERT_TRUE(d.Until({"var", "1101", "190001_1.NAME"}, nonEmpty, 20000, &name)) << Log();
+    EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), "台積電");
+    EXPECT_EQ(d({"var", "1101", "190001_1.REF"}), "14500000");
+    std::string volume = d({"var", "1101", "190001_1.TOTVOL"});
+    int updates = 0;
+    for (int i = 0; i < 2; ++i) {
+        std::string next;
+        if (d.Until(
+                {"var", "1101", "190001_1.TOTVOL"}, [&](const std::string& v) { return v != volume; }, 30000,
+                &next))
+            ++updates;
+        volume = next;
+    }
+    EXPECT_EQ(updates, 2) << "the trade ticks did not reach the screen";
+    EXPECT_FALSE(d({"var", "1101", "EXFORMVAR.TIMETEXT"}).empty());
+    d.Picture("1101", "1101_quote_live");
+
+    // An unknown code: the error in the caption, the fields emptied.
+    d({"set", "1101", "Code", "9999"});
+    d({"click", "1101", "Query"});
+    EXPECT_TRUE(d.Until(
+        {"caption", "1101"}, [](const std::string& c) { return c.find("80002") != std::string::npos; },
+        20000));
+    EXPECT_EQ(d({"var", "1101", "190001_1.NAME"}), "");
+    EXPECT_EQ(d({"var", "1101", "190001_1.LAST"}), "");
+    d.Picture("1101", "1101_unknown_code");
+
+    // --- 2101: each check shows its text and sends nothing. ---
+    d({"open", "2101"});
+    auto status = [&] { return d({"prop", "2101", "Status.TEXT"}); };
+    const struct {
+        const char* control;
+        const char* value;
+        const char* text;
+    } refused[] = {
+        {"Code", "", "請輸入股票代碼"},
+        {"Qty", "0", "委託股數須大於零"},
+        {"Qty", "1500", "委託股數須為整張"},
+        {"Price", "1452", "委託價格不符升降單位"},
+        {"Price", "1700", "委託價格超過漲跌停價"},
+    };
+    for (const auto& c : refused) {
+        d({"set", "2101", "Code", "2330"});
+        d({"set", "2101", "Qty", "1000"});
+        d({"set", "2101", "Price", "1450"});
+        d({"set", "2101", c.control, c.value});
+        d({"click", "2101", "Send"});
+        std::string shown;
+        EXPECT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with(c.text); },
+            20000, &shown))
+            << c.text << " / " << shown;
+        EXPECT_TRUE(LoggedBox(c.text)) << c.text;
+        std::string dialog;
+        EXPECT_FALSE(d.Ask({"caption", "dialog"}, dialog)) << c.text;
+    }
+    EXPECT_EQ(d({"var", "2101", "190002_1.ORDNO"}), "");
+    d({"set", "2101", "Price", "1450"});
+    d({"set", "2101", "Qty", "2000"});
+
+    // A valid order opens the confirmation; Cancel sends nothing.
+    std::string caption;
+    d({"click", "2101", "Send"});
+    ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000, &caption)) << Log();
+    EXPECT_EQ(caption, "委託確認");
+    EXPECT_EQ(d({"prop", "dialog", "Qty.TEXT"}), "2,000");
+    d.Picture("dialog", "2102_confirm");
+    d({"click", "dialog", "Cancel"});
+    EXPECT_TRUE(d.Until(
+        {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s == "已取消委託，未送出"; },
+        20000));
+    EXPECT_EQ(d({"var", "2101", "190002_1.ORDNO"}), "");
+
+    // OK sends it; the order number shows in the screen.
+    d({"click", "2101", "Send"});
+    ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000));
+    d({"click", "dialog", "OK"});
+    std::string number;
+    ASSERT_TRUE(d.Until({"var", "2101", "190002_1.ORDNO"}, nonEmpty, 20000, &number)) << Log();
+    EXPECT_NE(status().find(number.substr(0, number.find(' '))), std::string::npos) << status();
+    d.Picture("2101", "2101_order_sent");
+
+    // --- 3101: the user's accounts, the first one's positions, another account's. ---
+    d({"open", "3101"});
+    EXPECT_EQ(Count(d({"var", "3101", "EXFORMVAR.ACCOUNTS"})), 2);
+    std::string codes;
+    ASSERT_TRUE(d.Until({"var", "3101", "190003_1.CODE"}, nonEmpty, 20000, &codes)) << Log();
+    EXPECT_GE(Count(codes), 4);
+    EXPECT_NE(codes.find("2330"), std::string::npos);
+    EXPECT_FALSE(d({"var", "3101", "EXFORMVAR.TOTALPL"}).empty());
+    d.Picture("3101", "3101_positions");
+    d({"set", "3101", "Account", "F"});
+    EXPECT_TRUE(d.Until(
+        {"var", "3101", "190003_1.CODE"},
+        [](const std::string& v) { return v.find("TXF") != std::string::npos; }, 20000));
+    d.Picture("3101", "3101_futures_account");
+}
+
+} // namespace
