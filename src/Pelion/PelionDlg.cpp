@@ -1,4 +1,5 @@
 #include "PelionDlg.h"
+#include "SleepWatch.h"
 
 #include "CertAnswer.h"
 #include "ConnBase.h"
@@ -66,6 +67,7 @@ bool CPelionDlg::Create() {
     m_diag = std::make_unique<CPelionDiagWnd>();
     m_diag->SetExitHandler([this] { EndDialog(1); });
     m_relay = std::make_unique<CClientRelay>(m_window->GetHwnd());
+    m_sleepWatch = std::make_unique<CSleepWatch>([this] { EndDialog(0); });
     return true;
 }
 

@@ -24,6 +24,7 @@
 
 class CPelionApp;
 class CPelionDiagWnd;
+class CSleepWatch;
 class CSolClient;
 struct BusForwardRecord;
 class IZelCrypto;
@@ -134,6 +135,8 @@ public:
     const PelionWindowOptions& Options() const { return m_options; }
     int GetLoginState() const { return m_nLoginState; }
     CClientRelay& Relay() { return *m_relay; }
+    // Ends the dialog (result 0) when the machine resumes from a suspend.
+    CSleepWatch& SleepWatch() { return *m_sleepWatch; }
     const std::string& AccountBlock() const { return m_accountBlock; }
     const std::string& CaBlock() const { return m_caBlock; }
     const std::string& ServerPublicKey() const { return m_serverPublicKey; }
@@ -222,6 +225,7 @@ private:
     FILE* m_pLogFile = nullptr;
 
     std::unique_ptr<CClientRelay> m_relay;
+    std::unique_ptr<CSleepWatch> m_sleepWatch;
     std::unique_ptr<CConnBase> m_pConn[2]; // file server, main server
     bool m_bDown[2] = {true, true};
     std::string m_loginBlock = std::string(CClientRelay::kLoginBlockSize, '\0');

@@ -7,6 +7,7 @@
 #include "Pelion/PelionApp.h"
 #include "Pelion/PelionDiagWnd.h"
 #include "Pelion/PelionDlg.h"
+#include "Pelion/SleepWatch.h"
 #include "PelionMessages.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
@@ -166,6 +167,18 @@ TEST(PelionDlg, SecondDialogOfTheInstallationFindsTheNameTaken) {
     EXPECT_EQ(second.GetHwnd(), 0u);
     first.DestroyWindow();
     EXPECT_FALSE(root.Exists("Temp/trace.txt")); // neither loaded anything
+}
+
+TEST(PelionDlg, ResumeFromSuspendEndsTheDialog) {
+    CPelionRoot root;
+    CPelionApp app;
+    CPelionDlg dlg(app);
+    ASSERT_TRUE(dlg.Create());
+    dlg.SleepWatch().OnPrepareForSleep(true); // going to sleep: nothing yet
+    EXPECT_FALSE(dlg.IsClosing());
+    dlg.SleepWatch().OnPrepareForSleep(false);
+    EXPECT_TRUE(dlg.IsClosing());
+    dlg.DestroyWindow();
 }
 
 TEST(PelionDlg, LogListStartsAgainAfterFiveThousandLines) {
