@@ -442,7 +442,9 @@ public:
         for (const char* folder : {"Data", "Image", "Html", "Config"})
             fs::create_directory_symlink(ShippedRoot() + "/" + folder, m_dir.path() / folder);
         const fs::path tool =
-            m_dir.Write("Bin/RouteTrace", "#!/bin/sh\necho \"$#:$*\" > \"$(dirname \"$0\")/args\"\n");
+            // Written whole, then renamed: the test never reads a half-written file.
+            m_dir.Write("Bin/RouteTrace", "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$#:$*\" > \"$d/args.part\"\n"
+                                          "mv \"$d/args.part\" \"$d/args\"\n");
         fs::permissions(tool, fs::perms::owner_all);
         UseRoot(m_dir.str());
     }
