@@ -47,6 +47,10 @@ TEST(LayoutMgr, SideBySideSplitsLayoutAndPixelsWithOneVerticalBar) {
     EXPECT_EQ(EntriesOf(bar), (Entries{{11, FACE_RIGHT}, {10, FACE_LEFT}}));
     EXPECT_EQ(bed.mgr.GetPropA("TYPE"), "2");
     EXPECT_EQ(bed.chart.invalidated, 1);
+
+    CPoint over{251, 100};
+    EXPECT_EQ(bed.mgr.OnMouseMove(0, over), 0);
+    EXPECT_EQ(bed.chart.GetCursor(), kCursorSplitHorz);
 }
 
 struct BarCase {
