@@ -31,6 +31,12 @@ public:
     unsigned GetCursor() const { return m_nCursor; }
 
     QImage& GetBackBuffer() { return m_imgBack; }
+    // Asks the window to repaint from the back buffer; a chart without a window does nothing.
+    virtual void Invalidate() {}
+
+    // The drawing mode: 0 is the default one, anything else a drawing tool.
+    int GetChartBrush() const { return m_nChartBrush; }
+    void SetChartBrush(int brush) { m_nChartBrush = brush; }
 
     // The font labels are measured and drawn in.
     const QFont& GetFont() const { return m_font; }
@@ -47,4 +53,5 @@ private:
     QImage m_imgBack;
     QFont m_font;
     int m_bXLocked = 0;
+    int m_nChartBrush = 0;
 };
