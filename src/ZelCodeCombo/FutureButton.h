@@ -1,0 +1,44 @@
+#pragma once
+// The small market buttons of the futures and option code input: "期", "外" and "個" drop down
+// a menu of their market's futures contracts grouped by product; "權" and "歐" open the option
+// chain picker, which their owner connects to their click.
+
+#include <QAbstractButton>
+
+#include <string>
+#include <vector>
+
+class CZelFuOptComboCtrl;
+
+class CMarketButton : public QAbstractButton {
+public:
+    CMarketButton(QWidget* parent, const QString& caption);
+
+    void SetOwner(CZelFuOptComboCtrl* owner) { m_pOwner = owner; }
+    void SetMarket(const std::string& market) { m_strMarket = market; }
+    const std::string& Market() const { return m_strMarket; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+    CZelFuOptComboCtrl* m_pOwner = nullptr;
+    std::string m_strMarket;
+};
+
+class CFutureButton : public CMarketButton {
+public:
+    // Mode 0 domestic futures "期", 1 second futures market "外", 2 stock futures "個".
+    CFutureButton(QWidget* parent, int mode);
+
+    int Mode() const { return m_nMode; }
+    // The owner's contract lists for this button's market, in code-table order.
+    void SetCodeArrays(const std::vector<std::string>& codes, const std::vector<std::string>& names,
+                       const std::vector<std::string>& sequences);
+    const std::vector<std::string>& Codes() const { return m_arrCodes; }
+
+private:
+    int m_nMode;
+    std::vector<std::string> m_arrCodes;
+    std::vector<std::string> m_arrNames;
+    std::vector<std::string> m_arrSequences;
+};
