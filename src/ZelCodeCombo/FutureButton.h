@@ -8,7 +8,24 @@
 #include <string>
 #include <vector>
 
+// The contract menu of a futures button as it will be shown: the top items, then one submenu
+// per product. Texts are engine text; an entry with id 0 is a separator.
+struct FutureMenuEntry {
+    std::string text;
+    int id = 0;
+};
+struct FutureMenuGroup {
+    std::string key;
+    std::string caption;
+    std::vector<FutureMenuEntry> items;
+};
+struct FutureMenu {
+    std::vector<FutureMenuEntry> top;
+    std::vector<FutureMenuGroup> groups;
+};
+
 class CZelFuOptComboCtrl;
+class QMenu;
 
 class CMarketButton : public QAbstractButton {
 public:
@@ -36,7 +53,19 @@ public:
                        const std::vector<std::string>& sequences);
     const std::vector<std::string>& Codes() const { return m_arrCodes; }
 
+    static constexpr int kFirstContractId = 5000;
+    static constexpr int kFuturesPickerId = 17001;
+    // The menu from the contract lists as they stand, products ordered by cmb/future_code_sort.txt.
+    FutureMenu BuildMenu() const;
+    // Adds the model's items and submenus to menu; each command's id is its action's data.
+    static void FillMenu(QMenu& menu, const FutureMenu& model);
+    // A menu command: a contract id sets its code into the owner's field; the picker id opens
+    // the owner's futures picker.
+    void OnCommand(int id);
+
 private:
+    void OnClicked();
+
     int m_nMode;
     std::vector<std::string> m_arrCodes;
     std::vector<std::string> m_arrNames;

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,14 @@ public:
     bool PreTranslateKey(QKeyEvent* event) override;
     bool PreTranslateMouse(QWidget*, QMouseEvent*) override { return false; }
     void OnEnterKey();
+    // The futures menu's "all contracts" item: the futures picker, once one is provided, is
+    // placed beside the field and shown; it returns its pick through Box()->SetText.
+    void SetFuturesPicker(std::function<void(QWidget* field)> open) {
+        m_fnOpenFuturesPicker = std::move(open);
+    }
+    void OpenFuturesPicker() {
+        if (m_fnOpenFuturesPicker && m_pBox) m_fnOpenFuturesPicker(m_pBox);
+    }
 
     // Parts and state, for the parts themselves and for tests.
     CCodeNameText* NameText() const { return m_pNameText; }
@@ -157,6 +166,7 @@ private:
     QPointer<CMarketButton> m_pOptionOversea;
     QPointer<CCodeNameText> m_pNameText;
     std::unique_ptr<CACListWnd> m_pACList;
+    std::function<void(QWidget*)> m_fnOpenFuturesPicker;
     // A broadcast of this control is under way: the answers coming back must not send again.
     bool m_bBroadcasting = false;
 };

@@ -16,11 +16,11 @@
 #include "ZelCode/CodeTable.h"
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCodeComboCtrl.h"
-#include "ZelFuOptComboCtrl.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
+#include "ZelFuOptComboCtrl.h"
 #include "ZelGlobalMessage.h"
 #include "winmsg/WinMsg.h"
 
@@ -203,8 +203,7 @@ protected:
     }
 
     // Types text into the input's edit field one key at a time, as a user does.
-    template <class Input>
-    static void Type(Input& input, const std::string& text) {
+    template <class Input> static void Type(Input& input, const std::string& text) {
         QTest::keyClicks(input.Box()->Edit(), QString::fromStdString(text));
     }
 
@@ -235,7 +234,8 @@ protected:
         const size_t dot = target.find('.');
         auto deliver = [&](CZelControl& input) {
             if (input.GetControlClass() == target.substr(0, dot))
-                if (!input.SetPropA(target.substr(dot + 1), value)) input.ExecProp(target.substr(dot + 1), value);
+                if (!input.SetPropA(target.substr(dot + 1), value))
+                    input.ExecProp(target.substr(dot + 1), value);
         };
         for (auto& input : m_inputs)
             deliver(*input);

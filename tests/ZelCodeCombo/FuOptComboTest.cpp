@@ -2,8 +2,13 @@
 // history drop-down, set texts, SETTOP, linking, and its button row.
 
 #include "CodeComboFixture.h"
+#include "ZelCommon/QtText.h"
 
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+
+#include <fstream>
 
 namespace {
 
@@ -224,6 +229,107 @@ TEST_F(FuOptComboTest, WithoutAFuturesMarketTheFuturesButtonsHaveNoContracts) {
     EXPECT_TRUE(input.FutureButton(0)->Codes().empty());
     EXPECT_TRUE(input.FutureButton(1)->Codes().empty());
     EXPECT_FALSE(input.Codes().empty()); // the spread codes still join the list
+}
+
+std::vector<std::string> Keys(const FutureMenu& menu) {
+    std::vector<std::string> keys;
+    for (const auto& group : menu.groups)
+        keys.push_back(group.key);
+    return keys;
+}
+
+TEST_F(FuOptComboTest, TheFuturesMenuRanksProductsAndLeadsWithQuickItems) {
+    auto& input = MakeFuOpt(kMarkets + "<FUTUREOVERSEA>1</FUTUREOVERSEA><STOCKFUTURE>1</STOCKFUTURE>");
+    const FutureMenu menu = input.FutureButton(0)->BuildMenu();
+    // The shipped sort file lists TXF, MXF, EXF, FXF; the stock futures follow by their characters.
+    EXPECT_EQ(Keys(menu), (std::vector<std::string>{"TX", "MX", "EX", "FX", "CD", "DH"}));
+    EXPECT_EQ(menu.groups[0].caption, B5("臺股期貨"));
+    ASSERT_EQ(menu.groups[0].items.size(), 5u);
+    EXPECT_EQ(menu.groups[0].items[0].text, B5("臺股期貨 202612 [TXFL6]"));
+    EXPECT_EQ(menu.groups[0].items[0].id, 5000);
+    ASSERT_EQ(menu.top.size(), 6u);
+    EXPECT_EQ(menu.top[0].text, B5("臺股期 近[TXFL6]"));
+    EXPECT_EQ(menu.top[0].id, 5000);
+    EXPECT_EQ(menu.top[1].text, B5("小型臺 近[MXFL6]"));
+    EXPECT_EQ(menu.top[1].id, 5005);
+    EXPECT_EQ(menu.top[4].id, 0); // separator
+    EXPECT_EQ(menu.top[5].text, B5("全商品(含股票期)"));
+    EXPECT_EQ(menu.top[5].id, CFutureButton::kFuturesPickerId);
+    // The other futures buttons have no quick items.
+    EXPECT_TRUE(input.FutureButton(2)->BuildMenu().top.empty());
+    EXPECT_EQ(Keys(input.FutureButton(2)->BuildMenu()), Keys(menu));
+    EXPECT_TRUE(input.FutureButton(1)->BuildMenu().groups.empty()); // no SPREAD market
+}
+
+TEST_F(FuOptComboTest, ASortFileWithoutAFinalLineEndStillRanksItsLastProduct) {
+    std::ofstream(m_root.path() / "Data/cmb/future_code_sort.txt", std::ios::binary | std::ios::trunc)
+        << "TXF\r\nMX";
+    auto& input = MakeFuOpt(kMarkets);
+    EXPECT_EQ(Keys(input.FutureButton(0)->BuildMenu()),
+              (std::vector<std::string>{"TX", "MX", "CD", "DH", "EX", "FX"}));
+    std::filesystem::remove(m_root.path() / "Data/cmb/future_code_sort.txt");
+    EXPECT_EQ(Keys(input.FutureButton(0)->BuildMenu()),
+              (std::vector<std::string>{"CD", "DH", "EX", "FX", "MX", "TX"}));
+}
+
+TEST_F(FuOptComboTest, PlainContractsComeBeforeSpreadsByExpiryAndTheNearestIsThePlainFront) {
+    auto& input = MakeFuOpt(kMarkets);
+    CFutureButton& button = *input.FutureButton(0);
+    const std::vector<std::string> names(3, B5("臺股期貨"));
+    button.SetCodeArrays({"TXFA7/C7", "TXFC7     ", "TXFL6     "}, names, {});
+    FutureMenu menu = button.BuildMenu();
+    ASSERT_EQ(menu.groups.size(), 1u);
+    std::vector<int> ids;
+    for (const auto& item : menu.groups[0].items)
+        ids.push_back(item.id);
+    EXPECT_EQ(ids, (std::vector<int>{5002, 5001, 5000}));
+    EXPECT_EQ(menu.top[0].id, 5002);
+    // Only spreads: the first spread is the nearest.
+    button.SetCodeArrays({"TXFC7/F7", "TXFA7/C7"}, names, {});
+    menu = button.BuildMenu();
+    EXPECT_EQ(menu.top[0].id, 5000);
+    EXPECT_EQ(menu.top[0].text, B5("臺股期 近[TXFC7]"));
+}
+
+TEST_F(FuOptComboTest, ChoosingAContractSelectsItAndStaleNumbersDoNothing) {
+    auto& input = MakeFuOpt(kMarkets);
+    input.Box()->SetText(kTxf);
+    m_script.events.clear();
+    CFutureButton& button = *input.FutureButton(0);
+    button.OnCommand(button.BuildMenu().top[1].id);
+    EXPECT_EQ(input.CurrentCode(), "MXFL6     ");
+    EXPECT_EQ(Functions(), (std::vector<std::string>{"OnSel(0)"}));
+    button.OnCommand(5000 + 28);
+    EXPECT_EQ(input.CurrentCode(), "MXFL6     ");
+    QWidget* opened = nullptr;
+    input.SetFuturesPicker([&](QWidget* field) { opened = field; });
+    button.OnCommand(CFutureButton::kFuturesPickerId);
+    EXPECT_EQ(opened, input.Box());
+}
+
+TEST_F(FuOptComboTest, TheFuturesMenuAsShown) {
+    auto& input = MakeFuOpt(kMarkets);
+    QMenu menu;
+    CFutureButton::FillMenu(menu, input.FutureButton(0)->BuildMenu());
+    QMenu* sub = nullptr;
+    for (QAction* action : menu.actions())
+        if (!sub) sub = action->menu();
+    ASSERT_NE(sub, nullptr);
+    menu.popup(QPoint(0, 0));
+    menu.setActiveAction(sub->menuAction());
+    sub->popup(QPoint(menu.width(), menu.actionGeometry(sub->menuAction()).top()));
+    QImage image(menu.width() + sub->width(),
+                 std::max(menu.height(), sub->height() + menu.actionGeometry(sub->menuAction()).top()),
+                 QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, menu.grab().toImage());
+        painter.drawImage(menu.width(), menu.actionGeometry(sub->menuAction()).top(), sub->grab().toImage());
+    }
+    EXPECT_FALSE(SaveGalleryImage("FuOptFuturesMenu", image).isEmpty());
+    sub->close();
+    menu.close();
 }
 
 } // namespace
