@@ -1,6 +1,6 @@
 #include "CodeBox.h"
 
-#include "ZelCodeComboCtrl.h"
+#include "CodeInputOwner.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCtrls/CtrlCommon.h"
 
@@ -52,7 +52,7 @@ private:
 
 } // namespace
 
-CCodeBox::CCodeBox(CZelCodeComboCtrl* owner)
+CCodeBox::CCodeBox(ICodeInputOwner* owner)
     : m_pOwner(owner), m_pEdit(new QLineEdit(this)), m_pList(new QListWidget(this)) {
     m_pEdit->setFrame(false);
     m_pEdit->installEventFilter(this);

@@ -8,17 +8,17 @@
 
 #include <string>
 
-class CZelCodeComboCtrl;
+class ICodeInputOwner;
 class QLineEdit;
 class QListWidget;
 
 class CCodeBox : public QWidget {
 public:
-    explicit CCodeBox(CZelCodeComboCtrl* owner);
+    explicit CCodeBox(ICodeInputOwner* owner);
     ~CCodeBox() override;
 
     QLineEdit* Edit() const { return m_pEdit; }
-    CZelCodeComboCtrl* Owner() const { return m_pOwner; }
+    ICodeInputOwner* Owner() const { return m_pOwner; }
 
     // The box's text as the edit field holds it (engine text).
     std::string Text() const;
@@ -60,7 +60,7 @@ private:
     // A row chosen in the dropped list.
     void OnDropChoice(int row);
 
-    CZelCodeComboCtrl* m_pOwner;
+    ICodeInputOwner* m_pOwner;
     QLineEdit* m_pEdit;
     QListWidget* m_pList;
     int m_nCurSel = -1;

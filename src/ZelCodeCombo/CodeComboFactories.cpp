@@ -2,5 +2,7 @@
 
 #include "ZelCodeComboCtrl.h"
 #include "ZelCtrls/ControlFactory.h"
+#include "ZelFuOptComboCtrl.h"
 
 ZEL_CONTROL_FACTORY(ZelCodeComboCtrl, CZelCodeComboCtrl)
+ZEL_CONTROL_FACTORY(ZelFuOptComboCtrl, CZelFuOptComboCtrl)

@@ -2,7 +2,7 @@
 
 #include "ACListWnd.h"
 #include "CodeBox.h"
-#include "ZelCodeComboCtrl.h"
+#include "CodeInputOwner.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/QtColor.h"
 

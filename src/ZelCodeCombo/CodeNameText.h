@@ -5,13 +5,13 @@
 
 #include <QAbstractButton>
 
-class CZelCodeComboCtrl;
+class ICodeInputOwner;
 
 class CCodeNameText : public QAbstractButton {
 public:
     explicit CCodeNameText(QWidget* parent);
 
-    void SetOwner(CZelCodeComboCtrl* owner) { m_pOwner = owner; }
+    void SetOwner(ICodeInputOwner* owner) { m_pOwner = owner; }
     void SetTipText(const QString& text) { setToolTip(text); }
 
     // The colours of a name (blanks already removed): background and text.
@@ -26,5 +26,5 @@ protected:
 private:
     void OnClicked();
 
-    CZelCodeComboCtrl* m_pOwner = nullptr;
+    ICodeInputOwner* m_pOwner = nullptr;
 };

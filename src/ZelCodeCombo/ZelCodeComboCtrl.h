@@ -7,6 +7,7 @@
 
 #include "CodeBox.h"
 #include "CodeFindButton.h"
+#include "CodeInputOwner.h"
 #include "CodeNameText.h"
 #include "GroupButton.h"
 #include "ZelCtrls/ZelControl.h"
@@ -24,7 +25,7 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 
-class CZelCodeComboCtrl : public CZelControl {
+class CZelCodeComboCtrl : public CZelControl, public ICodeInputOwner {
 public:
     static CDefaultMap& ClassDefaults();
 
@@ -77,22 +78,22 @@ public:
     void SetTopCode(const std::string& name, const std::string& code);
     void ReloadCode(const std::string& name, const std::string& argument);
     // The display text of drop-down row data i: "%-15s(%s)" of its name and code.
-    std::string DrawListItem(int data) const;
+    std::string DrawListItem(int data) const override;
     // The current row of the box was chosen (drop-down, group button, rotation, start code).
-    void OnListSelect();
+    void OnListSelect() override;
 
     // What the code box hands over.
-    void OnEditChange();
+    void OnEditChange() override;
     // A key pressed in the box; true when it was used up.
-    bool PreTranslateKey(QKeyEvent* event);
+    bool PreTranslateKey(QKeyEvent* event) override;
     // A text set into the box (pickers, drops, SETTOP, the popup).
-    void OnSetText(const std::string& text);
+    void OnSetText(const std::string& text) override;
     // Mouse messages of the box and its edit field, for dragging the code out; true when used.
-    bool PreTranslateMouse(QWidget* source, QMouseEvent* event);
+    bool PreTranslateMouse(QWidget* source, QMouseEvent* event) override;
 
     // Parts and state, for the parts themselves and for tests.
-    CCodeBox* Box() const { return m_pBox; }
-    CACListWnd* ACList() const { return m_pACList.get(); }
+    CCodeBox* Box() const override { return m_pBox; }
+    CACListWnd* ACList() const override { return m_pACList.get(); }
     CGroupButton* GroupButton() const { return m_pGroupButton; }
     CCodeFindButton* FindButton() const { return m_pFindButton; }
     CCodeNameText* NameText() const { return m_pNameText; }
@@ -105,7 +106,7 @@ public:
     const std::vector<std::string>& DropNames() const { return m_arrDropNames; }
     int MaxLen() const { return m_nMaxLen; }
     const std::string& CodePart(int n) const;
-    const QFont* ControlFont() { return m_font.toCFont(); }
+    const QFont* ControlFont() override { return m_font.toCFont(); }
     IZelForm* Form() const { return m_pForm; }
     // Refills the box's rows from the full lists or the history, as the group button chooses.
     void FillDropList();

@@ -20,6 +20,7 @@
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
+#include "ZelFuOptComboCtrl.h"
 #include "ZelGlobalMessage.h"
 #include "winmsg/WinMsg.h"
 
@@ -163,6 +164,7 @@ protected:
     }
     void TearDown() override {
         m_inputs.clear();
+        m_fuOptInputs.clear();
         CCodeTable::Reset();
         CZelCodeHistory::Reset();
         CFormColor::Reset();
@@ -184,8 +186,24 @@ protected:
         return *m_inputs.back();
     }
 
+    // A futures and option input of the virtual screen, made the same way.
+    CZelFuOptComboCtrl& MakeFuOpt(const std::string& properties, const std::string& rect = "10,10,300,32") {
+        auto input = std::make_unique<CZelFuOptComboCtrl>();
+        input->SetForm(&m_form);
+        input->SetScript(&m_script);
+        CXMLParser parser;
+        EXPECT_TRUE(parser.loadXML("<CONTROL><RECT>" + rect + "</RECT>" + properties +
+                                   "<EVENT NAME='SELCHANGE'>OnSel</EVENT><EVENT NAME='ENTER'>OnEnter</EVENT>"
+                                   "</CONTROL>"));
+        input->ReadData(parser.GetRoot().GetFirstChild());
+        EXPECT_TRUE(input->CreateControl(3500 + static_cast<int>(m_fuOptInputs.size()), &m_window));
+        input->AfterOpen();
+        m_fuOptInputs.push_back(std::move(input));
+        return *m_fuOptInputs.back();
+    }
+
     // Types text into the input's edit field one key at a time, as a user does.
-    static void Type(CZelCodeComboCtrl& input, const std::string& text) {
+    template <class Input> static void Type(Input& input, const std::string& text) {
         QTest::keyClicks(input.Box()->Edit(), QString::fromStdString(text));
     }
 
@@ -206,6 +224,7 @@ protected:
     CComboFormDouble m_form;
     CComboScript m_script;
     std::vector<std::unique_ptr<CZelCodeComboCtrl>> m_inputs;
+    std::vector<std::unique_ptr<CZelFuOptComboCtrl>> m_fuOptInputs;
     std::vector<std::string> m_messages;
     // The main window: a global message goes to every input of the screen whose type it names.
     CMsgWindow m_mainWindow{[this](const CMsg& msg) -> int64_t {
@@ -213,10 +232,15 @@ protected:
         if (msg.message != UM_GLOBAL_MESSAGE || !zel::UnpackGlobalMessage(msg.data, target, value)) return 0;
         m_messages.push_back(target + "=" + value);
         const size_t dot = target.find('.');
+        auto deliver = [&](CZelControl& input) {
+            if (input.GetControlClass() == target.substr(0, dot))
+                if (!input.SetPropA(target.substr(dot + 1), value))
+                    input.ExecProp(target.substr(dot + 1), value);
+        };
         for (auto& input : m_inputs)
-            if (input->GetControlClass() == target.substr(0, dot))
-                if (!input->SetPropA(target.substr(dot + 1), value))
-                    input->ExecProp(target.substr(dot + 1), value);
+            deliver(*input);
+        for (auto& input : m_fuOptInputs)
+            deliver(*input);
         return 1;
     }};
 };

@@ -180,4 +180,24 @@ TEST(CodeComboLibrary, IsMadeByItsTypeName) {
     EXPECT_NE(control->GetHwnd(), nullptr);
 }
 
+TEST(CodeComboLibrary, MakesTheFuturesAndOptionInputByItsTypeName) {
+    EnsureWidgetApp();
+    CModuleObject<IZelControl> control;
+    ASSERT_TRUE(control.CreateFrom("ZelCodeCombo", "ZelFuOptComboCtrl", std::string(ZEL_BINARY_DIR) + "/Bin"))
+        << control.Loader().GetError();
+    EXPECT_EQ(control->GetControlClass(), "ZelFuOptComboCtrl");
+    std::vector<std::string> events;
+    control->GetEventMap(events);
+    EXPECT_EQ(events, (std::vector<std::string>{"SELCHANGE", "ENTER"}));
+    std::string value;
+    ASSERT_TRUE(control->GetPropA("MAXLEN", value));
+    EXPECT_EQ(value, "10");
+    ASSERT_TRUE(control->GetPropA("CPFLAG", value));
+    EXPECT_EQ(value, "ALL");
+    QWidget form;
+    ASSERT_TRUE(control->SetPropA("RECT", "0,0,300,24"));
+    EXPECT_TRUE(control->CreateControl(3000, &form));
+    EXPECT_NE(control->GetHwnd(), nullptr);
+}
+
 } // namespace

@@ -1,0 +1,241 @@
+#include "ZelFuOptComboCtrl.h"
+
+#include "ACListWnd.h"
+#include "IZelForm.h"
+#include "IZelFormVar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+int ThumbWidth() {
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+QRect GeometryIn(QWidget* window, QWidget* formWindow) {
+    const QPoint topLeft =
+        formWindow ? formWindow->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))) : window->pos();
+    return QRect(topLeft, window->size());
+}
+
+} // namespace
+
+CDefaultMap& CZelFuOptComboCtrl::ClassDefaults() {
+    static CDefaultMap defaults;
+    return defaults;
+}
+
+CZelFuOptComboCtrl::CZelFuOptComboCtrl() {
+    m_strClassName = "ZelFuOptComboCtrl";
+    m_dXScale = 1.0;
+    m_dYScale = 1.0;
+    using C = CZelFuOptComboCtrl;
+    CPropertyMap& map = m_mapProperty;
+    AddProperty(map, PT_FORMVAR, "FORMVAR", &C::getFormVar, &C::setFormVar);
+    AddProperty(map, PT_FORMVAR, "FORMVARMARKET", &C::getFormVarMarket, &C::setFormVarMarket);
+    AddProperty(map, PT_INT, "MAXLEN", &C::getMaxLen, &C::setMaxLen);
+    AddProperty(map, PT_INT, "ITEMHEIGHT", &C::getItemHeight, &C::setItemHeight, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "FUTURE", &C::getFuture, &C::setFuture, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "OPTION", &C::getOption, &C::setOption, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "FUTUREOVERSEA", &C::getFutureOversea, &C::setFutureOversea, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "OPTIONOVERSEA", &C::getOptionOversea, &C::setOptionOversea, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "STATIC_SHOW", &C::getStaticShow, &C::setStaticShow, AS_RECREATE);
+    AddProperty(map, PT_STRING, "FUTURECODE", &C::getFutureCode, &C::setFutureCode);
+    AddProperty(map, PT_STRING, "SPREAD", &C::getSpread, &C::setSpread);
+    AddProperty(map, PT_STRING, "OPTIONCODE", &C::getOptionCode, &C::setOptionCode);
+    AddProperty(map, PT_STRING, "OVERSEAOPTION", &C::getOverseaOption, &C::setOverseaOption);
+    AddProperty(map, PT_METHOD, "RELOADCODE", nullptr, &C::ReloadCode);
+    AddProperty(map, PT_STRING, "GETCODENAME", &C::getCodeName, &C::setCodeName);
+    AddProperty(map, PT_METHOD, "SETTOP", nullptr, &C::SetTopCode, AS_NONE, "setTop(strCode)");
+    AddProperty(map, PT_BOOL, "STOCKFUTURE", &C::getStockFuture, &C::setStockFuture, AS_RECREATE);
+    AddProperty(map, PT_STRING, "CPFLAG", &C::getCpFlag, &C::setCpFlag);
+    AddProperty(map, PT_BOOL, "CODESHOW", &C::getCodeShow, &C::setCodeShow, AS_RECREATE);
+    AddProperty(map, PT_BOOL, "GLOBAL", &C::getGlobal, &C::setGlobal, AS_RECREATE);
+    AddEvent(m_mapEvent, "SELCHANGE", "", "(strCurrentIndex)");
+    AddEvent(m_mapEvent, "ENTER", "", "()");
+    SetDefaultValue(ClassDefaults());
+}
+
+CZelFuOptComboCtrl::~CZelFuOptComboCtrl() {
+    m_pACList.reset();
+    // The box calls back into this control: it goes while the control is still whole.
+    for (QWidget* window : Windows())
+        delete window;
+}
+
+void CZelFuOptComboCtrl::InitControl(const CXMLNode& node) {
+    LoadDefaultValue(node, ClassDefaults());
+}
+
+std::vector<QWidget*> CZelFuOptComboCtrl::Windows() const {
+    std::vector<QWidget*> windows;
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             m_pBox, m_pFuture, m_pFutureOversea, m_pStockFuture, m_pOption, m_pOptionOversea, m_pNameText})
+        if (window) windows.push_back(window);
+    return windows;
+}
+
+CFutureButton* CZelFuOptComboCtrl::FutureButton(int mode) const {
+    return mode == 0 ? m_pFuture : mode == 1 ? m_pFutureOversea : mode == 2 ? m_pStockFuture : nullptr;
+}
+
+// ---- windows ----
+
+bool CZelFuOptComboCtrl::CreateControl(int id, QWidget* parent) {
+    m_pACList.reset();
+    for (QWidget* window : Windows())
+        delete window;
+    auto* box = new CCodeBox(this);
+    if (const QFont* font = m_font.toCFont()) box->setFont(*font);
+    AttachWindow(box, id, parent);
+    m_pBox = box;
+    if (!m_bCodeShow) {
+        box->hide();
+        box->setEnabled(false);
+    }
+    box->SetRowHeight(static_cast<int>(m_nItemHeight * m_dYScale));
+    CreateButtons(parent);
+    Layout();
+    LoadCodeLists();
+    CreateAutoCompleteList();
+    FillHistoryList();
+    return true;
+}
+
+void CZelFuOptComboCtrl::CreateButtons(QWidget* parent) {
+    const bool visible = m_bShow && CheckLayer();
+    auto place = [&](auto* button, const std::string& market) {
+        button->SetOwner(this);
+        button->SetMarket(market);
+        return button;
+    };
+    if (m_bFuture) m_pFuture = place(new CFutureButton(parent, 0), m_strFutureCode);
+    if (m_bFutureOversea) m_pFutureOversea = place(new CFutureButton(parent, 1), m_strSpread);
+    if (m_bStockFuture) m_pStockFuture = place(new CFutureButton(parent, 2), m_strFutureCode);
+    if (m_bOption) m_pOption = place(new CMarketButton(parent, QString::fromUtf8("權")), m_strOptionCode);
+    if (m_bOptionOversea)
+        m_pOptionOversea = place(new CMarketButton(parent, QString::fromUtf8("歐")), m_strOverseaOption);
+    if (m_bStaticShow) {
+        m_pNameText = new CCodeNameText(parent);
+        m_pNameText->SetOwner(this);
+    }
+    const QFont* font = m_font.toCFont();
+    for (QWidget* window : Windows()) {
+        if (window == m_pBox) continue;
+        if (font) window->setFont(*font);
+        window->setVisible(visible);
+    }
+}
+
+void CZelFuOptComboCtrl::Layout() {
+    if (!m_pBox) return;
+    const CRect rect = m_rect;
+    const int middle = (rect.left + rect.right) / 2;
+    const int h = static_cast<int>(m_nItemHeight * m_dYScale);
+    m_pBox->setGeometry(rect.left, rect.top, m_bCodeShow ? std::max(0, middle - rect.left) : 0,
+                        rect.Height());
+    // The first button covers the field's right border.
+    int x = m_bCodeShow ? middle - 1 : middle;
+    const int w = ThumbWidth();
+    for (QWidget* button : std::initializer_list<QWidget*>{m_pFuture, m_pFutureOversea, m_pStockFuture,
+                                                           m_pOption, m_pOptionOversea}) {
+        if (!button) continue;
+        button->setGeometry(x, rect.top, w, h);
+        x += w;
+    }
+    if (m_pNameText) m_pNameText->setGeometry(x, rect.top, std::max(0, rect.right - x), h);
+}
+
+void CZelFuOptComboCtrl::CreateAutoCompleteList() {
+    m_pACList = std::make_unique<CACListWnd>();
+    if (!m_pBox) return;
+    const QPoint corner = m_pBox->mapToGlobal(QPoint(0, 0));
+    const int editHeight = m_pBox->Edit()->height();
+    m_pACList->setGeometry(corner.x(), corner.y() + editHeight, 300, std::max(1, 400 - editHeight));
+    m_pACList->Init(m_pBox);
+    m_pACList->SetLists(&m_arrCodes, &m_arrNames);
+    m_pACList->SetRowFont(m_font.toCFont());
+}
+
+void CZelFuOptComboCtrl::Redraw() {
+    for (QWidget* window : Windows())
+        window->update();
+}
+
+void CZelFuOptComboCtrl::ChangeScale(double xScale, double yScale) {
+    CZelControl::ChangeScale(xScale, yScale);
+    if (m_pBox) m_pBox->SetRowHeight(static_cast<int>(m_nItemHeight * m_dYScale));
+}
+
+void CZelFuOptComboCtrl::ReposWindow() {
+    if (!m_pBox) {
+        CZelControl::ReposWindow();
+        return;
+    }
+    Layout();
+    Redraw();
+}
+
+CRect CZelFuOptComboCtrl::GetWndRect() const {
+    if (!m_pBox) return CZelControl::GetWndRect();
+    QWidget* formWindow = m_pForm ? m_pForm->GetFormWindow() : nullptr;
+    QRect all;
+    for (QWidget* window : Windows())
+        all |= GeometryIn(window, formWindow);
+    return CRect{all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
+}
+
+void CZelFuOptComboCtrl::setShow(const std::string&, int show) {
+    m_bShow = show;
+    const bool visible = show && CheckLayer();
+    for (QWidget* window : Windows())
+        window->setVisible(visible && (window != m_pBox || m_bCodeShow));
+}
+
+void CZelFuOptComboCtrl::LockControl(bool lock) {
+    if (m_pBox) m_pBox->setEnabled(!lock && m_bEnable && m_bCodeShow);
+}
+
+void CZelFuOptComboCtrl::setFont(const std::string& name, const CFormFont& font) {
+    CZelControl::setFont(name, font);
+    const QFont* qfont = m_font.toCFont();
+    if (!qfont) return;
+    for (QWidget* window : Windows())
+        window->setFont(*qfont);
+    if (m_pACList) m_pACList->SetRowFont(qfont);
+}
+
+void CZelFuOptComboCtrl::DeleteFormVar(const std::string& formVarName) {
+    for (IZelFormVar** var : {&m_pFormVar, &m_pFormVarMarket})
+        if (*var && (*var)->GetFullName() == formVarName) *var = nullptr;
+}
+
+void CZelFuOptComboCtrl::SetDropData(CDndData& data) {
+    if (m_pBox && data.m_strData2 != m_pBox->Text()) m_pBox->SetText(data.m_strData2);
+}
+
+std::string CZelFuOptComboCtrl::DrawListItem(int data) const {
+    if (data < 0 || static_cast<size_t>(data) >= m_arrHistCodes.size()) return {};
+    const size_t i = static_cast<size_t>(data);
+    char text[512];
+    std::snprintf(text, sizeof text, "%-10s(%s)", m_arrHistCodes[i].c_str(),
+                  i < m_arrHistNames.size() ? m_arrHistNames[i].c_str() : "");
+    return text;
+}
+
+std::string CZelFuOptComboCtrl::getFormVar(const std::string&) const {
+    return m_pFormVar ? m_pFormVar->GetFullName() : std::string();
+}
+void CZelFuOptComboCtrl::setFormVar(const std::string&, const std::string& formVar) {
+    m_pFormVar = m_pForm ? m_pForm->GetFormVar(formVar.c_str()) : nullptr;
+}
+std::string CZelFuOptComboCtrl::getFormVarMarket(const std::string&) const {
+    return m_pFormVarMarket ? m_pFormVarMarket->GetFullName() : std::string();
+}
+void CZelFuOptComboCtrl::setFormVarMarket(const std::string&, const std::string& formVar) {
+    m_pFormVarMarket = m_pForm ? m_pForm->GetFormVar(formVar.c_str()) : nullptr;
+}
