@@ -1,11 +1,14 @@
 // The grid's mouse rules driven through its window: selecting cells, rows and blocks, Ctrl
 // adding and removing, clicks on selected cells, column resizing, header sort and header drags.
+#include "Gallery.h"
 #include "PromptRecorder.h"
+#include "ZelCommon/FormColor.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelGrid/GridCtrl.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -45,6 +48,13 @@ public:
 class GridMouse : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Light cells, grey lines and headers for the pictures.
+        CFormColor::Reset();
+        for (auto [id, rgb] : std::initializer_list<std::pair<std::uint16_t, COLORREF>>{
+                 {8, zel::RGB(250, 240, 200)}, {9, zel::RGB(0, 0, 0)}, {10, zel::RGB(128, 128, 128)},
+                 {25, zel::RGB(200, 210, 230)}})
+            CFormColor::m_ColorMap.SetColor(id, rgb);
+        CFormColor::MakeColorArray(30);
         grid.SetRowCount(10);
         grid.SetColumnCount(4);
         grid.SetFixedRowCount(1);
@@ -65,6 +75,7 @@ protected:
         QApplication::processEvents();
         grid.ResetScrollBars();
     }
+    void TearDown() override { CFormColor::Reset(); }
     QWidget* window() const { return grid.GetSafeHwnd(); }
     static QPoint Centre(int row, int col) { return {col * 50 + 25, row * 20 + 10}; }
 
@@ -233,6 +244,35 @@ TEST_F(GridMouse, HeaderReleaseSortsAndHeaderDragMovesUnlessMerged) {
     EXPECT_EQ(prompts.prompts[0].text, CUtilLib::UTF8toANSI("移動錯誤,已合併的儲存格不可移動"));
     EXPECT_EQ(prompts.prompts[1].text, CUtilLib::UTF8toANSI("拖曳錯誤,已合併的儲存格不可脫曳"));
     EXPECT_EQ(grid.moves.size(), 2u);
+}
+
+TEST_F(GridMouse, GalleryPictures) {
+    // A dragged block, then list-mode rows, side by side.
+    Drag({Centre(2, 1), Centre(4, 2)});
+    grid.Invalidate();
+    const QImage block = window()->grab().toImage();
+    EXPECT_TRUE(grid.IsCellSelected(3, 2));
+    grid.SetList(true);
+    Drag({Centre(6, 1), Centre(8, 1)});
+    grid.Invalidate();
+    const QImage rows = window()->grab().toImage();
+    EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(6, 1, 8, 3));
+    QImage both(block.width() * 2 + 10, block.height(), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, block);
+    painter.drawImage(block.width() + 10, 0, rows);
+    painter.end();
+    SaveGalleryImage("GridSelection", both);
+
+    // The tracking line of a column resize in progress.
+    Send(QEvent::MouseMove, {149, 10}, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, {149, 10}, Qt::LeftButton);
+    Send(QEvent::MouseMove, {180, 30}, Qt::LeftButton);
+    ASSERT_EQ(grid.GetTrackLinePos(), 180);
+    SaveGalleryImage("GridResize", window()->grab().toImage());
+    Send(QEvent::MouseButtonRelease, {180, 30}, Qt::NoButton);
+    EXPECT_EQ(grid.GetColumnWidth(2), 80);
 }
 
 } // namespace
