@@ -175,6 +175,11 @@ public:
     // Mouse notifications, the point relative to the cell's top-left corner.
     virtual void OnClickDown(const CPoint& /*point*/) {}
     virtual void OnClick(const CPoint& /*point*/) {}
+    virtual void OnDblClick(const CPoint& /*point*/) {}
+    virtual void OnRClick(const CPoint& /*point*/) {}
+    // Cells whose click edits them in their own way: no text editor opens on them.
+    virtual bool IsCheckBox() const { return false; }
+    virtual bool IsComboBox() const { return false; }
     // The pointer is over the cell: sets its cursor on the grid's window; answers 1.
     virtual bool OnSetCursor();
 

@@ -233,6 +233,7 @@ void CGridCtrl::OnDestroy() {
 void CGridCtrl::OnTimer(int nIDEvent) {
     if (nIDEvent == 1001) ++m_nTimerCount;
     if (nIDEvent == 1002) UpdateShadowEffect();
+    if (nIDEvent == 513) OnAutoScroll();
 }
 
 void CGridCtrl::EndEditing() {

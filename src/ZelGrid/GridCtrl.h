@@ -201,6 +201,25 @@ public:
     void SetFocusCell(int nRow, int nCol);
     void SetFocusCell(const CCellID& cell) { SetFocusCell(cell.row, cell.col); }
 
+    // Selection by the mouse and the keys. A range is selected from an anchor cell (the start
+    // of Shift selections); clearPrevious drops the old selection but keeps what a Ctrl-click
+    // saved, so that a Ctrl drag adds to it.
+    void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool force = false,
+                          bool select = true, bool clearPrevious = true);
+    void SetSelectedRange(const CCellRange& range, bool force = false, bool select = true) {
+        SetSelectedRange(range.GetMinRow(), range.GetMinCol(), range.GetMaxRow(), range.GetMaxCol(), force,
+                         select, true);
+    }
+    void SelectAllCells();
+    // The next SelectAllCells in run mode takes the fixed tail rows too.
+    void SetSelectTailRowsOnce() { m_bSelectAllTail = true; }
+    bool SelectCells(const CCellID& cell, bool force = false, bool select = true, bool keepAnchor = false);
+    bool SelectRows(const CCellID& cell, bool force = false, bool select = true);
+    bool SelectColumns(const CCellID& cell, bool force = false, bool select = true);
+    // Extends the selection to the cell as the mouse mode says.
+    void OnSelecting(const CCellID& cell);
+    CCellID GetSelectionStartCell() const { return m_SelectionStartCell; }
+
     // Sort state.
     int GetSortColumn() const { return m_nSortColumn; }
     void SetSortColumn(int nCol);
@@ -384,6 +403,23 @@ public:
     void ExpandToFit(bool expandFixed = true);
     void ExpandLastColumn();
 
+    // Mouse input of the window, client points. The window holds the mouse from press to release.
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, const CPoint& point);
+    void OnMouseMove(Qt::KeyboardModifiers modifiers, const CPoint& point, bool buttonDown);
+    void OnLButtonUp(const CPoint& point);
+    void OnLButtonDblClk(const CPoint& point);
+    void OnRButtonUp(const CPoint& point);
+    void OnKillFocus();
+    // Another window took the mouse.
+    void OnCaptureChanged();
+    void OnFixedRowClick(const CCellID& cell);
+    void OnFixedColumnClick(const CCellID& cell);
+    // Timer 513: while selecting, scrolls towards a pointer outside the cells.
+    void OnAutoScroll();
+    bool IsAutoScrolling() const;
+    // Where the inverted tracking line of a resize stands (-1 when none shows).
+    int GetTrackLinePos() const { return m_nTrackLine; }
+
     // Painting. The engine paints its window from the window's paint event; a paint covers
     // the invalidated region only, and without erase draws only cells whose changed flag is set.
     void OnPaint(QPainter* dc, const CRect& clip);
@@ -445,6 +481,10 @@ public:
     virtual void OnColumnSized(int /*nRow*/, int /*nCol*/, int /*width*/) {}
     virtual void OnRowSized(int /*nRow*/, int /*nCol*/, int /*height*/) {}
     virtual int MoveColumn(int /*from*/, int /*to*/) { return 0; }
+    // A header released on itself sorts by its column; the sort itself belongs to the owner.
+    virtual void SortItems(int /*nCol*/, bool /*ascending*/) {}
+    // The cell's in-place editor opens; key is the key that started it (1 for the left button).
+    virtual void OnEditCell(int /*nRow*/, int /*nCol*/, const CPoint& /*point*/, unsigned /*key*/) {}
     virtual void Invalidate();
     virtual void ForceChangeToControlMode() {}
     virtual std::unique_ptr<CGridCellBase> CreateCell(int nRow, int nCol);
@@ -596,6 +636,24 @@ protected:
     bool DrawCellOrArea(QPainter* dc, int nRow, int nCol, const CRect& rect, bool erase);
     // Moves a scroll bar and repaints the given area when the position changed.
     void MoveScrollPos(int nBar, int pos, const CRect& repaint);
+
+    // Mouse input.
+    bool m_bLMouseButtonDown = false;
+    bool m_bMouseButtonDown = false; // moved more than 4 pixels since the press
+    CPoint m_LeftClickDownPoint;
+    CPoint m_LastMousePoint;
+    CCellID m_LeftClickDownCell;
+    CCellID m_SelectionStartCell;
+    bool m_bSelectAllTail = false;
+    int m_nTrackLine = -1;
+    CRect m_rcTrackClamp; // the bounds the tracked point is held in
+    std::unique_ptr<QTimer> m_pAutoScrollTimer;
+    QPointer<QWidget> m_pTrackLine;
+    void DrawTrackLine(int pos, bool vertical);
+    void EraseTrackLine();
+    void StopMouseTracking();
+    bool EndHeaderDrag(const CPoint& point);
+    void SortByHeader(int nCol);
 
     // Window.
     QPointer<QWidget> m_pWnd;

@@ -5,6 +5,7 @@
 #include "ZelQtKey.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -161,10 +162,38 @@ void CGridWnd::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+namespace {
+CPoint ClientPoint(const QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    return {p.x(), p.y()};
+}
+} // namespace
+
 void CGridWnd::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::NoButton)
-        m_pGrid->OnMouseOver({event->position().toPoint().x(), event->position().toPoint().y()});
+    m_pGrid->OnMouseMove(event->modifiers(), ClientPoint(event), event->buttons() & Qt::LeftButton);
     QWidget::mouseMoveEvent(event);
+}
+
+void CGridWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_pGrid->OnLButtonDown(event->modifiers(), ClientPoint(event));
+    event->accept();
+}
+
+void CGridWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_pGrid->OnLButtonUp(ClientPoint(event));
+    if (event->button() == Qt::RightButton) m_pGrid->OnRButtonUp(ClientPoint(event));
+    event->accept();
+}
+
+void CGridWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_pGrid->OnLButtonDblClk(ClientPoint(event));
+    event->accept();
+}
+
+void CGridWnd::focusOutEvent(QFocusEvent* event) {
+    // A popup (a menu, an editor's list) takes the focus for a moment only.
+    if (event->reason() != Qt::PopupFocusReason) m_pGrid->OnKillFocus();
+    QWidget::focusOutEvent(event);
 }
 
 void CGridWnd::enterEvent(QEnterEvent* event) {

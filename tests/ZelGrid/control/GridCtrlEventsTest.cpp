@@ -325,3 +325,33 @@ TEST(GridCtrlDesignDrop, AVariableDroppedOnACellBindsItAndRemembersTheSettings) 
 }
 
 } // namespace
+
+namespace {
+void SendMouse(QWidget* window, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, window->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+} // namespace
+
+TEST(GridCtrlEvents, MouseOnTheWindowReachesTheScript) {
+    CEventBoard board;
+    QWidget* window = board.grid->GetSafeHwnd();
+    // Row 3 of column 1 (60 x 20 cells) shows element 2 of form1.price.
+    QTest::mouseClick(window, Qt::LeftButton, {}, {90, 70});
+    QTest::mouseClick(window, Qt::RightButton, {}, {90, 70});
+    CBoard::Settle();
+    const Calls clicks{{"OnClick", {"3", "1", "2", "form1.price"}}, {"OnRight", {"3", "1", "2", "form1.price"}}};
+    EXPECT_EQ(board.script.calls, clicks);
+
+    // Dragging the border between columns 1 and 2 sizes column 1: the script hears the new
+    // width and no click.
+    board.script.calls.clear();
+    SendMouse(window, QEvent::MouseMove, {119, 10}, Qt::NoButton);
+    SendMouse(window, QEvent::MouseButtonPress, {119, 10}, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseMove, {90, 12}, Qt::LeftButton);
+    SendMouse(window, QEvent::MouseButtonRelease, {90, 12}, Qt::NoButton);
+    CBoard::Settle();
+    EXPECT_EQ(board.grid->GetColumnWidth(1), 30);
+    EXPECT_EQ(board.script.calls, (Calls{{"OnColSized", {"0", "1", "30"}}}));
+}
