@@ -3,13 +3,16 @@
 #include "PelionRoot.h"
 
 #include "Gallery.h"
+#include "Pelion/ConnTCPMainServer.h"
 #include "Pelion/PelionApp.h"
+#include "Pelion/PelionDiagWnd.h"
 #include "Pelion/PelionDlg.h"
 #include "PelionMessages.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelUI/TaskbarNotifier.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,9 @@ protected:
     void TearDown() override { dlg.DestroyWindow(); }
 
     // A port nobody listens on: taken from the system, then given back.
-    static int ClosedPort() {
+    static int ClosedPort() { return Bound(false).second; }
+    // A socket on a free loopback port, listening when asked (connections wait in its backlog).
+    static std::pair<int, int> Bound(bool listening) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -53,8 +58,12 @@ protected:
         socklen_t length = sizeof address;
         ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        if (listening) {
+            ::listen(fd, 4);
+            return {fd, ntohs(address.sin_port)};
+        }
         ::close(fd);
-        return ntohs(address.sin_port);
+        return {-1, ntohs(address.sin_port)};
     }
     // Posts to the dialog as a connection does and lets the posts both ways arrive.
     void Post(uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -81,6 +90,31 @@ protected:
         }
         dlg.OnTimer(CPelionDlg::ID_TIMER_RECONNECT);
         Settle();
+    }
+
+    // An open main connection dropped by the given command: its own notice starts the countdown.
+    void DropOpenConnection(const std::function<void()>& drop) {
+        ASSERT_TRUE(StartMainClient());
+        const auto [server, port] = Bound(true);
+        auto connection = std::make_unique<CConnTCPMainServer>();
+        ASSERT_TRUE(connection->Init());
+        CConnBase* open = connection.get();
+        dlg.SetConnection(1, std::move(connection));
+        ASSERT_TRUE(open->Connect("127.0.0.1:" + std::to_string(port), ""));
+        Settle();
+        Post(UM_CONN_STATE, 0, 0);
+        EXPECT_EQ(told, (std::vector<State>{{0, 1}}));
+
+        told.clear();
+        drop();
+        Settle();
+        ::close(server);
+        EXPECT_EQ(told, (std::vector<State>{{1, 0}}));
+        EXPECT_EQ(dlg.ReconnectMode(), 1);
+        EXPECT_TRUE(TimerRuns(CPelionDlg::ID_TIMER_RECONNECT));
+        EXPECT_EQ(NoticeText(), "系統斷線，進行重連");
+        Post(UM_CONN_STATE, 0, 0);
+        EXPECT_EQ(told.back(), State(0, 0));
     }
 
     CPelionRoot root;
@@ -173,4 +207,12 @@ TEST_F(ReconnectTest, WithoutAMainClientALostConnectionChangesNothingElse) {
     Post(UM_CONN_NOTICE, 2, 1);
     EXPECT_EQ(dlg.ReconnectMode(), 0);
     EXPECT_FALSE(TimerRuns(CPelionDlg::ID_TIMER_RECONNECT));
+}
+
+TEST_F(ReconnectTest, Button1022DropsAnOpenConnectionAndItsNoticeStartsTheCountdown) {
+    DropOpenConnection([this] { qobject_cast<QPushButton*>(dlg.DiagWnd().Control(1022))->click(); });
+}
+
+TEST_F(ReconnectTest, BusSwitchedOffDropsAnOpenConnectionTheSameWay) {
+    DropOpenConnection([this] { CWinMsg::SendCopyData(dlg.GetHwnd(), 0, PT_BUS_SWITCH, std::string("0\0", 2)); });
 }
