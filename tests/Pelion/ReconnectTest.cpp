@@ -211,8 +211,27 @@ TEST_F(ReconnectTest, WithoutAMainClientALostConnectionChangesNothingElse) {
 
 TEST_F(ReconnectTest, Button1022DropsAnOpenConnectionAndItsNoticeStartsTheCountdown) {
     DropOpenConnection([this] { qobject_cast<QPushButton*>(dlg.DiagWnd().Control(1022))->click(); });
+
+    // The re-login's last step on its new connection: the main client hears it is back.
+    const auto [server, port] = Bound(true);
+    auto connection = std::make_unique<CConnTCPMainServer>();
+    ASSERT_TRUE(connection->Init());
+    CConnBase* open = connection.get();
+    dlg.SetConnection(1, std::move(connection));
+    ASSERT_TRUE(open->Connect("127.0.0.1:" + std::to_string(port), ""));
+    told.clear();
+    dlg.OnLoginStep(10);
+    Settle();
+    EXPECT_EQ(told, (std::vector<State>{{0, 1}}));
+    EXPECT_EQ(dlg.ReconnectMode(), 0);
+    EXPECT_EQ(dlg.ReconnectAttempts(), 0);
+    EXPECT_EQ(NoticeText(), "已重新連線完成，斷線期間的報價不會自動補齊，請自行將畫面關閉並重新開啟即可。");
+    SaveGalleryImage("pelion-reconnect-done", dlg.Notifier()->grab().toImage());
+    dlg.DestroyWindow();
+    ::close(server);
 }
 
 TEST_F(ReconnectTest, BusSwitchedOffDropsAnOpenConnectionTheSameWay) {
-    DropOpenConnection([this] { CWinMsg::SendCopyData(dlg.GetHwnd(), 0, PT_BUS_SWITCH, std::string("0\0", 2)); });
+    DropOpenConnection(
+        [this] { CWinMsg::SendCopyData(dlg.GetHwnd(), 0, PT_BUS_SWITCH, std::string("0\0", 2)); });
 }
