@@ -76,11 +76,14 @@ int CPelionDlg::Restart() {
     if (IZelLogin* login = m_modules.Login()) login->EnableControls(1);
     if (m_nReconnectMode) {
         if (m_nReconnectAttempts > 5) {
+            // Given up: no further attempt, so a second main client never starts beside the running one.
             m_nReconnectMode = 0;
+            m_timerControl(ID_TIMER_RECONNECT, 0);
             if (zel::HWND main = CWinMsg::FindWindow(CEnvMgr::GetZelClassName("Zelta_MAIN")))
                 CWinMsg::PostMessage(main, UM_CONN_STATE, 0, 0);
+        } else {
+            m_timerControl(ID_TIMER_RECONNECT, kReconnectTickMs);
         }
-        m_timerControl(ID_TIMER_RECONNECT, kReconnectTickMs);
     }
     return 0;
 }
@@ -88,10 +91,11 @@ int CPelionDlg::Restart() {
 void CPelionDlg::CloseConnection(int kind) {
     const int id = kind == CONN_MAIN_SERVER ? 1 : 0;
     m_bDown[id] = true;
-    if (!m_pConn[id]) return;
-    m_pConn[id]->SetTerminate(CONN_TERM_INTR);
-    m_pConn[id]->WaitThreadsEnd();
-    m_pConn[id].reset();
+    // Taken out first: the wait runs the event loop, and a notice handled there may close again.
+    std::unique_ptr<CConnBase> connection = std::move(m_pConn[id]);
+    if (!connection) return;
+    connection->SetTerminate(CONN_TERM_INTR);
+    connection->WaitThreadsEnd();
 }
 
 bool CPelionDlg::OpenConnection(int kind) {
@@ -298,6 +302,7 @@ int CPelionDlg::FinishOrForward(std::string_view request) {
     if (m_nReconnectMode) {
         if (zel::HWND main = CWinMsg::FindWindow(CEnvMgr::GetZelClassName("Zelta_MAIN"))) {
             WriteLog("\t> ReCall-Main");
+            ShowNotice("已重新連線完成，斷線期間的報價不會自動補齊，請自行將畫面關閉並重新開啟即可。", 500, 3000, 500);
             CWinMsg::PostMessage(main, UM_CONN_STATE, 0, 1);
         } else {
             WriteLog("\t> No Main window");
@@ -363,12 +368,7 @@ void CPelionDlg::OnLoginTimer(int id) {
         }
         break;
     case ID_TIMER_RECONNECT:
-        if (--m_nReconnectCountdown > 0) break;
-        m_timerControl(ID_TIMER_RECONNECT, 0);
-        ++m_nReconnectAttempts;
-        m_nReconnectCountdown = 5;
-        m_nLoginState = 3;
-        SendLoginStep(4);
+        OnReconnectTick();
         break;
     default:
         break;

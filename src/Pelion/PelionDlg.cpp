@@ -14,6 +14,7 @@
 #include "ServerPacket.h"
 #include "ServerPacketHeader.h"
 #include "SolClient.h"
+#include "ZelUI/TaskbarNotifier.h"
 
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
@@ -23,6 +24,7 @@
 #include "winmsg/ProgramRunner.h"
 
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 
 #include "ClientHeaders.h"
@@ -68,6 +70,8 @@ bool CPelionDlg::Create() {
     m_diag->SetExitHandler([this] { EndDialog(1); });
     m_relay = std::make_unique<CClientRelay>(m_window->GetHwnd());
     m_sleepWatch = std::make_unique<CSleepWatch>([this] { EndDialog(0); });
+    QObject::connect(qobject_cast<QPushButton*>(m_diag->Control(1022)), &QPushButton::clicked,
+                     [this] { OnManualReconnect(); });
     return true;
 }
 
@@ -205,6 +209,7 @@ namespace {
 bool OwnProcessOnly(const CMsg& msg) {
     switch (msg.message) {
     case UM_LOGIN_STEP:
+    case UM_CONN_NOTICE:
     case UM_SERVER_PACKET:
     case UM_BUS_FORWARD:
     case UM_BUS_RESUBSCRIBE:
@@ -242,6 +247,10 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
         return OnFileServerStatus();
     case UM_REGISTER_CLIENT:
         return OnRegisterClient(zel::HWND(msg.wParam));
+    case UM_CONN_NOTICE:
+        return OnConnNotice(int(msg.wParam), int(msg.lParam));
+    case UM_CONN_STATE:
+        return OnConnState();
     case UM_SERVER_PACKET:
         OnServerPacket(uint32_t(msg.wParam), uint32_t(msg.lParam), msg.data);
         return 0;
@@ -426,9 +435,11 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
         data.size() > ServerPacketHeader::kSize ? data.substr(ServerPacketHeader::kSize) : std::string_view();
     switch (copyId) {
     case PT_RESULT:
-        m_relay->RelayResult(frame, data.size());
+        // While reconnecting nothing is relayed; the client's own time-out reports its request.
+        if (!m_nReconnectMode) m_relay->RelayResult(frame, data.size());
         break;
     case PT_REQUEST: {
+        if (m_nReconnectMode) break;
         std::string request(data);
         if (HandleLocalRequest(from, request, reply) == 1) OnLoginStep(10, request);
         break;
@@ -481,11 +492,13 @@ void CPelionDlg::OnCopyData(zel::HWND from, uint32_t copyId, std::string_view da
     case PT_BUS_SWITCH:
         m_relay->SetBusEnabled(!data.empty() && data[0] >= '0' && data[0] <= '9' ? data[0] - '0' : 0);
         if (m_relay->BusEnabled() == 0) StopBus();
+        OnManualReconnect();
         break;
     case PT_BUS_RESTART:
         m_relay->SetBusEnabled(0);
         StopBus();
         m_relay->BroadcastBusState();
+        OnManualReconnect();
         break;
     default:
         break;

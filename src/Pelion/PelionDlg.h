@@ -26,6 +26,7 @@ class CPelionApp;
 class CPelionDiagWnd;
 class CSleepWatch;
 class CSolClient;
+class CTaskbarNotifier;
 struct BusForwardRecord;
 class IZelCrypto;
 class QEventLoop;
@@ -122,6 +123,19 @@ public:
     const std::string& LoginBlock() const { return m_loginBlock; }
     int GetLoginKind() const { return m_nLoginKind; }
     int ReconnectCountdown() const { return m_nReconnectCountdown; }
+    int ReconnectMode() const { return m_nReconnectMode; }
+    int ReconnectAttempts() const { return m_nReconnectAttempts; }
+
+    // A connection's own notice: event 1 connected, 2 ended; id 0 file server, 1 main server.
+    // A lost main connection while the main client runs starts the reconnection.
+    int OnConnNotice(int event, int id);
+    // Answers the main client's question whether the main connection is up: (0, 1) or (0, 0).
+    int OnConnState();
+    // The button "手動斷線/連線" and the bus switches: drops the main connection, whose notice then
+    // starts the countdown; in reconnect mode shows the notifier and starts the countdown.
+    void OnManualReconnect();
+    // The pop-up of the reconnection, made on first need; null before.
+    CTaskbarNotifier* Notifier() const { return m_pNotifier.get(); }
 
     // Registers a client window and answers it the login block; -1 for no window.
     int64_t OnRegisterClient(zel::HWND client);
@@ -198,6 +212,10 @@ private:
     // Keeps a login-phase reply body; false (logged, login restarted) when it does not fit.
     bool KeepLoginReply(uint32_t type, std::string_view body);
     void OnStartLogin();
+    // One second of the reconnect countdown; when it has run out, the next attempt.
+    void OnReconnectTick();
+    // A text on the notifier (UTF-8), which is made on first need.
+    void ShowNotice(const char* text, unsigned showMs, unsigned stayMs, unsigned hideMs);
     void OnClose();
     void OpenLog();
     void CloseLog();
@@ -247,6 +265,7 @@ private:
     int m_nReconnectMode = 0;
     int m_nReconnectAttempts = 0;
     int m_nReconnectCountdown = 5;
+    std::unique_ptr<CTaskbarNotifier> m_pNotifier;
     bool m_bClosing = false;
     bool m_bDestroyed = false;
 
