@@ -87,6 +87,13 @@ public:
     void SetStatistics(bool on) { m_bStatistics = on; }
     double GetBytesSent() const { return double(m_nBytesSent.load()); }
     double GetBytesReceived() const { return double(m_nBytesReceived.load()); }
+    void ResetStatistics() {
+        m_nBytesSent = 0;
+        m_nBytesReceived = 0;
+    }
+    // When counting last started or stopped (seconds since 1970); 0 for a new connection.
+    void SetStatisticsStart(int64_t seconds) { m_nStatisticsStart = seconds; }
+    int64_t GetStatisticsStart() const { return m_nStatisticsStart.load(); }
 
     // Opens a file for writing with mode 0600 (a C mode such as "w+t" or "a").
     static FILE* OpenPrivateFile(const std::string& path, const char* mode);
@@ -119,6 +126,7 @@ protected:
     std::atomic<bool> m_bStatistics{false};
     std::atomic<uint64_t> m_nBytesSent{0};
     std::atomic<uint64_t> m_nBytesReceived{0};
+    std::atomic<int64_t> m_nStatisticsStart{0};
 
 private:
     void ThreadMain(uint32_t bit);

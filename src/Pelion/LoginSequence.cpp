@@ -318,6 +318,7 @@ int CPelionDlg::FinishOrForward(std::string_view request) {
 }
 
 void CPelionDlg::StartMainClient() {
+    SetTrayLoggedIn();
     CProgramRunner::RunProgram("Main.exe", {"main", "run"});
 }
 

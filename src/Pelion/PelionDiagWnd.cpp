@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,12 +62,36 @@ CPelionDiagWnd::CPelionDiagWnd() {
     fields->addWidget(new QLabel(QStringLiteral("PelionStatus : ")), 3, 0);
     fields->addWidget(m_status, 3, 1, 1, 3);
 
-    // Traffic statistics: the buttons and their four counters.
+    // Traffic statistics: totals and averages in both directions, the elapsed seconds and the
+    // Start/Stop and "MIN File" buttons.
     auto* traffic = new QHBoxLayout;
-    traffic->addWidget(Tagged(new QPushButton(QStringLiteral("Start")), 1013));
-    traffic->addWidget(Tagged(new QPushButton(QStringLiteral("MIN File")), 1015));
-    for (int id = 1016; id <= 1020; ++id)
-        traffic->addWidget(Tagged(new QLabel(QStringLiteral("0")), id));
+    auto addPair = [&](const char* title, int upId, int downId) {
+        auto* group = new QGroupBox(QString::fromLatin1(title));
+        auto* grid = new QGridLayout(group);
+        grid->addWidget(new QLabel(QStringLiteral("Up")), 0, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Down")), 1, 0);
+        for (int id : {upId, downId}) {
+            auto* value = Tagged(new QLabel(QStringLiteral("-")), id);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            value->setMinimumWidth(70);
+            grid->addWidget(value, id == upId ? 0 : 1, 1);
+        }
+        traffic->addWidget(group);
+    };
+    addPair("Total(KB)", 1016, 1017);
+    addPair("Average(byte/s)", 1018, 1019);
+    auto* elapsed = Tagged(new QLabel(QStringLiteral("-")), 1020);
+    elapsed->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    traffic->addWidget(elapsed, 1);
+    auto* trafficButtons = new QVBoxLayout;
+    for (auto [id, text] : {std::pair{1013, "Start"}, std::pair{1015, "MIN File"}}) {
+        auto* button = Tagged(new QPushButton(QString::fromLatin1(text)), id);
+        connect(button, &QPushButton::clicked, this, [this, id = id] {
+            if (m_traffic) m_traffic(id);
+        });
+        trafficButtons->addWidget(button);
+    }
+    traffic->addLayout(trafficButtons);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Tagged(new QPushButton(QString::fromUtf8("手動斷線/連線")), 1022));
@@ -97,6 +122,15 @@ void CPelionDiagWnd::SetConnectionFields(const std::string& server, const std::s
     m_port->setText(zel::ToQString(port));
     m_userId->setText(zel::ToQString(userId));
     m_password->setText(hasPassword ? QString::fromLatin1(kPasswordMask) : QString());
+}
+
+void CPelionDiagWnd::SetTrafficTexts(const std::string& sentKB, const std::string& receivedKB,
+                                     const std::string& averageSent, const std::string& averageReceived,
+                                     uint64_t elapsed) {
+    int id = 1016;
+    for (const std::string* text : {&sentKB, &receivedKB, &averageSent, &averageReceived})
+        static_cast<QLabel*>(Control(id++))->setText(zel::ToQString(*text));
+    static_cast<QLabel*>(Control(1020))->setText(QStringLiteral("%1(secs)").arg(elapsed));
 }
 
 void CPelionDiagWnd::SetStep(int step) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
     void SetConnectionFields(const std::string& server, const std::string& port, const std::string& userId,
                              bool hasPassword);
     void SetStep(int step);
+    // Texts 1016 to 1019 and the elapsed seconds of 1020.
+    void SetTrafficTexts(const std::string& sentKB, const std::string& receivedKB, const std::string& averageSent,
+                         const std::string& averageReceived, uint64_t elapsed);
+    // Runs with the button's id when 1013 (Start/Stop) or 1015 (MIN File) is pressed.
+    void SetTrafficHandler(std::function<void(int id)> handler) { m_traffic = std::move(handler); }
     void SetStatus(const std::string& text);
 
     // Runs when the Exit button is pressed or the window is closed (the dialog ends).
@@ -55,4 +61,5 @@ private:
     QLabel* m_step = nullptr;
     QLabel* m_status = nullptr;
     std::function<void()> m_exit;
+    std::function<void(int)> m_traffic;
 };

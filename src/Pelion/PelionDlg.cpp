@@ -15,6 +15,7 @@
 #include "ServerPacketHeader.h"
 #include "SolClient.h"
 #include "ZelUI/TaskbarNotifier.h"
+#include "ZelSystemTray/SystemTray.h"
 
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
@@ -103,6 +104,7 @@ void CPelionDlg::OnInitDialog() {
     m_pTRTable->Load();
     CCodeTable::LoadCodeTable("ZelCode_Pelion.xml", {});
 
+    CreateTrayIcon();
     CWinMsg::SendMessage(GetHwnd(), UM_LOGIN_STEP, 0, 0);
     // There is no tray host to wait for: the login window is asked for in any case.
     CWinMsg::PostMessage(GetHwnd(), UM_START_LOGIN);
@@ -121,6 +123,8 @@ void CPelionDlg::DestroyWindow() {
     StopBus();
     for (int timer : {ID_TIMER_SENDMSG, ID_TIMER_LOGIN, ID_TIMER_CLIENTPOLL, ID_TIMER_WATCHMAIN, ID_TIMER_RECONNECT})
         m_timerControl(timer, 0);
+    m_timerControl(ID_TIMER_STATISTICS, 0);
+    m_tray.reset();
     CConnSettingsFile::WriteUserSettings(CEnvMgr::GetDataUserDir() + "/PelionConf.xml", m_settings,
                                          m_options);
     CloseLog();
@@ -634,6 +638,10 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::strin
 }
 
 void CPelionDlg::OnTimer(int id) {
+    if (id == ID_TIMER_STATISTICS) {
+        UpdateStatistics();
+        return;
+    }
     if (id != ID_TIMER_SENDMSG) {
         OnLoginTimer(id);
         return;

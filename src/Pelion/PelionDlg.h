@@ -12,6 +12,7 @@
 #include "ConnSettingsFile.h"
 #include "PelionModules.h"
 #include "SolDispatch.h"
+#include "TrafficStats.h"
 #include "winmsg/WinMsg.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 class CPelionApp;
 class CPelionDiagWnd;
 class CSleepWatch;
+class CSystemTray;
 class CSolClient;
 class CTaskbarNotifier;
 struct BusForwardRecord;
@@ -37,6 +39,7 @@ public:
     // Timer ids of the dialog, for the log lines that name them.
     static constexpr int ID_TIMER_WATCHMAIN = 1236;
     static constexpr int ID_TIMER_LOGIN = 1237;
+    static constexpr int ID_TIMER_STATISTICS = 1238;
     static constexpr int ID_TIMER_SENDMSG = 1239;
     static constexpr int ID_TIMER_CLIENTPOLL = 1240;
     static constexpr int ID_TIMER_RECONNECT = 33041;
@@ -51,6 +54,15 @@ public:
     // Starts (again) or stops a dialog timer; tests put their own in place of QTimer.
     using TimerControl = std::function<void(int id, int milliseconds)>;
     static constexpr int kStartLoginDelayMs = 100;
+    static constexpr int kStatisticsTickMs = 1000;
+    // The tray icon's id and menu commands, and the statistics buttons.
+    static constexpr unsigned kTrayIconId = 131;
+    static constexpr int ID_USER_INFO = 32774;
+    static constexpr int ID_TRAY_CLOSE = 32773;
+    static constexpr int IDC_STAT_START = 1013;
+    static constexpr int IDC_STAT_MINFILE = 1015;
+    // Seconds since 1970; tests put their own clock in place.
+    using Clock = std::function<int64_t()>;
 
     explicit CPelionDlg(CPelionApp& app);
     ~CPelionDlg();
@@ -148,6 +160,11 @@ public:
     ConnSettings& Settings() { return m_settings; }
     const PelionWindowOptions& Options() const { return m_options; }
     int GetLoginState() const { return m_nLoginState; }
+    // The commands of the tray menu and of the statistics buttons.
+    void OnCommand(int id);
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    CSystemTray* Tray() const { return m_tray.get(); }
+    const CTrafficStats& Statistics() const { return m_stats; }
     CClientRelay& Relay() { return *m_relay; }
     // Ends the dialog (result 0) when the machine resumes from a suspend.
     CSleepWatch& SleepWatch() { return *m_sleepWatch; }
@@ -216,6 +233,13 @@ private:
     void OnReconnectTick();
     // A text on the notifier (UTF-8), which is made on first need.
     void ShowNotice(const char* text, unsigned showMs, unsigned stayMs, unsigned hideMs);
+    // The tray icon: made at start, the logged-in icon once the main client runs.
+    void CreateTrayIcon();
+    void SetTrayLoggedIn();
+    void ShowUserInfo();
+    void OnStatisticsButton();
+    void SaveMinuteFile();
+    void UpdateStatistics();
     void OnClose();
     void OpenLog();
     void CloseLog();
@@ -272,4 +296,9 @@ private:
     std::unique_ptr<CSolClient> m_pSolClient;
     std::string m_strTopicSuffix;
     SolConverterTable m_busConverters;
+
+    std::unique_ptr<CSystemTray> m_tray;
+    CTrafficStats m_stats;
+    bool m_bCounting = false; // button 1013 shows "Stop"
+    Clock m_clock;
 };

@@ -1,0 +1,131 @@
+#include "SystemTray.h"
+
+#include "ZelCommon/Big5Bytes.h"
+#include "ZelCommon/QtText.h"
+#include "ZelMsg.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+const char* const kTipLabel = "trayTip";
+
+} // namespace
+
+CSystemTray::CSystemTray() = default;
+
+CSystemTray::~CSystemTray() {
+    DeleteTrayIcon();
+}
+
+bool CSystemTray::Create(const std::string& tooltip, const QIcon& icon, unsigned id, bool hidden,
+                         std::vector<MenuItem> menu, CommandHandler target) {
+    m_id = id;
+    m_icon = icon;
+    m_items = std::move(menu);
+    m_target = std::move(target);
+    m_tooltip = tooltip;
+    zel::CutAtBoundary(m_tooltip, kMaxTipLength - 1);
+
+    m_menu = std::make_unique<QMenu>();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const MenuItem& item = m_items[i];
+        if (item.command == 0) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction* action = m_menu->addAction(zel::ToQString(item.text));
+        QObject::connect(action, &QAction::triggered,
+                         [this, command = item.command] { RunCommand(command); });
+        if (int(i) == m_nDefaultItem) m_menu->setDefaultAction(action);
+    }
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = std::make_unique<QSystemTrayIcon>(m_icon);
+        m_tray->setContextMenu(m_menu.get());
+        QObject::connect(m_tray.get(), &QSystemTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             // The context menu opens by itself; only the double click is ours to handle.
+                             if (reason == QSystemTrayIcon::DoubleClick)
+                                 OnTrayNotification(m_id, zel::WM_LBUTTONDBLCLK);
+                         });
+    } else {
+        m_status = std::make_unique<QWidget>();
+        m_status->setWindowTitle(zel::ToQString(m_tooltip));
+        m_status->setWindowIcon(m_icon);
+        auto* tip = new QLabel;
+        tip->setObjectName(kTipLabel);
+        auto* buttons = new QHBoxLayout;
+        for (const MenuItem& item : m_items) {
+            if (item.command == 0) continue;
+            auto* button = new QPushButton(zel::ToQString(item.text));
+            button->setProperty("command", item.command);
+            QObject::connect(button, &QPushButton::clicked,
+                             [this, command = item.command] { RunCommand(command); });
+            buttons->addWidget(button);
+        }
+        auto* layout = new QVBoxLayout(m_status.get());
+        layout->addWidget(tip);
+        layout->addLayout(buttons);
+    }
+    ShowTooltip();
+    m_bHidden = hidden;
+    m_bRemoved = hidden;
+    if (!hidden) {
+        if (m_tray)
+            m_tray->show();
+        else
+            m_status->showMinimized();
+    }
+    return true;
+}
+
+void CSystemTray::DeleteTrayIcon() {
+    if (m_bRemoved) return;
+    if (m_tray) m_tray->hide();
+    if (m_status) m_status->hide();
+    m_bRemoved = true;
+    m_bHidden = true;
+}
+
+void CSystemTray::SetTooltipText(const std::string& tooltip) {
+    m_tooltip = tooltip;
+    zel::CutAtBoundary(m_tooltip, kMaxTipLength - 1);
+    ShowTooltip();
+}
+
+void CSystemTray::SetIcon(const QIcon& icon) {
+    m_icon = icon;
+    if (m_tray) m_tray->setIcon(icon);
+    if (m_status) m_status->setWindowIcon(icon);
+}
+
+void CSystemTray::OnTrayNotification(unsigned id, unsigned mouseMessage) {
+    if (id != m_id || !m_target || !m_menu) return;
+    if (mouseMessage == zel::WM_RBUTTONUP) {
+        m_menu->popup(QCursor::pos());
+    } else if (mouseMessage == zel::WM_LBUTTONDBLCLK) {
+        // The default item by position, counting separators as the menu does.
+        if (m_nDefaultItem >= 0 && size_t(m_nDefaultItem) < m_items.size())
+            RunCommand(m_items[size_t(m_nDefaultItem)].command);
+    }
+}
+
+void CSystemTray::RunCommand(int command) const {
+    if (command != 0 && m_target) m_target(command);
+}
+
+// Stored while hidden too, so the icon shows the latest text when it comes back.
+void CSystemTray::ShowTooltip() {
+    const QString text = zel::ToQString(m_tooltip);
+    if (m_tray) m_tray->setToolTip(text);
+    if (m_status)
+        if (auto* tip = m_status->findChild<QLabel*>(kTipLabel)) tip->setText(text);
+}

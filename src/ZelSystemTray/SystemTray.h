@@ -1,0 +1,72 @@
+#pragma once
+// A notification-area icon with a tooltip and a command menu. A right click opens the menu and a
+// double click runs its default item; commands go to the target's handler. Where no tray host
+// runs (many desktops, the offscreen platform) a small minimised status window stands in for the
+// icon, titled like it, with the same commands and the tooltip text, so nothing it offers is lost.
+
+#include "ZelSystemTray/ZelSystemTrayApi.h"
+
+#include <QIcon>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+class ZEL_SYSTEMTRAY_API CSystemTray {
+public:
+    // The longest tooltip, its terminating byte included: texts are cut one byte shorter.
+    static constexpr size_t kMaxTipLength = 128;
+
+    // One menu line; command 0 is a separator.
+    struct MenuItem {
+        int command = 0;
+        std::string text; // engine text
+    };
+    using CommandHandler = std::function<void(int command)>;
+
+    CSystemTray();
+    ~CSystemTray();
+    CSystemTray(const CSystemTray&) = delete;
+    CSystemTray& operator=(const CSystemTray&) = delete;
+
+    // Adds the icon (or makes the status window) with its tooltip (engine text), icon, id and
+    // menu; a hidden icon is only prepared. Answers whether what the icon offers is reachable.
+    bool Create(const std::string& tooltip, const QIcon& icon, unsigned id, bool hidden,
+                std::vector<MenuItem> menu, CommandHandler target);
+    void DeleteTrayIcon();
+    void SetTooltipText(const std::string& tooltip);
+    void SetIcon(const QIcon& icon);
+    // The shell's mouse message for the icon (WM_RBUTTONUP, WM_LBUTTONDBLCLK); other ids and
+    // messages do nothing.
+    void OnTrayNotification(unsigned id, unsigned mouseMessage);
+
+    // The tooltip as cut and stored (engine text).
+    const std::string& TooltipText() const { return m_tooltip; }
+    bool IsRemoved() const { return m_bRemoved; }
+    bool IsHidden() const { return m_bHidden; }
+    QMenu* Menu() const { return m_menu.get(); }
+    // The tray-less stand-in, or null while the icon lives in a tray.
+    QWidget* StatusWindow() const { return m_status.get(); }
+    QIcon Icon() const { return m_icon; }
+
+private:
+    void RunCommand(int command) const;
+    void ShowTooltip();
+
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QWidget> m_status;
+    std::vector<MenuItem> m_items;
+    CommandHandler m_target;
+    QIcon m_icon;
+    std::string m_tooltip;
+    unsigned m_id = 0;
+    int m_nDefaultItem = 0; // by position
+    bool m_bHidden = true;
+    bool m_bRemoved = true;
+};

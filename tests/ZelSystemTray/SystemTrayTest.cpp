@@ -1,0 +1,99 @@
+#include "ZelSystemTray/SystemTray.h"
+#include "Gallery.h"
+#include "ZelCommon/QtText.h"
+#include "ZelMsg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const std::string kUserInfo = "\xA8\xCF\xA5\xCE\xAA\xCC\xB8\xEA\xB0\x54"; // "使用者資訊" in Big5
+const std::string kClose = "\xC3\xF6\xB3\xAC";                            // "關閉" in Big5
+
+struct TrayFixture : ::testing::Test {
+    void SetUp() override { EnsureWidgetApp(); }
+    bool Make(const std::string& tip, bool hidden = false) {
+        return tray.Create(tip, QApplication::style()->standardIcon(QStyle::SP_ComputerIcon), 131, hidden,
+                           {{32774, kUserInfo}, {0, {}}, {32773, kClose}},
+                           [this](int command) { commands.push_back(command); });
+    }
+    QLabel* TipLabel() const { return tray.StatusWindow()->findChild<QLabel*>(); }
+    CSystemTray tray;
+    std::vector<int> commands;
+};
+
+} // namespace
+
+TEST_F(TrayFixture, TooltipIsCutWithoutSplittingADoubleByteCharacter) {
+    ASSERT_TRUE(Make("Orvexa"));
+    // 126 ASCII bytes, then a Chinese character whose lead byte is byte 127.
+    std::string tip(126, 'a');
+    tip += "\xA4\xA4\xA4\xA4";
+    tray.SetTooltipText(tip);
+    EXPECT_EQ(tray.TooltipText(), std::string(126, 'a'));
+
+    tray.SetTooltipText(std::string(125, 'a') + "\xA4\xA4xyz");
+    EXPECT_EQ(tray.TooltipText(), std::string(125, 'a') + "\xA4\xA4");
+    tray.SetTooltipText(std::string(130, 'b'));
+    EXPECT_EQ(tray.TooltipText(), std::string(127, 'b'));
+    EXPECT_EQ(TipLabel()->text(), QString(127, 'b'));
+}
+
+TEST_F(TrayFixture, DoubleClickRunsTheFirstMenuItem) {
+    ASSERT_TRUE(Make("Orvexa"));
+    const QList<QAction*> actions = tray.Menu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QString::fromUtf8("使用者資訊"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QString::fromUtf8("關閉"));
+    EXPECT_EQ(tray.Menu()->defaultAction(), actions[0]);
+
+    actions[0]->trigger();
+    tray.OnTrayNotification(131, zel::WM_LBUTTONDBLCLK);
+    tray.OnTrayNotification(130, zel::WM_LBUTTONDBLCLK); // not our icon
+    tray.OnTrayNotification(131, zel::WM_LBUTTONUP);
+    actions[2]->trigger();
+    EXPECT_EQ(commands, (std::vector<int>{32774, 32774, 32773}));
+}
+
+TEST_F(TrayFixture, WithoutATrayHostAStatusWindowCarriesTheIcon) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // the offscreen platform has none
+    ASSERT_TRUE(Make("Orvexa"));
+    QWidget* status = tray.StatusWindow();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->isMinimized());
+    EXPECT_EQ(status->windowTitle(), "Orvexa");
+
+    tray.SetTooltipText("Up: 1.27 KB | Down: 12.70 KB");
+    EXPECT_EQ(TipLabel()->text(), "Up: 1.27 KB | Down: 12.70 KB");
+    EXPECT_EQ(status->windowTitle(), "Orvexa");
+
+    const auto buttons = status->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (QPushButton* button : buttons)
+        button->click();
+    EXPECT_EQ(commands, (std::vector<int>{32774, 32773}));
+
+    status->showNormal();
+    status->adjustSize();
+    SaveGalleryWidget("SystemTray-StatusWindow", *status);
+
+    tray.DeleteTrayIcon();
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(tray.IsRemoved());
+}
+
+TEST_F(TrayFixture, HiddenIconKeepsItsTextUntilShown) {
+    ASSERT_TRUE(Make("Orvexa", true));
+    EXPECT_TRUE(tray.IsHidden());
+    EXPECT_FALSE(tray.StatusWindow()->isVisible());
+    tray.SetTooltipText("later");
+    EXPECT_EQ(TipLabel()->text(), "later");
+}
