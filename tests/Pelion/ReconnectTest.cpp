@@ -158,8 +158,10 @@ TEST_F(ReconnectTest, LostMainConnectionCountsDownAndGivesUpAfterTheSixthFailedA
             EXPECT_TRUE(TimerRuns(CPelionDlg::ID_TIMER_RECONNECT));
             EXPECT_TRUE(told.empty());
         }
-        if (attempt == 1) dlg.OnTimer(CPelionDlg::ID_TIMER_RECONNECT); // the first second of the next
-        if (attempt == 1) EXPECT_EQ(NoticeText(), "系統斷線中，準備重連，倒數 5 秒");
+        if (attempt == 1) {
+            dlg.OnTimer(CPelionDlg::ID_TIMER_RECONNECT); // the first second of the next
+            EXPECT_EQ(NoticeText(), "系統斷線中，準備重連，倒數 5 秒");
+        }
     }
     // Given up: the main client is told once, and no seventh attempt follows whatever the clock does.
     EXPECT_EQ(told, (std::vector<State>{{0, 0}}));
