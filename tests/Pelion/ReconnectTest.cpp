@@ -7,7 +7,9 @@
 #include "Pelion/PelionApp.h"
 #include "Pelion/PelionDiagWnd.h"
 #include "Pelion/PelionDlg.h"
+#include "ClientHeaders.h"
 #include "PelionMessages.h"
+#include "ServerPacketHeader.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelUI/TaskbarNotifier.h"
 
@@ -236,4 +238,56 @@ TEST_F(ReconnectTest, Button1022DropsAnOpenConnectionAndItsNoticeStartsTheCountd
 TEST_F(ReconnectTest, BusSwitchedOffDropsAnOpenConnectionTheSameWay) {
     DropOpenConnection(
         [this] { CWinMsg::SendCopyData(dlg.GetHwnd(), 0, PT_BUS_SWITCH, std::string("0\0", 2)); });
+}
+
+TEST_F(ReconnectTest, RepliesAndClientRequestsAreDroppedUntilTheReloginEnds) {
+    ASSERT_TRUE(StartMainClient());
+    std::vector<uint32_t> kinds; // copy-data kinds the client window gets
+    CMsgWindow client([&](const CMsg& msg) {
+        if (msg.message == zel::WM_COPYDATA) kinds.push_back(msg.copyId);
+        return int64_t(0);
+    });
+    ASSERT_EQ(CWinMsg::SendMessage(dlg.GetHwnd(), UM_REGISTER_CLIENT, client.GetHwnd()), 0);
+    const auto reply = [] {
+        ServerPacketHeader header;
+        header.trNumber = 20001;
+        std::string frame(ServerPacketHeader::kSize, '\0');
+        header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+        return frame + "late";
+    }();
+    const auto shortRequest = [&] {
+        ClientRequestHeader header;
+        header.requesterWindow = client.GetHwnd();
+        header.requestKey = 1;
+        header.SetTr("100039");
+        std::string bytes(ClientRequestHeader::kSize, '\0');
+        header.Write(reinterpret_cast<uint8_t*>(bytes.data()));
+        return bytes + "short"; // answered here with an error result when relaying is on
+    }();
+    const auto deliver = [&] {
+        kinds.clear();
+        CWinMsg::Send(dlg.GetHwnd(), UM_SERVER_PACKET, 1, PT_RESULT, reply);
+        CWinMsg::SendCopyData(dlg.GetHwnd(), client.GetHwnd(), PT_REQUEST, shortRequest);
+        Settle();
+    };
+
+    Post(UM_CONN_NOTICE, 2, 1);
+    ASSERT_EQ(dlg.ReconnectMode(), 1);
+    // The attempt's new connection is up but its re-login has not ended: nothing reaches the client.
+    const auto [server, port] = Bound(true);
+    auto connection = std::make_unique<CConnTCPMainServer>();
+    ASSERT_TRUE(connection->Init());
+    CConnBase* open = connection.get();
+    dlg.SetConnection(1, std::move(connection));
+    ASSERT_TRUE(open->Connect("127.0.0.1:" + std::to_string(port), ""));
+    deliver();
+    EXPECT_TRUE(kinds.empty());
+
+    dlg.OnLoginStep(10);
+    Settle();
+    ASSERT_EQ(dlg.ReconnectMode(), 0);
+    deliver();
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{PT_RESULT, PT_RESULT}));
+    dlg.DestroyWindow();
+    ::close(server);
 }
