@@ -19,8 +19,8 @@ CMainServer::CMainServer(CBrokerState& state, const CTrRegistry& registry, Optio
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
 }
 
-uint16_t CMainServer::Listen() {
-    return m_server.listen(QHostAddress::LocalHost, 0) ? m_server.serverPort() : 0;
+uint16_t CMainServer::Listen(uint16_t port) {
+    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
 }
 
 void CMainServer::Accept() {

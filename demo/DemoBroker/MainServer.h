@@ -18,8 +18,8 @@ public:
         bool compress = false;
     };
     CMainServer(CBrokerState& state, const CTrRegistry& registry, Options options);
-    // Listens on a free port of 127.0.0.1; 0 on failure.
-    uint16_t Listen();
+    // Listens on the given port of 127.0.0.1, a free one for 0; 0 on failure.
+    uint16_t Listen(uint16_t port = 0);
 
 private:
     struct Connection;

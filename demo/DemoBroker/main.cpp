@@ -54,8 +54,12 @@ int main(int argc, char** argv) {
                            "The port of the nats-server on 127.0.0.1 (run from the state folder's "
                            "nats-server.conf); without it the login reply leaves the bus off.",
                            "PORT");
+    QCommandLineOption mainPortOption("main-port",
+                                      "The main server's port on 127.0.0.1 (a restart keeps its clients' "
+                                      "address); a free one without it.",
+                                      "PORT");
     QCommandLineOption compress("compress-replies", "Deflate main-server reply bodies (a test switch).");
-    parser.addOptions({init, state, install, segment, bus, compress});
+    parser.addOptions({init, state, install, segment, bus, mainPortOption, compress});
     parser.process(app);
     const std::string stateDir = parser.value(state).toStdString();
     const std::string installRoot = parser.value(install).toStdString();
@@ -77,6 +81,12 @@ int main(int argc, char** argv) {
         if (!sizeOk || port == 0 || port > 65535) return Fail("--bus-port takes a port number");
         busPort = uint16_t(port);
     }
+    uint16_t wantedMainPort = 0;
+    if (parser.isSet(mainPortOption)) {
+        const uint port = parser.value(mainPortOption).toUInt(&sizeOk);
+        if (!sizeOk || port == 0 || port > 65535) return Fail("--main-port takes a port number");
+        wantedMainPort = uint16_t(port);
+    }
 
     CBrokerState broker;
     if (!broker.Load(stateDir, error)) return Fail(error);
@@ -93,7 +103,7 @@ int main(int argc, char** argv) {
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
     CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);
     CConnectProxy proxy(broker.Passwords());
-    const uint16_t mainPort = mainServer.Listen(), filePort = fileServer.Listen(), proxyPort = proxy.Listen();
+    const uint16_t mainPort = mainServer.Listen(wantedMainPort), filePort = fileServer.Listen(), proxyPort = proxy.Listen();
     if (!mainPort || !filePort || !proxyPort) return Fail("cannot listen on 127.0.0.1");
     if (!CPelionDataFile::WriteServers(installRoot + "/Data/PelionData.xml", "127.0.0.1", mainPort, filePort,
                                        error))

@@ -69,6 +69,46 @@ TEST(LoginChain, LauncherToALoggedInMainClientHeadless) {
     EXPECT_FALSE(pictures.isEmpty());
 }
 
+// The demo broker goes down under a running chain and comes back on the same port: the main
+// client (the stand-in) hears the loss, the communications program counts down, logs in again on
+// a new connection and tells the main client it is connected again.
+TEST(LoginChain, MainClientIsKeptWhileTheBrokerRestarts) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Start()) << broker.Output();
+    const std::string root = broker.Root();
+    LayOutInstallation(root);
+    QProcess launcher;
+    launcher.setProcessEnvironment(HeadlessEnvironment(root + "/../shots", broker));
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(QString::fromStdString(root + "/Bin/UpdateLauncher"), {});
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+
+    CEnvMgr::Reset(root + "/Bin/Pelion");
+    const fs::path record = fs::path(root) / "Temp/MainStandIn.txt";
+    const auto has = [&](const std::string& line) { return Read(record).find("\n" + line + "\n") != std::string::npos; };
+    const bool registered = WaitFor([&] { return !LoginBlockOf(Read(record)).empty(); }, 120000);
+    bool lost = false, back = false;
+    if (registered) {
+        const uint16_t port = broker.MainPort();
+        broker.Stop();
+        lost = WaitFor([&] { return has("state 1 0"); }, 30000);
+        // Back on the address the communications program knows; the countdown of the demo user
+        // (its id ends in 1) is two seconds.
+        const bool restarted = broker.Start({"--main-port", QString::number(port)});
+        EXPECT_TRUE(restarted) << broker.Output();
+        back = restarted && WaitFor([&] { return has("state 0 1"); }, 60000);
+    }
+    const zel::HWND pelion = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION"));
+    if (pelion) CWinMsg::PostMessage(pelion, zel::WM_CLOSE);
+    EXPECT_TRUE(WaitFor([] { return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")); }, 30000));
+    CEnvMgr::Reset();
+    ASSERT_TRUE(registered);
+    EXPECT_TRUE(lost) << Read(record);
+    EXPECT_TRUE(back) << Read(record);
+    // Told once it was lost and once it was back, and never that the connection was given up.
+    EXPECT_FALSE(has("state 0 0")) << Read(record);
+}
+
 // The chain run.sh --offscreen shows: the real main client logs in, opens its start screen, saves
 // its picture and closes with exit reason 1, which ends the communications program too.
 TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {

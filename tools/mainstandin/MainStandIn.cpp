@@ -1,6 +1,7 @@
 // Stands in for the main client: takes the main window's name, registers with the
 // communications window and records what it gets in <installation>/Temp/MainStandIn.txt
-// ("args ..." first, then "copy <id> <bytes> <hex>" for each copy-data). It ends on WM_CLOSE or
+// ("args ..." first, then "copy <id> <bytes> <hex>" for each copy-data and "state <wParam> <lParam>"
+// for each connection-state notice). It ends on WM_CLOSE or
 // once the communications window is gone.
 #include "PelionMessages.h"
 #include "ZelCommon/EnvMgr.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
         if (msg.message == zel::WM_COPYDATA) {
             std::fprintf(record, "copy %u %zu %s\n", msg.copyId, msg.data.size(),
                          QByteArray(msg.data.data(), qsizetype(msg.data.size())).toHex().constData());
+            std::fflush(record);
+        } else if (msg.message == UM_CONN_STATE) {
+            std::fprintf(record, "state %llu %lld\n", static_cast<unsigned long long>(msg.wParam),
+                         static_cast<long long>(msg.lParam));
             std::fflush(record);
         } else if (msg.message == zel::WM_CLOSE) {
             app.quit();
