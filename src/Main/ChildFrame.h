@@ -64,7 +64,10 @@ public:
     int UseActTab() override { return m_bUseActTab; }
     int HasActTabBar() override { return m_pActTabBar ? 1 : 0; }
     IZelForm* GetForm() override;
-    void SetExtraFlag(int flag) override { m_nExtraFlag = flag; }
+    void SetExtraFlag(int flag) override {
+        m_nExtraFlag = flag;
+        m_caption.SetRunReplaceMode(flag);
+    }
     int GetScreenTag() override { return m_nZoomStep; }
     void SetScreenTag(int step) override { m_nZoomStep = step; }
     void RunGlobalMessage(const std::string& target, const std::string& value) override;

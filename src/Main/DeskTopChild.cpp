@@ -78,6 +78,12 @@ bool CZelDeskTopChild::Create() {
     }
     ReloadActTabColor();
     if (m_pReplaceMgr) m_pReplaceMgr->RegDtChild(GetHwnd(), this);
+    m_caption.Install(this, "", 1, GetHwnd());
+    const uint8_t onDesktop = static_cast<uint8_t>(kDetachReturn);
+    m_caption.SetParam(2, &onDesktop);
+    m_caption.SetPinBtnPress(m_bPinned);
+    m_caption.SetRunReplaceMode(m_nExtraFlag);
+    LayoutScreenClient(this, AsWidget(m_pChildView), m_pActTabBar.get(), CChildCaption::kStripHeight);
     return true;
 }
 
@@ -121,7 +127,7 @@ IZelChildView* CZelDeskTopChild::CreateChildView() {
     m_pChildView = made;
     if (!made->Create(this)) return nullptr;
     if (m_pActTabBar) made->SetActTabIndex(CZelActTabBar::kBarHeight);
-    LayoutScreenClient(this, made, m_pActTabBar.get());
+    LayoutScreenClient(this, made, m_pActTabBar.get(), CChildCaption::kStripHeight);
     GetForm()->RunOnLoad();
     return made;
 }
@@ -286,5 +292,5 @@ void CZelDeskTopChild::keyPressEvent(QKeyEvent* event) {
 
 void CZelDeskTopChild::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    LayoutScreenClient(this, AsWidget(m_pChildView), m_pActTabBar.get());
+    LayoutScreenClient(this, AsWidget(m_pChildView), m_pActTabBar.get(), CChildCaption::kStripHeight);
 }

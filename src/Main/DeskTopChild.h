@@ -4,6 +4,7 @@
 
 #include "IZelChildProc.h"
 #include "ZelUI/ZelScreenFrame.h"
+#include "ZelUI/ZelUIWrappers.h"
 
 #include <QWidget>
 
@@ -56,16 +57,23 @@ public:
     int UseActTab() override { return m_pActTabBar ? 1 : 0; }
     int HasActTabBar() override { return m_pActTabBar ? 1 : 0; }
     IZelForm* GetForm() override;
-    void SetExtraFlag(int flag) override { m_nExtraFlag = flag; }
+    void SetExtraFlag(int flag) override {
+        m_nExtraFlag = flag;
+        m_caption.SetRunReplaceMode(flag);
+    }
     int GetScreenTag() override { return m_nZoomStep; }
     void SetScreenTag(int step) override { m_nZoomStep = step; }
     void RunGlobalMessage(const std::string& target, const std::string& value) override;
     int GetLayoutFlag() override { return m_bPinned; }
-    void SetLayoutFlag(int flag) override { m_bPinned = flag; }
+    void SetLayoutFlag(int flag) override {
+        m_bPinned = flag;
+        m_caption.SetPinBtnPress(flag);
+    }
 
     IZelChildProc* GetChildProc() override { return this; }
     int IsFullScreen() const { return m_bFullScreen; }
     ZelUIActTabBar* GetActTabBar() const { return m_pActTabBar.get(); }
+    ZelUIChildCaption& GetCaption() { return m_caption; }
 
 protected:
     int64_t WindowProc(const CMsg& msg) override;
@@ -100,4 +108,6 @@ private:
     int m_bTestRunMain = 1;
     int m_nExtraFlag = 0;
     bool m_bQuietClose = false;
+    // The strip at the top of the client area with the screen's buttons; detach reads "attach".
+    ZelUIChildCaption m_caption;
 };

@@ -55,9 +55,9 @@ void ReloadTabBarColors(ZelUIActTabBar* bar) {
     bar->SetNorForeColor(CFormColor(34L));
 }
 
-void LayoutScreenClient(QWidget* client, QWidget* view, ZelUIActTabBar* bar) {
-    const int top = bar ? CZelActTabBar::kBarHeight : 0;
-    if (bar) bar->setGeometry(0, 0, client->width(), top);
+void LayoutScreenClient(QWidget* client, QWidget* view, ZelUIActTabBar* bar, int top) {
+    if (bar) bar->setGeometry(0, top, client->width(), CZelActTabBar::kBarHeight);
+    if (bar) top += CZelActTabBar::kBarHeight;
     if (view && view->parentWidget() == client)
         view->setGeometry(0, top, client->width(), client->height() - top);
 }

@@ -25,6 +25,6 @@ TabBarBuild BuildTabGroupBar(IZelMainFrame* mainFrame, IZelActTab* actTab, const
 // Selected and normal colours of the bar from the palette.
 void ReloadTabBarColors(ZelUIActTabBar* bar);
 
-// Lays the frame's client part out as the frame layout does: the bar along the top, the view
-// (the first pane) filling the rest.
-void LayoutScreenClient(QWidget* client, QWidget* view, ZelUIActTabBar* bar);
+// Lays the frame's client part out as the frame layout does: below the top rows taken by a
+// caption strip, the bar, then the view (the first pane) filling the rest.
+void LayoutScreenClient(QWidget* client, QWidget* view, ZelUIActTabBar* bar, int top = 0);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -63,6 +64,43 @@ TEST_F(ScreenTest, DetachesOnceAndReturnsToItsOldPlaceWithTheDesktopSize) {
     // The screen can go out again.
     Send(frame->GetHwnd(), UM_DETACH_SCREEN);
     EXPECT_NE(frame->GetDeskTopFrame(), nullptr);
+}
+
+// The desktop frame has no title bar to paint into: its buttons sit on a strip above the view,
+// the detach button reads "attach" and brings the screen back, and the pin reaches the MDI frame.
+TEST_F(ScreenTest, TheDesktopFramesCaptionStripPinsAndAttaches) {
+    CChildFrame* frame = OpenScreen(m_order);
+    ASSERT_NE(frame, nullptr);
+    frame->DetachToDesktop();
+    QPointer<CZelDeskTopChild> desk = frame->GetDeskTopFrame();
+    ASSERT_NE(desk, nullptr);
+    CChildCaption& caption = desk->GetCaption();
+    EXPECT_EQ(ViewOf(desk)->geometry().top(), CChildCaption::kStripHeight);
+    EXPECT_EQ(ViewOf(desk)->geometry().bottom(), desk->height() - 1);
+    const auto click = [&](int hit) {
+        const QPoint at = caption.GetButtonRect(hit).center();
+        ASSERT_TRUE(caption.GetButtonRect(hit).bottom() < CChildCaption::kStripHeight);
+        QTest::mousePress(desk.data(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(desk.data(), Qt::LeftButton, {}, at);
+        Flush();
+    };
+    click(CChildCaption::HIT_PIN);
+    EXPECT_EQ(desk->GetLayoutFlag(), 1);
+    EXPECT_EQ(frame->GetLayoutFlag(), 1);
+    SaveGalleryWidget("MainFrames_DeskTopCaption", *desk);
+
+    // While screens run replaced the button takes the click and nothing moves.
+    desk->SetExtraFlag(1);
+    click(CChildCaption::HIT_DETACH);
+    ASSERT_FALSE(desk.isNull());
+    EXPECT_FALSE(frame->isVisible());
+
+    desk->SetExtraFlag(0);
+    click(CChildCaption::HIT_DETACH);
+    EXPECT_TRUE(desk.isNull());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->GetLayoutFlag(), 1);
+    EXPECT_EQ(frame->GetCaption().GetPinBtnPress(), 1);
 }
 
 TEST_F(ScreenTest, ClosingADesktopFrameClosesTheScreen) {

@@ -79,13 +79,15 @@ TEST_F(TabGroupScreen, AScreenOfAGroupShowsItsBarAboveTheViewAndListsTheAllowedS
     EXPECT_EQ(frame->GetActTabBar()->geometry(), QRect(0, 0, 300, 20));
     SaveGalleryWidget("MainFrames_ScreenFrameTabGroup", *m_area);
 
-    // On the desktop the frame keeps a bar of its own and is 48 pixels taller than the form.
+    // On the desktop the frame keeps a bar of its own, below its caption strip, and is 48 pixels
+    // taller than the form.
     frame->DetachToDesktop();
     CZelDeskTopChild* desk = frame->GetDeskTopFrame();
     ASSERT_NE(desk, nullptr);
     EXPECT_EQ(desk->HasActTabBar(), 1);
     EXPECT_EQ(desk->frameGeometry().size(), QSize(308, 170 + 48));
-    EXPECT_EQ(ViewOf(desk)->geometry().top(), 20);
+    EXPECT_EQ(desk->GetActTabBar()->geometry().top(), CChildCaption::kStripHeight);
+    EXPECT_EQ(ViewOf(desk)->geometry().top(), CChildCaption::kStripHeight + 20);
 }
 
 } // namespace
