@@ -80,6 +80,8 @@ export ZEL_DEMO_LOGIN="$state/demo-credentials.ini"
 if [ "$offscreen" = 1 ]; then
   rm -rf "$shots"
   mkdir -p "$shots"
+  # The pictures show a first start: no screens restored from an earlier run's session.
+  rm -f "$root"/Data/UserDef/ZelRecoveryScreen*.xml
   # The main client's test channel lets this script open the trading screens and picture them.
   export QT_QPA_PLATFORM=offscreen ZEL_SCREENSHOT_DIR="$shots" ZEL_TEST_CHANNEL=1
 fi

@@ -234,7 +234,8 @@ public:
         if (self)
             m_pending.erase(seq);
         if (timedOut && !pending.done) {
-            std::fprintf(stderr, "winmsg: window %#x did not answer within %d ms\n", target, g_sendTimeLimit);
+            std::fprintf(stderr, "winmsg: window %#x did not answer message %u within %d ms\n", target, message,
+                         g_sendTimeLimit);
             return {};
         }
         return std::move(pending.result);
@@ -322,8 +323,10 @@ public:
         }
         // Handled from the event loop, not inside this signal: a handler that waits on a send of
         // its own must still see further frames of this connection (Qt does not signal readyRead
-        // again while its slot runs).
-        if (read && !m_scheduled) {
+        // again while its slot runs). A whole frame already held counts too: it lies behind a
+        // handler that is waiting, and what arrives after it cannot be read until it is handled.
+        const bool held = m_reader.NextFrameBytes() != 0 && m_reader.Buffered() >= m_reader.NextFrameBytes();
+        if ((read || held) && !m_scheduled) {
             m_scheduled = true;
             QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
         }

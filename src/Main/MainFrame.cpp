@@ -202,6 +202,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     CloseAllScreens(*m_pMdiArea, &m_vscreens, m_pReplaceMgr);
     DestroyWindowSteps();
     event->accept();
+    if (m_onClosed) m_onClosed();
 }
 
 void CMainFrame::DestroyWindowSteps() {
@@ -216,6 +217,8 @@ void CMainFrame::DestroyWindowSteps() {
         SendFormHits();
     }
     m_bAccepting = 0;
+    // The link goes down with the communications process now: its notice is no news.
+    m_bClosing = 1;
     // Closing the communications process ends the login; the update launcher brings it back.
     if (const zel::HWND comm = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")))
         CWinMsg::SendMessage(comm, zel::WM_CLOSE);

@@ -224,6 +224,9 @@ public:
     int GetSetupResult() const { return m_nSetupResult; }
     // Runs once the start screen has been opened (the program's offscreen picture).
     void SetAfterStartScreen(std::function<void()> callback) { m_afterStartScreen = std::move(callback); }
+    // Called once the window has accepted its close: the program ends with its main window,
+    // whatever else is still shown.
+    void SetOnClosed(std::function<void()> callback) { m_onClosed = std::move(callback); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -359,6 +362,7 @@ private:
     int m_nSendDepth = 0;
     std::vector<std::shared_ptr<HeldResult>> m_held;
     std::function<void()> m_afterStartScreen;
+    std::function<void()> m_onClosed;
     bool m_bReleased = false;
     std::string m_strTitle;
     bool m_bRestoringTitle = false;

@@ -167,6 +167,24 @@ TEST_F(MainWindowTest, LostLinkAsksToReconnect) {
     }
 }
 
+// Closing tells the communications process to end, whose lost link then arrives late: the
+// window is gone and asks nothing, and the program hears once that its window closed.
+TEST_F(MainWindowTest, TheLinkLostAfterTheCloseAsksNothing) {
+    StartPeer();
+    Login();
+    int closed = 0;
+    m_frame->SetOnClosed([&] { ++closed; });
+    prompts.clear();
+    m_frame->CloseApp(CMainFrame::kConfirmed);
+    ASSERT_TRUE(WaitFor([this] { return !m_frame->isVisible(); }));
+    EXPECT_EQ(PeerCount("close"), 1u);
+    PeerPost(UM_CONN_STATE, 0, 0);
+    Flush();
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(m_frame->GetExitReason(), CMainFrame::kConfirmed);
+}
+
 TEST_F(MainWindowTest, WithoutThePeerScreenRequestsFailAtOnce) {
     StartPeer();
     Login();

@@ -152,6 +152,10 @@ TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {
     // A clean start asks nothing of the user: no message box was answered on the way (headless
     // runs log each box as "[caption] text").
     const std::string output = Read(log);
-    EXPECT_EQ(output.find("\n[Error]"), std::string::npos) << output;
-    EXPECT_NE(output.rfind("[Error]", 0), 0u) << output;
+    for (const std::string caption : {"[Error]", "[錯誤]"}) {
+        EXPECT_EQ(output.find("\n" + caption), std::string::npos) << output;
+        EXPECT_NE(output.rfind(caption, 0), 0u) << output;
+    }
+    // Nothing waited out a send: the programs never held each other up.
+    EXPECT_EQ(output.find("did not answer"), std::string::npos) << output;
 }

@@ -34,6 +34,9 @@ int RunWindow(QCoreApplication& app, const std::string& name) {
             if (msg.reply)
                 *msg.reply = "after";
             return 42;
+        case peer::UM_CALL_BACK:
+            CWinMsg::SendCopyData(static_cast<zel::HWND>(msg.wParam), self, peer::kNoticeId, "posted");
+            return 0;
         case peer::UM_SEQ:
             if (msg.lParam == nextSeq && msg.data.size() == peer::kPostBytes)
                 ++inOrder;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <csignal>
 #include <filesystem>
 #include <vector>
@@ -170,6 +171,31 @@ TEST(WinMsgProcess, SendAnswersAfterTheHandlerWhileOurEventsFlow) {
     EXPECT_TRUE(sent.delivered);
     EXPECT_EQ(sent.result, 42);
     EXPECT_EQ(sent.data, "after");
+}
+
+// The peer's handler of a post waits on a send to us while a second post of ours lies read behind
+// it; our handler of that send sends to the peer in turn, which must be handled in between.
+TEST(WinMsgProcess, ASendReachesAPeerWhoseHandlerOfAnEarlierPostIsWaitingOnUs) {
+    Peer peer("window", "Zelta_PELION_cross");
+    zel::HWND remote = ReadyId(peer);
+    ASSERT_NE(remote, 0u);
+    std::optional<CSendResult> report;
+    CMsgWindow self([&](const CMsg& msg) -> int64_t {
+        if (msg.message == zel::WM_COPYDATA && msg.copyId == peer::kNoticeId)
+            report = CWinMsg::Send(remote, peer::UM_REPORT, 0, 0);
+        return 1;
+    });
+    winmsg::CEndpoint::SetSendTimeLimit(3000);
+    ASSERT_TRUE(CWinMsg::PostMessage(remote, peer::UM_CALL_BACK, self.GetHwnd(), 0));
+    ASSERT_TRUE(CWinMsg::PostMessage(remote, peer::UM_SEQ, 0, 0, std::string(peer::kPostBytes, 'p')));
+    QElapsedTimer clock;
+    clock.start();
+    while (!report && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    winmsg::CEndpoint::SetSendTimeLimit(30000);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->delivered);
+    EXPECT_EQ(report->result, 1); // the post behind the waiting handler was handled first
 }
 
 TEST(WinMsgProcess, PostsArriveInOrderBeforeALaterSend) {

@@ -16,6 +16,7 @@
 #include "winmsg/WinMsg.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
                 channel = std::make_unique<CTestChannel>(*frame);
                 if (!channel->Listen()) std::fprintf(stderr, "Main: the test channel does not listen\n");
             }
+            // Left from the outermost event loop once the close is done, even when it was
+            // accepted inside a nested one.
+            frame->SetOnClosed([] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); });
             frame->resize(1280, 800);
             frame->show();
             QApplication::exec();
