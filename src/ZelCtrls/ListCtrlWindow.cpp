@@ -132,7 +132,9 @@ void CZelListCtrl::RealTimeUpdate() {
 int CZelListCtrl::RowHeight() {
     const QFont* font = m_font.toCFont();
     const QFontMetrics metrics(font ? *font : QFont());
-    return std::max(1, metrics.height() + 4 * metrics.leading());
+    // The character height plus four times the external leading, which is never negative
+    // (Qt's leading is, for fonts whose line spacing is tighter than their height).
+    return std::max(1, metrics.height() + 4 * std::max(0, metrics.leading()));
 }
 
 void CZelListCtrl::DrawCell(QPainter* dc, const CRect& cell, int row, int column, const std::string& text,

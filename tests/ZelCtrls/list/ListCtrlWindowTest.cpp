@@ -291,4 +291,14 @@ TEST_F(ListCellDrawTest, RowHeightFollowsTheFont) {
     list.SetPropA("FONT", "Verdana,0,-24,400,0,0,0");
     EXPECT_GT(list.RowHeight(), small);
     EXPECT_GE(small, 12);
+    // Never shorter than the font, also where its line spacing is tighter than its height.
+    for (const char* font : {"PMingLiU,0,-15,400,0,0,0", "DejaVu Sans,0,-15,400,0,0,0"}) {
+        SCOPED_TRACE(font);
+        list.SetPropA("FONT", font);
+        CFormFont formFont;
+        formFont.fromString(font);
+        const QFont* resolved = formFont.toCFont();
+        ASSERT_NE(resolved, nullptr);
+        EXPECT_GE(list.RowHeight(), QFontMetrics(*resolved).height());
+    }
 }
