@@ -25,7 +25,8 @@ std::vector<std::vector<double>>& Lines() {
         std::vector<std::vector<double>> made(kLines);
         for (int k = 0; k < kLines; ++k)
             for (int i = 0; i < kRows; ++i)
-                made[k].push_back(i >= kRows - 5 * (k + 1) ? CHART_EMPTY_VALUE : 9800.0 + (i * 7919 + k * 131) % 450);
+                made[k].push_back(i >= kRows - 5 * (k + 1) ? CHART_EMPTY_VALUE
+                                                           : 9800.0 + (i * 7919 + k * 131) % 450);
         return made;
     }();
     return lines;
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
     auto graph = reporter.times.find("BM_GraphGetMinMax");
     auto baseline = reporter.times.find("BM_MinMaxElement");
     if (graph != reporter.times.end() && baseline != reporter.times.end() && baseline->second > 0)
-        std::printf("Graph GetMinMax / minmax_element: %.2f (goal: at most 1.5)\n", graph->second / baseline->second);
+        std::printf("Graph GetMinMax / minmax_element: %.2f (goal: at most 1.5)\n",
+                    graph->second / baseline->second);
     benchmark::Shutdown();
     return 0;
 }

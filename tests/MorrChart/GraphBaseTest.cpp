@@ -71,8 +71,9 @@ TEST_F(GraphTest, LoadAnalFuncDerivesMasksAndBindsOneCachePerSeries) {
         int mask;
         int caches;
     } cases[] = {
-        {"CLOSE", {}, 0x8, 1}, {"OPEN,HIGH,LOW,CLOSE", {}, 0xF, 4}, {"OHLC", {}, 0xF, 4},
-        {"", {}, 0xFF, 8},     {"FOO", {}, 0x8, 1},                 {"", {"c", "o"}, 0x9, 2},
+        {"CLOSE", {}, 0x8, 1}, {"OPEN,HIGH,LOW,CLOSE", {}, 0xF, 4},
+        {"OHLC", {}, 0xF, 4},  {"", {}, 0xFF, 8},
+        {"FOO", {}, 0x8, 1},   {"", {"c", "o"}, 0x9, 2},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string name = "IND" + std::to_string(i);
@@ -280,11 +281,9 @@ TEST_F(GraphTest, YAxisGroupScaling) {
     } cases[] = {
         {"1", 2, 0, 0, 3, 1, 0.05}, // the unit of the request named by REQUESTIDX
         {"1", 7, 0, 0, 3, 1, 0.01}, // no such request
-        {"2", 2, 0, 0, 2, 2, 1.0},
-        {"", 2, 0, 0, 3, 3, 0.01},
-        {"9", 2, 0, 0, 3, 3, 0.01},
-        {"1", 2, 1, 0, 1, 1, 0.05}, // a set SCALETYPE is left alone
-        {"2", 2, 1, 3, 1, 3, 0.5},  // and a set axis type too
+        {"2", 2, 0, 0, 2, 2, 1.0},  {"", 2, 0, 0, 3, 3, 0.01},
+        {"9", 2, 0, 0, 3, 3, 0.01}, {"1", 2, 1, 0, 1, 1, 0.05}, // a set SCALETYPE is left alone
+        {"2", 2, 1, 3, 1, 3, 0.5},                              // and a set axis type too
     };
     CFormInterface duplicate;
     duplicate.SetIdx(2);
@@ -397,11 +396,12 @@ TEST_F(GraphTest, PropertiesAndTheirEffects) {
 TEST(GraphRegistry, KindsByNameAndTheirDestroy) {
     EXPECT_EQ(CGraphRegistry::CreateGraph("GraphNoSuch"), nullptr);
     static int destroyed = 0;
-    CGraphRegistry::RegisterGraph("GraphCounted", []() -> CGraphBase* { return new TestGraph; },
-                                  [](CGraphBase* g) {
-                                      ++destroyed;
-                                      delete g;
-                                  });
+    CGraphRegistry::RegisterGraph(
+        "GraphCounted", []() -> CGraphBase* { return new TestGraph; },
+        [](CGraphBase* g) {
+            ++destroyed;
+            delete g;
+        });
     CGraphBase* graph = CGraphRegistry::CreateGraph("GraphCounted");
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetGrpType(), "GraphCounted");
@@ -418,10 +418,11 @@ TEST(GraphRegistry, KindsByNameAndTheirDestroy) {
 // ---- mouse ----
 
 struct GraphMouse : GraphTest {
-    GraphMouse() : graph(Bind([] {
-                       File("C").m_strWhichData = "CLOSE";
-                       return std::string("C");
-                   }())) {
+    GraphMouse()
+        : graph(Bind([] {
+              File("C").m_strWhichData = "CLOSE";
+              return std::string("C");
+          }())) {
         graph.SetRect({0, 0, 400, 300});
         graph.AddRemark("MA5", {10, 10, 60, 24});
         graph.AddRemark("MA10", {70, 10, 120, 24});

@@ -25,7 +25,9 @@
 class TestChart : public CMoChart {
 public:
     CRect GetRect() override { return client; }
-    void CallEvent(const std::string& event, const std::string& args) override { events.push_back(event + ":" + args); }
+    void CallEvent(const std::string& event, const std::string& args) override {
+        events.push_back(event + ":" + args);
+    }
     int ProcessDragAndDrop(CGraphBase* graph, CPoint point) override {
         drops.push_back({graph, point});
         return dropAnswer;
@@ -62,12 +64,18 @@ public:
 inline int g_analCalls = 0;
 inline const std::vector<double>* SeriesOfBit(CDataSet& data, int bit) {
     switch (bit) {
-    case 0x1: return &data.m_arOpen;
-    case 0x2: return &data.m_arHigh;
-    case 0x4: return &data.m_arLow;
-    case 0x8: return &data.m_arClose;
-    case 0x10: return &data.m_arVolume;
-    default: return nullptr;
+    case 0x1:
+        return &data.m_arOpen;
+    case 0x2:
+        return &data.m_arHigh;
+    case 0x4:
+        return &data.m_arLow;
+    case 0x8:
+        return &data.m_arClose;
+    case 0x10:
+        return &data.m_arVolume;
+    default:
+        return nullptr;
     }
 }
 inline int AnalTestCopy(CGraphBase* graph, int*) {
@@ -105,12 +113,15 @@ public:
 };
 
 inline const CGraphKindFiler kTestGraphKind("GraphTest", []() -> CGraphBase* { return new TestGraph; });
-inline const CGraphKindFiler kKeepRangeKind("GraphKeepRange", []() -> CGraphBase* { return new KeepRangeGraph; });
+inline const CGraphKindFiler kKeepRangeKind("GraphKeepRange",
+                                            []() -> CGraphBase* { return new KeepRangeGraph; });
 inline const CAnalFuncFiler kTestAnal("Anal_TestCopy", &AnalTestCopy);
 
 class CodeForm : public CFormDouble {
 public:
-    IZelFormVar* GetFormVar(const char* name) override { return std::string(name) == "Q.Code" ? &code : nullptr; }
+    IZelFormVar* GetFormVar(const char* name) override {
+        return std::string(name) == "Q.Code" ? &code : nullptr;
+    }
     CFormVarDouble code{{"2330"}};
 };
 
@@ -128,7 +139,8 @@ struct GraphTest : ::testing::Test {
         form.code.SetName("Q.Code");
         second.SetForm(&form);
         second.SetPropA("CODEVAR", "Q.Code");
-        for (CFormInterface* r : {&first, &second}) sheet.AppendRequest(r);
+        for (CFormInterface* r : {&first, &second})
+            sheet.AppendRequest(r);
         sheet.SetChart(&chart);
         xAxis.SetDataSet(second.GetDataSet());
         xAxis.SetIdx(3);
@@ -158,7 +170,9 @@ struct GraphTest : ::testing::Test {
         EXPECT_NE(made, nullptr);
         auto* graph = static_cast<TestGraph*>(made);
         graph->SetIdx(static_cast<int>(graphs.size()) + 1);
-        const std::string anal = definition ? definition->m_strAnalType : registered ? registered->m_strAnalType : "";
+        const std::string anal = definition   ? definition->m_strAnalType
+                                 : registered ? registered->m_strAnalType
+                                              : "";
         graph->SetAnalFunc(CGraphRegistry::FindAnalFunc(anal), anal);
         graph->SetXAxis(&xAxis);
         xAxis.AppendGraph(graph);

@@ -69,7 +69,8 @@ void Read(CGraphBase& graph, const std::string& utf8) {
 std::string Between(const std::string& text, const std::string& open, const std::string& close) {
     const size_t a = text.find(open);
     const size_t b = text.find(close, a);
-    return a == std::string::npos || b == std::string::npos ? std::string() : text.substr(a, b + close.size() - a);
+    return a == std::string::npos || b == std::string::npos ? std::string()
+                                                            : text.substr(a, b + close.size() - a);
 }
 
 TEST_F(GraphTest, ADefinitionEqualToTheRegistryWritesOnlyTheFrame) {
@@ -116,7 +117,8 @@ TEST_F(GraphTest, ADefinitionEqualToTheRegistryWritesOnlyTheFrame) {
     CGraphBase loose;
     loose.SetDataType("NO\"SUCH");
     EXPECT_NE(Written(loose).find("\t<CHARTDATA>\r\n\t</CHARTDATA>\r\n</GRAPH>"), std::string::npos);
-    EXPECT_NE(Written(loose).find("<GRAPH IDX='0' DATATYPE=\"NO&quot;SUCH\" XAXIS='' YAXIS=''>"), std::string::npos);
+    EXPECT_NE(Written(loose).find("<GRAPH IDX='0' DATATYPE=\"NO&quot;SUCH\" XAXIS='' YAXIS=''>"),
+              std::string::npos);
 }
 
 TEST_F(GraphTest, WhatDiffersIsWrittenSectionBySection) {
@@ -136,12 +138,13 @@ TEST_F(GraphTest, WhatDiffersIsWrittenSectionBySection) {
     EXPECT_EQ(text.find("<GRPTYPE>"), std::string::npos);
     EXPECT_NE(text.find("\t\t<WHICHDATA>OHLC</WHICHDATA>\r\n"), std::string::npos);
     // One changed argument writes every argument, each by its type.
-    EXPECT_EQ(Between(text, "<FORMULAR", "</FORMULAR>"), "<FORMULAR TEXT='公式'>\r\n"
-                                                         "\t\t\t<ARGTYPE>0x2</ARGTYPE>\r\n"
-                                                         "\t\t\t<ARG TEXT='Fast'>12</ARG>\r\n"
-                                                         "\t\t\t<ARG TEXT='Slow'>30.500000</ARG>\r\n"
-                                                         "\t\t\t<MATYPE TEXT='MA' LIST='SMA,EMA' VALUE='0,1'>SMA</MATYPE>\r\n"
-                                                         "\t\t</FORMULAR>");
+    EXPECT_EQ(Between(text, "<FORMULAR", "</FORMULAR>"),
+              "<FORMULAR TEXT='公式'>\r\n"
+              "\t\t\t<ARGTYPE>0x2</ARGTYPE>\r\n"
+              "\t\t\t<ARG TEXT='Fast'>12</ARG>\r\n"
+              "\t\t\t<ARG TEXT='Slow'>30.500000</ARG>\r\n"
+              "\t\t\t<MATYPE TEXT='MA' LIST='SMA,EMA' VALUE='0,1'>SMA</MATYPE>\r\n"
+              "\t\t</FORMULAR>");
     EXPECT_EQ(Between(text, "<CHARTPROPERTY", "</CHARTPROPERTY>"),
               "<CHARTPROPERTY TEXT='Lines'>\r\n"
               "\t\t\t<SUBGRAPH>\r\n"

@@ -56,7 +56,8 @@ CGraphBase::~CGraphBase() {
 }
 
 void CGraphBase::InitProperty() {
-    AppendProperty(PROP_FLAG, "VISIBLE", Getter(&CGraphBase::GetPropVisible), Setter(&CGraphBase::SetPropVisible));
+    AppendProperty(PROP_FLAG, "VISIBLE", Getter(&CGraphBase::GetPropVisible),
+                   Setter(&CGraphBase::SetPropVisible));
     AppendProperty(PROP_INT, "REQUESTIDX", Getter(&CGraphBase::GetPropRequestIdx),
                    Setter(&CGraphBase::SetPropRequestIdx));
     AppendProperty(PROP_TEXT, "USERREMARK", Getter(&CGraphBase::GetPropUserRemark),
@@ -67,7 +68,8 @@ void CGraphBase::InitProperty() {
     AppendProperty(PROP_FLAG, "VALUEVISIBLE", Getter(&CGraphBase::GetPropValueVisible),
                    Setter(&CGraphBase::SetPropValueVisible));
     AppendProperty(PROP_TEXT, "MA_ARG", Getter(&CGraphBase::GetPropMAArg), Setter(&CGraphBase::SetPropMAArg));
-    AppendProperty(PROP_FLAG, "HAS_MENU", Getter(&CGraphBase::GetPropHasMenu), Setter(&CGraphBase::SetPropHasMenu));
+    AppendProperty(PROP_FLAG, "HAS_MENU", Getter(&CGraphBase::GetPropHasMenu),
+                   Setter(&CGraphBase::SetPropHasMenu));
     AppendProperty(PROP_INT, "DAILYHILO", Getter(&CGraphBase::GetPropDailyHiLo),
                    Setter(&CGraphBase::SetPropDailyHiLo));
 }
@@ -173,7 +175,8 @@ void CGraphBase::SetPropDailyHiLo(const std::string& text) {
 }
 
 void CGraphBase::SetColor(CFormColor color) {
-    if (CMoChart* chart = GetChart()) chart->CallEvent("ONGRAPHCOLORCHANGE", std::to_string(GetIdx()) + "," + color.toString());
+    if (CMoChart* chart = GetChart())
+        chart->CallEvent("ONGRAPHCOLORCHANGE", std::to_string(GetIdx()) + "," + color.toString());
     MakeRemark();
 }
 

@@ -161,12 +161,12 @@ public:
     virtual void LoadAnalFunc();
     virtual void ReCalc();
     virtual void WriteChartData(std::ostream& file, int level);
-    virtual void WritePropWhichData(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,
-                                    int level);
+    virtual void WritePropWhichData(const CChartPropData& registry, const CChartPropData& own,
+                                    std::ostream& file, int level);
     virtual void WriteFormular(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,
                                int level);
-    virtual void WriteChartProperty(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,
-                                    int level);
+    virtual void WriteChartProperty(const CChartPropData& registry, const CChartPropData& own,
+                                    std::ostream& file, int level);
     virtual void WriteFillColor(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,
                                 int level);
     virtual void WriteBaseLines(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,

@@ -16,9 +16,9 @@ struct Selector {
 
 // The data-set series a graph may read, by selector bit.
 constexpr Selector kSelectors[] = {
-    {0x1, "OPEN", "O"},        {0x2, "HIGH", "H"},       {0x4, "LOW", "L"},         {0x8, "CLOSE", "C"},
-    {0x10, "VOL", "V"},        {0x20, "MONEY", "M"},     {0x40, "COMMITMENT", "CM"}, {0x100, "DELTA", "DE"},
-    {0x200, "GAMMA", "GA"},    {0x400, "VEGA", "VE"},    {0x800, "THETA", "TH"},    {0x1000, "RHO", "RH"},
+    {0x1, "OPEN", "O"},     {0x2, "HIGH", "H"},    {0x4, "LOW", "L"},          {0x8, "CLOSE", "C"},
+    {0x10, "VOL", "V"},     {0x20, "MONEY", "M"},  {0x40, "COMMITMENT", "CM"}, {0x100, "DELTA", "DE"},
+    {0x200, "GAMMA", "GA"}, {0x400, "VEGA", "VE"}, {0x800, "THETA", "TH"},     {0x1000, "RHO", "RH"},
     {0x2000, "IV", "IV"},
 };
 

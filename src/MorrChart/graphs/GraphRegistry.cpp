@@ -22,7 +22,8 @@ std::map<std::string, AnalFunc>& AnalFuncs() {
 
 } // namespace
 
-void CGraphRegistry::RegisterGraph(const std::string& grpType, GraphCreateFunc create, GraphDestroyFunc destroy) {
+void CGraphRegistry::RegisterGraph(const std::string& grpType, GraphCreateFunc create,
+                                   GraphDestroyFunc destroy) {
     if (!create) return;
     Kinds()[grpType] = {create, destroy ? destroy : &DestroyGraph};
 }

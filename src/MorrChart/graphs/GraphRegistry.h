@@ -33,7 +33,9 @@ public:
 
 // Files a kind or an entry from a static object in its own source file.
 struct MORR_CHART_API CGraphKindFiler {
-    CGraphKindFiler(const char* grpType, GraphCreateFunc create) { CGraphRegistry::RegisterGraph(grpType, create); }
+    CGraphKindFiler(const char* grpType, GraphCreateFunc create) {
+        CGraphRegistry::RegisterGraph(grpType, create);
+    }
 };
 struct MORR_CHART_API CAnalFuncFiler {
     CAnalFuncFiler(const char* analType, AnalFunc func) { CGraphRegistry::RegisterAnalFunc(analType, func); }

@@ -71,14 +71,15 @@ bool SameLine(const CGraphLineProp& a, const CGraphLineProp& b) {
            a.m_strTitleText == b.m_strTitleText && a.m_nLineType == b.m_nLineType &&
            a.m_strLineTypeText == b.m_strLineTypeText && a.m_nLineWidth == b.m_nLineWidth &&
            a.m_strLineWidthText == b.m_strLineWidthText && a.m_nDrawType == b.m_nDrawType &&
-           a.m_strDrawTypeText == b.m_strDrawTypeText && a.m_clrColor1.toString() == b.m_clrColor1.toString() &&
-           a.m_bColor1Visible == b.m_bColor1Visible && a.m_strColor1Text == b.m_strColor1Text &&
-           a.m_clrColor2.toString() == b.m_clrColor2.toString() && a.m_bColor2Visible == b.m_bColor2Visible &&
-           a.m_strColor2Text == b.m_strColor2Text;
+           a.m_strDrawTypeText == b.m_strDrawTypeText &&
+           a.m_clrColor1.toString() == b.m_clrColor1.toString() && a.m_bColor1Visible == b.m_bColor1Visible &&
+           a.m_strColor1Text == b.m_strColor1Text && a.m_clrColor2.toString() == b.m_clrColor2.toString() &&
+           a.m_bColor2Visible == b.m_bColor2Visible && a.m_strColor2Text == b.m_strColor2Text;
 }
 
 bool SameFill(const CFillColor& a, const CFillColor& b) {
-    return a.m_strText == b.m_strText && a.m_bFill == b.m_bFill && a.m_clrColor.toString() == b.m_clrColor.toString();
+    return a.m_strText == b.m_strText && a.m_bFill == b.m_bFill &&
+           a.m_clrColor.toString() == b.m_clrColor.toString();
 }
 
 template <class T, class Eq> bool SameList(const std::vector<T>& a, const std::vector<T>& b, Eq eq) {
@@ -88,17 +89,19 @@ template <class T, class Eq> bool SameList(const std::vector<T>& a, const std::v
     return true;
 }
 
-void WriteChoice(std::ostream& file, const char* tag, const std::string& label, const std::vector<std::string>& list,
-                 const std::vector<std::string>& values, const std::string& chosen, int level) {
+void WriteChoice(std::ostream& file, const char* tag, const std::string& label,
+                 const std::vector<std::string>& list, const std::vector<std::string>& values,
+                 const std::string& chosen, int level) {
     Line(file,
-         std::string("<") + tag + " TEXT='" + Esc(label) + "' LIST='" + Esc(Join(list, list.size())) + "' VALUE='" +
-             Esc(Join(values, list.size())) + "'>" + Esc(chosen) + "</" + tag + ">",
+         std::string("<") + tag + " TEXT='" + Esc(label) + "' LIST='" + Esc(Join(list, list.size())) +
+             "' VALUE='" + Esc(Join(values, list.size())) + "'>" + Esc(chosen) + "</" + tag + ">",
          level);
 }
 
 // The definition a CHARTDATA element gives: the file's items where the element has them, the
 // current definition's elsewhere. An item present counts even when it is 0 or empty.
-CChartPropData OverlayChartData(const CXMLNode& node, const CChartPropData& file, const CChartPropData& current) {
+CChartPropData OverlayChartData(const CXMLNode& node, const CChartPropData& file,
+                                const CChartPropData& current) {
     CChartPropData result = current;
     // Never taken over from the current definition.
     result.m_strYAppendType = file.m_strYAppendType;
@@ -171,8 +174,8 @@ CChartPropData OverlayChartData(const CXMLNode& node, const CChartPropData& file
 std::string CGraphBase::GetPropertyOpenTag(int index) {
     const std::string xAxis = m_pXAxis ? std::to_string(m_pXAxis->CPropertyObject::GetIdx()) : std::string();
     const std::string yAxis = m_pYAxis ? std::to_string(m_pYAxis->GetIdx()) : std::string();
-    return "<" + m_strName + " IDX='" + std::to_string(index) + "' DATATYPE=\"" + Esc(m_strDataType) + "\" XAXIS='" +
-           xAxis + "' YAXIS='" + yAxis + "'>";
+    return "<" + m_strName + " IDX='" + std::to_string(index) + "' DATATYPE=\"" + Esc(m_strDataType) +
+           "\" XAXIS='" + xAxis + "' YAXIS='" + yAxis + "'>";
 }
 
 void CGraphBase::WriteDataExtra(std::ostream& file, int level) {
@@ -182,7 +185,8 @@ void CGraphBase::WriteDataExtra(std::ostream& file, int level) {
 
 void CGraphBase::WriteChartData(std::ostream& file, int level) {
     Line(file, "<CHARTDATA>", level + 1);
-    const CChartPropData* registry = m_strDataType.empty() ? nullptr : CZelChartData::GetPropData(m_strDataType);
+    const CChartPropData* registry =
+        m_strDataType.empty() ? nullptr : CZelChartData::GetPropData(m_strDataType);
     if (registry) {
         const CChartPropData& own = m_propData;
         const int inner = level + 2;
@@ -200,8 +204,8 @@ void CGraphBase::WriteChartData(std::ostream& file, int level) {
     Line(file, "</CHARTDATA>", level + 1);
 }
 
-void CGraphBase::WritePropWhichData(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,
-                                    int level) {
+void CGraphBase::WritePropWhichData(const CChartPropData& registry, const CChartPropData& own,
+                                    std::ostream& file, int level) {
     if (own.m_strWhichData != registry.m_strWhichData)
         Line(file, "<WHICHDATA>" + Esc(own.m_strWhichData) + "</WHICHDATA>", level);
 }
@@ -221,16 +225,16 @@ void CGraphBase::WriteFormular(const CChartPropData& registry, const CChartPropD
             Line(file, "<ARG TEXT='" + Esc(own.m_strArgName[i]) + "'>" + value + "</ARG>", level + 1);
         }
     if (!SameMAType(own, registry) && !own.m_arrMATypeList.empty())
-        WriteChoice(file, "MATYPE", own.m_strMATypeText, own.m_arrMATypeList, own.m_arrMATypeValue, own.m_strMAType,
-                    level + 1);
+        WriteChoice(file, "MATYPE", own.m_strMATypeText, own.m_arrMATypeList, own.m_arrMATypeValue,
+                    own.m_strMAType, level + 1);
     if (!SamePriceType(own, registry) && !own.m_arrPriceTypeList.empty())
-        WriteChoice(file, "PRICETYPE", own.m_strPriceTypeText, own.m_arrPriceTypeList, own.m_arrPriceTypeValue,
-                    own.m_strPriceType, level + 1);
+        WriteChoice(file, "PRICETYPE", own.m_strPriceTypeText, own.m_arrPriceTypeList,
+                    own.m_arrPriceTypeValue, own.m_strPriceType, level + 1);
     Line(file, "</FORMULAR>", level);
 }
 
-void CGraphBase::WriteChartProperty(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,
-                                    int level) {
+void CGraphBase::WriteChartProperty(const CChartPropData& registry, const CChartPropData& own,
+                                    std::ostream& file, int level) {
     Line(file, "<CHARTPROPERTY TEXT='" + Esc(own.m_strChartPropText) + "'>", level);
     if (!SameList(own.m_arrGraphLine, registry.m_arrGraphLine, SameLine))
         for (const CGraphLineProp& line : own.m_arrGraphLine) {
@@ -238,15 +242,17 @@ void CGraphBase::WriteChartProperty(const CChartPropData& registry, const CChart
             Line(file, "<SUBGRAPH>", level + 1);
             Line(file, "<NAME>" + Esc(line.m_strName) + "</NAME>", in);
             Line(file, std::string("<VISIBLE>") + (line.m_bVisible ? "TRUE" : "FALSE") + "</VISIBLE>", in);
-            Line(file, "<PYTHON><![CDATA[" + CXMLData::CDataContent(line.m_strPython, false) + "]]></PYTHON>", in);
-            Line(file, "<TITLE TEXT='" + Esc(line.m_strTitleText) + "'>" + Esc(line.m_strTitle) + "</TITLE>", in);
+            Line(file, "<PYTHON><![CDATA[" + CXMLData::CDataContent(line.m_strPython, false) + "]]></PYTHON>",
+                 in);
+            Line(file, "<TITLE TEXT='" + Esc(line.m_strTitleText) + "'>" + Esc(line.m_strTitle) + "</TITLE>",
+                 in);
             Line(file,
                  "<LINETYPE TEXT='" + Esc(line.m_strLineTypeText) + "'>" + std::to_string(line.m_nLineType) +
                      "</LINETYPE>",
                  in);
             Line(file,
-                 "<LINEWIDTH TEXT='" + Esc(line.m_strLineWidthText) + "'>" + std::to_string(line.m_nLineWidth) +
-                     "</LINEWIDTH>",
+                 "<LINEWIDTH TEXT='" + Esc(line.m_strLineWidthText) + "'>" +
+                     std::to_string(line.m_nLineWidth) + "</LINEWIDTH>",
                  in);
             Line(file,
                  "<DRAWTYPE TEXT='" + Esc(line.m_strDrawTypeText) + "'>" + std::to_string(line.m_nDrawType) +
@@ -277,7 +283,8 @@ void CGraphBase::WriteFillColor(const CChartPropData& registry, const CChartProp
     Line(file, "</FILLCOLOR>", level);
 }
 
-void CGraphBase::WriteBaseLines(const CChartPropData&, const CChartPropData& own, std::ostream& file, int level) {
+void CGraphBase::WriteBaseLines(const CChartPropData&, const CChartPropData& own, std::ostream& file,
+                                int level) {
     Line(file, "<BASELINES TEXT='" + Esc(own.m_strBaseLineText) + "'>", level);
     for (const CBaseLineProp& line : own.m_arrBaseLine) {
         const int in = level + 2;
@@ -285,13 +292,15 @@ void CGraphBase::WriteBaseLines(const CChartPropData&, const CChartPropData& own
         Line(file, "<TITLE TEXT='" + Esc(line.m_strTitleText) + "'>" + Esc(line.m_strTitle) + "</TITLE>", in);
         Line(file, "<VALUE TEXT='" + Esc(line.m_strValueText) + "'>" + Real(line.m_dValue) + "</VALUE>", in);
         Line(file,
-             "<LINETYPE TEXT='" + Esc(line.m_strLineTypeText) + "'>" + std::to_string(line.m_nLineType) + "</LINETYPE>",
+             "<LINETYPE TEXT='" + Esc(line.m_strLineTypeText) + "'>" + std::to_string(line.m_nLineType) +
+                 "</LINETYPE>",
              in);
         Line(file,
              "<LINEWIDTH TEXT='" + Esc(line.m_strLineWidthText) + "'>" + std::to_string(line.m_nLineWidth) +
                  "</LINEWIDTH>",
              in);
-        Line(file, "<COLOR TEXT='" + Esc(line.m_strColorText) + "'>" + line.m_clrColor.toString() + "</COLOR>", in);
+        Line(file,
+             "<COLOR TEXT='" + Esc(line.m_strColorText) + "'>" + line.m_clrColor.toString() + "</COLOR>", in);
         Line(file, "</SUBLINE>", level + 1);
     }
     Line(file, "</BASELINES>", level);
