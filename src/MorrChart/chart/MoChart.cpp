@@ -1,5 +1,11 @@
 #include "MorrChart/chart/MoChart.h"
 
+#include "MorrChart/chart/Sheet.h"
+#include "MorrChart/graphs/GraphBase.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <algorithm>
 
 CMoChart::CMoChart() = default;
@@ -12,4 +18,24 @@ void CMoChart::SetCapture(CMoObject* object) {
 
 void CMoChart::ReleaseCapture(CMoObject* object) {
     std::erase(m_arCapture, object);
+}
+
+std::string CMoChart::GetYAxisGrp(const std::string& name) const {
+    const auto it = m_mapYAxisGrp.find(name);
+    return it == m_mapYAxisGrp.end() ? std::string() : it->second;
+}
+
+void CMoChart::PostDeleteGraph(CSheet* sheet, CGraphBase* graph) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !graph) return;
+    QMetaObject::invokeMethod(
+        app,
+        [this, chart = std::weak_ptr<int>(m_pAlive), sheet, graph, alive = graph->GetAliveToken()] {
+            if (!chart.expired() && !alive.expired()) OnDeleteGraph(sheet, graph);
+        },
+        Qt::QueuedConnection);
+}
+
+void CMoChart::OnDeleteGraph(CSheet* sheet, CGraphBase* graph) {
+    if (sheet) sheet->ProcessDeleteGraph(graph);
 }

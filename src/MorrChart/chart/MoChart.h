@@ -4,13 +4,22 @@
 // their feedback into that image, never straight on the screen.
 
 #include "MorrChart/MorrChartApi.h"
+#include "ZelCommon/Geometry.h"
 
 #include <QFont>
 #include <QImage>
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+class CGraphBase;
 class CMoObject;
+class CSheet;
+
+// Posted to the chart window: delete a graph dragged out of it (first the sheet, then the graph).
+constexpr unsigned UM_DELETE_GRAPH = 2033;
 
 class MORR_CHART_API CMoChart {
 public:
@@ -46,6 +55,24 @@ public:
     int IsXLocked() const { return m_bXLocked; }
     void SetXLocked(int locked) { m_bXLocked = locked; }
 
+    // The client rectangle (0, 0, width, height); the back buffer has the window's size.
+    virtual CRect GetRect() { return {0, 0, m_imgBack.width(), m_imgBack.height()}; }
+    // The object under the current button press; cleared on release.
+    CMoObject* GetPressedObj() const { return m_pPressedObj; }
+    void SetPressedObj(CMoObject* object) { m_pPressedObj = object; }
+    // Runs the form script's handler of a chart event; a chart without a form does nothing.
+    virtual void CallEvent(const std::string& /*event*/, const std::string& /*args*/) {}
+    // Moves a dragged graph to the pane under the point; 0 when it refused.
+    virtual int ProcessDragAndDrop(CGraphBase* /*graph*/, CPoint /*point*/) { return 0; }
+    // Indicator name to Y-axis group number text; "" for a name the table does not hold.
+    std::string GetYAxisGrp(const std::string& name) const;
+    void SetYAxisGrp(const std::string& name, const std::string& group) { m_mapYAxisGrp[name] = group; }
+    // UM_DELETE_GRAPH: queued, so the graph is never deleted inside its own handler. Dropped when
+    // the chart or the graph is gone by the time it arrives.
+    void PostDeleteGraph(CSheet* sheet, CGraphBase* graph);
+    // Its arrival: the sheet deletes the graph.
+    virtual void OnDeleteGraph(CSheet* sheet, CGraphBase* graph);
+
 private:
     std::vector<CMoObject*> m_arCapture;
     CMoObject* m_pFocusObject = nullptr;
@@ -54,4 +81,8 @@ private:
     QFont m_font;
     int m_bXLocked = 0;
     int m_nChartBrush = 0;
+    CMoObject* m_pPressedObj = nullptr;
+    std::map<std::string, std::string> m_mapYAxisGrp;
+    // Expires with the chart, so a queued message arriving later is dropped.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };
