@@ -94,15 +94,22 @@ protected:
         Settle();
     }
 
+    // A new main connection made and connected to a listening socket of ours, as an attempt
+    // makes it; the listening socket (to close at the end), -1 when the connection failed.
+    int ConnectNewMainConnection() {
+        const auto [server, port] = Bound(true);
+        auto connection = std::make_unique<CConnTCPMainServer>();
+        CConnBase* open = connection.get();
+        if (!connection->Init()) return -1;
+        dlg.SetConnection(1, std::move(connection));
+        return open->Connect("127.0.0.1:" + std::to_string(port), "") ? server : -1;
+    }
+
     // An open main connection dropped by the given command: its own notice starts the countdown.
     void DropOpenConnection(const std::function<void()>& drop) {
         ASSERT_TRUE(StartMainClient());
-        const auto [server, port] = Bound(true);
-        auto connection = std::make_unique<CConnTCPMainServer>();
-        ASSERT_TRUE(connection->Init());
-        CConnBase* open = connection.get();
-        dlg.SetConnection(1, std::move(connection));
-        ASSERT_TRUE(open->Connect("127.0.0.1:" + std::to_string(port), ""));
+        const int server = ConnectNewMainConnection();
+        ASSERT_GE(server, 0);
         Settle();
         Post(UM_CONN_STATE, 0, 0);
         EXPECT_EQ(told, (std::vector<State>{{0, 1}}));
@@ -217,12 +224,8 @@ TEST_F(ReconnectTest, Button1022DropsAnOpenConnectionAndItsNoticeStartsTheCountd
     DropOpenConnection([this] { qobject_cast<QPushButton*>(dlg.DiagWnd().Control(1022))->click(); });
 
     // The re-login's last step on its new connection: the main client hears it is back.
-    const auto [server, port] = Bound(true);
-    auto connection = std::make_unique<CConnTCPMainServer>();
-    ASSERT_TRUE(connection->Init());
-    CConnBase* open = connection.get();
-    dlg.SetConnection(1, std::move(connection));
-    ASSERT_TRUE(open->Connect("127.0.0.1:" + std::to_string(port), ""));
+    const int server = ConnectNewMainConnection();
+    ASSERT_GE(server, 0);
     told.clear();
     dlg.OnLoginStep(10);
     Settle();
@@ -274,12 +277,8 @@ TEST_F(ReconnectTest, RepliesAndClientRequestsAreDroppedUntilTheReloginEnds) {
     Post(UM_CONN_NOTICE, 2, 1);
     ASSERT_EQ(dlg.ReconnectMode(), 1);
     // The attempt's new connection is up but its re-login has not ended: nothing reaches the client.
-    const auto [server, port] = Bound(true);
-    auto connection = std::make_unique<CConnTCPMainServer>();
-    ASSERT_TRUE(connection->Init());
-    CConnBase* open = connection.get();
-    dlg.SetConnection(1, std::move(connection));
-    ASSERT_TRUE(open->Connect("127.0.0.1:" + std::to_string(port), ""));
+    const int server = ConnectNewMainConnection();
+    ASSERT_GE(server, 0);
     deliver();
     EXPECT_TRUE(kinds.empty());
 
