@@ -11,7 +11,7 @@
 class CDemoMarket;
 class CTrRegistry;
 
-constexpr int kBarHistoryDays = 500;    // the default depth
+constexpr int kBarHistoryDays = 500;     // the default depth
 constexpr int kBarHistoryMaxDays = 1000; // a larger count is cut to this
 
 void RegisterBarHistoryTr(CTrRegistry& registry, const CDemoMarket& market);

@@ -67,20 +67,20 @@ void CMainServer::FollowUser(QTcpSocket* socket, Connection& connection) {
     if (!connection.session.LoggedIn()) return;
     connection.pushUser = connection.session.userId;
     const size_t segmentSize = m_options.segmentSize;
-    connection.pushId = m_push->Subscribe(connection.pushUser, [socket, segmentSize](uint32_t tr,
-                                                                                      const std::string& body) {
-        ServerPacketHeader header;
-        header.trNumber = tr;
-        std::vector<std::string> frames = MakeReplyFrames(header, CReplyHeader{}, body, segmentSize);
-        // Written on the socket's own thread, after the reply being written there.
-        QMetaObject::invokeMethod(
-            socket,
-            [socket, frames = std::move(frames)] {
-                for (const std::string& out : frames)
-                    socket->write(out.data(), qint64(out.size()));
-            },
-            Qt::QueuedConnection);
-    });
+    connection.pushId =
+        m_push->Subscribe(connection.pushUser, [socket, segmentSize](uint32_t tr, const std::string& body) {
+            ServerPacketHeader header;
+            header.trNumber = tr;
+            std::vector<std::string> frames = MakeReplyFrames(header, CReplyHeader{}, body, segmentSize);
+            // Written on the socket's own thread, after the reply being written there.
+            QMetaObject::invokeMethod(
+                socket,
+                [socket, frames = std::move(frames)] {
+                    for (const std::string& out : frames)
+                        socket->write(out.data(), qint64(out.size()));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void CMainServer::EndPush(Connection& connection) {

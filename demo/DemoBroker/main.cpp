@@ -18,8 +18,8 @@
 #include "MainServer.h"
 #include "OrderReports.h"
 #include "PelionDataFile.h"
-#include "TradeTrs.h"
 #include "TrRegistry.h"
+#include "TradeTrs.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
 

@@ -167,7 +167,8 @@ TEST_F(ChartRequest, DailyBarsJoinTheLivePriceNewestFirst) {
 
     // The days before today are the installation's demo chart file, bar for bar.
     QString error;
-    ASSERT_TRUE(WriteDemoChartData(QString::fromStdString(m_root.str()), kToday, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteDemoChartData(QString::fromStdString(m_root.str()), kToday, &error))
+        << error.toStdString();
     CDataSet file;
     ASSERT_EQ(morr::LoadChartCSV(file, m_root.str() + "/Data/Chart/2330_D.csv"), 1);
     ASSERT_EQ(file.m_arDate.size(), size_t(kBarHistoryDays));

@@ -146,8 +146,8 @@ TEST_F(DemoChartDataTest, CsvFileReadsTheSameInPandas) {
     ASSERT_EQ(rows.size(), data.m_arDate.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        const std::vector<double> ours = {data.m_arDate[i],  data.m_arTime[i],  data.m_arOpen[i],
-                                          data.m_arHigh[i],  data.m_arLow[i],   data.m_arClose[i],
+        const std::vector<double> ours = {data.m_arDate[i],   data.m_arTime[i], data.m_arOpen[i],
+                                          data.m_arHigh[i],   data.m_arLow[i],  data.m_arClose[i],
                                           data.m_arVolume[i], data.m_arMoney[i]};
         ASSERT_EQ(rows[i].size(), ours.size());
         for (size_t c = 0; c < ours.size(); ++c)
