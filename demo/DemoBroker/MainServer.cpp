@@ -12,11 +12,19 @@
 struct CMainServer::Connection {
     CFrameStream stream{false};
     CMainSession session;
+    int pushId = 0; // 0: not subscribed
+    std::string pushUser;
 };
 
 CMainServer::CMainServer(CBrokerState& state, const CTrRegistry& registry, Options options)
     : m_state(state), m_registry(registry), m_options(options) {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
+}
+
+CMainServer::~CMainServer() {
+    // The sockets go with the server: no push may reach them afterwards.
+    for (const std::weak_ptr<Connection>& weak : m_connections)
+        if (const std::shared_ptr<Connection> connection = weak.lock()) EndPush(*connection);
 }
 
 uint16_t CMainServer::Listen(uint16_t port) {
@@ -27,7 +35,12 @@ void CMainServer::Accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         auto connection = std::make_shared<Connection>();
         connection->session.mainPort = m_server.serverPort();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        std::erase_if(m_connections, [](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
+        m_connections.push_back(connection);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, connection] {
+            EndPush(*connection);
+            socket->deleteLater();
+        });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
             QByteArray bytes = socket->readAll();
             connection->stream.Append(bytes.constData(), size_t(bytes.size()));
@@ -42,9 +55,38 @@ void CMainServer::Accept() {
                 }
                 for (const std::string& out : Serve(connection->session, frame))
                     socket->write(out.data(), qint64(out.size()));
+                FollowUser(socket, *connection);
             }
         });
     }
+}
+
+void CMainServer::FollowUser(QTcpSocket* socket, Connection& connection) {
+    if (!m_push || connection.pushUser == connection.session.userId) return;
+    EndPush(connection);
+    if (!connection.session.LoggedIn()) return;
+    connection.pushUser = connection.session.userId;
+    const size_t segmentSize = m_options.segmentSize;
+    connection.pushId =
+        m_push->Subscribe(connection.pushUser, [socket, segmentSize](uint32_t tr, const std::string& body) {
+            ServerPacketHeader header;
+            header.trNumber = tr;
+            std::vector<std::string> frames = MakeReplyFrames(header, CReplyHeader{}, body, segmentSize);
+            // Written on the socket's own thread, after the reply being written there.
+            QMetaObject::invokeMethod(
+                socket,
+                [socket, frames = std::move(frames)] {
+                    for (const std::string& out : frames)
+                        socket->write(out.data(), qint64(out.size()));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void CMainServer::EndPush(Connection& connection) {
+    if (connection.pushId) m_push->Unsubscribe(connection.pushId);
+    connection.pushId = 0;
+    connection.pushUser.clear();
 }
 
 std::vector<std::string> CMainServer::Serve(CMainSession& session, const CRequestFrame& frame) {

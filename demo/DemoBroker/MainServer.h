@@ -9,7 +9,22 @@
 
 #include <QTcpServer>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class CBrokerState;
+
+// What the server sends on its own to the connections of a logged-in user (the order reports).
+class CPushSource {
+public:
+    // A frame's TR and body; may be called on any thread.
+    using Send = std::function<void(uint32_t tr, const std::string& body)>;
+    virtual ~CPushSource() = default;
+    virtual int Subscribe(const std::string& user, Send send) = 0;
+    // Once it returns, the subscription's Send is not running and will not run.
+    virtual void Unsubscribe(int id) = 0;
+};
 
 class CMainServer {
 public:
@@ -18,6 +33,9 @@ public:
         bool compress = false;
     };
     CMainServer(CBrokerState& state, const CTrRegistry& registry, Options options);
+    ~CMainServer();
+    // Before Listen; the source outlives the server.
+    void SetPushSource(CPushSource* source) { m_push = source; }
     // Listens on the given port of 127.0.0.1, a free one for 0; 0 on failure.
     uint16_t Listen(uint16_t port = 0);
 
@@ -26,9 +44,15 @@ private:
     void Accept();
     // The reply frames of one request.
     std::vector<std::string> Serve(CMainSession& session, const CRequestFrame& frame);
+    // Follows the connection's user after each request: a login subscribes it to the pushed
+    // frames, a logout or another user ends that.
+    void FollowUser(QTcpSocket* socket, Connection& connection);
+    void EndPush(Connection& connection);
 
     CBrokerState& m_state;
     const CTrRegistry& m_registry;
     Options m_options;
     QTcpServer m_server;
+    CPushSource* m_push = nullptr;
+    std::vector<std::weak_ptr<Connection>> m_connections;
 };

@@ -4,6 +4,7 @@
 #include "StockNames.h"
 #include "TextFields.h"
 #include "TrRegistry.h"
+#include "WireLongs.h"
 #include "ZelCommon/UtilLib.h"
 #include "market/DemoMarket.h"
 
@@ -15,19 +16,6 @@
 namespace {
 
 constexpr qint64 kCentsToWire = 100; // cents -> price x 10000
-
-void PutLong(std::string& out, int64_t value) {
-    const auto v = static_cast<uint32_t>(static_cast<int32_t>(value));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-int32_t LongAt(const std::string& body, size_t at) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i)
-        v = (v << 8) | static_cast<uint8_t>(body[at + i]);
-    return static_cast<int32_t>(v);
-}
 
 // The time layout of the replies: hundredths, seconds, minutes, hours, read as one big-endian
 // number.

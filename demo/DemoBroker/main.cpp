@@ -9,15 +9,17 @@
 // by --init and written once to DIR/demo-credentials.ini. --init also writes DIR/nats-server.conf
 // with the bus users and their rights; the bus passwords stay in DIR/bus-users.ini.
 
+#include "BarHistoryTr.h"
 #include "BrokerState.h"
 #include "BrokerTrs.h"
 #include "ConnectProxy.h"
 #include "DemoUsers.h"
 #include "FileServer.h"
 #include "MainServer.h"
+#include "OrderReports.h"
 #include "PelionDataFile.h"
-#include "TradeTrs.h"
 #include "TrRegistry.h"
+#include "TradeTrs.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
 
@@ -100,7 +102,10 @@ int main(int argc, char** argv) {
     RegisterListTrs(registry);
     RegisterFormTrs(registry, broker, segmentSize);
     RegisterTradeTrs(registry, market);
+    RegisterBarHistoryTr(registry, market);
+    COrderReports orderReports(market);
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
+    mainServer.SetPushSource(&orderReports);
     CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);
     CConnectProxy proxy(broker.Passwords());
     const uint16_t mainPort = mainServer.Listen(wantedMainPort), filePort = fileServer.Listen(), proxyPort = proxy.Listen();

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace morr;
 
 namespace {
@@ -106,6 +109,50 @@ TEST_F(DemoChartDataTest, BinaryFileAndDatabaseHoldTheDailyBars) {
         ExpectBars(rows, bars, 0.01, false);
     }
     EXPECT_TRUE(m_prompts.prompts.empty());
+}
+
+// The header line, then every row as Python's pandas reads it, each value as a float.
+std::vector<std::vector<double>> PandasRows(const std::string& path, std::string* header) {
+    const std::string script = "import sys, pandas\n"
+                               "f = pandas.read_csv(sys.argv[1])\n"
+                               "print(','.join(f.columns))\n"
+                               "for row in f.itertuples(index=False):\n"
+                               "    print(' '.join(repr(float(v)) for v in row))\n";
+    std::vector<std::vector<double>> rows;
+    FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" '" + path + "' 2>&1").c_str(), "r");
+    if (!pipe) return rows;
+    char line[4096];
+    if (std::fgets(line, sizeof line, pipe)) *header = line;
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::vector<double> row;
+        for (char *at = line, *end = nullptr;; at = end) {
+            const double value = std::strtod(at, &end);
+            if (end == at) break;
+            row.push_back(value);
+        }
+        rows.push_back(row);
+    }
+    pclose(pipe);
+    return rows;
+}
+
+TEST_F(DemoChartDataTest, CsvFileReadsTheSameInPandas) {
+    const std::string path = File(QStringLiteral("Data/Chart/2330_D.csv"));
+    CDataSet data;
+    ASSERT_EQ(LoadChartCSV(data, path), 1);
+    std::string header;
+    const std::vector<std::vector<double>> rows = PandasRows(path, &header);
+    ASSERT_EQ(header, "DATE,TIME,OPEN,HIGH,LOW,CLOSE,VOLUME,MONEY\n") << "python3-pandas: " << header;
+    ASSERT_EQ(rows.size(), data.m_arDate.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<double> ours = {data.m_arDate[i],   data.m_arTime[i], data.m_arOpen[i],
+                                          data.m_arHigh[i],   data.m_arLow[i],  data.m_arClose[i],
+                                          data.m_arVolume[i], data.m_arMoney[i]};
+        ASSERT_EQ(rows[i].size(), ours.size());
+        for (size_t c = 0; c < ours.size(); ++c)
+            ASSERT_DOUBLE_EQ(rows[i][c], ours[c]) << "column " << c;
+    }
 }
 
 TEST(DemoChartData, UnwritableRootFailsWithItsPath) {

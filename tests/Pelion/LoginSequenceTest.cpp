@@ -6,6 +6,7 @@
 #include "PelionRoot.h"
 #include "PromptRecorder.h"
 
+#include "ClientHeaders.h"
 #include "IVersionKeeper.h"
 #include "IZelCrypto.h"
 #include "IZelLogin.h"
@@ -341,6 +342,59 @@ TEST_F(LoginBrokerTest, DemoUserLogsInThroughTheVersionCheckAndTheMainClientGets
     // The poll goes to the main server on the clock's word.
     d.dlg.OnTimer(CPelionDlg::ID_TIMER_CLIENTPOLL);
     EXPECT_NE(d.Status(), "Error: Can't make a packet for PID_CLIENTPOLL.");
+}
+
+// The shipped real-time rows: the order report that the main server pushes after an order reaches
+// every registered client window as its real-time type, without the server header.
+TEST_F(LoginBrokerTest, PushedOrderReportsReachTheClientWindowsWithoutHeader) {
+    TempDir notes;
+    LoginDialog d;
+    Prepare(d.root);
+    ::setenv("ZEL_DEMO_LOGIN", WriteNote(notes, "DEMO00023", s_broker->Password("DEMO00023"), 0600).c_str(),
+             1);
+    d.Start();
+    ASSERT_TRUE(d.root.WaitForTrace("login SetAutoLogin"));
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_LOGIN_RESULT, 1);
+    ASSERT_TRUE(WaitFor([&] { return d.dlg.GetLoginState() == 10; }, 60000)) << d.Log();
+
+    struct Client {
+        CMsgWindow window{[this](const CMsg& msg) {
+            if (msg.message == zel::WM_COPYDATA) got.emplace_back(msg.copyId, std::string(msg.data));
+            return int64_t(0);
+        }};
+        std::vector<std::pair<uint32_t, std::string>> got;
+        const std::string* Find(uint32_t id) const {
+            for (const auto& [copyId, data] : got)
+                if (copyId == id) return &data;
+            return nullptr;
+        }
+    } client;
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, client.window.GetHwnd());
+
+    // A buy of one lot of 2330 at 1450.00 for the user's own account.
+    std::string order = std::string("9A95   0023456") + "B" + "2330  ";
+    for (uint32_t value : {14500000u, 1000u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            order += static_cast<char>((value >> shift) & 0xFF);
+    order += "R";
+    ClientRequestHeader header;
+    header.requesterWindow = client.window.GetHwnd();
+    header.requestKey = 1;
+    header.SetTr("190002");
+    std::string request(ClientRequestHeader::kSize, '\0');
+    header.Write(reinterpret_cast<uint8_t*>(request.data()));
+    CWinMsg::SendCopyData(d.dlg.GetHwnd(), client.window.GetHwnd(), PT_REQUEST, request + order);
+
+    ASSERT_TRUE(WaitFor([&] { return client.Find(85) != nullptr; })) << d.Log();
+    const std::string& report = *client.Find(85);
+    ASSERT_EQ(report.size(), 187u); // the record alone: no server header, no result header
+    EXPECT_EQ(report.substr(8, 15), "S9A95   0023456");
+    EXPECT_EQ(report.substr(34, 10), "2330      ");
+    EXPECT_EQ(report.substr(47, 2), "2 "); // a cash buy
+    EXPECT_EQ(report.substr(49, 10), "0014500000");
+    EXPECT_EQ(report.substr(72, 6), "001000");
+    EXPECT_EQ(report.substr(104, 4), "00  ");
+    ASSERT_NE(client.Find(PT_RESULT), nullptr); // the order's own reply came too
 }
 
 TEST_F(LoginBrokerTest, UpdateRestartHandsTheCredentialsOverAndLogsInWithoutTheVersionCheck) {
