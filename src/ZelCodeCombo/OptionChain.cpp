@@ -55,8 +55,9 @@ namespace codecombo {
 std::string ExpiryYearMonth(const std::string& expDay) {
     if (expDay.size() < 6) return {};
     const std::string head = expDay.substr(0, 6);
-    return std::all_of(head.begin(), head.end(), [](unsigned char c) { return std::isdigit(c); }) ? head
-                                                                                                    : std::string();
+    return std::all_of(head.begin(), head.end(), [](unsigned char c) { return std::isdigit(c); })
+               ? head
+               : std::string();
 }
 
 std::string WithoutBlanks(const std::string& text) {
@@ -280,6 +281,7 @@ int COptionChain::GetCentredTopRow(int visible) const {
     const int total = static_cast<int>(m_strikes.size());
     if (total < visible || visible <= 0) return 0;
     const auto atm = std::find(m_strikes.begin(), m_strikes.end(), m_strAtmStrike);
-    const int index = m_strAtmStrike.empty() || atm == m_strikes.end() ? 0 : static_cast<int>(atm - m_strikes.begin());
+    const int index =
+        m_strAtmStrike.empty() || atm == m_strikes.end() ? 0 : static_cast<int>(atm - m_strikes.begin());
     return std::min(std::max(0, index - visible / 2), total - visible);
 }

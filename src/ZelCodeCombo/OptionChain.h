@@ -55,14 +55,14 @@ public:
     std::vector<CValueIdxData>& GetChain(const std::string& product);
     const std::vector<CValueIdxData>* FindChain(const std::string& product) const;
     // The product's seven slots (YYMM texts, "0" empty); null for a product without options.
-    const std::vector<std::string>* Slots(const std::string& product) const { return m_months.FindSlots(product); }
+    const std::vector<std::string>* Slots(const std::string& product) const {
+        return m_months.FindSlots(product);
+    }
     // Rebuilds the strike list and at-the-money strike of product; answers the strike count.
     int BuildStrikeList(const std::string& product);
     // The top row that puts the at-the-money strike in the middle of visible rows.
     int GetCentredTopRow(int visible) const;
 
-    const std::vector<COptData>& Options() const { return m_options; }
-    const CSortStringArray& ProductKeys() const { return m_productKeys; }
     const std::vector<std::string>& Products() const { return m_products; }
     // The product's display name, the product code itself when it has none.
     std::string DisplayName(const std::string& product) const;

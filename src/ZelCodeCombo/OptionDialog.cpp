@@ -114,12 +114,23 @@ void OptionDialog::BuildControls() {
             [this](QTreeWidgetItem* item) { OnProductChanged(item); });
     connect(m_pScroll, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: OnVScroll(SB_LINEUP, 0); break;
-        case QAbstractSlider::SliderSingleStepAdd: OnVScroll(SB_LINEDOWN, 0); break;
-        case QAbstractSlider::SliderPageStepSub: OnVScroll(SB_PAGEUP, 0); break;
-        case QAbstractSlider::SliderPageStepAdd: OnVScroll(SB_PAGEDOWN, 0); break;
-        case QAbstractSlider::SliderMove: OnVScroll(SB_THUMBTRACK, m_pScroll->sliderPosition()); break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepSub:
+            OnVScroll(SB_LINEUP, 0);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            OnVScroll(SB_LINEDOWN, 0);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            OnVScroll(SB_PAGEUP, 0);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            OnVScroll(SB_PAGEDOWN, 0);
+            break;
+        case QAbstractSlider::SliderMove:
+            OnVScroll(SB_THUMBTRACK, m_pScroll->sliderPosition());
+            break;
+        default:
+            return;
         }
         // The dialog keeps the position itself; the bar's own step is overridden.
         m_pScroll->setSliderPosition(m_nTopRow);
@@ -207,7 +218,8 @@ void OptionDialog::OnCodeChange() {
     DrawChain();
     const std::string underlying = zel::FromQString(m_pCodeEdit->text());
     if (underlying.size() < 4) return;
-    if (const std::vector<std::string>* products = m_chain.UnderlyingProducts(underlying)) FillList(*products);
+    if (const std::vector<std::string>* products = m_chain.UnderlyingProducts(underlying))
+        FillList(*products);
 }
 
 void OptionDialog::OnProductChanged(QTreeWidgetItem* item) {
@@ -260,14 +272,16 @@ void OptionDialog::mouseReleaseEvent(QMouseEvent* event) {
 
 void OptionDialog::PickCell(int x, int y) {
     if (m_cells.empty() || !m_pField) return;
-    const auto cell = std::find_if(m_cells.begin(), m_cells.end(), [&](const BUTTONRECT& c) { return c.Contains(x, y); });
+    const auto cell =
+        std::find_if(m_cells.begin(), m_cells.end(), [&](const BUTTONRECT& c) { return c.Contains(x, y); });
     if (cell == m_cells.end()) {
         // A miss clears the input's selection without an event; the picker stays open.
         m_pField->SetText("RESET");
         return;
     }
     m_pField->SetText(cell->code);
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void OptionDialog::OnVScroll(int code, int position) {
@@ -287,11 +301,18 @@ void OptionDialog::OnVScroll(int code, int position) {
             return;
         }
         break;
-    case SB_PAGEUP: top = std::max(0, top - m_nVisibleRows); break;
-    case SB_PAGEDOWN: top = std::min(last, top + m_nVisibleRows); break;
+    case SB_PAGEUP:
+        top = std::max(0, top - m_nVisibleRows);
+        break;
+    case SB_PAGEDOWN:
+        top = std::min(last, top + m_nVisibleRows);
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: top = std::clamp(position, 0, last); break;
-    default: return;
+    case SB_THUMBTRACK:
+        top = std::clamp(position, 0, last);
+        break;
+    default:
+        return;
     }
     m_nTopRow = top;
     SetScrollBar();
@@ -350,7 +371,8 @@ std::vector<std::string> OptionDialog::WeeklyOrder() const {
         return slots && slots->front() != "0";
     };
     // Weeks 1, 2, 4, 5; with week 1 there the order is W4 W5 W1 W2.
-    const std::vector<size_t> order = present(0) ? std::vector<size_t>{2, 3, 0, 1} : std::vector<size_t>{0, 1, 2, 3};
+    const std::vector<size_t> order =
+        present(0) ? std::vector<size_t>{2, 3, 0, 1} : std::vector<size_t>{0, 1, 2, 3};
     std::vector<std::string> weekly;
     for (size_t i : order)
         if (present(i) && weekly.size() < 3) weekly.push_back(family[i]);
@@ -378,7 +400,8 @@ void OptionDialog::DrawHeadings(QPainter& painter) {
     static const std::vector<std::string> kNoSlots(kExpirySlots, "0");
     const std::vector<std::string>& months = slots ? *slots : kNoSlots;
     m_nColumns = static_cast<int>(weekly.size()) +
-                 static_cast<int>(std::count_if(months.begin(), months.end(), [](const std::string& s) { return s != "0"; }));
+                 static_cast<int>(std::count_if(months.begin(), months.end(),
+                                                [](const std::string& s) { return s != "0"; }));
     const int width = kColumnWidth * m_nColumns;
     const CRect callTitle{kLeft + 3, 3, kLeft + 3 + width, 18};
     const CRect strikeTitle{callTitle.right, 3, callTitle.right + kStrikeWidth, 18};
@@ -412,8 +435,8 @@ void OptionDialog::DrawHeadings(QPainter& painter) {
         x += kColumnWidth;
     }
     codecombo::DrawPickerFace(painter, strikeTitle, Text("履約價"), kBlack);
-    codecombo::DrawPickerFace(painter, CRect{strikeTitle.left, 18, strikeTitle.right, 33},
-                              StrikeHeading(), kBlack);
+    codecombo::DrawPickerFace(painter, CRect{strikeTitle.left, 18, strikeTitle.right, 33}, StrikeHeading(),
+                              kBlack);
     // Puts: the months from the nearest, then the weekly columns.
     x = putTitle.left;
     for (int s = 0; s < kExpirySlots; ++s) {
@@ -439,7 +462,8 @@ void OptionDialog::DrawStrikes(QPainter& painter) {
         const int y = 33 + kRowHeight * (i - m_nTopRow);
         const std::string& strike = strikes[static_cast<size_t>(i)];
         codecombo::DrawPickerFace(painter, CRect{left, y, left + kStrikeWidth, y + kRowHeight},
-                                  QString::fromStdString(strike), strike == m_chain.AtmStrike() ? kAtmStrike : kBlack);
+                                  QString::fromStdString(strike),
+                                  strike == m_chain.AtmStrike() ? kAtmStrike : kBlack);
     }
 }
 
@@ -472,7 +496,8 @@ void OptionDialog::DrawCells(QPainter& painter, bool call) {
                 place((call ? row.call : row.put)[0], columns[k]);
 }
 
-void OptionDialog::MakeCell(QPainter& painter, const CRect& heading, int row, const std::string& code, bool call) {
+void OptionDialog::MakeCell(QPainter& painter, const CRect& heading, int row, const std::string& code,
+                            bool call) {
     const CRect rect{heading.left + 2, heading.top + 17 + kRowHeight * row, heading.left + 33,
                      heading.top + 28 + kRowHeight * row};
     m_cells.push_back({rect, code});

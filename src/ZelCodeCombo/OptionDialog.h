@@ -43,10 +43,14 @@ public:
     int Mode() const { return m_nMode; }
     const std::vector<BUTTONRECT>& Cells() const { return m_cells; }
     // The heading rectangles of the call (put) month columns and weekly columns, area coordinates.
-    const std::array<CRect, kExpirySlots>& MonthColumns(bool call) const { return call ? m_callMonths : m_putMonths; }
+    const std::array<CRect, kExpirySlots>& MonthColumns(bool call) const {
+        return call ? m_callMonths : m_putMonths;
+    }
     const std::vector<CRect>& WeeklyColumns(bool call) const { return call ? m_callWeeks : m_putWeeks; }
     // The texts of the weekly headings, call side then put side, left to right.
-    const std::vector<std::string>& WeeklyHeadings(bool call) const { return call ? m_callWeekTexts : m_putWeekTexts; }
+    const std::vector<std::string>& WeeklyHeadings(bool call) const {
+        return call ? m_callWeekTexts : m_putWeekTexts;
+    }
     QWidget* Area() const { return m_pArea; }
     QTreeWidget* ProductList() const { return m_pList; }
     QScrollBar* ScrollBar() const { return m_pScroll; }

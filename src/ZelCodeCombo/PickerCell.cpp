@@ -20,7 +20,8 @@ void DrawPickerFace(QPainter& painter, const CRect& rect, const QString& text, C
     if (text.isEmpty()) return;
     painter.setPen(zel::ToQColor(textColour));
     CRect area = rect;
-    zel::gdi::DrawText(painter, text, area, zel::DT_CENTER | zel::DT_VCENTER | zel::DT_SINGLELINE | zel::DT_NOPREFIX);
+    zel::gdi::DrawText(painter, text, area,
+                       zel::DT_CENTER | zel::DT_VCENTER | zel::DT_SINGLELINE | zel::DT_NOPREFIX);
 }
 
 } // namespace codecombo

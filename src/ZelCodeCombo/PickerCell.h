@@ -14,7 +14,9 @@ class QString;
 struct BUTTONRECT {
     CRect rect;
     std::string code;
-    bool Contains(int x, int y) const { return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom; }
+    bool Contains(int x, int y) const {
+        return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+    }
 };
 
 namespace codecombo {

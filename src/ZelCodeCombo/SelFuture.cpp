@@ -44,7 +44,8 @@ bool Contains(const CRect& r, const QPoint& p) {
 } // namespace
 
 CSelFuture::CSelFuture(CCodeBox* field)
-    : QWidget(field ? field->parentWidget() : nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(field ? field->parentWidget() : nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_pField(field), m_labelFont(PickerFont(11)), m_headingFont(PickerFont(15)) {
     setWindowTitle("OPTION TABLE");
     setFixedSize(kWidth, kHeight);
@@ -58,12 +59,23 @@ CSelFuture::CSelFuture(CCodeBox* field)
     m_pScroll->setPageStep(kPageRows);
     connect(m_pScroll, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: Scroll(-1); break;
-        case QAbstractSlider::SliderSingleStepAdd: Scroll(1); break;
-        case QAbstractSlider::SliderPageStepSub: Scroll(-kPageRows); break;
-        case QAbstractSlider::SliderPageStepAdd: Scroll(kPageRows); break;
-        case QAbstractSlider::SliderMove: ScrollTo(m_pScroll->sliderPosition()); break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepSub:
+            Scroll(-1);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            Scroll(1);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            Scroll(-kPageRows);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            Scroll(kPageRows);
+            break;
+        case QAbstractSlider::SliderMove:
+            ScrollTo(m_pScroll->sliderPosition());
+            break;
+        default:
+            return;
         }
         m_pScroll->setSliderPosition(m_nTopRow);
     });
@@ -130,10 +142,15 @@ void CSelFuture::SetFieldText(const std::string& text) {
 
 bool CSelFuture::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::WindowActivate: m_bKeptOpen = false; break;
+    case QEvent::WindowActivate:
+        m_bKeptOpen = false;
+        break;
     // Focus went to another window (the filter bar is inside this one).
-    case QEvent::WindowDeactivate: HidePicker(); break;
-    default: break;
+    case QEvent::WindowDeactivate:
+        HidePicker();
+        break;
+    default:
+        break;
     }
     return QWidget::event(event);
 }
@@ -287,7 +304,8 @@ void CSelFuture::Draw() {
         int x = kLabelRight;
         for (const CFutData* contract : m_data.Contracts(product)) {
             const CRect button{x, top, x + kUnit, top + kRowHeight};
-            const QString month = contract->month == "0" ? QString() : QString::fromStdString(contract->month);
+            const QString month =
+                contract->month == "0" ? QString() : QString::fromStdString(contract->month);
             codecombo::DrawPickerFace(painter, button, month + QString::fromUtf8("月"), zel::RGB(0, 0, 0));
             months.push_back({button, contract->code});
             x += kUnit;
@@ -295,8 +313,8 @@ void CSelFuture::Draw() {
     }
     painter.setFont(m_headingFont);
     const COLORREF fill = zel::RGB(255, 250, 205);
-    codecombo::DrawPickerFace(painter, CRect{3, kHeadingTop, kLabelRight, kRowsTop}, QString::fromUtf8("商品名稱"),
-                              zel::RGB(0, 0, 255), fill);
+    codecombo::DrawPickerFace(painter, CRect{3, kHeadingTop, kLabelRight, kRowsTop},
+                              QString::fromUtf8("商品名稱"), zel::RGB(0, 0, 255), fill);
     codecombo::DrawPickerFace(painter, CRect{kLabelRight, kHeadingTop, 10 * kUnit + 3, kRowsTop},
                               QString::fromUtf8("可交易月份"), zel::RGB(0, 0, 255), fill);
     painter.end();

@@ -17,9 +17,9 @@ std::string NamePart(const std::string& name) {
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
 }
 
 // A sort-file line takes its product, and the products ending in '1' or '2' that share its
@@ -41,8 +41,12 @@ void CSelFutureData::Build() {
     std::vector<CFutData> contracts;
     if (const CCodeMarket* market = CCodeTable::GetMarketData("forder")) {
         for (const auto& [key, fields] : *market) {
-            CFutData contract{fields.Get("Code"), NamePart(fields.Get("Name")), {}, fields.Get("Strikeprice"),
-                              fields.Get("Market"), codecombo::ExpiryYearMonth(fields.Get("ExpDay"))};
+            CFutData contract{fields.Get("Code"),
+                              NamePart(fields.Get("Name")),
+                              {},
+                              fields.Get("Strikeprice"),
+                              fields.Get("Market"),
+                              codecombo::ExpiryYearMonth(fields.Get("ExpDay"))};
             const std::string stock = codecombo::WithoutBlanks(fields.Get("StockCode"));
             if (!stock.empty()) {
                 std::vector<std::string>& products = m_stocks[stock];
@@ -89,7 +93,8 @@ void CSelFutureData::Build() {
         std::sort(expiries.begin(), expiries.end());
         auto& months = monthTable[product];
         for (size_t i = 0; i < expiries.size(); ++i)
-            months[i] = expiries[i] == "999999" ? "0" : std::to_string(std::atoi(expiries[i].substr(4, 2).c_str()));
+            months[i] =
+                expiries[i] == "999999" ? "0" : std::to_string(std::atoi(expiries[i].substr(4, 2).c_str()));
     }
 
     // Contracts go to the slot of their own expiry, so two years' same month stay apart.

@@ -15,8 +15,9 @@ namespace {
 struct Opt {
     Opt(std::string code, std::string product, std::string strike, std::string expDay, std::string cp = "C",
         std::string atm = "0", std::string spot = "", std::string name = "Name 1")
-        : code(std::move(code)), product(std::move(product)), strike(std::move(strike)), expDay(std::move(expDay)),
-          cp(std::move(cp)), atm(std::move(atm)), spot(std::move(spot)), name(std::move(name)) {}
+        : code(std::move(code)), product(std::move(product)), strike(std::move(strike)),
+          expDay(std::move(expDay)), cp(std::move(cp)), atm(std::move(atm)), spot(std::move(spot)),
+          name(std::move(name)) {}
     std::string code, product, strike, expDay, cp, atm, spot, name;
 };
 
@@ -58,7 +59,8 @@ TEST_F(OptionChainTest, ExpirySlotsAscendAndKeepTheNearestSeven) {
     EXPECT_EQ(*chain.Slots("ABO"), (std::vector<std::string>{"2601", "2602", "2603", "0", "0", "0", "0"}));
     // The row is placed by expiry: A in slot 0, B in 1, C in 2.
     const auto& row = chain.GetChain("ABO").at(0);
-    EXPECT_EQ(Codes(row.call), (std::vector<std::string>{"ABO00100A6", "ABO00100B6", "ABO00100C6", "", "", "", ""}));
+    EXPECT_EQ(Codes(row.call),
+              (std::vector<std::string>{"ABO00100A6", "ABO00100B6", "ABO00100C6", "", "", "", ""}));
 
     // Nine expiries met farthest first: the seven nearest stay, ascending.
     std::vector<Opt> many;
@@ -66,7 +68,8 @@ TEST_F(OptionChainTest, ExpirySlotsAscendAndKeepTheNearestSeven) {
         many.push_back({"XYO" + std::to_string(month), "XYO", "100", "20270" + std::to_string(month) + "15"});
     Market(many);
     chain.SetMarket("opt");
-    EXPECT_EQ(*chain.Slots("XYO"), (std::vector<std::string>{"2701", "2702", "2703", "2704", "2705", "2706", "2707"}));
+    EXPECT_EQ(*chain.Slots("XYO"),
+              (std::vector<std::string>{"2701", "2702", "2703", "2704", "2705", "2706", "2707"}));
     EXPECT_EQ(Codes(chain.GetChain("XYO").at(0).call)[6], "XYO7");
 }
 
@@ -148,8 +151,8 @@ TEST_F(OptionChainTest, TheCentredTopRowShowsTheAtTheMoneyStrikeInTheMiddle) {
     for (const Case& c : cases) {
         std::vector<Opt> options;
         for (int i = 0; i < c.strikes; ++i)
-            options.push_back({"ABO" + std::to_string(1000 + i), "ABO", std::to_string(1000 + i), "20261216", "C",
-                               i == c.atm ? "1" : "0"});
+            options.push_back({"ABO" + std::to_string(1000 + i), "ABO", std::to_string(1000 + i), "20261216",
+                               "C", i == c.atm ? "1" : "0"});
         Market(options);
         COptionChain chain;
         chain.SetMarket("opt");

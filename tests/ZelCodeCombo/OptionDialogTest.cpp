@@ -2,8 +2,8 @@
 // cells, picking through the modal loop, misses, keys, scrolling, the product list and the
 // stock-option mode.
 
-#include "CodeComboFixture.h"
 #include "OptionDialog.h"
+#include "CodeComboFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -162,7 +162,8 @@ TEST_F(OptionDialogTest, ScrollingStopsAtBothEnds) {
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(dialog->TopRow(), last);
     // Sent to the dialog: the drawing area passes the wheel on, which sent events do not show.
-    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
     QApplication::sendEvent(dialog.get(), &down);
     EXPECT_EQ(dialog->TopRow(), last);
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -175,7 +176,8 @@ TEST_F(OptionDialogTest, ScrollingStopsAtBothEnds) {
     EXPECT_EQ(dialog->TopRow(), last);
     dialog->OnVScroll(OptionDialog::SB_THUMBTRACK, 0);
     EXPECT_EQ(dialog->TopRow(), 0);
-    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                   false);
     QApplication::sendEvent(dialog.get(), &up);
     EXPECT_EQ(dialog->TopRow(), 0);
     QApplication::sendEvent(dialog.get(), &down);

@@ -1,12 +1,13 @@
 // The futures picker as the futures menu opens it: rows and month buttons from the "forder"
 // table, picks, resets, double-clicks, paging, the stock-futures filter and reopening.
 
-#include "CodeComboFixture.h"
 #include "SelFuture.h"
+#include "CodeComboFixture.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 
 namespace {
@@ -121,6 +122,11 @@ TEST_F(SelFutureTest, MonthsShowFromTheFirstPositionAndPagesStopAtTheLastFullOne
     EXPECT_EQ(picker.LabelCells().back().code, picker.Rows().back());
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(picker.TopRow(), 21);
+    // Hiding keeps the scroll position.
+    QTest::keyClick(&picker, Qt::Key_Escape);
+    Open(input);
+    EXPECT_EQ(picker.TopRow(), 21);
+    EXPECT_EQ(picker.LabelCells().front().code, picker.Rows()[21]);
 }
 
 TEST_F(SelFutureTest, TheStockFuturesFilterAndReopening) {
@@ -141,13 +147,20 @@ TEST_F(SelFutureTest, TheStockFuturesFilterAndReopening) {
     picker.StockEdit()->setText("2330");
     QImage stockImage = picker.grab().toImage();
 
-    // Escape hides; opening again shows the same rows and mode, placed under the field.
+    // Escape hides; opening again shows the same rows and mode next to the field, which now
+    // sits at the screen's bottom right: right edges aligned, the picker above the field.
     QTest::keyClick(&picker, Qt::Key_Escape);
     EXPECT_FALSE(picker.isVisible());
+    const QRect screen = m_window.screen()->geometry();
+    m_window.move(screen.right() - 250, screen.bottom() - 60);
     Open(input);
     EXPECT_TRUE(picker.isVisible());
     EXPECT_EQ(picker.Mode(), 1);
     EXPECT_EQ(picker.Rows(), (std::vector<std::string>{"CDF"}));
+    const QRect field(input.Box()->mapToGlobal(QPoint(0, 0)), input.Box()->size());
+    ASSERT_GT(field.right(), 693);
+    EXPECT_EQ(picker.geometry().right(), field.right());
+    EXPECT_EQ(picker.geometry().bottom() + 1, field.top());
 
     picker.ModeButton(0)->click();
     EXPECT_EQ(picker.Mode(), 0);
