@@ -4,6 +4,7 @@
 
 #include "ACListWnd.h"
 #include "IZelForm.h"
+#include "OptionDialog.h"
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
 #include "IZelMainProc.h"
@@ -254,6 +255,7 @@ void CZelFuOptComboCtrl::SetTopCode(const std::string&, const std::string& code)
 }
 
 void CZelFuOptComboCtrl::ReloadCode(const std::string&, const std::string&) {
+    if (m_pOptionDialog) m_pOptionDialog->close();
     LoadCodeLists();
     CreateAutoCompleteList();
     FillHistoryList();

@@ -2,6 +2,9 @@
 
 #include "ACListWnd.h"
 #include "IZelForm.h"
+#include "OptionButton.h"
+#include "OptionDialog.h"
+#include "SelFuture.h"
 #include "IZelFormVar.h"
 
 #include <QApplication>
@@ -61,6 +64,8 @@ CZelFuOptComboCtrl::CZelFuOptComboCtrl() {
 }
 
 CZelFuOptComboCtrl::~CZelFuOptComboCtrl() {
+    // An open option picker ends its modal loop; its opener deletes it.
+    if (m_pOptionDialog) m_pOptionDialog->close();
     m_pACList.reset();
     // The box calls back into this control: it goes while the control is still whole.
     for (QWidget* window : Windows())
@@ -81,6 +86,35 @@ std::vector<QWidget*> CZelFuOptComboCtrl::Windows() const {
 
 CFutureButton* CZelFuOptComboCtrl::FutureButton(int mode) const {
     return mode == 0 ? m_pFuture : mode == 1 ? m_pFutureOversea : mode == 2 ? m_pStockFuture : nullptr;
+}
+
+// ---- pickers ----
+
+CSelFuture* CZelFuOptComboCtrl::FuturesPicker() const {
+    return m_pSelFuture;
+}
+
+OptionDialog* CZelFuOptComboCtrl::OptionPicker() const {
+    return m_pOptionDialog;
+}
+
+void CZelFuOptComboCtrl::OpenFuturesPicker() {
+    if (!m_pBox) return;
+    if (m_pSelFuture)
+        m_pSelFuture->ShowAgain();
+    else
+        m_pSelFuture = new CSelFuture(m_pBox);
+}
+
+void CZelFuOptComboCtrl::OpenOptionPicker(const std::string& market) {
+    // Modal: while one is open no second click reaches the buttons.
+    if (!m_pBox || m_pOptionDialog) return;
+    QPointer<OptionDialog> dialog = new OptionDialog(m_pBox);
+    m_pOptionDialog = dialog;
+    dialog->SetMarket(market.empty() ? "option" : market);
+    dialog->DoModal();
+    // The dialog goes with the field if the form closed meanwhile; otherwise it is deleted here.
+    delete dialog.data();
 }
 
 // ---- windows ----
@@ -116,9 +150,11 @@ void CZelFuOptComboCtrl::CreateButtons(QWidget* parent) {
     if (m_bFuture) m_pFuture = place(new CFutureButton(parent, 0), m_strFutureCode);
     if (m_bFutureOversea) m_pFutureOversea = place(new CFutureButton(parent, 1), m_strSpread);
     if (m_bStockFuture) m_pStockFuture = place(new CFutureButton(parent, 2), m_strFutureCode);
-    if (m_bOption) m_pOption = place(new CMarketButton(parent, QString::fromUtf8("權")), m_strOptionCode);
-    if (m_bOptionOversea)
-        m_pOptionOversea = place(new CMarketButton(parent, QString::fromUtf8("歐")), m_strOverseaOption);
+    if (m_bOption) m_pOption = place(new COptionButton(parent), m_strOptionCode);
+    if (m_bOptionOversea) {
+        m_pOptionOversea = place(new COptionButton(parent), m_strOverseaOption);
+        m_pOptionOversea->SetOverseaMode(1);
+    }
     if (m_bStaticShow) {
         m_pNameText = new CCodeNameText(parent);
         m_pNameText->SetOwner(this);

@@ -9,17 +9,19 @@
 #include "CodeInputOwner.h"
 #include "CodeNameText.h"
 #include "FutureButton.h"
+#include "OptionButton.h"
 #include "ZelCtrls/ZelControl.h"
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CACListWnd;
+class CSelFuture;
 class IZelFormVar;
+class OptionDialog;
 
 class CZelFuOptComboCtrl : public CZelControl, public ICodeInputOwner {
 public:
@@ -96,19 +98,18 @@ public:
     bool PreTranslateKey(QKeyEvent* event) override;
     bool PreTranslateMouse(QWidget*, QMouseEvent*) override { return false; }
     void OnEnterKey();
-    // The futures menu's "all contracts" item: the futures picker, once one is provided, is
-    // placed beside the field and shown; it returns its pick through Box()->SetText.
-    void SetFuturesPicker(std::function<void(QWidget* field)> open) {
-        m_fnOpenFuturesPicker = std::move(open);
-    }
-    void OpenFuturesPicker() {
-        if (m_fnOpenFuturesPicker && m_pBox) m_fnOpenFuturesPicker(m_pBox);
-    }
+    // The futures menu's "all contracts" item: the futures picker, made on first use and kept,
+    // is placed under the field and shown; it returns its pick through Box()->SetText.
+    void OpenFuturesPicker();
+    // The option buttons: the option chain picker on the market ("option" when none), modal.
+    void OpenOptionPicker(const std::string& market);
+    CSelFuture* FuturesPicker() const;
+    OptionDialog* OptionPicker() const;
 
     // Parts and state, for the parts themselves and for tests.
     CCodeNameText* NameText() const { return m_pNameText; }
     CFutureButton* FutureButton(int mode) const;
-    CMarketButton* OptionButton(bool oversea) const { return oversea ? m_pOptionOversea : m_pOption; }
+    COptionButton* OptionButton(bool oversea) const { return oversea ? m_pOptionOversea : m_pOption; }
     const std::string& CurrentCode() const { return m_strCurCode; }
     const std::string& CurrentName() const { return m_strCurName; }
     const std::string& CurrentProduct() const { return m_strCurProduct; }
@@ -162,11 +163,13 @@ private:
     QPointer<CFutureButton> m_pFuture;
     QPointer<CFutureButton> m_pFutureOversea;
     QPointer<CFutureButton> m_pStockFuture;
-    QPointer<CMarketButton> m_pOption;
-    QPointer<CMarketButton> m_pOptionOversea;
+    QPointer<COptionButton> m_pOption;
+    QPointer<COptionButton> m_pOptionOversea;
     QPointer<CCodeNameText> m_pNameText;
     std::unique_ptr<CACListWnd> m_pACList;
-    std::function<void(QWidget*)> m_fnOpenFuturesPicker;
+    // The futures picker belongs to the form window; the option picker lives while it is open.
+    QPointer<CSelFuture> m_pSelFuture;
+    QPointer<OptionDialog> m_pOptionDialog;
     // A broadcast of this control is under way: the answers coming back must not send again.
     bool m_bBroadcasting = false;
 };

@@ -2,6 +2,7 @@
 // history drop-down, set texts, SETTOP, linking, and its button row.
 
 #include "CodeComboFixture.h"
+#include "SelFuture.h"
 #include "ZelCommon/QtText.h"
 
 #include <QListWidget>
@@ -301,10 +302,15 @@ TEST_F(FuOptComboTest, ChoosingAContractSelectsItAndStaleNumbersDoNothing) {
     EXPECT_EQ(Functions(), (std::vector<std::string>{"OnSel(0)"}));
     button.OnCommand(5000 + 28);
     EXPECT_EQ(input.CurrentCode(), "MXFL6     ");
-    QWidget* opened = nullptr;
-    input.SetFuturesPicker([&](QWidget* field) { opened = field; });
+    // The last item opens the futures picker, made once and kept.
     button.OnCommand(CFutureButton::kFuturesPickerId);
-    EXPECT_EQ(opened, input.Box());
+    QWidget* picker = static_cast<QWidget*>(input.FuturesPicker());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    picker->hide();
+    button.OnCommand(CFutureButton::kFuturesPickerId);
+    EXPECT_EQ(static_cast<QWidget*>(input.FuturesPicker()), picker);
+    EXPECT_TRUE(picker->isVisible());
 }
 
 TEST_F(FuOptComboTest, TheFuturesMenuAsShown) {
