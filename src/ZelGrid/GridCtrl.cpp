@@ -6,6 +6,7 @@
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtColor.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyleHints>

@@ -27,7 +27,10 @@
 class CGridCellBase;
 class IZelForm;
 class IZelFormVar;
+class QFont;
+class QMimeData;
 class QPainter;
+class QPrinter;
 class QRegion;
 class QTimer;
 class QWidget;
@@ -35,6 +38,15 @@ class QWidget;
 // The virtual-mode callback: fills the item of the display request; the second argument is the
 // data given with the callback.
 using GRIDCALLBACK = std::function<bool(GV_DISPINFO*, long)>;
+
+// A sort compare function: two cells and the caller's data; negative, 0 or positive.
+using PFNLVCOMPARE = int (*)(const CGridCellBase*, const CGridCellBase*, long);
+
+// The state of one printing run, valid from OnBeginPrinting to OnEndPrinting.
+struct CGridPrintInfo {
+    int m_nCurPage = 1;
+    int m_nMaxPage = 1;
+};
 
 class ZEL_GRID_API CGridCtrl {
 public:
@@ -227,6 +239,53 @@ public:
     void SetSortAscending(bool ascending) { m_bAscending = ascending; }
     // Clears the sort column and repaints its old header cell.
     void ResetSortColumn();
+    // Sorting the scrolling rows above the fixed tail rows by a column; selection and focus are
+    // cleared. Without a compare function of its own the grid compares texts.
+    void SetCompareFunction(PFNLVCOMPARE function) { m_pfnCompare = function; }
+    PFNLVCOMPARE GetCompareFunction() const { return m_pfnCompare; }
+    bool SortItems(int nCol, bool ascending, long data);
+    bool SortItems(PFNLVCOMPARE function, int nCol, bool ascending, long data);
+    bool SortTextItems(int nCol, bool ascending, long data = 0);
+    static int pfnCellTextCompare(const CGridCellBase* a, const CGridCellBase* b, long data);
+    static int pfnCellNumericCompare(const CGridCellBase* a, const CGridCellBase* b, long data);
+    static int pfnCellFormVarCompare(const CGridCellBase* a, const CGridCellBase* b, long data);
+
+    // Clipboard and drag. The selection's bounding range as tab-separated text (rows ending
+    // "\r\n") or as an HTML table, fixed rows and columns included; null when nothing valid is
+    // selected. With a file name the same text is written there too (UTF-16 with its mark).
+    virtual std::unique_ptr<QMimeData> CopyTextFromGrid(bool html = false, const std::string& fileName = {});
+    // Plain text split into lines and, at tabs, into fields, written from the cell on (hidden
+    // rows and columns skipped); false for an invalid cell or without text.
+    virtual bool PasteTextToGrid(const CCellID& cell, const QMimeData* data, bool selectPasted = true);
+    virtual void CutSelectedText();
+    // What a drag of the selection carries; the engine itself offers nothing.
+    virtual std::unique_ptr<QMimeData> CopyDDETextFromGrid();
+    virtual void OnBeginDrag();
+    virtual void OnEditCopy();
+    virtual void OnEditCut();
+    virtual void OnEditPaste();
+    virtual void OnEditSelectAll();
+    // Stores a changed text and marks the cell modified.
+    bool ValidateAndModifyCellContents(int nRow, int nCol, const std::string& text);
+
+    // Printing: pages down (and across with WYSIWYG printing) with a header, the headings, the
+    // cells and a footer. Without a printer the print dialog asks for one.
+    void Print(QPrinter* printer = nullptr);
+    // The steps, on a painter of the paper's device (a printer or an image).
+    virtual void OnBeginPrinting(QPainter* dc, CGridPrintInfo& info);
+    virtual void OnPrint(QPainter* dc, CGridPrintInfo& info);
+    virtual void OnEndPrinting(QPainter* dc, CGridPrintInfo& info);
+    virtual void PrintHeader(QPainter* dc, CGridPrintInfo& info);
+    virtual void PrintFooter(QPainter* dc, CGridPrintInfo& info);
+    virtual void PrintColumnHeadings(QPainter* dc, CGridPrintInfo& info);
+    virtual void PrintRowButtons(QPainter* dc, CGridPrintInfo& info);
+    virtual void PrintFixedRowCells(int nStartColumn, int nStopColumn, int& row, CRect& rect, QPainter* dc,
+                                    bool& firstRow);
+
+    // Text files: a line per row, fields split by the separator. Load reads the first line as the
+    // column headings and replaces the table only when the whole file was read.
+    bool Save(const std::string& fileName, char separator = ',');
+    bool Load(const std::string& fileName, char separator = ',');
 
     // Virtual mode.
     bool GetVirtualMode() const { return m_bVirtualMode; }
@@ -481,8 +540,8 @@ public:
     virtual void OnColumnSized(int /*nRow*/, int /*nCol*/, int /*width*/) {}
     virtual void OnRowSized(int /*nRow*/, int /*nCol*/, int /*height*/) {}
     virtual int MoveColumn(int /*from*/, int /*to*/) { return 0; }
-    // A header released on itself sorts by its column; the sort itself belongs to the owner.
-    virtual void SortItems(int /*nCol*/, bool /*ascending*/) {}
+    // A header released on itself sorts by its column.
+    virtual void SortItems(int nCol, bool ascending);
     // The cell's in-place editor opens; key is the key that started it (1 for the left button).
     virtual void OnEditCell(int /*nRow*/, int /*nCol*/, const CPoint& /*point*/, unsigned /*key*/) {}
     virtual void Invalidate();
@@ -549,6 +608,23 @@ protected:
     int m_nSortColumn = -1;
     bool m_bAscending = true;
     CRect m_rcFooter;
+    PFNLVCOMPARE m_pfnCompare = nullptr;
+    // Exchanges two rows' cells and heights; the cells' setting flags stay with the positions.
+    void SwapRows(int a, int b);
+    bool QuickSort(PFNLVCOMPARE function, int nCol, bool ascending, long data, int low, int high);
+    // Printing state.
+    std::unique_ptr<QFont> m_pPrinterFont;
+    CSize m_CharSize;
+    CSize m_PaperSize;
+    CSize m_LogicalPageSize;
+    int m_nPageHeight = 0;
+    int m_nPageWidth = 0;
+    int m_nPageMultiplier = 1;
+    int m_nCurrPrintRow = 0;
+    int m_nCurrPrintCol = 0;
+    // The first scrolling row and column of a page, by counting page breaks.
+    void FindPrintStart(int page);
+    std::string PrintTitle() const;
 
     // Virtual mode: the answered cell belongs to this grid and stays valid until its next GetCell.
     bool m_bVirtualMode = false;

@@ -355,6 +355,13 @@ void CGridCtrl::OnMouseMove(Qt::KeyboardModifiers /*modifiers*/, const CPoint& p
         case 7:
             DrawTrackLine(std::clamp(point.y, m_rcTrackClamp.top, m_rcTrackClamp.bottom), false);
             break;
+        case 11:
+            // A drag from a selected cell carries the selection out.
+            if (IsValid(GetCellFromPt(point))) {
+                m_bDragMode = true;
+                OnBeginDrag();
+            }
+            break;
         case 9:
             DrawTrackLine(std::clamp(point.x, m_rcTrackClamp.left, m_rcTrackClamp.right), true);
             break;

@@ -51,11 +51,13 @@ CZelGridCtrl::CZelGridCtrl() : CGridCtrl(0, 0, 0, 0) {
     m_strClassName = "ZelGridCtrl";
     RegisterProperties();
     RegisterEvents();
+    AddGridRMenus();
     SetDefaultValue(m_defProperty);
     m_clock.start();
 }
 
 CZelGridCtrl::~CZelGridCtrl() {
+    DeleteSetDlg();
     // The window belongs to the engine; the control base only points at it.
     CZelControl::m_pWnd = nullptr;
 }
@@ -121,6 +123,7 @@ bool CZelGridCtrl::CreateControl(int id, QWidget* parent) {
     window->setVisible(m_bShow != 0);
     CZelControl::m_pWnd = window;
 
+    SetCompareFunction(pfnCellFormVarCompare);
     SetFixedRowSelection(false);
     SetFixedColumnSelection(false);
     SetTrackFocusCell(false);

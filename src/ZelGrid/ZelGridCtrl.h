@@ -18,7 +18,21 @@
 #include <vector>
 
 class CGridCellBase;
+class IZelDialog;
 class IZelFormVar;
+class QMenu;
+class QMimeData;
+
+// One copied cell format of the designer's format copy.
+struct CCopyCellInfo {
+    std::string m_strText;
+    std::string m_strFormat;
+    std::string m_strAlign;
+    std::string m_strBorder;
+    CFormColor m_crFore;
+    CFormColor m_crBack;
+    std::string m_strUnsup5;
+};
 
 // One attribute a CELL element of the form file gave a cell, kept so that per-user layouts can
 // put the designed cell settings back.
@@ -335,6 +349,35 @@ public:
     virtual void ShowColumn(int col);
     virtual void HideColumn(int col);
 
+    // The right-click menu: run-time entries (mode 0) or designer entries (mode 1) appended to
+    // the host's menu, and the chosen command (item id less 10100).
+    void MakeupRMenu(QMenu* menu, const CPoint& point, int mode) override;
+    void ExecuteRMenu(int command, const CPoint& point) override;
+    // The designer's format copy: the selection's cell formats, pasted once onto as many cells.
+    int CellFormatCopy();
+    int CellFormatPaste();
+    void DeleteCellFormat();
+    const CCellRange& GetCopiedRange() const { return m_CopyCellRange; }
+    // One attribute set on every selected cell through its CELL[c,r,c,r] key; answer 1.
+    int ApplyCellAlign(const std::string& value);
+    int ApplyCellBorder(const std::string& value);
+    int ApplyEndIndex(const std::string& value);
+    // Widens or narrows by one pixel every column with a selected cell.
+    void ApplyUpWidth();
+    void ApplyDownWidth();
+    void InsColumn();
+    void DelColumn();
+    // The open cell-settings dialog goes (the dialog calls it when it closes).
+    void DeleteSetDlg();
+
+    // DDE links: the selection as link text for a drag, and as a table of link formulas.
+    std::unique_ptr<QMimeData> CopyDDETextFromGrid() override;
+    int GenDDETable(std::vector<std::vector<std::string>>& table, IZelFormVar* codeVar);
+    // The link formula, value or text of a cell; header is the header-row form of the dragged text.
+    std::string DDELinkText(int row, int col, IZelFormVar* codeVar, char separator, bool header, bool dragged);
+    // The DDE table as an HTML file of link formulas (Big5), opened in the spreadsheet program.
+    void LinkDDE();
+
     IZelFormVar* GetDDECodeFormVar() const { return m_pDDECodeFormVar; }
     const std::vector<std::uint16_t>& GetSaveRows() const { return m_arrSaveRow; }
 
@@ -408,4 +451,15 @@ private:
     std::unordered_set<std::uint64_t> m_setPendingCells;
     std::vector<CCellID> m_arChangedCells; // the cells of the refresh in progress
     bool m_bPendingWhole = false;
+    // Right-click menu state.
+    void AddGridRMenus();
+    int ApplyCellAttr(const char* attribute, const std::string& value);
+    void OpenCellSetDlg();
+    void ChangeSelectedWidth();
+    void AddRowAtSelection();
+    void SaveAsExcel();
+    void StepSelectedWidths(int delta);
+    CCellRange m_CopyCellRange;
+    std::vector<CCopyCellInfo> m_arrCopyCellInfo;
+    IZelDialog* m_pCellSetDlg = nullptr;
 };
