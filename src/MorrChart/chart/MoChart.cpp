@@ -13,3 +13,13 @@ void CMoChart::SetCapture(CMoObject* object) {
 void CMoChart::ReleaseCapture(CMoObject* object) {
     std::erase(m_arCapture, object);
 }
+
+void CMoChart::ForgetObject(const CMoObject* object) {
+    std::erase(m_arCapture, object);
+    if (m_pFocusObject == object) m_pFocusObject = nullptr;
+}
+
+CRect CMoChart::GetScaleBarRect() {
+    const int width = m_imgBack.width(), height = m_imgBack.height();
+    return {0, height - 20, width, height};
+}

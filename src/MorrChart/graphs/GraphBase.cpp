@@ -1,5 +1,7 @@
 #include "MorrChart/graphs/GraphBase.h"
 
+#include "MorrChart/axes/XAxis.h"
+#include "MorrChart/axes/YAxis.h"
 #include "MorrChart/chart/Sheet.h"
 
 CGraphBase::CGraphBase() {
@@ -7,7 +9,15 @@ CGraphBase::CGraphBase() {
     m_nType = MO_TYPE_GRAPH;
 }
 
-CGraphBase::~CGraphBase() = default;
+// Its axes outlive it: the pane deletes its graphs before the sheet deletes the axes.
+CGraphBase::~CGraphBase() {
+    DetachAxes();
+}
+
+void CGraphBase::DetachAxes() {
+    if (m_pYAxis) m_pYAxis->RemoveGraph(this);
+    if (m_pXAxis) m_pXAxis->RemoveGraph(this);
+}
 
 CFormInterface* CGraphBase::FindRequest() const {
     return m_pSheet ? m_pSheet->FindRequest(m_pDataSet) : nullptr;
