@@ -8,7 +8,6 @@
 #include "MorrChart/axes/XAxisKinds.h"
 #include "MorrChart/axes/XAxisScrollBarEx.h"
 #include "MorrChart/data/FormInterface.h"
-#include "MorrChart/layout/LayoutMgr.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/XMLParser.h"
 
@@ -577,7 +576,6 @@ TEST(SheetPanes, AppendFrameAfterAPaneListsTheFirstXAxisAndMakesAScaler) {
     EXPECT_EQ(c->GetXAxis(), sheet.GetXAxis(0));
     EXPECT_EQ(sheet.GetObjCnt(), 3);
     EXPECT_EQ(sheet.GetMoObj(2)->GetType(), MO_TYPE_XAXIS_SCALER);
-    EXPECT_EQ(sheet.GetLayoutMgr()->GetChart(), &chart);
     EXPECT_EQ(sheet.GetFrame(CPoint{5, 5}), a);
     a->SetShow(0);
     EXPECT_EQ(sheet.GetFrame(CPoint{5, 5}), c);
