@@ -285,10 +285,9 @@ TEST_F(GraphTest, YAxisGroupScaling) {
         {"9", 2, 0, 0, 3, 3, 0.01}, {"1", 2, 1, 0, 1, 1, 0.05}, // a set SCALETYPE is left alone
         {"2", 2, 1, 3, 1, 3, 0.5},                              // and a set axis type too
     };
-    CFormInterface duplicate;
+    CFormInterface& duplicate = *sheet.AppendEmptyInterface();
     duplicate.SetIdx(2);
     duplicate.SetPropA("PRICEUNIT", "0.05");
-    sheet.AppendRequest(&duplicate);
     second.SetPropA("PRICEUNIT", "0.25"); // an earlier match loses to the last one
     for (const Case& c : cases) {
         CYAxis axis;

@@ -45,7 +45,7 @@ public:
 
 class TestSheet : public CSheet {
 public:
-    int ChkDisable(int bits) override { return disable & bits; }
+    int ChkDisable(int bits) const override { return disable & bits; }
     void ProcessDeleteGraph(CGraphBase* graph) override {
         deleted.push_back(graph);
         CGraphRegistry::ReleaseGraph(graph);
@@ -139,12 +139,13 @@ struct GraphTest : ::testing::Test {
         form.code.SetName("Q.Code");
         second.SetForm(&form);
         second.SetPropA("CODEVAR", "Q.Code");
-        for (CFormInterface* r : {&first, &second})
-            sheet.AppendRequest(r);
-        sheet.SetChart(&chart);
         xAxis.SetDataSet(second.GetDataSet());
         xAxis.SetIdx(3);
         yAxis.SetIdx(4);
+    }
+    CFormInterface& CreateSheet() {
+        sheet.Create("Sheet", &chart, CRect{0, 0, 400, 300}, 1);
+        return *sheet.GetFormInterface(0);
     }
     ~GraphTest() override {
         graphs.clear();
@@ -197,7 +198,9 @@ struct GraphTest : ::testing::Test {
     TestChart chart;
     TestSheet sheet;
     CodeForm form;
-    CFormInterface first, second;
+    // The sheet's own request 0 and one more it holds.
+    CFormInterface& first = CreateSheet();
+    CFormInterface& second = *sheet.AppendEmptyInterface();
     CXAxis xAxis;
     CYAxis yAxis;
     std::vector<std::unique_ptr<CGraphBase>> graphs;

@@ -154,9 +154,11 @@ TEST(XAxis, RangeUpdates) {
 
 // A sheet with one request of 100 daily bars and an axis bound to its data set.
 struct SheetFixture {
+    static CFormInterface& FirstRequest(CSheet& sheet, CMoChart& chart) {
+        sheet.Create("", &chart, {}, 1);
+        return *sheet.GetFormInterface(0);
+    }
     SheetFixture() {
-        sheet.SetChart(&chart);
-        sheet.AppendRequest(&request);
         for (int i = 0; i < 100; ++i)
             request.GetDataSet()->m_arDate.push_back(20240105 - i);
         axis.SetSheet(&sheet);
@@ -165,7 +167,7 @@ struct SheetFixture {
     }
     CMoChart chart;
     RecordingSheet sheet;
-    CFormInterface request;
+    CFormInterface& request = FirstRequest(sheet, chart);
     CXAxis axis;
 };
 

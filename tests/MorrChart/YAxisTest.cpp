@@ -184,7 +184,7 @@ TEST(YAxis, StripWidthFitsTheWidestEndLabel) {
     font.setPixelSize(13);
     chart.SetFont(font);
     CSheet sheet;
-    sheet.SetChart(&chart);
+    sheet.Create("", &chart, {}, 1);
     const QFontMetrics metrics(font);
 
     CYAxis axis;
@@ -208,11 +208,11 @@ TEST(YAxis, StripWidthFitsTheWidestEndLabel) {
 
 TEST(YAxis, PriceUnitComesFromTheFirstGraphsRequest) {
     CSheet sheet;
-    CFormInterface other, request;
+    sheet.Create("", nullptr, {}, 1);
+    CFormInterface& other = *sheet.GetFormInterface(0);
+    CFormInterface& request = *sheet.AppendEmptyInterface();
     other.SetPropA("PRICEUNIT", "0.5");
     request.SetPropA("PRICEUNIT", "0.05");
-    sheet.AppendRequest(&other);
-    sheet.AppendRequest(&request);
     CGraphBase graph, second;
     graph.SetSheet(&sheet);
     graph.SetDataSet(request.GetDataSet());

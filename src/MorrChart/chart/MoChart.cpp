@@ -39,3 +39,14 @@ void CMoChart::PostDeleteGraph(CSheet* sheet, CGraphBase* graph) {
 void CMoChart::OnDeleteGraph(CSheet* sheet, CGraphBase* graph) {
     if (sheet) sheet->ProcessDeleteGraph(graph);
 }
+
+void CMoChart::ForgetObject(const CMoObject* object) {
+    std::erase(m_arCapture, object);
+    if (m_pFocusObject == object) m_pFocusObject = nullptr;
+    if (m_pPressedObj == object) m_pPressedObj = nullptr;
+}
+
+CRect CMoChart::GetScaleBarRect() {
+    const int width = m_imgBack.width(), height = m_imgBack.height();
+    return {0, height - 20, width, height};
+}

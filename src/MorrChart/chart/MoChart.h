@@ -1,9 +1,11 @@
 #pragma once
 // The chart control as its objects see it: the list of objects holding the mouse, the focused
-// object, the cursor and the back-buffer image that the chart paints and shows. Objects draw
-// their feedback into that image, never straight on the screen.
+// object, the cursor and the back-buffer image that the chart paints and shows, the form it
+// belongs to, its feature mask and the colour and thickness of new drawings. Objects draw their
+// feedback into that image, never straight on the screen.
 
 #include "MorrChart/MorrChartApi.h"
+#include "ZelCommon/ColorRef.h"
 #include "ZelCommon/Geometry.h"
 
 #include <QFont>
@@ -20,6 +22,7 @@ class CSheet;
 
 // Posted to the chart window: delete a graph dragged out of it (first the sheet, then the graph).
 constexpr unsigned UM_DELETE_GRAPH = 2033;
+class IZelForm;
 
 class MORR_CHART_API CMoChart {
 public:
@@ -35,6 +38,9 @@ public:
 
     CMoObject* GetFocusObject() const { return m_pFocusObject; }
     void SetFocusObject(CMoObject* object) { m_pFocusObject = object; }
+    // An object about to be deleted leaves the capture list and, when it holds it, the focus, so
+    // that no later input reaches it.
+    void ForgetObject(const CMoObject* object);
 
     void SetCursor(unsigned cursorId) { m_nCursor = cursorId; }
     unsigned GetCursor() const { return m_nCursor; }
@@ -42,6 +48,22 @@ public:
     QImage& GetBackBuffer() { return m_imgBack; }
     // Asks the window to repaint from the back buffer; a chart without a window does nothing.
     virtual void Invalidate() {}
+    virtual void InvalidateRect(const CRect&) { Invalidate(); }
+    // Where a sheet's X-axis scroll bar goes: the bottom 20 pixels of the chart.
+    virtual CRect GetScaleBarRect();
+
+    // The form the chart is a control of; null when it has none.
+    IZelForm* GetForm() const { return m_pForm; }
+    void SetForm(IZelForm* form) { m_pForm = form; }
+    // Feature bits switched off while the form runs.
+    unsigned GetDisableMask() const { return m_nDisableMask; }
+    void SetDisableMask(unsigned mask) { m_nDisableMask = mask; }
+
+    // Colour and line thickness given to new drawings.
+    COLORREF GetLineFg() const { return m_clrLine; }
+    void SetLineFg(COLORREF colour) { m_clrLine = colour; }
+    int GetLineThickness() const { return m_nLineThickness; }
+    void SetLineThickness(int thickness) { m_nLineThickness = thickness; }
 
     // The drawing mode: 0 is the default one, anything else a drawing tool.
     int GetChartBrush() const { return m_nChartBrush; }
@@ -85,4 +107,8 @@ private:
     std::map<std::string, std::string> m_mapYAxisGrp;
     // Expires with the chart, so a queued message arriving later is dropped.
     std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
+    IZelForm* m_pForm = nullptr;
+    unsigned m_nDisableMask = 0xBA32;
+    COLORREF m_clrLine = 0x0000FF;
+    int m_nLineThickness = 2;
 };

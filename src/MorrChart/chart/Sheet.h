@@ -1,49 +1,211 @@
 #pragma once
-// One chart page. So far it holds what its axes ask of it: the chart it belongs to, its requests
-// and the right-span change of an X axis. Panes, tools and the update pipeline join it later.
+// One page of the chart (element SHEET). It owns everything drawn on the page: the panes stacked
+// on it, the X and Y axes the panes share, the requests that bind it to form variables and hold
+// its series, the drawing tools, the scroll bars and per-pane scalers, and the layout manager
+// that places the panes. It reads its part of the chart file, recomputes axis ranges and margins
+// when data or geometry change, draws its objects in a fixed order and offers the add, remove
+// and copy operations the panes, graphs, tools, the chart and the chart dialogs call.
+//
+// Positions out of range answer null (or -1, or an empty text) and change nothing; no
+// exception leaves a sheet operation. Every object the sheet deletes is first forgotten by the
+// chart (capture list and focus), so no later input reaches it.
 
 #include "MorrChart/MorrChartApi.h"
 #include "MorrChart/core/MoObject.h"
+#include "ZelCommon/FormColor.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 class CDataSet;
 class CFormInterface;
 class CGraphBase;
+class CLayoutMgr;
 class CMoChart;
+class CObjScalingBar;
+class CSubFrame;
+class CTrendLineBase;
 class CXAxis;
+class CXAxisScrollBarEx;
+class CYAxis;
 
 class MORR_CHART_API CSheet : public CMoObject {
 public:
     CSheet();
+    // Deletes the panes, the X axes, the Y axes, the objects, the requests, the drawing tools and
+    // the layout manager, in that order.
     ~CSheet() override;
+    void InitProperty() override;
 
+    // Names the sheet, binds it to the chart, places and shows it, makes request 0 and binds the
+    // layout manager to the panes. 1.
+    int Create(const std::string& name, CMoChart* chart, CRect rect, int show);
     CMoChart* GetChart() const { return m_pChart; }
-    void SetChart(CMoChart* chart) { m_pChart = chart; }
+    int GetChartBrush() const;
+    CLayoutMgr* GetLayoutMgr() const { return m_pLayout.get(); }
 
-    // Requests in sheet order; the sheet does not own them yet.
-    void AppendRequest(CFormInterface* request) { m_arRequest.push_back(request); }
-    // The first request that holds the data set; null when none.
-    virtual CFormInterface* FindRequest(const CDataSet* data);
-    // The request whose IDX is the number; null when none.
-    virtual CFormInterface* FindRequest(int idx);
-    const std::vector<CFormInterface*>& GetRequests() const { return m_arRequest; }
+    // Adding.
+    CFormInterface* AppendEmptyInterface();
+    CXAxisScrollBarEx* AppendEmptyScrollBar();
+    CObjScalingBar* AppendEmptyScalingBar();
+    void AppendFrame(CSubFrame* pane);
+    // The pane goes right after `after`; at the end when `after` is not one of the sheet's panes.
+    void AppendFrame(CSubFrame* after, CSubFrame* pane);
+    void AppendObj(CMoObject* object);
+    void AppendTrendLine(CTrendLineBase* tool, int applyStyle);
+    // Nothing without a request: the axis reads the first request's data set.
+    void AppendXAxis(CXAxis* axis);
+    void AppendYAxis(CYAxis* axis);
 
-    // What the graphs ask of the sheet.
-    // The given disable bits that are set for the chart; none in the designer.
-    virtual int ChkDisable(int /*bits*/) { return 0; }
+    // Removing; objects the sheet does not hold change nothing.
+    void AxisCleaning();
+    // The caller has already taken the pane out of the pane list.
+    void DeleteFrame(CSubFrame* pane);
+    void DeleteRequest(int idx);
+    void DeleteScrollBar(int idx);
+    void RemoveAllInterface();
+    void RemoveAllTrendLine();
+    void RemoveAllTrendLineInFrame(CSubFrame* pane);
+    void ProcessDeleteTrendLine(CTrendLineBase* tool);
+    int ProcessCloneTrendLine(CTrendLineBase* tool);
     // Removes the graph from its pane and deletes it.
-    virtual void ProcessDeleteGraph(CGraphBase* /*graph*/) {}
-    // Recomputes the axis ranges from the graphs; the object given is skipped.
-    virtual void UpdateAxis(CMoObject* /*skip*/) {}
-    // Invalidates the chart window.
+    virtual void ProcessDeleteGraph(CGraphBase* graph);
+    // Takes a pane off the sheet; the only pane stays. 1 when done or nothing to do, 0 when the
+    // pane is not the sheet's.
+    int ProcessCloseFrame(CSubFrame* pane);
+
+    // Lookup.
+    CSubFrame* GetFrame(int i) const;
+    CSubFrame* GetFrame(CPoint point) const;
+    int GetFrameCnt() const { return static_cast<int>(m_arFrame.size()); }
+    // The pane list as the layout manager lays it out; every entry is a CSubFrame.
+    const std::vector<CMoObject*>& GetFrameArr() const { return m_arFrame; }
+    int GetFrameIdx(const CSubFrame* pane) const;
+    CSubFrame* GetFrameNext(int i) const;
+    CSubFrame* GetFrameNext(const CSubFrame* pane) const;
+    int GetFrameAlign() const { return m_nFrameAlign; }
+    int GetUseFrameFuncBtn() const { return m_bUseFrameFuncBtn; }
+    int GetDrawGraphBorderShadow() const { return m_bGraphBorderShadow; }
+    int GetDataReady() const { return m_bDataReady; }
+    CFormColor GetBgColor() const { return m_clrBg; }
+    CFormColor GetBorderColor() const { return m_clrBorder; }
+    CRect GetGraphFrame() const { return m_rcGraphFrame; }
+    // Axis margins shared by all panes.
+    int GetLeftAxisWidth() const { return m_nLeftAxisWidth; }
+    int GetRightAxisWidth() const { return m_nRightAxisWidth; }
+    int GetTopAxisHeight() const { return m_nTopAxisHeight; }
+    int GetBottomAxisHeight() const { return m_nBottomAxisHeight; }
+    CXAxis* GetXAxis(int i) const;
+    int GetXAxisCnt() const { return static_cast<int>(m_arXAxis.size()); }
+    CYAxis* GetYAxis(int i) const;
+    int GetYAxisCnt() const { return static_cast<int>(m_arYAxis.size()); }
+    CTrendLineBase* GetTrendLine(int i) const;
+    int GetTrendLineCnt() const { return static_cast<int>(m_arTrendLine.size()); }
+    const std::vector<CTrendLineBase*>& GetTrendLineArr() const { return m_arTrendLine; }
+    CMoObject* GetMoObj(int i) const;
+    int GetObjCnt() const { return static_cast<int>(m_arObj.size()); }
+    CXAxisScrollBarEx* GetScaleBar() const;
+    CRect GetScaleBarRect() const;
+    CFormInterface* GetFormInterface(int i) const;
+    int GetFormInterfaceCnt() const { return static_cast<int>(m_arRequest.size()); }
+    const std::vector<CFormInterface*>& GetRequestArr() const { return m_arRequest; }
+    CFormInterface* FindRequest(int idx) const;
+    // The first request holding the data set; null when none.
+    virtual CFormInterface* FindRequest(const CDataSet* data);
+    CDataSet* GetDataSet(int i) const;
+    // Request i holds the new data set with whoever else holds it; the axes and graphs that
+    // read the old one read the new one from then on.
+    void SetDataSet(std::shared_ptr<CDataSet> data, int i);
+    // Request i's CODEVAR up to its first "."; empty without one, or when it begins the text.
+    std::string GetReqCode(int i) const;
+    // The first focused drawing tool, else the first focused graph (panes in order).
+    CMoObject* GetFocusedObj() const;
+    int GetDisableFlag() const { return m_nDisableFlag; }
+    void SetDisableFlag(int flag) { m_nDisableFlag = flag; }
+    // The bits of mask the chart switches off; none while the chart's form is in the designer.
+    virtual int ChkDisable(int mask) const;
+
+    // Properties.
+    std::string GetPropName() const { return m_strSheetName; }
+    std::string GetPropBgColor() const;
+    std::string GetPropBorderColor() const;
+    std::string GetPropDrawBorder() const;
+    std::string GetPropFrameAlign() const;
+    std::string GetPropGraphBorderShadow() const;
+    std::string GetPropUseFrameFuncBtn() const;
+    void SetPropName(const std::string& text) { m_strSheetName = text; }
+    void SetPropBgColor(const std::string& text);
+    void SetPropBorderColor(const std::string& text);
+    void SetPropDrawBorder(const std::string& text);
+    void SetPropFrameAlign(const std::string& text);
+    void SetPropGraphBorderShadow(const std::string& text);
+    void SetPropUseFrameFuncBtn(const std::string& text);
+    void SetPropUpdateThis(const std::string& text);
+    // "first,last": the first pane's X axis shows that range, or everything when the range is
+    // negative or narrower than five slots. Any other text does nothing.
+    void SetPropShowRange(const std::string& text);
+    void SetPropLoadTemplate(const std::string& text);
+    void SetPropSaveTemplate(const std::string& text);
+    void SetPropLoadDataFromDB(const std::string& text);
+
+    // Updating. Update answers the OR of the requests' data updates.
+    int Update() override;
+    void UpdateThis();
+    virtual void UpdateAxis(CMoObject* except);
+    using CMoObject::UpdateAxis;
+    void UpdateAxisRange(int doX, int doY);
+    void RTUpdate(int n) override;
+    void CalcAxis();
+    void CalcGraphFrames();
+    void CalcRect() override { CalcGraphFrames(); }
+    void InitAxis();
+    // The axis's right span becomes span; its slot count and the drawing tools follow the change.
+    virtual void SetXAxisSpan(CXAxis* axis, int leftSpan, int span);
+    void UpdateColor() override;
+    void Draw(QPainter* dc) override;
     void Invalidate();
+    void InvalidateRect(const CRect& rect);
+    void ReleaseFocus() override;
 
-    // Sets the axis's RIGHTSPAN to the new right span and adds the change to its total; the
-    // left span is not used.
-    virtual void SetXAxisSpan(CXAxis* axis, int leftSpan, int rightSpan);
+    // Copying into a preview sheet; copied requests are not written with it.
+    void CopyProperty(CSheet* src);
+    void CopyInterface(CSheet* src);
+    void CopyInterfaceValue(int dst, int srcIdx, CSheet* src);
+    void CopyData(CDataSet* data);
 
-protected:
+    // REQUEST, the X-axis kinds, YAXIS, SUBFRAME, SCROLLBAREX and LAYOUTMGR children make or
+    // fill the sheet's objects; the others go to the property table. Every element answers 1.
+    int ReadDataHook(const CXMLNode& element) override;
+
+private:
+    CFormInterface* NewRequest();
+    void AttachFrame(CSubFrame* pane);
+    void ReadXAxis(CXAxis* axis, const CXMLNode& element);
+    void DeleteXAxisAt(size_t i);
+    void DeleteYAxisAt(size_t i);
+
+    std::string m_strCreateName;
+    std::string m_strSheetName;
     CMoChart* m_pChart = nullptr;
+    std::vector<CXAxis*> m_arXAxis;
+    std::vector<CYAxis*> m_arYAxis;
+    std::vector<CTrendLineBase*> m_arTrendLine;
+    std::vector<CMoObject*> m_arFrame;
+    std::vector<CMoObject*> m_arObj;
     std::vector<CFormInterface*> m_arRequest;
+    int m_nFrameAlign = 1;
+    int m_bUseFrameFuncBtn = 1;
+    int m_bDataReady = 0;
+    CFormColor m_clrBorder;
+    CFormColor m_clrBg;
+    CRect m_rcBorder{1, 1, 1, 1};
+    CRect m_rcGraphFrame;
+    int m_nDisableFlag = 0;
+    int m_bGraphBorderShadow = 1;
+    int m_nLeftAxisWidth = 0;
+    int m_nRightAxisWidth = 0;
+    int m_nTopAxisHeight = 0;
+    int m_nBottomAxisHeight = 0;
+    std::unique_ptr<CLayoutMgr> m_pLayout;
 };

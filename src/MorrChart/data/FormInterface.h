@@ -46,9 +46,12 @@ public:
                      double multiplier);
 
     CDataSet* GetDataSet() { return m_pDataSet.get(); }
-    void SetDataSet(std::unique_ptr<CDataSet> data) {
-        m_pDataSet = data ? std::move(data) : std::make_unique<CDataSet>();
+    // The data set may be shared with other holders (a preview sheet, a copy); the last one
+    // frees it.
+    void SetDataSet(std::shared_ptr<CDataSet> data) {
+        m_pDataSet = data ? std::move(data) : std::make_shared<CDataSet>();
     }
+    std::shared_ptr<CDataSet> GetSharedDataSet() const { return m_pDataSet; }
     const std::string& GetDefData() const { return m_strDefData; }
     // The default-data file in the data folder; empty without one or for a name that leaves it.
     std::string GetDefDataPath() const;
@@ -71,7 +74,7 @@ private:
     std::string m_strDefData;
     std::string m_strLogData;
     IZelForm* m_pForm = nullptr;
-    std::unique_ptr<CDataSet> m_pDataSet = std::make_unique<CDataSet>();
+    std::shared_ptr<CDataSet> m_pDataSet = std::make_shared<CDataSet>();
     IZelFormVar* m_pCodeVar = nullptr;
     std::array<IZelFormVar*, kSeriesVars> m_arVar{};
     CChartDB m_db;

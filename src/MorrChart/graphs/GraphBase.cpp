@@ -123,7 +123,7 @@ void CGraphBase::SetPropRequestIdx(const std::string& text) {
         m_pDataSet = request->GetDataSet();
         return;
     }
-    const auto& requests = m_pSheet->GetRequests();
+    const auto& requests = m_pSheet->GetRequestArr();
     if (!requests.empty() && requests.front()->GetDataSet()) m_pDataSet = requests.front()->GetDataSet();
 }
 
@@ -231,7 +231,7 @@ void CGraphBase::ApplyYAxisGroup() {
     auto requestUnit = [this] {
         double unit = 0.01;
         if (m_pSheet)
-            for (CFormInterface* request : m_pSheet->GetRequests())
+            for (CFormInterface* request : m_pSheet->GetRequestArr())
                 if (request->GetIdx() == m_nRequestIdx) unit = request->GetPriceUnit();
         return unit;
     };

@@ -185,6 +185,7 @@ public:
     // range changed its total; nothing when the graph has no data.
     void UpdateAxisAfterSetting();
 
+
 protected:
     // Binds caches 0, 1, ... to output series 0, 1, ... one per bit of the which-data mask.
     void BindMinMaxCaches();
