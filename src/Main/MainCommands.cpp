@@ -256,6 +256,7 @@ void CMainFrame::RunToolBarCommand(int id) {
     if (item->m_nType == ZTB_GROUPBTN) {
         QMenu menu(this);
         module->BuildGroupMenu(&menu, item->m_pParent);
+        CMenuXP::Attach(&menu, this);
         const QPoint at =
             buttonWidget ? buttonWidget->mapToGlobal(QPoint(2, buttonWidget->height() - 2)) : QCursor::pos();
         if (QAction* chosen = menu.exec(at)) OnCommand(chosen->data().toInt());
@@ -270,6 +271,7 @@ void CMainFrame::RunToolBarCommand(int id) {
     if (!item->m_arChild.empty()) {
         QMenu menu(this);
         module->BuildItemMenu(&menu, item);
+        CMenuXP::Attach(&menu, this);
         QPoint at = QCursor::pos();
         if (buttonWidget && buttonWidget->rect().contains(buttonWidget->mapFromGlobal(at)))
             at = buttonWidget->mapToGlobal(QPoint(0, buttonWidget->height()));

@@ -111,6 +111,8 @@ bool CMainFrame::Create() {
     if (!m_window->SetName(CEnvMgr::GetZelClassName("Zelta_MAIN"))) return false;
     if (m_pReplaceMgr) m_pReplaceMgr->SetMainWindow(GetHwnd());
     m_layoutMgr.Open(RecoveryFileName(m_nEditionCode), CLayoutMgr::RECOVERY);
+    // The desk takes over the background of the screens' area; without it there is no window.
+    if (!m_mainView.SubclassWindow(m_pMdiArea)) return false;
     FindCommWnd();
     if (!AskCertificate()) {
         m_nExitReason = kLogout;

@@ -212,6 +212,7 @@ public:
     QWidget* GetActTabBar() const;
     QAction* GetCommandAction(int id) const;
     ZelUILayoutMgr& LayoutMgr() { return m_layoutMgr; }
+    ZelUIMainView& MainView() { return m_mainView; }
     const CUserSetting& UserSetting() const { return m_setting; }
     ZelUICTIWindow* GetCallPanel(int index) const;
     bool IsFullScreen() const { return m_bFullScreen; }
@@ -303,6 +304,7 @@ private:
     CStatusBarXP* m_pStatusBar = nullptr;
     ZelUIReBar* m_pReBar = nullptr;
     ZelUIMainCaption m_mainCaption;
+    ZelUIMainView m_mainView;
     std::array<ZelUIToolBar*, ToolBarStatus::kToolBars> m_pToolBar{};
     CZelFormBar* m_pDlgBar = nullptr;
     ZelUIActTabBar* m_pActTabBar = nullptr;

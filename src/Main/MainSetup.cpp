@@ -106,6 +106,7 @@ int CMainFrame::BuildBars() {
     m_strTabGroupFile = files.tabGroup;
     frame->OpenMainMenu(menuBar(), files.menu);
     BuildFixedMenu();
+    CMenuXP::Attach(menuBar(), this);
     m_mainCaption.Install(this, "", 1, GetHwnd());
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
         if (const int id = action->data().toInt()) OnCommand(id);
@@ -115,6 +116,7 @@ int CMainFrame::BuildBars() {
         frame->OpenToolBar(m_pToolBar[static_cast<size_t>(i)], menu, kToolBarFiles[i], i);
         m_pToolBar[static_cast<size_t>(i)]->hide();
     }
+    frame->OpenMainView(&m_mainView, menu, "ZelMainView.xml");
     frame->OpenZelTabGrp(files.tabGroup);
     frame->OpenUserTabGrp("ZelUserTabGrp.xml");
     frame->OpenHotKey(menu, "ZelHotKey.xml");

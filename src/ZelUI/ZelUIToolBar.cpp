@@ -4,6 +4,7 @@
 #include "IZelMainFrame.h"
 #include "IZelMainProc.h"
 #include "IZelToolBar.h"
+#include "MenuXP.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
@@ -61,6 +62,7 @@ void CZelUIToolBar::DoContextPopup(QPoint global) {
     menu.addAction(zel::ToQString(CUtilLib::UTF8toANSI("刪除...")))->setData(kDeleteMenu);
     menu.addAction(zel::ToQString(CUtilLib::UTF8toANSI("更名...")))->setData(kRenameMenu);
     menu.addSeparator();
+    CMenuXP::Attach(&menu, this);
     if (QAction* chosen = menu.exec(global)) OnProcessMenu(chosen->data().toInt());
 }
 

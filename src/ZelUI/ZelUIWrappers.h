@@ -15,6 +15,8 @@
 #include "ChildCaption.h"
 #include "LayoutForm.h"
 #include "MainCaption.h"
+#include "MenuXP.h"
+#include "ZelMainView.h"
 #include "StatusBarXP.h"
 
 class ZEL_UI_API ZelUIActTabBar : public CZelActTabBar {};
@@ -53,5 +55,9 @@ public:
 };
 
 class ZEL_UI_API ZelUILayoutForm : public CLayoutForm {};
+
+class ZEL_UI_API ZelUIMainView : public CZelMainView {};
+
+class ZEL_UI_API ZelUIMenu : public CMenuXP {};
 
 class ZEL_UI_API ZelUIUserLayoutItem : public CUserLayoutItem {};

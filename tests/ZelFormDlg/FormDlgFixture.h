@@ -69,6 +69,13 @@ public:
     void AddIcon(ZelMenu* node, const std::string& text) override {
         icons.push_back((node ? node->m_strTRCode : "null") + " " + text);
     }
+    void Write(const std::string&) override {}
+    void DelIcon(int) override {}
+    void RenameIcon(ZelIcon*) override {}
+    void ReDrawMainView() override {}
+    const std::vector<std::unique_ptr<ZelIcon>>& GetZelIconList() override { return list; }
+    void ChangeIconPos(int, int) override {}
+    std::vector<std::unique_ptr<ZelIcon>> list;
     std::vector<std::string> icons;
 };
 

@@ -205,6 +205,13 @@ struct CMainView : IZelMainView {
     void Open(const std::string& file) override { calls.push_back("Open " + file); }
     void SetMainFrame(IZelMainProc* proc) override { calls.push_back(proc ? "SetMainFrame proc" : "null"); }
     void AddIcon(ZelMenu*, const std::string&) override {}
+    void Write(const std::string&) override {}
+    void DelIcon(int) override {}
+    void RenameIcon(ZelIcon*) override {}
+    void ReDrawMainView() override {}
+    const std::vector<std::unique_ptr<ZelIcon>>& GetZelIconList() override { return list; }
+    void ChangeIconPos(int, int) override {}
+    std::vector<std::unique_ptr<ZelIcon>> list;
     Texts calls;
 };
 
