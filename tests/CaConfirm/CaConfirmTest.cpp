@@ -265,6 +265,18 @@ TEST_F(CaConfirmTest, SecondConfirmationCannotStartInside) {
     EXPECT_EQ(innerWait, -1);
 }
 
+TEST(CaConfirmDlgText, FolderTypedWithTheFileNameIsCutToTheFolder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/u/S/Brelmont.pfx", "/home/u/S/"},
+        {"C:\\Tollo\\S\\brelmont.PFX", "C:\\Tollo\\S\\"},
+        {"/home/u/S/", "/home/u/S/"},
+        {"/home/u/XBrelmont.pfx", "/home/u/XBrelmont.pfx"},
+        {"Brelmont.pfx", "Brelmont.pfx"},
+    };
+    for (const auto& [typed, folder] : cases)
+        EXPECT_EQ(CCaConfirmDlg::CutPfxName(typed), folder) << typed;
+}
+
 TEST_F(CaConfirmTest, DialogPictures) {
     const CCaSigner signer;
     CCaConfirmDlg dialog(m_owner.get(), m_main->GetHwnd(), kUser, folder, signer, nullptr);

@@ -47,8 +47,20 @@ TEST_F(CaTest, MissingOrForeignFilesGiveNoEntry) {
     ASSERT_TRUE(CCaSettings::Write("OTHER1", "Pw1234", folder));
     fs::copy_file(CCaSettings::FilePath("OTHER1"), CCaSettings::FilePath(kUser));
     EXPECT_FALSE(CCaSettings::Read(kUser, entry, nullptr));
-    // A longer id matches only the entry of that id.
-    EXPECT_FALSE(CCaSettings::Read("OTHER", entry, nullptr));
+}
+
+TEST_F(CaTest, EntryOfTheUserIsTheOneWhoseIdEndsAtABlank) {
+    std::string sealed;
+    ASSERT_TRUE(CUserSecret::Protect(
+        CCaSettings::PackRecords(
+            {{"DEMO011", "Other", "/a/"}, {"DEMO01", "Pw1234", "/b/"}, {"DEMO01", "x", "/c/"}}),
+        sealed));
+    m_root.Write("Data/UserDef/" + CUtilLib::JEncode(kUser) + "edca.dat",
+                 std::string("DEMO01    ") + std::string(4, '\0') + sealed);
+    CaSettingsEntry entry;
+    ASSERT_TRUE(CCaSettings::Read(kUser, entry, nullptr));
+    EXPECT_EQ(entry.password, "Pw1234"); // its padding removed
+    EXPECT_EQ(entry.folder, "/b/");
 }
 
 TEST(CaRecords, EntriesPackAndCutShortRecordsAreRefused) {
