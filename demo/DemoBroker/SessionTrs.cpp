@@ -16,6 +16,26 @@ namespace {
 constexpr const char* kJsonTrList =
     "11022 122102 122104 131020 133083 410100 410200 420102 420503 500204 510206 880500";
 
+bool Digits(const std::string& text, size_t at, size_t width) {
+    return text.size() >= at + width &&
+           std::all_of(text.begin() + long(at), text.begin() + long(at + width), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A certificate confirmation: "0000", the escaped signature with its four-digit length, "0000",
+// "0010" and the user id (10 bytes), then a NUL. The demo has no certificate authority: it takes
+// any signature of the logged-in user's confirmation.
+CTrReply ConfirmText(const CMainSession& session, const std::string& body) {
+    if (!Digits(body, 4, 4) || body.compare(0, 4, "0000") != 0)
+        return CTrReply::Error(BROKER_BAD_REQUEST, "bad confirmation");
+    const size_t length = size_t(std::atoi(body.substr(4, 4).c_str()));
+    const size_t tail = 8 + length;
+    if (length == 0 || body.size() != tail + 18 + 1 || body.compare(tail, 8, "00000010") != 0 || body.back() != '\0')
+        return CTrReply::Error(BROKER_BAD_REQUEST, "bad confirmation");
+    if (TrimmedField(body, tail + 8, 10) != session.userId)
+        return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
+    return CTrReply{};
+}
+
 CTrReply PublicKey(CBrokerState& state) {
     char length[8];
     std::snprintf(length, sizeof(length), "%03d", int(state.ServerPublicKey().size()));
@@ -131,5 +151,7 @@ void RegisterSessionTrs(CTrRegistry& registry, CBrokerState& state) {
         if (userId != session.userId) return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
         return CTrReply{};
     });
-    registry.Add(100040, Access::LoggedIn, [](CMainSession&, const CTrRequest&) { return CTrReply{}; });
+    registry.Add(100040, Access::LoggedIn, [](CMainSession& session, const CTrRequest& request) {
+        return ConfirmText(session, request.body);
+    });
 }

@@ -8,6 +8,7 @@
 #include "IZelPlugIn.h"
 #include "Main/PlugInLoader.h"
 #include "IZelRealtime.h"
+#include "Main/CaConfirm.h"
 #include "Main/ChildFrame.h"
 #include "Main/DeskTopChild.h"
 #include "PelionMessages.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -227,12 +229,8 @@ bool CMainFrame::AskCertificate() {
     if (!m_hCommWnd) return true; // nobody to ask; the registration keeps looking
     const CSendResult answer = SendToComm(PT_REQUEST, OwnRequest(GetHwnd(), "100041", {}), GetHwnd());
     if (!answer.delivered) return true;
-    const std::string text = answer.data.substr(0, answer.data.find('\0'));
-    if (text == "##########" || text == "._. ok ._.") return true;
-    // The user must confirm a certificate, which this client cannot do yet.
-    CDiagLog log("ca2confirm");
-    log.Write("Certificate confirmation required for %s; not available.\r\n", text.c_str());
-    return false;
+    const std::string text = answer.data.substr(0, std::min<size_t>(answer.data.find('\0'), 15));
+    return CCaConfirm::ConfirmCertificate(text, GetHwnd(), m_hCommWnd, this);
 }
 
 void CMainFrame::SendRequest(CRequestInfo* request, const unsigned char* body, int length) {

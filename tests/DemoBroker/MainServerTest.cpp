@@ -160,6 +160,15 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(registration.header.errorCode, 0u);
     EXPECT_TRUE(registration.body.empty());
 
+    // A certificate confirmation is taken only in its form and for the logged-in user.
+    const std::string confirmTail = "0000" + std::string("0010");
+    EXPECT_EQ(client.Call(100040, "00000003a%2" + confirmTail + Field("DEMO01", 10) + '\0').header.errorCode, 0u);
+    EXPECT_EQ(client.Call(100040, "00000003a%2" + confirmTail + Field("DEMO00023", 10) + '\0').header.errorCode,
+              90005u);
+    for (const std::string& bad : {std::string("00000004a%2") + confirmTail + Field("DEMO01", 10) + '\0',
+                                   "00000003a%2" + confirmTail + Field("DEMO01", 10), std::string("junk")})
+        EXPECT_EQ(client.Call(100040, bad).header.errorCode, 90003u) << bad;
+
     // Lists are served only for the logged-in user.
     EXPECT_EQ(client.Call(10020, Field("DEMO00023", 10) + Field("", 10) + "Y").header.errorCode, 90005u);
     EXPECT_EQ(client.Call(10021, Field("DEMO00023", 10)).header.errorCode, 90005u);

@@ -237,13 +237,18 @@ TEST_F(MainWindowTest, CloseByExitReason) {
     EXPECT_NE(status.find("<STATUSBAR>\r\n\t<VALUE>1</VALUE>\r\n</STATUSBAR>\r\n"), std::string::npos);
 }
 
-TEST_F(MainWindowTest, CertificateToConfirmFailsTheCreation) {
+TEST_F(MainWindowTest, CertificateToConfirmFailsTheCreationWithoutTheSigningComponent) {
+    fs::create_directories(m_root.path() / "diag");
     StartPeer("A123456789");
     m_frame = std::make_unique<CMainFrame>();
     EXPECT_FALSE(m_frame->Create());
     EXPECT_EQ(m_frame->GetExitReason(), CMainFrame::kLogout);
     EXPECT_EQ(PeerCount("close"), 1u);
     EXPECT_EQ(PeerCount("register"), 0u);
+    std::string log;
+    for (const auto& file : fs::directory_iterator(m_root.path() / "diag"))
+        if (file.path().filename().string().starts_with("ca2confirm.")) log = ReadFile(file.path());
+    EXPECT_TRUE(log.starts_with("BRDurododideATL load failed, err=Error: Cannot load dll, err=")) << log;
 }
 
 TEST_F(MainWindowTest, ASecondMainWindowOfTheInstallationIsRefused) {

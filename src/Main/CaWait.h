@@ -1,0 +1,29 @@
+#pragma once
+// The waits of the certificate confirmation, each a nested event loop: the server's check of the
+// confirmation text (request "100040", answered to a window of the wait's own) and the
+// certificate manager (request "100043", which returns when the manager ends). One wait at a
+// time: a wait asked for while another runs fails at once.
+
+#include "ZelMsg.h"
+
+#include <string>
+
+class CCaWait {
+public:
+    // The end of a wait whose reply carried result code 0.
+    static constexpr int kSuccess = 23828232;
+    static constexpr int kDefaultTimeLimit = 30000;
+
+    // Sends the confirmation text (and a NUL) as request "100040" with the requester in its
+    // header and waits for the communications window's reply: kSuccess for result code 0; 0 for
+    // another code or no reply within the time limit; -1 when the request could not be sent or
+    // another wait runs.
+    static int ServerConfirm(zel::HWND requester, zel::HWND comm, const std::string& text);
+    // Request "100043" with the requester in its header, sent from the window "from"; true when
+    // the communications window took it (it answers once the certificate manager has ended).
+    static bool RunCertManager(zel::HWND requester, zel::HWND from, zel::HWND comm);
+
+    static bool IsWaiting();
+    // Tests shorten the time limit.
+    static void SetTimeLimit(int milliseconds);
+};
