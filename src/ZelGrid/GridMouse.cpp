@@ -289,7 +289,11 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers modifiers, const CPoint& poi
         } else if (cell.col < m_nFixedCols) {
             OnFixedColumnClick(cell);
         } else {
-            m_MouseMode = m_bListMode ? 3 : 4;
+            // A combo cell opens its list on the release.
+            if (IsCellTypeAsControl(cell.row, cell.col))
+                m_MouseMode = m_bRunMode ? 10 : 4;
+            else
+                m_MouseMode = m_bListMode ? 3 : 4;
             OnSelecting(cell);
             if (!m_pAutoScrollTimer) {
                 m_pAutoScrollTimer = std::make_unique<QTimer>();

@@ -552,6 +552,15 @@ TEST_F(GridEdit, ComboCellShowsTheOptionOfItsValueAndWritesTheChoice) {
     combo->SetText("nothing");
     EXPECT_EQ(value.GetStr(0), "V1");
 
+    // A click on the combo cell opens its list.
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid.ResetSelectedRange();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, Centre(2, 2));
+    ASSERT_NE(window()->findChild<CInPlaceList*>(), nullptr);
+    EXPECT_TRUE(grid.IsItemEditing(2, 2));
+    QTest::keyClick(window()->findChild<CInPlaceList*>(), Qt::Key_Escape);
+
     // Without a value variable no list opens.
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
