@@ -6,6 +6,8 @@
 #include "GridCellBase.h"
 #include "ZelCommon/ZelTooltipHelper.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class ZEL_GRID_API CGridCell : public CGridCellBase {
@@ -102,6 +104,11 @@ public:
 
     bool IsDefaultFont() const override { return !m_pFont; }
     bool IsEditing() const override { return m_bEditing; }
+    // The text editor over the cell; a character typed while it is open goes to it.
+    bool Edit(int nRow, int nCol, const CRect& rect, const CPoint& point, int nID, unsigned nChar) override;
+    void EndEdit() override;
+    void OnEndEdit() override;
+    QWidget* GetEditWnd() const override;
 
     void Reset() override;
 
@@ -122,6 +129,7 @@ protected:
     mutable std::unique_ptr<CFormFont> m_pFontObject; // the drawing font of m_pFont
     std::uint32_t m_nMargin = 0xFFFFFFFFu;
     bool m_bEditing = false;
+    QPointer<QObject> m_pEditWnd; // the open editor; it deletes itself
     CGridCtrl* m_pGrid = nullptr;
     std::string m_strOrgRowCol;
     int m_nGridLines = GVL_BOTH;

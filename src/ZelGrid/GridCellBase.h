@@ -18,6 +18,7 @@ class IZelForm;
 class IZelFormVar;
 class QFont;
 class QPainter;
+class QWidget;
 
 class ZEL_GRID_API CGridCellBase {
 public:
@@ -135,6 +136,16 @@ public:
     virtual bool IsDefaultFont() const = 0;
     virtual bool IsEditing() const = 0;
     virtual void EndEdit() {}
+    // In-place editing: Edit opens the cell's editor over rect (client pixels of the grid) with
+    // the key that started it (1 for the left button) and answers 0 when the cell has none;
+    // OnEndEdit runs once the grid has taken the edited text; ValidateEdit may refuse a text.
+    virtual bool Edit(int /*nRow*/, int /*nCol*/, const CRect& /*rect*/, const CPoint& /*point*/, int /*nID*/,
+                      unsigned /*nChar*/) {
+        return false;
+    }
+    virtual void OnEndEdit() {}
+    virtual bool ValidateEdit(const std::string& /*text*/) { return true; }
+    virtual QWidget* GetEditWnd() const { return nullptr; }
 
     bool IsFocused() const { return GetCellState() & GVIS_FOCUSED; }
     bool IsFixed() const { return GetCellState() & GVIS_FIXED; }

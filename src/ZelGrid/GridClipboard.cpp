@@ -167,16 +167,6 @@ std::unique_ptr<QMimeData> CGridCtrl::CopyTextFromGrid(bool html, const std::str
     return data;
 }
 
-bool CGridCtrl::ValidateAndModifyCellContents(int nRow, int nCol, const std::string& text) {
-    CGridCellBase* cell = GetCell(nRow, nCol);
-    if (!cell) return false;
-    if (cell->GetText() == text) return true;
-    SetItemText(nRow, nCol, text);
-    SetModified(true, nRow, nCol);
-    RedrawCell(nRow, nCol);
-    return true;
-}
-
 bool CGridCtrl::PasteTextToGrid(const CCellID& cell, const QMimeData* data, bool selectPasted) {
     if (!IsValid(cell) || !data || !data->hasText()) return false;
     std::vector<std::string> lines = SplitAt(zel::FromQString(data->text()), '\n');

@@ -32,6 +32,7 @@ class QMimeData;
 class QPainter;
 class QPrinter;
 class QRegion;
+class QFont;
 class QTimer;
 class QWidget;
 
@@ -265,8 +266,6 @@ public:
     virtual void OnEditCut();
     virtual void OnEditPaste();
     virtual void OnEditSelectAll();
-    // Stores a changed text and marks the cell modified.
-    bool ValidateAndModifyCellContents(int nRow, int nCol, const std::string& text);
 
     // Printing: pages down (and across with WYSIWYG printing) with a header, the headings, the
     // cells and a footer. Without a printer the print dialog asks for one.
@@ -478,6 +477,26 @@ public:
     bool IsAutoScrolling() const;
     // Where the inverted tracking line of a resize stands (-1 when none shows).
     int GetTrackLinePos() const { return m_nTrackLine; }
+    // The floating picture of a header or value drag, while one runs.
+    QWidget* GetDragImageWnd() const;
+
+    // Keys of the window. OnKeyDown answers false where the key is passed on (the default
+    // handling: Tab leaves the grid); OnChar starts editing the focus cell with a typed character.
+    bool OnKeyDown(unsigned nChar, Qt::KeyboardModifiers modifiers);
+    void OnChar(unsigned nChar, Qt::KeyboardModifiers modifiers);
+    void OnImeChar(unsigned nChar, Qt::KeyboardModifiers modifiers);
+    // Whether the window takes Tab itself rather than letting it move the focus.
+    bool WantsTab(Qt::KeyboardModifiers modifiers) const;
+    // What an in-place editor reports: editing ended (the item's data holds the key that ended
+    // it) and a list editor's choice (the item's text is the chosen value).
+    void OnEndInPlaceEdit(const GV_DISPINFO* info);
+    void OnSelChangedInPlaceList(const GV_DISPINFO* info);
+    // Stores an edited text in the cell, or for a bound cell its raw value in the form variable,
+    // once ValidateEdit accepts it, then tells the owner through OnEditEnd.
+    virtual void OnEndEditCell(int nRow, int nCol, const std::string& text);
+    virtual bool ValidateEdit(int nRow, int nCol, const std::string& text);
+    // For paste and cut: stores the text, putting the old one back when ValidateEdit refuses.
+    bool ValidateAndModifyCellContents(int nRow, int nCol, const std::string& text);
 
     // Painting. The engine paints its window from the window's paint event; a paint covers
     // the invalidated region only, and without erase draws only cells whose changed flag is set.
@@ -543,7 +562,7 @@ public:
     // A header released on itself sorts by its column.
     virtual void SortItems(int nCol, bool ascending);
     // The cell's in-place editor opens; key is the key that started it (1 for the left button).
-    virtual void OnEditCell(int /*nRow*/, int /*nCol*/, const CPoint& /*point*/, unsigned /*key*/) {}
+    virtual void OnEditCell(int nRow, int nCol, const CPoint& point, unsigned key);
     virtual void Invalidate();
     virtual void ForceChangeToControlMode() {}
     virtual std::unique_ptr<CGridCellBase> CreateCell(int nRow, int nCol);
@@ -729,6 +748,14 @@ protected:
     void EraseTrackLine();
     void StopMouseTracking();
     bool EndHeaderDrag(const CPoint& point);
+    // The drag picture of modes 13 and 14: a frameless window following the pointer.
+    QPointer<QWidget> m_pDragImage;
+    CPoint m_ptDragHotSpot;
+    void BeginDragImage(const std::string& text, const QFont* font, const CPoint& client);
+    void MoveDragImage(const CPoint& client);
+    void EndDragImage();
+    // Moves the focus for a movement key; answers false for a key the table does not move by.
+    bool MoveFocusByKey(unsigned nChar, Qt::KeyboardModifiers modifiers, bool& passOn);
     void SortByHeader(int nCol);
 
     // Window.

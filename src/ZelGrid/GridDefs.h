@@ -69,6 +69,11 @@ constexpr int SB_ENDSCROLL = 8;
 // Notification codes.
 constexpr int GVN_GETDISPINFO = -150;
 constexpr int GVN_ODCACHEHINT = -113;
+// From the in-place editors: editing ended, and a list editor's choice changed.
+constexpr int GVN_ENDLABELEDIT = -106;
+constexpr int GVN_SELCHANGED = -101;
+// The control id of the in-place editors.
+constexpr int IDC_INPLACE_CONTROL = 8;
 
 // "Take the default cell's colour".
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;

@@ -3,6 +3,7 @@
 // owner's click notifications.
 #include "GridCellBase.h"
 #include "GridCtrl.h"
+#include "IZelFormVar.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 
@@ -24,6 +25,13 @@ bool Contains(const CRect& rect, const CPoint& point) {
 bool MovedFar(const CPoint& a, const CPoint& b) {
     const int dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy > 16;
+}
+// The drag-and-drop variable of a cell that holds an element at the cell's index.
+IZelFormVar* DragVarAt(const CGridCellBase* cell) {
+    if (!cell) return nullptr;
+    for (IZelFormVar* var : {cell->GetCellDND(), cell->GetCellDNDEx()})
+        if (var && cell->GetCurIndex() >= 0 && cell->GetCurIndex() < var->GetSize()) return var;
+    return nullptr;
 }
 } // namespace
 
@@ -267,6 +275,12 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers modifiers, const CPoint& poi
         GetCellOrigin(row, cell.col, start);
         m_rcTrackClamp = {0, start.y + 1, client.right, start.y + 1 + client.Height() - GetFixedRowHeight()};
         DrawTrackLine(point.y, false);
+    } else if (DragVarAt(GetCell(cell.row, cell.col))) {
+        // A cell whose value can be dragged out: the drag starts at once from the press.
+        SelectCells(cell, true, true, true);
+        m_idCurrentCell = cell;
+        m_MouseMode = 14;
+        m_bDragMode = true;
     } else if (m_MouseMode != 11) {
         m_PrevSelectedCellMap.clear();
         if (ctrl) m_PrevSelectedCellMap = m_SelectedCellMap;
@@ -275,7 +289,11 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers modifiers, const CPoint& poi
         } else if (cell.col < m_nFixedCols) {
             OnFixedColumnClick(cell);
         } else {
-            m_MouseMode = m_bListMode ? 3 : 4;
+            // A combo cell opens its list on the release.
+            if (IsCellTypeAsControl(cell.row, cell.col))
+                m_MouseMode = m_bRunMode ? 10 : 4;
+            else
+                m_MouseMode = m_bListMode ? 3 : 4;
             OnSelecting(cell);
             if (!m_pAutoScrollTimer) {
                 m_pAutoScrollTimer = std::make_unique<QTimer>();
@@ -365,6 +383,22 @@ void CGridCtrl::OnMouseMove(Qt::KeyboardModifiers /*modifiers*/, const CPoint& p
         case 9:
             DrawTrackLine(std::clamp(point.x, m_rcTrackClamp.left, m_rcTrackClamp.right), true);
             break;
+        case 13:
+        case 14: {
+            if (m_MouseMode == 13 && !m_bColumnDrag) break;
+            // A header drag moves along the header row; a value drag follows the pointer.
+            CRect rect;
+            GetCellRect(m_LeftClickDownCell, rect);
+            const CPoint at{point.x, m_MouseMode == 13 ? (rect.top + rect.bottom) / 2 : point.y};
+            if (m_pDragImage) {
+                MoveDragImage(at);
+            } else {
+                const CGridCellBase* cell = GetCell(m_LeftClickDownCell.row, m_LeftClickDownCell.col);
+                BeginDragImage(GetItemText(m_LeftClickDownCell.row, m_LeftClickDownCell.col),
+                               cell ? cell->GetFontObject() : nullptr, at);
+            }
+            break;
+        }
         default:
             break;
         }
@@ -458,9 +492,23 @@ void CGridCtrl::OnLButtonUp(const CPoint& point) {
         break;
     }
     case 13:
+        EndDragImage();
         // A refused move, or a release where there is no cell, ends the handling here.
         if (m_bColumnDrag && !EndHeaderDrag(point)) return;
         break;
+    case 14: {
+        EndDragImage();
+        m_bDragMode = false;
+        const CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col);
+        if (!cell || !m_pWnd) break;
+        const QPoint global = m_pWnd->mapToGlobal(QPoint(point.x, point.y));
+        const CPoint screen{global.x(), global.y()};
+        const CRect client = GetClientRect();
+        const bool inside = point.x >= 0 && point.x < client.right && point.y >= 0 && point.y < client.bottom;
+        if (!inside && cell->GetCellDND()) SendDropData(m_idCurrentCell, screen, cell->GetCellDND());
+        SendDropDataEx(m_idCurrentCell, screen, cell->GetCellDNDEx());
+        break;
+    }
     default:
         break;
     }
@@ -519,6 +567,7 @@ void CGridCtrl::OnKillFocus() {
 
 void CGridCtrl::OnCaptureChanged() {
     if (m_pAutoScrollTimer) m_pAutoScrollTimer->stop();
+    EndDragImage();
     m_bMouseButtonDown = false;
     m_bLMouseButtonDown = false;
     if (m_MouseMode == 12) m_MouseMode = 0;

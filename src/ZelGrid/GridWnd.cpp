@@ -4,8 +4,10 @@
 #include "ZelCommon/QtText.h"
 #include "ZelQtKey.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,6 +24,7 @@ CGridWnd::CGridWnd(CGridCtrl* grid, QWidget* parent)
       m_pVScroll(new QScrollBar(Qt::Vertical, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
     for (QScrollBar* bar : {m_pHScroll, m_pVScroll}) {
         bar->hide();
         bar->setRange(0, 0);
@@ -136,7 +139,32 @@ bool CGridWnd::event(QEvent* event) {
         event->accept();
         return true;
     }
+    // Tab moves through the cells when the grid handles it; from the last cell it moves on.
+    if (event->type() == QEvent::KeyPress && msg.wParam == zel::VK_TAB && m_pGrid->WantsTab(modifiers)) {
+        if (!m_pGrid->OnKeyDown(zel::VK_TAB, modifiers)) focusNextPrevChild(!(modifiers & Qt::ShiftModifier));
+        event->accept();
+        return true;
+    }
     return QWidget::event(event);
+}
+
+void CGridWnd::keyPressEvent(QKeyEvent* event) {
+    const auto key = static_cast<unsigned>(
+        zel::QtKeyToVirtualKey(event->key(), event->modifiers() & Qt::KeypadModifier));
+    const bool handled = key != 0 && m_pGrid->OnKeyDown(key, event->modifiers());
+    // Delete and the like carry a control code that is no character the grid takes.
+    const QString text = event->text();
+    const char32_t ch = text.isEmpty() ? 0 : text.toUcs4().value(0);
+    if (ch >= 32 ? ch != 127 : ch == zel::VK_BACK || ch == zel::VK_TAB || ch == zel::VK_RETURN || ch == zel::VK_ESCAPE)
+        m_pGrid->OnChar(ch, event->modifiers());
+    if (!handled && text.isEmpty()) QWidget::keyPressEvent(event);
+}
+
+void CGridWnd::inputMethodEvent(QInputMethodEvent* event) {
+    // Each character the input method commits starts editing, or goes into the open editor.
+    for (const char32_t ch : event->commitString().toUcs4())
+        m_pGrid->OnImeChar(ch, {});
+    event->accept();
 }
 
 void CGridWnd::paintEvent(QPaintEvent* event) {
@@ -191,8 +219,10 @@ void CGridWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CGridWnd::focusOutEvent(QFocusEvent* event) {
-    // A popup (a menu, an editor's list) takes the focus for a moment only.
-    if (event->reason() != Qt::PopupFocusReason) m_pGrid->OnKillFocus();
+    // A popup (a menu, an editor's list) takes the focus for a moment only, and the grid's own
+    // in-place editor works on the focus cell.
+    QWidget* next = QApplication::focusWidget();
+    if (event->reason() != Qt::PopupFocusReason && (next == this || !isAncestorOf(next))) m_pGrid->OnKillFocus();
     QWidget::focusOutEvent(event);
 }
 

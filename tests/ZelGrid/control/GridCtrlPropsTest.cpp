@@ -210,10 +210,22 @@ TEST_F(GridCells, TypeAlignAndTrackRange) {
     EXPECT_EQ(Prop(*grid, "CELL[1,2,1,2].TYPE"), "0");
     EXPECT_TRUE(grid->GetCell(2, 1)->IsReadOnly());
     EXPECT_EQ(grid->GetItemText(2, 1), "kept");
-    // Classes this library does not hold, and codes past the table, change nothing.
-    for (const char* code : {"7", "13", "-1"}) {
+    // Codes past the table change nothing.
+    for (const char* code : {"13", "-1"}) {
         grid->SetPropA("CELL[1,2,1,2].TYPE", code);
         EXPECT_EQ(Prop(*grid, "CELL[1,2,1,2].TYPE"), "0") << code;
+    }
+    // The editing types make their classes and are editable.
+    for (auto [code, name] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"2", "CGridCellCheck"},
+             {"3", "CGridCellDateTime"},
+             {"5", "CGridCellCheckCombo"},
+             {"6", "CGridCellNumeric"},
+             {"7", "CGridCellCombo"}}) {
+        ASSERT_TRUE(grid->SetPropA("CELL[3,2,3,2].TYPE", code));
+        EXPECT_EQ(Prop(*grid, "CELL[3,2,3,2].TYPE"), code);
+        EXPECT_STREQ(grid->GetCell(2, 3)->GetRuntimeClass()->m_lpszClassName, name);
+        EXPECT_FALSE(grid->GetCell(2, 3)->IsReadOnly()) << code;
     }
     EXPECT_EQ(CGridRuntimeClass::FromName("CGridCell"), CGridCell::GetThisClass());
 
