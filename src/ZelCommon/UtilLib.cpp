@@ -212,6 +212,33 @@ int CUtilLib::GetArgs(const std::string& input, std::vector<std::string>& list, 
     return count;
 }
 
+std::string CUtilLib::HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string CUtilLib::JoinStr(const std::vector<std::string>& list, const std::string& separator) {
     std::string out;
     for (size_t i = 0; i < list.size(); ++i) {

@@ -32,6 +32,9 @@ public:
     static int GetArgs(const std::string& text, std::vector<std::string>& list, char separator = 0,
                        bool keepEmpty = false);
     static std::string JoinStr(const std::vector<std::string>& list, const std::string& separator);
+    // Markup text for HTML texts and attributes in either kind of quote: & < > " ' as entities.
+    // Big5 trail bytes never fall on these characters, so engine text passes whole.
+    static std::string HtmlEscape(std::string_view text);
 
     // A reversible rearrangement of the hexadecimal digits of a short text (no key: it only
     // makes user ids usable as file-name parts).

@@ -4,6 +4,7 @@
 #include "GridCellCandle.h"
 #include "GridCtrl.h"
 #include "IZelFormVar.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/FmtString.h"
 #include "ZelCommon/QtText.h"
 
@@ -18,33 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string HtmlEscaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 void EraseAll(std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
@@ -109,7 +83,7 @@ std::string HtmlCell(const CGridCellBase* cell, const std::string& text) {
         std::snprintf(colourText, sizeof colourText, "#%02X%02X%02X", r, g, b);
     const LOGFONTA* font = cell->GetFont();
     const std::string face = font ? std::string(font->lfFaceName) : std::string();
-    return "<TD  ><FONT Face='" + HtmlEscaped(face) + "' Color='" + colourText + "' >" + HtmlEscaped(text) +
+    return "<TD  ><FONT Face='" + CUtilLib::HtmlEscape(face) + "' Color='" + colourText + "' >" + CUtilLib::HtmlEscape(text) +
            "</FONT \r\n ></TD>";
 }
 

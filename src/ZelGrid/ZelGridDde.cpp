@@ -4,6 +4,7 @@
 // the whole grid as an HTML table of formulas and opens it in the spreadsheet program.
 #include "GridCellBase.h"
 #include "IZelFormVar.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/FmtString.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
@@ -40,30 +41,11 @@ std::string CodeAt(IZelFormVar* codeVar, int index) {
 // Table text for the file: markup characters as entities, every blank as "&#32;".
 std::string TableText(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        case ' ':
+    for (const char c : CUtilLib::HtmlEscape(text)) {
+        if (c == ' ')
             out += "&#32;";
-            break;
-        default:
+        else
             out += c;
-        }
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // started by name with an argument list, never through a command interpreter.
 #include "GridCellBase.h"
 #include "IZelFormVar.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/FmtString.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
@@ -49,34 +50,6 @@ CZelGridCtrl::SpreadsheetStarter& StarterSlot() {
     return starter;
 }
 
-// Table text is markup-safe: Big5 trail bytes never fall on these characters.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool IsTextKind(int kind) {
     return kind == 4 || kind == 5 || kind == 8;
 }
@@ -121,7 +94,7 @@ std::string CZelGridCtrl::ExportHtml() {
     for (int row = 0; row < GetRowCount(); ++row) {
         html += "<TR >";
         for (int col = 0; col < GetColumnCount(); ++col)
-            html += "<TD >" + Escaped(ExportValue(row, col)) + "</TD>\n";
+            html += "<TD >" + CUtilLib::HtmlEscape(ExportValue(row, col)) + "</TD>\n";
         html += "</TR>\n";
     }
     return html + "</TABLE></HTML>";

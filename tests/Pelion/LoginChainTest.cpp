@@ -98,6 +98,9 @@ TEST(LoginChain, MainClientIsKeptWhileTheBrokerRestarts) {
         EXPECT_TRUE(restarted) << broker.Output();
         back = restarted && WaitFor([&] { return has("state 0 1"); }, 60000);
     }
+    // What the stand-in was told up to now: closing the communications program below tells it
+    // (0, 0) as designed.
+    const std::string told = Read(record);
     const zel::HWND pelion = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION"));
     if (pelion) CWinMsg::PostMessage(pelion, zel::WM_CLOSE);
     EXPECT_TRUE(WaitFor([] { return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")); }, 30000));
@@ -106,7 +109,7 @@ TEST(LoginChain, MainClientIsKeptWhileTheBrokerRestarts) {
     EXPECT_TRUE(lost) << Read(record);
     EXPECT_TRUE(back) << Read(record);
     // Told once it was lost and once it was back, and never that the connection was given up.
-    EXPECT_FALSE(has("state 0 0")) << Read(record);
+    EXPECT_EQ(told.find("\nstate 0 0\n"), std::string::npos) << told;
 }
 
 // The chain run.sh --offscreen shows: the real main client logs in, opens its start screen, saves
