@@ -207,17 +207,8 @@ bool CZelCodeComboCtrl::SelectCode(const std::string& text) {
 void CZelCodeComboCtrl::OnSetText(const std::string& text) {
     if (!m_pBox) return;
     if (text == "RESET") {
-        m_strCurCode.clear();
-        m_strCurName.clear();
         m_strCurMarketCode.clear();
-        if (m_pNameText) {
-            m_pNameText->setText({});
-            m_pNameText->SetTipText({});
-        }
-        if (m_pFormVar) m_pFormVar->SetStr("", 0);
-        if (m_pFormVarMarket) m_pFormVarMarket->SetStr("", 0);
-        m_pBox->SetCurSel(-1);
-        m_pBox->SetTextPlain("");
+        ResetSelection();
         return;
     }
     if (static_cast<int>(text.size()) >= m_nMaxLen || m_nMaxLen == 9) {

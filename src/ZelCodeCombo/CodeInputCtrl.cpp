@@ -180,6 +180,17 @@ void CCodeInputCtrl::FireCodeEvent(const std::string& event, const std::string& 
     FireEvent(event, event == "SELCHANGE" ? std::to_string(m_pBox ? m_pBox->CurSel() : -1) : std::string());
 }
 
+void CCodeInputCtrl::ResetSelection() {
+    m_strCurCode.clear();
+    m_strCurName.clear();
+    CCodeInputCtrl::ShowName();
+    if (m_pFormVar) m_pFormVar->SetStr("", 0);
+    if (m_pFormVarMarket) m_pFormVarMarket->SetStr("", 0);
+    if (!m_pBox) return;
+    m_pBox->SetCurSel(-1);
+    m_pBox->SetTextPlain("");
+}
+
 void CCodeInputCtrl::SendSetTop() {
     if (!BroadcastsSetTop()) return;
     IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;

@@ -82,6 +82,8 @@ protected:
     // The form variables take the current code and marketValue, then the event runs.
     void FireCodeEvent(const std::string& event, const std::string& marketValue);
     void SendSetTop();
+    // "RESET": no code, an empty label, empty form variables and an empty box.
+    void ResetSelection();
 
     int m_nItemHeight = 22;
     int m_nMaxLen;

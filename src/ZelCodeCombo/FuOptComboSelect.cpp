@@ -167,14 +167,8 @@ bool CZelFuOptComboCtrl::SelectCode(const std::string& given) {
 void CZelFuOptComboCtrl::OnSetText(const std::string& text) {
     if (!m_pBox) return;
     if (text == "RESET") {
-        m_strCurCode.clear();
-        m_strCurName.clear();
         m_strCurProduct.clear();
-        ShowName();
-        if (m_pFormVar) m_pFormVar->SetStr("", 0);
-        if (m_pFormVarMarket) m_pFormVarMarket->SetStr("", 0);
-        m_pBox->SetCurSel(-1);
-        m_pBox->SetTextPlain("");
+        ResetSelection();
         return;
     }
     if (text == m_strCurCode) return;
