@@ -8,17 +8,12 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
-#include "IZelMainProc.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCodeComboCtrl.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
-#include "ZelGlobalMessage.h"
-#include "winmsg/WinMsg.h"
 
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -26,7 +21,6 @@
 #include <cctype>
 #include <limits>
 #include <map>
-#include <numeric>
 
 namespace {
 
@@ -67,19 +61,7 @@ void CZelCodeComboCtrl::LoadCodeLists() {
     }
     for (std::string& code : m_arrFullCodes)
         RemoveAll(code, m_strPrefix);
-    std::vector<size_t> order(m_arrFullCodes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](size_t a, size_t b) { return m_arrFullCodes[a] < m_arrFullCodes[b]; });
-    std::vector<std::string> codes, names;
-    codes.reserve(order.size());
-    names.reserve(order.size());
-    for (size_t i : order) {
-        codes.push_back(std::move(m_arrFullCodes[i]));
-        names.push_back(std::move(m_arrFullNames[i]));
-    }
-    m_arrFullCodes = std::move(codes);
-    m_arrFullNames = std::move(names);
+    SortByCode(m_arrFullCodes, m_arrFullNames);
 }
 
 void CZelCodeComboCtrl::FillDropList() {
@@ -90,16 +72,7 @@ void CZelCodeComboCtrl::FillDropList() {
         m_arrDropCodes = m_arrFullCodes;
         m_arrDropNames = m_arrFullNames;
     }
-    if (!m_pBox) return;
-    m_pBox->setUpdatesEnabled(false);
-    m_pBox->ClearRows();
-    for (size_t i = 0; i < m_arrDropCodes.size(); ++i)
-        m_pBox->AddRow(m_arrDropCodes[i], static_cast<int>(i));
-    const int width =
-        std::max(200, QFontMetrics(m_pBox->font()).horizontalAdvance(QString(20, QLatin1Char('0'))));
-    m_pBox->SetDroppedWidth(width);
-    if (m_pACList) m_pACList->SetListWidth(width);
-    m_pBox->setUpdatesEnabled(true);
+    if (m_pBox) FillBoxRows(m_arrDropCodes, 200, '0');
 }
 
 // ---- start code, typing and keys ----
@@ -136,7 +109,7 @@ void CZelCodeComboCtrl::OnEditChange() {
     if (static_cast<int>(text.size()) >= CompleteLength() && !text.empty() &&
         std::isdigit(static_cast<unsigned char>(text[0]))) {
         if (m_pACList) m_pACList->CloseList(false);
-        if (SelectCode(text)) FireSelChange();
+        if (SelectCode(text)) FireCodeEvent("SELCHANGE", m_strCurMarketCode);
         return;
     }
     if (m_pACList) m_pACList->Search(text, false, false);
@@ -144,20 +117,8 @@ void CZelCodeComboCtrl::OnEditChange() {
 
 bool CZelCodeComboCtrl::PreTranslateKey(QKeyEvent* event) {
     if (m_pGroupButton) m_pGroupButton->StopRotation();
+    if (ListOrClipboardKey(event)) return true;
     const int key = event->key();
-    if (m_pACList && m_pACList->IsShown() && m_pACList->OnKey(key)) return true;
-    if (event->modifiers() & Qt::ControlModifier) {
-        QLineEdit* edit = m_pBox ? m_pBox->Edit() : nullptr;
-        if (edit && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X)) {
-            if (key == Qt::Key_C)
-                edit->copy();
-            else if (key == Qt::Key_V)
-                edit->paste();
-            else
-                edit->cut();
-            return true;
-        }
-    }
     if (key == Qt::Key_Tab || key == Qt::Key_Escape) {
         if (m_pACList) m_pACList->CloseList(false);
         return false;
@@ -172,7 +133,7 @@ bool CZelCodeComboCtrl::PreTranslateKey(QKeyEvent* event) {
 void CZelCodeComboCtrl::OnEnterKey() {
     if (!m_pBox) return;
     const std::string text = m_pBox->Text();
-    if (!text.empty() && SelectCode(text)) FireSelChange();
+    if (!text.empty() && SelectCode(text)) FireCodeEvent("SELCHANGE", m_strCurMarketCode);
 }
 
 // ---- selecting ----
@@ -194,7 +155,7 @@ void CZelCodeComboCtrl::OnListSelect() {
     // The history keeps the plain name: the marks belong to the moment they are shown.
     CZelCodeHistory::AddHistory(market, code, name);
     auto life = GetLifeToken();
-    FireSelChange();
+    FireCodeEvent("SELCHANGE", m_strCurMarketCode);
     if (!life.expired()) SendSetTop();
 }
 
@@ -246,22 +207,13 @@ bool CZelCodeComboCtrl::SelectCode(const std::string& text) {
 void CZelCodeComboCtrl::OnSetText(const std::string& text) {
     if (!m_pBox) return;
     if (text == "RESET") {
-        m_strCurCode.clear();
-        m_strCurName.clear();
         m_strCurMarketCode.clear();
-        if (m_pNameText) {
-            m_pNameText->setText({});
-            m_pNameText->SetTipText({});
-        }
-        if (m_pFormVar) m_pFormVar->SetStr("", 0);
-        if (m_pFormVarMarket) m_pFormVarMarket->SetStr("", 0);
-        m_pBox->SetCurSel(-1);
-        m_pBox->SetTextPlain("");
+        ResetSelection();
         return;
     }
     if (static_cast<int>(text.size()) >= m_nMaxLen || m_nMaxLen == 9) {
         if (text == m_strCurCode) return;
-        if (SelectCode(text)) FireSelChange();
+        if (SelectCode(text)) FireCodeEvent("SELCHANGE", m_strCurMarketCode);
         return;
     }
     m_pBox->SetTextPlain(text);
@@ -324,29 +276,6 @@ void CZelCodeComboCtrl::AddStateMarks() {
 }
 
 void CZelCodeComboCtrl::ShowName() {
-    if (m_pNameText) {
-        m_pNameText->setText(zel::ToQString(m_strCurName));
-        m_pNameText->SetTipText(zel::ToQString(m_strCurName));
-        m_pNameText->update();
-    }
+    CCodeInputCtrl::ShowName();
     if (m_pFormVarCodeNameOut) m_pFormVarCodeNameOut->SetStr(m_strCurName, 0);
-}
-
-void CZelCodeComboCtrl::FireSelChange() {
-    if (m_pFormVar) m_pFormVar->SetStr(m_strCurCode, 0);
-    if (m_pFormVarMarket) m_pFormVarMarket->SetStr(m_strCurMarketCode, 0);
-    FireEvent("SELCHANGE", std::to_string(m_pBox ? m_pBox->CurSel() : -1));
-}
-
-void CZelCodeComboCtrl::SendSetTop() {
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
-    IZelMainProc* mainProc = frame ? frame->GetMainProc() : nullptr;
-    const zel::HWND mainWindow = mainProc ? mainProc->GetHwnd() : 0;
-    // The inputs that answer send again; this one must not while its own message goes round.
-    if (!mainWindow || m_bBroadcasting) return;
-    m_bBroadcasting = true;
-    auto life = GetLifeToken();
-    CWinMsg::Send(mainWindow, UM_GLOBAL_MESSAGE, 0, 0,
-                  zel::PackGlobalMessage(m_strClassName + ".SETTOP", m_strCurCode));
-    if (!life.expired()) m_bBroadcasting = false;
 }

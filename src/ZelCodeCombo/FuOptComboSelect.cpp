@@ -6,22 +6,14 @@
 #include "IZelForm.h"
 #include "OptionDialog.h"
 #include "IZelFormVar.h"
-#include "IZelMainFrame.h"
-#include "IZelMainProc.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCode/ZelCodeHistory.h"
-#include "ZelCommon/QtText.h"
 #include "ZelFuOptComboCtrl.h"
-#include "ZelGlobalMessage.h"
-#include "winmsg/WinMsg.h"
 
-#include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 #include <algorithm>
 #include <cctype>
-#include <numeric>
 
 // ---- lists ----
 
@@ -53,20 +45,7 @@ void CZelFuOptComboCtrl::LoadCodeLists() {
         m_arrNames.insert(m_arrNames.end(), names.begin(), names.end());
     }
     m_arrNames.resize(m_arrCodes.size());
-    // Sorted byte-wise so that every lookup is a binary search; names go along.
-    std::vector<size_t> order(m_arrCodes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](size_t a, size_t b) { return m_arrCodes[a] < m_arrCodes[b]; });
-    std::vector<std::string> codes, names;
-    codes.reserve(order.size());
-    names.reserve(order.size());
-    for (size_t i : order) {
-        codes.push_back(std::move(m_arrCodes[i]));
-        names.push_back(std::move(m_arrNames[i]));
-    }
-    m_arrCodes = std::move(codes);
-    m_arrNames = std::move(names);
+    SortByCode(m_arrCodes, m_arrNames);
 }
 
 void CZelFuOptComboCtrl::FillHistoryList() {
@@ -75,16 +54,7 @@ void CZelFuOptComboCtrl::FillHistoryList() {
     CZelCodeHistory::LoadHistory(&m_arrHistCodes, &m_arrHistNames, m_strFutureCode, m_strOptionCode,
                                  m_strSpread);
     m_arrHistNames.resize(m_arrHistCodes.size());
-    if (!m_pBox) return;
-    m_pBox->setUpdatesEnabled(false);
-    m_pBox->ClearRows();
-    for (size_t i = 0; i < m_arrHistCodes.size(); ++i)
-        m_pBox->AddRow(m_arrHistCodes[i], static_cast<int>(i));
-    const int width =
-        std::max(250, QFontMetrics(m_pBox->font()).horizontalAdvance(QString(20, QLatin1Char('W'))));
-    m_pBox->SetDroppedWidth(width);
-    if (m_pACList) m_pACList->SetListWidth(width);
-    m_pBox->setUpdatesEnabled(true);
+    if (m_pBox) FillBoxRows(m_arrHistCodes, 250, 'W');
 }
 
 std::string CZelFuOptComboCtrl::Padded(const std::string& text) const {
@@ -127,7 +97,7 @@ void CZelFuOptComboCtrl::OnEditChange() {
     const std::string text = m_pBox->Text();
     if (m_nMaxLen > 0 && static_cast<int>(text.size()) >= m_nMaxLen) {
         if (m_pACList) m_pACList->CloseList(false);
-        if (SelectCode(text)) FireCodeEvent("SELCHANGE");
+        if (SelectCode(text)) FireCodeEvent("SELCHANGE", m_strCurProduct);
         return;
     }
     // Contracts complete by their leading characters, nearest expiry first.
@@ -135,20 +105,8 @@ void CZelFuOptComboCtrl::OnEditChange() {
 }
 
 bool CZelFuOptComboCtrl::PreTranslateKey(QKeyEvent* event) {
+    if (ListOrClipboardKey(event)) return true;
     const int key = event->key();
-    if (m_pACList && m_pACList->IsShown() && m_pACList->OnKey(key)) return true;
-    if (event->modifiers() & Qt::ControlModifier) {
-        QLineEdit* edit = m_pBox ? m_pBox->Edit() : nullptr;
-        if (edit && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X)) {
-            if (key == Qt::Key_C)
-                edit->copy();
-            else if (key == Qt::Key_V)
-                edit->paste();
-            else
-                edit->cut();
-            return true;
-        }
-    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         OnEnterKey();
         return true;
@@ -177,7 +135,7 @@ void CZelFuOptComboCtrl::OnEnterKey() {
     }
     if (SelectCode(Padded(text))) {
         if (m_pACList) m_pACList->CloseList(false);
-        FireCodeEvent("ENTER");
+        FireCodeEvent("ENTER", m_strCurProduct);
     } else if (m_pACList && m_pACList->Search(text, true, false) > 0) {
         m_pACList->SortMatches();
     }
@@ -209,18 +167,12 @@ bool CZelFuOptComboCtrl::SelectCode(const std::string& given) {
 void CZelFuOptComboCtrl::OnSetText(const std::string& text) {
     if (!m_pBox) return;
     if (text == "RESET") {
-        m_strCurCode.clear();
-        m_strCurName.clear();
         m_strCurProduct.clear();
-        ShowName();
-        if (m_pFormVar) m_pFormVar->SetStr("", 0);
-        if (m_pFormVarMarket) m_pFormVarMarket->SetStr("", 0);
-        m_pBox->SetCurSel(-1);
-        m_pBox->SetTextPlain("");
+        ResetSelection();
         return;
     }
     if (text == m_strCurCode) return;
-    if (SelectCode(text)) FireCodeEvent("SELCHANGE");
+    if (SelectCode(text)) FireCodeEvent("SELCHANGE", m_strCurProduct);
 }
 
 void CZelFuOptComboCtrl::OnListSelect() {
@@ -236,7 +188,7 @@ void CZelFuOptComboCtrl::OnListSelect() {
     CZelCodeHistory::AddHistory(historyMarket, m_strCurCode, m_strCurName);
     ShowName();
     auto life = GetLifeToken();
-    FireCodeEvent("SELCHANGE");
+    FireCodeEvent("SELCHANGE", m_strCurProduct);
     if (!life.expired()) SendSetTop();
 }
 
@@ -260,31 +212,4 @@ void CZelFuOptComboCtrl::ReloadCode(const std::string&, const std::string&) {
     CreateAutoCompleteList();
     FillHistoryList();
     if (!m_strCurCode.empty()) SelectCode(m_strCurCode);
-}
-
-void CZelFuOptComboCtrl::ShowName() {
-    if (!m_pNameText) return;
-    m_pNameText->setText(zel::ToQString(m_strCurName));
-    m_pNameText->SetTipText(zel::ToQString(m_strCurName));
-    m_pNameText->update();
-}
-
-void CZelFuOptComboCtrl::FireCodeEvent(const std::string& event) {
-    if (m_pFormVar) m_pFormVar->SetStr(m_strCurCode, 0);
-    if (m_pFormVarMarket) m_pFormVarMarket->SetStr(m_strCurProduct, 0);
-    FireEvent(event, event == "SELCHANGE" ? std::to_string(m_pBox ? m_pBox->CurSel() : -1) : std::string());
-}
-
-void CZelFuOptComboCtrl::SendSetTop() {
-    if (!m_bGlobal) return;
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
-    IZelMainProc* mainProc = frame ? frame->GetMainProc() : nullptr;
-    const zel::HWND mainWindow = mainProc ? mainProc->GetHwnd() : 0;
-    // The inputs that answer send again; this one must not while its own message goes round.
-    if (!mainWindow || m_bBroadcasting) return;
-    m_bBroadcasting = true;
-    auto life = GetLifeToken();
-    CWinMsg::Send(mainWindow, UM_GLOBAL_MESSAGE, 0, 0,
-                  zel::PackGlobalMessage(m_strClassName + ".SETTOP", m_strCurCode));
-    if (!life.expired()) m_bBroadcasting = false;
 }

@@ -1,44 +1,20 @@
 #include "ZelCodeComboCtrl.h"
 
 #include "ACListWnd.h"
-#include "CodeBox.h"
-#include "CodeFindButton.h"
-#include "CodeNameText.h"
-#include "GroupButton.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 
-#include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QLineEdit>
-#include <QStyle>
 
 #include <algorithm>
-
-namespace {
-
-int ThumbWidth() {
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-}
-
-QRect GeometryIn(QWidget* window, QWidget* formWindow) {
-    const QPoint topLeft =
-        formWindow ? formWindow->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))) : window->pos();
-    return QRect(topLeft, window->size());
-}
-
-} // namespace
 
 CDefaultMap& CZelCodeComboCtrl::ClassDefaults() {
     static CDefaultMap defaults;
     return defaults;
 }
 
-CZelCodeComboCtrl::CZelCodeComboCtrl() {
+CZelCodeComboCtrl::CZelCodeComboCtrl() : CCodeInputCtrl(-1) {
     m_strClassName = "ZelCodeComboCtrl";
-    m_dXScale = 1.0;
-    m_dYScale = 1.0;
     using C = CZelCodeComboCtrl;
     CPropertyMap& map = m_mapProperty;
     AddProperty(map, PT_FORMVAR, "FORMVAR", &C::getFormVar, &C::setFormVar);
@@ -55,8 +31,6 @@ CZelCodeComboCtrl::CZelCodeComboCtrl() {
     AddProperty(map, PT_STRING, "CODEPART3", &C::getCodePart3, &C::setCodePart3);
     AddProperty(map, PT_METHOD, "SETTOP", nullptr, &C::SetTopCode, AS_NONE, "setTop(strCode)");
     AddProperty(map, PT_METHOD, "RELOADCODE", nullptr, &C::ReloadCode);
-    AddEvent(m_mapEvent, "SELCHANGE", "", "(strCurrentIndex)");
-    AddEvent(m_mapEvent, "ENTER", "", "()");
     SetDefaultValue(ClassDefaults());
 }
 
@@ -77,11 +51,8 @@ void CZelCodeComboCtrl::InitControl(const CXMLNode& node) {
 // ---- windows ----
 
 bool CZelCodeComboCtrl::CreateControl(int id, QWidget* parent) {
-    auto* box = new CCodeBox(this);
-    if (const QFont* font = m_font.toCFont()) box->setFont(*font);
-    AttachWindow(box, id, parent);
-    m_pBox = box;
-    box->SetRowHeight(static_cast<int>(m_nItemHeight * m_dYScale));
+    CCodeBox* box = AttachBox(id, parent);
+    box->SetRowHeight(ScaledItemHeight());
     CreateButtons(parent);
     Layout();
     LoadCodeLists();
@@ -119,7 +90,7 @@ void CZelCodeComboCtrl::CreateButtons(QWidget* parent) {
 void CZelCodeComboCtrl::Layout() {
     if (!m_pBox) return;
     const CRect rect = m_rect;
-    const int h = static_cast<int>(m_nItemHeight * m_dYScale);
+    const int h = ScaledItemHeight();
     const int w = ThumbWidth();
     int right = rect.right;
     const int nameWidth = static_cast<int>(m_nNameSize * m_dXScale);
@@ -133,71 +104,32 @@ void CZelCodeComboCtrl::Layout() {
 }
 
 void CZelCodeComboCtrl::CreateAutoCompleteList() {
-    m_pACList = std::make_unique<CACListWnd>();
-    if (!m_pBox) return;
-    const QPoint corner = m_pBox->mapToGlobal(QPoint(0, 0));
-    const int editHeight = m_pBox->Edit()->height();
-    m_pACList->setGeometry(corner.x(), corner.y() + editHeight, 300, std::max(1, 400 - editHeight));
-    m_pACList->Init(m_pBox);
-    m_pACList->SetLists(&m_arrFullCodes, &m_arrFullNames);
-    m_pACList->SetRowFont(m_font.toCFont());
+    CCodeInputCtrl::CreateAutoCompleteList(&m_arrFullCodes, &m_arrFullNames);
 }
 
-void CZelCodeComboCtrl::Redraw() {
+std::vector<QWidget*> CZelCodeComboCtrl::Windows() const {
+    std::vector<QWidget*> windows;
     for (QWidget* window :
          std::initializer_list<QWidget*>{m_pBox, m_pGroupButton, m_pFindButton, m_pNameText})
-        if (window) window->update();
-}
-
-void CZelCodeComboCtrl::ChangeScale(double xScale, double yScale) {
-    CZelControl::ChangeScale(xScale, yScale);
-    if (m_pBox) m_pBox->SetRowHeight(static_cast<int>(m_nItemHeight * m_dYScale));
-}
-
-void CZelCodeComboCtrl::ReposWindow() {
-    if (!m_pBox) {
-        CZelControl::ReposWindow();
-        return;
-    }
-    Layout();
-    Redraw();
-}
-
-CRect CZelCodeComboCtrl::GetWndRect() const {
-    if (!m_pBox) return CZelControl::GetWndRect();
-    QWidget* formWindow = m_pForm ? m_pForm->GetFormWindow() : nullptr;
-    QRect all;
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{m_pBox, m_pGroupButton, m_pFindButton, m_pNameText})
-        if (window) all |= GeometryIn(window, formWindow);
-    return CRect{all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
+        if (window) windows.push_back(window);
+    return windows;
 }
 
 void CZelCodeComboCtrl::setShow(const std::string&, int show) {
     m_bShow = show;
     const bool visible = show && CheckLayer();
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{m_pBox, m_pGroupButton, m_pFindButton, m_pNameText})
-        if (window) window->setVisible(visible);
+    for (QWidget* window : Windows())
+        window->setVisible(visible);
 }
 
 void CZelCodeComboCtrl::LockControl(bool lock) {
     if (m_pBox) m_pBox->setEnabled(!lock && m_bEnable);
 }
 
-void CZelCodeComboCtrl::setFont(const std::string& name, const CFormFont& font) {
-    CZelControl::setFont(name, font);
-    const QFont* qfont = m_font.toCFont();
-    if (!qfont) return;
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{m_pBox, m_pGroupButton, m_pFindButton, m_pNameText})
-        if (window) window->setFont(*qfont);
-    if (m_pACList) m_pACList->SetRowFont(qfont);
-}
-
 void CZelCodeComboCtrl::DeleteFormVar(const std::string& formVarName) {
-    for (IZelFormVar** var : {&m_pFormVar, &m_pFormVarMarket, &m_pFormVarCodeNameOut})
-        if (*var && (*var)->GetFullName() == formVarName) *var = nullptr;
+    CCodeInputCtrl::DeleteFormVar(formVarName);
+    if (m_pFormVarCodeNameOut && m_pFormVarCodeNameOut->GetFullName() == formVarName)
+        m_pFormVarCodeNameOut = nullptr;
 }
 
 void CZelCodeComboCtrl::SetDropData(CDndData& data) {
@@ -231,41 +163,17 @@ int CZelCodeComboCtrl::getCodeType(const std::string&) const {
 void CZelCodeComboCtrl::setCodeType(const std::string&, int type) {
     m_nCodeType = type;
 }
-int CZelCodeComboCtrl::getItemHeight(const std::string&) const {
-    return m_nItemHeight;
-}
-void CZelCodeComboCtrl::setItemHeight(const std::string&, int height) {
-    m_nItemHeight = height;
-}
 int CZelCodeComboCtrl::getAutoHistory(const std::string&) const {
     return m_bAutoHistory;
 }
 void CZelCodeComboCtrl::setAutoHistory(const std::string&, int on) {
     m_bAutoHistory = on;
 }
-std::string CZelCodeComboCtrl::getFormVar(const std::string&) const {
-    return m_pFormVar ? m_pFormVar->GetFullName() : std::string();
-}
-void CZelCodeComboCtrl::setFormVar(const std::string&, const std::string& formVar) {
-    m_pFormVar = m_pForm ? m_pForm->GetFormVar(formVar.c_str()) : nullptr;
-}
-std::string CZelCodeComboCtrl::getFormVarMarket(const std::string&) const {
-    return m_pFormVarMarket ? m_pFormVarMarket->GetFullName() : std::string();
-}
-void CZelCodeComboCtrl::setFormVarMarket(const std::string&, const std::string& formVar) {
-    m_pFormVarMarket = m_pForm ? m_pForm->GetFormVar(formVar.c_str()) : nullptr;
-}
 std::string CZelCodeComboCtrl::getFormVarCodeNameOut(const std::string&) const {
     return m_pFormVarCodeNameOut ? m_pFormVarCodeNameOut->GetFullName() : std::string();
 }
 void CZelCodeComboCtrl::setFormVarCodeNameOut(const std::string&, const std::string& formVar) {
     m_pFormVarCodeNameOut = m_pForm ? m_pForm->GetFormVar(formVar.c_str()) : nullptr;
-}
-int CZelCodeComboCtrl::getMaxLen(const std::string&) const {
-    return m_nMaxLen;
-}
-void CZelCodeComboCtrl::setMaxLen(const std::string&, int maxLen) {
-    m_nMaxLen = maxLen;
 }
 std::string CZelCodeComboCtrl::getPrefix(const std::string&) const {
     return m_strPrefix;

@@ -5,12 +5,9 @@
 // goes to the bound form variables, raises "SELCHANGE", enters the code history and is sent to
 // the other stock inputs of the virtual screen as "ZelCodeComboCtrl.SETTOP".
 
-#include "CodeBox.h"
 #include "CodeFindButton.h"
-#include "CodeInputOwner.h"
-#include "CodeNameText.h"
+#include "CodeInputCtrl.h"
 #include "GroupButton.h"
-#include "ZelCtrls/ZelControl.h"
 
 #include <QPointer>
 
@@ -18,14 +15,13 @@
 #include <string>
 #include <vector>
 
-class CACListWnd;
 class IZelFormVar;
 class QImage;
 class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 
-class CZelCodeComboCtrl : public CZelControl, public ICodeInputOwner {
+class CZelCodeComboCtrl : public CCodeInputCtrl {
 public:
     static CDefaultMap& ClassDefaults();
 
@@ -37,16 +33,11 @@ public:
     void InitControl(const CXMLNode& node) override;
     void AfterOpen() override;
     void Update() override {}
-    void Redraw() override;
     bool IsWindowless() const override { return false; }
-    void ChangeScale(double xScale, double yScale) override;
-    CRect GetWndRect() const override;
     void setShow(const std::string& name, int show) override;
     void LockControl(bool lock) override;
-    void ReposWindow() override;
     void DeleteFormVar(const std::string& formVarName) override;
     void SetDropData(CDndData& data) override;
-    void setFont(const std::string& name, const CFormFont& font) override;
 
     // Enter in the box: a non-empty text is taken as a code.
     void OnEnterKey();
@@ -54,18 +45,10 @@ public:
     void setNameSize(const std::string& name, int size);
     int getCodeType(const std::string& name) const;
     void setCodeType(const std::string& name, int type);
-    int getItemHeight(const std::string& name) const;
-    void setItemHeight(const std::string& name, int height);
     int getAutoHistory(const std::string& name) const;
     void setAutoHistory(const std::string& name, int on);
-    std::string getFormVar(const std::string& name) const;
-    void setFormVar(const std::string& name, const std::string& formVar);
-    std::string getFormVarMarket(const std::string& name) const;
-    void setFormVarMarket(const std::string& name, const std::string& formVar);
     std::string getFormVarCodeNameOut(const std::string& name) const;
     void setFormVarCodeNameOut(const std::string& name, const std::string& formVar);
-    int getMaxLen(const std::string& name) const;
-    void setMaxLen(const std::string& name, int maxLen);
     std::string getPrefix(const std::string& name) const;
     void setPrefix(const std::string& name, const std::string& prefix);
     std::string getCodePart1(const std::string& name) const;
@@ -92,21 +75,14 @@ public:
     bool PreTranslateMouse(QWidget* source, QMouseEvent* event) override;
 
     // Parts and state, for the parts themselves and for tests.
-    CCodeBox* Box() const override { return m_pBox; }
-    CACListWnd* ACList() const override { return m_pACList.get(); }
     CGroupButton* GroupButton() const { return m_pGroupButton; }
     CCodeFindButton* FindButton() const { return m_pFindButton; }
-    CCodeNameText* NameText() const { return m_pNameText; }
-    const std::string& CurrentCode() const { return m_strCurCode; }
-    const std::string& CurrentName() const { return m_strCurName; }
     const std::string& CurrentMarketCode() const { return m_strCurMarketCode; }
     const std::vector<std::string>& FullCodes() const { return m_arrFullCodes; }
     const std::vector<std::string>& FullNames() const { return m_arrFullNames; }
     const std::vector<std::string>& DropCodes() const { return m_arrDropCodes; }
     const std::vector<std::string>& DropNames() const { return m_arrDropNames; }
-    int MaxLen() const { return m_nMaxLen; }
     const std::string& CodePart(int n) const;
-    const QFont* ControlFont() override { return m_font.toCFont(); }
     IZelForm* Form() const { return m_pForm; }
     // Refills the box's rows from the full lists or the history, as the group button chooses.
     void FillDropList();
@@ -117,46 +93,34 @@ private:
     void CreateButtons(QWidget* parent);
     void CreateAutoCompleteList();
     void LoadCodeLists();
-    void Layout();
+    void Layout() override;
+    std::vector<QWidget*> Windows() const override;
     // The length at which a typed text counts as a complete code.
     int CompleteLength() const;
     std::string FindCodeMarket(const std::string& code, std::string& market) const;
     void AddStateMarks();
     void ShowName();
-    void FireSelChange();
-    void SendSetTop();
     bool InTextPart(const QPoint& boxPoint) const;
     void EndDrag(const QPoint& globalPoint);
 
     int m_nNameSize = 100;
     int m_nCodeType = 1;
-    int m_nItemHeight = 22;
     int m_bAutoHistory = 1;
-    int m_nMaxLen = -1;
     std::string m_strPrefix;
     std::string m_strCodePart[3] = {"stock", "", ""};
-    IZelFormVar* m_pFormVar = nullptr;
-    IZelFormVar* m_pFormVarMarket = nullptr;
     IZelFormVar* m_pFormVarCodeNameOut = nullptr;
 
     std::vector<std::string> m_arrFullCodes;
     std::vector<std::string> m_arrFullNames;
     std::vector<std::string> m_arrDropCodes;
     std::vector<std::string> m_arrDropNames;
-    std::string m_strCurCode;
-    std::string m_strCurName;
     std::string m_strCurMarketCode;
 
-    QPointer<CCodeBox> m_pBox;
     QPointer<CGroupButton> m_pGroupButton;
     QPointer<CCodeFindButton> m_pFindButton;
-    QPointer<CCodeNameText> m_pNameText;
-    std::unique_ptr<CACListWnd> m_pACList;
 
     bool m_bArmed = false;
     bool m_bDragging = false;
     QPoint m_ptDown;
     std::unique_ptr<QLabel> m_pDragImage;
-    // A broadcast of this control is under way: the answers coming back must not send again.
-    bool m_bBroadcasting = false;
 };

@@ -1,41 +1,19 @@
 #include "ZelFuOptComboCtrl.h"
 
 #include "ACListWnd.h"
-#include "IZelForm.h"
 #include "OptionButton.h"
 #include "OptionDialog.h"
 #include "SelFuture.h"
-#include "IZelFormVar.h"
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QStyle>
 
 #include <algorithm>
-
-namespace {
-
-int ThumbWidth() {
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-}
-
-QRect GeometryIn(QWidget* window, QWidget* formWindow) {
-    const QPoint topLeft =
-        formWindow ? formWindow->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))) : window->pos();
-    return QRect(topLeft, window->size());
-}
-
-} // namespace
 
 CDefaultMap& CZelFuOptComboCtrl::ClassDefaults() {
     static CDefaultMap defaults;
     return defaults;
 }
 
-CZelFuOptComboCtrl::CZelFuOptComboCtrl() {
+CZelFuOptComboCtrl::CZelFuOptComboCtrl() : CCodeInputCtrl(10) {
     m_strClassName = "ZelFuOptComboCtrl";
-    m_dXScale = 1.0;
-    m_dYScale = 1.0;
     using C = CZelFuOptComboCtrl;
     CPropertyMap& map = m_mapProperty;
     AddProperty(map, PT_FORMVAR, "FORMVAR", &C::getFormVar, &C::setFormVar);
@@ -58,8 +36,6 @@ CZelFuOptComboCtrl::CZelFuOptComboCtrl() {
     AddProperty(map, PT_STRING, "CPFLAG", &C::getCpFlag, &C::setCpFlag);
     AddProperty(map, PT_BOOL, "CODESHOW", &C::getCodeShow, &C::setCodeShow, AS_RECREATE);
     AddProperty(map, PT_BOOL, "GLOBAL", &C::getGlobal, &C::setGlobal, AS_RECREATE);
-    AddEvent(m_mapEvent, "SELCHANGE", "", "(strCurrentIndex)");
-    AddEvent(m_mapEvent, "ENTER", "", "()");
     SetDefaultValue(ClassDefaults());
 }
 
@@ -123,15 +99,12 @@ bool CZelFuOptComboCtrl::CreateControl(int id, QWidget* parent) {
     m_pACList.reset();
     for (QWidget* window : Windows())
         delete window;
-    auto* box = new CCodeBox(this);
-    if (const QFont* font = m_font.toCFont()) box->setFont(*font);
-    AttachWindow(box, id, parent);
-    m_pBox = box;
+    CCodeBox* box = AttachBox(id, parent);
     if (!m_bCodeShow) {
         box->hide();
         box->setEnabled(false);
     }
-    box->SetRowHeight(static_cast<int>(m_nItemHeight * m_dYScale));
+    box->SetRowHeight(ScaledItemHeight());
     CreateButtons(parent);
     Layout();
     LoadCodeLists();
@@ -171,7 +144,7 @@ void CZelFuOptComboCtrl::Layout() {
     if (!m_pBox) return;
     const CRect rect = m_rect;
     const int middle = (rect.left + rect.right) / 2;
-    const int h = static_cast<int>(m_nItemHeight * m_dYScale);
+    const int h = ScaledItemHeight();
     m_pBox->setGeometry(rect.left, rect.top, m_bCodeShow ? std::max(0, middle - rect.left) : 0,
                         rect.Height());
     // The first button covers the field's right border.
@@ -187,42 +160,7 @@ void CZelFuOptComboCtrl::Layout() {
 }
 
 void CZelFuOptComboCtrl::CreateAutoCompleteList() {
-    m_pACList = std::make_unique<CACListWnd>();
-    if (!m_pBox) return;
-    const QPoint corner = m_pBox->mapToGlobal(QPoint(0, 0));
-    const int editHeight = m_pBox->Edit()->height();
-    m_pACList->setGeometry(corner.x(), corner.y() + editHeight, 300, std::max(1, 400 - editHeight));
-    m_pACList->Init(m_pBox);
-    m_pACList->SetLists(&m_arrCodes, &m_arrNames);
-    m_pACList->SetRowFont(m_font.toCFont());
-}
-
-void CZelFuOptComboCtrl::Redraw() {
-    for (QWidget* window : Windows())
-        window->update();
-}
-
-void CZelFuOptComboCtrl::ChangeScale(double xScale, double yScale) {
-    CZelControl::ChangeScale(xScale, yScale);
-    if (m_pBox) m_pBox->SetRowHeight(static_cast<int>(m_nItemHeight * m_dYScale));
-}
-
-void CZelFuOptComboCtrl::ReposWindow() {
-    if (!m_pBox) {
-        CZelControl::ReposWindow();
-        return;
-    }
-    Layout();
-    Redraw();
-}
-
-CRect CZelFuOptComboCtrl::GetWndRect() const {
-    if (!m_pBox) return CZelControl::GetWndRect();
-    QWidget* formWindow = m_pForm ? m_pForm->GetFormWindow() : nullptr;
-    QRect all;
-    for (QWidget* window : Windows())
-        all |= GeometryIn(window, formWindow);
-    return CRect{all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
+    CCodeInputCtrl::CreateAutoCompleteList(&m_arrCodes, &m_arrNames);
 }
 
 void CZelFuOptComboCtrl::setShow(const std::string&, int show) {
@@ -236,20 +174,6 @@ void CZelFuOptComboCtrl::LockControl(bool lock) {
     if (m_pBox) m_pBox->setEnabled(!lock && m_bEnable && m_bCodeShow);
 }
 
-void CZelFuOptComboCtrl::setFont(const std::string& name, const CFormFont& font) {
-    CZelControl::setFont(name, font);
-    const QFont* qfont = m_font.toCFont();
-    if (!qfont) return;
-    for (QWidget* window : Windows())
-        window->setFont(*qfont);
-    if (m_pACList) m_pACList->SetRowFont(qfont);
-}
-
-void CZelFuOptComboCtrl::DeleteFormVar(const std::string& formVarName) {
-    for (IZelFormVar** var : {&m_pFormVar, &m_pFormVarMarket})
-        if (*var && (*var)->GetFullName() == formVarName) *var = nullptr;
-}
-
 void CZelFuOptComboCtrl::SetDropData(CDndData& data) {
     if (m_pBox && data.m_strData2 != m_pBox->Text()) m_pBox->SetText(data.m_strData2);
 }
@@ -261,17 +185,4 @@ std::string CZelFuOptComboCtrl::DrawListItem(int data) const {
     std::snprintf(text, sizeof text, "%-10s(%s)", m_arrHistCodes[i].c_str(),
                   i < m_arrHistNames.size() ? m_arrHistNames[i].c_str() : "");
     return text;
-}
-
-std::string CZelFuOptComboCtrl::getFormVar(const std::string&) const {
-    return m_pFormVar ? m_pFormVar->GetFullName() : std::string();
-}
-void CZelFuOptComboCtrl::setFormVar(const std::string&, const std::string& formVar) {
-    m_pFormVar = m_pForm ? m_pForm->GetFormVar(formVar.c_str()) : nullptr;
-}
-std::string CZelFuOptComboCtrl::getFormVarMarket(const std::string&) const {
-    return m_pFormVarMarket ? m_pFormVarMarket->GetFullName() : std::string();
-}
-void CZelFuOptComboCtrl::setFormVarMarket(const std::string&, const std::string& formVar) {
-    m_pFormVarMarket = m_pForm ? m_pForm->GetFormVar(formVar.c_str()) : nullptr;
 }
