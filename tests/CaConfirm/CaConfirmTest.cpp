@@ -241,7 +241,9 @@ TEST_F(CaConfirmTest, BrowsePutsTheChosenFilesFolder) {
             EXPECT_EQ(files->directory().absolutePath().toStdString(), m_root.str() + "/certs");
             EXPECT_EQ(files->nameFilters(), QStringList{"Brelmont.pfx (*.pfx)"});
             files->selectFile(QString::fromStdString(folder + "/Brelmont.pfx"));
-            static_cast<QDialog*>(files)->accept();
+            // Closed as accepted whether or not its file model has read the folder yet (its own
+            // accept checks the file against the model, which a loaded machine may not have filled).
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
         });
         chooser.start();
         Click(dialog, CCaConfirmDlg::IDC_BROWSE);
