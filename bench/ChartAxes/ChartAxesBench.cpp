@@ -104,11 +104,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto axes = reporter.times.find("BM_AxisMapping");
-    auto inlined = reporter.times.find("BM_InlineMapping");
-    if (axes != reporter.times.end() && inlined != reporter.times.end() && inlined->second > 0)
-        std::printf("Axis mapping / inline arithmetic: %.2f (goal: at most 2)\n",
-                    axes->second / inlined->second);
+    reporter.PrintRatio("BM_AxisMapping", "BM_InlineMapping", "Axis mapping / inline arithmetic", "2");
     benchmark::Shutdown();
     return 0;
 }

@@ -86,11 +86,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto graph = reporter.times.find("BM_GraphGetMinMax");
-    auto baseline = reporter.times.find("BM_MinMaxElement");
-    if (graph != reporter.times.end() && baseline != reporter.times.end() && baseline->second > 0)
-        std::printf("Graph GetMinMax / minmax_element: %.2f (goal: at most 1.5)\n",
-                    graph->second / baseline->second);
+    reporter.PrintRatio("BM_GraphGetMinMax", "BM_MinMaxElement", "Graph GetMinMax / minmax_element", "1.5");
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ public:
             if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean"))
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
+    }
+    // Prints "label: ratio (goal: at most goal)" of two benchmarks' times; nothing when either
+    // did not run.
+    void PrintRatio(const std::string& measured, const std::string& baseline, const char* label,
+                    const char* goal) const {
+        const auto m = times.find(measured), b = times.find(baseline);
+        if (m != times.end() && b != times.end() && b->second > 0)
+            std::printf("%s: %.2f (goal: at most %s)\n", label, m->second / b->second, goal);
     }
     std::map<std::string, double> times;
 };
