@@ -178,7 +178,7 @@ void CMainFrame::OnCopyData(const CMsg& msg) {
     // The communications process broadcasts with wParam 0, so the sender is known only as
     // another process of this user (the endpoint checks the user).
     if (!msg.fromPeer) {
-        Log("copy-data from inside the process dropped");
+        Log(("copy-data " + std::to_string(msg.copyId) + " from inside the process dropped").c_str());
         return;
     }
     switch (msg.copyId) {

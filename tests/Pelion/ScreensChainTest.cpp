@@ -182,7 +182,7 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000, &caption)) << Log();
     EXPECT_EQ(caption, "委託確認");
     EXPECT_EQ(d({"prop", "dialog", "Qty.TEXT"}), "2,000");
-    d.Picture("dialog", "2102_confirm");
+    d.Picture("dialog", "2109_confirm");
     d({"click", "dialog", "Cancel"});
     EXPECT_TRUE(d.Until(
         {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s == "已取消委託，未送出"; },
