@@ -5,10 +5,11 @@
 #include "market/DemoMarket.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
-constexpr qint64 kCentsToWire = 100; // cents -> price x 10000
 constexpr size_t kAccountNumber = 7;
 
 std::string Number(qint64 value, size_t width) {
@@ -59,22 +60,27 @@ std::string Message(const SOrderEvent& event) {
 
 } // namespace
 
-SOrderReport MakeOrderReport(const SOrderEvent& event, bool futures) {
+SOrderReport MakeOrderReport(const SOrderEvent& event, bool futures, qint64 priceUnits) {
     const bool fill = event.kind == EOrderEventKind::Filled;
     SOrderReport report;
     report.tr = futures ? (fill ? 190082 : 190083) : (fill ? 190084 : 190085);
-    std::string& r = report.record;
+    std::string& r = report.body;
+    r = std::to_string(report.tr % 100) + "01";
     r += std::string(8, ' ');
     r += AccountField(event.account, futures);
     r += std::string(5, ' ');
     r += Number(event.number, 6);
-    r += PadField(event.code.toStdString(), 10);
+    // The code as the client's code tables key it (stocks 6 wide, futures and options 10), then
+    // NULs to the end of its field.
+    std::string code = PadField(event.code.toStdString(), futures ? 10 : 6);
+    code.resize(10, '\0');
+    r += code;
     r += PadField(Action(event, futures), 3);
     r += PadField(Side(event, futures), 2);
-    r += Number(event.price * kCentsToWire, 10);
+    r += Number(event.price * priceUnits / 100, 10); // the market's prices are in cents
     r += std::string(10 + 3, ' ');
     r += Number(event.quantity, 6);
-    r += event.time.time().toString(QStringLiteral("HHmmss")).toStdString();
+    r += PadField(event.time.time().toString(QStringLiteral("HHmmss")).toStdString(), 6);
     r += std::string(20, ' ');
     r += PadField(Result(event, futures), 4);
     r += PadField(CUtilLib::UTF8toANSI(Message(event)), 60);
@@ -83,14 +89,37 @@ SOrderReport MakeOrderReport(const SOrderEvent& event, bool futures) {
     return report;
 }
 
+CReportPriceScale::CReportPriceScale(const std::string& cellFmtFile) {
+    std::ifstream in(cellFmtFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t comma = line.find(',');
+        const size_t div = line.find("DIV(");
+        if (comma == std::string::npos || div == std::string::npos) continue;
+        std::string key = line.substr(0, comma);
+        key.erase(key.find_last_not_of(' ') + 1);
+        const qint64 units = std::atoll(line.c_str() + div + 4);
+        if (!key.empty() && units > 0) m_units.emplace(key, units);
+    }
+}
+
+qint64 CReportPriceScale::Units(const QString& market, const QString& code) const {
+    const std::string letter = market.left(1).toUpper().toStdString();
+    for (const std::string& key : {letter + code.left(3).toStdString(), letter + "ALL"})
+        if (auto found = m_units.find(key); found != m_units.end()) return found->second;
+    return 100;
+}
+
 int COrderReports::Subscribe(const std::string& user, Send send) {
     CDemoMarket& market = m_market;
-    return market.SubscribeOrders(QString::fromStdString(user), [&market, send](const SOrderEvent& event) {
+    const CReportPriceScale& scale = m_scale;
+    return market.SubscribeOrders(QString::fromStdString(user), [&market, &scale, send](const SOrderEvent& event) {
         const CDemoInstrument* instrument = market.Instrument(event.code);
         const bool futures = instrument && (instrument->Kind() == EInstrumentKind::Future ||
                                             instrument->Kind() == EInstrumentKind::Option);
-        const SOrderReport report = MakeOrderReport(event, futures);
-        send(report.tr, report.record);
+        const qint64 units = instrument ? scale.Units(instrument->Market(), event.code) : 100;
+        const SOrderReport report = MakeOrderReport(event, futures, units);
+        send(report.tr, report.body);
     });
 }
 

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     RegisterFormTrs(registry, broker, segmentSize);
     RegisterTradeTrs(registry, market);
     RegisterBarHistoryTr(registry, market);
-    COrderReports orderReports(market);
+    COrderReports orderReports(market, CReportPriceScale(installRoot + "/Data/Code/CellFmt.txt"));
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
     mainServer.SetPushSource(&orderReports);
     CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);

@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "TestChannelPath.h"
+#include "ZelUI/StatusBarXP.h"
 
 #include "IZelControl.h"
 #include "IZelForm.h"
@@ -173,6 +174,12 @@ std::string CTestChannel::Run(const std::string& line) {
     if (command == "quit") {
         QTimer::singleShot(0, &m_frame, [frame = &m_frame] { frame->CloseApp(CMainFrame::kConfirmed); });
         return "ok";
+    }
+    if (command == "ticker") {
+        // The newest line of the order and fill ticker, empty before the first report.
+        const CStatusBarXP* bar = m_frame.StatusBar();
+        if (!bar) return "err no status bar";
+        return "ok " + (bar->GetFills().empty() ? std::string() : Utf8(bar->GetFills().front().m_strDisplayText));
     }
     if (command == "open") {
         if (head.size() < 2) return "err open CODE";

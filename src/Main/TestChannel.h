@@ -1,7 +1,7 @@
 #pragma once
 // A local channel through which a test or a demo script drives the running client: open a screen
 // by its number, type into a control, select in a combo box, click, read a form variable, a
-// control property or a screen caption, save a picture of a screen or dialog, and quit. It is
+// control property, a screen caption or the newest fill-ticker line, save a picture of a screen or dialog, and quit. It is
 // off unless ZEL_TEST_CHANNEL=1 is set; it listens on a socket in the user's private runtime
 // folder and serves only peers of the same user.
 //
@@ -11,7 +11,7 @@
 // dialog that runs until another command closes it.
 //   open CODE                      set TARGET CONTROL TEXT        click TARGET CONTROL
 //   var TARGET NAME                prop TARGET CONTROL.PROPERTY   caption TARGET
-//   grab TARGET NAME               quit
+//   grab TARGET NAME               ticker                         quit
 
 #include <QObject>
 

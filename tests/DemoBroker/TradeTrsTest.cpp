@@ -1,6 +1,7 @@
 // The trading screens' transactions as the main server runs them: the request bodies the form
 // packs, the reply bodies it unpacks, and what the server refuses.
 
+#include "OrderReports.h"
 #include "TradeTrs.h"
 #include "TrRegistry.h"
 
@@ -158,3 +159,30 @@ TEST_F(TradeTrsTest, PositionsOfTheUsersOwnAccountsWithTheirFills) {
 }
 
 } // namespace
+
+// Report prices follow the client's cell formats: TXF in whole points, FXF and TXO in tenths,
+// EXF and stocks in hundredths; a file without the market's line leaves hundredths.
+TEST(OrderReportPrice, ScaledByTheShippedCellFormats) {
+    const CReportPriceScale scale(std::string(ZEL_SOURCE_DIR) + "/installation/Data/Code/CellFmt.txt");
+    struct Case {
+        const char* market;
+        const char* code;
+        qint64 units;
+    } cases[] = {{"stock", "2330", 100}, {"estock", "7547", 100}, {"future", "TXFL6", 1},
+                 {"future", "FXFA7", 10}, {"future", "EXFC7", 100}, {"future", "CDFL6", 100},
+                 {"option", "TXO21800L6", 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(scale.Units(c.market, c.code), c.units) << c.code;
+    EXPECT_EQ(CReportPriceScale("/nonexistent/CellFmt.txt").Units("future", "TXFL6"), 100);
+
+    SOrderEvent event;
+    event.code = "TXFL6";
+    event.price = 2300000; // 23000.00 in cents
+    event.quantity = 2;
+    event.time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 15));
+    const std::string body = MakeOrderReport(event, true, scale.Units("future", "TXFL6")).body;
+    ASSERT_EQ(body.size(), 4u + 187u);
+    EXPECT_EQ(body.substr(4 + 34, 10), "TXFL6     ");
+    EXPECT_EQ(body.substr(4 + 49, 10), "0000023000");
+    EXPECT_EQ(body.substr(4 + 78, 6), "093015");
+}

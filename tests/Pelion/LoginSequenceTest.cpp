@@ -387,13 +387,16 @@ TEST_F(LoginBrokerTest, PushedOrderReportsReachTheClientWindowsWithoutHeader) {
 
     ASSERT_TRUE(WaitFor([&] { return client.Find(85) != nullptr; })) << d.Log();
     const std::string& report = *client.Find(85);
-    ASSERT_EQ(report.size(), 187u); // the record alone: no server header, no result header
-    EXPECT_EQ(report.substr(8, 15), "S9A95   0023456");
-    EXPECT_EQ(report.substr(34, 10), "2330      ");
-    EXPECT_EQ(report.substr(47, 2), "2 "); // a cash buy
-    EXPECT_EQ(report.substr(49, 10), "0014500000");
-    EXPECT_EQ(report.substr(72, 6), "001000");
-    EXPECT_EQ(report.substr(104, 4), "00  ");
+    // The envelope (kind and count) and the record: no server header, no result header.
+    ASSERT_EQ(report.size(), 4u + 187u);
+    EXPECT_EQ(report.substr(0, 4), "8501");
+    const std::string record = report.substr(4);
+    EXPECT_EQ(record.substr(8, 15), "S9A95   0023456");
+    EXPECT_EQ(record.substr(34, 10), std::string("2330  \0\0\0\0", 10));
+    EXPECT_EQ(record.substr(47, 2), "2 "); // a cash buy
+    EXPECT_EQ(record.substr(49, 10), "0000145000"); // the stock cell format's DIV(100)
+    EXPECT_EQ(record.substr(72, 6), "001000");
+    EXPECT_EQ(record.substr(104, 4), "00  ");
     ASSERT_NE(client.Find(PT_RESULT), nullptr); // the order's own reply came too
 }
 

@@ -196,6 +196,12 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     std::string number;
     ASSERT_TRUE(d.Until({"var", "2101", "190002_1.ORDNO"}, nonEmpty, 20000, &number)) << Log();
     EXPECT_NE(status().find(number.substr(0, number.find(' '))), std::string::npos) << status();
+    // The broker's order report reaches the main window's fill ticker.
+    std::string ticker;
+    EXPECT_TRUE(d.Until({"ticker"}, [](const std::string& s) { return s.find("[現買]台積電 量:2,000 價:1450[") != std::string::npos;
+                        },
+                        20000, &ticker))
+        << ticker;
     d.Picture("2101", "2101_order_sent");
 
     // --- 3101: the user's accounts, the first one's positions, another account's. ---
