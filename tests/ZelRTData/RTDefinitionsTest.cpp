@@ -126,7 +126,8 @@ TEST_F(RTDefinitionsTest, FileThatDoesNotOpenDefinesNothing) {
     EXPECT_EQ(m_prompts.prompts.size(), 1u) << "the parser says what it could not open";
 }
 
-// Record sizes the communications process sends, after the 4-byte envelope.
+// Record sizes the communications process sends, after the 4-byte envelope; quotes are keyed by
+// code, the user's order and fill reports (82-85) by account.
 TEST_F(RTDefinitionsTest, ShippedLayoutsAddUpToTheRecordsTheCommunicationsProcessSends) {
     CopyShippedData("ZelRTData.xml");
     m_defs->Read(CEnvMgr::GetDataDir() + "/ZelRTData.xml");
@@ -134,7 +135,8 @@ TEST_F(RTDefinitionsTest, ShippedLayoutsAddUpToTheRecordsTheCommunicationsProces
     const std::map<std::string, int> sizes = {{"40", 114}, {"41", 66},  {"42", 114},  {"43", 66},
                                               {"50", 112}, {"51", 148}, {"52", 28},   {"53", 17},
                                               {"54", 8},   {"70", 72},  {"71", 152},  {"72", 32},
-                                              {"75", 32},  {"100", 88}, {"101", 156}, {"102", 36}};
+                                              {"75", 32},  {"100", 88}, {"101", 156}, {"102", 36},
+                                              {"82", 187}, {"83", 187}, {"84", 187},  {"85", 187}};
     std::map<std::string, int> read;
     for (const auto& [type, packet] : m_defs->Packets()) {
         int size = 0;
@@ -149,7 +151,8 @@ TEST_F(RTDefinitionsTest, ShippedLayoutsAddUpToTheRecordsTheCommunicationsProces
             }
         }
         read[type] = size;
-        EXPECT_EQ(KeyNames(*packet), std::vector<std::string>{"CODE"}) << type;
+        const bool report = type >= "82" && type <= "85" && type.size() == 2;
+        EXPECT_EQ(KeyNames(*packet), std::vector<std::string>{report ? "ACCOUNT" : "CODE"}) << type;
     }
     EXPECT_EQ(read, sizes);
 }
