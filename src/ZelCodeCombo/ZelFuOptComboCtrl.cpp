@@ -186,3 +186,8 @@ std::string CZelFuOptComboCtrl::DrawListItem(int data) const {
                   i < m_arrHistNames.size() ? m_arrHistNames[i].c_str() : "");
     return text;
 }
+
+bool CZelFuOptComboCtrl::DragMayStart(const QPoint&) {
+    if (m_pBox) m_pBox->SelectAllText();
+    return true;
+}

@@ -169,8 +169,11 @@ TEST_F(FuOptComboTest, HistoryRowsSelectAndReportTheirIndex) {
     EXPECT_EQ(input.DrawListItem(input.Box()->RowData(1)).substr(0, 11), std::string(row).substr(0, 11));
     EXPECT_GE(input.Box()->DroppedWidth(), 250);
     m_script.events.clear();
-    input.Box()->SetCurSel(1);
-    input.OnListSelect();
+    CCodeBox* box = input.Box();
+    box->ShowDropDown(true);
+    QListWidget* list = box->DropList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_FALSE(box->IsDropped());
     EXPECT_EQ(input.CurrentCode(), kTxf);
     EXPECT_EQ(Functions(), (std::vector<std::string>{"OnSel(1)"}));
     EXPECT_EQ(m_script.events[0].formVarMarket, "TXF");
@@ -290,6 +293,34 @@ TEST_F(FuOptComboTest, PlainContractsComeBeforeSpreadsByExpiryAndTheNearestIsThe
     menu = button.BuildMenu();
     EXPECT_EQ(menu.top[0].id, 5000);
     EXPECT_EQ(menu.top[0].text, B5("臺股期 近[TXFC7]"));
+    // No two contracts of MX begin alike: its quick item is named after its first contract.
+    button.SetCodeArrays({"MXFA7     ", "MXFL6     "}, {B5("小型臺指 202701"), B5("小台近月 202612")}, {});
+    menu = button.BuildMenu();
+    ASSERT_FALSE(menu.top.empty());
+    EXPECT_EQ(menu.top[0].text, B5("小台近 近[MXFL6]"));
+    EXPECT_EQ(menu.top[0].id, 5001);
+}
+
+TEST_F(FuOptComboTest, AContractOfSpotCode299FoundsNoProductButJoinsAnother) {
+    // Two more contracts in the futures table: one of an existing product, one of a new one.
+    auto line = [](const char* code, const char* name) {
+        std::string text = B5(name);
+        text.resize(20, ' ');
+        char record[128];
+        std::snprintf(record, sizeof record, "%-10s%s%-3s%-8s%-6s%-6s%-6s%05d\r\n", code, text.c_str(), "TXF",
+                      "20261118", "202611", "", "299", 99);
+        return std::string(record);
+    };
+    std::ofstream(m_root.path() / "Data/Code/FutureCode.txt", std::ios::binary | std::ios::app)
+        << line("ZXFL6", "新商品") << line("TXFX6", "臺股期貨 202611");
+    CCodeTable::Reset();
+    CCodeTable::LoadCodeTable("ZelCode.xml");
+    auto& input = MakeFuOpt(kMarkets);
+    const FutureMenu menu = input.FutureButton(0)->BuildMenu();
+    EXPECT_EQ(Keys(menu), (std::vector<std::string>{"TX", "MX", "EX", "FX", "CD", "DH"}));
+    ASSERT_EQ(menu.groups[0].items.size(), 6u);
+    // Its expiry puts it first among the plain contracts.
+    EXPECT_EQ(menu.groups[0].items[0].text, B5("臺股期貨 202611 [TXFX6]"));
 }
 
 TEST_F(FuOptComboTest, ChoosingAContractSelectsItAndStaleNumbersDoNothing) {
