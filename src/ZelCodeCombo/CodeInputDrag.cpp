@@ -15,7 +15,7 @@
 bool CCodeInputCtrl::InTextPart(const QPoint& boxPoint) const {
     if (!m_pBox) return false;
     const int textWidth = m_pBox->width() - static_cast<int>(m_pBox->ButtonWidth() * m_dXScale);
-    return QRect(0, 0, textWidth, m_pBox->height()).contains(boxPoint);
+    return QRect(0, 0, textWidth, m_pBox->FieldHeight()).contains(boxPoint);
 }
 
 bool CCodeInputCtrl::PreTranslateMouse(QWidget* source, QMouseEvent* event) {

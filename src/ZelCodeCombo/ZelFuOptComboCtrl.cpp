@@ -100,6 +100,8 @@ bool CZelFuOptComboCtrl::CreateControl(int id, QWidget* parent) {
     for (QWidget* window : Windows())
         delete window;
     CCodeBox* box = AttachBox(id, parent);
+    // The text part has a frame of its own, left of the drop button.
+    box->SetTextFrameClosed(true);
     if (!m_bCodeShow) {
         box->hide();
         box->setEnabled(false);

@@ -228,6 +228,39 @@ TEST_F(FuOptComboTest, TheButtonRowStartsAtTheMiddle) {
     SaveGalleryImage("FuOptCombo", m_window.grab(QRect(0, 0, 320, 40)).toImage());
 }
 
+TEST_F(FuOptComboTest, TheFieldIsOneRowHighWithTheListsBelowIt) {
+    // A rectangle taller than a row: the window below the field only bounds the dropped list.
+    auto& futures = MakeFuOpt(kMarkets, "10,10,300,50");
+    auto& stock = MakeInput("<MAXLEN>6</MAXLEN>", "10,60,300,100");
+    const QImage form = m_window.grab().toImage();
+    const QColor formColour = form.pixelColor(5, 5);
+    ASSERT_NE(formColour, QColor(Qt::white));
+    for (CCodeInputCtrl* input : std::initializer_list<CCodeInputCtrl*>{&futures, &stock}) {
+        const bool isFutures = input == &futures;
+        SCOPED_TRACE(isFutures ? "futures" : "stock");
+        CCodeBox* box = input->Box();
+        ASSERT_EQ(box->FieldHeight(), 22);
+        const QPoint at = box->pos();
+        EXPECT_EQ(form.pixelColor(at + QPoint(0, 10)), QColor(Qt::black));
+        EXPECT_EQ(form.pixelColor(at + QPoint(30, 21)), QColor(Qt::black));
+        EXPECT_EQ(form.pixelColor(at + QPoint(30, 26)), formColour);
+        EXPECT_EQ(box->Edit()->geometry(), QRect(3, 3, box->width() - box->ButtonWidth() - 4, 16));
+        // The futures field frames its text part on its own; the stock frame ends under the button.
+        const QColor left = form.pixelColor(at + QPoint(box->width() - box->ButtonWidth() - 1, 10));
+        EXPECT_EQ(left, isFutures ? QColor(Qt::black) : QColor(Qt::white));
+    }
+    EXPECT_EQ(futures.FutureButton(0)->geometry().top(), futures.Box()->y());
+    EXPECT_EQ(futures.FutureButton(0)->height(), futures.Box()->FieldHeight());
+
+    Type(futures, "mxf");
+    ASSERT_TRUE(futures.ACList()->IsShown());
+    EXPECT_EQ(futures.ACList()->geometry().topLeft(), futures.Box()->mapToGlobal(QPoint(0, 22)));
+    futures.ACList()->CloseList(false);
+    futures.Box()->ShowDropDown(true);
+    EXPECT_EQ(futures.Box()->DropList()->geometry().topLeft(), futures.Box()->mapToGlobal(QPoint(0, 22)));
+    futures.Box()->ShowDropDown(false);
+}
+
 TEST_F(FuOptComboTest, WithoutAFuturesMarketTheFuturesButtonsHaveNoContracts) {
     auto& input = MakeFuOpt("<SPREAD>ffuture</SPREAD><FUTUREOVERSEA>1</FUTUREOVERSEA>");
     EXPECT_TRUE(input.FutureButton(0)->Codes().empty());
