@@ -88,7 +88,7 @@ int CACListWnd::Search(const std::string& text, bool prefix, bool keep) {
             ShowOrRepaint();
     } else if (MatchCount() > 1) {
         const int rows = std::min(MatchCount(), kMaxShownRows);
-        const QPoint corner = m_pOwner->mapToGlobal(QPoint(0, m_pOwner->height()));
+        const QPoint corner = m_pOwner->mapToGlobal(QPoint(0, m_pOwner->FieldHeight()));
         setGeometry(QRect(corner, QSize(m_nListWidth, rows * m_nRowHeight + 2)));
         PlaceScrollBar();
         UpdateScrollBar();

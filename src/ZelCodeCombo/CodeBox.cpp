@@ -132,11 +132,17 @@ int CCodeBox::FindStringExact(const std::string& text) const {
 
 void CCodeBox::SetRowHeight(int height) {
     m_nRowHeight = std::max(1, height);
+    PlaceEditor();
+    update();
     m_pList->doItemsLayout();
 }
 
 int CCodeBox::ButtonWidth() const {
     return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+int CCodeBox::FieldHeight() const {
+    return std::min(height(), m_nRowHeight);
 }
 
 bool CCodeBox::IsDropped() const {
@@ -150,8 +156,8 @@ void CCodeBox::ShowDropDown(bool show) {
     }
     const int rows = std::clamp(Count(), 1, 30);
     const int height = std::min(rows * m_nRowHeight + 2, std::max(m_nRowHeight + 2, this->height()));
-    m_pList->setGeometry(QRect(mapToGlobal(QPoint(0, m_pEdit->height() + 2)),
-                               QSize(std::max(width(), m_nDroppedWidth), height)));
+    m_pList->setGeometry(
+        QRect(mapToGlobal(QPoint(0, FieldHeight())), QSize(std::max(width(), m_nDroppedWidth), height)));
     if (m_nCurSel >= 0) m_pList->scrollToItem(m_pList->item(m_nCurSel));
     m_pList->show();
 }
@@ -163,9 +169,8 @@ void CCodeBox::OnDropChoice(int row) {
 }
 
 void CCodeBox::PlaceEditor() {
-    const int height = std::max(1, m_nRowHeight - 6);
-    m_pEdit->setGeometry(3, 1, std::max(0, width() - ButtonWidth() - 4),
-                         std::min(height, this->height() - 2));
+    // Three pixels of border round the edit field, as in a combo box's selection field.
+    m_pEdit->setGeometry(3, 3, std::max(0, width() - ButtonWidth() - 4), std::max(1, FieldHeight() - 6));
 }
 
 void CCodeBox::resizeEvent(QResizeEvent*) {
@@ -173,21 +178,23 @@ void CCodeBox::resizeEvent(QResizeEvent*) {
 }
 
 void CCodeBox::paintEvent(QPaintEvent*) {
+    // Only the field is painted: the form shows through the rest of the window.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const int editHeight = m_pEdit->height() + 2;
+    const int field = FieldHeight();
     const int button = ButtonWidth();
+    painter.fillRect(QRect(0, 0, width(), field), Qt::white);
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(0, 0, width() - button + 1, editHeight).adjusted(0, 0, -1, -1));
-    const CRect face{width() - button, 0, width(), editHeight};
+    const int frameRight = m_bTextFrameClosed ? width() - button - 1 : width() - button;
+    painter.drawRect(QRect(QPoint(0, 0), QPoint(frameRight - 1, field - 2)));
+    const CRect face{width() - button, 0, width(), field};
     CtrlCommon::DrawButton(&painter, face, zel::CLR_NONE, 1);
     CtrlCommon::DrawTriangle(&painter, face, 1, true);
 }
 
 void CCodeBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && event->position().x() >= width() - ButtonWidth() &&
-        event->position().y() <= m_pEdit->height() + 2) {
+        event->position().y() < FieldHeight()) {
         ShowDropDown(!IsDropped());
         return;
     }

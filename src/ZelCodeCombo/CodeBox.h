@@ -1,6 +1,6 @@
 #pragma once
-// The code box of the stock code input: an edit field, a drop button and an owner-drawn drop
-// list of rows (a row string and an item number each), as a drop-down combo box has them.
+// The code box of the code inputs: an edit field, a drop button and an owner-drawn drop list of
+// rows (a row string and an item number each), as a drop-down combo box has them.
 // Every text set into the box from outside goes through SetText, which hands it to the owner's
 // set-text rules; SetTextPlain is the plain setting those rules fall back to.
 
@@ -41,6 +41,11 @@ public:
 
     void SetRowHeight(int height);
     int RowHeight() const { return m_nRowHeight; }
+    // The field a combo box draws: one row high (the edit field is 6 pixels lower), at most the
+    // window's height; the window below it only bounds the dropped list.
+    int FieldHeight() const;
+    // The text part's frame closes on its own right edge rather than under the drop button.
+    void SetTextFrameClosed(bool closed) { m_bTextFrameClosed = closed; }
     void SetDroppedWidth(int width) { m_nDroppedWidth = width; }
     int DroppedWidth() const { return m_nDroppedWidth; }
     // Width of the drop button at the right.
@@ -66,4 +71,5 @@ private:
     int m_nCurSel = -1;
     int m_nRowHeight = 22;
     int m_nDroppedWidth = 200;
+    bool m_bTextFrameClosed = false;
 };

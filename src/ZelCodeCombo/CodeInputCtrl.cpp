@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -72,7 +73,7 @@ void CCodeInputCtrl::CreateAutoCompleteList(const std::vector<std::string>* code
     m_pACList = std::make_unique<CACListWnd>();
     if (!m_pBox) return;
     const QPoint corner = m_pBox->mapToGlobal(QPoint(0, 0));
-    const int editHeight = m_pBox->Edit()->height();
+    const int editHeight = m_pBox->FieldHeight();
     m_pACList->setGeometry(corner.x(), corner.y() + editHeight, 300, std::max(1, 400 - editHeight));
     m_pACList->Init(m_pBox);
     m_pACList->SetLists(codes, names);

@@ -18,6 +18,8 @@
 class CACListWnd;
 class IZelFormVar;
 class QKeyEvent;
+class QLabel;
+class QMouseEvent;
 
 class CCodeInputCtrl : public CZelControl, public ICodeInputOwner {
 public:
@@ -45,6 +47,8 @@ public:
     CCodeBox* Box() const override { return m_pBox; }
     CACListWnd* ACList() const override { return m_pACList.get(); }
     const QFont* ControlFont() override { return m_font.toCFont(); }
+    // Mouse messages of the box and its edit field drag the current code out; true when used up.
+    bool PreTranslateMouse(QWidget* source, QMouseEvent* event) override;
 
     // Parts and state, for the parts themselves and for tests.
     CCodeNameText* NameText() const { return m_pNameText; }
@@ -61,6 +65,9 @@ protected:
     virtual void Layout() = 0;
     // Whether a selection is sent to the other inputs.
     virtual bool BroadcastsSetTop() const { return true; }
+    // Whether a press in the text part starts its drag now that the mouse moved by `moved`;
+    // may prepare the field for the drag.
+    virtual bool DragMayStart(const QPoint& moved) = 0;
 
     // The width of the small buttons: a scroll bar's.
     static int ThumbWidth();
@@ -97,6 +104,17 @@ protected:
     std::unique_ptr<CACListWnd> m_pACList;
 
 private:
+    // The box without its drop button, in box coordinates.
+    bool InTextPart(const QPoint& boxPoint) const;
+    // The image goes; a release outside the text part drops the code on the window under it.
+    void EndDrag(const QPoint& globalPoint);
+
     // A broadcast of this control is under way: the answers coming back must not send again.
     bool m_bBroadcasting = false;
+    // A left press in the text part arms a drag; the drag itself has its picture and the
+    // window whose cursor it changed.
+    bool m_bArmed = false;
+    QPoint m_ptDown;
+    std::unique_ptr<QLabel> m_pDragImage;
+    QPointer<QWidget> m_pDragSource;
 };

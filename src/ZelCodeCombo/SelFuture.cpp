@@ -118,7 +118,7 @@ void CSelFuture::ShowAgain() {
 
 void CSelFuture::Place(int gap) {
     if (!m_pField) return;
-    const QRect field(m_pField->mapToGlobal(QPoint(0, 0)), m_pField->size());
+    const QRect field(m_pField->mapToGlobal(QPoint(0, 0)), QSize(m_pField->width(), m_pField->FieldHeight()));
     const QScreen* screen = m_pField->screen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1 << 20, 1 << 20);
     int left = field.left();

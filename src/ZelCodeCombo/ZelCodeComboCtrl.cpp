@@ -4,7 +4,6 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 
-#include <QLabel>
 
 #include <algorithm>
 
@@ -36,7 +35,6 @@ CZelCodeComboCtrl::CZelCodeComboCtrl() : CCodeInputCtrl(-1) {
 
 CZelCodeComboCtrl::~CZelCodeComboCtrl() {
     m_pACList.reset();
-    m_pDragImage.reset();
     // The box calls back into this control: it goes while the control is still whole.
     delete m_pBox.data();
     delete m_pNameText.data();
@@ -203,4 +201,8 @@ void CZelCodeComboCtrl::setCodePart3(const std::string&, const std::string& mark
 const std::string& CZelCodeComboCtrl::CodePart(int n) const {
     static const std::string kNone;
     return n >= 1 && n <= 3 ? m_strCodePart[n - 1] : kNone;
+}
+
+bool CZelCodeComboCtrl::DragMayStart(const QPoint& moved) {
+    return moved.x() * moved.x() + moved.y() * moved.y() > 16;
 }

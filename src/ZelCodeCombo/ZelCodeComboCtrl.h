@@ -16,10 +16,7 @@
 #include <vector>
 
 class IZelFormVar;
-class QImage;
 class QKeyEvent;
-class QLabel;
-class QMouseEvent;
 
 class CZelCodeComboCtrl : public CCodeInputCtrl {
 public:
@@ -71,8 +68,6 @@ public:
     bool PreTranslateKey(QKeyEvent* event) override;
     // A text set into the box (pickers, drops, SETTOP, the popup).
     void OnSetText(const std::string& text) override;
-    // Mouse messages of the box and its edit field, for dragging the code out; true when used.
-    bool PreTranslateMouse(QWidget* source, QMouseEvent* event) override;
 
     // Parts and state, for the parts themselves and for tests.
     CGroupButton* GroupButton() const { return m_pGroupButton; }
@@ -100,8 +95,8 @@ private:
     std::string FindCodeMarket(const std::string& code, std::string& market) const;
     void AddStateMarks();
     void ShowName();
-    bool InTextPart(const QPoint& boxPoint) const;
-    void EndDrag(const QPoint& globalPoint);
+    // A drag waits for the mouse to travel a few pixels, so that a click stays a click.
+    bool DragMayStart(const QPoint& moved) override;
 
     int m_nNameSize = 100;
     int m_nCodeType = 1;
@@ -118,9 +113,4 @@ private:
 
     QPointer<CGroupButton> m_pGroupButton;
     QPointer<CCodeFindButton> m_pFindButton;
-
-    bool m_bArmed = false;
-    bool m_bDragging = false;
-    QPoint m_ptDown;
-    std::unique_ptr<QLabel> m_pDragImage;
 };

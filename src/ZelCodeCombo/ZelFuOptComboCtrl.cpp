@@ -100,6 +100,8 @@ bool CZelFuOptComboCtrl::CreateControl(int id, QWidget* parent) {
     for (QWidget* window : Windows())
         delete window;
     CCodeBox* box = AttachBox(id, parent);
+    // The text part has a frame of its own, left of the drop button.
+    box->SetTextFrameClosed(true);
     if (!m_bCodeShow) {
         box->hide();
         box->setEnabled(false);
@@ -185,4 +187,9 @@ std::string CZelFuOptComboCtrl::DrawListItem(int data) const {
     std::snprintf(text, sizeof text, "%-10s(%s)", m_arrHistCodes[i].c_str(),
                   i < m_arrHistNames.size() ? m_arrHistNames[i].c_str() : "");
     return text;
+}
+
+bool CZelFuOptComboCtrl::DragMayStart(const QPoint&) {
+    if (m_pBox) m_pBox->SelectAllText();
+    return true;
 }

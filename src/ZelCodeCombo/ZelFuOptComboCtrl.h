@@ -73,7 +73,6 @@ public:
     void OnSetText(const std::string& text) override;
     void OnListSelect() override;
     bool PreTranslateKey(QKeyEvent* event) override;
-    bool PreTranslateMouse(QWidget*, QMouseEvent*) override { return false; }
     void OnEnterKey();
     // The futures menu's "all contracts" item: the futures picker, made on first use and kept,
     // is placed under the field and shown; it returns its pick through Box()->SetText.
@@ -96,6 +95,8 @@ private:
     void CreateButtons(QWidget* parent);
     void Layout() override;
     bool BroadcastsSetTop() const override { return m_bGlobal; }
+    // The first move of a press drags the whole text.
+    bool DragMayStart(const QPoint& moved) override;
     void LoadCodeLists();
     void CreateAutoCompleteList();
     void FillHistoryList();

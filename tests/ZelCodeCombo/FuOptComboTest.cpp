@@ -169,8 +169,11 @@ TEST_F(FuOptComboTest, HistoryRowsSelectAndReportTheirIndex) {
     EXPECT_EQ(input.DrawListItem(input.Box()->RowData(1)).substr(0, 11), std::string(row).substr(0, 11));
     EXPECT_GE(input.Box()->DroppedWidth(), 250);
     m_script.events.clear();
-    input.Box()->SetCurSel(1);
-    input.OnListSelect();
+    CCodeBox* box = input.Box();
+    box->ShowDropDown(true);
+    QListWidget* list = box->DropList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_FALSE(box->IsDropped());
     EXPECT_EQ(input.CurrentCode(), kTxf);
     EXPECT_EQ(Functions(), (std::vector<std::string>{"OnSel(1)"}));
     EXPECT_EQ(m_script.events[0].formVarMarket, "TXF");
@@ -223,6 +226,39 @@ TEST_F(FuOptComboTest, TheButtonRowStartsAtTheMiddle) {
 
     input.Box()->SetText(kTxf);
     SaveGalleryImage("FuOptCombo", m_window.grab(QRect(0, 0, 320, 40)).toImage());
+}
+
+TEST_F(FuOptComboTest, TheFieldIsOneRowHighWithTheListsBelowIt) {
+    // A rectangle taller than a row: the window below the field only bounds the dropped list.
+    auto& futures = MakeFuOpt(kMarkets, "10,10,300,50");
+    auto& stock = MakeInput("<MAXLEN>6</MAXLEN>", "10,60,300,100");
+    const QImage form = m_window.grab().toImage();
+    const QColor formColour = form.pixelColor(5, 5);
+    ASSERT_NE(formColour, QColor(Qt::white));
+    for (CCodeInputCtrl* input : std::initializer_list<CCodeInputCtrl*>{&futures, &stock}) {
+        const bool isFutures = input == &futures;
+        SCOPED_TRACE(isFutures ? "futures" : "stock");
+        CCodeBox* box = input->Box();
+        ASSERT_EQ(box->FieldHeight(), 22);
+        const QPoint at = box->pos();
+        EXPECT_EQ(form.pixelColor(at + QPoint(0, 10)), QColor(Qt::black));
+        EXPECT_EQ(form.pixelColor(at + QPoint(30, 21)), QColor(Qt::black));
+        EXPECT_EQ(form.pixelColor(at + QPoint(30, 26)), formColour);
+        EXPECT_EQ(box->Edit()->geometry(), QRect(3, 3, box->width() - box->ButtonWidth() - 4, 16));
+        // The futures field frames its text part on its own; the stock frame ends under the button.
+        const QColor left = form.pixelColor(at + QPoint(box->width() - box->ButtonWidth() - 1, 10));
+        EXPECT_EQ(left, isFutures ? QColor(Qt::black) : QColor(Qt::white));
+    }
+    EXPECT_EQ(futures.FutureButton(0)->geometry().top(), futures.Box()->y());
+    EXPECT_EQ(futures.FutureButton(0)->height(), futures.Box()->FieldHeight());
+
+    Type(futures, "mxf");
+    ASSERT_TRUE(futures.ACList()->IsShown());
+    EXPECT_EQ(futures.ACList()->geometry().topLeft(), futures.Box()->mapToGlobal(QPoint(0, 22)));
+    futures.ACList()->CloseList(false);
+    futures.Box()->ShowDropDown(true);
+    EXPECT_EQ(futures.Box()->DropList()->geometry().topLeft(), futures.Box()->mapToGlobal(QPoint(0, 22)));
+    futures.Box()->ShowDropDown(false);
 }
 
 TEST_F(FuOptComboTest, WithoutAFuturesMarketTheFuturesButtonsHaveNoContracts) {
@@ -290,6 +326,34 @@ TEST_F(FuOptComboTest, PlainContractsComeBeforeSpreadsByExpiryAndTheNearestIsThe
     menu = button.BuildMenu();
     EXPECT_EQ(menu.top[0].id, 5000);
     EXPECT_EQ(menu.top[0].text, B5("臺股期 近[TXFC7]"));
+    // No two contracts of MX begin alike: its quick item is named after its first contract.
+    button.SetCodeArrays({"MXFA7     ", "MXFL6     "}, {B5("小型臺指 202701"), B5("小台近月 202612")}, {});
+    menu = button.BuildMenu();
+    ASSERT_FALSE(menu.top.empty());
+    EXPECT_EQ(menu.top[0].text, B5("小台近 近[MXFL6]"));
+    EXPECT_EQ(menu.top[0].id, 5001);
+}
+
+TEST_F(FuOptComboTest, AContractOfSpotCode299FoundsNoProductButJoinsAnother) {
+    // Two more contracts in the futures table: one of an existing product, one of a new one.
+    auto line = [](const char* code, const char* name) {
+        std::string text = B5(name);
+        text.resize(20, ' ');
+        char record[128];
+        std::snprintf(record, sizeof record, "%-10s%s%-3s%-8s%-6s%-6s%-6s%05d\r\n", code, text.c_str(), "TXF",
+                      "20261118", "202611", "", "299", 99);
+        return std::string(record);
+    };
+    std::ofstream(m_root.path() / "Data/Code/FutureCode.txt", std::ios::binary | std::ios::app)
+        << line("ZXFL6", "新商品") << line("TXFX6", "臺股期貨 202611");
+    CCodeTable::Reset();
+    CCodeTable::LoadCodeTable("ZelCode.xml");
+    auto& input = MakeFuOpt(kMarkets);
+    const FutureMenu menu = input.FutureButton(0)->BuildMenu();
+    EXPECT_EQ(Keys(menu), (std::vector<std::string>{"TX", "MX", "EX", "FX", "CD", "DH"}));
+    ASSERT_EQ(menu.groups[0].items.size(), 6u);
+    // Its expiry puts it first among the plain contracts.
+    EXPECT_EQ(menu.groups[0].items[0].text, B5("臺股期貨 202611 [TXFX6]"));
 }
 
 TEST_F(FuOptComboTest, ChoosingAContractSelectsItAndStaleNumbersDoNothing) {
