@@ -20,8 +20,8 @@ echo "installed to build/install"
 root="$PWD/build/install"
 state="$PWD/build/demo/state"
 broker="$PWD/build/Bin/DemoBroker"
-# Keys, users and the served tree are made once and kept; the fingerprints are pinned again
-# because an install lays out a fresh Config/ZelCrypto.ini.
+# Keys and users are made once and kept; the served tree is built again from this installation,
+# and the fingerprints are pinned again because an install lays out a fresh Config/ZelCrypto.ini.
 "$broker" --init --state "$state" --install "$root"
 
 # nats-server runs the configuration --init wrote (127.0.0.1, a port it picks and logs), then the

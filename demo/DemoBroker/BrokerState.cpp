@@ -70,17 +70,21 @@ bool CBrokerState::Init(const std::string& dir, const std::string& installRoot, 
         error = "cannot make the message-bus users and configuration";
         return false;
     }
+    // The served tree follows the installation: it is built anew on every --init, so a changed
+    // screen or table is what the client's version check downloads. A failed build keeps the old one.
     std::error_code ec;
-    if (!std::filesystem::exists(TreeFolder(dir), ec)) {
-        const std::string building = TreeFolder(dir) + ".new";
-        std::filesystem::remove_all(building, ec);
-        if (!CServedTree::Build(installRoot, building, signingKey, error)) return false;
-        std::filesystem::rename(building, TreeFolder(dir), ec);
-        if (ec) {
-            error = "cannot move the served tree in place";
-            return false;
-        }
+    const std::string building = TreeFolder(dir) + ".new";
+    const std::string retired = TreeFolder(dir) + ".old";
+    std::filesystem::remove_all(building, ec);
+    std::filesystem::remove_all(retired, ec);
+    if (!CServedTree::Build(installRoot, building, signingKey, error)) return false;
+    if (std::filesystem::exists(TreeFolder(dir), ec)) std::filesystem::rename(TreeFolder(dir), retired, ec);
+    std::filesystem::rename(building, TreeFolder(dir), ec);
+    if (ec) {
+        error = "cannot move the served tree in place";
+        return false;
     }
+    std::filesystem::remove_all(retired, ec);
     std::string publicKey;
     CFileBytes::Read(ServerPublicFile(dir), publicKey);
     const std::string serverPrint =

@@ -1,8 +1,9 @@
 #pragma once
 // The broker's state folder: the RSA server key (through the crypto module, loaded by name),
 // the Ed25519 key that signs the served tables, the demo users' password hashes, the message-bus
-// users with the nats-server configuration, and the served tree. --init makes what is missing and
-// pins both keys in the installation's Config/ZelCrypto.ini; a run loads them.
+// users with the nats-server configuration, and the served tree. --init makes what is missing,
+// builds the served tree anew from the installation and pins both keys in the installation's
+// Config/ZelCrypto.ini; a run loads them.
 
 #include "BusUsers.h"
 #include "IZelCrypto.h"
