@@ -166,6 +166,7 @@ protected:
                                                                        {4, zel::RGB(0, 200, 0)},
                                                                        {5, zel::RGB(255, 255, 0)},
                                                                        {6, zel::RGB(0, 200, 255)},
+                                                                       {7, zel::RGB(255, 120, 255)},
                                                                        {8, zel::RGB(0, 0, 0)},
                                                                        {9, zel::RGB(255, 255, 255)},
                                                                        {10, zel::RGB(70, 70, 70)},
@@ -368,6 +369,16 @@ TEST_F(GridLayout, DraggedColumnKeepsItsDesignWhenReopened) {
     EXPECT_EQ(grid->GetRestoreFlag(), 1);
 }
 
+TEST_F(GridLayout, CellsOfFilesWithoutRecordedPlacesMoveWithTheirDesign) {
+    // Row 2's cells come from CELL elements without ORGROWCOL; here row 2 belongs to the layout.
+    const std::string xml = LayoutBoard(4, "<SAVEROWS>0,1,2</SAVEROWS>", 4);
+    Open(xml);
+    DragHeader(3, 1);
+    EXPECT_EQ(Prop(*grid, "CELL[1,2,1,2].ORGROWCOL"), "3,2,3,2");
+    Open(xml);
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"r0", "r3", "r1", "r2"}));
+}
+
 TEST_F(GridLayout, MovesRespectFixedColumnsAndAppendAtTheEnd) {
     Open(LayoutBoard(4, "<FIXCOLS>1</FIXCOLS>"));
     EXPECT_EQ(grid->MoveColumn(0, 2), -1);
@@ -471,6 +482,7 @@ TEST_F(GridLayout, GalleryGridReopenedFromItsLayout) {
     DragHeader(4, 0);
     Open(LayoutBoard(5, "", 4));
     ASSERT_EQ(Row(0), (std::vector<std::string>{"E", "A", "B", "C", "D"}));
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"a4", "a0", "a1", "a2", "a3"})) << LayoutFile();
     ASSERT_EQ(Widths(), (std::vector<int>{60, 60, 0, 60, 60}));
     CBoard::Settle();
     const QString path = SaveGalleryWidget("GridLayoutRestored", *grid->GetSafeHwnd());
