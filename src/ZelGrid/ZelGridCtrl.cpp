@@ -269,4 +269,3 @@ int CZelGridCtrl::GetGridSizeForAutoResize() {
         }
     return need;
 }
-
