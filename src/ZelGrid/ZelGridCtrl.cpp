@@ -58,6 +58,7 @@ CZelGridCtrl::CZelGridCtrl() : CGridCtrl(0, 0, 0, 0) {
 
 CZelGridCtrl::~CZelGridCtrl() {
     DeleteSetDlg();
+    if (m_bUserGridSave && IsFormRunMode()) WriteColumnData(true);
     // The window belongs to the engine; the control base only points at it.
     CZelControl::m_pWnd = nullptr;
 }
@@ -138,6 +139,10 @@ bool CZelGridCtrl::CreateControl(int id, QWidget* parent) {
     ApplyRTDrawTimer();
     m_bRunMode = IsFormRunMode();
     ApplyFontToDefaultCells();
+    if (!m_nRestoreFlag && m_bUserGridSave && m_bRunMode) {
+        GenSettingFilename();
+        ReadColumnData();
+    }
     if (m_bRunMode) {
         m_bInCreation = 1;
         Update();
@@ -203,6 +208,7 @@ void CZelGridCtrl::ChangeScaleForFooter(double yScale) {
 
 void CZelGridCtrl::ColumnAutoFit() {
     m_nRestoreFlag = 1;
+    if (m_bUserGridSave && IsFormRunMode()) WriteColumnData(m_bExpandAutoFit != 0);
     ExpandCellFit();
 }
 
@@ -263,10 +269,3 @@ int CZelGridCtrl::GetGridSizeForAutoResize() {
         }
     return need;
 }
-
-// ---- what the per-user layouts take over ----
-
-void CZelGridCtrl::OnIntrCellSet() {}
-void CZelGridCtrl::RestoreGrid() {}
-void CZelGridCtrl::ShowColumn(int) {}
-void CZelGridCtrl::HideColumn(int) {}

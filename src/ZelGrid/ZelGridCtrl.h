@@ -5,6 +5,7 @@
 // the cells a designer changed.
 
 #include "GridCtrl.h"
+#include "IntrGridItem.h"
 #include "ZelCtrls/ZelControl.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class CGridCellBase;
+class CXMLNode;
 class IZelDialog;
 class IZelFormVar;
 class QMenu;
@@ -343,11 +345,41 @@ public:
     static SaveDialog SetSaveDialog(SaveDialog dialog);
     static SpreadsheetStarter SetSpreadsheetStarter(SpreadsheetStarter starter);
 
-    // What the script methods hand on to the per-user column layouts.
+    // Per-user column layouts: one file per user, screen and grid under Data/UserFormSet that
+    // keeps the widths (0 = hidden), the layout-changed flag and, for the SAVEROWS rows and the
+    // footer, where each cell's design came from.
+    // SETTINGFILENAME from the grid's name, the screen code and (SETTINGBYFORMSEQ) the screen's
+    // open sequence, each cleaned so that the file stays inside the folder.
+    virtual void GenSettingFilename();
+    // The file's path, or empty when it has no name or would lie outside the folder.
+    std::string GetSettingFilePath() const;
+    // 1 when the file was written.
+    int WriteColumnData(bool saveItems);
+    void ReadColumnData();
+    // 0 when the file was written for another column count.
+    int ReadColumnCellData(const CXMLNode& root);
+    void WriteDataHookEx(std::ostream& file, int level);
+    void WriteCellUserProp(std::ostream& file, const CGridCellBase* cell, const CRect& range, int level,
+                           bool tailRelative);
+    int ReadDataHookEx(const CXMLNode& node);
+    // Items with every column shown, and items as the current widths show them.
+    void LoadDefaultItem();
+    void LoadCurColumnItem();
+    // Gives the columns the widths the items say.
+    void ShowHideColumn();
+    void SaveOrgCellWidths(bool saveItems);
+    void RecoverCellWidth();
+    // The column chooser (the dialog "ColumnItemSetDlg" of the dialogs library).
     virtual void OnIntrCellSet();
-    virtual void RestoreGrid();
+    // Back to the designed layout; 0 when the layout was never changed.
+    virtual int RestoreGrid();
+    // Shows a column at its kept width, or hides it; the kept widths and the file stay.
     virtual void ShowColumn(int col);
     virtual void HideColumn(int col);
+    // A dragged header: the column's cells move before column to (past the end: to the end);
+    // -1 when either side is a fixed column.
+    int MoveColumn(int from, int to) override;
+    CIntrGridItem& GetIntrGridItem() { return m_intrGridItem; }
 
     // The right-click menu: run-time entries (mode 0) or designer entries (mode 1) appended to
     // the host's menu, and the chosen command (item id less 10100).
@@ -438,6 +470,7 @@ private:
     int m_bSetLoaded = 0;
     int m_bSettingByFormSeq = 0;
     std::string m_strSettingFileName;
+    CIntrGridItem m_intrGridItem;
     bool m_bTailRowMoved = false;
     bool m_bMouseOutside = true; // the pointer starts outside the window
     CPoint m_ptDblClick;

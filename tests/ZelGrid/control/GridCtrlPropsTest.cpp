@@ -18,7 +18,7 @@ public:
         updatedInCreation = IsInCreation();
     }
     void OnIntrCellSet() override { ++chooser; }
-    void RestoreGrid() override { ++restores; }
+    int RestoreGrid() override { return ++restores; }
     int TimerPeriod() const {
         return m_pShadowTimer && m_pShadowTimer->isActive() ? m_pShadowTimer->interval() : -1;
     }
