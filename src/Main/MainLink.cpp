@@ -352,7 +352,9 @@ void CMainFrame::OnResult(std::string_view payload) {
                                  static_cast<int>(held->payload.size()), result.m_nMsgCode, result.m_strMsg);
         m_bAccountsLoaded = 1;
     }
-    // Every result reaches the form main frame after the sender's call has returned.
+    // The main window's own requests end here; every other result reaches the form main frame
+    // after the sender's call has returned.
+    if (result.m_hTargetWnd == GetHwnd()) return;
     QMetaObject::invokeMethod(
         this,
         [this, held] {

@@ -56,9 +56,8 @@ int CZelMainFrame::ReceiveResult(CRequestResult& result) {
     auto entry = m_mapForm.find(WindowKey(result.m_hTargetWnd));
     if (entry != m_mapForm.end()) {
         if (entry->second) entry->second->ReceiveResult(result);
-    } else if (result.m_hTargetWnd && !(m_pMainProc && result.m_hTargetWnd == m_pMainProc->GetHwnd())) {
-        // A control that sent the request itself reads the result during this call. The main
-        // window's own requests were read by the main window before it handed them on.
+    } else if (result.m_hTargetWnd) {
+        // A control that sent the request itself reads the result during this call.
         CWinMsg::SendCopyData(result.m_hTargetWnd, 0, result.CopyDataId(), result.ToBytes());
     }
     return 0;

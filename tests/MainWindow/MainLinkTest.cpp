@@ -76,6 +76,14 @@ TEST_F(MainWindowTest, RepliesReachTheRequesterKeyedBySequenceAndFeedTheClock) {
     EXPECT_EQ(target.results[1].key, "650601");
     EXPECT_EQ(m_frame->GetServerDate(), "20260102");
 
+    // The main window's own reply feeds the clock and goes no further.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PeerToMain(PT_RESULT, ResultBytes(m_frame->GetHwnd(), "650601", 0, "20260103040506", 0)));
+    ASSERT_TRUE(WaitFor([&] { return m_frame->GetServerDate() == "20260103"; }));
+    Flush();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+    EXPECT_EQ(target.results.size(), 2u);
+
     // A result made in this process, or from a window of another program, is not a reply.
     const CSendResult own = CWinMsg::SendCopyData(m_frame->GetHwnd(), 0, PT_RESULT,
                                                   ResultBytes(target.window.GetHwnd(), "650601", 3, ""));

@@ -152,19 +152,6 @@ TEST_F(RequestRouting, ResultsGoToTheRegisteredFormElseToTheWindowBySequenceNumb
     CRequestResult nowhere = Result(0, "131803", 0);
     frame->ReceiveResult(nowhere);
     EXPECT_EQ(form.received.size(), 1u);
-
-    // Results of the main window's own requests are not sent back to it.
-    CRecordingWindow mainWindow;
-    CMainProcDouble mainProc;
-    mainProc.hwnd = mainWindow.window.GetHwnd();
-    frame->SetMainWindow(&mainProc);
-    CRequestResult own = Result(mainWindow.window.GetHwnd(), "650601", 0);
-    frame->ReceiveResult(own);
-    EXPECT_TRUE(mainWindow.copies.empty());
-    control.copies.clear();
-    CRequestResult other = Result(control.window.GetHwnd(), "100041", 0);
-    frame->ReceiveResult(other);
-    EXPECT_EQ(control.copies.size(), 1u);
 }
 
 TEST_F(RequestRouting, ResultBytesShorterThanTheRecordNeverRead) {
