@@ -433,9 +433,11 @@ TEST(XAxis, PropertiesAndXml) {
 
     std::ostringstream xml;
     axis.WriteDataExtra(xml, 0);
-    EXPECT_EQ(xml.str(), "\t<SCALETYPE>0</SCALETYPE>\r\n\t<FIXEDSCALECNT>0</FIXEDSCALECNT>\r\n"
-                         "\t<LEFTSPAN>0</LEFTSPAN>\r\n\t<RIGHTSPAN>35</RIGHTSPAN>\r\n\t<ALIGN>4</ALIGN>\r\n"
-                         "\t<SCALEPROP IDX='0'>\r\n\t</SCALEPROP>\r\n");
+    // The label settings follow as the nested SCALEPROP element.
+    const std::string written = xml.str();
+    EXPECT_EQ(written.substr(0, written.find("\t<SCALEPROP IDX='0'>\r\n")),
+              "\t<SCALETYPE>0</SCALETYPE>\r\n\t<FIXEDSCALECNT>0</FIXEDSCALECNT>\r\n"
+              "\t<LEFTSPAN>0</LEFTSPAN>\r\n\t<RIGHTSPAN>35</RIGHTSPAN>\r\n\t<ALIGN>4</ALIGN>\r\n");
 
     CXAxis copy;
     axis.SetPropA("FIXEDSCALECNT", "50");

@@ -163,12 +163,6 @@ void CXAxis::Draw(QPainter& dc, const CRect& axisRect, const CRect& graphRect, i
     }
 }
 
-// The label drawers come with the label settings; until then an axis draws no labels.
-void CXAxis::DrawDateAxis(QPainter&, const CRect&, const CRect&, int) {}
-void CXAxis::DrawTimeAxis(QPainter&, const CRect&, const CRect&, int) {}
-void CXAxis::DrawTickAxis(QPainter&, const CRect&, const CRect&, int) {}
-void CXAxis::DrawValAxis(QPainter&, const CRect&, const CRect&, int) {}
-
 double CXAxis::GetFact(double width) {
     return width / (m_nShowEnd - m_nShowStart + 1);
 }

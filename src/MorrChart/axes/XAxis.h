@@ -12,9 +12,11 @@
 
 #include "MorrChart/MorrChartApi.h"
 #include "MorrChart/axes/AxisBase.h"
+#include "MorrChart/axes/XAxisLabels.h"
 #include "MorrChart/axes/XScalePropNode.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,37 @@ public:
     std::string GetPropAlign() const;
     void SetPropAlign(const std::string& text);
 
+    // What the drawers paint, for a strip whose "0" measures digit in the chart font. The value
+    // labels are measured with measure.
+    CXAxisLabels GetDateLabels(const CRect& axisRect, CSize digit);
+    CXAxisLabels GetTimeLabels(const CRect& axisRect, CSize digit);
+    CXAxisLabels GetTickLabels(const CRect& axisRect, CSize digit);
+    CXAxisLabels GetValLabels(const CRect& axisRect, const std::function<CSize(const std::string&)>& measure);
+    // The boxed full label of slot idx (the leftmost and rightmost shown bars); nothing for a slot
+    // of the right span or without a label. The right post is plain text without BOXRIGHT.
+    void DrawLeftEndPost(QPainter& dc, CRect axisRect, double fact, int idx, CSize, CSize digit);
+    void DrawRightEndPost(QPainter& dc, CRect axisRect, double fact, int idx, CSize, CSize digit);
+    // The box of the end post of slot idx whose text measures text.
+    CRect GetEndPostRect(const CRect& axisRect, double fact, int idx, bool left, CSize text);
+    // Label steps: days between day labels (1 or 5), hour labels on (1) or off (0), minutes
+    // between minute labels (0 for none, 30, 15 or 5), from the room per shown bar.
+    int GetDaySkip(const CRect& axisRect, CSize digit) const;
+    int GetHourSkip(const CRect& axisRect, CSize digit) const;
+    int GetMinSkip(const CRect& axisRect, CSize digit) const;
+
+    // A date tag on the strip: a box with a small arrow pointing at x, outlined with the painter's
+    // pen and brush, its inside in fill, the text in the pen's colour. Align 3 is a strip above
+    // the panes.
+    static void DrawScalePost(QPainter& dc, int x, const std::string& text, const CRect& axisRect, int align,
+                              COLORREF fill);
+    static CRect GetPostRect(const CRect& axisRect, const CSize& text, int x, int align);
+    // A label's size: characters times the digit width, one digit high.
+    static CSize GetTextExtent(const std::string& text, CSize digit);
+    // Shifted left to end at right when it passes it, then right to start at left.
+    static void AdjustScaleTextRect(CRect& rect, int left, int right);
+    // A line down from (x, rect.top) to rect.bottom in the painter's pen.
+    static void DrawGrid(QPainter& dc, int x, const CRect& rect);
+
     static void DateSubdivision(int v, int& y, int& m, int& d);
     static void TimeSubdivision(int v, int& h, int& m, int& s);
     // hhmmss to seconds since midnight and back.
@@ -133,6 +166,27 @@ public:
     static int GetNextFriday(int yyyymmdd);
 
 protected:
+    // The slots the date, time and tick drawers label; false when there are too few bars.
+    struct LabelSpan {
+        int last = 0;  // leftmost labelled slot
+        int first = 0; // rightmost labelled slot
+        int shown = 1; // shown slot count
+        double fact = 0;
+    };
+    bool GetLabelSpan(const CRect& axisRect, LabelSpan& span) const;
+    // Walks the shown intraday bars: day changes and, with times, interpolated hour and
+    // five-minute positions. Answers the slot of the right end post.
+    int CollectTimeCandidates(const CRect& axisRect, const LabelSpan& span, bool hoursAndMinutes,
+                              std::vector<std::pair<int, int>>& minutes,
+                              std::vector<std::pair<int, int>>& hours,
+                              std::vector<std::pair<int, int>>& days);
+    void AddDayMarks(CXAxisLabels& labels, const CRect& axisRect, const LabelSpan& span, CSize digit,
+                     const std::vector<std::pair<int, int>>& days);
+    void AddEndPosts(CXAxisLabels& labels, const LabelSpan& span, int rightPost);
+    void PaintLabels(QPainter& dc, const CXAxisLabels& labels, const CRect& axisRect, const CRect& graphRect,
+                     int labelsOn, CSize digit);
+    void DrawEndPost(QPainter& dc, const CRect& axisRect, double fact, int idx, bool left);
+
     int m_nScaleType = 0;
     int m_nAlign = 4;
     CDataSet* m_pDataSet = nullptr;

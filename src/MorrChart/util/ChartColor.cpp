@@ -27,4 +27,8 @@ COLORREF InvertColor(COLORREF c) {
     return CDrawUtil::GetInvertColor(c);
 }
 
+COLORREF BlendColor(int percent, COLORREF c1, COLORREF c2) {
+    return CDrawUtil::GetToneColor(percent, c1, c2);
+}
+
 } // namespace morr

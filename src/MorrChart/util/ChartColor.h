@@ -14,5 +14,7 @@ MORR_CHART_API COLORREF AdjustColor(int percent, COLORREF c);
 // The integer mean of the three components in all three.
 MORR_CHART_API COLORREF GrayColor(COLORREF c);
 MORR_CHART_API COLORREF InvertColor(COLORREF c);
+// percent of the way from c1 to c2: 0 gives c1, 100 gives c2.
+MORR_CHART_API COLORREF BlendColor(int percent, COLORREF c1, COLORREF c2);
 
 } // namespace morr

@@ -1,0 +1,30 @@
+#pragma once
+// What an X-axis drawer puts on its strip, worked out before anything is painted: the marks
+// (grid line, tick and label of one position) in drawing order and the slots of the two end
+// posts. The painter only follows it.
+
+#include "ZelCommon/Geometry.h"
+
+#include <string>
+#include <vector>
+
+struct CXAxisMark {
+    int x = 0;
+    int level = 0;       // XScaleLevel: whose pens and colours apply
+    bool grid = false;   // a grid line at x over the graph rectangle
+    int tick = 0;        // tick length down from the strip's top
+    std::string text;    // empty: no label candidate
+    CRect rect;          // the label's rectangle, clamped
+    bool drawn = false;  // false: the label lost to the overlap rule or the level's own rules
+    bool opaque = false; // a box in the level's line colour behind the text
+};
+
+struct CXAxisLabels {
+    std::vector<CXAxisMark> marks;
+    // Labels end at their rectangle's centre (the tick's position before clamping); otherwise
+    // they are centred there.
+    bool alignRight = false;
+    double fact = 0;    // pixels per slot of the end posts
+    int leftPost = -1;  // slot of the left end post; -1 for none
+    int rightPost = -1; // slot of the right end post; -1 for none
+};
