@@ -316,7 +316,8 @@ QImage Paint(PaneChart& chart, CSheet& sheet, int width, int height) {
 }
 
 TEST_F(PaneTest, GraphBorderSidesAndTheirShadowStrips) {
-    Add(File("A"));
+    PaneLineGraph* graph = Add(File("A"));
+    pane->SetDrawRemark(0);
     sheet.SetPropA("BACKCOLOR", "0,200,200,200");
     pane->SetPropA("BORDERCOLOR", "0,0,0,0");
     pane->SetPropA("GRAPHBORDER", "0,0,0,1");
@@ -334,6 +335,8 @@ TEST_F(PaneTest, GraphBorderSidesAndTheirShadowStrips) {
     EXPECT_EQ(image.pixel(mx, g.bottom + 3), shadow) << "bottom shadow";
     EXPECT_NE(image.pixel(g.right + 3, my), shadow) << "no right shadow";
     EXPECT_EQ(image.pixel(g.right, my), qRgb(255, 255, 255)) << "graph background up to its right edge";
+    EXPECT_GT(graph->draws, 0);
+    EXPECT_EQ(graph->remarkMode, 0) << "legends off";
 
     sheet.SetPropA("DRAWGRAPHBORDERSHADOW", "0");
     EXPECT_EQ(Paint(chart, sheet, 400, 200).pixel(mx, g.bottom + 3), bg) << "no shadow";
