@@ -611,7 +611,7 @@ TEST(SheetGallery, TwoEmptyPanes) {
     EXPECT_EQ(image.pixel(4, 60), qRgb(200, 0, 0)) << "first pane's left border";
     EXPECT_EQ(image.pixel(160, 4), qRgb(200, 0, 0)) << "first pane's top border";
     EXPECT_EQ(image.pixel(160, 124), qRgb(0, 160, 0)) << "second pane's top border";
-    EXPECT_EQ(image.pixel(160, 60), bg);
+    EXPECT_EQ(image.pixel(160, 60), qRgb(255, 255, 255)) << "the pane's graph background";
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 class CGraphBase;
 class CMoObject;
 class CSheet;
+class CXAxis;
+class CYAxis;
 
 // Posted to the chart window: delete a graph dragged out of it (first the sheet, then the graph).
 constexpr unsigned UM_DELETE_GRAPH = 2033;
@@ -94,6 +96,11 @@ public:
     void PostDeleteGraph(CSheet* sheet, CGraphBase* graph);
     // Its arrival: the sheet deletes the graph.
     virtual void OnDeleteGraph(CSheet* sheet, CGraphBase* graph);
+    // A new axis owned by the sheet, its element in front of the sheet's panes; the X axis of the
+    // kind named ("XAxisPointAndFigure" and the other chart-type kinds, else a plain one). Null
+    // when the sheet cannot take it (an X axis needs a request).
+    CXAxis* AppendEmptyXAxis(CSheet* sheet, const std::string& kind);
+    CYAxis* AppendEmptyYAxis(CSheet* sheet);
 
 private:
     std::vector<CMoObject*> m_arCapture;

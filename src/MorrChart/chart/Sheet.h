@@ -74,6 +74,9 @@ public:
     // Takes a pane off the sheet; the only pane stays. 1 when done or nothing to do, 0 when the
     // pane is not the sheet's.
     int ProcessCloseFrame(CSubFrame* pane);
+    // The pane changes places with the previous or the next pane; nothing so far.
+    virtual void MoveFramePre(CSubFrame*) {}
+    virtual void MoveFrameNext(CSubFrame*) {}
 
     // Lookup.
     CSubFrame* GetFrame(int i) const;
