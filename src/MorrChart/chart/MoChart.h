@@ -18,6 +18,7 @@
 
 class CGraphBase;
 class CMoObject;
+class CPropertyObject;
 class CSheet;
 
 // Posted to the chart window: delete a graph dragged out of it (first the sheet, then the graph).
@@ -94,6 +95,14 @@ public:
     void PostDeleteGraph(CSheet* sheet, CGraphBase* graph);
     // Its arrival: the sheet deletes the graph.
     virtual void OnDeleteGraph(CSheet* sheet, CGraphBase* graph);
+    // The chart window's tool tip: one tool whose text and rectangle the graph under the mouse
+    // rewrites. A chart without a window has none and ignores the calls.
+    virtual int HasToolTip() { return 0; }
+    virtual void SetToolTipTool(const std::string& /*text*/, const CRect& /*rect*/) {}
+    virtual void ActivateToolTip(int /*active*/) {}
+    virtual void RefreshToolTip() {}
+    // The chart's settings dialog opened on one object's properties; 0 when it did not run.
+    virtual int ModalChartSetDlg(CPropertyObject* /*object*/) { return 0; }
 
 private:
     std::vector<CMoObject*> m_arCapture;
