@@ -26,7 +26,7 @@ struct Bars {
     std::vector<double> open, high, low, close;
 };
 
-const Bars& Prices() {
+const Bars& Quotes() {
     static const Bars bars = [] {
         Bars made;
         double price = 500;
@@ -48,7 +48,7 @@ public:
     BenchCandle(CXAxis* x, CYAxis* y) {
         SetXAxis(x);
         SetYAxis(y);
-        const Bars& bars = Prices();
+        const Bars& bars = Quotes();
         SetGraphData(0, bars.open);
         SetGraphData(1, bars.high);
         SetGraphData(2, bars.low);
@@ -63,7 +63,7 @@ public:
 };
 
 void BM_StraightQPainter(benchmark::State& state) {
-    const Bars& bars = Prices();
+    const Bars& bars = Quotes();
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     const double lo = 400, hi = 600, yFact = kHeight / (hi - lo);
     const double slot = static_cast<double>(kWidth) / kBars;
