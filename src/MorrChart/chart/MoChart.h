@@ -18,6 +18,7 @@
 
 class CGraphBase;
 class CMoObject;
+class CPropertyObject;
 class CSheet;
 class CXAxis;
 class CYAxis;
@@ -101,6 +102,14 @@ public:
     // when the sheet cannot take it (an X axis needs a request).
     CXAxis* AppendEmptyXAxis(CSheet* sheet, const std::string& kind);
     CYAxis* AppendEmptyYAxis(CSheet* sheet);
+    // The chart window's tool tip: one tool whose text and rectangle the graph under the mouse
+    // rewrites. A chart without a window has none and ignores the calls.
+    virtual int HasToolTip() { return 0; }
+    virtual void SetToolTipTool(const std::string& /*text*/, const CRect& /*rect*/) {}
+    virtual void ActivateToolTip(int /*active*/) {}
+    virtual void RefreshToolTip() {}
+    // The chart's settings dialog opened on one object's properties; 0 when it did not run.
+    virtual int ModalChartSetDlg(CPropertyObject* /*object*/) { return 0; }
 
 private:
     std::vector<CMoObject*> m_arCapture;

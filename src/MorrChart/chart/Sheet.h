@@ -128,6 +128,14 @@ public:
     void SetDisableFlag(int flag) { m_nDisableFlag = flag; }
     // The bits of mask the chart switches off; none while the chart's form is in the designer.
     virtual int ChkDisable(int mask) const;
+    // Menu item flags of AppendMenuA.
+    static constexpr unsigned MF_GRAYED = 0x1;
+    static constexpr unsigned MF_CHECKED = 0x8;
+    static constexpr unsigned MF_SEPARATOR = 0x800;
+    // Appends an item (engine text, the command id in the action's data) as the disable flags
+    // allow: 1 for an enabled item or a separator, 0 for a greyed one or none at all (a running
+    // form whose chart holds 0x4000 or 0x8000 gets no items).
+    int AppendMenuA(QMenu* menu, unsigned flags, int id, const std::string& text);
 
     // Properties.
     std::string GetPropName() const { return m_strSheetName; }

@@ -269,6 +269,7 @@ int CGraphBase::Update() {
     for (CMinMaxCache& cache : m_arMinMax)
         if (cache.m_pSeries) cache.m_nFirst = cache.m_nLast = -1;
     Calc(-1);
+    ApplyRemarkVar();
     return 1;
 }
 
@@ -289,6 +290,7 @@ void CGraphBase::RTUpdate(int) {
         for (CMinMaxCache& cache : m_arMinMax)
             if (cache.m_nLast == 0) cache.m_nLast = 1;
     }
+    if (m_bValueVisible == 1) UpdateToolTip();
 }
 
 // ---- ranges ----

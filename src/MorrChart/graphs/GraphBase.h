@@ -175,9 +175,8 @@ public:
     virtual void WriteBaseLines(const CChartPropData& registry, const CChartPropData& own, std::ostream& file,
                                 int level);
     virtual void DrawExtra(const CChartPropData&, const CChartPropData&, std::ostream&, int) {}
-    // Rebuilds the legend entries from the definition; the legend's own rules come with the
-    // drawing of graphs, so the base keeps the entries it has.
-    virtual void MakeRemark() {}
+    // Rebuilds the legend entries from the definition's remarks.
+    virtual void MakeRemark();
 
     // The GRAPH element.
     std::string GetPropertyOpenTag(int index) override;
@@ -187,6 +186,32 @@ public:
     // After a settings change: the sheet recomputes its axes, or updates in full when the data
     // range changed its total; nothing when the graph has no data.
     void UpdateAxisAfterSetting();
+
+    // Drawing: the kind's bars or lines (focused or not), then the base lines.
+    void Draw(QPainter* dc) override;
+    virtual void DrawBaseLines(QPainter* dc);
+    // One legend: entries flow from (x, y) in the frame rect, in rows (layout 1) or columns
+    // (others; layout 2 also widens the column to the widest entry). 1 when an entry moved.
+    virtual int DrawRemark(QPainter* dc, int& x, int& y, int& columnWidth, int layout);
+    // The tool tip of the slot under the mouse: "" when the slot has no label.
+    virtual std::string GetToolTipText();
+    virtual CRect GetToolTipRect();
+    // Labels of the highest and lowest shown value, left by the last GetMinMax.
+    void DrawValueMarks(QPainter* dc);
+    // Legend placeholders replaced by the definition's values.
+    std::string ExpandRemarkText(const std::string& text, const CChartPropData& definition);
+    // Entry i takes string i of the REMARKVAR form variable.
+    void ApplyRemarkVar();
+    void UpdateToolTip();
+    // Menu: export, delete and the settings dialog for a point on the graph.
+    int MakeupRMenu(QMenu* menu, CPoint& point, int flags) override;
+    int ExecuteRMenu(int command, CPoint& point) override;
+    // The "ChartProperty" dialog; 1 when it ran (0 also when OK left the graph without data).
+    int OpenGraphSettings();
+    // Writes the output series to a CSV file the user picks; 0.
+    int ExportCsv();
+    // Four one-pixel lines in the painter's pen, clockwise from the top-left corner.
+    static void DrawRectOutline(QPainter* dc, const CRect& rect);
 
 
 protected:

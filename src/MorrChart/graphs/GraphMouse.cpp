@@ -5,6 +5,7 @@
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/chart/MoChart.h"
 #include "MorrChart/chart/Sheet.h"
+#include "MorrChart/chart/SubFrame.h"
 
 #include <cstdlib>
 
@@ -38,10 +39,17 @@ int CGraphBase::OnLButtonDown(unsigned, CPoint& point) {
     if (!HitTest(point)) return 0;
     if (m_nSelectedRemark < 0) m_nSelectedRemark = 0;
     SetFocus();
-    if (CMoChart* chart = GetChart()) chart->SetPressedObj(this);
+    CMoChart* chart = GetChart();
+    if (chart) chart->SetPressedObj(this);
     m_bPressed = 1;
     if (m_pSheet) m_pSheet->Invalidate();
     m_ptPress = point;
+    if (ChkDisable(kDisableMouseMove)) return 1;
+    if (chart) {
+        chart->ActivateToolTip(1);
+        UpdateToolTip();
+        chart->RefreshToolTip();
+    }
     return 1;
 }
 
@@ -120,9 +128,12 @@ int CGraphBase::OnLButtonDblClk(unsigned, CPoint& point) {
     if (!HitTest(point)) return 0;
     if (m_nSelectedRemark < 0) m_nSelectedRemark = 0;
     SetFocus();
-    if (m_pSheet) m_pSheet->Invalidate();
-    if (!ChkDisable(kDisableSettings))
+    if (m_pParent) m_pParent->Invalidate();
+    if (!ChkDisable(kDisableSettings)) {
         if (CMoChart* chart = GetChart()) chart->ReleaseCapture(this);
+        // The dialog may delete the graph while it runs; nothing of it is touched afterwards.
+        OpenGraphSettings();
+    }
     return 1;
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The daily high and low marks of the price graphs: the highest high and the lowest low of the
+// loaded bars, each labelled with its value and an arrow pointing at the bar, on a coloured box
+// (mode 1) or without one (mode 2).
+
+#include "MorrChart/MorrChartApi.h"
+#include "ZelCommon/ColorRef.h"
+#include "ZelCommon/Geometry.h"
+
+#include <string>
+#include <vector>
+
+class CGraphBase;
+class QFont;
+class QPainter;
+
+namespace morr {
+
+// One label as DrawLabelBoxW draws it: its left edge at x, anchored at y.
+struct HiLoLabel {
+    std::string text;
+    int x = 0;
+    int y = 0;
+    COLORREF textColour = 0;
+    COLORREF box = zel::CLR_NONE;
+    int placement = 0;
+};
+
+// The labels of the highest high (first) and the lowest low, measured in the painter's font.
+// Bars with zero volume or an empty high or low are left out; among equal extremes the older
+// bar wins. rows is how many rows the graph has; the scan also stops at the X axis's total and
+// at the data set's volume.
+MORR_CHART_API std::vector<HiLoLabel> CalcDailyHiLoLabels(QPainter& dc, CGraphBase& graph, const CRect& rect,
+                                                          const std::vector<double>& high,
+                                                          const std::vector<double>& low, int rows, int mode);
+// The labels drawn in the given font.
+MORR_CHART_API void DrawDailyHiLoMarks(QPainter& dc, CGraphBase& graph, const CRect& rect, const QFont& font,
+                                       const std::vector<double>& high, const std::vector<double>& low,
+                                       int rows, int mode);
+
+} // namespace morr
