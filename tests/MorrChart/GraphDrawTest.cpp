@@ -150,6 +150,7 @@ TEST_F(GraphDrawTest, LegendRowsWrapShowArrowsAndStopAtTheFrame) {
     EXPECT_EQ(entries[0]->m_rect, (CRect{20, 10, 20 + w0, 10 + h}));
     // "__up": a downward arrow right of the text, the next entry w + 22 further.
     EXPECT_EQ(entries[1]->m_rect.left, 20 + w0 + 22);
+    EXPECT_EQ(entries[1]->m_rect.Width(), w1);
     const CRect downBox{20 + w0 + 2, 12, 20 + w0 + h - 2, 10 + h - 2};
     EXPECT_GT(Count(image, downBox, CFormColor::GetFormColor(4)), 0);
     EXPECT_EQ(Count(image, downBox, CFormColor::GetFormColor(3)), 0);

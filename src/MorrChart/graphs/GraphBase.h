@@ -153,9 +153,6 @@ public:
     virtual int GetDataRange(int& first, int& last, int& total);
     virtual int GetMinMax(double& min, double& max);
     virtual void DrawValuePost(QPainter*) {}
-    // The legend at the running position (x, y, line width), flowing left to right and wrapping
-    // in mode 1; non-zero when the sheet must repaint. The base kind has none.
-    virtual int DrawRemark(QPainter*, int& /*x*/, int& /*y*/, int& /*width*/, int /*mode*/) { return 0; }
     // The text of legend entry i; an index outside the entries logs and gives "".
     virtual std::string GetRemarkString(int i);
     virtual void DefaultDraw(QPainter*) {}
