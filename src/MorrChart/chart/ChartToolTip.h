@@ -4,6 +4,7 @@
 // mouse is inside its tool rectangle (an empty rectangle covers the whole window), and goes
 // after 30 seconds or when the mouse leaves the rectangle.
 
+#include "MorrChart/MorrChartApi.h"
 #include "ZelCommon/Geometry.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@ class QPoint;
 class QTimer;
 class QWidget;
 
-class CChartToolTip {
+class MORR_CHART_API CChartToolTip {
 public:
     static constexpr int kAutoPopMs = 30000;
     static constexpr int kMaxWidth = 200;
