@@ -7,14 +7,14 @@
 #include "MorrChart/chart/MoChartWnd.h"
 #include "MorrChart/chart/MoSheetPager.h"
 #include "MorrChart/chart/Sheet.h"
-#include "MorrChart/toolbar/MoToolBar.h"
 #include "MorrChart/data/FormInterface.h"
+#include "MorrChart/toolbar/MoToolBar.h"
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/UtilLib.h"
 
 #include "../ZelCtrls/ControlDoubles.h"
-#include "IZelDialog.h"
 #include "Gallery.h"
+#include "IZelDialog.h"
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 
@@ -193,7 +193,8 @@ struct ChartBed : ::testing::Test {
         parent.show();
     }
     void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent event(type, at, wnd->mapToGlobal(at), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(wnd, &event);
     }
@@ -205,8 +206,8 @@ struct ChartBed : ::testing::Test {
     }
     void Move(QPoint at) { Mouse(QEvent::MouseMove, Qt::NoButton, at); }
     void Wheel(QPoint at) {
-        QWheelEvent event(at, wnd->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+        QWheelEvent event(at, wnd->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(wnd, &event);
     }
     QImage Grab() { return wnd->grab().toImage(); }

@@ -27,8 +27,8 @@ TEST(ChartLibrary, MakesTheChartByItsTypeNameWithItsScriptInterface) {
     std::vector<std::string> names;
     control->GetEventMap(names);
     EXPECT_EQ(names, (std::vector<std::string>{"ONSELCHANGESHEET", "ONBEGINREPORTPRICE", "ONENDREPORTPRICE",
-                                               "ONREPORTPRICE", "ONBUYSIGNAL", "ONSELLSIGNAL", "ONGRAPHCOLORCHANGE",
-                                               "ONSUBFRAMECLICK", "ONPROPERTYCHANGE"}));
+                                               "ONREPORTPRICE", "ONBUYSIGNAL", "ONSELLSIGNAL",
+                                               "ONGRAPHCOLORCHANGE", "ONSUBFRAMECLICK", "ONPROPERTYCHANGE"}));
     const CPropertyMap& props = control->GetPropertyMap(names);
     for (const char* name : {"CURRENTREQCODE", "CURRENTSHEETIDX", "MAKELAYOUT"})
         EXPECT_TRUE(props.count(name)) << name;
@@ -408,8 +408,8 @@ TEST_F(ChartDesigner, ANewChartGetsItsFirstSheetAndThePropertyItem) {
     SaveGalleryImage("ChartDesigner", Grab());
 
     QMenu menu;
-    chart->MakeupRMenu(&menu, CPoint{wnd->mapToGlobal(QPoint(30, 230)).x(), wnd->mapToGlobal(QPoint(30, 230)).y()},
-                       1);
+    chart->MakeupRMenu(
+        &menu, CPoint{wnd->mapToGlobal(QPoint(30, 230)).x(), wnd->mapToGlobal(QPoint(30, 230)).y()}, 1);
     QStringList texts;
     std::vector<int> ids;
     for (QAction* action : menu.actions()) {

@@ -154,7 +154,7 @@ TEST_F(SheetTabs, LabelsFallBackFromTheNameToTheCodeToDots) {
     EXPECT_EQ(CMoSheetPager::GetTabLabel(bare), "...");
 
     // The strip as the chart shows it: tabs with arrows, the scroll bar's place, the tool bar.
-    Pager().SetPropA("TABCOUNT", 3);
+    Pager().SetPropA("TABCOUNT", 2);
     Pager().SelectTab(1);
     chart->CalcRect();
     QImage image = Grab();
@@ -164,7 +164,7 @@ TEST_F(SheetTabs, LabelsFallBackFromTheNameToTheCodeToDots) {
     dc.drawRect(QRect(place.left + 1, place.top + 1, place.Width() - 3, place.Height() - 3));
     dc.drawText(QRect(place.left, place.top, place.Width(), place.Height()), Qt::AlignCenter, "scroll bar");
     dc.end();
-    SaveGalleryImage("ChartStrip", image.copy(0, 250, 400, 50));
+    SaveGalleryImage("ChartStrip", image.copy(0, 270, 400, 30));
     // The selected tab is white, the others grey, the label black on them.
     const CRect selected = Pager().GetTabRect(1), other = Pager().GetTabRect(0);
     EXPECT_EQ(PixelAt(image, selected.left + 3, selected.top + 4), 0xFFFFFFu);

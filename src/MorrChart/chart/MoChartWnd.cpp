@@ -59,9 +59,7 @@ void CMoChartWnd::mousePressEvent(QMouseEvent* event) {
         m_chart.OnLButtonDown(MouseFlags(*event), At(*event));
     else if (event->button() == Qt::RightButton)
         m_chart.OnRButtonDown(MouseFlags(*event), At(*event));
-    // The form opens its right-click menu from the press it also receives.
-    event->ignore();
-    if (event->button() == Qt::LeftButton) event->accept();
+    // The window's form watches right-button releases itself and opens its menu then.
 }
 
 void CMoChartWnd::mouseReleaseEvent(QMouseEvent* event) {
