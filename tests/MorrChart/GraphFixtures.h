@@ -28,6 +28,8 @@ public:
     void CallEvent(const std::string& event, const std::string& args) override {
         events.push_back(event + ":" + args);
     }
+    // The graph tests' sheet is not one of the chart's own: a queued deletion goes to it directly.
+    void OnDeleteGraph(CSheet* sheet, CGraphBase* graph) override { sheet->ProcessDeleteGraph(graph); }
     int ProcessDragAndDrop(CGraphBase* graph, CPoint point) override {
         drops.push_back({graph, point});
         return dropAnswer;

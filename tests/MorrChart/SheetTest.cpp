@@ -116,7 +116,7 @@ TEST(SheetElement, RequestsMergeAxesStayUntilCleanedAndTheFileKeepsItsOrder) {
 
 TEST(SheetElement, XAxisKindsScrollBarsAndUnknownChildren) {
     CMoChart chart;
-    chart.GetBackBuffer() = QImage(400, 320, QImage::Format_RGB32);
+    chart.setRect("RECT", CRect{0, 0, 400, 320});
     CSheet sheet;
     sheet.Create("", &chart, kArea, 1);
     Read(sheet, "<SHEET><XAXISPOINTANDFIGURE IDX='3'/><XAXIS IDX='0'/><XAXISTHREELINEBREAK IDX='1'/>"

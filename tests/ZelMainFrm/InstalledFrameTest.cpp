@@ -18,7 +18,7 @@ protected:
         for (const char* library :
              {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
               "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
-              "libZelWinMsg.so", "libZelCodeCombo.so"})
+              "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
@@ -61,6 +61,14 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
     ASSERT_NE(gridControl, nullptr);
     EXPECT_EQ(gridControl->GetControlClass(), "ZelGridCtrl");
     grid->second->Destroy(gridControl);
+
+    // So does the chart.
+    auto chart = controls.find("MoChart");
+    ASSERT_NE(chart, controls.end());
+    IZelControl* chartControl = chart->second->Create<IZelControl>();
+    ASSERT_NE(chartControl, nullptr);
+    EXPECT_EQ(chartControl->GetControlClass(), "MoChart");
+    chart->second->Destroy(chartControl);
 
     struct Kind {
         const char* module;
