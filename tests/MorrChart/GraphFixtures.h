@@ -173,7 +173,9 @@ struct GraphTest : ::testing::Test {
         EXPECT_NE(made, nullptr);
         auto* graph = static_cast<TestGraph*>(made);
         graph->SetIdx(static_cast<int>(graphs.size()) + 1);
-        const std::string anal = definition   ? definition->m_strAnalType
+        // The own definition's default ANALTYPE counts as unset, as in the merge.
+        const bool ownAnal = definition && (definition->m_strAnalType != "Anal_Python" || !registered);
+        const std::string anal = ownAnal      ? definition->m_strAnalType
                                  : registered ? registered->m_strAnalType
                                               : "";
         graph->SetAnalFunc(CGraphRegistry::FindAnalFunc(anal), anal);

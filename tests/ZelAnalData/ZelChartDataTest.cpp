@@ -306,7 +306,7 @@ TEST_F(ZelChartDataTest, ShippedDefinitionsLoadWithoutAMessage) {
     PromptRecorder prompts;
     CZelChartData::Init();
     EXPECT_TRUE(prompts.prompts.empty());
-    for (const char* name : {"Ma", "EMA", "Volume", "RSI", "KD", "MACD", "BBand"}) {
+    for (const char* name : {"Ma", "EMA", "RSI", "KD", "MACD", "BBand", "BaseLine"}) {
         CChartPropData* prop = CZelChartData::GetPropData(name);
         ASSERT_NE(prop, nullptr) << name;
         EXPECT_FALSE(prop->m_arrGraphLine.empty()) << name;
@@ -317,6 +317,8 @@ TEST_F(ZelChartDataTest, ShippedDefinitionsLoadWithoutAMessage) {
     CChartPropData* candle = CZelChartData::GetPropData(CUtilLib::UTF8toANSI("K線圖"));
     ASSERT_NE(candle, nullptr);
     EXPECT_EQ(candle->m_strGrpType, "GraphCandle");
+    // Price and volume graphs copy their series.
+    EXPECT_EQ(CZelChartData::GetPropData("Volume")->m_strAnalType, "Anal_SimpleCopy");
     EXPECT_EQ(CZelChartData::GetPropData("MA")->m_strName, "Ma");
     EXPECT_EQ(CZelChartData::m_arrAnalProp[1]->m_strName, "Ma");
     EXPECT_EQ(CZelChartData::GetPropData("Ma")->m_nArgCount, 3);

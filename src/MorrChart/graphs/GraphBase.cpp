@@ -248,6 +248,7 @@ void CGraphBase::ApplyYAxisGroup() {
 }
 
 void CGraphBase::ReCalc() {
+    ++m_nReCalcCount;
     int mask = 0;
     if (!ParseHex(MakePriceTypeMask(m_propData), mask))
         m_nPriceType = 8;

@@ -74,6 +74,9 @@ public:
     int GetDrawPriority() const { return m_nDrawPriority; }
     // Expires when the graph is destroyed; queued work about the graph checks it first.
     std::weak_ptr<int> GetAliveToken() const { return m_pAlive; }
+    // Counts explicit recalculations (ReCalc), so an analysis entry can tell them from the
+    // updates after replies and real-time records.
+    unsigned GetReCalcCount() const { return m_nReCalcCount; }
 
     // The sheet's first request whose data set is the graph's; null when none.
     CFormInterface* FindRequest() const;
@@ -255,4 +258,5 @@ protected:
 
 private:
     std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
+    unsigned m_nReCalcCount = 0;
 };
