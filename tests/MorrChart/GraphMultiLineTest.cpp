@@ -4,6 +4,7 @@
 #include "GraphPaintFixtures.h"
 
 #include "MorrChart/graphs/GraphMultiLine.h"
+#include "MorrChart/graphs/GraphOfflineIndicator.h"
 #include "MorrChart/graphs/SeriesPaint.h"
 #include "MorrChart/util/ChartColor.h"
 
@@ -270,6 +271,39 @@ TEST(ColumnPolyline, ReducedLineSetsNearlyTheSamePixelsAsTheFullOne) {
     EXPECT_GT(set, 10000);
     EXPECT_LE(differ * 100, set);
     EXPECT_LE(morr::ReduceToColumns(points.data(), static_cast<int>(points.size())).size(), 4u * 800);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MultiLineTest, OfflineIndicatorShiftsItsSeriesForNewBarsUntilTheNextFullUpdate) {
+    Data().m_arDate = {20240103, 20240102, 20240101};
+    CChartPropData d = Definition(2);
+    d.m_strName = "OFFLINE";
+    d.m_strGrpType = "GraphOfflineIndicator";
+    g_lines = {{3, 2, 1}, {30, 20, 10}};
+    File(d);
+    auto& graph = AddGraph<CGraphOfflineIndicator>("OFFLINE");
+    graph.Update();
+    EXPECT_EQ(graph.GetType(), MO_TYPE_GRAPH_OFFLINEINDICATOR);
+    EXPECT_EQ(graph.GetLastDate(), 20240103);
+
+    // Two new bars arrive; the analysis would now give other values, but it is not run.
+    Data().m_arDate = {20240105, 20240104, 20240103, 20240102, 20240101};
+    g_lines = {{9, 9, 9, 9, 9}, {9, 9, 9, 9, 9}};
+    graph.RTUpdate(0);
+    const std::vector<double> first{CHART_EMPTY_VALUE, CHART_EMPTY_VALUE, 3, 2, 1};
+    const std::vector<double> second{CHART_EMPTY_VALUE, CHART_EMPTY_VALUE, 30, 20, 10};
+    EXPECT_EQ(graph.GetGraphData(0), first);
+    EXPECT_EQ(graph.GetGraphData(1), second);
+    // Another record of the newest bar moves nothing.
+    graph.RTUpdate(0);
+    EXPECT_EQ(graph.GetGraphData(0), first);
+
+    graph.Update();
+    EXPECT_EQ(graph.GetGraphData(0), g_lines[0]);
+    EXPECT_EQ(graph.GetLastDate(), 20240105);
 }
 
 } // namespace
