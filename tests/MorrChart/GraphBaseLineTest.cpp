@@ -54,6 +54,7 @@ TEST_F(BaseLineTest, EachOldestValueDrawsALineAndATagBlackBeyondTheDefinedLines)
     EXPECT_EQ(graph.GetDrawPriority(), 2);
     EXPECT_EQ(graph.GetType(), MO_TYPE_GRAPH_BASELINE);
     const QImage image = Paint();
+    SaveGalleryImage("GraphBaseLineTags", image);
     const CRect g = pane->GetGraphRect();
     const double values[] = {20, 50, 80};
     for (int i = 0; i < 3; ++i) {

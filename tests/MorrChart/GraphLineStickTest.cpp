@@ -203,4 +203,29 @@ TEST_F(LineStickTest, OpenCloseRuleFallsBackUntilTheNextRecalculationWhenTheOpen
     EXPECT_EQ(stick.GetColorMode(), CGraphStick::kRuleOpenClose);
 }
 
+TEST_F(LineStickTest, GalleryPriceLineAndStickRules) {
+    CGraphLine& line = Add<CGraphLine>(LineDefinition());
+    line.SetPropDailyHiLo("1");
+    Layout(0, 0, 6, 80, 120, graphRect, CRect{0, 0, 360, 240});
+    QImage image = DrawOnly(line);
+    SaveGalleryImage("GraphLinePriceHiLo", image);
+    EXPECT_GT(Count(image, CRect{0, 0, 360, 240}, kLine), 100);
+    pane->RemoveGraphAt(0);
+
+    const char* options[] = {"e", "b", "c", "a", "d"};
+    for (int rule = 0; rule < 5; ++rule) {
+        CChartPropData d = StickDefinition("OPEN,HIGH,CLOSE,VOL", options[rule]);
+        d.m_strName += std::to_string(rule);
+        CGraphStick& stick = Add<CGraphStick>(d);
+        Layout(0, 0, 6, 0, 60, graphRect, CRect{0, 0, 360, 240});
+        ASSERT_EQ(stick.GetColorMode(), rule);
+        image = DrawOnly(stick);
+        SaveGalleryImage(QString("GraphStickRule%1").arg(rule), image);
+        EXPECT_GT(Count(image, CRect{0, 0, 360, 240}, kBlack) + Count(image, CRect{0, 0, 360, 240}, kRed) +
+                      Count(image, CRect{0, 0, 360, 240}, kBlue),
+                  1000);
+        pane->RemoveGraphAt(0);
+    }
+}
+
 } // namespace

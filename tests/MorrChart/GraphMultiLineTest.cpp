@@ -8,6 +8,8 @@
 #include "MorrChart/graphs/SeriesPaint.h"
 #include "MorrChart/util/ChartColor.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr COLORREF kWhite = zel::RGB(255, 255, 255);
@@ -304,6 +306,32 @@ TEST_F(MultiLineTest, OfflineIndicatorShiftsItsSeriesForNewBarsUntilTheNextFullU
     graph.Update();
     EXPECT_EQ(graph.GetGraphData(0), g_lines[0]);
     EXPECT_EQ(graph.GetLastDate(), 20240105);
+}
+
+TEST_F(MultiLineTest, GalleryMacdPane) {
+    std::vector<double> dif, signal, histogram;
+    for (int i = 0; i < 40; ++i) {
+        dif.push_back(6 * std::sin(i / 5.0));
+        signal.push_back(6 * std::sin((i + 3) / 5.0));
+        histogram.push_back(dif.back() - signal.back());
+    }
+    CChartPropData d = Definition(3, morr::kDrawLine);
+    d.m_arrGraphLine[1].m_nDrawType = morr::kDrawArea;
+    d.m_arrGraphLine[1].m_clrColor1 = zel::RGB(180, 210, 255);
+    d.m_arrGraphLine[1].m_clrColor2 = zel::RGB(255, 200, 200);
+    d.m_arrGraphLine[2].m_nDrawType = morr::kDrawHistogram;
+    std::vector<double> dates;
+    for (int i = 0; i < 40; ++i)
+        dates.push_back(20240301 - i);
+    Data().m_arDate = dates;
+    CGraphMultiLine& graph = Add(d, {dif, signal, histogram});
+    Layout(0, 0, 40, -10, 10, CRect{0, 20, 400, 280}, CRect{0, 0, 400, 300});
+    const QImage image = Paint();
+    SaveGalleryImage("GraphMultiLineMacd", image);
+    EXPECT_GT(Count(image, CRect{0, 20, 400, 280}, zel::RGB(180, 210, 255)), 500);
+    EXPECT_GT(Count(image, CRect{0, 20, 400, 280}, kBelow), 50);
+    EXPECT_GT(Count(image, CRect{0, 20, 400, 280}, kColours[0]), 100);
+    EXPECT_EQ(graph.GetFocusLine(), -1);
 }
 
 } // namespace
