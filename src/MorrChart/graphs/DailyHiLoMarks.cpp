@@ -3,6 +3,7 @@
 #include "MorrChart/axes/AxisMath.h"
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/axes/YAxis.h"
+#include "MorrChart/chart/Sheet.h"
 #include "MorrChart/graphs/GraphBase.h"
 #include "MorrChart/util/ChartDraw.h"
 #include "MorrChart/util/ChartFormat.h"
@@ -104,6 +105,20 @@ void DrawDailyHiLoMarks(QPainter& dc, CGraphBase& graph, const CRect& rect, cons
     for (const HiLoLabel& label : CalcDailyHiLoLabels(dc, graph, rect, high, low, rows, mode))
         DrawLabelBoxW(dc, label.text, label.x, label.y, label.textColour, label.box, label.placement);
     dc.setFont(previous);
+}
+
+void AppendDailyHiLoMenu(CSheet& sheet, QMenu* menu, int mode) {
+    sheet.AppendMenuA(menu, mode ? CSheet::MF_CHECKED : 0, kCmdDailyHiLo,
+                      CUtilLib::UTF8toANSI("當日最高最低標示"));
+    sheet.AppendMenuA(menu, mode == 1 ? CSheet::MF_CHECKED : 0, kCmdDailyHiLoBox,
+                      CUtilLib::UTF8toANSI("當日最高最低標示底色"));
+}
+
+int NextDailyHiLoMode(int command, int mode) {
+    if (command == kCmdDailyHiLo) return mode == 0 ? 2 : 0;
+    if (command != kCmdDailyHiLoBox) return -1;
+    if (mode == 0 || mode == 2) return 1;
+    return mode == 1 ? 2 : -1;
 }
 
 } // namespace morr

@@ -11,6 +11,8 @@
 #include <vector>
 
 class CGraphBase;
+class CSheet;
+class QMenu;
 class QFont;
 class QPainter;
 
@@ -37,5 +39,13 @@ MORR_CHART_API std::vector<HiLoLabel> CalcDailyHiLoLabels(QPainter& dc, CGraphBa
 MORR_CHART_API void DrawDailyHiLoMarks(QPainter& dc, CGraphBase& graph, const CRect& rect, const QFont& font,
                                        const std::vector<double>& high, const std::vector<double>& low,
                                        int rows, int mode);
+
+// The menu entries that switch the marks (10221) and their boxes (10222), checked by mode.
+constexpr int kCmdDailyHiLo = 10221;
+constexpr int kCmdDailyHiLoBox = 10222;
+MORR_CHART_API void AppendDailyHiLoMenu(CSheet& sheet, QMenu* menu, int mode);
+// The mode after the command; -1 when the command is not one of the two entries or leaves the
+// mode as it is.
+MORR_CHART_API int NextDailyHiLoMode(int command, int mode);
 
 } // namespace morr

@@ -258,29 +258,17 @@ int CGraphCandle::HitTest(CPoint point) {
 
 int CGraphCandle::MakeupRMenu(QMenu* menu, CPoint& point, int flags) {
     CGraphBase::MakeupRMenu(menu, point, flags);
-    if (m_bHasMenu && m_pSheet) {
-        m_pSheet->AppendMenuA(menu, m_nDailyHiLo ? CSheet::MF_CHECKED : 0, kCmdDailyHiLo,
-                              Ansi("當日最高最低標示"));
-        m_pSheet->AppendMenuA(menu, m_nDailyHiLo == 1 ? CSheet::MF_CHECKED : 0, kCmdDailyHiLoBox,
-                              Ansi("當日最高最低標示底色"));
-    }
+    if (m_bHasMenu && m_pSheet) morr::AppendDailyHiLoMenu(*m_pSheet, menu, m_nDailyHiLo);
     // The pane goes on to the other graphs' items and its own.
     return 0;
 }
 
 int CGraphCandle::ExecuteRMenu(int command, CPoint& point) {
-    if (command == kCmdDailyHiLo) {
-        m_nDailyHiLo = m_nDailyHiLo == 0 ? 2 : 0;
-    } else if (command == kCmdDailyHiLoBox) {
-        if (m_nDailyHiLo == 0 || m_nDailyHiLo == 2)
-            m_nDailyHiLo = 1;
-        else if (m_nDailyHiLo == 1)
-            m_nDailyHiLo = 2;
-        else
-            return 0;
-    } else {
+    if (command != kCmdDailyHiLo && command != kCmdDailyHiLoBox)
         return CGraphBase::ExecuteRMenu(command, point);
-    }
+    const int mode = morr::NextDailyHiLoMode(command, m_nDailyHiLo);
+    if (mode < 0) return 0;
+    m_nDailyHiLo = mode;
     SetPropA("DAILYHILO", m_nDailyHiLo);
     if (m_pSheet) m_pSheet->Invalidate();
     return 1;

@@ -5,6 +5,7 @@
 // the legend and the tool tip, and a hit test of single bars.
 
 #include "MorrChart/MorrChartApi.h"
+#include "MorrChart/graphs/DailyHiLoMarks.h"
 #include "MorrChart/graphs/GraphBase.h"
 
 #include <QFont>
@@ -15,8 +16,8 @@ public:
     static constexpr int kStyleCandles = 0;
     static constexpr int kStyleBars = 1;
     static constexpr int kStyleJoined = 2;
-    static constexpr int kCmdDailyHiLo = 10221;
-    static constexpr int kCmdDailyHiLoBox = 10222;
+    static constexpr int kCmdDailyHiLo = morr::kCmdDailyHiLo;
+    static constexpr int kCmdDailyHiLoBox = morr::kCmdDailyHiLoBox;
 
     CGraphCandle();
     ~CGraphCandle() override;
