@@ -416,7 +416,8 @@ TEST_F(ChartDesigner, ANewChartGetsItsFirstSheetAndThePropertyItem) {
         texts << (action->isSeparator() ? "-" : action->text());
         ids.push_back(action->data().toInt());
     }
-    EXPECT_EQ(texts, (QStringList{"-", QString::fromUtf8("刪除圖表"), "-", "Property"}));
+    EXPECT_EQ(texts, (QStringList{"-", QString::fromUtf8("刪除圖表"), "-", "Property",
+                                  QString::fromUtf8("還原預設樣板")}));
     EXPECT_FALSE(menu.actions()[1]->isEnabled()) << "one tab: nothing to delete";
 
     chart->ExecuteRMenu(2, {});

@@ -70,6 +70,7 @@ CMoChart::CMoChart()
     AddEvent(m_mapEvent, "ONPROPERTYCHANGE", "", "( Arg )");
     SetDefaultValue(ClassDefaults());
     InitProperty();
+    ReadYAxisGrp();
 }
 
 CMoChart::~CMoChart() {
@@ -94,6 +95,9 @@ void CMoChart::InitProperty() {
     AppendProperty(PROP_FLAGSET, "DISABLEFLAG", Getter(&CMoChart::GetPropDisableFlag),
                    Setter(&CMoChart::SetPropDisableFlag));
     AppendProperty(PROP_ACTION, "INVALIDATE", "", Setter(&CMoChart::SetPropInvalidate));
+    AppendProperty(PROP_ACTION, "SAVETEMPLATE", "", Setter(&CMoChart::SetPropSaveTemplate));
+    AppendProperty(PROP_ACTION, "LOADTEMPLATE", "", Setter(&CMoChart::SetPropLoadTemplate));
+    AppendProperty(PROP_ACTION, "LOADDEFTEMPLATE", "", Setter(&CMoChart::SetPropLoadDefTemplate));
 }
 
 CMoSheetPager* CMoChart::CreatePager() {
@@ -161,6 +165,7 @@ bool CMoChart::CreateControl(int id, QWidget* parent) {
     m_pCursors->Load();
     m_nCursor = 0;
     OnSize(m_pWnd->width(), m_pWnd->height());
+    InitDir();
     return true;
 }
 
@@ -564,6 +569,8 @@ void CMoChart::MakeupRMenu(QMenu* menu, const CPoint& point, int mode) {
     }
     const QList<QAction*> actions = menu->actions();
     if (static_cast<int>(actions.size()) > before) menu->insertSeparator(actions[before]);
+    if (CSheet* first = GetSheet(0); first && !first->ChkDisable(0x8000))
+        menu->addAction(QString::fromUtf8("還原預設樣板"))->setData(ZEL_CTRL_RMENU_BASE + 120);
 }
 
 void CMoChart::ExecuteRMenu(int command, const CPoint& point) {
@@ -582,6 +589,10 @@ void CMoChart::ExecuteRMenu(int command, const CPoint& point) {
     case 32:
     case 33:
         LayoutCommand(command - 29);
+        break;
+    case 120:
+        if (CPrompt::Show(CUtilLib::UTF8toANSI("您確定要還原成預設樣版嗎?"), {}, zel::MB_YESNO) == zel::IDYES)
+            SetPropLoadDefTemplate(GetDefTemplateFile());
         break;
     default:
         break;

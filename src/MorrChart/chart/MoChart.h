@@ -14,7 +14,7 @@
 #include "MorrChart/core/PropertyObject.h"
 #include "ZelCommon/ColorRef.h"
 #include "ZelCommon/Geometry.h"
-#include "ZelCtrls/ZelControl.h"
+#include "MorrChart/chart/MoChartControl.h"
 
 #include <QFont>
 #include <QImage>
@@ -55,7 +55,7 @@ constexpr unsigned UM_DELETE_GRAPH = 2033;
 // Drawing modes.
 enum : int { CHART_BRUSH_SELECT = 0, CHART_BRUSH_TOOL = 1, CHART_BRUSH_CROSS = 400 };
 
-class MORR_CHART_API CMoChart : public CPropertyObject, public CZelControl {
+class MORR_CHART_API CMoChart : public CPropertyObject, public CMoChartControl {
 public:
     CMoChart();
     ~CMoChart() override;
@@ -268,6 +268,23 @@ public:
     std::string GetPropDisableFlag() const;
     void SetPropDisableFlag(const std::string& text);
     void SetPropInvalidate(const std::string& text);
+
+    // ---- files ----
+    // The chart's property table inside its CONTROL element.
+    void WriteDataExtra(std::ostream& file, int level) override;
+    // SHEET, TOOLBAR, SHEETPAGER and LAYOUTMGR children of the CONTROL element.
+    int ReadControlElement(const CXMLNode& element) override;
+    // Folders must lie inside the installation's Data folder; anything else changes nothing.
+    void SetPropSaveTemplate(const std::string& folder);
+    void SetPropLoadTemplate(const std::string& folder);
+    void SetPropLoadDefTemplate(const std::string& file);
+    // The screen's default template file; empty without a form or a transaction code.
+    std::string GetDefTemplateFile() const;
+    // Data/ChartYAxisGrp.xml into the indicator-to-group map.
+    void ReadYAxisGrp();
+    void ReadYAxisGrpRec(const CXMLNode& group);
+    // The user folders the chart and its objects write into.
+    void InitDir();
 
 protected:
     // The cross-hair object of the cross-hair mode; null while no cross-hair kind is built.

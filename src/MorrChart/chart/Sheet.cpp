@@ -548,10 +548,8 @@ void CSheet::SetPropShowRange(const std::string& text) {
     UpdateAxis(nullptr);
 }
 
-// Sheet template files and the chart database are read and written by the sheet's file
-// operations; until the sheet has them these commands change nothing.
-void CSheet::SetPropLoadTemplate(const std::string&) {}
-void CSheet::SetPropSaveTemplate(const std::string&) {}
+// The chart database is read by the sheet's data operations; until the sheet has them this
+// command changes nothing.
 void CSheet::SetPropLoadDataFromDB(const std::string&) {}
 
 // ---- updating ----

@@ -74,9 +74,12 @@ public:
     // Takes a pane off the sheet; the only pane stays. 1 when done or nothing to do, 0 when the
     // pane is not the sheet's.
     int ProcessCloseFrame(CSubFrame* pane);
-    // The pane changes places with the previous or the next pane; nothing so far.
-    virtual void MoveFramePre(CSubFrame*) {}
-    virtual void MoveFrameNext(CSubFrame*) {}
+    // The pane changes places with the previous or the next pane (the ends wrap round): lists,
+    // rectangles, sides, the written order and the splitter bars follow.
+    virtual void MoveFramePre(CSubFrame* pane);
+    virtual void MoveFrameNext(CSubFrame* pane);
+    // Fits the panes into the sheet's new rectangle by their alignment.
+    void ChangeRect(CRect oldRect, CRect newRect) override;
 
     // Lookup.
     CSubFrame* GetFrame(int i) const;
@@ -159,6 +162,11 @@ public:
     void SetPropLoadTemplate(const std::string& text);
     void SetPropSaveTemplate(const std::string& text);
     void SetPropLoadDataFromDB(const std::string& text);
+    // Writes the SHEETSAVE file beside the target and then moves it into place; 1 when written.
+    int SaveTemplate(const std::string& path);
+    // Applies a SHEETSAVE file: onto this sheet while it has no X axis, else onto a new sheet,
+    // which becomes the current one. 1 when a template was applied.
+    int LoadTemplate(const std::string& path);
 
     // Updating. Update answers the OR of the requests' data updates.
     int Update() override;
@@ -195,6 +203,7 @@ private:
     void ReadXAxis(CXAxis* axis, const CXMLNode& element);
     void DeleteXAxisAt(size_t i);
     void DeleteYAxisAt(size_t i);
+    void ExchangeFrames(int i, int j);
 
     std::string m_strCreateName;
     std::string m_strSheetName;
