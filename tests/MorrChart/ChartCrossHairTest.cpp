@@ -60,6 +60,7 @@ struct CrossTest : ::testing::Test {
             data.m_arVolume.push_back(1000 + i);
         }
         yAxis = new CYAxis;
+        yAxis->SetAlign(2);
         sheet->AppendYAxis(yAxis);
         pane = new CSubFrame;
         pane->Create("Pane", chart.GetSheetArea(), sheet);
