@@ -12,6 +12,7 @@
 #include "MorrChart/chart/SubFrame.h"
 #include "MorrChart/graphs/GraphBase.h"
 #include "MorrChart/layout/LayoutMgr.h"
+#include "MorrChart/chart/CrossIndicator.h"
 #include "MorrChart/toolbar/MoToolBar.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/Prompt.h"
@@ -74,6 +75,7 @@ CMoChart::CMoChart()
 }
 
 CMoChart::~CMoChart() {
+    m_bDestroying = true;
     // The window goes first: none of its events may reach a chart half taken apart.
     m_pToolTip.reset();
     delete m_pWnd.data();
@@ -111,6 +113,7 @@ CMoSheetPager* CMoChart::CreatePager() {
 CMoToolBar* CMoChart::CreateToolBar() {
     m_pToolBar = new CMoToolBar;
     m_pToolBar->Create(this);
+    m_pToolBar->CreateStandardButtons();
     m_pToolBar->SelectTool(0);
     m_pToolBar->SetShow(0);
     m_arOverlay.push_back(m_pToolBar);
@@ -204,6 +207,8 @@ void CMoChart::RealTimeUpdate(const std::string& key) {
     if (comma == std::string::npos || comma == 0 || comma + 1 == key.size()) return;
     for (CMoObject* sheet : std::vector<CMoObject*>(m_arSheet))
         sheet->RTUpdate(0);
+    for (CMoObject* overlay : std::vector<CMoObject*>(m_arOverlay))
+        overlay->RTUpdate(0);
 }
 
 void CMoChart::Redraw() {
@@ -218,11 +223,23 @@ void CMoChart::UpdateColor() {
 }
 
 void CMoChart::Invalidate() {
+    m_bBackDirty = true;
     if (m_pWnd) m_pWnd->update();
 }
 
 void CMoChart::InvalidateRect(const CRect& rect) {
+    m_bBackDirty = true;
     if (m_pWnd) m_pWnd->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+void CMoChart::InvalidateOverlay(const CRect& rect) {
+    if (m_pWnd) m_pWnd->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+CMoObject* CMoChart::NewCross() {
+    auto* cross = new CCrossIndicator;
+    cross->SetChart(this);
+    return cross;
 }
 
 // ---- geometry ----
@@ -282,19 +299,22 @@ void CMoChart::OnSize(int width, int height) {
     m_pLayout->OnSize(width, height - strip);
     if (!m_pWnd) return;
     m_imgBack = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+    m_bBackDirty = true;
     Invalidate();
 }
 
 void CMoChart::OnPaint(QPainter& window) {
     if (m_imgBack.isNull()) return;
-    {
+    if (m_bBackDirty) {
+        m_bBackDirty = false;
+        ++m_nBackBuilds;
         QPainter dc(&m_imgBack);
         dc.fillRect(m_imgBack.rect(), Qt::white);
         dc.setFont(m_fontDraw);
         for (auto it = m_arSheet.rbegin(); it != m_arSheet.rend(); ++it)
             if ((*it)->IsShow()) (*it)->Draw(&dc);
         for (CMoObject* overlay : std::vector<CMoObject*>(m_arOverlay))
-            if (overlay->IsShow()) overlay->Draw(&dc);
+            if (overlay->IsShow() && overlay->GetType() != MO_TYPE_CROSS) overlay->Draw(&dc);
         if (m_pPager->GetVisibleCnt() > 1 && !m_arSheet.empty()) {
             // The current sheet among several: a black frame two pixels wide.
             const CRect r = m_arSheet.front()->GetRect();
@@ -306,6 +326,10 @@ void CMoChart::OnPaint(QPainter& window) {
         }
     }
     window.drawImage(0, 0, m_imgBack);
+    // The cross-hair lies over the back buffer, so moving it never redraws the chart.
+    window.setFont(m_fontDraw);
+    for (CMoObject* overlay : std::vector<CMoObject*>(m_arOverlay))
+        if (overlay->IsShow() && overlay->GetType() == MO_TYPE_CROSS) overlay->Draw(&window);
 }
 
 CPoint CMoChart::ToClient(const CPoint& screen) const {
@@ -434,6 +458,27 @@ int CMoChart::OnToolChanged() {
     return 1;
 }
 
+int CMoChart::OnChartMessage(unsigned message, long value) {
+    switch (message) {
+    case UM_SET_DEFAULT_BRUSH:
+        return OnSetDefaultBrush();
+    case UM_RESTORE_DEFAULT_BRUSH:
+        return OnRestoreDefaultBrush();
+    case UM_SET_CROSS_INDICATOR_BRUSH:
+        return OnSetCrossIndicatorBrush();
+    case UM_SET_TREND_LINE_BRUSH:
+        return OnSetTrendLineBrush(static_cast<int>(value));
+    case UM_SET_THICK:
+        return OnSetThick(static_cast<int>(value));
+    case UM_SET_COLOR:
+        return OnSetColor(static_cast<COLORREF>(value));
+    case UM_TOOL_CHANGED:
+        return OnToolChanged();
+    default:
+        return 0;
+    }
+}
+
 int CMoChart::OnUpdateAxis(CSheet* sheet) {
     if (!sheet) return 0;
     sheet->UpdateAxis(nullptr);
@@ -500,10 +545,12 @@ void CMoChart::SetCursor(unsigned cursorId) {
 // ---- script ----
 
 void CMoChart::CallEvent(const std::string& event, const std::string& args) {
+    if (m_bDestroying) return;
     FireEvent(event, args);
 }
 
 void CMoChart::CallEvent(const std::string& event, const std::vector<std::string>& args) {
+    if (m_bDestroying) return;
     FireEvent(event, args);
 }
 

@@ -131,6 +131,11 @@ public:
     // does nothing.
     virtual void Invalidate();
     virtual void InvalidateRect(const CRect& rect);
+    // Repaints an area from the back buffer as it stands, with the cross-hair over it; nothing is
+    // drawn into the back buffer for it.
+    void InvalidateOverlay(const CRect& rect);
+    // How often the back buffer was drawn anew.
+    int GetBackBufferBuilds() const { return m_nBackBuilds; }
     // Draws everything into the back buffer and copies it to the window painter.
     void OnPaint(QPainter& window);
     QImage& GetBackBuffer() { return m_imgBack; }
@@ -172,6 +177,9 @@ public:
     int OnSetColor(COLORREF colour);
     int OnToolChanged();
     int OnUpdateAxis(CSheet* sheet);
+    // The chart window's own messages from the tool bar (2024 to 2030), answered by the handlers
+    // above; 0 for any other.
+    virtual int OnChartMessage(unsigned message, long value);
     // Non-zero while the left button is held on the chart: new bars then move the view with them.
     int IsXLocked() const { return m_bXLocked; }
     void SetXLocked(int locked) { m_bXLocked = locked; }
@@ -287,8 +295,8 @@ public:
     void InitDir();
 
 protected:
-    // The cross-hair object of the cross-hair mode; null while no cross-hair kind is built.
-    virtual CMoObject* NewCross() { return nullptr; }
+    // The cross-hair object of the cross-hair mode, bound to this chart.
+    virtual CMoObject* NewCross();
     // Puts another bar in the tool bar's place (same overlay position, shown state and property
     // position); the chart owns it from then on.
     void ReplaceToolBar(CMoToolBar* bar);
@@ -337,6 +345,11 @@ private:
     unsigned m_nDisableMask = 0xBA32;
     std::atomic<int> m_nReplay{-1};
     bool m_bReleasingGrab = false;
+    // Set by Invalidate: the next paint draws the back buffer anew.
+    bool m_bBackDirty = true;
+    int m_nBackBuilds = 0;
+    // While the chart is taken apart no script event runs (its form may be closing).
+    bool m_bDestroying = false;
     std::map<std::string, std::string> m_mapYAxisGrp;
     // Expires with the chart, so a queued message arriving later is dropped.
     std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
