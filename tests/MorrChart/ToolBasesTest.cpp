@@ -194,6 +194,22 @@ TEST_F(ToolTest, GoldenElementsReadBackToEqualTools) {
     EXPECT_DOUBLE_EQ(triBack->GetPointPos(0), 26);
     EXPECT_EQ(triBack->GetPointVal(0), 155);
 
+    // A point whose bar is not loaded yet resolves on a later update, after the others did.
+    std::string later = element;
+    const size_t third = later.rfind("<POSINFO>") + 9;
+    later.replace(third, later.find("</POSINFO>", third) - third, "20240108,     0,0.0000000000,160.0000000000");
+    auto* triLater = dynamic_cast<CTriangleTrendLine*>(Read(later));
+    ASSERT_NE(triLater, nullptr);
+    EXPECT_EQ(triLater->IsResolved(), 1);
+    CDataSet& data = *sheet.GetDataSet(0);
+    for (int d = 20240111; d >= 20240101; --d) {
+        data.m_arDate.push_back(d);
+        data.m_arClose.push_back(150);
+    }
+    Refresh();
+    EXPECT_DOUBLE_EQ(triLater->GetPointPos(2), 43.0);
+    EXPECT_EQ(triLater->GetPointVal(2), 160.0);
+
     // A fourth point is not taken.
     std::string four = element;
     four.insert(four.find("</TRENDLINE>"),

@@ -146,8 +146,8 @@ int CTrendLineBase::Update() {
         m_nTermKind = m_pXAxis->GetTermType();
         m_nTermInterval = m_pXAxis->GetTick();
     }
-    // Every anchor whose text has not resolved yet is tried again.
-    if (!m_bResolved || m_bStartPending || m_bEndPending) UpdatePos();
+    // Every anchor whose text has not resolved yet is tried again, each on its own.
+    UpdatePos();
     return 0;
 }
 

@@ -44,6 +44,7 @@ void CTriangleTrendLine::OnXAxisMove(CXAxis* axis, int change) {
 
 void CTriangleTrendLine::UpdatePos() {
     if (!m_pXAxis) return;
+    CTrendLineBase::UpdatePos();
     for (size_t i = 0; i < kPoints; ++i)
         if (m_arPending[i] && ParsePosInfo(m_arPosText[i], m_arPos[i], m_arVal[i])) {
             m_arPending[i] = false;
