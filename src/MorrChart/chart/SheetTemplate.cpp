@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 void CSheet::SetPropSaveTemplate(const std::string& path) {
     SaveTemplate(path);
@@ -51,7 +52,7 @@ int CSheet::LoadTemplate(const std::string& path) {
     const CXMLNode root = parser.GetRoot();
     // A file of another kind must not make the screen ask the server again.
     if (!root || strcasecmp(root.GetName().c_str(), "SHEETSAVE") != 0) return 0;
-    if (CFormInterface* request = FindRequest(int{0})) {
+    if (CFormInterface* request = std::as_const(*this).FindRequest(0)) {
         const std::string code = request->GetCodeVarPrefix();
         IZelForm* form = request->GetForm();
         if (!code.empty() && form)
