@@ -314,6 +314,36 @@ int CGraphBase::GetDataRange(int& first, int& last, int& total) {
     return 0;
 }
 
+int CGraphBase::SingleSeriesRange(int n, int& first, int& last, int& total) const {
+    if (n <= 0) return 0;
+    const int left = m_pXAxis ? m_pXAxis->GetLeftSpan() : 0;
+    const int right = m_pXAxis ? m_pXAxis->GetRightSpan() : 0;
+    first = 0;
+    last = left + n + right - 1;
+    total = left + n + right;
+    if (last < 0) {
+        last = 0;
+        total = 1;
+    }
+    return 1;
+}
+
+int CGraphBase::SingleSeriesMinMax(int series, double& min, double& max) {
+    if (!m_pXAxis || m_pXAxis->GetShowStart() < 0 || m_pXAxis->GetShowEnd() < 0 || series < 0 ||
+        series >= kGraphDataCount)
+        return 0;
+    CMinMaxCache& cache = m_arMinMax[static_cast<size_t>(series)];
+    if (!cache.m_pSeries) return 0;
+    const int span = m_pXAxis->GetRightSpan();
+    const int found = cache.GetMinMax(m_pXAxis->GetShowStart() - span, m_pXAxis->GetShowEnd() - span, m_dMin, m_dMax,
+                                      m_nMinIdx, m_nMaxIdx, 1);
+    if (found) {
+        min = m_dMin;
+        max = m_dMax;
+    }
+    return found;
+}
+
 int CGraphBase::GetMinMax(double& min, double& max) {
     if (!m_pXAxis || m_pXAxis->GetShowStart() < 0 || m_pXAxis->GetShowEnd() < 0) return 0;
     const int first = m_pXAxis->GetShowStart() - m_pXAxis->GetRightSpan();

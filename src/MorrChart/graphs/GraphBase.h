@@ -220,6 +220,10 @@ protected:
     // Brings the Y axis's scale in line with the indicator's Y-axis group.
     void ApplyYAxisGroup();
     int ChkDisable(int bits) const;
+    // For kinds that draw one series: the data range of its n rows with the X axis's spans (0
+    // for no rows), and its lowest and highest shown value, kept as the graph's extremes.
+    int SingleSeriesRange(int n, int& first, int& last, int& total) const;
+    int SingleSeriesMinMax(int series, double& min, double& max);
 
     int m_bHasMenu = 0;
     int m_nDailyHiLo = 0;

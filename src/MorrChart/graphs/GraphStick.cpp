@@ -185,33 +185,11 @@ int CGraphStick::GetDataCnt() {
 }
 
 int CGraphStick::GetDataRange(int& first, int& last, int& total) {
-    const int n = GetDataCnt();
-    if (n == 0) return 0;
-    const int left = m_pXAxis ? m_pXAxis->GetLeftSpan() : 0;
-    const int right = m_pXAxis ? m_pXAxis->GetRightSpan() : 0;
-    first = 0;
-    last = left + n + right - 1;
-    total = left + n + right;
-    if (last < 0) {
-        last = 0;
-        total = 1;
-    }
-    return 1;
+    return SingleSeriesRange(GetDataCnt(), first, last, total);
 }
 
 int CGraphStick::GetMinMax(double& min, double& max) {
-    if (!m_pXAxis || m_pXAxis->GetShowStart() < 0 || m_pXAxis->GetShowEnd() < 0 || m_nDrawSeries < 0)
-        return 0;
-    CMinMaxCache& cache = m_arMinMax[m_nDrawSeries];
-    if (!cache.m_pSeries) return 0;
-    const int span = m_pXAxis->GetRightSpan();
-    const int found = cache.GetMinMax(m_pXAxis->GetShowStart() - span, m_pXAxis->GetShowEnd() - span, m_dMin,
-                                      m_dMax, m_nMinIdx, m_nMaxIdx, 1);
-    if (found) {
-        min = m_dMin;
-        max = m_dMax;
-    }
-    return found;
+    return SingleSeriesMinMax(m_nDrawSeries, min, max);
 }
 
 std::string CGraphStick::GetRemarkString(int index) {
