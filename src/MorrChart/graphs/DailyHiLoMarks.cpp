@@ -1,5 +1,7 @@
 #include "MorrChart/graphs/DailyHiLoMarks.h"
 
+#include "ZelCommon/FontAlias.h"
+
 #include "MorrChart/axes/AxisMath.h"
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/axes/YAxis.h"
@@ -119,6 +121,15 @@ int NextDailyHiLoMode(int command, int mode) {
     if (command != kCmdDailyHiLoBox) return -1;
     if (mode == 0 || mode == 2) return 1;
     return mode == 1 ? 2 : -1;
+}
+
+QFont DailyHiLoFont() {
+    CFontAlias::Install();
+    QFont font(QStringLiteral("Calibri"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
 }
 
 } // namespace morr

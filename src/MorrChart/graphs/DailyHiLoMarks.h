@@ -43,6 +43,10 @@ MORR_CHART_API void DrawDailyHiLoMarks(QPainter& dc, CGraphBase& graph, const CR
 // The menu entries that switch the marks (10221) and their boxes (10222), checked by mode.
 constexpr int kCmdDailyHiLo = 10221;
 constexpr int kCmdDailyHiLoBox = 10222;
+// The labels' font: "Calibri" bold 15 px without antialiasing (its metric twin through the
+// installation's font aliases).
+MORR_CHART_API QFont DailyHiLoFont();
+
 MORR_CHART_API void AppendDailyHiLoMenu(CSheet& sheet, QMenu* menu, int mode);
 // The mode after the command; -1 when the command is not one of the two entries or leaves the
 // mode as it is.

@@ -7,7 +7,6 @@
 #include "MorrChart/graphs/DailyHiLoMarks.h"
 #include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/graphs/GraphRegistry.h"
-#include "ZelCommon/FontAlias.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/TextNumber.h"
 #include "ZelCommon/UtilLib.h"
@@ -44,12 +43,7 @@ extern "C" CGraphBase* CreateGraphCandle() {
 
 CGraphCandle::CGraphCandle() {
     m_nType = MO_TYPE_GRAPH_CANDLE;
-    // "Calibri" reaches its metric twin through the installation's font aliases.
-    CFontAlias::Install();
-    m_hiLoFont.setFamily(QStringLiteral("Calibri"));
-    m_hiLoFont.setPixelSize(15);
-    m_hiLoFont.setBold(true);
-    m_hiLoFont.setStyleStrategy(QFont::NoAntialias);
+    m_hiLoFont = morr::DailyHiLoFont();
 }
 
 CGraphCandle::~CGraphCandle() = default;

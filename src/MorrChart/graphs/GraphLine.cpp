@@ -7,7 +7,6 @@
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/graphs/SeriesPaint.h"
 #include "MorrChart/util/ChartColor.h"
-#include "ZelCommon/FontAlias.h"
 #include "ZelCommon/QtColor.h"
 
 #include <QPainter>
@@ -39,11 +38,7 @@ extern "C" CGraphBase* CreateGraphLine() {
 
 CGraphLine::CGraphLine() {
     m_nType = MO_TYPE_GRAPH_LINE;
-    CFontAlias::Install();
-    m_hLabelFont.setFamily(QStringLiteral("Calibri"));
-    m_hLabelFont.setPixelSize(15);
-    m_hLabelFont.setBold(true);
-    m_hLabelFont.setStyleStrategy(QFont::NoAntialias);
+    m_hLabelFont = morr::DailyHiLoFont();
 }
 
 CGraphLine::~CGraphLine() = default;
