@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QMenu>
 
@@ -502,7 +503,8 @@ struct ZoomTest : PaneTest {
         double price = 150;
         for (int r = 0; r < kCandles; ++r) {
             const double open = price, close = price + ((r * 7) % 11 - 5) * 1.3;
-            data.m_arDate.push_back(20240331 - r);
+            const QDate day = QDate(2024, 3, 29).addDays(-r);
+            data.m_arDate.push_back(day.year() * 10000 + day.month() * 100 + day.day());
             data.m_arOpen.push_back(open);
             data.m_arClose.push_back(close);
             data.m_arHigh.push_back(std::max(open, close) + (r % 3) + 0.5);
@@ -668,10 +670,16 @@ TEST_F(ZoomTest, LosingTheCaptureMidDragEndsTheBandWithoutZooming) {
 }
 
 TEST_F(ZoomTest, GalleryOfTheScrollBarAndBothBands) {
+    sheet.SetPropA("BACKCOLOR", "0,236,236,236");
+    x->SetShowStart(12);
+    x->SetShowEnd(51);
+    sheet.UpdateAxis(nullptr);
+    Paint();
     const QImage rest = chart.GetBackBuffer().copy();
     SaveGalleryImage("ChartScrollBarEx", rest.copy(0, 150, 400, 70).scaled(800, 140));
     // The bar count on the thumb is drawn in the border colour.
     const CRect thumb = bar->GetThumbRect();
+    ASSERT_LT(thumb.Width(), bar->GetTrackRect().Width());
     bool text = false;
     for (int px = thumb.left + 14; px < thumb.right - 14 && !text; ++px)
         for (int py = thumb.top + 3; py < thumb.bottom - 3 && !text; ++py)
@@ -679,13 +687,14 @@ TEST_F(ZoomTest, GalleryOfTheScrollBarAndBothBands) {
     EXPECT_TRUE(text) << "the number of shown bars";
 
     const int row = pane->GetGraphRect().top + 50;
-    ASSERT_EQ(Drag({XAt(45), row}, {XAt(20), row}, false), 1);
+    ASSERT_EQ(Drag({XAt(45), row}, {XAt(24), row}, false), 1);
     const QImage band = chart.GetBackBuffer().copy();
     SaveGalleryImage("ChartZoomBandX", band);
-    const int inside = (XAt(45) + XAt(20)) / 2;
+    const int inside = (XAt(45) + XAt(24)) / 2;
     EXPECT_NE(band.pixel(inside, row + 20), rest.pixel(inside, row + 20)) << "the band's fill";
-    EXPECT_EQ(band.pixel(XAt(10), row + 20), rest.pixel(XAt(10), row + 20)) << "outside the band";
-    chart.OnLButtonUp(0, {XAt(20), row});
+    EXPECT_EQ(band.pixel(XAt(16), row + 20), rest.pixel(XAt(16), row + 20)) << "outside the band";
+    chart.OnLButtonUp(0, {XAt(24), row});
+    EXPECT_EQ(Shown(), std::make_pair(24, 45));
     Paint();
 
     const CRect g = pane->GetGraphRect();
