@@ -80,8 +80,7 @@ public:
     virtual void MoveFrameNext(CSubFrame* pane);
     // Fits the panes into the sheet's new rectangle by their alignment.
     void ChangeRect(CRect oldRect, CRect newRect) override;
-    // The panes follow the sheet's rectangle through the layout manager; the X-axis scroll bar
-    // goes to the chart's scale-bar strip.
+    // The X-axis scroll bar goes to the chart's scale-bar strip.
     void OnSize(int width, int height) override;
 
     // Lookup.

@@ -125,30 +125,15 @@ void CSheet::ExchangeFrames(int i, int j) {
     Invalidate();
 }
 
+// The X-axis scroll bar goes to the chart's strip, with the narrow thumb when the strip is too
+// narrow for the wide one.
 void CSheet::OnSize(int, int) {
-    const CRect layout = m_rcLayout;
-    const CRect rect = m_rect;
-    auto ratio = [](int pixels, int units) {
-        const double k = units ? static_cast<double>(pixels) / units : 0.0;
-        return k == 0.0 ? 1.0 : k;
-    };
-    const double kx = ratio(rect.Width(), layout.Width());
-    const double ky = ratio(rect.Height(), layout.Height());
-    m_pLayout->SetLayoutRect({static_cast<int>(rect.left / kx), static_cast<int>(rect.top / ky),
-                              static_cast<int>(rect.right / kx), static_cast<int>(rect.bottom / ky)});
-    m_pLayout->CPropertyObject::SetPropA("RECT", rect);
-    m_pLayout->OnSize(rect.Width(), rect.Height());
-    CalcRect();
     for (CMoObject* object : m_arObj) {
-        if (object->GetType() == MO_TYPE_XAXIS_SCROLLBAREX) {
-            auto* bar = static_cast<CXAxisScrollBarEx*>(object);
-            const CRect strip = GetScaleBarRect();
-            bar->SetRect(strip);
-            if (strip.Width() < bar->GetThumbPos()) bar->SetMinThumb(40);
-            bar->CalcRect();
-            continue;
-        }
-        const CRect r = object->GetLayoutRect();
-        object->SetRect({Scaled(r.left, kx), Scaled(r.top, ky), Scaled(r.right, kx), Scaled(r.bottom, ky)});
+        if (object->GetType() != MO_TYPE_XAXIS_SCROLLBAREX) continue;
+        auto* bar = static_cast<CXAxisScrollBarEx*>(object);
+        const CRect strip = GetScaleBarRect();
+        bar->SetRect(strip);
+        if (strip.Width() < bar->GetThumbPos()) bar->SetMinThumb(40);
+        bar->CalcRect();
     }
 }
