@@ -3,6 +3,7 @@
 // gallery pictures of the bar and of both bands.
 #include "MorrChart/axes/ScaleBar.h"
 #include "MorrChart/axes/XAxisScaler.h"
+#include "MorrChart/axes/XAxisScrollBar.h"
 #include "MorrChart/axes/XAxisScrollBarEx.h"
 #include "MorrChart/chart/ChartCursors.h"
 #include "ZelCommon/UtilLib.h"
@@ -352,6 +353,25 @@ TEST_F(BarTest, TheAxisIsMovedOnlyForANewRangeAndNeverWithoutATotal) {
     // Without an axis the bar keeps its range on an update.
     bar->SetXAxis(nullptr);
     EXPECT_EQ(bar->Update(), 0);
+}
+
+TEST_F(BarTest, ThePlainBarMovesTheAxisOnEveryCall) {
+    CXAxisScrollBar plain;
+    plain.SetSheet(&sheet);
+    EXPECT_EQ(plain.Update(), 0) << "no axis";
+    plain.SetXAxis(axis);
+    plain.SetBarRect({0, 0, 415, 20}, 100);
+    EXPECT_EQ(plain.Update(), 1);
+    EXPECT_EQ(std::make_pair(plain.GetStart(), plain.GetEnd()), std::make_pair(50, 55));
+    EXPECT_EQ(sheet.updates, 1) << "the same range is handed back";
+    plain.SetScrollRange(30, 40);
+    EXPECT_EQ(Shown(), std::make_pair(60, 70));
+    EXPECT_EQ(sheet.updates, 2);
+    // Pressing its second arrow moves the axis through the same road.
+    CPoint arrow = Centre(plain.GetArrow2Rect());
+    plain.UpdateAxis();
+    EXPECT_EQ(plain.OnLButtonDown(0, arrow), 1);
+    EXPECT_EQ(Shown(), std::make_pair(55, 65));
 }
 
 TEST_F(BarTest, XAxisIdxBindsOnlyAnAxisTheSheetHasAndTheFileKeepsIt) {
