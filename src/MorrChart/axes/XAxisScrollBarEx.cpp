@@ -137,6 +137,19 @@ void CXAxisScrollBarEx::ZoomOut() {
     m_nPage = m_nEnd - m_nStart;
 }
 
+void CXAxisScrollBarEx::PressZoomButton(CPoint point, int minPage, int threshold) {
+    if (Contains(m_rcZoomIn, point)) {
+        m_nDragPart = PART_ZOOM_IN;
+        ZoomIn(minPage, threshold);
+    } else if (Contains(m_rcZoomOut, point)) {
+        m_nDragPart = PART_ZOOM_OUT;
+        ZoomOut();
+    } else {
+        return;
+    }
+    Moved();
+}
+
 void CXAxisScrollBarEx::Moved() {
     m_nPage = m_nEnd - m_nStart;
     CalcRect();
@@ -150,19 +163,7 @@ int CXAxisScrollBarEx::OnLButtonDown(unsigned flags, CPoint& point) {
     if (!HitTest(point)) return 0;
     CMoChart* chart = GetChart();
     if (chart) chart->SetActiveScrollBar(this);
-    if (!CScaleBar::OnLButtonDown(flags, point)) {
-        bool zoomed = true;
-        if (Contains(m_rcZoomIn, point)) {
-            m_nDragPart = PART_ZOOM_IN;
-            ZoomIn(m_nMinPage, m_nMinPage + 10);
-        } else if (Contains(m_rcZoomOut, point)) {
-            m_nDragPart = PART_ZOOM_OUT;
-            ZoomOut();
-        } else {
-            zoomed = false;
-        }
-        if (zoomed) Moved();
-    }
+    if (!CScaleBar::OnLButtonDown(flags, point)) PressZoomButton(point, m_nMinPage, m_nMinPage + 10);
     if (Contains(m_rcLeftGrip, point)) {
         m_nDragPart = PART_LEFT_GRIP;
         m_ptGrab.x = point.x - m_rcLeftGrip.left;
@@ -271,19 +272,7 @@ int CXAxisScrollBarEx::OnLButtonUp(unsigned flags, CPoint& point) {
 
 int CXAxisScrollBarEx::OnLButtonDblClk(unsigned flags, CPoint& point) {
     if (!HitTest(point)) return 0;
-    if (!CScaleBar::OnLButtonDown(flags, point)) {
-        bool zoomed = true;
-        if (Contains(m_rcZoomIn, point)) {
-            m_nDragPart = PART_ZOOM_IN;
-            ZoomIn(3, 14);
-        } else if (Contains(m_rcZoomOut, point)) {
-            m_nDragPart = PART_ZOOM_OUT;
-            ZoomOut();
-        } else {
-            zoomed = false;
-        }
-        if (zoomed) Moved();
-    }
+    if (!CScaleBar::OnLButtonDown(flags, point)) PressZoomButton(point, 3, 14);
     if (std::abs(m_nStart - m_nExpandStart) > 2 || std::abs(m_nEnd - m_nExpandEnd) > 2) m_bExpanded = 0;
     auto expand = [this](int start, int end) {
         m_nSavedStart = m_nStart;

@@ -86,6 +86,8 @@ private:
     bool BindXAxis(int index);
     void ZoomIn(int minPage, int threshold);
     void ZoomOut();
+    // A zoom button under the point zooms; the page shrinks to minPage below threshold.
+    void PressZoomButton(CPoint point, int minPage, int threshold);
     // Layout, axis and grips after the position changed.
     void Moved();
     void GripDrag(int x);
