@@ -21,6 +21,7 @@
 #include "RatioReporter.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -84,6 +85,7 @@ public:
         pane->AppendProperty(graph, 1);
         sheet->UpdateThis();
         parent.show();
+        QCoreApplication::processEvents();
     }
     bool Ready() const { return graph != nullptr; }
     // Shows the newest `count` bars (every bar for 0).

@@ -13,6 +13,8 @@
 #include "MorrChart/data/DataSet.h"
 #include "MorrChart/data/FormInterface.h"
 #include "MorrChart/graphs/GraphBase.h"
+#include "MorrChart/graphs/GraphCandle.h"
+#include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/layout/LayoutMgr.h"
 #include "MorrChart/layout/ScalingBar.h"
 #include "MorrChart/toolbar/MoToolBar.h"
@@ -34,10 +36,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -380,6 +384,89 @@ TEST_F(ChartScreen, GalleryCandlesVolumeTabsToolBarAndScrollBar) {
     EXPECT_GT(count(Pane(0)->GetValueRect(), red), 100);
     EXPECT_GT(count(Pane(0)->GetValueRect(), green), 100);
     EXPECT_GT(count(Pane(1)->GetValueRect(), red) + count(Pane(1)->GetValueRect(), green), 100);
+}
+
+// Candles thinner than a pixel column: the graph gives the same pixels as drawing every bar on its
+// own with the bar rules (wicks as lines leaving out their end, the body as a rectangle), in
+// drawing order, bars of equal prices, empty prices and bars without wicks among them.
+TEST(CandlePixels, OnePixelCandlesMatchEveryBarDrawnOnItsOwn) {
+    EnsureWidgetApp();
+    constexpr int kRows = 2000;
+    const CRect rect{0, 0, 300, 200};
+    std::vector<double> open, high, low, close;
+    unsigned seed = 5;
+    double price = 100;
+    for (int r = 0; r < kRows; ++r) {
+        seed = seed * 1103515245u + 12345u;
+        const int kind = static_cast<int>((seed >> 16) % 6);
+        // Opening gaps leave rows between bars of a column.
+        const double o = price + (kind >= 3 ? static_cast<int>((seed >> 20) % 25) - 12 : 0);
+        const double c = kind == 0 ? o : o + static_cast<int>((seed >> 8) % 9) - 4;
+        const double wick = kind == 1 ? 0 : (seed >> 4) % 4;
+        const bool empty = kind == 2 && r % 7 == 0;
+        open.push_back(empty ? CHART_EMPTY_VALUE : o);
+        close.push_back(c);
+        high.push_back(std::max(o, c) + wick);
+        low.push_back(std::min(o, c) - wick);
+        price = c;
+    }
+    CXAxis xAxis;
+    xAxis.SetRightSpan(0);
+    xAxis.SetShowStart(0);
+    xAxis.SetShowEnd(kRows - 1);
+    xAxis.SetTotalCnt(kRows);
+    CYAxis yAxis;
+    const auto [lo, hi] = std::minmax_element(low.begin(), low.end());
+    yAxis.UpdateAxis(*lo - 5, *std::max_element(high.begin(), high.end()) + 5);
+    CGraphCandle graph;
+    graph.SetXAxis(&xAxis);
+    graph.SetYAxis(&yAxis);
+    graph.SetGraphData(0, open);
+    graph.SetGraphData(1, high);
+    graph.SetGraphData(2, low);
+    graph.SetGraphData(3, close);
+    const COLORREF colours[3] = {zel::RGB(230, 0, 0), zel::RGB(0, 150, 0), zel::RGB(0, 0, 0)};
+    std::vector<CFillColor> fills(3);
+    for (int k = 0; k < 3; ++k)
+        fills[static_cast<size_t>(k)].m_clrColor = CFormColor(colours[k]);
+    graph.GetPropData().m_arrFillColor = fills;
+    graph.SetRect(rect);
+
+    QImage drawn(300, 200, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    const QImage white = drawn;
+    QImage expected = drawn;
+    {
+        QPainter dc(&drawn);
+        graph.Draw(&dc);
+    }
+    QPainter dc(&expected);
+    const double xFact = xAxis.GetFact(rect.Width()), yFact = yAxis.GetFact(rect.Height());
+    for (int row = 0; row < kRows; ++row) {
+        if (open[row] == CHART_EMPTY_VALUE) continue;
+        const int x = xAxis.GetPos(rect.right, xFact, row);
+        const int yO = yAxis.GetPos(rect.bottom, yFact, open[row]), yH = yAxis.GetPos(rect.bottom, yFact, high[row]);
+        const int yL = yAxis.GetPos(rect.bottom, yFact, low[row]);
+        int yC = yAxis.GetPos(rect.bottom, yFact, close[row]);
+        if (yC == yO) yC = yO + 1;
+        int k = close[row] > open[row] ? 0 : open[row] > close[row] ? 1 : 2;
+        if (k == 2 && row + 1 < kRows) k = open[row] > close[row + 1] ? 0 : open[row] < close[row + 1] ? 1 : 2;
+        dc.setPen(QPen(zel::ToQColor(colours[k]), 1));
+        dc.setBrush(zel::ToQColor(colours[k]));
+        if (k == 2) {
+            morr::GdiLine(dc, x, yO, x + 1, yO);
+            morr::GdiLine(dc, x, yH, x, yL);
+        } else {
+            const int top = std::min(yO, yC), bottom = std::max(yO, yC);
+            morr::GdiRectangle(dc, x, top, x + 1, bottom);
+            morr::GdiLine(dc, x, yH, x, top);
+            morr::GdiLine(dc, x, bottom - 1, x, yL);
+        }
+    }
+    dc.end();
+    ASSERT_EQ(CGraphCandle::CalcGeometry(rect, kRows).body, 1);
+    EXPECT_NE(drawn, white) << "something was drawn";
+    EXPECT_EQ(drawn, expected);
 }
 
 } // namespace
