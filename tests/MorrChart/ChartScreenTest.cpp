@@ -348,6 +348,23 @@ TEST_F(ChartScreen, IntoAnotherPaneClearsTheCrossAndTheNextMoveReports) {
     EXPECT_NE(crossed.pixel(x, yPrice), before.pixel(x, yPrice));
 }
 
+TEST_F(ChartScreen, PickingAnotherToolEndsARunningReportOnce) {
+    CCrossIndicator* cross = EnterCross();
+    ASSERT_NE(cross, nullptr);
+    Move(In(0, 0.3, 0.5));
+    Move(In(0, 0.31, 0.5));
+    ASSERT_TRUE(cross->IsReporting());
+    // What the select button sends while the cross-hair button is selected.
+    chart.OnChartMessage(UM_SET_DEFAULT_BRUSH, 0);
+    chart.OnChartMessage(UM_TOOL_CHANGED, 0);
+    EXPECT_EQ(std::count(chart.events.begin(), chart.events.end(), "ONENDREPORTPRICE:"), 1);
+    EXPECT_EQ(chart.events.back(), "ONENDREPORTPRICE:");
+    for (CMoObject* overlay : chart.GetOverlays())
+        EXPECT_NE(overlay->GetType(), MO_TYPE_CROSS);
+    Move(In(0, 0.5, 0.5));
+    EXPECT_EQ(chart.events.back(), "ONENDREPORTPRICE:") << "no cross-hair, no report";
+}
+
 // The control as a screen shows it: candles over volume, the sheet tabs at the left of the strip,
 // the first sheet's scroll bar in the middle and the tool bar at the right.
 TEST_F(ChartScreen, GalleryCandlesVolumeTabsToolBarAndScrollBar) {

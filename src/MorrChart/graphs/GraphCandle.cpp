@@ -41,9 +41,6 @@ const CGraphKindFiler kCandleKind("GraphCandle", &CreateGraphCandle);
 class ColumnRuns {
 public:
     explicit ColumnRuns(QPainter& dc) : m_dc(dc) {}
-    ~ColumnRuns() { Flush(); }
-    ColumnRuns(const ColumnRuns&) = delete;
-    ColumnRuns& operator=(const ColumnRuns&) = delete;
 
     // Rows top to bottom - 1 of column x.
     void Add(int x, int top, int bottom, const QColor* colour) {
@@ -150,7 +147,7 @@ void CGraphCandle::DrawBars(QPainter& dc, int penWidth) {
     };
     // Candles one pixel wide in a one-pixel pen are runs of their column: the wicks and the body
     // of a bar, and the bars that meet in a column in the same colour, take one fill.
-    const QColor colours[3] = {pens[0].color(), pens[1].color(), pens[2].color()};
+    const QColor runColours[3] = {pens[0].color(), pens[1].color(), pens[2].color()};
     const bool narrow = own && m_nCandleStyle == kStyleCandles && g.body == 1 && g.half == 0 && penWidth <= 1;
     ColumnRuns runs(dc);
 
@@ -175,7 +172,7 @@ void CGraphCandle::DrawBars(QPainter& dc, int penWidth) {
         if (yC == yO) yC = yO + 1;
         const BarClass cls = ClassOf(row);
         if (narrow && left == x && right == x + 1) {
-            const QColor* colour = &colours[cls];
+            const QColor* colour = &runColours[cls];
             if (cls == kEqual) {
                 runs.Add(x, yO, yO + 1, colour);
                 runs.AddLine(x, yH, yL, colour);
