@@ -83,6 +83,8 @@ struct DrawToolTest : ToolTest {
     DrawToolTest() {
         form.frame = &dialogs;
         chart.SetForm(&form);
+        // A light page, as screens have it, so the tags' texts show in the pictures.
+        sheet.SetPropA("BACKCOLOR", CFormColor(COLORREF(0xF0F0F0)).toString());
     }
     // The sheet paints its panes, graphs and tools in the chart's font, as onto the back buffer.
     QImage Paint() {

@@ -141,7 +141,22 @@ TEST_F(LevelTest, CrossIsGrabbedWithinTwoPixelsAndScrolledOutDrawsNothing) {
     EXPECT_NEAR(cross->GetStartVal(), 150, 1e-9);
 }
 
+// Rising red and falling green in the palette while it lives.
+struct ArrowPalette {
+    ArrowPalette() : saved(CFormColor::m_arrColor), savedMax(CFormColor::m_nMaxColor) {
+        CFormColor::m_arrColor = {0, 0, 0, 0x0000FF, 0x008000};
+        CFormColor::m_nMaxColor = 4;
+    }
+    ~ArrowPalette() {
+        CFormColor::m_arrColor = saved;
+        CFormColor::m_nMaxColor = savedMax;
+    }
+    std::vector<COLORREF> saved;
+    int savedMax;
+};
+
 TEST_F(LevelTest, ArrowsAreHitInTheirBoxAndDrawnInThePaletteColours) {
+    ArrowPalette palette;
     auto* up = Place(new CSymUpArrowTrendLine);
     up->SetStartPos(30, 150);
     const CPoint c = Pixel(30, 150);
@@ -156,12 +171,13 @@ TEST_F(LevelTest, ArrowsAreHitInTheirBoxAndDrawnInThePaletteColours) {
     down->SetStartPos(24, 130);
     const CPoint d = Pixel(24, 130);
     const QImage normal = Paint();
-    EXPECT_EQ(At(normal, {c.x, c.y + 2}), CFormColor::GetFormColor(3)) << "rising colour, filled";
-    EXPECT_EQ(At(normal, {d.x, d.y - 2}), CFormColor::GetFormColor(4)) << "falling colour, filled";
+    EXPECT_EQ(At(normal, {c.x, c.y + 2}), 0x0000FFu) << "rising colour, filled";
+    EXPECT_EQ(At(normal, {d.x, d.y - 2}), 0x008000u) << "falling colour, filled";
     up->SetFocus();
     down->SetFocus();
     const QImage focused = Paint();
-    EXPECT_NE(At(focused, {c.x, c.y + 2}), CFormColor::GetFormColor(3)) << "focused: outline only";
+    EXPECT_NE(At(focused, {c.x, c.y + 2}), 0x0000FFu) << "focused: outline only";
+    EXPECT_TRUE(ColumnHas(focused, c.x, c.y - 9, c.y + 9, 0x0000FFu)) << "the outline";
     std::unique_ptr<CTrendLineBase> copy(down->Clone());
     EXPECT_EQ(copy->GetType(), CSymDnArrowTrendLine::kCode);
     SaveGalleryImage("ToolArrows", Row({normal, focused}));
@@ -200,25 +216,27 @@ struct TextBoxTest : LevelTest {
 };
 
 TEST_F(TextBoxTest, PaintFitsTheBoxToTheTextInWholeSlots) {
+    box->SetEndPos(28, 156);
     Paint();
     ASSERT_TRUE(Whole(box->GetStartPos()) && Whole(box->GetEndPos()));
     EXPECT_GT(box->GetStartPos(), box->GetEndPos()) << "the start is the left edge";
     const double shortSpan = box->GetStartPos() - box->GetEndPos();
     EXPECT_EQ(box->GetStartVal(), 170) << "the height stays the user's";
 
-    box->SetText("A much longer text in the box");
+    box->SetText("Longer note");
     const QImage image = Paint();
     EXPECT_TRUE(Whole(box->GetStartPos()) && Whole(box->GetEndPos()));
     EXPECT_GT(box->GetStartPos() - box->GetEndPos(), shortSpan);
-    const CPoint mid = Pixel((box->GetStartPos() + box->GetEndPos()) / 2, 155);
+    const CPoint mid = Pixel((box->GetStartPos() + box->GetEndPos()) / 2, 163);
     EXPECT_TRUE(RowHas(image, mid.y, mid.x - 40, mid.x + 40, kBlue)) << "text drawn";
 
     // A box without height keeps the chart font's size.
     box->SetEndPos(28, 170);
     Paint();
     EXPECT_GT(box->GetStartPos(), box->GetEndPos());
-    box->SetEndPos(box->GetEndPos(), 140);
+    box->SetEndPos(box->GetEndPos(), 156);
     box->SetFocus();
+    Paint(); // the first paint refits the box to the text
     SaveGalleryImage("ToolTextBox", Row({image, Paint()}));
 }
 

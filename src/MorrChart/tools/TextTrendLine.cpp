@@ -39,7 +39,9 @@ void CTextTrendLine::DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) {
     const CPoint q = ToPixel(pane, m_dEndPos, m_dEndVal);
     const CRect box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
     const COLORREF colour = mode == MODE_NORMAL ? m_clrLine.GetColor() : morr::DarkenColor(m_clrLine.GetColor());
+    const CRect r = pane->GetRect();
     dc->save();
+    dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     dc->setPen(QPen(zel::ToQColor(colour), 1));
     dc->setBrush(Qt::NoBrush);
     if (mode != MODE_TRACKING) {
