@@ -93,6 +93,12 @@ TEST_F(PlacementTest, TheSelectModeRoutesPressesToToolsFirstAndBringsTheTakerFor
     EXPECT_TRUE(c->IsFocused());
     EXPECT_EQ(sheet.OnKeyDown(46), 1);
     EXPECT_EQ(sheet.GetTrendLineCnt(), 2);
+    // A copy is saved with the pane like its source.
+    CPoint onB = {200, Pixel(30, 150).y};
+    ASSERT_EQ(b->ExecuteRMenu(CTrendLineBase::kCmdClone, onB), 1);
+    CTrendLineBase* copy = sheet.GetTrendLine(sheet.GetTrendLineCnt() - 1);
+    EXPECT_NE(pane->FindProperty(copy), nullptr);
+    sheet.ProcessDeleteTrendLine(copy);
 
     // The cross-hair mode drops a cross line and stays; tools are not asked.
     chart.SetChartBrush(CHART_BRUSH_CROSS);
@@ -167,4 +173,21 @@ TEST_F(PlacementTest, TrendLineElementsOfAPaneMakeTheirTools) {
     EXPECT_NE(written.find("LINETYPE='732'"), std::string::npos);
     EXPECT_NE(written.find("LINETYPE='701'"), std::string::npos);
     EXPECT_NE(written.find("<TEXT>Note</TEXT>"), std::string::npos);
+}
+
+TEST_F(PlacementTest, EveryToolCodeMakesItsClassAndAnUnloadedAnchorIsWrittenAsRead) {
+    for (int code : {701, 702, 703, 715, 716, 717, 731, 732, 733, 734}) {
+        std::unique_ptr<CTrendLineBase> tool(CreateTrendLine(code));
+        ASSERT_NE(tool, nullptr) << code;
+        EXPECT_EQ(tool->GetType(), code);
+        std::unique_ptr<CTrendLineBase> copy(Place(tool.release())->Clone());
+        ASSERT_NE(copy, nullptr) << code;
+        EXPECT_EQ(copy->GetType(), code) << "a copy is of the same kind";
+    }
+
+    // A bar not loaded yet: the anchor text goes back to the file as it came, for a later load.
+    const std::string unloaded = "20230105,     0,0.0000000000,150.0000000000";
+    auto* line = Read("<TRENDLINE LINETYPE='702'><STARTPOSINFO>" + unloaded + "</STARTPOSINFO></TRENDLINE>");
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(Write(*line).find("<STARTPOSINFO>" + unloaded + "</STARTPOSINFO>"), std::string::npos);
 }

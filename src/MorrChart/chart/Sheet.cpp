@@ -331,6 +331,8 @@ int CSheet::ProcessCloneTrendLine(CTrendLineBase* tool) {
         return 0;
     }
     m_arTrendLine.push_back(clone);
+    // Listed with its pane too, so the copy is saved with the chart like the tool it copies.
+    if (CSubFrame* pane = clone->GetFrame()) pane->AppendProperty(clone, 1);
     ReleaseFocus();
     clone->SetFocus();
     Invalidate();
