@@ -180,6 +180,7 @@ TEST_F(OrderLineTest, ConfirmingTheDialogRearmsAtTheEditedPriceWhileUpdatesWait)
     EXPECT_FALSE(buy->IsFired());
     EXPECT_EQ(buy->GetStartVal(), 102.5);
     EXPECT_EQ(buy->GetOrderInfo().m_nVolume, 7);
+    EXPECT_EQ(At(Paint(), {200, Pixel(30, 102.5).y}), 0x0000FFu) << "red again, no longer grey";
     EXPECT_EQ(dialogs.created, std::vector<std::string>{"TrendLineOrderSetDlg"});
     EXPECT_EQ(dialogs.destroyed, dialogs.created);
 
