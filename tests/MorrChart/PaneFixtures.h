@@ -127,8 +127,12 @@ public:
     void CallEvent(const std::string& event, const std::string& args) override {
         events.push_back(event + ":" + args);
     }
+    void CallEvent(const std::string& event, const std::vector<std::string>& args) override {
+        argEvents.push_back({event, args});
+    }
     void Invalidate() override { ++invalidated; }
     std::vector<std::string> events;
+    std::vector<std::pair<std::string, std::vector<std::string>>> argEvents;
     int invalidated = 0;
 };
 

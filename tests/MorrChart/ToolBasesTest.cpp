@@ -18,17 +18,6 @@ inline COLORREF PixelAtImage(const QImage& image, CPoint p) {
     return zel::RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
-// Gives a widget the keyboard focus for as long as it lives: handles and corners widen.
-struct FocusWindow {
-    FocusWindow() {
-        edit.show();
-        edit.activateWindow();
-        edit.setFocus();
-        QApplication::setActiveWindow(&edit);
-        QCoreApplication::processEvents();
-    }
-    QLineEdit edit;
-};
 
 TEST_F(ToolTest, StraightLineHitsEndThenStartThenSegmentAndNothingOffThePane) {
     auto* line = Place(new CStraightTrendLine);

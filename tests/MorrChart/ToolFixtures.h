@@ -10,7 +10,22 @@
 
 #include "PaneFixtures.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include <sstream>
+
+// Gives a widget the keyboard focus for as long as it lives: handles and corners widen.
+struct FocusWindow {
+    FocusWindow() {
+        edit.show();
+        edit.activateWindow();
+        edit.setFocus();
+        QApplication::setActiveWindow(&edit);
+        QCoreApplication::processEvents();
+    }
+    QLineEdit edit;
+};
 
 struct ToolTest : PaneTest {
     ToolTest() {

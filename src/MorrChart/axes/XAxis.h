@@ -143,10 +143,10 @@ public:
     int GetMinSkip(const CRect& axisRect, CSize digit) const;
 
     // A date tag on the strip: a box with a small arrow pointing at x, outlined with the painter's
-    // pen and brush, its inside in fill, the text in the pen's colour. Align 3 is a strip above
-    // the panes.
+    // pen and brush, its inside in fill, the text in textColour (zel::CLR_NONE: the pen's colour).
+    // Align 3 is a strip above the panes.
     static void DrawScalePost(QPainter& dc, int x, const std::string& text, const CRect& axisRect, int align,
-                              COLORREF fill);
+                              COLORREF fill, COLORREF textColour = zel::CLR_NONE);
     static CRect GetPostRect(const CRect& axisRect, const CSize& text, int x, int align);
     // A label's size: characters times the digit width, one digit high.
     static CSize GetTextExtent(const std::string& text, CSize digit);

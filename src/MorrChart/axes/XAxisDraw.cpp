@@ -133,7 +133,7 @@ void CXAxis::DrawEndPost(QPainter& dc, const CRect& axisRect, double fact, int i
 }
 
 void CXAxis::DrawScalePost(QPainter& dc, int x, const std::string& text, const CRect& axisRect, int align,
-                           COLORREF fill) {
+                           COLORREF fill, COLORREF textColour) {
     const QFontMetrics metrics(dc.font());
     const CSize size = TextSize(metrics, text);
     CRect r = GetPostRect(axisRect, size, x, align);
@@ -144,5 +144,8 @@ void CXAxis::DrawScalePost(QPainter& dc, int x, const std::string& text, const C
     zel::gdi::FillSolidRect(dc, r.left + 3, r.top + d + 4, r.Width() - 5, r.Height() - d - 6, fill);
     r.top += 2;
     r.bottom += 2;
+    dc.save();
+    if (textColour != zel::CLR_NONE) dc.setPen(zel::ToQColor(textColour));
     morr::DrawTextCentered(dc, text, r, size.cy);
+    dc.restore();
 }

@@ -94,6 +94,7 @@ public:
     int GetAlign() const { return m_nAlign; }
     void SetAlign(int align) { m_nAlign = align; }
     int GetWidth() const { return m_nWidth; }
+    COLORREF GetTextColor() const { return m_clrText.GetColor(); }
     double GetPriceUnit() const { return m_dPriceUnit; }
     void SetPriceUnit(double unit) { m_dPriceUnit = unit; }
     double GetIncUnit() const { return m_dIncUnit; }

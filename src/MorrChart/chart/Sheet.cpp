@@ -294,6 +294,7 @@ void CSheet::RemoveAllTrendLine() {
     while (!m_arTrendLine.empty()) {
         CTrendLineBase* tool = m_arTrendLine.back();
         m_arTrendLine.pop_back();
+        ForgetPendingTool(tool);
         for (CMoObject* pane : m_arFrame)
             pane->RemoveProperty(tool);
         if (m_pChart) m_pChart->ForgetObject(tool);
@@ -304,6 +305,7 @@ void CSheet::RemoveAllTrendLine() {
 void CSheet::RemoveAllTrendLineInFrame(CSubFrame* pane) {
     std::erase_if(m_arTrendLine, [this, pane](CTrendLineBase* tool) {
         if (tool->GetFrame() != pane) return false;
+        ForgetPendingTool(tool);
         if (pane) pane->RemoveProperty(tool);
         if (m_pChart) m_pChart->ForgetObject(tool);
         delete tool;
@@ -315,6 +317,7 @@ void CSheet::ProcessDeleteTrendLine(CTrendLineBase* tool) {
     const auto it = std::find(m_arTrendLine.begin(), m_arTrendLine.end(), tool);
     if (it == m_arTrendLine.end()) return;
     if (m_pChart) m_pChart->ForgetObject(tool);
+    ForgetPendingTool(tool);
     if (CSubFrame* pane = tool->GetFrame()) pane->RemoveProperty(tool);
     m_arTrendLine.erase(it);
     delete tool;
@@ -328,6 +331,8 @@ int CSheet::ProcessCloneTrendLine(CTrendLineBase* tool) {
         return 0;
     }
     m_arTrendLine.push_back(clone);
+    // Listed with its pane too, so the copy is saved with the chart like the tool it copies.
+    if (CSubFrame* pane = clone->GetFrame()) pane->AppendProperty(clone, 1);
     ReleaseFocus();
     clone->SetFocus();
     Invalidate();

@@ -189,6 +189,14 @@ public:
     void InvalidateRect(const CRect& rect);
     void ReleaseFocus() override;
 
+    // Mouse and keys from the chart: the splitter bars, then the drawing tools, panes and
+    // objects in the order of the chart's drawing mode; a focused tool or graph takes the keys.
+    int OnLButtonDown(unsigned flags, CPoint& point) override;
+    int OnLButtonUp(unsigned flags, CPoint& point) override;
+    int OnMouseMove(unsigned flags, CPoint& point) override;
+    int OnLButtonDblClk(unsigned flags, CPoint& point) override;
+    int OnKeyDown(int key) override;
+
     // Copying into a preview sheet; copied requests are not written with it.
     void CopyProperty(CSheet* src);
     void CopyInterface(CSheet* src);
@@ -200,6 +208,8 @@ public:
     int ReadDataHook(const CXMLNode& element) override;
 
 private:
+    // No pane keeps a tool the sheet deletes as the one it is placing.
+    void ForgetPendingTool(CTrendLineBase* tool);
     CFormInterface* NewRequest();
     void AttachFrame(CSubFrame* pane);
     void ReadXAxis(CXAxis* axis, const CXMLNode& element);

@@ -497,6 +497,6 @@ int CSubFrame::ReadDataHook(const CXMLNode& element) {
         AppendGraph(graph);
         AppendProperty(graph, 0);
     }
-    // TRENDLINE elements wait for the drawing tools' factory; other elements change nothing.
+    if (strcasecmp(name.c_str(), "TRENDLINE") == 0) NewTrendLineFromXML(element);
     return 1;
 }

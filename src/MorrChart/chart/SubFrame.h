@@ -225,6 +225,15 @@ public:
     CTrendLineBase* GetPendingTool() const { return m_pPendingTool; }
     void SetPendingTool(CTrendLineBase* tool) { m_pPendingTool = tool; }
 
+    // Drawing tools. A new tool of the code's class (900: the cross line); for a three-click
+    // code (729, 730, 735) the pane's pending tool of that code, or a new pending one. Null, after
+    // the message "TrendLine找不到.", for a code without a tool.
+    CTrendLineBase* GetTrendLine(int code);
+    // A tool made from a TRENDLINE element, bound to this pane and added to the sheet.
+    void NewTrendLineFromXML(const CXMLNode& element);
+    // Ends the drawing-tool mode after a placement unless Ctrl (in the mouse flags) is held.
+    void UpdateTrendLineInsertMode(unsigned flags);
+
     // The sheet moves and closes panes with these.
     void CopyProperty(CSubFrame* other);
     void SwapProperty(CSubFrame* other);
@@ -256,9 +265,8 @@ public:
     // Focuses the shown graph of that IDX and brings it forward; every other graph loses focus.
     void SetPropSelectGraph(const std::string& text);
 
-    // GRAPH elements make graphs through the kind registry; TRENDLINE elements are the drawing
-    // tools' (dropped until their factory is known here). Every element answers 1 except a GRAPH
-    // that made no graph.
+    // GRAPH elements make graphs through the kind registry; TRENDLINE elements make drawing tools
+    // by their LINETYPE. Every element answers 1 except a GRAPH that made no graph.
     int ReadDataHook(const CXMLNode& element) override;
 
 protected:
@@ -266,6 +274,12 @@ protected:
     int RunFocusedDialog(int part, int (CSubFrame::*dialog)());
     int RunSettingsDialog(const std::string& name);
     void DeletePendingTool();
+    // A press in the drawing-tool mode (or the cross-hair's cross line) places a tool of the code:
+    // anchors at the press, or 50 pixels right and up for the fixed-size kinds, or one anchor a
+    // click for the three-click kinds.
+    void PlaceTrendLine(int code, unsigned flags, CPoint point, bool crossHair);
+    // Into the sheet's tools with the chart's colour and thickness, and into the pane's children.
+    void RegisterTrendLine(CTrendLineBase* tool);
     // The handle under the point: a gap drag mode, or GAP_NONE. hover uses the cursor's zone.
     int WhichGap(CPoint point, bool hover) const;
     // Draws the rubber band on the chart's back buffer and asks for a repaint.

@@ -22,6 +22,9 @@ bool Contains(const CRect& r, CPoint p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// The cross line a click drops in the cross-hair mode.
+constexpr int kCrossLineCode = 703;
+
 bool Near(int v, int mark) {
     return mark - 3 < v && v < mark + 3;
 }
@@ -66,9 +69,19 @@ int CSubFrame::OnLButtonDown(unsigned flags, CPoint& point) {
             }
         }
     }
-    // Placing drawing tools (the tool mode and the cross-hair's cross line) belongs to the
-    // tools; every other press ends a tool still being placed.
-    if (GetChartBrush() != kBrushTool) DeletePendingTool();
+    // The press goes on to the chart's other objects in every case (the new tool takes it).
+    switch (GetChartBrush()) {
+    case kBrushTool:
+        if (chart) PlaceTrendLine(chart->GetTrendLineBrush(), flags, point, false);
+        break;
+    case kBrushCrossHair:
+        if (Contains(m_rcGraph, point)) PlaceTrendLine(kCrossLineCode, flags, point, true);
+        DeletePendingTool();
+        break;
+    default:
+        DeletePendingTool();
+        break;
+    }
     return 0;
 }
 

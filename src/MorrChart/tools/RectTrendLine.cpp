@@ -17,22 +17,9 @@ int CRectTrendLine::HitTest(CPoint point) {
     if (!CanHit(point)) return 0;
     const CPoint p = ToPixel(m_pFrame, m_dStartPos, m_dStartVal);
     const CPoint q = ToPixel(m_pFrame, m_dEndPos, m_dEndVal);
-    // Corners are grabbed only while a window has the keyboard focus.
+    if (HitCorner(point, p, q)) return 1;
     const bool corners = QApplication::focusWidget() != nullptr;
     const int h = m_nPenWidth + 3;
-    if (corners) {
-        const struct {
-            int x, y, mode;
-        } handles[] = {{p.x, p.y, DRAG_CORNER_SS},
-                       {q.x, p.y, DRAG_CORNER_ES},
-                       {p.x, q.y, DRAG_CORNER_SE},
-                       {q.x, q.y, DRAG_CORNER_EE}};
-        for (const auto& c : handles)
-            if (HitHandle(point, c.x, c.y, h)) {
-                m_nDragMode = c.mode;
-                return 1;
-            }
-    }
     if (p.x == q.x && p.y == q.y) return 0;
     if (point.x < std::min(p.x, q.x) - 3 || point.x > std::max(p.x, q.x) + 3 ||
         point.y < std::min(p.y, q.y) - 3 || point.y > std::max(p.y, q.y) + 3)
@@ -44,6 +31,22 @@ int CRectTrendLine::HitTest(CPoint point) {
         return 1;
     }
     return 0;
+}
+
+bool CRectTrendLine::HitCorner(CPoint point, CPoint p, CPoint q) {
+    // Corners are grabbed only while a window has the keyboard focus.
+    if (!QApplication::focusWidget()) return false;
+    const int h = m_nPenWidth + 3;
+    const struct {
+        int x, y, mode;
+    } handles[] = {
+        {p.x, p.y, DRAG_CORNER_SS}, {q.x, p.y, DRAG_CORNER_ES}, {p.x, q.y, DRAG_CORNER_SE}, {q.x, q.y, DRAG_CORNER_EE}};
+    for (const auto& c : handles)
+        if (HitHandle(point, c.x, c.y, h)) {
+            m_nDragMode = c.mode;
+            return true;
+        }
+    return false;
 }
 
 CTrendLineBase* CRectTrendLine::Clone() {

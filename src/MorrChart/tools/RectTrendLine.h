@@ -13,4 +13,9 @@ public:
     CTrendLineBase* Clone() override;
     void MoveDragPoint(CPoint point) override;
     void DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) override;
+
+protected:
+    // A corner handle of the box spanned by p and q, while a window has the keyboard focus:
+    // sets the drag mode of that corner.
+    bool HitCorner(CPoint point, CPoint p, CPoint q);
 };

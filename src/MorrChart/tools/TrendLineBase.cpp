@@ -260,6 +260,8 @@ void CTrendLineBase::SetPropTermInfo(const std::string& text) {
 }
 
 std::string CTrendLineBase::GetPropStartPosInfo() const {
+    // An anchor whose bar is not loaded yet is written as it was read, not as slot 0.
+    if (m_bStartPending) return m_strStartPos;
     return const_cast<CTrendLineBase*>(this)->GetPosInfoString(m_dStartPos, m_dStartVal);
 }
 
@@ -271,6 +273,7 @@ void CTrendLineBase::SetPropStartPosInfo(const std::string& text) {
 }
 
 std::string CTrendLineBase::GetPropEndPosInfo() const {
+    if (m_bEndPending) return m_strEndPos;
     return const_cast<CTrendLineBase*>(this)->GetPosInfoString(m_dEndPos, m_dEndVal);
 }
 

@@ -1,17 +1,47 @@
 #include "MorrChart/tools/TrendLineFactory.h"
 
+#include "MorrChart/tools/BuyTrendLine.h"
+#include "MorrChart/tools/CrossTrendLine.h"
+#include "MorrChart/tools/HoriTrendLine.h"
+#include "MorrChart/tools/LRLTrendLine.h"
+#include "MorrChart/tools/PencilTrendLine.h"
 #include "MorrChart/tools/RectTrendLine.h"
+#include "MorrChart/tools/SellTrendLine.h"
 #include "MorrChart/tools/StraightTrendLine.h"
+#include "MorrChart/tools/SymDnArrowTrendLine.h"
+#include "MorrChart/tools/SymUpArrowTrendLine.h"
+#include "MorrChart/tools/TextTrendLine.h"
 #include "MorrChart/tools/TriangleTrendLine.h"
+#include "MorrChart/tools/VertTrendLine.h"
 
 CTrendLineBase* CreateTrendLine(int code) {
     switch (code) {
+    case CHoriTrendLine::kCode:
+        return new CHoriTrendLine;
+    case CVertTrendLine::kCode:
+        return new CVertTrendLine;
+    case CCrossTrendLine::kCode:
+        return new CCrossTrendLine;
     case CStraightTrendLine::kCode:
         return new CStraightTrendLine;
     case CRectTrendLine::kCode:
         return new CRectTrendLine;
+    case CSymUpArrowTrendLine::kCode:
+        return new CSymUpArrowTrendLine;
+    case CSymDnArrowTrendLine::kCode:
+        return new CSymDnArrowTrendLine;
+    case CLRLTrendLine::kCode:
+        return new CLRLTrendLine;
     case CTriangleTrendLine::kCode:
         return new CTriangleTrendLine;
+    case CPencilTrendLine::kCode:
+        return new CPencilTrendLine;
+    case CTextTrendLine::kCode:
+        return new CTextTrendLine;
+    case CBuyTrendLine::kCode:
+        return new CBuyTrendLine;
+    case CSellTrendLine::kCode:
+        return new CSellTrendLine;
     default:
         return nullptr;
     }

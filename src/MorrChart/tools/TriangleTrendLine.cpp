@@ -143,7 +143,9 @@ void CTriangleTrendLine::WriteDataExtra(std::ostream& file, int level) {
     CTrendLineBase::WriteDataExtra(file, level);
     // Always three points, placed or not, so a file keeps its shape.
     for (size_t i = 0; i < kPoints; ++i)
-        WriteString(file, "<POSINFO>" + GetPosInfoString(m_arPos[i], m_arVal[i]) + "</POSINFO>\r\n",
+        WriteString(file,
+                    "<POSINFO>" + (m_arPending[i] ? m_arPosText[i] : GetPosInfoString(m_arPos[i], m_arVal[i])) +
+                        "</POSINFO>\r\n",
                     level + 1);
 }
 
