@@ -140,18 +140,13 @@ TEST_F(PencilTest, PointsRoundTripAndAnUnloadedBarKeepsItsText) {
 
 namespace {
 
-// The fit's value at k = 1 and k = n through numpy's polyfit (the standard library's least
-// squares where numpy is missing), over closes given newest first.
+// The fit's value at k = 1 and k = n through numpy's polyfit, over closes given newest first.
 bool ReferenceFit(const std::vector<double>& closes, double& first, double& last) {
     const char* script = "import sys\n"
                          "y = [float(v) for v in sys.argv[1:]]\n"
                          "k = list(range(1, len(y) + 1))\n"
-                         "try:\n"
-                         "    import numpy\n"
-                         "    b, a = numpy.polyfit(k, y, 1)\n"
-                         "except ImportError:\n"
-                         "    import statistics\n"
-                         "    b, a = statistics.linear_regression(k, y)\n"
+                         "import numpy\n"
+                         "b, a = numpy.polyfit(k, y, 1)\n"
                          "print(repr(a + b), repr(a + b * len(y)))\n";
     QStringList args{"-c", script};
     for (double c : closes)
