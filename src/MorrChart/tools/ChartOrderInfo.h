@@ -23,4 +23,8 @@ public:
     // Per order kind: 0 buy signal, 1 exit of a buy, 2 sell signal, 3 exit of a sell.
     std::array<int, 4> m_arPriceType{0, 0, 0, 0};
     std::array<int, 4> m_arOctType{1, 2, 1, 2};
+    // What a system-trade graph reads besides the order fields.
+    std::string m_strMarket; // market letter of the chart's symbol
+    int m_nPosType = 0;      // 0 all positions, 1 buy side only, 2 sell side only
+    int m_nTimeType = 0;     // 0 on touch (the forming bar), 1 at the next bar
 };
