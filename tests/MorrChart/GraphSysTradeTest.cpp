@@ -412,6 +412,79 @@ TEST_F(SysTradePaintTest, LegendNamesTheStrategyAndModeAndTheMinMaxIsThePriceRan
     EXPECT_FALSE(graph.GetMinMax(lo, hi));
 }
 
+TEST_F(SysTradePaintTest, GalleryOfSignalsOnCandles) {
+    // A wandering price with a candle graph under the signals.
+    constexpr int kBars = 40;
+    unsigned state = 7;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return ((state >> 8) % 1000) / 1000.0;
+    };
+    std::vector<double> open, high, low, close;
+    double price = 100;
+    for (int i = 0; i < kBars; ++i) {
+        open.push_back(price);
+        price += (next() - 0.5) * 4 + 1.5 * std::sin(i / 4.0);
+        close.push_back(price);
+        high.push_back(std::max(open.back(), price) + next());
+        low.push_back(std::min(open.back(), price) - next());
+    }
+    CDataSet& data = Data();
+    data.m_arOpen.assign(open.rbegin(), open.rend());
+    data.m_arHigh.assign(high.rbegin(), high.rend());
+    data.m_arLow.assign(low.rbegin(), low.rend());
+    data.m_arClose.assign(close.rbegin(), close.rend());
+    data.m_arDate.clear();
+    for (int i = 0; i < kBars; ++i)
+        data.m_arDate.push_back(20240430 - i);
+    CChartPropData candle;
+    candle.m_strName = "CANDLE";
+    candle.m_strAnalType = "Anal_SimpleCopy";
+    candle.m_strGrpType = "GraphCandle";
+    candle.m_strWhichData = "OPEN,HIGH,LOW,CLOSE";
+    for (COLORREF c : {zel::RGB(230, 0, 0), zel::RGB(0, 150, 0), zel::RGB(0, 0, 0)}) {
+        CFillColor fill;
+        fill.m_clrColor = c;
+        candle.m_arrFillColor.push_back(fill);
+    }
+    File(candle);
+    AddGraph("CANDLE");
+    Conditions("0010000000000100000000000010000000000000", "0000000010000000000000000000000000000000",
+               "0000010000000000000100000000000001000000", "0000000100000000000000000000000000000000");
+    CGraphSysTrade& graph = Graph();
+    Rules(graph, {{0, 1, 0.6, 1, 3}, {1, 1, 3, 1, 0}, {2, 1, 6, 1, 0}, {3, 1, 3, 1, 0}});
+    graph.GetSysTradeProp().m_strName = "Demo";
+    const CRect area{0, 20, 400, 250};
+    xAxis->SetShowStart(0);
+    xAxis->SetShowEnd(kBars - 1);
+    graph.Update();
+    double lo = 0, hi = 0;
+    graph.GetMinMax(lo, hi);
+    Layout(0, 0, kBars, lo - 6, hi + 3, area, CRect{0, 0, 400, 270});
+    int kinds = 0;
+    for (size_t row = 0; row < graph.GetLongSignals().size(); ++row)
+        kinds |= static_cast<int>(graph.GetLongSignals()[row]) | static_cast<int>(graph.GetShortSignals()[row]);
+    EXPECT_EQ(kinds & 0xF, 0xF) << "Buy, Buy exit, Sell and Sell Exit all show";
+    EXPECT_TRUE(kinds & CGraphSysTrade::kLongStops);
+    EXPECT_TRUE(kinds & CGraphSysTrade::kShortStops);
+
+    // The Sell group picked and focused: larger, darker arrows.
+    bool picked = false;
+    for (int row = 0; row < kBars && !picked; ++row)
+        if (static_cast<int>(graph.GetShortSignals()[static_cast<size_t>(row)]) == CGraphSysTrade::kSell) {
+            const int x = xAxis->GetPos(area, row);
+            const int y = yAxis->GetPos(area, data.m_arHigh[static_cast<size_t>(row)]);
+            for (int dy : {-14, -24})
+                if (!picked && graph.HitTest(CPoint{x, y + dy})) picked = graph.GetSelectedGroup() == 2;
+        }
+    ASSERT_TRUE(picked);
+    graph.SetFocus();
+    const QImage image = Paint();
+    EXPECT_GT(Count(image, CRect{0, 0, 400, 270}, morr::DarkenColor(kSellColour)), 20);
+    EXPECT_EQ(Count(image, CRect{0, 0, 400, 270}, morr::DarkenColor(kBuyColour)), 0);
+    SaveGalleryImage("ChartSysTradeSignals", image);
+}
+
 // ---- the strategy editor ----
 
 class StrategyDialog : public SettingsDialog {};
