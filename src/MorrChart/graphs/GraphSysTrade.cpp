@@ -50,8 +50,21 @@ int SignalAt(const std::vector<double>& series, int row) {
     return value == CHART_EMPTY_VALUE ? 0 : static_cast<int>(std::lround(value));
 }
 
-bool Holds(const std::vector<double>& series, int row) {
-    return row < static_cast<int>(series.size()) && series[static_cast<size_t>(row)] > 0;
+// out[r] = the largest (or smallest) of v[r .. r+width-1] for the windows inside v[0 .. n-1];
+// the rest of out is left alone. One pass with a monotonic queue of indexes.
+void SlidingExtreme(const double* v, int n, int width, bool largest, std::vector<int>& queue, double* out) {
+    if (width < 1 || n < width) return;
+    queue.resize(static_cast<size_t>(n));
+    int head = 0, tail = 0;
+    for (int r = n - 1; r >= 0; --r) {
+        const double value = v[r];
+        while (tail > head && (largest ? value >= v[queue[static_cast<size_t>(tail) - 1]]
+                                       : value <= v[queue[static_cast<size_t>(tail) - 1]]))
+            --tail;
+        queue[static_cast<size_t>(tail++)] = r;
+        if (queue[static_cast<size_t>(head)] > r + width - 1) ++head;
+        if (r + width <= n) out[r] = v[queue[static_cast<size_t>(head)]];
+    }
 }
 
 std::string Ansi(const char* utf8) {
@@ -115,123 +128,163 @@ void CGraphSysTrade::Calc(int argument) {
     SignalFilter();
 }
 
+namespace {
+
+// The stop rules of one side, in the form the filter's walk uses them. Levels against the entry
+// close are fixed when the position opens.
+struct StopRules {
+    const CSysTradeProp& p;
+    bool isLong;
+    // Rule 0, minimum change: PERIOD, its threshold, and whether it runs in price points.
+    bool change = false, changeInPoints = false;
+    int period = 0;
+    double changeLimit = 0;
+    // Rules 1 and 2: on with a known mode.
+    bool loss = false, target = false, risk = false;
+
+    StopRules(const CSysTradeProp& prop, bool longSide) : p(prop), isLong(longSide) {
+        auto known = [](int mode) { return mode == 0 || mode == 1; };
+        change = p.m_nStopUse[0] && known(p.m_nStopNValue[0]);
+        changeInPoints = p.m_nStopNValue[0] == 1;
+        period = p.m_nStopPeriod[0];
+        changeLimit = changeInPoints ? p.m_dStopValue[0] : p.m_dStopValue[0] / 100;
+        loss = p.m_nStopUse[1] && known(p.m_nStopNValue[1]);
+        target = p.m_nStopUse[2] && known(p.m_nStopNValue[2]);
+        risk = p.m_nStopUse[3] && known(p.m_nStopNValue[3]);
+    }
+    // Max loss (rule 1) and profit target (rule 2) as price levels for an entry close; strict
+    // comparisons with them decide.
+    double LossLevel(double in) const {
+        const double d = p.m_dStopValue[1];
+        if (isLong) return p.m_nStopNValue[1] == 0 ? (1 - d / 100) * in : in - d;
+        return p.m_nStopNValue[1] == 0 ? (1 + d / 100) * in : in + d;
+    }
+    double TargetLevel(double in) const {
+        const double d = p.m_dStopValue[2];
+        if (isLong) return p.m_nStopNValue[2] == 0 ? (1 + d / 100) * in : in + d;
+        return p.m_nStopNValue[2] == 0 ? (1 - d / 100) * in : in - d;
+    }
+    // Profit risk (rule 3): giving back a share of the best close since the entry.
+    double RiskLevel(double best) const {
+        const double d = p.m_dStopValue[3];
+        if (isLong) return p.m_nStopNValue[3] == 0 ? (1 - d / 100) * best : best - d;
+        return p.m_nStopNValue[3] == 0 ? (1 + d / 100) * best : best + d;
+    }
+};
+
+// One side's walk: an entry while flat, an exit while open (never on the entry row), else the
+// first stop rule that fires.
+struct SideWalk {
+    StopRules rules;
+    const std::vector<double>& enter;
+    const std::vector<double>& leave;
+    const double* recentRates;
+    const int entryFlag, exitFlag, stopBase;
+    bool open = false;
+    int entry = -1;
+    double best = 0, lossLevel = 0, targetLevel = 0;
+
+    SideWalk(const CSysTradeProp& p, bool isLong, const std::vector<double>& enterSeries,
+             const std::vector<double>& leaveSeries, const double* rates)
+        : rules(p, isLong), enter(enterSeries), leave(leaveSeries), recentRates(rates),
+          entryFlag(isLong ? CGraphSysTrade::kBuy : CGraphSysTrade::kSell),
+          exitFlag(isLong ? CGraphSysTrade::kBuyExit : CGraphSysTrade::kSellExit), stopBase(isLong ? 16 : 256) {}
+
+    [[gnu::always_inline]] int Step(int r, double c, bool hasClose, int n, int lastLargeMove) {
+        const bool isLong = rules.isLong;
+        if (static_cast<size_t>(r) < enter.size() && enter[static_cast<size_t>(r)] > 0 && !open) {
+            entry = r;
+            open = true;
+            // The entry bar itself is not part of the run.
+            best = isLong ? -HUGE_VAL : HUGE_VAL;
+            if (hasClose) {
+                lossLevel = rules.LossLevel(c);
+                targetLevel = rules.TargetLevel(c);
+            }
+            return entryFlag;
+        }
+        if (static_cast<size_t>(r) < leave.size() && leave[static_cast<size_t>(r)] > 0) {
+            if (!open) return 0;
+            open = false;
+            return exitFlag;
+        }
+        if (!open || !hasClose || entry >= n) return 0;
+        best = isLong ? std::max(best, c) : std::min(best, c);
+        int s = 0;
+        if (rules.change && entry - r >= rules.period && rules.period >= 1) {
+            if (rules.changeInPoints) {
+                // No move reaches the threshold over rows r .. r+PERIOD-1, all inside the data.
+                if (r + rules.period < n && lastLargeMove > r + rules.period - 1) s = stopBase;
+            } else if (recentRates[r] >= 0 && rules.changeLimit > recentRates[r]) {
+                s = stopBase;
+            }
+        }
+        if (!s && rules.loss && (isLong ? c < lossLevel : c > lossLevel)) s = stopBase * 2;
+        if (!s && rules.target && (isLong ? c > targetLevel : c < targetLevel)) s = stopBase * 4;
+        if (!s && rules.risk) {
+            const double level = rules.RiskLevel(best);
+            if (isLong ? c < level : c > level) s = stopBase * 8;
+        }
+        if (s) open = false;
+        return s;
+    }
+};
+
+} // namespace
+
 void CGraphSysTrade::SignalFilter() {
     static const std::vector<double> none;
-    const std::vector<double>& close = m_pXAxis && m_pXAxis->GetDataSet() ? m_pXAxis->GetDataSet()->m_arClose
-                                       : m_pDataSet                        ? m_pDataSet->m_arClose
-                                                                           : none;
-    // One side: entries from `enter`, exits from `exit`, stops while the position is open. The
-    // best close since the entry is kept as the walk goes, so the filter stays linear.
-    auto scan = [&](const std::vector<double>& enter, const std::vector<double>& exit, std::vector<double>& out,
-                    int entryFlag, int exitFlag, bool isLong) {
-        const int last = static_cast<int>(std::min(std::max(enter.size(), exit.size()), out.size())) - 1;
-        bool open = false;
-        int entry = -1;
-        double best = 0;
-        for (int r = last; r >= 0; --r) {
-            int s = 0;
-            if (Holds(enter, r) && !open) {
-                s = entryFlag;
-                entry = r;
-                open = true;
-                best = -HUGE_VAL; // the entry bar itself is not part of the run
-            } else if (Holds(exit, r)) {
-                if (open) {
-                    s = exitFlag;
-                    open = false;
-                }
-            } else if (open && r < static_cast<int>(close.size())) {
-                const double c = close[static_cast<size_t>(r)];
-                if (best == -HUGE_VAL || (isLong ? c > best : c < best)) best = c;
-                s = isLong ? GetStopLossB(close, entry, r, best) : GetStopLossS(close, entry, r, best);
-                if (s) open = false;
-            }
-            out[static_cast<size_t>(r)] = s;
-        }
-    };
-    scan(m_arGraphData[0], m_arGraphData[1], m_arLong, kBuy, kBuyExit, true);
-    scan(m_arGraphData[2], m_arGraphData[3], m_arShort, kSell, kSellExit, false);
+    const std::vector<double>& closes = m_pXAxis && m_pXAxis->GetDataSet() ? m_pXAxis->GetDataSet()->m_arClose
+                                        : m_pDataSet                        ? m_pDataSet->m_arClose
+                                                                            : none;
+    const double* close = closes.data();
+    const int n = static_cast<int>(closes.size());
+    const bool rates = m_sysTradeProp.m_nStopUse[0] && m_sysTradeProp.m_nStopNValue[0] == 0;
+    if (rates)
+        MakeRecentRates(closes);
+    else
+        m_arRecentRate.clear();
+
+    // Both sides walk the rows together, oldest to newest; the newest large move (for the minimum
+    // change in points) and each side's best close since its entry are kept as the walk goes, so
+    // the filter stays linear.
+    SideWalk longs(m_sysTradeProp, true, m_arGraphData[0], m_arGraphData[1], m_arRecentRate.data());
+    SideWalk shorts(m_sysTradeProp, false, m_arGraphData[2], m_arGraphData[3], m_arRecentRate.data());
+    const int last = std::min(std::max({m_arGraphData[0].size(), m_arGraphData[1].size(), m_arGraphData[2].size(),
+                                        m_arGraphData[3].size()}),
+                              std::min(m_arLong.size(), m_arShort.size()));
+    const bool pointsRule = longs.rules.change && longs.rules.changeInPoints;
+    const double changeLimit = longs.rules.changeLimit;
+    // The newest row k >= r whose move to the bar before it (|c[k] - c[k+1]|) reaches the
+    // minimum change threshold; n when none.
+    int lastLargeMove = n;
+    for (int r = last - 1; r >= 0; --r) {
+        if (pointsRule && r + 1 < n)
+            lastLargeMove = std::fabs(close[r] - close[r + 1]) >= changeLimit ? r : lastLargeMove;
+        const double c = r < n ? close[r] : 0.0;
+        m_arLong[static_cast<size_t>(r)] = longs.Step(r, c, r < n, n, lastLargeMove);
+        m_arShort[static_cast<size_t>(r)] = shorts.Step(r, c, r < n, n, lastLargeMove);
+    }
 }
 
-int CGraphSysTrade::GetStopLossB(const std::vector<double>& close, int e, int r, double best) const {
-    const CSysTradeProp& p = m_sysTradeProp;
-    if (e < 0 || e >= static_cast<int>(close.size()) || r < 0 || r >= e) return 0;
-    const double now = close[static_cast<size_t>(r)], in = close[static_cast<size_t>(e)];
-    if (p.m_nStopUse[0])
-        if (const int s = StopLoss1(close, e, r, 0)) return s;
-    if (p.m_nStopUse[1]) {
-        const double d = p.m_dStopValue[1];
-        if ((p.m_nStopNValue[1] == 0 && now < (1 - d / 100) * in) || (p.m_nStopNValue[1] == 1 && now < in - d))
-            return 32;
-    }
-    if (p.m_nStopUse[2]) {
-        const double d = p.m_dStopValue[2];
-        if ((p.m_nStopNValue[2] == 0 && now > (1 + d / 100) * in) || (p.m_nStopNValue[2] == 1 && now > in + d))
-            return 64;
-    }
-    if (p.m_nStopUse[3]) return StopLoss4(close, e, r, 0, best);
-    return 0;
-}
-
-int CGraphSysTrade::GetStopLossS(const std::vector<double>& close, int e, int r, double best) const {
-    const CSysTradeProp& p = m_sysTradeProp;
-    if (e < 0 || e >= static_cast<int>(close.size()) || r < 0 || r >= e) return 0;
-    const double now = close[static_cast<size_t>(r)], in = close[static_cast<size_t>(e)];
-    if (p.m_nStopUse[0])
-        if (const int s = StopLoss1(close, e, r, 1)) return s;
-    if (p.m_nStopUse[1]) {
-        const double d = p.m_dStopValue[1];
-        if ((p.m_nStopNValue[1] == 0 && now > (1 + d / 100) * in) || (p.m_nStopNValue[1] == 1 && now > in + d))
-            return 512;
-    }
-    if (p.m_nStopUse[2]) {
-        const double d = p.m_dStopValue[2];
-        if ((p.m_nStopNValue[2] == 0 && now < (1 - d / 100) * in) || (p.m_nStopNValue[2] == 1 && now < in - d))
-            return 1024;
-    }
-    if (p.m_nStopUse[3]) return StopLoss4(close, e, r, 1, best);
-    return 0;
-}
-
-int CGraphSysTrade::StopLoss1(const std::vector<double>& close, int e, int r, int side) const {
+void CGraphSysTrade::MakeRecentRates(const std::vector<double>& close) {
     const int period = m_sysTradeProp.m_nStopPeriod[0];
-    const int mode = m_sysTradeProp.m_nStopNValue[0];
-    if (e < 0 || e - r < period || (mode != 0 && mode != 1)) return 0;
-    const double threshold = mode == 0 ? m_sysTradeProp.m_dStopValue[0] / 100 : m_sysTradeProp.m_dStopValue[0];
-    const double d = mode == 0 ? GetRecentMaxDeltaRate(close, r, period) : GetRecentMaxDeltaPt(close, r, period);
-    if (d < 0 || !(threshold > d)) return 0;
-    return side == 0 ? 16 : 256;
-}
-
-int CGraphSysTrade::StopLoss4(const std::vector<double>& close, int e, int r, int side, double best) const {
-    const int mode = m_sysTradeProp.m_nStopNValue[3];
-    if (e < 0 || e <= r || r >= static_cast<int>(close.size()) || (mode != 0 && mode != 1)) return 0;
-    const double d = m_sysTradeProp.m_dStopValue[3];
-    const double now = close[static_cast<size_t>(r)];
-    if (side == 0) {
-        const double threshold = mode == 0 ? (1 - d / 100) * best : best - d;
-        return now < threshold ? 128 : 0;
+    const int n = static_cast<int>(close.size());
+    m_arRecentRate.assign(close.size(), -1.0);
+    if (period < 1 || n == 0) return;
+    const double* c = close.data();
+    std::vector<double>& hi = m_arWork[0];
+    std::vector<double>& lo = m_arWork[1];
+    hi.resize(close.size());
+    lo.resize(close.size());
+    SlidingExtreme(c + 1, n - 1, period - 1, true, m_arQueue, hi.data());
+    SlidingExtreme(c + 1, n - 1, period - 1, false, m_arQueue, lo.data());
+    for (int r = 0; r + period <= n; ++r) {
+        if (c[r] == 0) continue;
+        m_arRecentRate[static_cast<size_t>(r)] =
+            period == 1 ? 0.0
+                        : std::max(hi[static_cast<size_t>(r)] - c[r], c[r] - lo[static_cast<size_t>(r)]) / std::fabs(c[r]);
     }
-    const double threshold = mode == 0 ? (1 + d / 100) * best : best + d;
-    return now > threshold ? 2048 : 0;
-}
-
-double CGraphSysTrade::GetRecentMaxDeltaPt(const std::vector<double>& a, int row, int period) {
-    if (row < 0 || period < 1 || static_cast<size_t>(row) + static_cast<size_t>(period) >= a.size()) return -1.0;
-    double most = 0;
-    for (int k = row; k < row + period; ++k)
-        most = std::max(most, std::fabs(a[static_cast<size_t>(k)] - a[static_cast<size_t>(k) + 1]));
-    return most;
-}
-
-double CGraphSysTrade::GetRecentMaxDeltaRate(const std::vector<double>& a, int row, int period) {
-    if (row < 0 || period < 1 || static_cast<size_t>(row) + static_cast<size_t>(period) > a.size()) return -1.0;
-    const double base = a[static_cast<size_t>(row)];
-    if (base == 0) return -1.0;
-    double most = 0;
-    for (int k = row + 1; k < row + period; ++k)
-        most = std::max(most, std::fabs((a[static_cast<size_t>(k)] - base) / base));
-    return most;
 }
 
 std::string CGraphSysTrade::GetSigTypeName(int flag) {

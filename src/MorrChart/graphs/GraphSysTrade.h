@@ -46,25 +46,13 @@ public:
 
     // Real-time check of one row: raises the events of its signals, at most once per side and row.
     void ChkAndSignal(int row);
-    // Turns the four condition series into the long and short signal series.
+    // Turns the four condition series into the long and short signal series: per side, an
+    // entry while flat, an exit while open, else the first enabled stop rule (minimum change,
+    // max loss, profit target, profit risk) against the closes of the X axis's data set.
     void SignalFilter();
     // Highlights the group and legend entry of the signal flags.
     void SelectSig(int flags);
     static std::string GetSigTypeName(int flag);
-    // The first enabled stop rule that closes the position entered at entryRow, at row; `best`
-    // is the best close since the entry (highest for a long, lowest for a short). 0 for none.
-    int GetStopLossB(const std::vector<double>& close, int entryRow, int row, double best) const;
-    int GetStopLossS(const std::vector<double>& close, int entryRow, int row, double best) const;
-    // Minimum change (rule 0) and profit risk (rule 3); side 0 long, 1 short.
-    int StopLoss1(const std::vector<double>& close, int entryRow, int row, int side) const;
-    int StopLoss4(const std::vector<double>& close, int entryRow, int row, int side, double best) const;
-    // The largest move over the `period` bars up to and including row: in price points, the
-    // largest change from one bar to the next (rows row .. row + period); as a rate, the largest
-    // distance of rows row+1 .. row+period-1 from the row's close relative to it. -1.0 when the
-    // window leaves the series or the period is below 1.
-    static double GetRecentMaxDeltaPt(const std::vector<double>& a, int row, int period);
-    static double GetRecentMaxDeltaRate(const std::vector<double>& a, int row, int period);
-
     const std::vector<double>& GetLongSignals() const { return m_arLong; }
     const std::vector<double>& GetShortSignals() const { return m_arShort; }
     CSysTradeProp& GetSysTradeProp() { return m_sysTradeProp; }
@@ -104,6 +92,10 @@ protected:
                        int focused) const;
     // The colour of pen and brush k, darkened for the selected group when focused.
     COLORREF SignalColor(int k, int focused) const;
+    // Per row, for the minimum change rule as a rate (mode 0): the largest distance of the
+    // closes of rows row+1 .. row+PERIOD-1 from the row's close, relative to it; -1.0 where the
+    // window leaves the series or the row's close is 0.
+    void MakeRecentRates(const std::vector<double>& close);
     // Side filter of the order settings applied to a row's flags.
     int FilterSides(int flags) const;
     void RaiseOrderEvent(const char* event, int orderType);
@@ -111,6 +103,10 @@ protected:
 
     std::vector<double> m_arLong;
     std::vector<double> m_arShort;
+    std::vector<double> m_arRecentRate; // MakeRecentRates of the last SignalFilter
+    // Work space of MakeRecentRates, kept so that each filter run reuses its pages.
+    std::vector<double> m_arWork[2];
+    std::vector<int> m_arQueue;
     int m_nSelectedSlot = -1;
     int m_nSelectedGroup = -1;
     int m_nLastBuyRow = -1;
