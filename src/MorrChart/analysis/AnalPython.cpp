@@ -37,14 +37,9 @@ MORR_CHART_API int Anal_Python(CGraphBase* graph, int*) {
     // A failed graph waits for a new definition or an explicit recalculation.
     if (state.failed && !explicitRun && state.failedDefinition == definition) return 0;
 
-    CGilHold gil;
-    if (explicitRun) RetryPythonImport();
-    CSeriesReturn giveBack;
-    if (!BindPythonSeries(graph)) {
-        ClearOutputs(graph);
-        return 0;
-    }
-    PyObject* dict = MainDict();
+    CFormulaRun formulaRun;
+    PyObject* dict = formulaRun.Start(graph, explicitRun);
+    if (!dict) return 0;
     CPyRef code(PyUnicode_FromString(PythonCode(graph).c_str()));
     if (!code || PyDict_SetItemString(dict, "_code_", code.Get()) < 0) PyErr_Clear();
 

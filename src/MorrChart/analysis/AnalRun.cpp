@@ -44,6 +44,13 @@ CSeriesReturn::~CSeriesReturn() {
     ReturnPythonSeries();
 }
 
+PyObject* CFormulaRun::Start(CGraphBase* graph, bool explicitRun) {
+    if (explicitRun) RetryPythonImport();
+    if (BindPythonSeries(graph)) return MainDict();
+    ClearOutputs(graph);
+    return nullptr;
+}
+
 void ClearOutputs(CGraphBase* graph) {
     for (int k = 0; k < CGraphBase::kGraphDataCount; ++k)
         graph->SetGraphData(k, {});

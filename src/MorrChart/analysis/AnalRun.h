@@ -43,6 +43,19 @@ struct CSeriesReturn {
     ~CSeriesReturn();
 };
 
+// One run of a graph's formulas: holds the interpreter lock and takes the lent series back at
+// its end.
+class CFormulaRun {
+public:
+    // Lends the graph's series and gives __main__'s dictionary (borrowed); null, with the output
+    // series cleared, when __main__ is not ready. An explicit run retries a failed import first.
+    PyObject* Start(CGraphBase* graph, bool explicitRun);
+
+private:
+    CGilHold m_gil;
+    CSeriesReturn m_giveBack;
+};
+
 void ClearOutputs(CGraphBase* graph);
 // The raised error goes to the error stream, then once per definition to the user: through the
 // form's script engine when there is one, else as a message box of the formula and " 執行錯誤".

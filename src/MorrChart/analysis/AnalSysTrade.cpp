@@ -44,14 +44,9 @@ MORR_CHART_API int Anal_SysTrade(CGraphBase* graph, int*) {
     // A failed graph waits for a new definition or an explicit recalculation.
     if (state.failed && !explicitRun && state.failedDefinition == runDefinition) return 0;
 
-    CGilHold gil;
-    if (explicitRun) RetryPythonImport();
-    CSeriesReturn giveBack;
-    if (!BindPythonSeries(graph)) {
-        ClearOutputs(graph);
-        return 0;
-    }
-    PyObject* dict = MainDict();
+    CFormulaRun formulaRun;
+    PyObject* dict = formulaRun.Start(graph, explicitRun);
+    if (!dict) return 0;
     for (size_t i = 0; i < count; ++i) {
         const FormulaText& formula = formulas[i];
         const int k = static_cast<int>(i);
