@@ -46,7 +46,18 @@ public:
     void CallEvent(const std::string& event, const std::string& args) override {
         events.push_back(event + ":" + args);
     }
+    // The list form records its texts joined by ",".
+    void CallEvent(const std::string& event, const std::vector<std::string>& args) override {
+        std::string joined;
+        for (const std::string& arg : args)
+            joined += (joined.empty() && &arg == &args.front() ? "" : ",") + arg;
+        events.push_back(event + ":" + joined);
+    }
     int HasToolTip() override { return 1; }
+    void OnDeleteGraph(CSheet* sheet, CGraphBase* graph) override {
+        deleteRequests.push_back(graph);
+        CMoChart::OnDeleteGraph(sheet, graph);
+    }
     void SetToolTipTool(const std::string& text, const CRect& rect) override {
         tipText = text;
         tipRect = rect;
@@ -56,6 +67,7 @@ public:
 
     int invalidated = 0;
     std::vector<std::string> events;
+    std::vector<CGraphBase*> deleteRequests;
     std::string tipText;
     CRect tipRect;
     std::vector<std::string> tipLog;

@@ -41,6 +41,38 @@ bool PutChoice(std::string& text, std::string_view placeholder, const std::strin
     return true;
 }
 
+// Every argument in both forms, whatever the type mask says.
+void PutArguments(std::string& text, const CChartPropData& definition) {
+    for (int n = 0; n < 5; ++n) {
+        const std::string suffix = std::to_string(n + 1);
+        ReplaceAll(text, "__nArg" + suffix, std::to_string(definition.m_nArg[n]));
+        char real[64];
+        zel::CLocaleSnprintf(real, sizeof real, "%.4f", definition.m_dArg[n]);
+        ReplaceAll(text, "__dArg" + suffix, real);
+    }
+}
+
+// A byte that may belong to a Python identifier (any byte of a non-ASCII character does).
+bool IsIdentifierByte(char c) {
+    return IsAsciiAlnum(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Replaces the name where it stands as a whole identifier only: "Len" leaves "Length" alone.
+void ReplaceIdentifier(std::string& text, const std::string& name, const std::string& value) {
+    if (name.empty()) return;
+    for (size_t at = text.find(name); at != std::string::npos;) {
+        const size_t after = at + name.size();
+        const bool whole = (at == 0 || !IsIdentifierByte(text[at - 1])) &&
+                           (after >= text.size() || !IsIdentifierByte(text[after]));
+        if (!whole) {
+            at = text.find(name, at + 1);
+            continue;
+        }
+        text.replace(at, name.size(), value);
+        at = text.find(name, at + value.size());
+    }
+}
+
 } // namespace
 
 bool IsPlainToken(std::string_view text) {
@@ -102,14 +134,7 @@ FormulaText MakeFormula(const CChartPropData& definition, const std::string& for
     FormulaText result;
     std::string& text = result.text;
     text = "_ret_val_ = " + CUtilLib::ANSItoUTF8(formula);
-    // Every argument in both forms, whatever the type mask says.
-    for (int n = 0; n < 5; ++n) {
-        const std::string suffix = std::to_string(n + 1);
-        ReplaceAll(text, "__nArg" + suffix, std::to_string(definition.m_nArg[n]));
-        char real[64];
-        zel::CLocaleSnprintf(real, sizeof real, "%.4f", definition.m_dArg[n]);
-        ReplaceAll(text, "__dArg" + suffix, real);
-    }
+    PutArguments(text, definition);
     if (!PutChoice(
             text, "__matype",
             ChosenValue(definition.m_arrMATypeList, definition.m_arrMATypeValue, definition.m_strMAType),
@@ -130,6 +155,28 @@ FormulaText MakeFormula(const CChartPropData& definition, const std::string& for
     }
     if (context.hasRequest)
         ReplaceAll(text, "__code", IsPlainCode(context.code) ? context.code : std::string());
+    return result;
+}
+
+FormulaText MakeStrategyFormula(const CChartPropData& definition, const std::string& formula) {
+    FormulaText result;
+    std::string& text = result.text;
+    const size_t first = formula.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return result;
+    text = CUtilLib::ANSItoUTF8(formula.substr(first, formula.find_last_not_of(" \t\r\n") - first + 1));
+    PutArguments(text, definition);
+    // The statements before the last line run as they are; the last line gives the result.
+    const size_t lastLine = text.rfind('\n');
+    text.insert(lastLine == std::string::npos ? 0 : lastLine + 1, "_ret_val_ = ");
+    for (int n = 0; n < 5; ++n)
+        ReplaceIdentifier(text, CUtilLib::ANSItoUTF8(definition.m_strArgName[n]), std::to_string(definition.m_nArg[n]));
+    if (PutChoice(text, "__matype",
+                  ChosenValue(definition.m_arrMATypeList, definition.m_arrMATypeValue, definition.m_strMAType),
+                  result.error))
+        PutChoice(text, "__pricetype",
+                  ChosenValue(definition.m_arrPriceTypeList, definition.m_arrPriceTypeValue,
+                              definition.m_strPriceType),
+                  result.error);
     return result;
 }
 

@@ -30,6 +30,12 @@ struct FormulaText {
 FormulaText MakeFormula(const CChartPropData& definition, const std::string& formula,
                         const FormulaContext& context);
 
+// The text Python runs for one strategy formula (trimmed): the arguments by placeholder,
+// "_ret_val_ = " before its last line (the lines before run as statements), each argument name
+// standing as a whole identifier replaced by its integer value, then the chosen MA and price
+// types. An empty text for an empty formula.
+FormulaText MakeStrategyFormula(const CChartPropData& definition, const std::string& formula);
+
 // Letters, digits, "_" and "." only, at least one.
 bool IsPlainToken(std::string_view text);
 // Letters, digits, "." and "-" only, at least one.
