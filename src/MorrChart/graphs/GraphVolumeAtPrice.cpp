@@ -147,7 +147,8 @@ void CGraphVolumeAtPrice::DefaultDraw(QPainter* dc) {
         dc->setPen(QPen(colour, 1));
         dc->setBrush(colour);
         const double radius = (bottom - top) / 2.0;
-        dc->drawRoundedRect(QRect(left, top, right - left, bottom - top), radius, radius);
+        // A band without volume has no bar, only its label.
+        if (right > left) dc->drawRoundedRect(QRect(left, top, right - left, bottom - top), radius, radius);
 
         const std::string label = BandLabel(k);
         const int cx = metrics.horizontalAdvance(zel::ToQString(label));
