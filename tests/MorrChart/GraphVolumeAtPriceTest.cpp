@@ -195,7 +195,7 @@ TEST_F(VolumeAtPriceTest, BarsGrowFromTheLeftInTheirColoursAndDefaultsStandInFor
         EXPECT_EQ(Pixel(image, 395, yAxis->GetPos(rect, 101.5)), c.largest) << "the largest band is as wide as the pane";
         EXPECT_EQ(Pixel(image, 30, bottomRow(0)), c.band) << c.fills;
         EXPECT_EQ(Pixel(image, 110, bottomRow(0)), kWhite) << "a quarter of the largest: 100 pixels";
-        EXPECT_EQ(Pixel(image, 30, bottomRow(3)), kWhite) << "no volume, no bar";
+        EXPECT_EQ(Pixel(image, rect.left, bottomRow(3)), kWhite) << "no volume, no bar";
         if (c.fills == 2) SaveGalleryImage("GraphVolumeAtPriceBands", image);
     }
 }
