@@ -159,6 +159,11 @@ TEST_F(IchimokuTest, PickingOneLineOrAllLinesSetsTheirColourAndWidth) {
         EXPECT_EQ(line.m_clrColor1.GetRGBColor(), zel::RGB(1, 2, 3)) << line.m_strName;
         EXPECT_EQ(line.m_nLineWidth, 3) << line.m_strName;
     }
+    // Every line is drawn picked.
+    all.SetFocus();
+    const QImage allPicked = Paint();
+    EXPECT_EQ(Pixel(allPicked, X(40), Y(102)), morr::DarkenColor(zel::RGB(1, 2, 3))) << "RL";
+    EXPECT_EQ(Pixel(allPicked, X(60), Y(100)), morr::DarkenColor(zel::RGB(1, 2, 3))) << "ES";
     all.SetShow(0);
 
     // A click on a line picks that line only; a mouse move does not change the pick.

@@ -79,12 +79,17 @@ int CGraphIchimokuLine::RowShift(int line) const {
 
 // ---- drawing ----
 
+bool CGraphIchimokuLine::IsEmphasised(int line, int emphasised) const {
+    return line == emphasised || emphasised == LineCount();
+}
+
 void CGraphIchimokuLine::DefaultDraw(QPainter* dc) {
     if (dc) DrawAll(*dc, -1);
 }
 
 void CGraphIchimokuLine::FocusedDraw(QPainter* dc) {
-    if (dc) DrawAll(*dc, m_nSelectedRemark);
+    // The picked line stands out; a pick of all lines makes all of them stand out.
+    if (dc) DrawAll(*dc, m_nSelLine == LineCount() ? m_nSelLine : m_nSelectedRemark);
 }
 
 void CGraphIchimokuLine::DrawAll(QPainter& dc, int emphasised) {
@@ -118,7 +123,7 @@ void CGraphIchimokuLine::DrawAll(QPainter& dc, int emphasised) {
     for (const Walk& walk : walks) {
         if (walk.points.size() < 2) continue;
         const CGraphLineProp& prop = m_propData.m_arrGraphLine[static_cast<size_t>(walk.line)];
-        const bool picked = walk.line == emphasised;
+        const bool picked = IsEmphasised(walk.line, emphasised);
         const COLORREF colour = picked ? morr::DarkenColor(prop.m_clrColor1.GetRGBColor()) : prop.m_clrColor1.GetRGBColor();
         dc.setPen(CFormColor(colour).toCPen(prop.m_nLineType, prop.m_nLineWidth + (picked ? 1 : 0)));
         dc.drawPolyline(walk.points.data(), static_cast<int>(walk.points.size()));
@@ -140,12 +145,13 @@ void CGraphIchimokuLine::DrawCloud(QPainter& dc, int emphasised) {
     const CGraphLineProp& pssProp = m_propData.m_arrGraphLine[static_cast<size_t>(m_nLinePSS)];
     const CGraphLineProp& pslProp = m_propData.m_arrGraphLine[static_cast<size_t>(m_nLinePSL)];
     auto linePen = [&](const CGraphLineProp& prop, int line) {
-        const bool picked = line == emphasised;
+        const bool picked = IsEmphasised(line, emphasised);
         const COLORREF colour = picked ? morr::DarkenColor(prop.m_clrColor1.GetRGBColor()) : prop.m_clrColor1.GetRGBColor();
         return CFormColor(colour).toCPen(prop.m_nLineType, prop.m_nLineWidth + (picked ? 1 : 0));
     };
     auto cloudFill = [&](const CGraphLineProp& prop, int line) {
-        const QColor colour = zel::ToQColor(morr::AdjustColor(line == emphasised ? kCloudLightPicked : kCloudLight,
+        const bool picked = IsEmphasised(line, emphasised);
+        const QColor colour = zel::ToQColor(morr::AdjustColor(picked ? kCloudLightPicked : kCloudLight,
                                                                prop.m_clrColor1.GetRGBColor()));
         return CloudFill{QPen(colour, 1), QBrush(colour)};
     };
@@ -221,14 +227,7 @@ int CGraphIchimokuLine::GetMinMax(double& min, double& max) {
         if (!cache.Scan(m_pXAxis->GetShowStart() - span + shift, m_pXAxis->GetShowEnd() - span + shift, lo, hi,
                         loIdx, hiIdx))
             continue;
-        if (!found || lo < m_dMin) {
-            m_dMin = lo;
-            m_nMinIdx = loIdx;
-        }
-        if (!found || hi > m_dMax) {
-            m_dMax = hi;
-            m_nMaxIdx = hiIdx;
-        }
+        WidenExtremes(!found, lo, loIdx, hi, hiIdx);
         found = 1;
     }
     if (found) {

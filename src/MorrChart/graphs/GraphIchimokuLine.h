@@ -41,8 +41,10 @@ protected:
     int LineCount() const { return static_cast<int>(m_propData.m_arrGraphLine.size()); }
     // 1 when the point lies within 3 pixels of the drawing of the line near the mouse's slot.
     int HitTestLine(int px, int py, int line);
-    // The whole picture; `emphasised` is the line drawn darker and wider (-1 none).
+    // The whole picture; `emphasised` is the line drawn darker and wider (-1 none, the number of
+    // lines all of them).
     void DrawAll(QPainter& dc, int emphasised);
+    bool IsEmphasised(int line, int emphasised) const;
     void DrawCloud(QPainter& dc, int emphasised);
 
     int m_nLineES = 0;
