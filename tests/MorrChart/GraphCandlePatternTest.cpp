@@ -170,7 +170,7 @@ TEST_F(PatternTest, TheToolTipNamesThePatternFromTheRoundedCodes) {
         std::string tip;
     } cases[] = {
         {"\xBA\x6C\xA4\x6C\xBD\x75\r\n", header + "\xBA\x6C\xA4\x6C\xBD\x75"}, // a trailing line break goes
-        {"A", header + "A"},                                                    // a short name stays whole
+        {"A", header + "A"},                                                   // a short name stays whole
         {"", header},
     };
     for (const Case& c : cases) {
@@ -253,8 +253,10 @@ TEST_F(PatternTest, GalleryPatternsOverCandles) {
     File(candlepane::CandleDefinition());
     AddGraph("CANDLE");
     std::vector<double> bull(40, 0), bear(40, 0), cont(40, 0), warn(40, 0);
-    for (int row : {3, 17, 30}) bull[static_cast<size_t>(row)] = 1;
-    for (int row : {8, 24}) bear[static_cast<size_t>(row)] = 2;
+    for (int row : {3, 17, 30})
+        bull[static_cast<size_t>(row)] = 1;
+    for (int row : {8, 24})
+        bear[static_cast<size_t>(row)] = 2;
     cont[12] = 1;
     warn[20] = warn[35] = 1;
     CChartPropData d;

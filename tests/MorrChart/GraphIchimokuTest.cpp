@@ -49,9 +49,9 @@ struct IchimokuTest : GraphPaintTest {
     }
     // Constant lines with a few marked rows.
     static std::vector<std::vector<double>> MarkedLines() {
-        std::vector<std::vector<double>> s = {std::vector<double>(kBars, 100), std::vector<double>(kBars, 102),
-                                              std::vector<double>(kBars, 99), std::vector<double>(kBars, 98),
-                                              std::vector<double>(kBars, 96)};
+        std::vector<std::vector<double>> s = {std::vector<double>(kBars, 100),
+                                              std::vector<double>(kBars, 102), std::vector<double>(kBars, 99),
+                                              std::vector<double>(kBars, 98), std::vector<double>(kBars, 96)};
         s[ES][0] = 104;
         s[ES][4] = 101.5;
         s[RL][0] = 106;
@@ -113,7 +113,8 @@ TEST_F(IchimokuTest, TheCloudChangesColourWhereTheSpansCross) {
     const QImage image = Paint();
     SaveGalleryImage("GraphIchimokuCrossing", image);
     const int ix = (X(24) + X(25)) / 2, iy = Y(100);
-    const COLORREF pssFill = morr::AdjustColor(60, kColours[PSS]), pslFill = morr::AdjustColor(60, kColours[PSL]);
+    const COLORREF pssFill = morr::AdjustColor(60, kColours[PSS]),
+                   pslFill = morr::AdjustColor(60, kColours[PSL]);
     for (int d : {2, 5, 8}) {
         EXPECT_EQ(Pixel(image, ix + d, iy), pssFill) << d << " right of the crossing";
         EXPECT_EQ(Pixel(image, ix - d, iy), pslFill) << d << " left of the crossing";
@@ -128,7 +129,9 @@ TEST_F(IchimokuTest, TheLegendShowsTheRowDrawnUnderTheCrossHair) {
     const std::vector<std::vector<double>> s = MarkedLines();
     CGraphIchimokuLine& graph = Ichimoku(s);
     Slots(0, 80);
-    auto legend = [&](int line, double value) { return std::string(kNames[line]) + "(" + yAxis->GetFormattedStr(value) + ")"; };
+    auto legend = [&](int line, double value) {
+        return std::string(kNames[line]) + "(" + yAxis->GetFormattedStr(value) + ")";
+    };
     EXPECT_EQ(graph.GetRemarkString(ES), legend(ES, 104)) << "row 0 outside the cross-hair mode";
     EXPECT_EQ(graph.GetRemarkString(PSS), legend(PSS, 98));
     chart.SetChartBrush(400);

@@ -55,7 +55,9 @@ struct VolumeAtPriceTest : GraphPaintTest {
         return Add(Definition(bands, maType, fills), std::move(close), std::move(volume));
     }
     void Show(int start, int shown, double lo, double hi) { Layout(0, start, shown, lo, hi, rect, rect); }
-    double Band(const CGraphVolumeAtPrice& graph, int k) const { return graph.GetBands()[static_cast<size_t>(k)]; }
+    double Band(const CGraphVolumeAtPrice& graph, int k) const {
+        return graph.GetBands()[static_cast<size_t>(k)];
+    }
     CRect rect{0, 10, 400, 290};
 };
 
@@ -91,9 +93,9 @@ TEST_F(VolumeAtPriceTest, BandsOfTheShownBarsMatchNumpysWeightedHistogram) {
     }
     close[2] = 100;
     close[9] = 113;
-    close[0] = 99;     // not shown
-    close[43] = 120;   // not shown
-    volume[20] = E;    // no volume: skipped
+    close[0] = 99;   // not shown
+    close[43] = 120; // not shown
+    volume[20] = E;  // no volume: skipped
     CGraphVolumeAtPrice& graph = Bands(close, volume);
     EXPECT_EQ(graph.GetDrawPriority(), 2);
     EXPECT_EQ(graph.GetType(), MO_TYPE_GRAPH_VOLUMEATPRICE);
@@ -109,14 +111,14 @@ TEST_F(VolumeAtPriceTest, BandsOfTheShownBarsMatchNumpysWeightedHistogram) {
         std::ofstream csv(work.path() / "bars.csv");
         csv.precision(17);
         for (int row = 2; row < 42; ++row)
-            if (volume[static_cast<size_t>(row)] != E) csv << close[static_cast<size_t>(row)] << "," << volume[static_cast<size_t>(row)] << "\n";
+            if (volume[static_cast<size_t>(row)] != E)
+                csv << close[static_cast<size_t>(row)] << "," << volume[static_cast<size_t>(row)] << "\n";
     }
-    const std::string script =
-        "import sys, numpy; d = numpy.loadtxt(sys.argv[1], delimiter=',', ndmin=2); "
-        "h, _ = numpy.histogram(d[:, 0], bins=13, range=(100, 113), weights=d[:, 1]); "
-        "open(sys.argv[2], 'w').write(' '.join(repr(float(v)) for v in h))";
-    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\" " + (work.path() / "bars.csv").string() + " " +
-                           (work.path() / "numpy.txt").string())
+    const std::string script = "import sys, numpy; d = numpy.loadtxt(sys.argv[1], delimiter=',', ndmin=2); "
+                               "h, _ = numpy.histogram(d[:, 0], bins=13, range=(100, 113), weights=d[:, 1]); "
+                               "open(sys.argv[2], 'w').write(' '.join(repr(float(v)) for v in h))";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\" " + (work.path() / "bars.csv").string() +
+                           " " + (work.path() / "numpy.txt").string())
                               .c_str()),
               0);
     std::ifstream in(work.path() / "numpy.txt");
@@ -192,7 +194,8 @@ TEST_F(VolumeAtPriceTest, BarsGrowFromTheLeftInTheirColoursAndDefaultsStandInFor
         const QImage image = Paint();
         auto bottomRow = [&](int k) { return yAxis->GetPos(rect, 100.0 + k) - 3; };
         EXPECT_EQ(Pixel(image, 150, bottomRow(1)), c.largest) << c.fills;
-        EXPECT_EQ(Pixel(image, 395, yAxis->GetPos(rect, 101.5)), c.largest) << "the largest band is as wide as the pane";
+        EXPECT_EQ(Pixel(image, 395, yAxis->GetPos(rect, 101.5)), c.largest)
+            << "the largest band is as wide as the pane";
         EXPECT_EQ(Pixel(image, 30, bottomRow(0)), c.band) << c.fills;
         EXPECT_EQ(Pixel(image, 110, bottomRow(0)), kWhite) << "a quarter of the largest: 100 pixels";
         EXPECT_EQ(Pixel(image, rect.left, bottomRow(3)), kWhite) << "no volume, no bar";

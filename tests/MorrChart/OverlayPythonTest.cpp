@@ -46,7 +46,8 @@ struct OverlayPythonTest : GraphPaintTest {
                     << data.m_arClose[i] << "\n";
         }
         const std::string run = command + " " + std::string(ZEL_TEST_DATA_DIR) + "/" + script + " " +
-                                (work.path() / "bars.csv").string() + " " + (work.path() / "out.txt").string();
+                                (work.path() / "bars.csv").string() + " " +
+                                (work.path() / "out.txt").string();
         EXPECT_EQ(std::system(run.c_str()), 0) << run;
         std::vector<std::vector<double>> rows;
         std::ifstream in(work.path() / "out.txt");
@@ -80,7 +81,8 @@ TEST_F(OverlayPythonTest, TextbookPatternsGetTheirCodesAndNames) {
         double code;
         const char* name;
     } cases[] = {
-        {0, 7, 1, "槌子線"}, {1, 6, 2, "空頭吞噬"}, {0, 5, 2, "多頭吞噬"}, {0, 2, 3, "晨星"}, {3, 1, 1, "十字線"},
+        {0, 7, 1, "槌子線"}, {1, 6, 2, "空頭吞噬"}, {0, 5, 2, "多頭吞噬"},
+        {0, 2, 3, "晨星"},   {3, 1, 1, "十字線"},
     };
     for (const Case& c : cases) {
         ASSERT_GT(graph.GetGraphData(c.line).size(), size_t(c.row)) << c.name;

@@ -77,7 +77,8 @@ void DrawArrow(QPainter& dc, bool up, int x, int yH, int yL, int e, const QPen& 
 }
 
 double ValueAt(const std::vector<double>& series, int row) {
-    return row >= 0 && row < static_cast<int>(series.size()) ? series[static_cast<size_t>(row)] : CHART_EMPTY_VALUE;
+    return row >= 0 && row < static_cast<int>(series.size()) ? series[static_cast<size_t>(row)]
+                                                             : CHART_EMPTY_VALUE;
 }
 
 } // namespace
@@ -276,7 +277,8 @@ std::string CGraphCandlePattern::GetToolTipText() {
                            : m_propData.m_strName;
     text += "\n[" + m_pXAxis->GetData(m_nMarkIndex) + "]\n\n";
     const int row = m_nMarkIndex - m_pXAxis->GetRightSpan();
-    if (m_nHoverLine < kGraphDataCount && row >= 0 && row < static_cast<int>(m_arGraphData[m_nHoverLine].size()))
+    if (m_nHoverLine < kGraphDataCount && row >= 0 &&
+        row < static_cast<int>(m_arGraphData[m_nHoverLine].size()))
         text += PatternName(row);
     return text;
 }

@@ -29,7 +29,8 @@ bool Contains(const CRect& r, CPoint p) {
 }
 
 bool HasValue(const std::vector<double>& series, int row) {
-    return row >= 0 && row < static_cast<int>(series.size()) && series[static_cast<size_t>(row)] != CHART_EMPTY_VALUE;
+    return row >= 0 && row < static_cast<int>(series.size()) &&
+           series[static_cast<size_t>(row)] != CHART_EMPTY_VALUE;
 }
 
 struct CloudFill {
@@ -124,7 +125,8 @@ void CGraphIchimokuLine::DrawAll(QPainter& dc, int emphasised) {
         if (walk.points.size() < 2) continue;
         const CGraphLineProp& prop = m_propData.m_arrGraphLine[static_cast<size_t>(walk.line)];
         const bool picked = IsEmphasised(walk.line, emphasised);
-        const COLORREF colour = picked ? morr::DarkenColor(prop.m_clrColor1.GetRGBColor()) : prop.m_clrColor1.GetRGBColor();
+        const COLORREF colour =
+            picked ? morr::DarkenColor(prop.m_clrColor1.GetRGBColor()) : prop.m_clrColor1.GetRGBColor();
         dc.setPen(CFormColor(colour).toCPen(prop.m_nLineType, prop.m_nLineWidth + (picked ? 1 : 0)));
         dc.drawPolyline(walk.points.data(), static_cast<int>(walk.points.size()));
     }
@@ -146,13 +148,14 @@ void CGraphIchimokuLine::DrawCloud(QPainter& dc, int emphasised) {
     const CGraphLineProp& pslProp = m_propData.m_arrGraphLine[static_cast<size_t>(m_nLinePSL)];
     auto linePen = [&](const CGraphLineProp& prop, int line) {
         const bool picked = IsEmphasised(line, emphasised);
-        const COLORREF colour = picked ? morr::DarkenColor(prop.m_clrColor1.GetRGBColor()) : prop.m_clrColor1.GetRGBColor();
+        const COLORREF colour =
+            picked ? morr::DarkenColor(prop.m_clrColor1.GetRGBColor()) : prop.m_clrColor1.GetRGBColor();
         return CFormColor(colour).toCPen(prop.m_nLineType, prop.m_nLineWidth + (picked ? 1 : 0));
     };
     auto cloudFill = [&](const CGraphLineProp& prop, int line) {
         const bool picked = IsEmphasised(line, emphasised);
-        const QColor colour = zel::ToQColor(morr::AdjustColor(picked ? kCloudLightPicked : kCloudLight,
-                                                               prop.m_clrColor1.GetRGBColor()));
+        const QColor colour = zel::ToQColor(
+            morr::AdjustColor(picked ? kCloudLightPicked : kCloudLight, prop.m_clrColor1.GetRGBColor()));
         return CloudFill{QPen(colour, 1), QBrush(colour)};
     };
     const CloudFill pssFill = cloudFill(pssProp, m_nLinePSS);
@@ -224,8 +227,8 @@ int CGraphIchimokuLine::GetMinMax(double& min, double& max) {
         const int shift = i < 2 ? lead : 0;
         double lo = 0, hi = 0;
         int loIdx = 0, hiIdx = 0;
-        if (!cache.Scan(m_pXAxis->GetShowStart() - span + shift, m_pXAxis->GetShowEnd() - span + shift, lo, hi,
-                        loIdx, hiIdx))
+        if (!cache.Scan(m_pXAxis->GetShowStart() - span + shift, m_pXAxis->GetShowEnd() - span + shift, lo,
+                        hi, loIdx, hiIdx))
             continue;
         WidenExtremes(!found, lo, loIdx, hi, hiIdx);
         found = 1;
@@ -254,8 +257,8 @@ std::string CGraphIchimokuLine::GetRemarkString(int index) {
 }
 
 std::string CGraphIchimokuLine::GetToolTipText() {
-    if (m_nSelectedRemark < 0 || m_nSelLine < 0 || m_nSelLine >= LineCount() || m_nSelLine >= kGraphDataCount ||
-        !m_pXAxis || !m_pYAxis)
+    if (m_nSelectedRemark < 0 || m_nSelLine < 0 || m_nSelLine >= LineCount() ||
+        m_nSelLine >= kGraphDataCount || !m_pXAxis || !m_pYAxis)
         return {};
     const std::vector<double>& series = m_arGraphData[m_nSelLine];
     const int row = m_nIdxUnderMouse - m_pXAxis->GetRightSpan() + RowShift(m_nSelLine);
@@ -264,8 +267,8 @@ std::string CGraphIchimokuLine::GetToolTipText() {
     const std::string title = m_nSelectedRemark < static_cast<int>(m_arRemark.size())
                                   ? m_arRemark[static_cast<size_t>(m_nSelectedRemark)]->m_strRemark
                                   : m_propData.m_strName;
-    return title + "\n[" +
-           m_pXAxis->GetData(m_nIdxUnderMouse) + "]\n\n" + m_pYAxis->GetFormattedStr(series[static_cast<size_t>(row)]);
+    return title + "\n[" + m_pXAxis->GetData(m_nIdxUnderMouse) + "]\n\n" +
+           m_pYAxis->GetFormattedStr(series[static_cast<size_t>(row)]);
 }
 
 // ---- picking ----
@@ -284,7 +287,8 @@ int CGraphIchimokuLine::HitTestLine(int px, int py, int line) {
         if (row + 1 >= static_cast<int>(series.size())) break;
         if (series[static_cast<size_t>(row)] == CHART_EMPTY_VALUE) continue;
         const int x1 = m_pXAxis->GetPos(r, k), y1 = m_pYAxis->GetPos(r, series[static_cast<size_t>(row)]);
-        const int x2 = m_pXAxis->GetPos(r, k + 1), y2 = m_pYAxis->GetPos(r, series[static_cast<size_t>(row) + 1]);
+        const int x2 = m_pXAxis->GetPos(r, k + 1),
+                  y2 = m_pYAxis->GetPos(r, series[static_cast<size_t>(row) + 1]);
         if (x2 < px && px < x1) {
             const double s = static_cast<double>(y2 - y1) / (x2 - x1);
             if (std::fabs(s * px - py + y1 - s * x1) / std::sqrt(s * s + 1) <= 3) return 1;
@@ -325,7 +329,8 @@ void CGraphIchimokuLine::SetColor(CFormColor color) {
     const int lines = LineCount();
     if (m_nSelLine < 0 || m_nSelLine > lines) return;
     for (int i = 0; i < lines; ++i)
-        if (m_nSelLine == lines || m_nSelLine == i) m_propData.m_arrGraphLine[static_cast<size_t>(i)].m_clrColor1 = color;
+        if (m_nSelLine == lines || m_nSelLine == i)
+            m_propData.m_arrGraphLine[static_cast<size_t>(i)].m_clrColor1 = color;
     MakeRemark();
 }
 
@@ -333,6 +338,7 @@ void CGraphIchimokuLine::SetThick(int width) {
     const int lines = LineCount();
     if (m_nSelLine < 0 || m_nSelLine > lines) return;
     for (int i = 0; i < lines; ++i)
-        if (m_nSelLine == lines || m_nSelLine == i) m_propData.m_arrGraphLine[static_cast<size_t>(i)].m_nLineWidth = width;
+        if (m_nSelLine == lines || m_nSelLine == i)
+            m_propData.m_arrGraphLine[static_cast<size_t>(i)].m_nLineWidth = width;
     MakeRemark();
 }

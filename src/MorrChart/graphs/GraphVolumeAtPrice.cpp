@@ -68,7 +68,8 @@ int CGraphVolumeAtPrice::GetMinMax(double& min, double& max) {
     const int span = m_pXAxis->GetRightSpan();
     double lo = 0, hi = 0;
     int loIdx = 0, hiIdx = 0;
-    if (!cache.Scan(m_pXAxis->GetShowStart() - span, m_pXAxis->GetShowEnd() - span, lo, hi, loIdx, hiIdx)) return 0;
+    if (!cache.Scan(m_pXAxis->GetShowStart() - span, m_pXAxis->GetShowEnd() - span, lo, hi, loIdx, hiIdx))
+        return 0;
     min = m_dMin = lo;
     max = m_dMax = hi;
     m_nMinIdx = loIdx;
@@ -83,8 +84,8 @@ void CGraphVolumeAtPrice::CalcBands(double lo, double hi) {
     m_nSmallest = m_nLargest = -1;
     const int n = m_nBandCount;
     // Without a band there is nothing to sum into (and nothing to divide by).
-    if (n < 1 || !m_pXAxis || m_nPriceSeries < 0 || m_nVolumeSeries < 0 || m_nPriceSeries >= kGraphDataCount ||
-        m_nVolumeSeries >= kGraphDataCount)
+    if (n < 1 || !m_pXAxis || m_nPriceSeries < 0 || m_nVolumeSeries < 0 ||
+        m_nPriceSeries >= kGraphDataCount || m_nVolumeSeries >= kGraphDataCount)
         return;
     m_arBand.assign(static_cast<size_t>(n), 0.0);
     double step = (hi - lo) / n;
