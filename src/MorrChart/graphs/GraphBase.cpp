@@ -344,6 +344,17 @@ int CGraphBase::SingleSeriesMinMax(int series, double& min, double& max) {
     return found;
 }
 
+void CGraphBase::WidenExtremes(bool first, double lo, int loIdx, double hi, int hiIdx) {
+    if (first || lo < m_dMin) {
+        m_dMin = lo;
+        m_nMinIdx = loIdx;
+    }
+    if (first || hi > m_dMax) {
+        m_dMax = hi;
+        m_nMaxIdx = hiIdx;
+    }
+}
+
 int CGraphBase::GetMinMax(double& min, double& max) {
     if (!m_pXAxis || m_pXAxis->GetShowStart() < 0 || m_pXAxis->GetShowEnd() < 0) return 0;
     const int first = m_pXAxis->GetShowStart() - m_pXAxis->GetRightSpan();
@@ -354,14 +365,7 @@ int CGraphBase::GetMinMax(double& min, double& max) {
         double lo = 0, hi = 0;
         int loIdx = 0, hiIdx = 0;
         if (!cache.GetMinMax(first, last, lo, hi, loIdx, hiIdx, 1)) continue;
-        if (!found || lo < m_dMin) {
-            m_dMin = min = lo;
-            m_nMinIdx = loIdx;
-        }
-        if (!found || hi > m_dMax) {
-            m_dMax = max = hi;
-            m_nMaxIdx = hiIdx;
-        }
+        WidenExtremes(!found, lo, loIdx, hi, hiIdx);
         found = 1;
     }
     if (found) {

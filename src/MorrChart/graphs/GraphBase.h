@@ -226,6 +226,8 @@ protected:
     // for no rows), and its lowest and highest shown value, kept as the graph's extremes.
     int SingleSeriesRange(int n, int& first, int& last, int& total) const;
     int SingleSeriesMinMax(int series, double& min, double& max);
+    // Takes one series' extremes as the graph's (the first) or widens the graph's to them.
+    void WidenExtremes(bool first, double lo, int loIdx, double hi, int hiIdx);
 
     int m_bHasMenu = 0;
     int m_nDailyHiLo = 0;

@@ -115,14 +115,7 @@ int CGraphMultiLine::GetMinMax(double& min, double& max) {
         double lo = 0, hi = 0;
         int loIdx = 0, hiIdx = 0;
         if (!cache.GetMinMax(first, last, lo, hi, loIdx, hiIdx, 1)) continue;
-        if (!found || lo < m_dMin) {
-            m_dMin = lo;
-            m_nMinIdx = loIdx;
-        }
-        if (!found || hi > m_dMax) {
-            m_dMax = hi;
-            m_nMaxIdx = hiIdx;
-        }
+        WidenExtremes(!found, lo, loIdx, hi, hiIdx);
         found = 1;
     }
     if (found) {

@@ -8,13 +8,13 @@
 
 namespace morr {
 
-std::string FormatWithCommas(int value) {
-    // In 64 bits, so that the most negative int has an absolute value.
-    long long v = std::llabs(static_cast<long long>(value));
+std::string FormatWithCommas(long long value) {
+    // Unsigned, so that the most negative value has an absolute value.
+    unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
     std::string groups;
     char group[32];
     while (v >= 1000) {
-        zel::CLocaleSnprintf(group, sizeof group, "%03lld", v % 1000);
+        zel::CLocaleSnprintf(group, sizeof group, "%03llu", v % 1000);
         groups = groups.empty() ? std::string(group) : std::string(group) + "," + groups;
         v /= 1000;
     }

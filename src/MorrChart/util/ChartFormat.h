@@ -11,7 +11,7 @@
 namespace morr {
 
 // Thousands separators, inner groups keeping their zeros: 1000000 gives "1,000,000".
-MORR_CHART_API std::string FormatWithCommas(int value);
+MORR_CHART_API std::string FormatWithCommas(long long value);
 // As many decimals as the step needs (0 to 9) and thousands separators, through the
 // display-format engine: step 0.05 gives one decimal, 0.01 two, 1 and above none.
 MORR_CHART_API std::string FormatValueAuto(double value, double step);
