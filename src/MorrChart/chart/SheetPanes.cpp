@@ -150,7 +150,7 @@ void CSheet::OnSize(int, int) {
         if (object->GetType() == MO_TYPE_XAXIS_SCROLLBAREX) {
             object->SetRect(GetScaleBarRect());
             object->CalcRect();
-        } else {
+        } else if (!(object->GetLayoutRect() == CRect{})) {
             object->SetRect(Scaled(object->GetLayoutRect(), kx, ky));
         }
     }
