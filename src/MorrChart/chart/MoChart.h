@@ -101,6 +101,8 @@ public:
     // Moves the sheet to index 0 and hands it the screen place of the sheet shown there before.
     void SelectSheet(CSheet* sheet);
     CSheet* AppendEmptySheet();
+    // An empty sheet placed right after another one (at the end when that one is not held).
+    CSheet* AppendEmptySheetNext(CSheet* after);
     // A new sheet with one pane and an X-axis scroll bar over the sheet area.
     CSheet* AppendEmptySheetSet(CSheet* model);
     // The sheet goes after `after` (at the end when null or not held), with its tab and its
@@ -114,6 +116,10 @@ public:
     // The script method MAKELAYOUT: 2 side by side, 3 one above the other, 4 quadrants, else one.
     void MakeLayout(const std::string& name, const std::string& argument);
     const std::vector<CMoObject*>& GetSheetArr() const { return m_arSheet; }
+    // Hands the screen places of the sheets shown before the last tab change to the sheets shown
+    // now, in tab order, and tells the layout manager the change of indices.
+    void HandOverPlaces(const std::vector<int>& oldIds, const std::vector<CRect>& layouts,
+                        const std::vector<CRect>& rects);
 
     // ---- geometry ----
     // The client rectangle (0, 0, width, height) of the control's form rectangle.
@@ -248,8 +254,13 @@ public:
     virtual int ModalChartSetDlg(CPropertyObject* object);
 
     // ---- graphs ----
-    // Moves a dragged graph to the pane under the point; 0 when it refused.
-    virtual int ProcessDragAndDrop(CGraphBase* /*graph*/, CPoint /*point*/) { return 0; }
+    // Moves a dragged graph to the pane under the point; 0 when it refused. The graph leaves its
+    // own pane through a queued deletion, so it is never deleted inside its own handler.
+    virtual int ProcessDragAndDrop(CGraphBase* graph, CPoint point);
+    // Drops the indicator of that name on the pane at the client point: it replaces the pane's
+    // graphs (asking first when there are several) unless add is set, and goes to a new sheet
+    // when its X-axis kind is not the pane's.
+    void AppendIndex(const std::string& name, const CPoint& point, int add);
     // Indicator name to Y-axis group number text; "" for a name the table does not hold.
     std::string GetYAxisGrp(const std::string& name) const;
     void SetYAxisGrp(const std::string& name, const std::string& group) { m_mapYAxisGrp[name] = group; }
@@ -318,10 +329,6 @@ private:
     // 20 while the tabs, the tool bar or the first sheet's scroll bar live in the bottom strip.
     int GetStripHeight() const;
     CPoint ToClient(const CPoint& screen) const;
-    // Hands the screen places of the sheets shown before the last tab change to the sheets shown
-    // now, in tab order, and tells the layout manager the change of indices.
-    void HandOverPlaces(const std::vector<int>& oldIds, const std::vector<CRect>& layouts,
-                        const std::vector<CRect>& rects);
     void LayoutCommand(int layout);
 
     std::vector<CMoObject*> m_arSheet;   // index 0 is the current sheet; owned

@@ -82,6 +82,13 @@ CSheet* CMoChart::AppendEmptySheet() {
     return sheet;
 }
 
+CSheet* CMoChart::AppendEmptySheetNext(CSheet* after) {
+    auto* sheet = new CSheet;
+    sheet->Create("", this, GetSheetArea(), 1);
+    AppendSheet(sheet, after);
+    return sheet;
+}
+
 void CMoChart::AppendSheet(CSheet* sheet, CSheet* after) {
     if (!sheet) return;
     const auto it = std::find(m_arSheet.begin(), m_arSheet.end(), after);

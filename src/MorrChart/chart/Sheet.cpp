@@ -365,26 +365,6 @@ void CSheet::ProcessDeleteGraph(CGraphBase* graph) {
     }
 }
 
-int CSheet::ProcessCloseFrame(CSubFrame* pane) {
-    if (m_arFrame.size() <= 1) return 1;
-    const int i = GetFrameIdx(pane);
-    if (i < 0) return 0;
-    CXAxis* xAxis = pane->GetXAxis();
-    const auto& graphs = pane->GetGraphArr();
-    const bool otherData = xAxis && std::any_of(graphs.begin(), graphs.end(), [xAxis](CGraphBase* graph) {
-                               return graph->GetDataSet() != xAxis->GetDataSet();
-                           });
-    m_arFrame.erase(m_arFrame.begin() + i);
-    DeleteFrame(pane);
-    AxisCleaning();
-    if (otherData)
-        UpdateThis();
-    else
-        UpdateAxis(nullptr);
-    Invalidate();
-    return 1;
-}
-
 // ---- lookup ----
 
 CSubFrame* CSheet::GetFrame(int i) const {

@@ -71,8 +71,9 @@ public:
     int ProcessCloneTrendLine(CTrendLineBase* tool);
     // Removes the graph from its pane and deletes it.
     virtual void ProcessDeleteGraph(CGraphBase* graph);
-    // Takes a pane off the sheet; the only pane stays. 1 when done or nothing to do, 0 when the
-    // pane is not the sheet's.
+    // Takes a pane off the sheet; the only pane stays. Its room goes to the panes that stay and
+    // no splitter bar names it afterwards. 1 when done or nothing to do, 0 when the pane is not
+    // the sheet's.
     int ProcessCloseFrame(CSubFrame* pane);
     // The pane changes places with the previous or the next pane (the ends wrap round): lists,
     // rectangles, sides, the written order and the splitter bars follow.
@@ -80,8 +81,11 @@ public:
     virtual void MoveFrameNext(CSubFrame* pane);
     // Fits the panes into the sheet's new rectangle by their alignment.
     void ChangeRect(CRect oldRect, CRect newRect) override;
-    // The X-axis scroll bar goes to the chart's scale-bar strip.
+    // After the chart's resize gave the sheet its new rectangle: the panes and the sheet's other
+    // objects are rescaled from their layout rectangles. Both arguments are ignored.
     void OnSize(int width, int height) override;
+    // The room the sheet needs around its panes' graph areas; none without a graph area.
+    CSize GetMinSize() override;
 
     // Lookup.
     CSubFrame* GetFrame(int i) const;

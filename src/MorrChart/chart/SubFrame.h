@@ -93,6 +93,13 @@ public:
     CGraphBase* CreateGraphByProp(const CChartPropData* definition, int yMode, int requestIdx);
     // Every graph of the source made again here with its axes' settings (preview panes).
     void CopyGraph(CSubFrame* source);
+    // Adds a graph for the indicator to this pane with that Y mode (request 0 supplies the
+    // data); 1 when one was added.
+    int ProcessAppendGraphCurFrame(CChartPropData* definition, int yMode);
+    // A new sheet right after this pane's sheet, with one pane like this one and a graph for the
+    // indicator; it takes the screen place after this sheet and becomes the current sheet. 1
+    // when the sheet was made.
+    int ProcessAppendGraphNewSheet(CChartPropData* definition);
 
     // Axes: listed once each; an axis no graph uses any more stays until AxisCleaning.
     void AppendXAxis(CXAxis* axis);

@@ -239,7 +239,8 @@ void CLayoutMgr::OnSize(int width, int height) {
     if (m_pObjects)
         for (CMoObject* object : *m_pObjects) {
             if (!object) continue;
-            object->SetRect(ScaleRect(object->GetLayoutRect(), sx, sy));
+            // An object never given a layout rectangle keeps its place instead of vanishing.
+            if (!(object->GetLayoutRect() == CRect{})) object->SetRect(ScaleRect(object->GetLayoutRect(), sx, sy));
             object->OnSize(width, height);
             object->CalcRect();
         }
