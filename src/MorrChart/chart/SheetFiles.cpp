@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kCrossHairBrush = 400;
-
 std::string Ansi(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
 }
@@ -135,7 +133,7 @@ int CSheet::OnLButtonDblClk(unsigned flags, CPoint& point) {
             std::iter_swap(m_arObj.begin(), it);
             return 1;
         }
-    if (GetChartBrush() == kCrossHairBrush) return 1;
+    if (GetChartBrush() == CHART_BRUSH_CROSS) return 1;
     for (CTrendLineBase* tool : std::vector<CTrendLineBase*>(m_arTrendLine))
         if (tool->OnLButtonDblClk(flags, point)) return 1;
     for (CMoObject* pane : std::vector<CMoObject*>(m_arFrame))
