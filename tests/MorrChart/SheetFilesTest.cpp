@@ -196,7 +196,7 @@ TEST_F(SheetFiles, APaneDoubleClickSavesEveryTabIntoTheFolderOfScreenAndPeriod) 
     chart->AppendEmptySheetSet(sheet)->SetPropName("second");
     chart->GetPager()->SelectTabBySheet(sheet);
     root.Write("Data/UserDef/Chart/1201Day/notes.txt", "keep");
-    chart->SetPropA("DISABLEFLAG", "0"); // the running form offers the pane dialogs
+    chart->SetDisableMask(0); // the running form offers the pane dialogs
     const CRect pane = sheet->GetFrame(0)->GetRect();
     Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Centre(pane));
     EXPECT_EQ(screen.okFrame.runDialogs, (std::vector<std::string>{"MiscSetChartDlg"}));
@@ -253,7 +253,9 @@ TEST_F(SheetFiles, TheShippedDemoTemplateLoadsAndWritesBackTheSame) {
     std::ifstream in(shipped, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(bytes.empty());
-    std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelAnal.xml", Data("ZelAnal.xml"));
+    for (const char* file : {"ZelAnal.xml", "ColorPal.xml"})
+        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file, Data(file));
+    ASSERT_TRUE(CFormColor::m_ColorMap.LoadStartColorTable());
     root.Write("Data/CHTMPL1201.xml", bytes);
     parent.resize(600, 420);
     Create({0, 0, 600, 420});
@@ -297,13 +299,19 @@ TEST_F(SheetFiles, TheShippedDemoTemplateLoadsAndWritesBackTheSame) {
     chart->Invalidate();
     const QImage picture = Grab();
     SaveGalleryImage("ChartDefaultTemplate1201", picture);
-    // Up and down candles in their colours in the price pane.
-    std::set<COLORREF> colours;
+    CFormColor::m_ColorMap.Reset();
+    // Rising and falling candles in the palette's two colours in the price pane, bars below.
+    auto count = [&picture](const CRect& r, auto match) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += match(picture.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
     const CRect price = sheet->GetFrame(0)->GetGraphRect();
-    for (int y = price.top; y < price.bottom; ++y)
-        for (int x = price.left; x < price.right; ++x)
-            colours.insert(PixelAt(picture, x, y));
-    EXPECT_GT(colours.size(), 3u);
+    EXPECT_GT(count(price, [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 100; }), 50) << "rising";
+    EXPECT_GT(count(price, [](QRgb p) { return qGreen(p) > 100 && qRed(p) < 100; }), 50) << "falling";
+    EXPECT_GT(count(sheet->GetFrame(1)->GetGraphRect(), [](QRgb p) { return qGray(p) < 200; }), 200) << "volume";
 }
 
 // ---- CSV export ----
