@@ -79,10 +79,12 @@ struct ChooserRecorder {
     CSheetFileDialog::Chooser previous;
 };
 
-// A sheet template of one pane holding a line graph on X axis 0 and Y axis 0.
+// A sheet template of one pane holding a line graph on X axis 0 and Y axis 0, with a request
+// binding that loading never applies.
 std::string LineTemplate(const std::string& root = "SHEETSAVE") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<" + root +
-           " NAME='SHEET'>\r\n\t<RECT>0,0,400,300</RECT>\r\n\t<XAXIS IDX='0'/>\r\n\t<YAXIS IDX='0'/>\r\n"
+           " NAME='SHEET'>\r\n\t<RECT>0,0,400,300</RECT>\r\n\t<REQUEST IDX='0'><CODEVAR>Z.Other</CODEVAR>"
+           "<TERMTYPE>5</TERMTYPE></REQUEST>\r\n\t<XAXIS IDX='0'/>\r\n\t<YAXIS IDX='0'/>\r\n"
            "\t<SUBFRAME IDX='0'>\r\n\t\t<RECT>0,0,400,300</RECT>\r\n"
            "\t\t<GRAPH IDX='0' TYPE='GraphLine' XAXIS='0' YAXIS='0'/>\r\n\t</SUBFRAME>\r\n</" +
            root + ">\r\n";
@@ -105,12 +107,16 @@ struct SheetFiles : ChartBed {
         Create();
         CSheet* sheet = chart->AppendEmptySheetSet(nullptr);
         chart->CalcRect();
-        root.Write("Data/line.xml", LineTemplate());
-        sheet->SetPropA("LOADTEMPLATE", Data("line.xml"));
         CFormInterface* request = sheet->GetFormInterface(0);
         request->SetPropA("CODEVAR", "Q.Code");
         request->SetPropA("TERMTYPE", termType);
         request->SetPropA("TICK", tick);
+        root.Write("Data/line.xml", LineTemplate());
+        sheet->SetPropA("LOADTEMPLATE", Data("line.xml"));
+        // The fresh sheet took the panes and axes and kept its own request.
+        EXPECT_EQ(sheet->GetFrameCnt(), 1);
+        EXPECT_EQ(request->GetPropA("CODEVAR"), "Q.Code");
+        EXPECT_EQ(request->GetTermType(), termType);
         CDataSet& data = *sheet->GetDataSet(0);
         data.m_arDate = {20240105, 20240104, 20240103};
         data.m_arTime = {0, 0, 0};

@@ -22,6 +22,7 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
