@@ -129,7 +129,8 @@ TEST(SheetElement, XAxisKindsScrollBarsAndUnknownChildren) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetIdx(), 4);
     EXPECT_EQ(bar->GetRect(), (CRect{0, 300, 400, 320}));
-    EXPECT_EQ(bar->GetStep(), 100);
+    EXPECT_EQ(bar->GetTotal(), 110) << "made with the range 0 to 110";
+    EXPECT_EQ(bar->GetEnd(), 110);
     EXPECT_EQ(bar->GetSheet(), &sheet);
 
     sheet.DeleteScrollBar(3);

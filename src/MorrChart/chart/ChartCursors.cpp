@@ -34,6 +34,7 @@ void CChartCursors::Load() {
         if (!pixmap.isNull())
             m_mapCursor.insert_or_assign(picture.id, QCursor(pixmap, picture.hotX, picture.hotY));
     }
+    m_mapCursor.insert_or_assign(kChartCursorHand, QCursor(Qt::PointingHandCursor));
 }
 
 const QCursor* CChartCursors::Find(unsigned id) const {

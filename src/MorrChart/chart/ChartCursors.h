@@ -6,6 +6,9 @@
 
 #include <map>
 
+// The system's hand (IDC_HAND), kept with the chart's own cursors.
+constexpr unsigned kChartCursorHand = 32649;
+
 class CChartCursors {
 public:
     // Loads every picture; needs the GUI application.

@@ -7,6 +7,7 @@
 #include "MorrChart/chart/Sheet.h"
 #include "MorrChart/chart/SubFrame.h"
 #include "MorrChart/data/FormInterface.h"
+#include "MorrChart/graphs/GraphBase.h"
 #include "MorrChart/util/ChartEventArgs.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/TextNumber.h"
@@ -130,7 +131,17 @@ int CCrossIndicator::OnMouseMove(unsigned, CPoint& point) {
     Refresh(m_arShown);
     m_pChart->SetCursor(kCrossCursor);
     ReportPrice();
+    ShowBar(m_pCurXAxis->DIdxToIdx(m_dCurPos));
     return 0;
+}
+
+void CCrossIndicator::ShowBar(int idx) {
+    for (CGraphBase* graph : m_pCurXAxis->GetGraphs())
+        graph->SetIdxUnderMouse(idx);
+    for (CMoObject* object : m_pCurSheet->GetFrameArr()) {
+        auto* pane = static_cast<CSubFrame*>(object);
+        if (pane->GetXAxis() == m_pCurXAxis) pane->OnMouseMoveCrossIndicator(m_ptLast);
+    }
 }
 
 void CCrossIndicator::ClearCross() {
@@ -240,6 +251,7 @@ int CCrossIndicator::MoveBar(int step) {
         m_pCurSheet->UpdateAxis(axis);
     }
     ReportBar(m_pCurSheet, axis, idx);
+    ShowBar(idx);
     m_bDrawn = 1;
     if (moved) {
         m_pCurSheet->Invalidate();

@@ -62,6 +62,9 @@ private:
     void ClearCross();
     // Fires ONREPORTPRICE for bar index idx of the X axis's data.
     void ReportBar(CSheet* sheet, CXAxis* axis, int idx);
+    // Every graph on the current X axis shows bar index idx in its legend and tool tip, and the
+    // panes of that axis bring their legends up to date.
+    void ShowBar(int idx);
     int MoveBar(int step);
     void MoveValue(int step);
 

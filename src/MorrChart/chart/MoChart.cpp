@@ -80,7 +80,7 @@ CMoChart::~CMoChart() {
     m_pToolTip.reset();
     delete m_pWnd.data();
     m_arCapture.clear();
-    m_pFocusObject = m_pPressedObj = nullptr;
+    m_pFocusObject = m_pPressedObj = m_pActiveScrollBar = nullptr;
     for (CMoObject* sheet : m_arSheet)
         delete AsSheet(sheet);
     m_arSheet.clear();
@@ -532,6 +532,7 @@ void CMoChart::ForgetObject(const CMoObject* object) {
     std::erase(m_arCapture, object);
     if (m_pFocusObject == object) m_pFocusObject = nullptr;
     if (m_pPressedObj == object) m_pPressedObj = nullptr;
+    if (m_pActiveScrollBar == object) m_pActiveScrollBar = nullptr;
     if (m_arCapture.empty() && m_pWnd && QWidget::mouseGrabber() == m_pWnd.data()) m_pWnd->releaseMouse();
 }
 

@@ -186,6 +186,9 @@ public:
     // 1 while the X-axis scroll bar replays; any button press sets it to 0.
     int GetReplay() const { return m_nReplay.load(); }
     void SetReplay(int replay) { m_nReplay.store(replay); }
+    // The scroll bar under the pressed button, from the press to the release.
+    CMoObject* GetActiveScrollBar() const { return m_pActiveScrollBar; }
+    void SetActiveScrollBar(CMoObject* bar) { m_pActiveScrollBar = bar; }
 
     // ---- the feature mask ----
     // Feature bits switched off while the form runs.
@@ -326,6 +329,7 @@ private:
     std::vector<CMoObject*> m_arCapture;
     CMoObject* m_pFocusObject = nullptr;
     CMoObject* m_pPressedObj = nullptr;
+    CMoObject* m_pActiveScrollBar = nullptr;
     CMoSheetPager* m_pPager = nullptr;
     CMoToolBar* m_pToolBar = nullptr;
     std::unique_ptr<CLayoutMgr> m_pLayout;

@@ -1,6 +1,7 @@
 // New axes for a sheet, made by the chart: the X-axis kind by its name, the axis given to the
 // sheet and its element placed in front of the sheet's panes so the file reads axes first.
 #include "MorrChart/axes/XAxisKinds.h"
+#include "MorrChart/axes/XAxisScrollBarEx.h"
 #include "MorrChart/axes/YAxis.h"
 #include "MorrChart/chart/MoChart.h"
 #include "MorrChart/chart/Sheet.h"
@@ -42,6 +43,7 @@ CXAxis* CMoChart::AppendEmptyXAxis(CSheet* sheet, const std::string& kind) {
         return nullptr;
     }
     PlaceBeforePanes(*sheet, axis);
+    if (CXAxisScrollBarEx* bar = sheet->GetScaleBar()) bar->SetPropA("XAXISIDX", "0");
     return axis;
 }
 

@@ -80,6 +80,8 @@ public:
     virtual void MoveFrameNext(CSubFrame* pane);
     // Fits the panes into the sheet's new rectangle by their alignment.
     void ChangeRect(CRect oldRect, CRect newRect) override;
+    // The X-axis scroll bar goes to the chart's scale-bar strip.
+    void OnSize(int width, int height) override;
 
     // Lookup.
     CSubFrame* GetFrame(int i) const;

@@ -3,6 +3,7 @@
 // same two screen positions.
 
 #include "MorrChart/chart/Sheet.h"
+#include "MorrChart/axes/XAxisScrollBarEx.h"
 #include "MorrChart/chart/SubFrame.h"
 #include "MorrChart/layout/LayoutMgr.h"
 #include "MorrChart/layout/ScalingBar.h"
@@ -122,4 +123,17 @@ void CSheet::ExchangeFrames(int i, int j) {
                 info->CPropertyObject::SetPropA("OBJIDX", pIdx);
         }
     Invalidate();
+}
+
+// The X-axis scroll bar goes to the chart's strip, with the narrow thumb when the strip is too
+// narrow for the wide one.
+void CSheet::OnSize(int, int) {
+    for (CMoObject* object : m_arObj) {
+        if (object->GetType() != MO_TYPE_XAXIS_SCROLLBAREX) continue;
+        auto* bar = static_cast<CXAxisScrollBarEx*>(object);
+        const CRect strip = GetScaleBarRect();
+        bar->SetRect(strip);
+        if (strip.Width() < bar->GetThumbPos()) bar->SetMinThumb(40);
+        bar->CalcRect();
+    }
 }

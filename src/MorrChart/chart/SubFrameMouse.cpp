@@ -26,6 +26,22 @@ bool Near(int v, int mark) {
     return mark - 3 < v && v < mark + 3;
 }
 
+// Where the legends of the graphs were last drawn: the entries, each with the room of its arrow
+// at the right and the pixel of its bold copy.
+QRect LegendArea(const std::vector<CGraphBase*>& graphs) {
+    QRect area;
+    auto add = [&area](const CRect& r) {
+        if (!r.IsRectEmpty()) area |= QRect(r.left, r.top, r.Width() + r.Height() + 1, r.Height());
+    };
+    for (CGraphBase* graph : graphs) {
+        if (!graph->IsShow()) continue;
+        add(graph->GetUserRemark().m_rect);
+        for (const auto& entry : graph->GetRemarks())
+            add(entry->m_rect);
+    }
+    return area;
+}
+
 } // namespace
 
 int CSubFrame::OnLButtonDown(unsigned flags, CPoint& point) {
@@ -197,9 +213,20 @@ int CSubFrame::OnMouseMoveGraph(CPoint point) {
 int CSubFrame::OnMouseMoveCrossIndicator(CPoint) {
     CMoChart* chart = GetChart();
     if (!chart || chart->GetBackBuffer().isNull()) return 1;
-    QPainter dc(&chart->GetBackBuffer());
-    dc.setFont(chart->GetFont());
-    DrawRemark(&dc);
+    // The legends are redrawn in the back buffer as the paint pass draws them, and only their
+    // area is brought to the screen; the rest of the chart stays as it is.
+    const CRect& g = m_rcGraph;
+    const QRect clip(g.left, g.top, g.Width() + 1, g.Height() + 1);
+    const QRect before = LegendArea(m_arGraphInsert);
+    {
+        QPainter dc(&chart->GetBackBuffer());
+        dc.setFont(chart->GetFont());
+        dc.setClipRect(clip);
+        DrawRemark(&dc);
+    }
+    const QRect shown = (before | LegendArea(m_arGraphInsert)) & clip;
+    if (!shown.isEmpty())
+        chart->InvalidateOverlay({shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1});
     return 1;
 }
 

@@ -100,6 +100,8 @@ public:
     CRemarkNode& GetUserRemark() { return m_userRemark; }
     int GetSelectedRemark() const { return m_nSelectedRemark; }
     int GetIdxUnderMouse() const { return m_nIdxUnderMouse; }
+    // The cross-hair sets the slot whose values the legend and the tool tip show.
+    void SetIdxUnderMouse(int idx) { m_nIdxUnderMouse = idx; }
     int IsPressed() const { return m_bPressed; }
     int IsDragging() const { return m_bDragging; }
     int IsHovering() const { return m_bHover; }

@@ -35,6 +35,45 @@ CRect Ordered(int left, int top, int right, int bottom) {
 
 const CGraphKindFiler kCandleKind("GraphCandle", &CreateGraphCandle);
 
+// One-pixel-wide vertical runs in one colour, as GdiLine and a one-pixel GdiRectangle fill them,
+// drawn with as few fills as give the same pixels: a run that touches or overlaps the pending
+// run of the same column and colour joins it; any other run fills the pending one first.
+class ColumnRuns {
+public:
+    explicit ColumnRuns(QPainter& dc) : m_dc(dc) {}
+
+    // Rows top to bottom - 1 of column x.
+    void Add(int x, int top, int bottom, const QColor* colour) {
+        if (bottom <= top) return;
+        if (m_colour == colour && m_x == x && top <= m_bottom && bottom >= m_top) {
+            m_top = std::min(m_top, top);
+            m_bottom = std::max(m_bottom, bottom);
+            return;
+        }
+        Flush();
+        m_colour = colour;
+        m_x = x;
+        m_top = top;
+        m_bottom = bottom;
+    }
+    // The rows GdiLine fills from (x, y1) to (x, y2): the end point left out.
+    void AddLine(int x, int y1, int y2, const QColor* colour) {
+        if (y2 > y1)
+            Add(x, y1, y2, colour);
+        else
+            Add(x, y2 + 1, y1 + 1, colour);
+    }
+    void Flush() {
+        if (m_colour) m_dc.fillRect(m_x, m_top, 1, m_bottom - m_top, *m_colour);
+        m_colour = nullptr;
+    }
+
+private:
+    QPainter& m_dc;
+    const QColor* m_colour = nullptr;
+    int m_x = 0, m_top = 0, m_bottom = 0;
+};
+
 } // namespace
 
 extern "C" CGraphBase* CreateGraphCandle() {
@@ -99,11 +138,18 @@ void CGraphCandle::DrawBars(QPainter& dc, int penWidth) {
             brushes[k] = fills[k].m_bFill ? QBrush(zel::ToQColor(colours[k])) : QBrush(Qt::NoBrush);
         brushes[kEqual] = QBrush(Qt::black);
     }
+    int selected = -1;
     auto select = [&](BarClass c) {
-        if (!own) return;
+        if (!own || selected == c) return;
+        selected = c;
         dc.setPen(pens[c]);
         dc.setBrush(brushes[c]);
     };
+    // Candles one pixel wide in a one-pixel pen are runs of their column: the wicks and the body
+    // of a bar, and the bars that meet in a column in the same colour, take one fill.
+    const QColor runColours[3] = {pens[0].color(), pens[1].color(), pens[2].color()};
+    const bool narrow = own && m_nCandleStyle == kStyleCandles && g.body == 1 && g.half == 0 && penWidth <= 1;
+    ColumnRuns runs(dc);
 
     CPoint previous;
     bool drawnOne = false;
@@ -125,6 +171,20 @@ void CGraphCandle::DrawBars(QPainter& dc, int penWidth) {
         int yC = m_pYAxis->GetPos(r.bottom, yFact, c);
         if (yC == yO) yC = yO + 1;
         const BarClass cls = ClassOf(row);
+        if (narrow && left == x && right == x + 1) {
+            const QColor* colour = &runColours[cls];
+            if (cls == kEqual) {
+                runs.Add(x, yO, yO + 1, colour);
+                runs.AddLine(x, yH, yL, colour);
+            } else {
+                const int top = std::min(yO, yC), bottom = std::max(yO, yC);
+                runs.AddLine(x, yH, top, colour);
+                runs.Add(x, top, bottom, colour);
+                runs.AddLine(x, bottom - 1, yL, colour);
+            }
+            continue;
+        }
+        runs.Flush();
         select(cls);
 
         if (m_nCandleStyle == kStyleJoined) {
@@ -151,6 +211,7 @@ void CGraphCandle::DrawBars(QPainter& dc, int penWidth) {
             morr::GdiLine(dc, x, bottom - 1, x, yL);
         }
     }
+    runs.Flush();
     dc.restore();
     if (m_nDailyHiLo) morr::DrawDailyHiLoMarks(dc, *this, r, m_hiLoFont, high, low, rows, m_nDailyHiLo);
 }
