@@ -72,6 +72,8 @@ int CMoChart::ReadControlElement(const CXMLNode& element) {
         sheet->SetLayoutRect(sheet->GetRect());
         for (const CXMLNode& node : element.Children())
             sheet->ReadDataHook(node);
+        // The designer shows the sheet with its sample data.
+        if (m_pForm && !m_pForm->IsRunMode()) sheet->LoadDefData();
         if (GetSheetCnt() == 1) m_pPager->SelectTabBySheet(sheet);
         return 1;
     }

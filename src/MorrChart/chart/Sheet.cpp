@@ -533,10 +533,6 @@ void CSheet::SetPropShowRange(const std::string& text) {
     UpdateAxis(nullptr);
 }
 
-// The chart database is read by the sheet's data operations; until the sheet has them this
-// command changes nothing.
-void CSheet::SetPropLoadDataFromDB(const std::string&) {}
-
 // ---- updating ----
 
 int CSheet::Update() {

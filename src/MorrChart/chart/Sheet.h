@@ -173,6 +173,27 @@ public:
     // Applies a SHEETSAVE file: onto this sheet while it has no X axis, else onto a new sheet,
     // which becomes the current one. 1 when a template was applied.
     int LoadTemplate(const std::string& path);
+    // The template file dialogs; the chosen path, or empty when cancelled.
+    std::string ModalSaveTremplateDlg();
+    std::string ModalLoadTremplateDlg();
+    // The dialog, then SAVETEMPLATE or LOADTEMPLATE with the chosen path: 1, or 0 when cancelled.
+    int ProcessSaveTemplate();
+    int ProcessLoadTemplate();
+    // The screen's automatic chart template: every tab into the folder of the form code and
+    // request 0's period below "UserDef/Chart" of the data folder. 1 when saved.
+    int SaveTemplate();
+    // Exports the request behind the pane under the point as CSV, through the save dialog.
+    void ProcessSaveCSV(CPoint point);
+    // The house colours, grid and time scales.
+    void ProcessApplyDefColor();
+    // Every request with a DEFDATA file inside the data folder loads it.
+    void LoadDefData();
+    // NAME := title, then the request loads the file (which must lie inside the data folder) and
+    // the sheet recomputes. 0 when the path was refused.
+    int LoadDataFromCSV(const std::string& title, const std::string& path, CFormInterface* request);
+    int LoadDataFromDAT(const std::string& title, const std::string& path, CFormInterface* request);
+    // Objects, then drawing tools, then panes; a pane that takes it saves the automatic template.
+    int OnLButtonDblClk(unsigned flags, CPoint& point) override;
 
     // Updating. Update answers the OR of the requests' data updates.
     int Update() override;
@@ -220,6 +241,8 @@ private:
     void DeleteXAxisAt(size_t i);
     void DeleteYAxisAt(size_t i);
     void ExchangeFrames(int i, int j);
+    int LoadDataFromFile(const std::string& title, const std::string& path, CFormInterface* request,
+                         bool binary);
 
     std::string m_strCreateName;
     std::string m_strSheetName;

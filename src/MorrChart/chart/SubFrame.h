@@ -59,6 +59,9 @@ public:
     // The rectangle first, then the sheet, so the areas are laid out on the next geometry
     // change. The name is not used. 1.
     int Create(const std::string& name, CRect rect, CSheet* sheet);
+    // The default file name of the pane's files: prefix, "(", the period mark of the first X axis,
+    // the sheet's NAME (else the first request's code) and ")"; the prefix alone without a name.
+    std::string GetFileName(const std::string& prefix) const;
     CSheet* GetSheet() const { return m_pSheet; }
     CMoChart* GetChart() const;
     int GetChartBrush() const;
