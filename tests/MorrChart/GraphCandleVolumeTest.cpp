@@ -6,6 +6,7 @@
 #include "MorrChart/axes/XAxisCandleVolume.h"
 #include "MorrChart/graphs/GraphCandleVolume.h"
 #include "MorrChart/util/ChartColor.h"
+#include "ZelCommon/XMLParser.h"
 
 #include <QDate>
 
@@ -23,7 +24,7 @@ CChartPropData VolumeDefinition(const std::string& name, const std::string& grpT
     d.m_strAnalType = "Anal_SimpleCopy";
     d.m_strGrpType = grpType;
     d.m_strXAxisType = "CandleVolume";
-    d.m_strWhichData = "OPEN,HIGH,LOW,CLOSE,VOLUME";
+    d.m_strWhichData = "OPEN,HIGH,LOW,CLOSE,VOL";
     for (COLORREF c : {kUp, kDown, kEqual}) {
         CFillColor fill;
         fill.m_clrColor = c;
@@ -94,6 +95,35 @@ TEST_F(CandleVolumeTest, FactoriesGiveBothStylesOfOneKind) {
     }
 }
 
+// The shipped definitions, made by the pane's graph factory: each gets a candle-volume X axis.
+TEST_F(CandleVolumeTest, ShippedDefinitionsGetTheirAxis) {
+    CXMLParser parser;
+    ASSERT_TRUE(parser.Open(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelAnal.xml", true));
+    CZelChartData::ReadXML(parser.GetRoot());
+    const struct {
+        const char* name;
+        int style;
+    } shipped[] = {{"CandleVolume", CGraphCandleVolume::kCandleVolume},
+                   {"EquiVolume", CGraphCandleVolume::kEquiVolume}};
+    for (const auto& d : shipped) {
+        const CChartPropData* definition = CZelChartData::GetPropData(d.name);
+        ASSERT_NE(definition, nullptr) << d.name;
+        CGraphBase* graph =
+            pane->CreateGraphByProp(definition, 0, sheet->GetFormInterface(0)->CPropertyObject::GetIdx());
+        ASSERT_NE(graph, nullptr) << d.name;
+        auto* volume = dynamic_cast<CGraphCandleVolume*>(graph);
+        ASSERT_NE(volume, nullptr) << d.name;
+        EXPECT_EQ(volume->GetVolumeStyle(), d.style);
+        ASSERT_NE(graph->GetXAxis(), nullptr);
+        EXPECT_EQ(graph->GetXAxis()->GetType(), MO_TYPE_XAXIS_CANDLEVOLUME) << d.name;
+        EXPECT_EQ(volume->GetVolumeAxis(), graph->GetXAxis());
+        EXPECT_EQ(graph->GetWhichData(), 0x1F);
+        EXPECT_EQ(graph->GetPropData().m_arrFillColor.size(), 3u);
+        graph->DetachAxes();
+        CGraphRegistry::ReleaseGraph(graph);
+    }
+}
+
 TEST_F(CandleVolumeTest, HandsTheAxisItsTotalsAndSeriesRoles) {
     CGraphCandleVolume& graph = Graph();
     EXPECT_EQ(graph.GetVolumeAxis(), volumeAxis);
@@ -116,7 +146,7 @@ TEST_F(CandleVolumeTest, HandsTheAxisItsTotalsAndSeriesRoles) {
 
     // Without open and high the roles move down; a role not selected has no series.
     CChartPropData d = VolumeDefinition("CLOSEVOL", "GraphCandleVolume");
-    d.m_strWhichData = "LOW,CLOSE,VOLUME";
+    d.m_strWhichData = "LOW,CLOSE,VOL";
     File(d);
     CGraphCandleVolume& partial = AddGraph<CGraphCandleVolume>("CLOSEVOL");
     partial.Update();
@@ -310,6 +340,8 @@ TEST_F(CandleVolumeTest, LegendShowsPricesAndTheTipAddsTheVolume) {
     EXPECT_EQ(box, (CRect{x - w / 2 - 1, Y(106) - 3, x + w / 2 + 1, Y(98) + 3}));
 
     // Cross-hair over the oldest bar: its prices in the legend.
+    Data().m_arVolume[0] = 300;
+    Show(0, 0, 5);
     chart.SetChartBrush(400);
     point = {20, 100};
     graph.OnMouseMove(0, point);
@@ -368,12 +400,17 @@ TEST_F(CandleVolumeTest, GalleryOfBothStylesOnTheirAxis) {
     volumeAxis->Update();
     const CRect rect{0, 20, 400, 250};
     const CRect strip{0, 270, 400, 300};
-    for (const auto& [grpType, name] :
-         {std::pair{"GraphCandleVolume", "ChartCandleVolume"}, std::pair{"GraphEquiVolume", "ChartEquiVolume"}}) {
+    const struct {
+        const char* grpType;
+        const char* definition;
+        const char* name;
+    } pictures[] = {{"GraphCandleVolume", "CVOL", "ChartCandleVolume"},
+                    {"GraphEquiVolume", "EVOL", "ChartEquiVolume"}};
+    for (const auto& [grpType, definition, name] : pictures) {
         for (int i = pane->GetGraphCnt() - 1; i >= 0; --i)
             pane->RemoveGraphAt(i);
-        File(VolumeDefinition(name, grpType));
-        CGraphCandleVolume& graph = AddGraph<CGraphCandleVolume>(name);
+        File(VolumeDefinition(definition, grpType));
+        CGraphCandleVolume& graph = AddGraph<CGraphCandleVolume>(definition);
         xAxis->SetShowStart(0);
         xAxis->SetShowEnd(44);
         double lo = 0, hi = 0;

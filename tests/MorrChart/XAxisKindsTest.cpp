@@ -115,7 +115,7 @@ TEST_F(CandleVolumeAxis, IndexesAndVolumeOffsets) {
     // Scrolled: the walk starts at the show start, the offset holds the slots right of it.
     axis.SetShowStart(5);
     EXPECT_DOUBLE_EQ(axis.GetStartOffset(), 1000);
-    EXPECT_EQ(axis.DIdxToIdx(900), -1);
+    EXPECT_EQ(axis.DIdxToIdx(900), 5); // right of the shown slots: the first of them
     EXPECT_EQ(axis.DIdxToIdx(4250), 21);
 }
 
@@ -163,51 +163,46 @@ TEST_F(CandleVolumeAxis, WidthsFollowTheDataAfterUpdates) {
 }
 
 TEST_F(CandleVolumeAxis, DateStripMarksYearsMonthsAndWeeksFromScaleYear) {
-    // Thirty trading days over a year end; volumes 100 to 590.
-    Data().m_arDate = TradingDays(QDate(2025, 1, 24), 30);
-    Data().m_arVolume.clear();
-    double total = 0;
-    for (int i = 0; i < 30; ++i) {
-        Data().m_arVolume.push_back(100 + (i * 37 % 50) * 10);
-        total += Data().m_arVolume.back();
-    }
-    Slots(axis, 0, 30);
-    axis.SetSlotWidth(total / 30);
-    axis.SetShownVolume(total);
+    // Forty trading days from 2024-12-23 to 2025-02-14, 15 pixels each.
+    Data().m_arDate = TradingDays(QDate(2025, 2, 14), 40);
+    Data().m_arVolume.assign(40, 300);
+    Slots(axis, 0, 40);
+    axis.SetSlotWidth(300);
+    axis.SetShownVolume(12000);
     axis.Update();
     axis.SetPropA("SCALEPROP.SCALEMONTH", "0"); // not read here
-    const CRect strip{0, 100, 601, 130};        // 20 pixels a bar
+    const CRect strip{0, 100, 601, 130};
     const CXAxisPostedLabels walk = axis.GetVolumeLabels(strip, kDigit);
-    EXPECT_EQ(walk.leftPost, 29);
+    EXPECT_EQ(walk.leftPost, 39);
     EXPECT_EQ(walk.rightPost, 0);
     const CRect bars{strip.left, strip.top, strip.right - 1, strip.bottom};
-    EXPECT_NEAR(walk.leftX, axis.GetPos(bars, 29), 1);
+    EXPECT_NEAR(walk.leftX, axis.GetPos(bars, 39), 1);
     EXPECT_NEAR(walk.rightX, axis.GetPos(bars, 0), 1);
 
+    std::vector<std::string> drawn, skipped;
     const CXAxisMark* year = nullptr;
-    std::vector<std::string> weeks;
     for (const CXAxisMark& m : walk.labels.marks) {
+        (m.drawn ? drawn : skipped).push_back(std::to_string(m.level) + ":" + m.text);
         if (m.level == XLEVEL_YEAR) year = &m;
-        if (m.level == XLEVEL_WEEK && m.drawn) weeks.push_back(m.text);
     }
+    // Each week's last bar, the year at 2025-01-01, the month at 2025-02-03; Friday the 31st
+    // gives way to the month turning over before the next bar.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"2:27", "0:2025", "2:3", "2:10", "2:17", "2:24", "1:2", "2:7"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{"2:31"}));
     ASSERT_NE(year, nullptr);
-    EXPECT_EQ(year->text, "2025");
     EXPECT_TRUE(year->bold);
     EXPECT_EQ(year->tickWidth, 2);
-    // At the centre of the year's first bar, 2025-01-01.
     int slot = 0;
     while (Data().m_arDate[static_cast<size_t>(slot)] != 20250101)
         ++slot;
     EXPECT_NEAR(year->x, axis.GetPos(bars, slot), 1);
-    // Each week's last bar, except where the month turns over before the next bar.
-    EXPECT_EQ(weeks, (std::vector<std::string>{"20", "27", "10", "17"}));
 
     // Narrow: years only; SCALEYEAR 0: nothing but the posts.
     EXPECT_EQ(axis.GetVolumeLabels({0, 100, 31, 130}, kDigit).labels.marks.size(), 1u);
     axis.SetPropA("SCALEPROP.SCALEYEAR", "0");
     const CXAxisPostedLabels none = axis.GetVolumeLabels(strip, kDigit);
     EXPECT_TRUE(none.labels.marks.empty());
-    EXPECT_EQ(none.leftPost, 29);
+    EXPECT_EQ(none.leftPost, 39);
     // No shown volume: nothing at all.
     axis.SetShownVolume(0);
     EXPECT_EQ(axis.GetVolumeLabels(strip, kDigit).leftPost, -1);
@@ -264,10 +259,10 @@ TEST_F(KindAxis, ReverseCurveValueScaleAndLabels) {
     EXPECT_EQ(marks.marks.back().x, 500);
 }
 
-// Daily bars newest first from 2025-01-24; 15 rows.
+// Daily bars newest first from 2025-01-03 back to 2024-12-16; 15 rows.
 struct PeriodAxis : KindAxis {
     PeriodAxis() {
-        Data().m_arDate = TradingDays(QDate(2025, 1, 24), 15);
+        Data().m_arDate = TradingDays(QDate(2025, 1, 3), 15);
         for (int r = 0; r < 15; ++r)
             Data().m_arTime.push_back(90000 + r * 100);
     }
