@@ -186,6 +186,13 @@ protected:
     void PaintLabels(QPainter& dc, const CXAxisLabels& labels, const CRect& axisRect, const CRect& graphRect,
                      int labelsOn, CSize digit);
     void DrawEndPost(QPainter& dc, const CRect& axisRect, double fact, int idx, bool left);
+    // An end post's box: its shadow two pixels down and right, the outline over the painter's
+    // brush, the inside in fill.
+    static void PaintPostBox(QPainter& dc, const CRect& box, COLORREF shadow, COLORREF outline, COLORREF fill);
+    // The end posts' shadow: the first pane's border colour blended into the sheet's background.
+    COLORREF GetPostShadowColor() const;
+    // The week key of data row r: the Friday of its week, from the table Update keeps.
+    int GetWeekKey(int r) const;
 
     int m_nScaleType = 0;
     int m_nAlign = 4;

@@ -67,7 +67,9 @@ void CXAxis::PaintLabels(QPainter& dc, const CXAxisLabels& labels, const CRect& 
             }
             if (!labelsOn) continue;
             if (mark.tick > 0)
-                zel::gdi::LineTo(dc, mark.x, axisRect.top, mark.x, axisRect.top + mark.tick, level.lineColor);
+                for (int dx = 0; dx < mark.tickWidth; ++dx)
+                    zel::gdi::LineTo(dc, mark.x + dx, axisRect.top, mark.x + dx, axisRect.top + mark.tick,
+                                     level.lineColor);
             if (!mark.drawn) continue;
             const CRect& r = mark.rect;
             const int centre = (r.left + r.right) / 2, top = (r.top + r.bottom - digit.cy) / 2;
@@ -82,6 +84,8 @@ void CXAxis::PaintLabels(QPainter& dc, const CXAxisLabels& labels, const CRect& 
                 morr::DrawTextRight(dc, mark.text, {centre, r.top, centre, r.bottom}, digit.cy);
             else
                 morr::DrawTextCentered(dc, mark.text, r, digit.cy);
+            if (mark.bold)
+                morr::DrawTextCentered(dc, mark.text, {r.left + 1, r.top, r.right + 1, r.bottom}, digit.cy);
         }
         dc.restore();
     }
@@ -113,16 +117,8 @@ void CXAxis::DrawEndPost(QPainter& dc, const CRect& axisRect, double fact, int i
     const CSize size = TextSize(metrics, text);
     CRect box = GetEndPostRect(axisRect, fact, idx, left, size);
     if (left || m_scaleProp.GetBoxRight()) {
-        COLORREF border = 0, background = 0;
-        if (m_pSheet) {
-            background = m_pSheet->GetBgColor();
-            if (const CSubFrame* pane = m_pSheet->GetFrame(0)) border = pane->GetBorderColor();
-        }
-        zel::gdi::FillSolidRect(dc, box.left + 2, box.top + 2, box.Width(), box.Height(),
-                                morr::BlendColor(70, border, background));
-        zel::gdi::Rectangle(dc, box, penColour);
-        zel::gdi::FillSolidRect(dc, box.left + 3, box.top + 3, box.Width() - 6, box.Height() - 5,
-                                left ? m_scaleProp.GetBgColorLeft() : m_scaleProp.GetBgColorRight());
+        PaintPostBox(dc, box, GetPostShadowColor(), penColour,
+                     left ? m_scaleProp.GetBgColorLeft() : m_scaleProp.GetBgColorRight());
     } else {
         box.top += 3;
         box.bottom += 3;
@@ -130,6 +126,21 @@ void CXAxis::DrawEndPost(QPainter& dc, const CRect& axisRect, double fact, int i
         dc.fillRect(QRect(textLeft, (box.top + box.bottom - size.cy) / 2, size.cx, size.cy), dc.background());
     }
     morr::DrawTextCentered(dc, text, box, size.cy);
+}
+
+COLORREF CXAxis::GetPostShadowColor() const {
+    COLORREF border = 0, background = 0;
+    if (m_pSheet) {
+        background = m_pSheet->GetBgColor();
+        if (const CSubFrame* pane = m_pSheet->GetFrame(0)) border = pane->GetBorderColor();
+    }
+    return morr::BlendColor(70, border, background);
+}
+
+void CXAxis::PaintPostBox(QPainter& dc, const CRect& box, COLORREF shadow, COLORREF outline, COLORREF fill) {
+    zel::gdi::FillSolidRect(dc, box.left + 2, box.top + 2, box.Width(), box.Height(), shadow);
+    zel::gdi::Rectangle(dc, box, outline);
+    zel::gdi::FillSolidRect(dc, box.left + 3, box.top + 3, box.Width() - 6, box.Height() - 5, fill);
 }
 
 void CXAxis::DrawScalePost(QPainter& dc, int x, const std::string& text, const CRect& axisRect, int align,

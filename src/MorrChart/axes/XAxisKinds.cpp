@@ -9,6 +9,7 @@ CXAxisPointAndFigure::~CXAxisPointAndFigure() = default;
 CXAxisReverseCurve::CXAxisReverseCurve() {
     m_strName = "XAXISREVERSECURVE";
     m_nType = MO_TYPE_XAXIS_REVERSECURVE;
+    m_bIndexing = 0;
 }
 CXAxisReverseCurve::~CXAxisReverseCurve() = default;
 

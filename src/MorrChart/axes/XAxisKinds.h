@@ -1,30 +1,8 @@
 #pragma once
-// The X-axis kinds of the chart-type graphs. So far each is an X axis with its own element name
-// and kind code, which is what the sheet's reader needs to make and write them.
+// The X-axis kinds of the chart-type graphs, each with its own element name and kind code; the
+// sheet's reader and the chart's axis factory make them by name.
 
-#include "MorrChart/MorrChartApi.h"
-#include "MorrChart/axes/XAxis.h"
-
-class MORR_CHART_API CXAxisPointAndFigure : public CXAxis {
-public:
-    CXAxisPointAndFigure();
-    ~CXAxisPointAndFigure() override;
-};
-
-class MORR_CHART_API CXAxisReverseCurve : public CXAxis {
-public:
-    CXAxisReverseCurve();
-    ~CXAxisReverseCurve() override;
-};
-
-class MORR_CHART_API CXAxisCandleVolume : public CXAxis {
-public:
-    CXAxisCandleVolume();
-    ~CXAxisCandleVolume() override;
-};
-
-class MORR_CHART_API CXAxisThreeLineBreak : public CXAxis {
-public:
-    CXAxisThreeLineBreak();
-    ~CXAxisThreeLineBreak() override;
-};
+#include "MorrChart/axes/XAxisPointAndFigure.h"
+#include "MorrChart/axes/XAxisReverseCurve.h"
+#include "MorrChart/axes/XAxisCandleVolume.h"
+#include "MorrChart/axes/XAxisThreeLineBreak.h"

@@ -71,6 +71,14 @@ void CXAxis::AdjustScaleTextRect(CRect& rect, int left, int right) {
     }
 }
 
+int CXAxis::GetWeekKey(int r) const {
+    // Rows the table has not seen yet get theirs here.
+    const std::vector<double>& dates = Dates(m_pDataSet);
+    return r < static_cast<int>(m_arWeek.size()) && m_arWeek.size() == dates.size()
+               ? m_arWeek[static_cast<size_t>(r)]
+               : GetNextFriday(Whole(dates[static_cast<size_t>(r)]));
+}
+
 bool CXAxis::GetLabelSpan(const CRect& axisRect, LabelSpan& span) const {
     if (m_nTotalCnt - m_nLeftSpan - m_nRightSpan <= 1) return false;
     span.last = std::min(m_nTotalCnt - m_nLeftSpan - 1, m_nShowEnd);
@@ -115,13 +123,6 @@ CXAxisLabels CXAxis::GetDateLabels(const CRect& axisRect, CSize digit) {
         break;
     }
 
-    // The week keys come from the table Update keeps; rows it has not seen yet get theirs here.
-    auto weekKey = [&](int r) {
-        return r < static_cast<int>(m_arWeek.size()) && m_arWeek.size() == dates.size()
-                   ? m_arWeek[static_cast<size_t>(r)]
-                   : GetNextFriday(Whole(dates[static_cast<size_t>(r)]));
-    };
-
     const int leftLimit = GetPos(axisRect.right, span.fact, span.last);
     const int rightLimit = GetPos(axisRect.right, span.fact, span.first);
     const int r0 = span.last - m_nRightSpan;
@@ -136,7 +137,7 @@ CXAxisLabels CXAxis::GetDateLabels(const CRect& axisRect, CSize digit) {
         if (d == 0) continue;
         const int year = d / 10000, month = d / 100 % 100;
         // The bar is the last of its calendar week when the newer bar lies in a later week.
-        const bool weekEnds = weekOn && weekKey(r - 1) > weekKey(r);
+        const bool weekEnds = weekOn && GetWeekKey(r - 1) > GetWeekKey(r);
         int level = -1, top = 0;
         std::string text;
         if (year != prevYear) {

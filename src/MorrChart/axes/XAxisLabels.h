@@ -17,6 +17,8 @@ struct CXAxisMark {
     CRect rect;          // the label's rectangle, clamped
     bool drawn = false;  // false: the label lost to the overlap rule or the level's own rules
     bool opaque = false; // a box in the level's line colour behind the text
+    int tickWidth = 1;   // pixels, growing to the right of x
+    bool bold = false;   // the text drawn a second time one pixel to the right
 };
 
 struct CXAxisLabels {
@@ -27,4 +29,13 @@ struct CXAxisLabels {
     double fact = 0;    // pixels per slot of the end posts
     int leftPost = -1;  // slot of the left end post; -1 for none
     int rightPost = -1; // slot of the right end post; -1 for none
+};
+
+// The strip of an axis kind whose end posts stand at pixel columns of their own.
+struct CXAxisPostedLabels {
+    CXAxisLabels labels;
+    int leftPost = -1; // slot of the left post; -1: the strip is empty
+    int leftX = 0;
+    int rightPost = -1; // slot of the right post; -1: none
+    int rightX = 0;
 };
