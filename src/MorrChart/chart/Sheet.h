@@ -192,8 +192,6 @@ public:
     // the sheet recomputes. 0 when the path was refused.
     int LoadDataFromCSV(const std::string& title, const std::string& path, CFormInterface* request);
     int LoadDataFromDAT(const std::string& title, const std::string& path, CFormInterface* request);
-    // Objects, then drawing tools, then panes; a pane that takes it saves the automatic template.
-    int OnLButtonDblClk(unsigned flags, CPoint& point) override;
 
     // Updating. Update answers the OR of the requests' data updates.
     int Update() override;
@@ -216,6 +214,8 @@ public:
 
     // Mouse and keys from the chart: the splitter bars, then the drawing tools, panes and
     // objects in the order of the chart's drawing mode; a focused tool or graph takes the keys.
+    // A double click goes to the objects, then the drawing tools, then the panes; a pane that
+    // takes it saves the automatic template.
     int OnLButtonDown(unsigned flags, CPoint& point) override;
     int OnLButtonUp(unsigned flags, CPoint& point) override;
     int OnMouseMove(unsigned flags, CPoint& point) override;

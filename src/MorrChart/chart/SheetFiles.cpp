@@ -127,24 +127,6 @@ int CSheet::SaveTemplate() {
     return 1;
 }
 
-int CSheet::OnLButtonDblClk(unsigned flags, CPoint& point) {
-    if (!IsShow() || ChkDisable(0x4000)) return 0;
-    for (auto it = m_arObj.begin(); it != m_arObj.end(); ++it)
-        if ((*it)->OnLButtonDblClk(flags, point)) {
-            std::iter_swap(m_arObj.begin(), it);
-            return 1;
-        }
-    if (GetChartBrush() == CHART_BRUSH_CROSS) return 1;
-    for (CTrendLineBase* tool : std::vector<CTrendLineBase*>(m_arTrendLine))
-        if (tool->OnLButtonDblClk(flags, point)) return 1;
-    for (CMoObject* pane : std::vector<CMoObject*>(m_arFrame))
-        if (pane->OnLButtonDblClk(flags, point)) {
-            SaveTemplate();
-            return 1;
-        }
-    return 0;
-}
-
 // ---- CSV export ----
 
 void CSheet::ProcessSaveCSV(CPoint point) {

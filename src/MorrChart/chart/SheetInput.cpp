@@ -109,7 +109,10 @@ int CSheet::OnLButtonDblClk(unsigned flags, CPoint& point) {
     for (CTrendLineBase* tool : std::vector<CTrendLineBase*>(m_arTrendLine))
         if (tool->OnLButtonDblClk(flags, point)) return 1;
     for (CMoObject* pane : std::vector<CMoObject*>(m_arFrame))
-        if (pane->OnLButtonDblClk(flags, point)) return 1;
+        if (pane->OnLButtonDblClk(flags, point)) {
+            SaveTemplate();
+            return 1;
+        }
     return 0;
 }
 
