@@ -78,6 +78,17 @@ CMoChart* CGraphBase::GetChart() const {
     return m_pSheet ? m_pSheet->GetChart() : nullptr;
 }
 
+bool CGraphBase::InCrossHairMode() const {
+    const CMoChart* chart = GetChart();
+    return chart && chart->GetChartBrush() == CHART_BRUSH_CROSS;
+}
+
+bool CGraphBase::GetCrossHairRow(int& row) const {
+    if (!InCrossHairMode() || !m_pXAxis) return false;
+    row = m_nIdxUnderMouse - m_pXAxis->GetRightSpan();
+    return true;
+}
+
 CFormInterface* CGraphBase::FindRequest() const {
     return m_pSheet ? m_pSheet->FindRequest(m_pDataSet) : nullptr;
 }

@@ -102,6 +102,17 @@ public:
     int GetIdxUnderMouse() const { return m_nIdxUnderMouse; }
     // The cross-hair sets the slot whose values the legend and the tool tip show.
     void SetIdxUnderMouse(int idx) { m_nIdxUnderMouse = idx; }
+    // Whether the chart is in cross-hair mode, where legends follow the cross-hair's bar.
+    bool InCrossHairMode() const;
+    // The cross-hair's bar as a row of the output series, in cross-hair mode with an X axis.
+    bool GetCrossHairRow(int& row) const;
+    // The row a legend shows: the cross-hair's bar in cross-hair mode when holdsData says that
+    // row has data, else the newest row; -1 when that has none either.
+    template <class HoldsData> int GetLegendRow(HoldsData holdsData) const {
+        int under = 0;
+        if (GetCrossHairRow(under) && holdsData(under)) return under;
+        return holdsData(0) ? 0 : -1;
+    }
     int IsPressed() const { return m_bPressed; }
     int IsDragging() const { return m_bDragging; }
     int IsHovering() const { return m_bHover; }

@@ -19,7 +19,6 @@
 namespace {
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
-constexpr int kCrossHairBrush = 400;
 
 std::string Ansi(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
@@ -238,16 +237,8 @@ CGraphCandle::Prices CGraphCandle::FormatPrices(int row) {
 std::string CGraphCandle::GetRemarkString(int index) {
     std::string text = CGraphBase::GetRemarkString(index);
     if (index < 0 || index >= static_cast<int>(m_arRemark.size()) || !m_pYAxis) return text;
-    int row = -1;
-    CMoChart* chart = GetChart();
-    if (chart && chart->GetChartBrush() == kCrossHairBrush && m_pXAxis) {
-        const int under = m_nIdxUnderMouse - m_pXAxis->GetRightSpan();
-        if (RowInAllSeries(under)) row = under;
-    }
-    if (row < 0) {
-        if (!RowInAllSeries(0)) return text;
-        row = 0;
-    }
+    const int row = GetLegendRow([this](int r) { return RowInAllSeries(r); });
+    if (row < 0) return text;
     const Prices p = FormatPrices(row);
     const bool withChange = m_nCandleStyle == kStyleJoined || text == Ansi("K線圖");
     text += Ansi("(開:") + p.open + Ansi(" 高:") + p.high + Ansi(" 低:") + p.low + Ansi(" 收:") + p.close;

@@ -19,7 +19,6 @@ using morr::TruncToInt;
 namespace {
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
-constexpr int kCrossHairBrush = 400;
 
 const std::vector<double> kNoSeries;
 
@@ -245,16 +244,8 @@ bool CGraphCandleVolume::RowInAllSeries(int row) const {
 std::string CGraphCandleVolume::GetRemarkString(int index) {
     std::string text = CGraphBase::GetRemarkString(index);
     if (index < 0 || index >= static_cast<int>(m_arRemark.size()) || !m_pYAxis) return text;
-    int row = -1;
-    CMoChart* chart = GetChart();
-    if (chart && chart->GetChartBrush() == kCrossHairBrush && m_pXAxis) {
-        const int under = m_nIdxUnderMouse - m_pXAxis->GetRightSpan();
-        if (RowInAllSeries(under)) row = under;
-    }
-    if (row < 0) {
-        if (!RowInAllSeries(0)) return text;
-        row = 0;
-    }
+    const int row = GetLegendRow([this](int r) { return RowInAllSeries(r); });
+    if (row < 0) return text;
     const size_t r = static_cast<size_t>(row);
     return text + "(O:" + m_pYAxis->GetFormattedStr(Series(m_nOpenSeries)[r]) +
            " H:" + m_pYAxis->GetFormattedStr(Series(m_nHighSeries)[r]) +

@@ -19,7 +19,6 @@ namespace {
 const CGraphKindFiler kIchimokuKind("GraphIchimokuLine", &CreateGraphIchimokuLine);
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
-constexpr int kCrossHairBrush = 400;
 // How far toward white the cloud takes the span colours, and the picked span's cloud.
 constexpr int kCloudLight = 60;
 constexpr int kCloudLightPicked = 40;
@@ -248,9 +247,8 @@ std::string CGraphIchimokuLine::GetRemarkString(int index) {
     const std::string& name = m_propData.m_arrGraphLine[static_cast<size_t>(index)].m_strName;
     if (name != "ES" && name != "RL" && name != "BL" && name != "PSS" && name != "PSL") return text;
     const std::vector<double>& series = m_arGraphData[index];
-    CMoChart* chart = GetChart();
     int row = 0;
-    if ((chart && chart->GetChartBrush() == kCrossHairBrush) || series.empty())
+    if ((InCrossHairMode()) || series.empty())
         row = m_nIdxUnderMouse - m_pXAxis->GetRightSpan() + RowShift(index);
     if (row < 0 || row >= static_cast<int>(series.size())) return text;
     return text + "(" + m_pYAxis->GetFormattedStr(series[static_cast<size_t>(row)]) + ")";

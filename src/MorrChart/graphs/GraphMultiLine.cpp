@@ -19,7 +19,6 @@ namespace {
 const CGraphKindFiler kMultiLineKind("GraphMultiLine", &CreateGraphMultiLine);
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
-constexpr int kCrossHairBrush = 400;
 // From this many lines on, highlighted lines keep one-pixel pens so the pane stays readable.
 constexpr int kThinHighlightLines = 6;
 
@@ -137,9 +136,8 @@ std::string CGraphMultiLine::GetRemarkString(int index) {
     const std::vector<double>& series = m_arGraphData[index];
     const int n = static_cast<int>(series.size());
     const int k = m_nIdxUnderMouse - m_pXAxis->GetRightSpan();
-    CMoChart* chart = GetChart();
     int row = 0;
-    if (chart && chart->GetChartBrush() == kCrossHairBrush) {
+    if (InCrossHairMode()) {
         if (k >= n || n == 0) return text;
         if (k >= 0) row = k;
     } else if (n == 0) {

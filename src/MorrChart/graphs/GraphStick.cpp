@@ -18,7 +18,6 @@ namespace {
 const CGraphKindFiler kStickKind("GraphStick", &CreateGraphStick);
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
-constexpr int kCrossHairBrush = 400;
 
 int Compare(double now, double before) {
     return now > before ? 1 : now < before ? 2 : 0;
@@ -197,9 +196,8 @@ std::string CGraphStick::GetRemarkString(int index) {
     if (index < 0 || index >= static_cast<int>(m_arRemark.size()) || !m_pXAxis || !m_pYAxis) return text;
     const int n = GetDataCnt();
     const int k = m_nIdxUnderMouse - m_pXAxis->GetRightSpan();
-    CMoChart* chart = GetChart();
     int row = -1;
-    if (chart && chart->GetChartBrush() == kCrossHairBrush && k >= 0) {
+    if (InCrossHairMode() && k >= 0) {
         if (k < n) row = k;
     } else if (!m_arGraphData[0].empty() && k < n && n > 0) {
         row = 0;
