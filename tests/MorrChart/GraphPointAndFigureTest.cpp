@@ -5,12 +5,18 @@
 
 #include "MorrChart/axes/XAxisPointAndFigure.h"
 #include "MorrChart/graphs/GraphPointAndFigure.h"
+#include "MorrChart/graphs/GraphThreeLineBreak.h"
 #include "MorrChart/util/ChartColor.h"
 #include "ZelCommon/XMLParser.h"
+
+#include "TempDir.h"
 
 #include <QDate>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
 #include <tuple>
 
 namespace {
@@ -58,6 +64,67 @@ TEST(PointAndFigureColumns, BuildFromTheOldestRow) {
         EXPECT_EQ(List(columns), c.columns) << c.what;
         EXPECT_EQ(columns.top, c.top) << c.what;
         EXPECT_EQ(columns.bottom, c.bottom) << c.what;
+    }
+}
+
+// Five random walks: the columns and the three-line-break lines, as values, equal those of an
+// independent builder written from the textbook rules.
+TEST(ChartStyleCrossCheck, ColumnsAndLinesMatchTheTextbookBuilders) {
+    const struct {
+        unsigned seed;
+        double box;
+        int reversal, lines;
+    } walks[] = {{1, 1, 3, 3}, {2, 0.5, 3, 3}, {3, 2, 2, 2}, {4, 1, 1, 4}, {5, 0.25, 3, 3}};
+    for (const auto& w : walks) {
+        std::mt19937 random(w.seed);
+        std::normal_distribution<double> step(0, 1.2);
+        std::vector<double> closes; // oldest first
+        double price = 100;
+        for (int i = 0; i < 300; ++i) {
+            price += step(random);
+            closes.push_back(std::round(price * 100) / 100);
+        }
+        TempDir work;
+        {
+            std::ofstream out(work.path() / "closes.txt");
+            out.precision(17);
+            for (double c : closes)
+                out << c << "\n";
+        }
+        const std::string run = "/usr/bin/python3 " + std::string(ZEL_TEST_DATA_DIR) +
+                                "/chart_style_reference.py " + (work.path() / "closes.txt").string() + " " +
+                                std::to_string(w.box) + " " + std::to_string(w.reversal) + " " +
+                                std::to_string(w.lines) + " " + (work.path() / "out.txt").string();
+        ASSERT_EQ(std::system(run.c_str()), 0) << run;
+        std::vector<std::tuple<int, double, double>> refColumns, refLines;
+        std::ifstream in(work.path() / "out.txt");
+        for (std::string kind; in >> kind;) {
+            int up = 0;
+            double a = 0, b = 0;
+            in >> up >> a >> b;
+            (kind == "P" ? refColumns : refLines).emplace_back(up, a, b);
+        }
+
+        const std::vector<double> rows = Rows(closes);
+        std::vector<std::tuple<int, double, double>> columns, lines;
+        for (const CPeriodNode& n : CGraphPointAndFigure::BuildColumns(rows, w.box, w.reversal).list)
+            columns.emplace_back(n.m_nDirection,
+                                 CGraphPointAndFigure::RoundToBox(rows[static_cast<size_t>(n.m_nFirst)], w.box),
+                                 CGraphPointAndFigure::RoundToBox(rows[static_cast<size_t>(n.m_nLast)], w.box));
+        std::vector<CPeriodNode> boxes;
+        if (CGraphThreeLineBreak::BuildFirstBox(rows, boxes)) CGraphThreeLineBreak::BuildBoxes(rows, w.lines, boxes);
+        for (const CPeriodNode& n : boxes)
+            lines.emplace_back(n.m_nDirection, rows[static_cast<size_t>(n.m_nFirst)],
+                               rows[static_cast<size_t>(n.m_nLast)]);
+        EXPECT_GT(columns.size(), 3u) << w.seed;
+        EXPECT_GT(lines.size(), 10u) << w.seed;
+        ASSERT_EQ(columns.size(), refColumns.size()) << w.seed;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            EXPECT_EQ(std::get<0>(columns[k]), std::get<0>(refColumns[k])) << w.seed << " column " << k;
+            EXPECT_NEAR(std::get<1>(columns[k]), std::get<1>(refColumns[k]), 1e-9) << w.seed << " column " << k;
+            EXPECT_NEAR(std::get<2>(columns[k]), std::get<2>(refColumns[k]), 1e-9) << w.seed << " column " << k;
+        }
+        EXPECT_EQ(lines, refLines) << w.seed;
     }
 }
 
