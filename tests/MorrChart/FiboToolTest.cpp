@@ -6,11 +6,13 @@
 #include "MorrChart/tools/FiboBoxTrendLine.h"
 #include "MorrChart/tools/FiboFanTrendLine.h"
 #include "MorrChart/tools/FiboRetTrendLine.h"
+#include "MorrChart/tools/FiboTimeTrendLine.h"
 #include "MorrChart/util/ChartColor.h"
 
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -92,7 +94,7 @@ struct FiboTest : ToolTest {
         dc.end();
         return device.texts();
     }
-    CRect Plot() const { return pane->GetRect(); }
+    CRect Plot() const { return pane->GetGraphRect(); }
 };
 
 // ---- pure geometry ----
@@ -250,6 +252,87 @@ TEST_F(FiboTest, BoxLabelsItsRowsAndColumnsAndIsHitAtTheirEnds) {
     EXPECT_FALSE(box->HitTest({grid.columns[3], grid.columnEnd - 4})) << "beyond the columns' end";
 }
 
+TEST(FiboGeometry, TimeZonesWalkTheFibonacciOffsetsInsideThePlot) {
+    struct Seen {
+        std::vector<int> offsets, columns;
+    };
+    const auto walk = [](int anchor, bool stopAtLeft, auto xOf) {
+        Seen seen;
+        morr::WalkFiboTimeZones(anchor, 10, 300, stopAtLeft, xOf, [&](int offset, int x) {
+            seen.offsets.push_back(offset);
+            seen.columns.push_back(x);
+        });
+        return seen;
+    };
+    // 10 pixels a bar, later bars further right; the anchor's bar 90 at column 0.
+    const auto linear = [](int bar) { return 900 - 10 * bar; };
+    const Seen both = walk(89, false, linear);
+    EXPECT_EQ(both.offsets, (std::vector<int>{1, 2, 3, 5, 8, 13, 21}));
+    EXPECT_EQ(both.columns, (std::vector<int>{20, 30, 40, 60, 90, 140, 220}));
+    // Offset 1 of bar 90 lies on the left edge: passed over when drawing, the end of the hit walk.
+    EXPECT_EQ(walk(90, false, linear).offsets, (std::vector<int>{2, 3, 5, 8, 13, 21}));
+    EXPECT_TRUE(walk(90, true, linear).offsets.empty());
+    // A scale that never reaches the right edge ends where the offsets would overflow.
+    const Seen flat = walk(0, false, [](int) { return 50; });
+    ASSERT_FALSE(flat.offsets.empty());
+    EXPECT_EQ(flat.offsets.back(), 1836311903) << "the largest Fibonacci number of an int";
+    EXPECT_EQ(walk(INT_MIN + 1, false, [](int) { return 50; }).offsets, std::vector<int>{1});
+}
+
+TEST_F(FiboTest, TimeZonesDrawRightOfTheAnchorWithLabelsFromThreeOnTheAxisStrip) {
+    auto* zones = Place(new CFiboTimeTrendLine);
+    zones->SetStartPos(37.2, 150);
+    zones->SetColor(CFormColor(COLORREF(0x0000B0)));
+    const CRect plot = Plot();
+    const int mid = (plot.top + plot.bottom) / 2;
+    const QImage image = Paint();
+    EXPECT_FALSE(RowHas(image, mid, Pixel(37, 0).x - 1, Pixel(37, 0).x + 2, 0x0000B0u)) << "no line at the anchor";
+    for (const int d : {1, 2, 3, 5, 8, 13})
+        EXPECT_TRUE(ColumnHas(image, Pixel(37 - d, 0).x, mid, mid + 1, 0x0000B0u)) << "offset " << d;
+    EXPECT_FALSE(ColumnHas(image, Pixel(37 - 4, 0).x, mid, mid + 1, 0x0000B0u));
+
+    ASSERT_EQ(x->GetAlign(), 4);
+    const auto labels = Labels(*zones, CTrendLineBase::MODE_NORMAL);
+    std::vector<std::string> expected;
+    for (const int d : {3, 5, 8, 13, 21, 34, 55, 89})
+        if (Pixel(37 - d, 0).x <= plot.right) expected.push_back(std::to_string(d));
+    ASSERT_GE(expected.size(), 4u);
+    EXPECT_EQ(TextsOf(labels), expected);
+    for (const auto& label : labels) EXPECT_GE(label.at.y, plot.bottom) << "on the bottom strip";
+    EXPECT_TRUE(Labels(*zones, CTrendLineBase::MODE_TRACKING).empty());
+    pane->SetAxisVisiblity({1, 0, 1, 0});
+    EXPECT_TRUE(Labels(*zones, CTrendLineBase::MODE_NORMAL).empty()) << "bottom strip hidden";
+    pane->SetAxisVisiblity({1, 0, 1, 1});
+    x->SetAlign(0);
+    EXPECT_TRUE(Labels(*zones, CTrendLineBase::MODE_NORMAL).empty()) << "neither top nor bottom";
+    x->SetAlign(4);
+
+    // Hit anywhere down a zone line, as a whole, and not between the lines.
+    EXPECT_TRUE(zones->HitTest({Pixel(32, 0).x + 2, plot.top + 3}));
+    EXPECT_EQ(zones->GetDragMode(), CTrendLineBase::DRAG_MOVE);
+    EXPECT_FALSE(zones->HitTest({Pixel(33, 0).x, mid}));
+    EXPECT_FALSE(zones->HitTest({Pixel(37, 0).x, mid}));
+}
+
+TEST_F(FiboTest, TimeZonesShowOnPanesOfTheirTimeScaleOrOfTheirAxisKind) {
+    auto* zones = Place(new CFiboTimeTrendLine);
+    zones->SetStartPos(37, 150);
+    EXPECT_TRUE(zones->IsOnFrame(pane));
+    CSubFrame other;
+    CYAxis otherY;
+    other.AppendYAxis(&otherY);
+    EXPECT_FALSE(zones->IsOnFrame(&other));
+    y->SetYAxisType(1);
+    EXPECT_FALSE(zones->IsOnFrame(&other)) << "the other pane's axis is of another kind";
+    otherY.SetYAxisType(1);
+    EXPECT_TRUE(zones->IsOnFrame(&other));
+    y->SetYAxisType(0);
+    otherY.SetYAxisType(0);
+    EXPECT_FALSE(zones->IsOnFrame(&other)) << "kind 0 is not shared";
+    other.AppendXAxis(x);
+    EXPECT_TRUE(zones->IsOnFrame(&other));
+}
+
 TEST_F(FiboTest, EachToolReadsBackAndCopiesAsItsOwnKind) {
     const std::vector<std::unique_ptr<CTrendLineBase>> tools = [] {
         std::vector<std::unique_ptr<CTrendLineBase>> v;
@@ -257,9 +340,10 @@ TEST_F(FiboTest, EachToolReadsBackAndCopiesAsItsOwnKind) {
         v.emplace_back(new CFiboArcTrendLine);
         v.emplace_back(new CFiboRetTrendLine);
         v.emplace_back(new CFiboBoxTrendLine);
+        v.emplace_back(new CFiboTimeTrendLine);
         return v;
     }();
-    const int codes[] = {707, 708, 709, 714};
+    const int codes[] = {707, 708, 709, 714, 713};
     for (size_t i = 0; i < tools.size(); ++i) {
         CTrendLineBase& tool = *tools[i];
         tool.SetAxis(&sheet, x, y, pane);
@@ -295,8 +379,9 @@ TEST_F(FiboTest, GalleryNormalAndFocused) {
          {[] { return new CFiboRetTrendLine; }, 30, 185, 25, 130, 0x008000}},
         {{[] { return new CFiboArcTrendLine; }, 38, 115, 34, 175, 0x0000C0},
          {[] { return new CFiboBoxTrendLine; }, 30, 190, 26, 160, 0x806000}},
+        {{[] { return new CFiboTimeTrendLine; }, 38, 150, 38, 150, 0x0000C0}},
     };
-    QImage out(808, 412, QImage::Format_RGB32);
+    QImage out(808, 618, QImage::Format_RGB32);
     out.fill(Qt::darkGray);
     QPainter dc(&out);
     const QImage blank = Paint();

@@ -56,7 +56,7 @@ void CFiboBoxTrendLine::DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) {
     if (!dc || !pane || !m_pXAxis || !m_pYAxis) return;
     const CPoint s = ToPixel(pane, m_dStartPos, m_dStartVal);
     const CPoint e = ToPixel(pane, m_dEndPos, m_dEndVal);
-    const CRect r = pane->GetRect();
+    const CRect r = pane->GetGraphRect();
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     dc->drawLine(s.x, s.y, e.x, e.y);

@@ -34,7 +34,7 @@ int CFiboFanTrendLine::HitTest(CPoint point) {
     if (!CanHit(point)) return 0;
     const CPoint s = ToPixel(m_pFrame, m_dStartPos, m_dStartVal);
     const CPoint e = ToPixel(m_pFrame, m_dEndPos, m_dEndVal);
-    for (const morr::FiboRay& ray : morr::FiboFanRays(s, e, m_pFrame->GetRect()))
+    for (const morr::FiboRay& ray : morr::FiboFanRays(s, e, m_pFrame->GetGraphRect()))
         if (ray.found && morr::IsNearSegment(s, ray.end, point)) {
             m_nDragMode = DRAG_MOVE;
             return 1;
@@ -51,7 +51,7 @@ void CFiboFanTrendLine::DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) {
     const CPoint s = ToPixel(pane, m_dStartPos, m_dStartVal);
     const CPoint e = ToPixel(pane, m_dEndPos, m_dEndVal);
     if (s.x == e.x) return;
-    const CRect r = pane->GetRect();
+    const CRect r = pane->GetGraphRect();
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     dc->drawLine(s.x, s.y, e.x, e.y);

@@ -29,7 +29,7 @@ int CFiboRetTrendLine::HitTest(CPoint point) {
     if (!CanHit(point)) return 0;
     const CPoint s = ToPixel(m_pFrame, m_dStartPos, m_dStartVal);
     const CPoint e = ToPixel(m_pFrame, m_dEndPos, m_dEndVal);
-    const int right = std::max(m_pFrame->GetRect().right, s.x);
+    const int right = std::max(m_pFrame->GetGraphRect().right, s.x);
     if (point.x < std::min(s.x, e.x) || point.x > right) return 0;
     for (const int y : morr::FiboRetRows(s, e))
         if (std::abs(point.y - y) < 3) {
@@ -47,7 +47,7 @@ void CFiboRetTrendLine::DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) {
     if (!dc || !pane || !m_pXAxis || !m_pYAxis) return;
     const CPoint s = ToPixel(pane, m_dStartPos, m_dStartVal);
     const CPoint e = ToPixel(pane, m_dEndPos, m_dEndVal);
-    const CRect r = pane->GetRect();
+    const CRect r = pane->GetGraphRect();
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     dc->drawLine(s.x, s.y, e.x, e.y);

@@ -6,6 +6,7 @@
 #include "MorrChart/tools/FiboBoxTrendLine.h"
 #include "MorrChart/tools/FiboFanTrendLine.h"
 #include "MorrChart/tools/FiboRetTrendLine.h"
+#include "MorrChart/tools/FiboTimeTrendLine.h"
 #include "MorrChart/tools/HoriTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
 #include "MorrChart/tools/PencilTrendLine.h"
@@ -48,6 +49,8 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CFiboRetTrendLine;
     case CFiboBoxTrendLine::kCode:
         return new CFiboBoxTrendLine;
+    case CFiboTimeTrendLine::kCode:
+        return new CFiboTimeTrendLine;
     case CTextTrendLine::kCode:
         return new CTextTrendLine;
     case CBuyTrendLine::kCode:
