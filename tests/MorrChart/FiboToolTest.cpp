@@ -1,12 +1,15 @@
 // The Fibonacci tools: their geometry from the anchor pixels, hit tests, labels, copies and
 // TRENDLINE elements, and how they look on a price pane.
-#include "DrawToolFixtures.h"
+#include "RatioToolFixtures.h"
 
 #include "MorrChart/tools/FiboArcTrendLine.h"
 #include "MorrChart/tools/FiboBoxTrendLine.h"
 #include "MorrChart/tools/FiboFanTrendLine.h"
 #include "MorrChart/tools/FiboRetTrendLine.h"
 #include "MorrChart/tools/FiboTimeTrendLine.h"
+#include "MorrChart/tools/GannFanUpTrendLine.h"
+#include "MorrChart/tools/GannGridTrendLine.h"
+#include "MorrChart/tools/ToolLabel.h"
 #include "MorrChart/util/ChartColor.h"
 
 #include <QPaintEngine>
@@ -17,85 +20,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace {
-
-// A paint device that keeps the texts drawn on it and where their top-left corners are.
-class TextRecorder : public QPaintDevice {
-public:
-    struct Text {
-        CPoint at;
-        std::string text;
-    };
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-    std::vector<Text> texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-        case PdmWidth:
-            return 400;
-        case PdmHeight:
-            return 200;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatioScaled:
-            return static_cast<int>(devicePixelRatioFScale());
-        default:
-            return 1;
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF& p, const QTextItem& item) override {
-            const int ascent = static_cast<int>(std::lround(item.ascent()));
-            texts.push_back({{static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())) - ascent},
-                             item.text().toStdString()});
-        }
-        Type type() const override { return User; }
-        std::vector<Text> texts;
-    };
-    mutable Engine m_engine;
-};
-
-std::vector<std::string> TextsOf(const std::vector<TextRecorder::Text>& texts) {
-    std::vector<std::string> out;
-    for (const auto& t : texts) out.push_back(t.text);
-    return out;
-}
-
-} // namespace
-
-struct FiboTest : ToolTest {
-    QImage Paint() {
-        QImage image(400, 200, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter dc(&image);
-        sheet.Draw(&dc);
-        return image;
-    }
-    // The labels of one tool drawn in the mode.
-    static std::vector<TextRecorder::Text> Labels(CTrendLineBase& tool, int mode) {
-        TextRecorder device;
-        QPainter dc(&device);
-        tool.DrawLine(&dc, mode);
-        dc.end();
-        return device.texts();
-    }
-    CRect Plot() const { return pane->GetGraphRect(); }
-};
 
 // ---- pure geometry ----
 
@@ -148,7 +72,7 @@ TEST(FiboGeometry, RetracementRowsArcRadiiAndBoxGrid) {
 
 // ---- tools on a pane ----
 
-TEST_F(FiboTest, FanInOneColumnDrawsNothingAndIsHitOnlyOnItsHandlesAndSegment) {
+TEST_F(RatioToolTest, FanInOneColumnDrawsNothingAndIsHitOnlyOnItsHandlesAndSegment) {
     const QImage blank = Paint();
     auto* fan = Place(new CFiboFanTrendLine);
     fan->SetStartPos(30, 120);
@@ -179,7 +103,7 @@ TEST_F(FiboTest, FanInOneColumnDrawsNothingAndIsHitOnlyOnItsHandlesAndSegment) {
     EXPECT_TRUE(Labels(*fan, CTrendLineBase::MODE_TRACKING).empty());
 }
 
-TEST_F(FiboTest, RetracementLabelsInnerLevelsAndReachesTheRightEdge) {
+TEST_F(RatioToolTest, RetracementLabelsInnerLevelsAndReachesTheRightEdge) {
     auto* ret = Place(new CFiboRetTrendLine);
     ret->SetStartPos(38, 100);
     ret->SetEndPos(36, 150);
@@ -204,7 +128,7 @@ TEST_F(FiboTest, RetracementLabelsInnerLevelsAndReachesTheRightEdge) {
     EXPECT_FALSE(ret->HitTest({std::min(s.x, e.x) - 2, rows[3]})) << "left of the left anchor";
 }
 
-TEST_F(FiboTest, ArcsAreHitOnlyOnTheStartSideOfTheEndLevel) {
+TEST_F(RatioToolTest, ArcsAreHitOnlyOnTheStartSideOfTheEndLevel) {
     auto* arcs = Place(new CFiboArcTrendLine);
     arcs->SetColor(CFormColor(COLORREF(0xA00000)));
     arcs->SetStartPos(34, 105); // start below, end above: the lower halves
@@ -229,7 +153,7 @@ TEST_F(FiboTest, ArcsAreHitOnlyOnTheStartSideOfTheEndLevel) {
         EXPECT_FALSE(arcs->HitTest(far)) << far.x << "," << far.y;
 }
 
-TEST_F(FiboTest, BoxLabelsItsRowsAndColumnsAndIsHitAtTheirEnds) {
+TEST_F(RatioToolTest, BoxLabelsItsRowsAndColumnsAndIsHitAtTheirEnds) {
     auto* box = Place(new CFiboBoxTrendLine);
     box->SetStartPos(28, 130); // the start is the right-hand, lower anchor
     box->SetEndPos(34, 160);
@@ -279,7 +203,7 @@ TEST(FiboGeometry, TimeZonesWalkTheFibonacciOffsetsInsideThePlot) {
     EXPECT_EQ(walk(INT_MIN + 1, false, [](int) { return 50; }).offsets, std::vector<int>{1});
 }
 
-TEST_F(FiboTest, TimeZonesDrawRightOfTheAnchorWithLabelsFromThreeOnTheAxisStrip) {
+TEST_F(RatioToolTest, TimeZonesDrawRightOfTheAnchorWithLabelsFromThreeOnTheAxisStrip) {
     auto* zones = Place(new CFiboTimeTrendLine);
     zones->SetStartPos(37.2, 150);
     zones->SetColor(CFormColor(COLORREF(0x0000B0)));
@@ -314,7 +238,7 @@ TEST_F(FiboTest, TimeZonesDrawRightOfTheAnchorWithLabelsFromThreeOnTheAxisStrip)
     EXPECT_FALSE(zones->HitTest({Pixel(37, 0).x, mid}));
 }
 
-TEST_F(FiboTest, TimeZonesShowOnPanesOfTheirTimeScaleOrOfTheirAxisKind) {
+TEST_F(RatioToolTest, TimeZonesShowOnPanesOfTheirTimeScaleOrOfTheirAxisKind) {
     auto* zones = Place(new CFiboTimeTrendLine);
     zones->SetStartPos(37, 150);
     EXPECT_TRUE(zones->IsOnFrame(pane));
@@ -333,7 +257,7 @@ TEST_F(FiboTest, TimeZonesShowOnPanesOfTheirTimeScaleOrOfTheirAxisKind) {
     EXPECT_TRUE(zones->IsOnFrame(&other));
 }
 
-TEST_F(FiboTest, EachToolReadsBackAndCopiesAsItsOwnKind) {
+TEST_F(RatioToolTest, EachFibonacciAndGannToolReadsBackAndCopiesAsItsOwnKind) {
     const std::vector<std::unique_ptr<CTrendLineBase>> tools = [] {
         std::vector<std::unique_ptr<CTrendLineBase>> v;
         v.emplace_back(new CFiboFanTrendLine);
@@ -341,9 +265,12 @@ TEST_F(FiboTest, EachToolReadsBackAndCopiesAsItsOwnKind) {
         v.emplace_back(new CFiboRetTrendLine);
         v.emplace_back(new CFiboBoxTrendLine);
         v.emplace_back(new CFiboTimeTrendLine);
+        v.emplace_back(new CGannLineTrendLine);
+        v.emplace_back(new CGannFanUpTrendLine);
+        v.emplace_back(new CGannGridTrendLine);
         return v;
     }();
-    const int codes[] = {707, 708, 709, 714, 713};
+    const int codes[] = {707, 708, 709, 714, 713, 719, 720, 722};
     for (size_t i = 0; i < tools.size(); ++i) {
         CTrendLineBase& tool = *tools[i];
         tool.SetAxis(&sheet, x, y, pane);
@@ -368,7 +295,7 @@ TEST_F(FiboTest, EachToolReadsBackAndCopiesAsItsOwnKind) {
     }
 }
 
-TEST_F(FiboTest, GalleryNormalAndFocused) {
+TEST_F(RatioToolTest, GalleryNormalAndFocused) {
     struct Shown {
         std::function<CTrendLineBase*()> make;
         double startPos, startVal, endPos, endVal;

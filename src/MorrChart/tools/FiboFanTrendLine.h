@@ -21,10 +21,6 @@ struct FiboRay {
 // The rays for anchors at pixels s (start) and e (end) in plot. The r % ray has the slope
 // (1 - r / 100) times the anchors' slope. None is found when the anchors share a column.
 MORR_CHART_API std::array<FiboRay, 4> FiboFanRays(CPoint s, CPoint e, const CRect& plot);
-// Where a ray from s ending at end has its label: five sixths of the way out.
-inline CPoint RayLabelPoint(CPoint s, CPoint end) {
-    return {end.x - (end.x - s.x) / 6, end.y + (s.y - end.y) / 6};
-}
 
 } // namespace morr
 

@@ -7,6 +7,9 @@
 #include "MorrChart/tools/FiboFanTrendLine.h"
 #include "MorrChart/tools/FiboRetTrendLine.h"
 #include "MorrChart/tools/FiboTimeTrendLine.h"
+#include "MorrChart/tools/GannFanUpTrendLine.h"
+#include "MorrChart/tools/GannGridTrendLine.h"
+#include "MorrChart/tools/GannLineTrendLine.h"
 #include "MorrChart/tools/HoriTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
 #include "MorrChart/tools/PencilTrendLine.h"
@@ -51,6 +54,12 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CFiboBoxTrendLine;
     case CFiboTimeTrendLine::kCode:
         return new CFiboTimeTrendLine;
+    case CGannLineTrendLine::kCode:
+        return new CGannLineTrendLine;
+    case CGannFanUpTrendLine::kCode:
+        return new CGannFanUpTrendLine;
+    case CGannGridTrendLine::kCode:
+        return new CGannGridTrendLine;
     case CTextTrendLine::kCode:
         return new CTextTrendLine;
     case CBuyTrendLine::kCode:
