@@ -2,6 +2,14 @@
 
 #include "MorrChart/tools/BuyTrendLine.h"
 #include "MorrChart/tools/CrossTrendLine.h"
+#include "MorrChart/tools/FiboArcTrendLine.h"
+#include "MorrChart/tools/FiboBoxTrendLine.h"
+#include "MorrChart/tools/FiboFanTrendLine.h"
+#include "MorrChart/tools/FiboRetTrendLine.h"
+#include "MorrChart/tools/FiboTimeTrendLine.h"
+#include "MorrChart/tools/GannFanUpTrendLine.h"
+#include "MorrChart/tools/GannGridTrendLine.h"
+#include "MorrChart/tools/GannLineTrendLine.h"
 #include "MorrChart/tools/HoriTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
 #include "MorrChart/tools/PencilTrendLine.h"
@@ -36,6 +44,22 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CTriangleTrendLine;
     case CPencilTrendLine::kCode:
         return new CPencilTrendLine;
+    case CFiboFanTrendLine::kCode:
+        return new CFiboFanTrendLine;
+    case CFiboArcTrendLine::kCode:
+        return new CFiboArcTrendLine;
+    case CFiboRetTrendLine::kCode:
+        return new CFiboRetTrendLine;
+    case CFiboBoxTrendLine::kCode:
+        return new CFiboBoxTrendLine;
+    case CFiboTimeTrendLine::kCode:
+        return new CFiboTimeTrendLine;
+    case CGannLineTrendLine::kCode:
+        return new CGannLineTrendLine;
+    case CGannFanUpTrendLine::kCode:
+        return new CGannFanUpTrendLine;
+    case CGannGridTrendLine::kCode:
+        return new CGannGridTrendLine;
     case CTextTrendLine::kCode:
         return new CTextTrendLine;
     case CBuyTrendLine::kCode:
