@@ -82,6 +82,7 @@ TEST(IndustryLayout, PercentTicks) {
 CChartPropData IndustryDefinition(int fills = 2) {
     CChartPropData d;
     d.m_strName = "IND";
+    d.m_strAnalType = "Anal_SimpleCopy";
     d.m_strGrpType = "GraphIndustryUpDown";
     d.m_nArgCount = 2;
     d.m_dArg[0] = 100;
@@ -144,6 +145,7 @@ TEST_F(IndustryTest, ShippedDefinitionAndFactory) {
     EXPECT_DOUBLE_EQ(definition->m_dArg[1], 0.01);
     CGraphBase* graph = pane->CreateGraphByProp(definition, 0, sheet->GetFormInterface(0)->CPropertyObject::GetIdx());
     ASSERT_NE(dynamic_cast<Industry*>(graph), nullptr);
+    EXPECT_NE(graph->GetAnalFunc(), nullptr);
     graph->DetachAxes();
     CGraphRegistry::ReleaseGraph(graph);
 }
