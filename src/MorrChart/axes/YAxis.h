@@ -77,6 +77,8 @@ public:
     // Ticks and labels on the strip and, with drawGrid and GRID, grid lines across the graph
     // rectangle. Tick marks use the painter's pen.
     void Draw(QPainter& dc, const CRect& strip, const CRect& graph, int drawGrid);
+    // The pen of the grid lines: LINETYPE, LINEWIDTH and LINECOLOR.
+    QPen GetGridPen() const;
     using CMoObject::Draw;
 
     // A value tag: a box pointing at the graph side of the strip (right for align 1, left

@@ -74,10 +74,14 @@ std::vector<CYAxis::Tick> CYAxis::GetTicks(const CRect& strip, int textHeight) c
     return ticks;
 }
 
+QPen CYAxis::GetGridPen() const {
+    return m_clrLine.toCPen(m_nLineType, m_nLineWidth);
+}
+
 void CYAxis::Draw(QPainter& dc, const CRect& strip, const CRect& graph, int drawGrid) {
     const QFontMetrics metrics(dc.font());
     const COLORREF tickColour = zel::FromQColor(dc.pen().color());
-    QPen gridPen = m_clrLine.toCPen(m_nLineType, m_nLineWidth);
+    QPen gridPen = GetGridPen();
     gridPen.setCapStyle(Qt::FlatCap);
     const QPen textPen(zel::ToQColor(m_clrText));
     dc.save();
