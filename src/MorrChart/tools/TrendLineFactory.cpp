@@ -1,16 +1,20 @@
 #include "MorrChart/tools/TrendLineFactory.h"
 
 #include "MorrChart/tools/BuyTrendLine.h"
+#include "MorrChart/tools/ChestBoxTrendLine.h"
 #include "MorrChart/tools/CrossTrendLine.h"
+#include "MorrChart/tools/EquidistantTrendLine.h"
 #include "MorrChart/tools/HoriTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
 #include "MorrChart/tools/PencilTrendLine.h"
+#include "MorrChart/tools/QuadrantTrendLine.h"
 #include "MorrChart/tools/RectTrendLine.h"
 #include "MorrChart/tools/SellTrendLine.h"
 #include "MorrChart/tools/StraightTrendLine.h"
 #include "MorrChart/tools/SymDnArrowTrendLine.h"
 #include "MorrChart/tools/SymUpArrowTrendLine.h"
 #include "MorrChart/tools/TextTrendLine.h"
+#include "MorrChart/tools/TironeTrendLine.h"
 #include "MorrChart/tools/TriangleTrendLine.h"
 #include "MorrChart/tools/VertTrendLine.h"
 
@@ -42,6 +46,14 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CBuyTrendLine;
     case CSellTrendLine::kCode:
         return new CSellTrendLine;
+    case CTironeTrendLine::kCode:
+        return new CTironeTrendLine;
+    case CQuadrantTrendLine::kCode:
+        return new CQuadrantTrendLine;
+    case CChestBoxTrendLine::kCode:
+        return new CChestBoxTrendLine;
+    case CEquidistantTrendLine::kCode:
+        return new CEquidistantTrendLine;
     default:
         return nullptr;
     }
