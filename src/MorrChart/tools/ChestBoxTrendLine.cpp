@@ -31,7 +31,7 @@ int CChestBoxTrendLine::HitTest(CPoint point) {
         return 1;
     }
     if (p.x == q.x && p.y == q.y) return 0;
-    const int right = m_pFrame->GetRect().right;
+    const int right = m_pFrame->GetGraphRect().right;
     for (double level : morr::ChestBoxLevels(m_dStartVal, m_dEndVal)) {
         const int y = m_pFrame->GetYPos(m_pYAxis, level);
         if (morr::IsNearSegment({p.x, y}, {right, y}, point)) {
@@ -51,7 +51,7 @@ void CChestBoxTrendLine::DrawLine(QPainter* dc, int mode) {
     if (!dc || !pane || !m_pXAxis || !m_pYAxis) return;
     const CPoint p = ToPixel(pane, m_dStartPos, m_dStartVal);
     const CPoint q = ToPixel(pane, m_dEndPos, m_dEndVal);
-    const CRect r = pane->GetRect();
+    const CRect r = pane->GetGraphRect();
     const QPen text(CFormColor(CFormColor::GetFormColor(2)).toCPen(0, 1));
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());

@@ -92,7 +92,7 @@ void CEquidistantTrendLine::DrawLine(QPainter* dc, int mode) {
     const CPoint q = ToPixel(m_pFrame, m_dEndPos, m_dEndVal);
     CPoint a, b;
     GetParallel(p, q, a, b);
-    const CRect r = m_pFrame->GetRect();
+    const CRect r = m_pFrame->GetGraphRect();
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     dc->drawLine(p.x, p.y, q.x, q.y);

@@ -44,7 +44,7 @@ void CRangeLevelTrendLine::DrawLine(QPainter* dc, int mode) {
     morr::BarRange range;
     if (!dc || !pane || !m_pYAxis || !GetRange(range)) return;
     const int xLo = pane->GetXPos(m_pXAxis, range.lo), xHi = pane->GetXPos(m_pXAxis, range.hi);
-    const CRect r = pane->GetRect();
+    const CRect r = pane->GetGraphRect();
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     for (double level : GetLevels(range)) {
