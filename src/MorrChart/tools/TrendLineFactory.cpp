@@ -2,7 +2,9 @@
 
 #include "MorrChart/tools/BuyTrendLine.h"
 #include "MorrChart/tools/ChestBoxTrendLine.h"
+#include "MorrChart/tools/CircleTrendLine.h"
 #include "MorrChart/tools/CrossTrendLine.h"
+#include "MorrChart/tools/CycleEqualTrendLine.h"
 #include "MorrChart/tools/EquidistantTrendLine.h"
 #include "MorrChart/tools/HoriTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
@@ -54,6 +56,10 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CChestBoxTrendLine;
     case CEquidistantTrendLine::kCode:
         return new CEquidistantTrendLine;
+    case CCircleTrendLine::kCode:
+        return new CCircleTrendLine;
+    case CCycleEqualTrendLine::kCode:
+        return new CCycleEqualTrendLine;
     default:
         return nullptr;
     }
