@@ -1,7 +1,11 @@
 #include "MorrChart/tools/TrendLineFactory.h"
 
 #include "MorrChart/tools/BuyTrendLine.h"
+#include "MorrChart/tools/ChestBoxTrendLine.h"
+#include "MorrChart/tools/CircleTrendLine.h"
 #include "MorrChart/tools/CrossTrendLine.h"
+#include "MorrChart/tools/CycleEqualTrendLine.h"
+#include "MorrChart/tools/EquidistantTrendLine.h"
 #include "MorrChart/tools/FiboArcTrendLine.h"
 #include "MorrChart/tools/FiboBoxTrendLine.h"
 #include "MorrChart/tools/FiboFanTrendLine.h"
@@ -13,12 +17,14 @@
 #include "MorrChart/tools/HoriTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
 #include "MorrChart/tools/PencilTrendLine.h"
+#include "MorrChart/tools/QuadrantTrendLine.h"
 #include "MorrChart/tools/RectTrendLine.h"
 #include "MorrChart/tools/SellTrendLine.h"
 #include "MorrChart/tools/StraightTrendLine.h"
 #include "MorrChart/tools/SymDnArrowTrendLine.h"
 #include "MorrChart/tools/SymUpArrowTrendLine.h"
 #include "MorrChart/tools/TextTrendLine.h"
+#include "MorrChart/tools/TironeTrendLine.h"
 #include "MorrChart/tools/TriangleTrendLine.h"
 #include "MorrChart/tools/VertTrendLine.h"
 
@@ -66,6 +72,18 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CBuyTrendLine;
     case CSellTrendLine::kCode:
         return new CSellTrendLine;
+    case CTironeTrendLine::kCode:
+        return new CTironeTrendLine;
+    case CQuadrantTrendLine::kCode:
+        return new CQuadrantTrendLine;
+    case CChestBoxTrendLine::kCode:
+        return new CChestBoxTrendLine;
+    case CEquidistantTrendLine::kCode:
+        return new CEquidistantTrendLine;
+    case CCircleTrendLine::kCode:
+        return new CCircleTrendLine;
+    case CCycleEqualTrendLine::kCode:
+        return new CCycleEqualTrendLine;
     default:
         return nullptr;
     }
