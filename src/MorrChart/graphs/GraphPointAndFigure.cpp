@@ -22,7 +22,6 @@ using morr::TruncToInt;
 namespace {
 
 // The chart's cross-hair drawing mode: legends show the column under the mouse.
-constexpr int kCrossHairBrush = 400;
 // The value of a row beyond the series.
 constexpr double kNoValue = -2147483647.0;
 
@@ -332,8 +331,7 @@ std::string CGraphPointAndFigure::GetRemarkString(int index) {
     std::string text = CGraphBase::GetRemarkString(index);
     if (!m_pPFAxis || index < 0 || index >= static_cast<int>(m_arRemark.size())) return text;
     const int count = m_pPFAxis->GetPeriodCnt();
-    CMoChart* chart = GetChart();
-    const CPeriodNode* column = (chart && chart->GetChartBrush() == kCrossHairBrush) || count == 0
+    const CPeriodNode* column = InCrossHairMode() || count == 0
                                     ? ColumnUnderMouse()
                                     : m_pPFAxis->GetPeriod(count - 1);
     const std::string range = column ? ColumnText(*column) : std::string();

@@ -19,7 +19,6 @@ using morr::TruncToInt;
 namespace {
 
 // The chart's cross-hair drawing mode: legends show the box under the mouse.
-constexpr int kCrossHairBrush = 400;
 
 const std::vector<double> kNoSeries;
 
@@ -280,8 +279,7 @@ std::string CGraphThreeLineBreak::BoxText(const CPeriodNode& box) const {
 std::string CGraphThreeLineBreak::GetRemarkString(int index) {
     std::string text = CGraphBase::GetRemarkString(index);
     if (!m_pBreakAxis || index < 0 || index >= static_cast<int>(m_arRemark.size())) return text;
-    CMoChart* chart = GetChart();
-    const CPeriodNode* box = chart && chart->GetChartBrush() == kCrossHairBrush
+    const CPeriodNode* box = InCrossHairMode()
                                  ? BoxUnderMouse()
                                  : m_pBreakAxis->GetPeriod(m_pBreakAxis->GetPeriodCnt() - 1);
     const std::string range = box ? BoxText(*box) : std::string();

@@ -17,7 +17,6 @@
 namespace {
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
-constexpr int kCrossHairBrush = 400;
 
 bool Contains(const CRect& r, CPoint p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -294,11 +293,7 @@ std::string CGraphTower::GetRemarkString(int index) {
     std::string text = CGraphBase::GetRemarkString(index);
     if (!m_pYAxis) return text;
     int row = 0;
-    CMoChart* chart = GetChart();
-    if (chart && chart->GetChartBrush() == kCrossHairBrush && m_pXAxis) {
-        row = m_nIdxUnderMouse - m_pXAxis->GetRightSpan();
-        if (row < 0) return text;
-    }
+    if (GetCrossHairRow(row) && row < 0) return text;
     const CTowerInfo* t = TowerOfRow(row);
     if (!t || t->type < 1 || t->type > 6) return text;
     text += "(" + TypeName(t->type) + "\nO:" + m_pYAxis->GetFormattedStr(t->O);
