@@ -32,14 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 
-#include <cmath>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 extern "C" IZelMainFrame* CreateZelMainFrame();
@@ -50,11 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const QDate kToday(2026, 12, 14);
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr unsigned kRealtimeRefresh = 200; // the frame's timer id for refreshing real-time forms
 
 // Mean of values[row .. row + n - 1] of a newest-first series; empty when the window runs out.
 std::optional<double> Mean(const std::vector<double>& values, size_t row, size_t n) {
@@ -77,7 +69,7 @@ protected:
     void SetUp() override {
         EnsureWidgetApp();
         const fs::path root = m_root.path();
-        for (const char* folder : {"Bin", "Data", "Request", "Temp"})
+        for (const char* folder : {"Bin", "Data", "Form", "Request", "Temp"})
             fs::create_directories(root / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelScript.so",
                                     "libZelRTData.so", "libZelCmpr.so", "libMorrChart.so"})
@@ -86,11 +78,13 @@ protected:
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml", "ZelAnal.xml",
                                  "ChartYAxisGrp.xml", "ColorPal.xml"})
             fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "installation/Data" / file, root / "Data" / file);
+        fs::copy_file(fs::path(ZEL_BINARY_DIR) / "installation/Form/1201.fgx", root / "Form/1201.fgx");
         for (const auto& entry : fs::directory_iterator(ZEL_REQUEST_DIR))
             fs::copy_file(entry.path(), root / "Request" / entry.path().filename());
         CEnvMgr::Reset((root / "Bin" / "ZelMain").string());
         ASSERT_TRUE(ZelScriptInitPython());
         m_frame = CreateZelMainFrame();
+        m_prompts.prompts.clear(); // the frame reports the modules this tree leaves out
         m_mainProc.hwnd = m_mainWindow.GetHwnd();
         m_frame->SetMainWindow(&m_mainProc);
         m_host = std::make_unique<QWidget>();
@@ -115,11 +109,12 @@ protected:
         m_script = m_frame->CreateZelScript();
         ASSERT_NE(m_form, nullptr);
         ASSERT_NE(m_script, nullptr);
+        ASSERT_NE(m_frame->GetZelRealtime(), nullptr);
         m_form->Init(m_frame, m_script, m_frame->GetZelRealtime(), &m_frame->GetControlInfo());
         m_form->SetFormWindow(m_host.get());
-        std::string text = ReadText(fs::path(ZEL_SOURCE_DIR) / "installation/Form/1201.xml");
-        ASSERT_FALSE(text.empty());
-        m_form->Load(text);
+        // The packed form file, as the menu names it.
+        m_form->SetFileName((m_root.path() / "Form" / "1201.xml").string());
+        ASSERT_EQ(m_form->Open(0), 1);
         m_host->show();
         if (!arguments.empty()) m_form->SetFormArg(arguments);
         m_form->RunOnLoad();
@@ -133,17 +128,17 @@ protected:
     // replies that make the script send again are answered too.
     void Answer() {
         while (!m_sent.empty()) {
-            const auto [key, body] = m_sent.front();
+            const SSent sent = m_sent.front();
             m_sent.pop_front();
             CMainSession session;
             session.userId = "DEMO01";
             CTrRequest request;
             request.header.trNumber = 190010;
-            request.body = body;
+            request.body = sent.body;
             const CTrReply reply = m_registry.Handle(session, request);
             CRequestResult result;
-            result.m_hTargetWnd = m_form->GetFormHwnd();
-            result.m_strRequestKey = key;
+            result.m_hTargetWnd = sent.replyWindow;
+            result.m_strRequestKey = sent.key;
             result.m_pData = reinterpret_cast<const uint8_t*>(reply.body.data());
             result.m_nDataLen = static_cast<int>(reply.body.size());
             result.m_nMsgCode = static_cast<int>(reply.errorCode);
@@ -171,7 +166,8 @@ protected:
     const CDataSet& Data() { return *Sheet().GetDataSet(0); }
     CGraphBase& Graph(int pane, int graph) { return *Sheet().GetFrame(pane)->GetGraphByInsertOrder(graph); }
 
-    // A trade tick of the feed's type-40 layout, handed to the frame as the main program hands it.
+    // A trade tick of the feed's type-40 layout, handed to the frame as the main program's
+    // real-time queue hands it, which then has the frame refresh the forms it reached.
     void Tick(const std::string& code, const SQuote& q, qint64 close, qint64 high, qint64 low, qint64 volume) {
         CPacketData data;
         data.AddString(code, 42, '\0');
@@ -183,15 +179,7 @@ protected:
         for (int32_t value : {1, 0, 0})
             data.AddLong(static_cast<uint32_t>(value));
         m_frame->ReceiveRealtimeData("40", data.GetData(), data.GetLength());
-    }
-
-    // The event loop runs until the condition holds (the registry refreshes forms on a timer).
-    static bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        m_frame->OnTimer(kRealtimeRefresh);
     }
 
     TempDir m_root;
@@ -199,13 +187,17 @@ protected:
     CDemoMarket m_market;
     CTrRegistry m_registry;
     CMainProcDouble m_mainProc;
-    std::deque<std::pair<std::string, std::string>> m_sent;
+    struct SSent {
+        std::string key, body;
+        zel::HWND replyWindow;
+    };
+    std::deque<SSent> m_sent;
     CMsgWindow m_mainWindow{[this](const CMsg& msg) -> int64_t {
         if (msg.message != zel::WM_COPYDATA || msg.copyId != 6) return 0;
         std::string_view body;
         CRequestInfo* info = CRequestInfo::FromMessage(msg.data, body);
         if (!info) return 0;
-        m_sent.emplace_back(info->m_strTrCode, std::string(body));
+        m_sent.push_back({info->m_strTrCode, std::string(body), info->m_hReplyWnd});
         m_frame->AddRequestTimeOutList(info);
         return 1;
     }};
@@ -251,21 +243,22 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
     auto checkAverages = [&](const std::vector<double>& bars, size_t rows) {
         const size_t periods[] = {5, 10, 20};
         for (int line = 0; line < 3; ++line) {
+            // A line holds the rows with a full window, newest first.
             const std::vector<double>& drawn = averages.GetGraphData(line);
-            ASSERT_EQ(drawn.size(), bars.size()) << line;
-            for (size_t row = 0; row < rows; ++row) {
-                const std::optional<double> expected = Mean(bars, row, periods[line]);
-                if (!expected) continue;
-                ASSERT_NEAR(drawn[row], *expected, 1e-6) << "MA" << periods[line] << " row " << row;
-            }
+            ASSERT_EQ(drawn.size(), bars.size() - (periods[line] - 1)) << line;
+            for (size_t row = 0; row < std::min(rows, drawn.size()); ++row)
+                ASSERT_NEAR(drawn[row], *Mean(bars, row, periods[line]), 1e-6)
+                    << "MA" << periods[line] << " row " << row;
         }
     };
     checkAverages(closes, closes.size());
 
-    // The volume pane shows each day's volume; the third pane the KD lines, on their own scales.
+    // The volume pane shows each day's volume (its fourth series, after the prices that colour
+    // the bars); the third pane the KD lines, on their own scales.
+    constexpr int kVolumeSeries = 3;
     CGraphBase& volume = Graph(1, 0);
     EXPECT_EQ(volume.GetDataType(), "Volume");
-    const std::vector<double>& bars = volume.GetGraphData(0);
+    const std::vector<double>& bars = volume.GetGraphData(kVolumeSeries);
     ASSERT_EQ(bars.size(), data.m_arVolume.size());
     for (size_t i = 0; i < bars.size(); ++i)
         ASSERT_DOUBLE_EQ(bars[i], data.m_arVolume[i]) << i;
@@ -277,8 +270,8 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
     // A tick above today's high moves the close and the high of today's candle and the averages
     // that hold today; the bars before stay.
     const qint64 up = quote.high + 150;
-    Tick(RawVar("190010_1.CODE"), quote, up, up, quote.low, quote.totalVolume + 7);
-    ASSERT_TRUE(RunUntil([&] { return data.m_arClose[0] == up / 100.0; })) << "the tick did not reach the chart";
+    Tick(Var("190010_1.CODE"), quote, up, up, quote.low, quote.totalVolume + 7);
+    ASSERT_DOUBLE_EQ(data.m_arClose[0], up / 100.0) << "the tick did not reach the chart";
     EXPECT_DOUBLE_EQ(data.m_arHigh[0], up / 100.0);
     EXPECT_DOUBLE_EQ(data.m_arLow[0], quote.low / 100.0);
     EXPECT_DOUBLE_EQ(data.m_arVolume[0], double(quote.totalVolume + 7));
@@ -286,12 +279,12 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
     EXPECT_DOUBLE_EQ(data.m_arClose[1], closes[1]);
     closes[0] = up / 100.0;
     checkAverages(closes, 25);
-    EXPECT_DOUBLE_EQ(volume.GetGraphData(0)[0], double(quote.totalVolume + 7));
+    EXPECT_DOUBLE_EQ(volume.GetGraphData(kVolumeSeries)[0], double(quote.totalVolume + 7));
 
     // Then one below today's low moves the low.
     const qint64 down = quote.low - 150;
-    Tick(RawVar("190010_1.CODE"), quote, down, up, down, quote.totalVolume + 9);
-    ASSERT_TRUE(RunUntil([&] { return data.m_arLow[0] == down / 100.0; }));
+    Tick(Var("190010_1.CODE"), quote, down, up, down, quote.totalVolume + 9);
+    ASSERT_DOUBLE_EQ(data.m_arLow[0], down / 100.0);
     EXPECT_DOUBLE_EQ(data.m_arClose[0], down / 100.0);
     EXPECT_DOUBLE_EQ(data.m_arHigh[0], up / 100.0);
     closes[0] = down / 100.0;
