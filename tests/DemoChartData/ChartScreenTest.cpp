@@ -46,6 +46,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const QDate kToday(2026, 12, 14);
+// The feed names a stock by its code padded to six characters, as the replies do.
+const std::string kFeedCode = "2317  ";
 constexpr unsigned kRealtimeRefresh = 200; // the frame's timer id for refreshing real-time forms
 
 // Mean of values[row .. row + n - 1] of a newest-first series; empty when the window runs out.
@@ -146,13 +148,10 @@ protected:
         }
     }
 
-    // A variable's element as the form holds it, and without its padding.
-    std::string RawVar(const std::string& name) {
-        IZelFormVar* var = m_form->GetFormVar(name.c_str());
-        return var && var->GetSize() > 0 ? var->GetStr(0) : "<none>";
-    }
+    // A variable's first element, without the padding of its field.
     std::string Var(const std::string& name) {
-        std::string text = RawVar(name);
+        IZelFormVar* var = m_form->GetFormVar(name.c_str());
+        std::string text = var && var->GetSize() > 0 ? var->GetStr(0) : "<none>";
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }
@@ -270,7 +269,7 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
     // A tick above today's high moves the close and the high of today's candle and the averages
     // that hold today; the bars before stay.
     const qint64 up = quote.high + 150;
-    Tick(Var("190010_1.CODE"), quote, up, up, quote.low, quote.totalVolume + 7);
+    Tick(kFeedCode, quote, up, up, quote.low, quote.totalVolume + 7);
     ASSERT_DOUBLE_EQ(data.m_arClose[0], up / 100.0) << "the tick did not reach the chart";
     EXPECT_DOUBLE_EQ(data.m_arHigh[0], up / 100.0);
     EXPECT_DOUBLE_EQ(data.m_arLow[0], quote.low / 100.0);
@@ -283,7 +282,7 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
 
     // Then one below today's low moves the low.
     const qint64 down = quote.low - 150;
-    Tick(Var("190010_1.CODE"), quote, down, up, down, quote.totalVolume + 9);
+    Tick(kFeedCode, quote, down, up, down, quote.totalVolume + 9);
     ASSERT_DOUBLE_EQ(data.m_arLow[0], down / 100.0);
     EXPECT_DOUBLE_EQ(data.m_arClose[0], down / 100.0);
     EXPECT_DOUBLE_EQ(data.m_arHigh[0], up / 100.0);

@@ -245,7 +245,7 @@ SBars ReadBars(CScreenDriver& d) {
         {"DATE", &bars.date}, {"OPEN", &bars.open},   {"HIGH", &bars.high},
         {"LOW", &bars.low},   {"CLOSE", &bars.close}, {"VOLUME", &bars.volume}};
     for (const auto& [name, values] : series)
-        *values = Numbers(d({"var", "1201", std::string("190010_1.") + name}));
+        *values = Numbers(d({"var", "1201", QString("190010_1.") + name}));
     return bars;
 }
 
@@ -263,7 +263,9 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
         ASSERT_EQ(series->size(), count);
     for (size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
-        if (i) ASSERT_LT(before.date[i], before.date[i - 1]) << "newest first, one bar a day";
+        if (i) {
+            ASSERT_LT(before.date[i], before.date[i - 1]) << "newest first, one bar a day";
+        }
         ASSERT_GE(before.high[i], std::max(before.open[i], before.close[i]));
         ASSERT_LE(before.low[i], std::min(before.open[i], before.close[i]));
         ASSERT_GT(before.volume[i], 0);
@@ -278,7 +280,7 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
             return !after.volume.empty() && after.volume[0] != before.volume[0];
         },
         30000))
-        << "no trade tick reached the chart screen";
+        << "no trade tick reached the chart screen\n" << Log();
     ASSERT_EQ(after.date.size(), count) << "a tick of today adds no bar";
     EXPECT_EQ(after.date[0], before.date[0]);
     EXPECT_GT(after.volume[0], before.volume[0]);
