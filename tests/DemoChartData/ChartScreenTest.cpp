@@ -118,6 +118,8 @@ protected:
         m_form->SetFileName((m_root.path() / "Form" / "1201.xml").string());
         ASSERT_EQ(m_form->Open(0), 1);
         m_host->show();
+        // The main program runs ONLOAD when the view is made and again once the arguments are set.
+        m_form->RunOnLoad();
         if (!arguments.empty()) m_form->SetFormArg(arguments);
         m_form->RunOnLoad();
         Answer();
