@@ -291,7 +291,9 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
     for (size_t i = 1; i < count; ++i)
         ASSERT_EQ(after.close[i], before.close[i]) << i;
     // The close follows the ticks: within a few of them it leaves the price it had.
-    EXPECT_TRUE(WaitFor([&] { return ReadBars(d).close[0] != before.close[0]; }, 30000));
+    EXPECT_TRUE(d.Until(
+        {"var", "1201", "190010_1.CLOSE"},
+        [&](const std::string& v) { return !v.empty() && Numbers(v).front() != before.close[0]; }, 30000));
 
     // --- An unknown code: the error shows, the chart keeps its code and bars. ---
     d({"set", "1201", "Code", "9999"});
