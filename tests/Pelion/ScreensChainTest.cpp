@@ -234,7 +234,9 @@ std::vector<long long> Numbers(const std::string& values) {
     return numbers;
 }
 
-// The bars the chart screen's request holds, newest first, as the chart reads them.
+// The bars the chart screen's request holds, newest first, as the chart reads them. Ticks keep
+// arriving between the reads: the close is read before the high and the low, which only move
+// outwards, so that a read bar still holds its close.
 struct SBars {
     std::vector<long long> date, open, high, low, close, volume;
 };
@@ -242,8 +244,8 @@ struct SBars {
 SBars ReadBars(CScreenDriver& d) {
     SBars bars;
     const std::pair<const char*, std::vector<long long>*> series[] = {
-        {"DATE", &bars.date}, {"OPEN", &bars.open},   {"HIGH", &bars.high},
-        {"LOW", &bars.low},   {"CLOSE", &bars.close}, {"VOLUME", &bars.volume}};
+        {"DATE", &bars.date},     {"OPEN", &bars.open}, {"CLOSE", &bars.close},
+        {"VOLUME", &bars.volume}, {"HIGH", &bars.high}, {"LOW", &bars.low}};
     for (const auto& [name, values] : series)
         *values = Numbers(d({"var", "1201", QString("190010_1.") + name}));
     return bars;
@@ -293,7 +295,9 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
     // The close follows the ticks: within a few of them it leaves the price it had.
     EXPECT_TRUE(d.Until(
         {"var", "1201", "190010_1.CLOSE"},
-        [&](const std::string& v) { return !v.empty() && Numbers(v).front() != before.close[0]; }, 30000));
+        [&](const std::string& v) { return !v.empty() && Numbers(v).front() != before.close[0]; }, 30000))
+        << "close " << before.close[0] << ", today's volume " << after.volume[0] << " then "
+        << Numbers(d({"var", "1201", "190010_1.VOLUME"})).front();
 
     // --- An unknown code: the error shows, the chart keeps its code and bars. ---
     d({"set", "1201", "Code", "9999"});
