@@ -182,9 +182,20 @@ std::string CTestChannel::Run(const std::string& line) {
         return "ok " + (bar->GetFills().empty() ? std::string() : Utf8(bar->GetFills().front().m_strDisplayText));
     }
     if (command == "open") {
-        if (head.size() < 2) return "err open CODE";
-        m_frame.OnOpenScreenCode(head[1]);
-        return Find(m_frame, head[1]).form ? "ok" : "err not opened";
+        // "open CODE" as the menu opens a screen; "open CODE ARG..." as a script opens it with
+        // its arguments (a stock code from a quote board).
+        const std::vector<std::string> words = Words(line, 3);
+        if (words.size() < 2) return "err open CODE";
+        if (words.size() > 2) {
+            std::vector<std::string> arguments;
+            std::istringstream in(words[2]);
+            for (std::string argument; in >> argument;)
+                arguments.push_back(argument);
+            m_frame.OpenScreen(words[1], &arguments, 1);
+        } else {
+            m_frame.OnOpenScreenCode(words[1]);
+        }
+        return Find(m_frame, words[1]).form ? "ok" : "err not opened";
     }
     const size_t words = command == "set" ? 4 : command == "caption" ? 2 : 3;
     const std::vector<std::string> args = Words(line, words);

@@ -252,8 +252,8 @@ TEST_F(SheetFiles, RestoringTheDefaultTemplateAsksFirst) {
     EXPECT_EQ(chart->GetSheet(0)->GetPropName(), "default");
 }
 
-// The shipped default template of the demo chart screen: a candle pane over a volume pane on one
-// date axis, exactly as the template writer writes it.
+// The shipped default template of the demo chart screen: a candle pane with its moving averages
+// over a volume pane and a KD pane on one date axis, exactly as the template writer writes it.
 TEST_F(SheetFiles, TheShippedDemoTemplateLoadsAndWritesBackTheSame) {
     const std::string shipped = std::string(ZEL_SOURCE_DIR) + "/installation/Data/CHTMPL1201.xml";
     std::ifstream in(shipped, std::ios::binary);
@@ -270,17 +270,24 @@ TEST_F(SheetFiles, TheShippedDemoTemplateLoadsAndWritesBackTheSame) {
 
     ASSERT_EQ(chart->GetSheetCnt(), 1);
     CSheet* sheet = chart->GetSheet(0);
-    ASSERT_EQ(sheet->GetFrameCnt(), 2);
+    ASSERT_EQ(sheet->GetFrameCnt(), 3);
     ASSERT_EQ(sheet->GetXAxisCnt(), 1);
-    const std::pair<const char*, const char*> panes[] = {{"GraphCandle", "K線圖"}, {"GraphStick", "Volume"}};
-    for (int i = 0; i < 2; ++i) {
+    using Graphs = std::vector<std::pair<const char*, const char*>>;
+    const Graphs panes[] = {{{"GraphCandle", "K線圖"}, {"GraphMultiLine", "Ma"}},
+                            {{"GraphStick", "Volume"}},
+                            {{"GraphMultiLine", "KD"}}};
+    for (int i = 0; i < 3; ++i) {
         CSubFrame* pane = sheet->GetFrame(i);
-        ASSERT_EQ(pane->GetGraphCnt(), 1) << i;
-        EXPECT_EQ(pane->GetGraph(0)->GetGrpType(), panes[i].first) << i;
-        EXPECT_EQ(pane->GetGraph(0)->GetDataType(), Ansi(panes[i].second)) << i;
+        ASSERT_EQ(pane->GetGraphCnt(), int(panes[i].size())) << i;
+        for (int g = 0; g < pane->GetGraphCnt(); ++g) {
+            EXPECT_EQ(pane->GetGraphByInsertOrder(g)->GetGrpType(), panes[i][g].first) << i;
+            EXPECT_EQ(pane->GetGraphByInsertOrder(g)->GetDataType(), Ansi(panes[i][g].second)) << i;
+            EXPECT_EQ(pane->GetGraphByInsertOrder(g)->GetYAxis(), pane->GetGraphByInsertOrder(0)->GetYAxis());
+        }
         EXPECT_EQ(pane->GetXAxis(), sheet->GetXAxis(0)) << i;
     }
     EXPECT_NE(sheet->GetFrame(0)->GetYAxis(), sheet->GetFrame(1)->GetYAxis());
+    EXPECT_NE(sheet->GetFrame(1)->GetYAxis(), sheet->GetFrame(2)->GetYAxis());
     EXPECT_GT(sheet->GetFrame(0)->GetRect().Height(), sheet->GetFrame(1)->GetRect().Height());
 
     chart->SetPropA("SAVETEMPLATE", Data("Again"));

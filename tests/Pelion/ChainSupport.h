@@ -38,6 +38,8 @@ inline void LayOutInstallation(const std::string& root, bool realMain = false) {
     // Programs find their installation from their own path, so they are copied, not linked.
     for (const char* program : {"Pelion", "UpdateLauncher"})
         std::filesystem::copy_file(built / "Bin" / program, std::filesystem::path(root) / "Bin" / program);
+    // The module the charts' indicator formulas import.
+    std::filesystem::copy_file(built / "Bin" / "ZelAnalPy.py", std::filesystem::path(root) / "Bin" / "ZelAnalPy.py");
     std::filesystem::copy_file(built / "Bin" / (realMain ? "Main" : "MainStandIn"),
                                std::filesystem::path(root) / "Bin/Main");
 }

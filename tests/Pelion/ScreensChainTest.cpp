@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QProcess>
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +220,107 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
         {"var", "3101", "190003_1.CODE"},
         [](const std::string& v) { return v.find("TXF") != std::string::npos; }, 20000));
     d.Picture("3101", "3101_futures_account");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<long long> Numbers(const std::string& values) {
+    std::vector<long long> numbers;
+    std::istringstream in(values);
+    for (std::string value; std::getline(in, value, '\t');)
+        numbers.push_back(std::stoll(value));
+    return numbers;
+}
+
+// The bars the chart screen's request holds, newest first, as the chart reads them. Ticks keep
+// arriving between the reads: the close is read before the high and the low, which only move
+// outwards, so that a read bar still holds its close.
+struct SBars {
+    std::vector<long long> date, open, high, low, close, volume;
+};
+
+SBars ReadBars(CScreenDriver& d) {
+    SBars bars;
+    const std::pair<const char*, std::vector<long long>*> series[] = {
+        {"DATE", &bars.date},     {"OPEN", &bars.open}, {"CLOSE", &bars.close},
+        {"VOLUME", &bars.volume}, {"HIGH", &bars.high}, {"LOW", &bars.low}};
+    for (const auto& [name, values] : series)
+        *values = Numbers(d({"var", "1201", QString("190010_1.") + name}));
+    return bars;
+}
+
+TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
+    CScreenDriver& d = m_driver;
+    auto fullHistory = [](const std::string& dates) { return Count(dates) > 500; };
+
+    // --- Opened by number: the default code's history and today's bar. ---
+    d({"open", "1201"});
+    ASSERT_TRUE(d.Until({"var", "1201", "190010_1.DATE"}, fullHistory, 30000)) << Log();
+    EXPECT_EQ(d({"var", "1201", "190010_1.CODE"}).substr(0, 4), "2330");
+    SBars before = ReadBars(d);
+    const size_t count = before.date.size();
+    for (auto* series : {&before.open, &before.high, &before.low, &before.close, &before.volume})
+        ASSERT_EQ(series->size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        if (i) {
+            ASSERT_LT(before.date[i], before.date[i - 1]) << "newest first, one bar a day";
+        }
+        ASSERT_GE(before.high[i], std::max(before.open[i], before.close[i]));
+        ASSERT_LE(before.low[i], std::min(before.open[i], before.close[i]));
+        ASSERT_GT(before.volume[i], 0);
+    }
+    d.Picture("1201", "1201_chart");
+
+    // --- A trade tick rewrites today's bar only. ---
+    SBars after;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            after = ReadBars(d);
+            return !after.volume.empty() && after.volume[0] != before.volume[0];
+        },
+        30000))
+        << "no trade tick reached the chart screen\n" << Log();
+    ASSERT_EQ(after.date.size(), count) << "a tick of today adds no bar";
+    EXPECT_EQ(after.date[0], before.date[0]);
+    EXPECT_GT(after.volume[0], before.volume[0]);
+    EXPECT_GE(after.high[0], before.high[0]);
+    EXPECT_LE(after.low[0], before.low[0]);
+    EXPECT_GE(after.high[0], after.close[0]);
+    EXPECT_LE(after.low[0], after.close[0]);
+    for (size_t i = 1; i < count; ++i)
+        ASSERT_EQ(after.close[i], before.close[i]) << i;
+    // The close follows the ticks: within a few of them it leaves the price it had.
+    EXPECT_TRUE(d.Until(
+        {"var", "1201", "190010_1.CLOSE"},
+        [&](const std::string& v) { return !v.empty() && Numbers(v).front() != before.close[0]; }, 30000))
+        << "close " << before.close[0] << ", today's volume " << after.volume[0] << " then "
+        << Numbers(d({"var", "1201", "190010_1.VOLUME"})).front();
+
+    // --- An unknown code: the error shows, the chart keeps its code and bars. ---
+    d({"set", "1201", "Code", "9999"});
+    d({"click", "1201", "Query"});
+    EXPECT_TRUE(d.Until(
+        {"caption", "1201"}, [](const std::string& c) { return c.find("80002") != std::string::npos; },
+        20000));
+    EXPECT_TRUE(d.Until(
+        {"prop", "1201", "Status.TEXT"}, [](const std::string& s) { return s.find("9999") != std::string::npos; },
+        20000));
+    EXPECT_EQ(d({"var", "1201", "190010_1.CODE"}).substr(0, 4), "2330");
+    EXPECT_EQ(Count(d({"var", "1201", "190010_1.DATE"})), int(count));
+    d.Picture("1201", "1201_unknown_code");
+
+    // --- Opened with a code, as a quote board's double-click does. ---
+    d({"open", "1201", "2317"});
+    EXPECT_TRUE(d.Until(
+        {"var", "1201", "190010_1.CODE"}, [](const std::string& v) { return v.substr(0, 4) == "2317"; }, 30000))
+        << Log();
+    EXPECT_EQ(d({"prop", "1201", "Code.TEXT"}), "2317");
+    ASSERT_TRUE(d.Until({"var", "1201", "190010_1.DATE"}, fullHistory, 30000));
+    EXPECT_NE(ReadBars(d).close, after.close);
+    d.Picture("1201", "1201_opened_with_code");
 }
 
 } // namespace
