@@ -91,9 +91,10 @@ int CSubFrame::ProcessSaveTrendLine() {
 
 int CSubFrame::ProcessLoadTrendLine() {
     const std::string path = ModalTrendLineOpenDlg();
-    if (path.empty() || !m_pSheet || !CZelPath::Exists(path)) return 0;
+    if (path.empty() || !m_pSheet) return 0;
+    // The check first: a file that is missing or not well formed is refused without a message.
     CXMLParser parser;
-    if (!parser.Open(path, false)) return 0;
+    if (!parser.FindXMLFile(path) || !parser.Open(path, false)) return 0;
     const CXMLNode root = parser.GetRoot();
     if (!root || strcasecmp(root.GetName().c_str(), "TRENDLINES") != 0) return 0;
     const std::vector<CXMLNode> children = root.GetChildren();
