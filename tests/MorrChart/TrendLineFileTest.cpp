@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 
@@ -86,6 +88,43 @@ struct TrendFileTest : DrawToolTest {
     CodeForm codeForm;
     CSubFrame* lower = nullptr;
     PromptRecorder prompts;
+};
+
+constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kMagenta = 0xFF00FF;
+
+// The tool pane with candles in place of its line, over bars that wave between 110 and 190.
+struct PlacementGallery : DrawToolTest {
+    PlacementGallery() {
+        CDataSet& data = *sheet.GetDataSet(0);
+        for (size_t r = 0; r < data.m_arClose.size(); ++r) {
+            const double close = 150 + 30 * std::sin(double(r) / 3), open = close + (r % 2 ? 6 : -6);
+            data.m_arClose[r] = close;
+            data.m_arOpen.push_back(open);
+            data.m_arHigh.push_back(std::max(open, close) + 4);
+            data.m_arLow.push_back(std::min(open, close) - 4);
+        }
+        CChartPropData& candles = File("CANDLE", "GraphCandle");
+        candles.m_strAnalType = "Anal_SimpleCopy";
+        candles.m_strWhichData = "OPEN,HIGH,LOW,CLOSE";
+        for (COLORREF c : {zel::RGB(230, 0, 0), zel::RGB(0, 150, 0), zel::RGB(0, 0, 0)}) {
+            CFillColor fill;
+            fill.m_clrColor = c;
+            candles.m_arrFillColor.push_back(fill);
+        }
+        pane->RemoveGraphAt(0);
+        Add(candles);
+        Refresh();
+        pane->GetYAxis()->SetMinMax(100, 200);
+        x = pane->GetXAxis();
+        y = pane->GetYAxis();
+    }
+    // The chart takes the focus off every object before it hands a press to the sheet.
+    void Press(CPoint at) {
+        sheet.ReleaseFocus();
+        sheet.OnLButtonDown(0, at);
+        chart.OnLButtonUp(0, at);
+    }
 };
 
 } // namespace
@@ -269,4 +308,41 @@ TEST_F(TrendFileTest, TheDefaultNameCarriesThePeriodAndOnlyTheSafeCharactersOfTh
         EXPECT_EQ(chooser.asked[0].fileName, c.expected) << c.code;
         EXPECT_EQ(chooser.asked[0].folder, Folder());
     }
+}
+
+// ---- the picture ----
+
+// One pane of candles; a line dragged out and a triangle clicked in, as a user draws them.
+TEST_F(PlacementGallery, ALineAndATriangleOnCandles) {
+    chart.SetLineFg(kBlue);
+    chart.OnChartMessage(UM_SET_TREND_LINE_BRUSH, CStraightTrendLine::kCode);
+    CPoint from{60, 150}, to{330, 40};
+    sheet.ReleaseFocus();
+    sheet.OnLButtonDown(0, from);
+    chart.OnMouseMove(0, {200, 100});
+    chart.OnMouseMove(0, to);
+    chart.OnLButtonUp(0, to);
+    QCoreApplication::processEvents();
+
+    chart.SetLineFg(kMagenta);
+    chart.OnChartMessage(UM_SET_TREND_LINE_BRUSH, CTriangleTrendLine::kCode);
+    const CPoint corners[] = {{120, 170}, {220, 60}, {300, 150}};
+    for (CPoint corner : corners)
+        Press(corner);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sheet.GetTrendLineCnt(), 2);
+    EXPECT_TRUE(sheet.GetTrendLine(1)->IsComplete());
+    EXPECT_EQ(chart.GetChartBrush(), CHART_BRUSH_SELECT);
+    // A press on an empty spot of the select mode takes the focus off the tools.
+    Press({30, 30});
+    EXPECT_FALSE(sheet.GetTrendLine(0)->IsFocused());
+    EXPECT_FALSE(sheet.GetTrendLine(1)->IsFocused());
+
+    const QImage image = Paint();
+    SaveGalleryImage("ChartTools", image);
+    // The line reaches from the press to the release; the triangle's edges join its corners.
+    EXPECT_TRUE(ColumnHas(image, (from.x + to.x) / 2, (from.y + to.y) / 2 - 2, (from.y + to.y) / 2 + 3, kBlue));
+    EXPECT_TRUE(ColumnHas(image, 260, 50, 180, kMagenta)) << "the edge from the top corner down to the right";
+    EXPECT_TRUE(RowHas(image, 160, 120, 300, kMagenta)) << "the base";
+    EXPECT_FALSE(RowHas(image, 30, 0, 400, kMagenta)) << "nothing above the top corner";
 }
