@@ -36,9 +36,8 @@ public:
     CFormVarDouble code{{"2330 "}};
 };
 
-// Two panes over one time axis, the lower one 100 pixels high; data files under a temporary
-// installation.
-struct TrendFileTest : DrawToolTest {
+// Two panes; data files under a temporary installation.
+struct TrendFileTest : TwoPaneToolTest {
     TrendFileTest() {
         CEnvMgr::Reset((root.path() / "Bin" / "ZelMain").string());
         std::filesystem::create_directories(root.path() / "Data/UserDef/Chart/TrendLine");
@@ -47,12 +46,6 @@ struct TrendFileTest : DrawToolTest {
         request->SetForm(&codeForm);
         request->SetPropA("CODEVAR", "Q.Code");
         request->SetPropA("TERMTYPE", 2);
-        pane->SetRect({0, 0, 400, 100});
-        lower = new CSubFrame;
-        lower->Create("", {0, 100, 400, 200}, &sheet);
-        sheet.AppendFrame(lower);
-        sheet.AppendProperty(lower, 1);
-        Add(File("LOWER"), 1, lower);
         Refresh();
     }
     ~TrendFileTest() override { CEnvMgr::Reset(); }
@@ -86,7 +79,6 @@ struct TrendFileTest : DrawToolTest {
 
     TempDir root;
     CodeForm codeForm;
-    CSubFrame* lower = nullptr;
     PromptRecorder prompts;
 };
 
