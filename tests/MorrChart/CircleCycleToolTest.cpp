@@ -100,16 +100,7 @@ TEST_F(CircleTest, AnchorsOnOneRowDrawAFlatEllipse) {
 }
 
 // Two panes on one time axis; the tool belongs to the upper one.
-struct CycleTest : DrawToolTest {
-    CycleTest() {
-        pane->SetRect({0, 0, 400, 100});
-        lower = new CSubFrame;
-        lower->Create("", {0, 100, 400, 200}, &sheet);
-        sheet.AppendFrame(lower);
-        sheet.AppendProperty(lower, 1);
-        Add(File("LOWER"), 1, lower);
-        Refresh();
-    }
+struct CycleTest : TwoPaneToolTest {
     CCycleEqualTrendLine* PlaceCycles(double start, double end) {
         auto* tool = Place(new CCycleEqualTrendLine);
         tool->SetColor(CFormColor(kGreen));
@@ -125,7 +116,6 @@ struct CycleTest : DrawToolTest {
         return part;
     }
     int Column(double position) const { return pane->GetXPos(x, position); }
-    CSubFrame* lower = nullptr;
 };
 
 TEST_F(CycleTest, LinesStandEveryCycleOverTheShownRangeOnBothPanesWithTheLengthOnTheAxis) {

@@ -107,3 +107,17 @@ struct DrawToolTest : ToolTest {
 
     ScriptedDialogFrame dialogs;
 };
+
+// Two panes over one time axis: the tool pane in the upper half, a pane with its own line below.
+struct TwoPaneToolTest : DrawToolTest {
+    TwoPaneToolTest() {
+        pane->SetRect({0, 0, 400, 100});
+        lower = new CSubFrame;
+        lower->Create("", {0, 100, 400, 200}, &sheet);
+        sheet.AppendFrame(lower);
+        sheet.AppendProperty(lower, 1);
+        Add(File("LOWER"), 1, lower);
+        Refresh();
+    }
+    CSubFrame* lower = nullptr;
+};

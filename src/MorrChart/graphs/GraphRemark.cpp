@@ -41,6 +41,13 @@ std::string Printf(const char* format, double value) {
     return text;
 }
 
+// Legends are drawn on one line; line breaks (the tower's "(type\nO:..\nC:..)") become blanks
+// before the text is measured, so the measured width is the drawn one.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 CSize TextExtent(QPainter& dc, const std::string& text) {
     const QFontMetrics metrics(dc.font());
     return {metrics.horizontalAdvance(zel::ToQString(text)), metrics.height()};
@@ -132,7 +139,7 @@ int CGraphBase::DrawRemark(QPainter* dc, int& x, int& y, int& columnWidth, int l
     };
 
     if (!m_userRemark.m_strRemark.empty()) {
-        const std::string text = m_arRemark.empty() ? std::string() : GetRemarkString(0);
+        const std::string text = m_arRemark.empty() ? std::string() : OneLine(GetRemarkString(0));
         const CSize extent = TextExtent(*dc, text);
         const int d = extent.cx + 10;
         if (layout == 2) columnWidth = std::max(columnWidth, d);
@@ -162,7 +169,7 @@ int CGraphBase::DrawRemark(QPainter* dc, int& x, int& y, int& columnWidth, int l
     }
 
     for (size_t i = 0; i < m_arRemark.size(); ++i) {
-        std::string text = GetRemarkString(static_cast<int>(i));
+        std::string text = OneLine(GetRemarkString(static_cast<int>(i)));
         RemoveAll(text, "__updown");
         // A value that fell ("__up": the older one was higher) gets a downward arrow.
         int arrow = 0;
