@@ -1,8 +1,7 @@
 #include "MorrChart/tools/FiboArcTrendLine.h"
 
 #include "MorrChart/chart/SubFrame.h"
-#include "MorrChart/tools/ToolGeometry.h"
-#include "MorrChart/tools/ToolLabel.h"
+#include "MorrChart/tools/ArcLevels.h"
 
 #include <QPainter>
 
@@ -29,11 +28,8 @@ int CFiboArcTrendLine::HitTest(CPoint point) {
     if (!CanHit(point)) return 0;
     const CPoint s = ToPixel(m_pFrame, m_dStartPos, m_dStartVal);
     const CPoint e = ToPixel(m_pFrame, m_dEndPos, m_dEndVal);
-    // Only the half on the start anchor's side is drawn.
-    if (e.y < s.y ? point.y < e.y : point.y > e.y) return 0;
-    // An arc of radius 0 is a point that the outline test would find everywhere.
     for (const int radius : morr::FiboArcRadii(s, e))
-        if (radius > 0 && morr::IsNearEllipse({e.x - radius, e.y - radius}, {e.x + radius, e.y + radius}, point)) {
+        if (morr::IsNearStartSideArc(s, e, radius, point)) {
             m_nDragMode = DRAG_MOVE;
             return 1;
         }
@@ -52,19 +48,11 @@ void CFiboArcTrendLine::DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) {
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     dc->drawLine(s.x, s.y, e.x, e.y);
-    // The end above the start: the lower half, from the left point through the bottom.
-    const bool lower = e.y < s.y;
     const std::array<int, 4> radii = morr::FiboArcRadii(s, e);
     for (size_t i = 0; i < radii.size(); ++i) {
-        const int radius = radii[i];
-        dc->drawArc(e.x - radius, e.y - radius, 2 * radius, 2 * radius, lower ? 180 * 16 : 0, 180 * 16);
-        if (mode == MODE_TRACKING) continue;
         char label[32];
         std::snprintf(label, sizeof label, "%.1f%%", morr::kFiboArcRatios[i]);
-        if (lower)
-            morr::DrawToolLabel(*dc, e.x - radius / 2, e.y + radius, label);
-        else
-            morr::DrawToolLabel(*dc, e.x + radius / 2, e.y - radius, label);
+        morr::DrawStartSideArc(*dc, s, e, radii[i], mode == MODE_TRACKING ? nullptr : label);
     }
     if (mode != MODE_NORMAL) {
         DrawStartHandle(dc, s.x, s.y);

@@ -1,5 +1,6 @@
 #include "MorrChart/tools/ToolGeometry.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -55,6 +56,14 @@ bool ClipRayToRect(CPoint a, double slope, bool rightward, const CRect& rect, CP
         }
     }
     return rightward ? end.x >= a.x : end.x <= a.x;
+}
+
+ToolRay RayToRect(CPoint from, double slope, bool rightward, const CRect& rect) {
+    // ClipRayToRect leaves the end as it was when no edge is reached, so an impossible end
+    // tells a missed ray from one that ends at column 0.
+    ToolRay ray{from, {INT_MIN, INT_MIN}};
+    ray.found = ClipRayToRect(from, slope, rightward, rect, ray.end) && ray.end.x != INT_MIN;
+    return ray;
 }
 
 } // namespace morr

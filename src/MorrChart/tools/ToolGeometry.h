@@ -16,4 +16,13 @@ MORR_CHART_API bool IsNearEllipse(CPoint c1, CPoint c2, CPoint p);
 // when that point lies behind A; end keeps its content when no edge is reached.
 MORR_CHART_API bool ClipRayToRect(CPoint a, double slope, bool rightward, const CRect& rect, CPoint& end);
 
+// A ray from `from` to where it leaves a rectangle; found is false when it reaches no edge there.
+struct ToolRay {
+    CPoint from;
+    CPoint end;
+    bool found = false;
+};
+// ClipRayToRect as a ray: found only when an edge point was actually reached.
+MORR_CHART_API ToolRay RayToRect(CPoint from, double slope, bool rightward, const CRect& rect);
+
 } // namespace morr

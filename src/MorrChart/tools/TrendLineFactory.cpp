@@ -1,5 +1,9 @@
 #include "MorrChart/tools/TrendLineFactory.h"
 
+#include "MorrChart/tools/AccResArcTrendLine.h"
+#include "MorrChart/tools/AccResFanTrendLine.h"
+#include "MorrChart/tools/AccResLineTrendLine.h"
+#include "MorrChart/tools/AndrewPFTrendLine.h"
 #include "MorrChart/tools/BuyTrendLine.h"
 #include "MorrChart/tools/ChestBoxTrendLine.h"
 #include "MorrChart/tools/CircleTrendLine.h"
@@ -14,6 +18,7 @@
 #include "MorrChart/tools/GannFanUpTrendLine.h"
 #include "MorrChart/tools/GannGridTrendLine.h"
 #include "MorrChart/tools/GannLineTrendLine.h"
+#include "MorrChart/tools/GoldfeetTrendLine.h"
 #include "MorrChart/tools/HoriTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
 #include "MorrChart/tools/PencilTrendLine.h"
@@ -84,6 +89,16 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CCircleTrendLine;
     case CCycleEqualTrendLine::kCode:
         return new CCycleEqualTrendLine;
+    case CAccResArcTrendLine::kCode:
+        return new CAccResArcTrendLine;
+    case CAccResFanTrendLine::kCode:
+        return new CAccResFanTrendLine;
+    case CAccResLineTrendLine::kCode:
+        return new CAccResLineTrendLine;
+    case CAndrewPFTrendLine::kCode:
+        return new CAndrewPFTrendLine;
+    case CGoldfeetTrendLine::kCode:
+        return new CGoldfeetTrendLine;
     default:
         return nullptr;
     }

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include <strings.h>
 
 CTriangleTrendLine::CTriangleTrendLine() {
@@ -55,16 +57,8 @@ void CTriangleTrendLine::UpdatePos() {
 int CTriangleTrendLine::HitTest(CPoint point) {
     m_nDragMode = DRAG_NONE;
     if (!CanHit(point) || m_nPointCnt < kPoints) return 0;
-    CPoint p[kPoints];
-    for (int i = 0; i < kPoints; ++i)
-        p[i] = ToPixel(m_pFrame, m_arPos[static_cast<size_t>(i)], m_arVal[static_cast<size_t>(i)]);
-    const int h = GetHandleSize();
-    const int modes[kPoints] = {DRAG_START, DRAG_CORNER_SS, DRAG_END};
-    for (int i = 0; i < kPoints; ++i)
-        if (HitHandle(point, p[i].x, p[i].y, h)) {
-            m_nDragMode = modes[i];
-            return 1;
-        }
+    const std::array<CPoint, kPoints> p = PointPixels(m_pFrame);
+    if (HitPoint(point, p)) return 1;
     if (morr::IsNearSegment(p[0], p[1], point) || morr::IsNearSegment(p[0], p[2], point) ||
         morr::IsNearSegment(p[1], p[2], point)) {
         m_nDragMode = DRAG_MOVE;
@@ -73,8 +67,32 @@ int CTriangleTrendLine::HitTest(CPoint point) {
     return 0;
 }
 
+std::array<CPoint, CTriangleTrendLine::kPoints> CTriangleTrendLine::PointPixels(CSubFrame* pane) const {
+    std::array<CPoint, kPoints> p{};
+    for (size_t i = 0; i < kPoints; ++i) p[i] = ToPixel(pane, m_arPos[i], m_arVal[i]);
+    return p;
+}
+
+bool CTriangleTrendLine::HitPoint(CPoint point, const std::array<CPoint, kPoints>& p) {
+    const int h = GetHandleSize();
+    const int modes[kPoints] = {DRAG_START, DRAG_CORNER_SS, DRAG_END};
+    for (size_t i = 0; i < kPoints; ++i)
+        if (HitHandle(point, p[i].x, p[i].y, h)) {
+            m_nDragMode = modes[i];
+            return true;
+        }
+    return false;
+}
+
+void CTriangleTrendLine::DrawPoints(QPainter* dc, const std::array<CPoint, kPoints>& p, int count) {
+    for (size_t i = 0; i < static_cast<size_t>(std::clamp(count, 0, kPoints)); ++i) DrawStartHandle(dc, p[i].x, p[i].y);
+}
+
 CTrendLineBase* CTriangleTrendLine::Clone() {
-    auto* copy = new CTriangleTrendLine;
+    return CloneInto(new CTriangleTrendLine);
+}
+
+CTrendLineBase* CTriangleTrendLine::CloneInto(CTriangleTrendLine* copy) {
     CloneTo(copy);
     CSubFrame* pane = m_pFrame;
     if (pane && m_pXAxis && m_pYAxis)
@@ -118,23 +136,16 @@ void CTriangleTrendLine::MoveDragPoint(CPoint point) {
 void CTriangleTrendLine::DrawLine(QPainter* dc, int mode) {
     CSubFrame* pane = m_pFrame;
     if (!dc || !pane || !m_pXAxis || !m_pYAxis) return;
-    QPoint p[kPoints + 1];
-    for (int i = 0; i < m_nPointCnt; ++i) {
-        const CPoint c = ToPixel(pane, m_arPos[static_cast<size_t>(i)], m_arVal[static_cast<size_t>(i)]);
-        p[i] = {c.x, c.y};
-    }
+    const std::array<CPoint, kPoints> c = PointPixels(pane);
     const CRect r = pane->GetRect();
     dc->save();
     dc->setClipRect(r.left, r.top, r.Width(), r.Height());
     if (m_nPointCnt == kPoints) {
-        p[kPoints] = p[0];
+        const QPoint p[kPoints + 1] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[0].x, c[0].y}};
         dc->drawPolyline(p, kPoints + 1);
-        if (mode != MODE_NORMAL)
-            for (int i = 0; i < kPoints; ++i)
-                DrawStartHandle(dc, p[i].x(), p[i].y());
+        if (mode != MODE_NORMAL) DrawPoints(dc, c, kPoints);
     } else {
-        for (int i = 0; i < m_nPointCnt; ++i)
-            DrawStartHandle(dc, p[i].x(), p[i].y());
+        DrawPoints(dc, c, m_nPointCnt);
     }
     dc->restore();
 }

@@ -33,6 +33,16 @@ public:
     double GetPointVal(int i) const { return m_arVal[static_cast<size_t>(i)]; }
     void SetPoint(int i, double position, double value);
 
+protected:
+    // The points' pixels on the pane, placed or not.
+    std::array<CPoint, kPoints> PointPixels(CSubFrame* pane) const;
+    // A point's handle: sets the part that drags it (1 the first, 4 the second, 2 the third).
+    bool HitPoint(CPoint point, const std::array<CPoint, kPoints>& p);
+    // Squares on the first count points, as while the tool is being placed.
+    void DrawPoints(QPainter* dc, const std::array<CPoint, kPoints>& p, int count);
+    // Makes copy a copy of this tool, 15 pixels right of and below it in every point.
+    CTrendLineBase* CloneInto(CTriangleTrendLine* copy);
+
 private:
     int m_nPointCnt = 0;
     std::array<double, kPoints> m_arPos{};
