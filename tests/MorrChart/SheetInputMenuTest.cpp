@@ -410,6 +410,11 @@ TEST_F(RunningSheet, TheLeftButtonAndMovesAreOffUnder0x4000ButRightPressesStillA
     QTest::mousePress(wnd, Qt::RightButton, {}, at);
     EXPECT_TRUE(line->IsFocused());
     QTest::mouseRelease(wnd, Qt::RightButton, {}, at);
+
+    SetFlag("0x80");
+    QTest::mousePress(wnd, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(line->IsPressed()) << "the same press reaches the tool without the switch";
+    QTest::mouseRelease(wnd, Qt::LeftButton, {}, at);
 }
 
 TEST_F(RunningSheet, TheWheelScrollsOrWithShiftZoomsTheFirstPanesAxisByFiveBars) {
