@@ -406,14 +406,14 @@ TEST_F(STSimulationTest, ReportsEqualAnIndependentPandasBacktest) {
     data.m_arHigh = data.m_arLow = data.m_arOpen = data.m_arClose;
     data.m_arDate.assign(dates.rbegin(), dates.rend());
     data.m_arTime.assign(times.rbegin(), times.rend());
-    Request().SetPropA("TERMTYPE", "3");
+    Request().SetPropA("TERMTYPE", "4");
     Request().SetPropA("PRICEUNIT", "0.01");
 
     auto expected = [&](const char* rates, const char* name) {
         const fs::path out = work.path() / name;
         fs::create_directories(out);
         EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " reports " + fixture.string() + " " + out.string() +
-                               " " + rates + " 3 1 '' MaCross 0.01")
+                               " " + rates + " 4 1 '' MaCross 0.01")
                                   .c_str()),
                   0);
         return std::make_pair(Lines(ReadText(out / "Report.csv")), Lines(ReadText(out / "Report2.csv")));
