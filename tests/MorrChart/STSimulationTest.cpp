@@ -418,40 +418,36 @@ TEST_F(STSimulationTest, ReportsEqualAnIndependentPandasBacktest) {
                   0);
         return std::make_pair(Lines(ReadText(out / "Report.csv")), Lines(ReadText(out / "Report2.csv")));
     };
-    auto compare = [&](const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
-                       const char* what) {
-        ASSERT_EQ(ours.size(), theirs.size()) << what;
-        for (size_t i = 0; i < ours.size(); ++i)
-            EXPECT_EQ(ours[i], theirs[i]) << what << " line " << i + 1;
+    // Both reports of a run with the rates given, against the backtest's with the same rates.
+    auto check = [&](double fee, double entryRate, double exitRate, const char* name) {
+        char rates[96];
+        std::snprintf(rates, sizeof rates, "%g %g %g", fee, entryRate, exitRate);
+        const auto [trades, summary] = expected(rates, name);
+        CSTSimulation simulation;
+        simulation.m_dFeeRate = fee;
+        simulation.m_dEntryRate = entryRate;
+        simulation.m_dExitRate = exitRate;
+        Simulate(simulation, longs, shorts);
+        EXPECT_TRUE(simulation.WriteTradeReport(graph));
+        EXPECT_TRUE(simulation.WriteResultReport(graph));
+        for (const auto& [ours, theirs] : {std::make_pair(Report("Report.csv"), trades),
+                                           std::make_pair(Report("Report2.csv"), summary)}) {
+            EXPECT_EQ(ours.size(), theirs.size()) << name;
+            for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+                EXPECT_EQ(ours[i], theirs[i]) << name << " line " << i + 1;
+        }
+        return std::make_pair(trades, summary);
     };
 
     // As the chart runs it, without costs; the signals are the fixture's, stop exits included.
-    auto [trades, summary] = expected("0 0 0", "plain");
-    {
-        CSTSimulation simulation;
-        Simulate(simulation, longs, shorts);
-        ASSERT_TRUE(simulation.WriteTradeReport(graph));
-        ASSERT_TRUE(simulation.WriteResultReport(graph));
-    }
-    compare(Report("Report.csv"), trades, "Report.csv");
-    compare(Report("Report2.csv"), summary, "Report2.csv");
+    const auto [trades, summary] = check(0, 0, 0, "plain");
     EXPECT_GT(trades.size(), 50u);
     ASSERT_EQ(summary.size(), 32u);
     EXPECT_EQ(summary[24], "1:Buy") << "the fixture ends with a long open";
-
     // With fees and rates on every fill.
-    auto [costlyTrades, costlySummary] = expected("0.001425 0.003 0.002", "costly");
-    CSTSimulation costly;
-    costly.m_dFeeRate = 0.001425;
-    costly.m_dEntryRate = 0.003;
-    costly.m_dExitRate = 0.002;
-    Simulate(costly, longs, shorts);
-    ASSERT_TRUE(costly.WriteTradeReport(graph));
-    ASSERT_TRUE(costly.WriteResultReport(graph));
-    compare(Report("Report.csv"), costlyTrades, "Report.csv with costs");
-    compare(Report("Report2.csv"), costlySummary, "Report2.csv with costs");
-    ASSERT_EQ(costlySummary.size(), 32u);
-    EXPECT_NE(costlySummary[19], "0.00");
+    const auto costly = check(0.001425, 0.003, 0.002, "costly").second;
+    ASSERT_EQ(costly.size(), 32u);
+    EXPECT_NE(costly[19], "0.00");
 }
 
 } // namespace

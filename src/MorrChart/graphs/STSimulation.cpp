@@ -17,6 +17,7 @@
 #include "ZelCommon/ZelPath.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -66,6 +67,13 @@ template <class... Args> std::string Print(const char* format, Args... args) {
 // "%.2lf" of a quotient, "0" when the divisor is 0.
 std::string Ratio(double dividend, double divisor) {
     return divisor == 0 ? std::string("0") : Print("%.2lf", dividend / divisor);
+}
+
+// Whole units the money buys at the price; none at a price of 0 or less, and never more than a
+// quantity holds.
+int Units(double money, double price) {
+    if (!(price > 0) || !(money > 0)) return 0;
+    return static_cast<int>(std::min(std::floor(money / price), static_cast<double>(INT_MAX)));
 }
 
 // The request the graph's REQUESTIDX numbers; null when the sheet has none.
@@ -161,10 +169,8 @@ void CSTSimulation::Run() {
         for (size_t i = 0; i < m_arTrades.size(); ++i) {
             CTradeRecord& record = *m_arTrades[i];
             if (IsEntry(record.m_nKind)) {
-                record.m_nQuantity = m_nQuantityRule == 0 ? m_nFixedQuantity
-                                     : record.m_dEffPrice > 0
-                                         ? static_cast<int>(m_dCapital / record.m_dEffPrice)
-                                         : 0;
+                record.m_nQuantity =
+                    m_nQuantityRule == 0 ? m_nFixedQuantity : Units(m_dCapital, record.m_dEffPrice);
             } else if (const CTradeRecord* entry = FindEntry(record.m_nKind, static_cast<int>(i))) {
                 Settle(record, *entry);
             }
@@ -203,7 +209,7 @@ void CSTSimulation::CalcCompound() {
     for (size_t i = 0; i < m_arTrades.size(); ++i) {
         CTradeRecord& record = *m_arTrades[i];
         if (IsEntry(record.m_nKind)) {
-            record.m_nQuantity = record.m_dEffPrice > 0 ? static_cast<int>(cash / record.m_dEffPrice) : 0;
+            record.m_nQuantity = Units(cash, record.m_dEffPrice);
             cash -= record.m_nQuantity * record.m_dEffPrice;
         } else if (const CTradeRecord* entry = FindEntry(record.m_nKind, static_cast<int>(i))) {
             Settle(record, *entry);
