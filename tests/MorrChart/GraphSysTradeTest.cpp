@@ -516,7 +516,7 @@ TEST_F(SysTradePaintTest, EditorGetsTheStrategyAndRealTimeStaysQuietWhileItRuns)
     ASSERT_TRUE(graph.MakeupRMenu(&menu, onBuy, 0));
     ASSERT_FALSE(menu.actions().isEmpty());
     EXPECT_EQ(menu.actions().front()->data().toInt(), CGraphSysTrade::kCmdEditStrategy);
-    EXPECT_TRUE(menu.actions().at(1)->isSeparator());
+    EXPECT_TRUE(menu.actions().at(3)->isSeparator());
     QMenu missed;
     CPoint away{X(3), 30};
     EXPECT_FALSE(graph.MakeupRMenu(&missed, away, 0));

@@ -12,6 +12,7 @@
 #include "MorrChart/data/FormInterface.h"
 #include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/graphs/GraphRegistry.h"
+#include "MorrChart/graphs/STSimulation.h"
 #include "MorrChart/util/ChartColor.h"
 #include "MorrChart/util/ChartEventArgs.h"
 #include "ZelCommon/EnvMgr.h"
@@ -607,6 +608,8 @@ int CGraphSysTrade::GetMinMax(double& min, double& max) {
 int CGraphSysTrade::MakeupRMenu(QMenu* menu, CPoint& point, int flags) {
     if (!HitTest(point) || !m_pSheet) return 0;
     m_pSheet->AppendMenuA(menu, 0, kCmdEditStrategy, Ansi("編輯程式交易…"));
+    m_pSheet->AppendMenuA(menu, 0, kCmdTradeList, Ansi("成交內容"));
+    m_pSheet->AppendMenuA(menu, 0, kCmdTradeResult, Ansi("成果分析"));
     m_pSheet->AppendMenuA(menu, CSheet::MF_SEPARATOR, 0, {});
     CGraphBase::MakeupRMenu(menu, point, flags);
     return 1;
@@ -617,6 +620,19 @@ int CGraphSysTrade::ExecuteRMenu(int command, CPoint& point) {
     if (CFormInterface* request = FindRequest()) m_orderInfo.m_strMarket = request->GetMarket();
     if (!HitTest(point)) return 0;
     if (command == kCmdEditStrategy) return EditStrategy();
+    if (command == kCmdTradeList || command == kCmdTradeResult) {
+        // A fresh simulation of the current signals over the X axis's data, for this command only.
+        const CDataSet* data = m_pXAxis ? m_pXAxis->GetDataSet() : nullptr;
+        CSTSimulation simulation;
+        simulation.SetData(&m_arLong, &m_arShort, data ? &data->m_arClose : nullptr,
+                           data ? &data->m_arDate : nullptr, data ? &data->m_arTime : nullptr);
+        simulation.Run();
+        if (command == kCmdTradeList)
+            simulation.WriteTradeReport(this);
+        else
+            simulation.WriteResultReport(this);
+        return 1;
+    }
     return 0;
 }
 

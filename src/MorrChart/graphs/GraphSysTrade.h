@@ -30,8 +30,10 @@ public:
     };
     // Order kinds of the order events.
     enum : int { kOrderBuy = 0, kOrderSellExit = 1, kOrderSell = 2, kOrderBuyExit = 3 };
-    // Menu command of the strategy editor.
+    // Menu commands: the strategy editor, and the trading simulation's trade list and summary.
     static constexpr int kCmdEditStrategy = 10160;
+    static constexpr int kCmdTradeList = 10161;
+    static constexpr int kCmdTradeResult = 10162;
 
     CGraphSysTrade();
     ~CGraphSysTrade() override;
