@@ -152,7 +152,9 @@ TEST_F(TrendFileTest, ChoosingAnotherThreeClickToolDeletesTheUnfinishedTriangle)
     for (CTrendLineBase* tool : sheet.GetTrendLineArr())
         EXPECT_NE(tool->GetType(), CTriangleTrendLine::kCode);
     // The new tool may live where the triangle lived: only another address must be gone.
-    if (pane->GetPendingTool() != triangle) EXPECT_EQ(pane->FindProperty(triangle), nullptr);
+    if (pane->GetPendingTool() != triangle) {
+        EXPECT_EQ(pane->FindProperty(triangle), nullptr);
+    }
     if (CTrendLineBase* pending = pane->GetPendingTool()) {
         EXPECT_EQ(pending->GetType(), 730);
     }
