@@ -66,7 +66,9 @@ bool NumpyReference(const std::vector<double>& closes, const std::vector<double>
 }
 
 double Expected(int code, const Reference& r) {
-    return code == CLRLChannelTrendLine::kCode ? r.deviation : code == CRaffTrendLine::kCode ? r.highLow : r.stdError;
+    return code == CLRLChannelTrendLine::kCode ? r.deviation
+           : code == CRaffTrendLine::kCode     ? r.highLow
+                                               : r.stdError;
 }
 
 constexpr COLORREF kColour = 0xAA00AA;
@@ -127,7 +129,8 @@ struct ChannelTest : DrawToolTest, ::testing::WithParamInterface<Kind> {
     }
     // The three lines' pixels at a slot inside the range: upper, middle, lower.
     std::array<CPoint, 3> LinesAt(const CLRLTrendLine::Fit& fit, int slot) const {
-        const double v = fit.loValue + (fit.hiValue - fit.loValue) * (slot - fit.lo) / std::max(1, fit.hi - fit.lo);
+        const double v =
+            fit.loValue + (fit.hiValue - fit.loValue) * (slot - fit.lo) / std::max(1, fit.hi - fit.lo);
         const int px = pane->GetXPos(x, slot);
         return {CPoint{px, pane->GetYPos(y, v + fit.width)}, CPoint{px, pane->GetYPos(y, v)},
                 CPoint{px, pane->GetYPos(y, v - fit.width)}};

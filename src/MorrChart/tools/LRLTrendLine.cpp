@@ -15,8 +15,18 @@ CLRLTrendLine::CLRLTrendLine() {
     m_nType = kCode;
 }
 
-bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpan, int totalCnt, double startPos, double endPos,
-                              Band band, Fit& fit) {
+// The chart paints with Qt's raster engine before its tools draw, and that code can leave the
+// upper halves of the vector registers dirty; on some processors every SSE instruction after it
+// then waits on them, which makes the fit's passes several times slower. A VEX-encoded copy of
+// the same code, chosen when the processor has it, does not wait.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MORR_FIT_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define MORR_FIT_CLONES
+#endif
+
+MORR_FIT_CLONES bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpan, int totalCnt,
+                                              double startPos, double endPos, Band band, Fit& fit) {
     const std::vector<double>& close = data.m_arClose;
     // Slots right of the newest bar clamp to it; slots left of the oldest close to that close.
     const int last = std::min(totalCnt - 1, rightSpan + static_cast<int>(close.size()) - 1);
