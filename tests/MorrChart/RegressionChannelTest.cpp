@@ -334,3 +334,20 @@ TEST_P(ChannelTest, PlacedWithTheMouseCopiedSavedAndKeptOnItsBarsByNewBars) {
     EXPECT_DOUBLE_EQ(moved.loValue, fit.loValue);
     EXPECT_DOUBLE_EQ(moved.width, fit.width);
 }
+
+TEST(RaffWidth, ReadsOnlyTheRowsThatHaveBothAHighAndALow) {
+    // Flat closes; the high series ends after three rows, so the far low of row 4 is not read.
+    CDataSet data;
+    data.m_arClose = {10, 10, 10, 10, 10};
+    data.m_arHigh = {11, 12.5, CHART_EMPTY_VALUE};
+    data.m_arLow = {9, 8, 9.5, 9, 1};
+    CLRLTrendLine::Fit fit;
+    ASSERT_TRUE(CLRLTrendLine::FitCloses(data, 2, 7, 2, 6, CLRLTrendLine::Band::HighLow, fit));
+    EXPECT_EQ(fit.lo, 2);
+    EXPECT_EQ(fit.hi, 6);
+    EXPECT_DOUBLE_EQ(fit.loValue, 10);
+    EXPECT_DOUBLE_EQ(fit.width, 2.5);
+    data.m_arHigh.clear();
+    ASSERT_TRUE(CLRLTrendLine::FitCloses(data, 2, 7, 2, 6, CLRLTrendLine::Band::HighLow, fit));
+    EXPECT_EQ(fit.width, 0) << "no highs: nothing to measure";
+}
