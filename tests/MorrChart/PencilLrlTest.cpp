@@ -175,6 +175,13 @@ struct LrlTest : DrawToolTest {
         lrl = Place(new CLRLTrendLine);
     }
     double Close(int slot) const { return sheet.GetDataSet(0)->m_arClose[size_t(slot - x->GetRightSpan())]; }
+    // The line's ends as the tool computes them for drawing and hit testing.
+    bool Line(int& lo, int& hi, double& loValue, double& hiValue) const {
+        CLRLTrendLine::Fit fit;
+        if (!lrl->GetFit(fit)) return false;
+        lo = fit.lo, hi = fit.hi, loValue = fit.loValue, hiValue = fit.hiValue;
+        return true;
+    }
     CLRLTrendLine* lrl = nullptr;
 };
 
@@ -185,7 +192,7 @@ TEST_F(LrlTest, TheLineIsTheLeastSquaresFitOfTheClosesInTheRange) {
     lrl->SetEndPos(span + 29, 0);
     int lo = 0, hi = 0;
     double v1 = 0, v2 = 0;
-    ASSERT_TRUE(lrl->GetLine(lo, hi, v1, v2));
+    ASSERT_TRUE(Line(lo, hi, v1, v2));
     EXPECT_EQ(lo, span);
     EXPECT_EQ(hi, span + 29);
     const std::vector<double>& close = sheet.GetDataSet(0)->m_arClose;
@@ -198,7 +205,7 @@ TEST_F(LrlTest, TheLineIsTheLeastSquaresFitOfTheClosesInTheRange) {
     lrl->SetStartPos(span + 29, 0);
     lrl->SetEndPos(span, 0);
     double s1 = 0, s2 = 0;
-    ASSERT_TRUE(lrl->GetLine(lo, hi, s1, s2));
+    ASSERT_TRUE(Line(lo, hi, s1, s2));
     EXPECT_EQ(s1, v1);
     EXPECT_EQ(s2, v2);
 }
@@ -209,7 +216,7 @@ TEST_F(LrlTest, OneBarGivesItsCloseAndTheRightSpanClampsToTheNewestBar) {
     double v1 = 0, v2 = 0;
     lrl->SetStartPos(span + 4.2, 0);
     lrl->SetEndPos(span + 3.6, 0);
-    ASSERT_TRUE(lrl->GetLine(lo, hi, v1, v2));
+    ASSERT_TRUE(Line(lo, hi, v1, v2));
     EXPECT_EQ(lo, span + 4);
     EXPECT_EQ(hi, span + 4);
     EXPECT_DOUBLE_EQ(v1, Close(span + 4));
@@ -217,12 +224,12 @@ TEST_F(LrlTest, OneBarGivesItsCloseAndTheRightSpanClampsToTheNewestBar) {
 
     lrl->SetStartPos(3, 0); // in the empty right span
     lrl->SetEndPos(span + 5, 0);
-    ASSERT_TRUE(lrl->GetLine(lo, hi, v1, v2));
+    ASSERT_TRUE(Line(lo, hi, v1, v2));
     EXPECT_EQ(lo, span);
     EXPECT_EQ(hi, span + 5);
     // Past the oldest close the range stops at it.
     lrl->SetEndPos(x->GetTotalCnt() + 10, 0);
-    ASSERT_TRUE(lrl->GetLine(lo, hi, v1, v2));
+    ASSERT_TRUE(Line(lo, hi, v1, v2));
     EXPECT_EQ(hi, span + 29);
 }
 
@@ -232,7 +239,7 @@ TEST_F(LrlTest, TheGrabbedEndFollowsTheAnchorOnThatSide) {
     lrl->SetEndPos(span + 12, 0);
     int lo = 0, hi = 0;
     double v1 = 0, v2 = 0;
-    ASSERT_TRUE(lrl->GetLine(lo, hi, v1, v2));
+    ASSERT_TRUE(Line(lo, hi, v1, v2));
     const CPoint newer{pane->GetXPos(x, lo), pane->GetYPos(y, v1)};
     const CPoint older{pane->GetXPos(x, hi), pane->GetYPos(y, v2)};
     ASSERT_TRUE(lrl->HitTest({newer.x + 2, 30}));

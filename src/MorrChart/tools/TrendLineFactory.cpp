@@ -20,11 +20,14 @@
 #include "MorrChart/tools/GannLineTrendLine.h"
 #include "MorrChart/tools/GoldfeetTrendLine.h"
 #include "MorrChart/tools/HoriTrendLine.h"
+#include "MorrChart/tools/LRLChannelTrendLine.h"
 #include "MorrChart/tools/LRLTrendLine.h"
 #include "MorrChart/tools/PencilTrendLine.h"
 #include "MorrChart/tools/QuadrantTrendLine.h"
+#include "MorrChart/tools/RaffTrendLine.h"
 #include "MorrChart/tools/RectTrendLine.h"
 #include "MorrChart/tools/SellTrendLine.h"
+#include "MorrChart/tools/StdErrTrendLine.h"
 #include "MorrChart/tools/StraightTrendLine.h"
 #include "MorrChart/tools/SymDnArrowTrendLine.h"
 #include "MorrChart/tools/SymUpArrowTrendLine.h"
@@ -51,6 +54,12 @@ CTrendLineBase* CreateTrendLine(int code) {
         return new CSymDnArrowTrendLine;
     case CLRLTrendLine::kCode:
         return new CLRLTrendLine;
+    case CLRLChannelTrendLine::kCode:
+        return new CLRLChannelTrendLine;
+    case CStdErrTrendLine::kCode:
+        return new CStdErrTrendLine;
+    case CRaffTrendLine::kCode:
+        return new CRaffTrendLine;
     case CTriangleTrendLine::kCode:
         return new CTriangleTrendLine;
     case CPencilTrendLine::kCode:
