@@ -105,7 +105,9 @@ TEST_F(BoardTrTest, AnEmptyListGivesTheMostTradedStocksByTurnover) {
         ASSERT_NE(instrument, nullptr) << row.code;
         EXPECT_EQ(instrument->Kind(), EInstrumentKind::Stock) << row.code << ": no ETF, warrant or future";
         const qint64 turnover = m_market.Quote(QString::fromStdString(row.code))->totalAmount;
-        if (previous >= 0) EXPECT_LE(turnover, previous) << row.code;
+        if (previous >= 0) {
+            EXPECT_LE(turnover, previous) << row.code;
+        }
         previous = turnover;
         EXPECT_FALSE(row.name.empty()) << row.code;
     }

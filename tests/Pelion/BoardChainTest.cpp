@@ -92,20 +92,31 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     }
     EXPECT_GT(rects, 5);
 
-    // Colours follow each row's last price against its reference.
-    const std::vector<std::string> last = Var("190004_1.LAST"), ref = Var("190004_1.REF"),
-                                   colours = Var("EXFORMVAR.LAST_C1");
+    // Colours follow each row's last price against its reference: the rows whose price stood
+    // still while the colours were read are compared.
+    const std::vector<std::string> ref = Var("190004_1.REF"), last = Var("190004_1.LAST"),
+                                   colours = Var("EXFORMVAR.LAST_C1"), lastAfter = Var("190004_1.LAST");
     ASSERT_EQ(colours.size(), last.size());
+    int compared = 0;
     for (size_t row = 0; row < last.size(); ++row) {
+        if (last[row] != lastAfter[row]) continue;
+        ++compared;
         const long l = std::atol(last[row].c_str()), r = std::atol(ref[row].c_str());
         const long c = std::atol(colours[row].c_str());
         if (c == -8) continue; // at a limit: the limit colour is the second one
         EXPECT_EQ(c, l > r ? -3 : l < r ? -4 : -5) << codes[row] << " " << l << " against " << r;
     }
+    EXPECT_GT(compared, 0);
     const std::vector<std::string> bars = Var("EXFORMVAR.BAR");
     ASSERT_EQ(bars.size(), last.size());
     for (const std::string& bar : bars)
         EXPECT_TRUE(std::atoi(bar.c_str()) > 0 && std::atoi(bar.c_str()) < 10000) << bar;
+    // Every row's bar cell is a percent bar showing that row's element.
+    for (int row : {1, 15, kStocks}) {
+        const QString cell = QString("Board.CELL[9,%1,9,%1].").arg(row);
+        EXPECT_EQ(d({"prop", "1001", cell + "TYPE"}), "12") << row;
+        EXPECT_EQ(d({"prop", "1001", cell + "FORMIDX"}), std::to_string(row - 1)) << row;
+    }
     d.Picture("1001", "1001_board_live");
 
     // --- A code the broker does not know: its error in the screen, the board unchanged. ---
@@ -138,7 +149,10 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
         << codes[row];
     // The chart screen is shipped beside the board; where its form is in the installation it
     // opens too.
-    if (fs::exists(fs::path(m_root) / "Form" / "1201.fgx")) {
+    if (!fs::exists(fs::path(m_root) / "Form" / "1201.fgx")) {
+        // Without it, its download is refused and reported.
+        m_expectedPrompts.push_back("[Error] (90004)");
+    } else {
         std::string caption;
         EXPECT_TRUE(d.Until({"caption", "1201"}, [](const std::string& c) { return !c.empty(); }, 20000, &caption))
             << Log();

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The client driven through zelmain, the tool run.sh uses.
 class CScreenDriver {
@@ -93,7 +94,10 @@ protected:
         CEnvMgr::Reset();
         EXPECT_TRUE(ended);
         // No script error, no missing form or request on the way.
-        const std::string log = Log();
+        std::string log = Log();
+        for (const std::string& prompt : m_expectedPrompts)
+            for (size_t at; (at = log.find(prompt)) != std::string::npos;)
+                log.erase(at, prompt.size());
         for (const char* fault : {"[Error]", "Runtime Error", "NOT found", "Not Found"})
             EXPECT_EQ(log.find(fault), std::string::npos) << log;
     }
@@ -101,6 +105,8 @@ protected:
     // The message boxes answered on the way, as the headless run logs them.
     bool LoggedBox(const std::string& text) const { return Log().find(text) != std::string::npos; }
 
+    // Prompts a test expects on the way; the others fail it.
+    std::vector<std::string> m_expectedPrompts;
     CDemoSystemFixture m_system;
     std::string m_root, m_shots, m_log;
     CScreenDriver m_driver{""};
