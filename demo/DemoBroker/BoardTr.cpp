@@ -64,7 +64,8 @@ CTrReply Board(const CDemoMarket& market, const CTrRequest& request) {
     for (const QString& code : codes) {
         const std::optional<SQuote> quote = market.Quote(code);
         // One unknown code refuses the whole list: the board shows rows of known codes only.
-        if (!quote) return CTrReply::Error(int(EOrderError::UnknownCode), "no such code " + code.toStdString());
+        if (!quote)
+            return CTrReply::Error(int(EOrderError::UnknownCode), "no such code " + code.toStdString());
         PutRow(rows, *quote);
     }
     std::string out;

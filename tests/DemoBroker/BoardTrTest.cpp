@@ -24,7 +24,9 @@ struct SRow {
 
 class BoardTrTest : public ::testing::Test {
 protected:
-    BoardTrTest() : m_market(CReferenceFile::Shipped(), [this] { return m_now; }, CDemoUsers::TradingAccounts) {
+    BoardTrTest()
+        : m_market(
+              CReferenceFile::Shipped(), [this] { return m_now; }, CDemoUsers::TradingAccounts) {
         RegisterBoardTr(m_registry, m_market);
     }
 
@@ -54,7 +56,7 @@ protected:
             SRow row;
             row.code = TrimmedField(reply.body, at, 6);
             row.name = CUtilLib::ANSItoUTF8(TrimmedField(reply.body, at + 6, 20));
-            int32_t* numbers[] = {&row.ref, &row.last, &row.chg,     &row.rate,      &row.bid,
+            int32_t* numbers[] = {&row.ref, &row.last,    &row.chg,       &row.rate,   &row.bid,
                                   &row.ask, &row.upLimit, &row.downLimit, &row.volume, &row.time};
             for (size_t i = 0; i < std::size(numbers); ++i)
                 *numbers[i] = LongAt(reply.body, at + 26 + 4 * i);
@@ -112,7 +114,8 @@ TEST_F(BoardTrTest, AnEmptyListGivesTheMostTradedStocksByTurnover) {
         EXPECT_FALSE(row.name.empty()) << row.code;
     }
     // Before the first trade every turnover is 0: the stocks come by code.
-    CDemoMarket fresh(CReferenceFile::Shipped(), [this] { return m_now; }, CDemoUsers::TradingAccounts);
+    CDemoMarket fresh(
+        CReferenceFile::Shipped(), [this] { return m_now; }, CDemoUsers::TradingAccounts);
     CTrRegistry registry;
     RegisterBoardTr(registry, fresh);
     CMainSession session;

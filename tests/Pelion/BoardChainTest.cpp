@@ -51,8 +51,9 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     // --- The board fills with the most traded stocks. ---
     d({"open", "1001"});
     std::string status;
-    ASSERT_TRUE(d.Until({"prop", "1001", "Status.TEXT"}, [](const std::string& s) { return s.find("30") != std::string::npos; },
-                        30000, &status))
+    ASSERT_TRUE(d.Until(
+        {"prop", "1001", "Status.TEXT"},
+        [](const std::string& s) { return s.find("30") != std::string::npos; }, 30000, &status))
         << status << Log();
     std::vector<std::string> codes = Var("190004_1.CODE");
     ASSERT_EQ(codes.size(), size_t(kStocks));
@@ -122,9 +123,12 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     // --- A code the broker does not know: its error in the screen, the board unchanged. ---
     d({"set", "1001", "Code", "9999"});
     d({"click", "1001", "Add"});
-    EXPECT_TRUE(d.Until({"prop", "1001", "Status.TEXT"},
-                        [](const std::string& s) { return s.find("9999") != std::string::npos && s.find("80002") != std::string::npos; },
-                        20000, &status))
+    EXPECT_TRUE(d.Until(
+        {"prop", "1001", "Status.TEXT"},
+        [](const std::string& s) {
+            return s.find("9999") != std::string::npos && s.find("80002") != std::string::npos;
+        },
+        20000, &status))
         << status;
     EXPECT_EQ(Var("190004_1.CODE"), codes);
     d.Picture("1001", "1001_unknown_code");
@@ -132,7 +136,8 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     // --- A known code joins the board with its data, and its ticks come in too. ---
     d({"set", "1001", "Code", "0050"});
     d({"click", "1001", "Add"});
-    ASSERT_TRUE(d.Until({"var", "1001", "190004_1.CODE"}, [](const std::string& v) { return Values(v).size() == 31; }, 20000))
+    ASSERT_TRUE(d.Until(
+        {"var", "1001", "190004_1.CODE"}, [](const std::string& v) { return Values(v).size() == 31; }, 20000))
         << Log();
     codes = Var("190004_1.CODE");
     EXPECT_EQ(codes.back(), "0050");
@@ -144,8 +149,10 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
 
     // --- A double click on a row opens the chart and the order screen for its code. ---
     const int row = 2;
-    d({"dblclick", "1001", "Board", QString("%1 %2").arg(fixedRight / 4).arg(headerBottom * (row + 1) + headerBottom / 2)});
-    EXPECT_TRUE(d.Until({"prop", "2101", "Code.TEXT"}, [&](const std::string& c) { return c == codes[row]; }, 20000))
+    d({"dblclick", "1001", "Board",
+       QString("%1 %2").arg(fixedRight / 4).arg(headerBottom * (row + 1) + headerBottom / 2)});
+    EXPECT_TRUE(d.Until(
+        {"prop", "2101", "Code.TEXT"}, [&](const std::string& c) { return c == codes[row]; }, 20000))
         << codes[row];
     // The chart screen is shipped beside the board; where its form is in the installation it
     // opens too.
@@ -154,7 +161,8 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
         m_expectedPrompts.push_back("[Error] (90004)");
     } else {
         std::string caption;
-        EXPECT_TRUE(d.Until({"caption", "1201"}, [](const std::string& c) { return !c.empty(); }, 20000, &caption))
+        EXPECT_TRUE(d.Until(
+            {"caption", "1201"}, [](const std::string& c) { return !c.empty(); }, 20000, &caption))
             << Log();
     }
     d.Picture("2101", "1001_order_from_board");

@@ -80,7 +80,9 @@ protected:
         launcher.start(QString::fromStdString(m_root + "/Bin/UpdateLauncher"), {});
         ASSERT_TRUE(launcher.waitForFinished(30000));
         const std::filesystem::path start = std::filesystem::path(m_shots) / "main-window.png";
-        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(start) && std::filesystem::file_size(start) > 0; }, 120000)) << Log();
+        ASSERT_TRUE(WaitFor(
+            [&] { return std::filesystem::exists(start) && std::filesystem::file_size(start) > 0; }, 120000))
+            << Log();
     }
     void TearDown() override {
         std::string answer;
