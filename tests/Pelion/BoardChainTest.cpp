@@ -5,7 +5,7 @@
 
 #include "ScreenChain.h"
 
-#include <QFile>
+#include <fstream>
 
 #include <set>
 
@@ -177,6 +177,43 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     const std::string saved = Read(file.string());
     EXPECT_NE(saved.find("<COLS>10</COLS>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<CELLWIDTH>" + widths[0] + "</CELLWIDTH>"), std::string::npos) << saved;
+    // The bound row's cells are recorded with their designed places, which a reopened board
+    // puts back.
+    EXPECT_NE(saved.find("<CELL IDX='2,1,2,1'>"), std::string::npos) << saved;
+}
+
+// A user's saved layout with the bid and ask columns hidden and the volume column widened: the
+// board opens with it and its rows still bound and live.
+TEST_F(BoardChain, TheUsersColumnLayoutIsAppliedWhenTheBoardOpens) {
+    CScreenDriver& d = m_driver;
+    const fs::path folder = fs::path(m_root) / "Data" / "UserFormSet";
+    fs::create_directories(folder);
+    std::string cells;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 10; ++col) {
+            const std::string idx = std::to_string(col) + "," + std::to_string(row) + "," +
+                                    std::to_string(col) + "," + std::to_string(row);
+            cells += "\t<CELL IDX='" + idx + "'>\r\n\t\t<ORGROWCOL>" + idx + "</ORGROWCOL>\r\n\t</CELL>\r\n";
+        }
+    const std::string widths = "52,80,62,56,56,0,0,90,70,72";
+    std::ofstream(folder / "[Board-1001]userset.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<COLITEMMDATA>\r\n\t<COLS>10</COLS>\r\n"
+           "\t<CHANGEDGRID>1</CHANGEDGRID>\r\n\t<CELLWIDTH>"
+        << widths << "</CELLWIDTH>\r\n"
+        << cells << "</COLITEMMDATA>\r\n";
+
+    d({"open", "1001"});
+    ASSERT_TRUE(d.Until(
+        {"var", "1001", "190004_1.LAST"}, [](const std::string& v) { return Values(v).size() == 30; }, 30000))
+        << Log();
+    EXPECT_EQ(d({"prop", "1001", "Board.SETLOADED"}), "1");
+    EXPECT_EQ(d({"prop", "1001", "Board.CELLWIDTH"}), widths);
+    // The design of the bound row came back with the layout.
+    EXPECT_EQ(d({"prop", "1001", "Board.CELL[2,0,2,0].TEXT"}), "成交");
+    EXPECT_EQ(d({"prop", "1001", "Board.CELL[2,15,2,15].FORMIDX"}), "14");
+    const std::vector<std::string> volumes = Values(d({"var", "1001", "190004_1.TOTVOL"}));
+    EXPECT_TRUE(WaitFor([&] { return Values(d({"var", "1001", "190004_1.TOTVOL"})) != volumes; }, 20000));
+    d.Picture("1001", "1001_user_layout");
 }
 
 } // namespace
