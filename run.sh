@@ -116,7 +116,7 @@ if [ "$offscreen" = 1 ]; then
     echo "logged in; the main client registered"
     "$zelwnd" "$root" close Zelta_PELION
   else
-    # The main client saves its picture once the start screen is open; then the quote, order,
+    # The main client saves its picture once the start screen is open; then the quote board, quote, order,
     # positions and chart screens are opened through its test channel and pictured once their data
     # is in, and the client is told to quit, which ends the communications program too.
     if ! wait_until 120 test -s "$shots/main-window.png"; then
@@ -128,7 +128,7 @@ if [ "$offscreen" = 1 ]; then
     echo "logged in; the main client opened its start screen"
     zelmain="$PWD/build/Bin/zelmain"
     has_data() { [ -n "$("$zelmain" "$root" var "$1" "$2" | sed 's/^ok *//')" ]; }
-    for screen in "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNTS" "3101 190003_1.CODE" "1201 190010_1.DATE"; do
+    for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNTS" "3101 190003_1.CODE" "1201 190010_1.DATE"; do
       set -- $screen
       "$zelmain" "$root" open "$1" >/dev/null || echo "screen $1 did not open" >&2
       wait_until 20 has_data "$1" "$2" || echo "screen $1 shows no data" >&2

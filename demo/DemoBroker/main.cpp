@@ -10,6 +10,7 @@
 // with the bus users and their rights; the bus passwords stay in DIR/bus-users.ini.
 
 #include "BarHistoryTr.h"
+#include "BoardTr.h"
 #include "BrokerState.h"
 #include "BrokerTrs.h"
 #include "ConnectProxy.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     RegisterFormTrs(registry, broker, segmentSize);
     RegisterTradeTrs(registry, market);
     RegisterBarHistoryTr(registry, market);
+    RegisterBoardTr(registry, market);
     COrderReports orderReports(market, CReportPriceScale(installRoot + "/Data/Code/CellFmt.txt"));
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
     mainServer.SetPushSource(&orderReports);

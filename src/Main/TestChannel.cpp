@@ -21,10 +21,12 @@
 #include <QLocalSocket>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -128,6 +130,50 @@ bool Set(IZelControl& control, const QString& text) {
     return false;
 }
 
+// The areas a window painted since it was last asked: paints go only where the window was
+// invalidated, so they show which parts of a screen changed.
+class CPaintRecorder : public QObject {
+public:
+    static constexpr const char* kName = "zelPaintRecorder";
+    explicit CPaintRecorder(QWidget* window) : QObject(window) {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+    // "x,y,w,h" of every painted rectangle, joined by ";"; the list starts again.
+    std::string Take() {
+        std::string text;
+        for (const QRect& r : m_rects)
+            text += (text.empty() ? "" : ";") + std::to_string(r.x()) + "," + std::to_string(r.y()) + "," +
+                    std::to_string(r.width()) + "," + std::to_string(r.height());
+        m_rects.clear();
+        return text;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A runaway list is cut; the answer stays one line of reasonable length.
+        if (event->type() == QEvent::Paint && watched == parent() && m_rects.size() < 2000)
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                m_rects.push_back(r);
+        return false;
+    }
+
+private:
+    std::vector<QRect> m_rects;
+};
+
+// What a user's double click at a point of the window sends.
+void DoubleClickAt(QWidget* widget, const QPoint& at) {
+    const QPointF local(at), global(widget->mapToGlobal(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, local, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
 } // namespace
 
 bool CTestChannel::Enabled() {
@@ -197,7 +243,7 @@ std::string CTestChannel::Run(const std::string& line) {
         }
         return Find(m_frame, words[1]).form ? "ok" : "err not opened";
     }
-    const size_t words = command == "set" ? 4 : command == "caption" ? 2 : 3;
+    const size_t words = command == "set" || command == "dblclick" ? 4 : command == "caption" ? 2 : 3;
     const std::vector<std::string> args = Words(line, words);
     // A set may type an empty text.
     if (args.size() < words - (command == "set" ? 1 : 0)) return "err missing arguments";
@@ -235,6 +281,29 @@ std::string CTestChannel::Run(const std::string& line) {
             const Target now = Find(m_frame, name);
             if (IZelControl* still = now.form ? now.form->GetControl(controlName.c_str()) : nullptr)
                 Click(*now.form, *still);
+        });
+        return "ok";
+    }
+    if (command == "paints") {
+        QWidget* controlWindow = control->GetHwnd();
+        if (!controlWindow) return "err no window";
+        auto* recorder = dynamic_cast<CPaintRecorder*>(
+            controlWindow->findChild<QObject*>(CPaintRecorder::kName, Qt::FindDirectChildrenOnly));
+        if (!recorder) {
+            new CPaintRecorder(controlWindow);
+            return "ok";
+        }
+        return "ok " + recorder->Take();
+    }
+    if (command == "dblclick") {
+        int x = 0, y = 0;
+        if (std::sscanf(args.size() > 3 ? args[3].c_str() : "", "%d %d", &x, &y) != 2)
+            return "err dblclick TARGET CONTROL X Y";
+        QTimer::singleShot(0, &m_frame, [this, window, name = args[1], controlName = args[2], x, y] {
+            if (!window) return;
+            const Target now = Find(m_frame, name);
+            IZelControl* still = now.form ? now.form->GetControl(controlName.c_str()) : nullptr;
+            if (QWidget* target = still ? still->GetHwnd() : nullptr) DoubleClickAt(target, QPoint(x, y));
         });
         return "ok";
     }

@@ -12,6 +12,9 @@
 //   open CODE                      set TARGET CONTROL TEXT        click TARGET CONTROL
 //   var TARGET NAME                prop TARGET CONTROL.PROPERTY   caption TARGET
 //   grab TARGET NAME               ticker                         quit
+//   dblclick TARGET CONTROL X Y    (a double click at a point of the control's window)
+//   paints TARGET CONTROL          (the first call starts recording the control window's paints;
+//                                   each later one answers the rectangles painted since the last)
 
 #include <QObject>
 

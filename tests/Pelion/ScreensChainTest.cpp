@@ -2,114 +2,17 @@
 // demo user logs in, the main client opens each screen by its number and the test acts on it
 // through the client's test channel, as run.sh --offscreen does, and keeps their pictures.
 
-#include "ChainSupport.h"
-#include "DemoSystemFixture.h"
-#include "Gallery.h"
-
-#include "ZelCommon/EnvMgr.h"
-#include "winmsg/WinMsg.h"
-
-#include <QImage>
-#include <QProcess>
+#include "ScreenChain.h"
 
 #include <sstream>
 
-#include <gtest/gtest.h>
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// The client driven through zelmain, the tool run.sh uses.
-class CScreenDriver {
-public:
-    explicit CScreenDriver(std::string root) : m_root(std::move(root)) {}
-
-    // The answer's text after "ok "; err and unreachable answers fail the step.
-    std::string operator()(const QStringList& command) {
-        std::string answer;
-        EXPECT_TRUE(Ask(command, answer)) << command.join(' ').toStdString() << ": " << answer;
-        return answer;
-    }
-    bool Ask(const QStringList& command, std::string& answer) {
-        QProcess tool;
-        tool.start(QString(ZEL_BINARY_DIR) + "/Bin/zelmain",
-                   QStringList{QString::fromStdString(m_root)} + command);
-        if (!tool.waitForFinished(90000)) return false;
-        answer = tool.readAllStandardOutput().trimmed().toStdString();
-        const bool ok = tool.exitCode() == 0;
-        answer = answer.size() > 3 ? answer.substr(3) : std::string();
-        return ok;
-    }
-    // Polls a read until it satisfies the condition; the last answer stays in *last.
-    bool Until(const QStringList& command, const std::function<bool(const std::string&)>& done, int ms,
-               std::string* last = nullptr) {
-        std::string answer;
-        const bool met = WaitFor([&] { return Ask(command, answer) && done(answer); }, ms);
-        if (last) *last = answer;
-        return met;
-    }
-    // The picture of a screen or the dialog, into the gallery too.
-    void Picture(const QString& target, const QString& name) {
-        const std::string path = (*this)({"grab", target, name});
-        QImage image;
-        ASSERT_TRUE(image.load(QString::fromStdString(path))) << path;
-        EXPECT_GT(image.width(), 200);
-        SaveGalleryImage("Screen_" + name, image);
-    }
-
-private:
-    std::string m_root;
-};
 
 int Count(const std::string& values) {
     return values.empty() ? 0 : int(std::count(values.begin(), values.end(), '\t')) + 1;
 }
 
-class ScreensChain : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_system.Start()) << m_system.Output();
-        m_root = m_system.Broker().Root();
-        m_driver = CScreenDriver(m_root);
-        LayOutInstallation(m_root, true);
-        m_shots = m_root + "/../shots";
-        m_log = m_root + "/../chain.log";
-        QProcessEnvironment env = HeadlessEnvironment(m_shots, m_system.Broker());
-        env.insert("ZEL_TEST_CHANNEL", "1");
-        QProcess launcher;
-        launcher.setProcessEnvironment(env);
-        launcher.setStandardOutputFile(QString::fromStdString(m_log));
-        launcher.setStandardErrorFile(QString::fromStdString(m_log), QIODevice::Append);
-        launcher.start(QString::fromStdString(m_root + "/Bin/UpdateLauncher"), {});
-        ASSERT_TRUE(launcher.waitForFinished(30000));
-        const fs::path start = fs::path(m_shots) / "main-window.png";
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(start) && fs::file_size(start) > 0; }, 120000)) << Log();
-    }
-    void TearDown() override {
-        std::string answer;
-        m_driver.Ask({"quit"}, answer);
-        CEnvMgr::Reset(m_root + "/Bin/Pelion");
-        const bool ended =
-            WaitFor([] { return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")); }, 60000);
-        if (!ended)
-            if (zel::HWND window = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")))
-                CWinMsg::PostMessage(window, zel::WM_CLOSE);
-        CEnvMgr::Reset();
-        EXPECT_TRUE(ended);
-        // No script error, no missing form or request on the way.
-        const std::string log = Log();
-        for (const char* fault : {"[Error]", "Runtime Error", "NOT found", "Not Found"})
-            EXPECT_EQ(log.find(fault), std::string::npos) << log;
-    }
-    std::string Log() const { return Read(m_log); }
-    // The message boxes answered on the way, as the headless run logs them.
-    bool LoggedBox(const std::string& text) const { return Log().find(text) != std::string::npos; }
-
-    CDemoSystemFixture m_system;
-    std::string m_root, m_shots, m_log;
-    CScreenDriver m_driver{""};
-};
+class ScreensChain : public CScreenChainTest {};
 
 TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     CScreenDriver& d = m_driver;
