@@ -5,6 +5,8 @@
 #include "MorrChart/layout/LayoutMgr.h"
 #include "MorrChart/layout/ScalingBar.h"
 #include "MorrChart/tools/ChartOrderInfo.h"
+#include "MorrChart/tools/StraightTrendLine.h"
+#include "MorrChart/tools/TrendLineBase.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 
@@ -421,6 +423,50 @@ TEST_F(PaneMenu, TheStrategyEditorGetsTheMarketOfTheFirstRequestAndThePane) {
     EXPECT_TRUE(dialogs.created.empty());
 }
 
+TEST_F(PaneMenu, DeletingThePanesToolsLeavesTheOtherPanesTools) {
+    Add(File("A"));
+    Refresh();
+    CSubFrame* second = chart.AppendEmptyFrame(&sheet);
+    auto place = [&](CSubFrame* into) {
+        auto* tool = new CStraightTrendLine;
+        tool->SetAxis(&sheet, pane->GetXAxis(), pane->GetYAxis(), into);
+        sheet.AppendTrendLine(tool, 0);
+        into->AppendProperty(tool, 1);
+        return tool;
+    };
+    place(pane);
+    place(pane);
+    CTrendLineBase* kept = place(second);
+    EXPECT_EQ(Run(10119, InGraph()), 1);
+    EXPECT_EQ(sheet.GetTrendLineArr(), std::vector<CTrendLineBase*>{kept});
+}
+
+TEST_F(PaneMenu, ARunningFormsMaskGreysThePanesItemsThroughTheSheet) {
+    Add(File("A"));
+    Refresh();
+    menuForm.runMode = 1;
+    struct Case {
+        unsigned mask;
+        std::vector<int> greyed, enabled;
+    } const cases[] = {
+        {0x22, {10103, 10118}, {10160, 10108, 10107, 10115}}, // three dots, one pane
+        {0x800, {10160}, {10103, 10119}},
+        {0x40, {10118, 10119}, {10103, 10106}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        chart.SetDisableMask(c.mask);
+        const Built built = Menu(InGraph());
+        for (int id : c.greyed)
+            EXPECT_FALSE(Find(built, id).enabled) << id;
+        for (int id : c.enabled)
+            EXPECT_TRUE(Find(built, id).enabled) << id;
+    }
+    chart.SetDisableMask(0x4000);
+    const Built none = Menu(InGraph());
+    EXPECT_TRUE(none.items.empty()) << "no items at all";
+}
+
 // ---- adding indicators ----
 
 struct AppendGraph : PaneMenu {
@@ -548,6 +594,16 @@ TEST_F(AppendGraph, TargetsPutTheIndicatorHereOrInANewPaneBelow) {
     ASSERT_EQ(below->GetGraphCnt(), 1);
     EXPECT_EQ(below->GetGraph(0)->GetPropData().m_strName, "MA");
     EXPECT_GT(below->GetRect().top, pane->GetRect().top);
+
+    append->answers["ADDTARGET"] = "2";
+    const int sheets = chart.GetSheetCnt();
+    EXPECT_EQ(Run(10103, InGraph()), 1);
+    ASSERT_EQ(chart.GetSheetCnt(), sheets + 1);
+    CSheet* added = chart.GetSheet(chart.GetSheetCnt() - 1);
+    ASSERT_EQ(added->GetFrameCnt(), 1);
+    ASSERT_EQ(added->GetFrame(0)->GetGraphCnt(), 1);
+    EXPECT_EQ(added->GetFrame(0)->GetGraph(0)->GetPropData().m_strName, "MA");
+    EXPECT_EQ(added->GetRect(), sheet.GetRect());
 
     append->answers["ADDTARGET"] = "7";
     EXPECT_EQ(Run(10103, InGraph()), 1);
