@@ -141,15 +141,10 @@ public:
     static constexpr unsigned MF_GRAYED = 0x1;
     static constexpr unsigned MF_CHECKED = 0x8;
     static constexpr unsigned MF_SEPARATOR = 0x800;
-    static constexpr unsigned MF_POPUP = 0x10;
     // Appends an item (engine text, the command id in the action's data) as the disable flags
     // allow: 1 for an enabled item or a separator, 0 for a greyed one or none at all (a running
     // form whose chart holds 0x4000 or 0x8000 gets no items).
     int AppendMenuA(QMenu* menu, unsigned flags, int id, const std::string& text);
-    // The same for a pop-up (MF_POPUP is implied). The caller's menu owns the pop-up from then on,
-    // whether it was appended or not. An enabled pop-up named "Frame" is left out while 0x10000
-    // applies (answering 1).
-    int AppendMenuA(QMenu* menu, unsigned flags, QMenu* popup, const std::string& text);
 
     // Properties.
     std::string GetPropName() const { return m_strSheetName; }
