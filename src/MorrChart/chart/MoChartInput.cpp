@@ -40,9 +40,11 @@ int CMoChart::OnLButtonDown(unsigned flags, CPoint point) {
         }
     if (m_pLayout->OnLButtonDown(flags, point)) return 1;
     ReleaseFocus();
-    if (m_pFocusObject && m_pFocusObject->OnLButtonDown(flags, point)) return 1;
+    CMoObject* focused = m_pFocusObject;
+    if (focused && focused->OnLButtonDown(flags, point)) return 1;
+    // A focused sheet has had the press already.
     for (CMoObject* sheet : Shown(m_arSheet))
-        if (sheet->OnLButtonDown(flags, point)) {
+        if (sheet != focused && sheet->OnLButtonDown(flags, point)) {
             m_pPager->SelectTabBySheet(static_cast<CSheet*>(sheet));
             return 1;
         }
@@ -66,9 +68,10 @@ int CMoChart::OnLButtonUp(unsigned flags, CPoint point) {
 
 int CMoChart::OnLButtonDblClk(unsigned flags, CPoint point) {
     if (IsTooSmall()) return 0;
-    if (m_pFocusObject && m_pFocusObject->OnLButtonDblClk(flags, point)) return 1;
+    CMoObject* focused = m_pFocusObject;
+    if (focused && focused->OnLButtonDblClk(flags, point)) return 1;
     for (CMoObject* sheet : Shown(m_arSheet))
-        if (sheet->OnLButtonDblClk(flags, point)) {
+        if (sheet != focused && sheet->OnLButtonDblClk(flags, point)) {
             Invalidate();
             return 1;
         }
@@ -78,12 +81,13 @@ int CMoChart::OnLButtonDblClk(unsigned flags, CPoint point) {
 }
 
 int CMoChart::OnMouseMove(unsigned flags, CPoint point) {
-    if (m_pFocusObject && m_pFocusObject->IsShow() && m_pFocusObject->OnMouseMove(flags, point)) return 1;
+    CMoObject* focused = m_pFocusObject && m_pFocusObject->IsShow() ? m_pFocusObject : nullptr;
+    if (focused && focused->OnMouseMove(flags, point)) return 1;
     if (m_pLayout->OnMouseMove(flags, point)) return 1;
     for (CMoObject* overlay : Shown(m_arOverlay))
         if (overlay->OnMouseMove(flags, point)) return 1;
     for (CMoObject* sheet : Shown(m_arSheet))
-        if (sheet->OnMouseMove(flags, point)) return 1;
+        if (sheet != focused && sheet->OnMouseMove(flags, point)) return 1;
     return 0;
 }
 
@@ -125,10 +129,12 @@ int CMoChart::OnMouseWheel(unsigned flags, short delta, CPoint point) {
 }
 
 int CMoChart::OnKeyDown(int key) {
-    if (m_pFocusObject && m_pFocusObject->OnKeyDown(key)) return 1;
+    CMoObject* focused = m_pFocusObject;
+    if (focused && focused->OnKeyDown(key)) return 1;
     for (CMoObject* overlay : std::vector<CMoObject*>(m_arOverlay))
         if (overlay->OnKeyDown(key)) return 1;
+    // A focused sheet (after a right click on it) has had the key already.
     for (CMoObject* sheet : std::vector<CMoObject*>(m_arSheet))
-        if (sheet->OnKeyDown(key)) return 1;
+        if (sheet != focused && sheet->OnKeyDown(key)) return 1;
     return 0;
 }

@@ -141,10 +141,32 @@ public:
     static constexpr unsigned MF_GRAYED = 0x1;
     static constexpr unsigned MF_CHECKED = 0x8;
     static constexpr unsigned MF_SEPARATOR = 0x800;
+    static constexpr unsigned MF_POPUP = 0x10;
     // Appends an item (engine text, the command id in the action's data) as the disable flags
     // allow: 1 for an enabled item or a separator, 0 for a greyed one or none at all (a running
     // form whose chart holds 0x4000 or 0x8000 gets no items).
     int AppendMenuA(QMenu* menu, unsigned flags, int id, const std::string& text);
+    // The same for a pop-up (MF_POPUP is implied). The caller's menu owns the pop-up from then on,
+    // whether it was appended or not. An enabled pop-up named "Frame" is left out while 0x10000
+    // applies (answering 1).
+    int AppendMenuA(QMenu* menu, unsigned flags, QMenu* popup, const std::string& text);
+    // Right-click commands of the sheet's own menu (the layouts and the sheet deletion are carried
+    // out by the chart and the tabs, the drawing-tool files by the pane under the point).
+    static constexpr int kCmdDeleteSheet = 10101;
+    static constexpr int kCmdDeleteAllTools = 10120;
+    static constexpr int kCmdLayout1 = 10130; // to kCmdLayout1 + 3
+    static constexpr int kCmdExportCsv = 10134;
+    static constexpr int kCmdSaveTemplate = 10140;
+    static constexpr int kCmdLoadTemplate = 10141;
+    static constexpr int kCmdSaveTools = 10150;
+    static constexpr int kCmdLoadTools = 10151;
+    static constexpr int kCmdDefColor = 10210;
+    // On the sheet: the first drawing tool or pane that builds a menu for the point, else the
+    // sheet's own items (flag 1, the designer's, adds "Set Default Color"). Off the sheet, or
+    // while it is hidden: its objects. 1 when something answered.
+    int MakeupRMenu(QMenu* menu, CPoint& point, int flag) override;
+    // The same order for a chosen command; 1 when taken.
+    int ExecuteRMenu(int id, CPoint& point) override;
 
     // Properties.
     std::string GetPropName() const { return m_strSheetName; }
@@ -215,11 +237,18 @@ public:
     // Mouse and keys from the chart: the splitter bars, then the drawing tools, panes and
     // objects in the order of the chart's drawing mode; a focused tool or graph takes the keys.
     // A double click goes to the objects, then the drawing tools, then the panes; a pane that
-    // takes it saves the automatic template.
+    // takes it saves the automatic template. A right press nobody takes on the sheet makes the
+    // sheet the chart's focused object.
     int OnLButtonDown(unsigned flags, CPoint& point) override;
     int OnLButtonUp(unsigned flags, CPoint& point) override;
+    int OnRButtonDown(unsigned flags, CPoint& point) override;
+    int OnRButtonUp(unsigned flags, CPoint& point) override;
     int OnMouseMove(unsigned flags, CPoint& point) override;
     int OnLButtonDblClk(unsigned flags, CPoint& point) override;
+    // The first pane's X axis scrolls, or with Shift zooms, by five bars a notch. 1 when it did.
+    int OnMouseWheel(unsigned flags, short delta, CPoint point) override;
+    // Without a focused tool or graph, the left and right arrows scroll (with Shift: zoom) the
+    // first pane's X axis by one bar. Answers 0 for every key it handles itself.
     int OnKeyDown(int key) override;
 
     // Copying into a preview sheet; copied requests are not written with it.

@@ -210,7 +210,8 @@ int CSubFrame::OnMouseMove(unsigned, CPoint& point) {
         if (CMoChart* chart = GetChart()) chart->SetCursor(kCursorTool);
         return 0;
     case kBrushCrossHair:
-        if (!OnMouseMoveGraph(point)) OnMouseMoveCrossIndicator(point);
+        // The cross-hair brings the legends of every pane on its axis up to date itself.
+        OnMouseMoveGraph(point);
         return 0;
     default:
         return 0;
