@@ -197,13 +197,19 @@ TEST_F(PaneMenu, TheMenuHoldsEveryItemInOrderWithThePopupAfterTheSeparator) {
 
     // The same menu in the designer, with every item enabled, for the gallery.
     pane->GetXAxis()->SetRightSpan(50);
-    chart.AppendEmptyFrame(&sheet);
+    chart.AppendEmptyFrame(&sheet)->SetRect({0, 150, 400, 200});
+    pane->SetRect({0, 0, 400, 150});
     pane->GetYAxis()->SetPropA("ALIGN", 1);
     Add(File("B"), 2)->GetYAxis()->SetPropA("ALIGN", 2);
     pane->SetPropA("AXISVISIBLITY", "1,0,1,1");
+    // The sheet builds the whole menu: the pane's items first, then the sheet's own.
     QMenu menu;
     CPoint point = InGraph();
-    pane->MakeupRMenu(&menu, point, 1);
+    EXPECT_EQ(sheet.MakeupRMenu(&menu, point, 1), 1);
+    const std::vector<Item> whole = Items(menu);
+    ASSERT_GT(whole.size(), 5u);
+    EXPECT_EQ(std::vector<Item>(whole.begin(), whole.begin() + 5),
+              (std::vector<Item>{items[0], items[1], items[2], items[3], {Ansi("圖表"), -1}}));
     const QMenu* popup = Popup(menu, Ansi("框架"));
     ASSERT_NE(popup, nullptr);
     for (const Item& item : Items(*popup))
