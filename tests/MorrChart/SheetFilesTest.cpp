@@ -2,6 +2,7 @@
 // template of a pane double click, the screen's default template, the CSV export, the house
 // colours and offline data (default CSV files and the local chart database).
 #include "ChartControlFixtures.h"
+#include "ChooserRecorder.h"
 #include "TempDir.h"
 
 #include "MorrChart/axes/XAxis.h"
@@ -63,20 +64,6 @@ public:
     OkFrame okFrame;
     CFormVarDouble codeVar{{"2330 "}};
     CFormVarDouble requestVar;
-};
-
-// Records what the sheet asked for and answers with a fixed path ("" cancels).
-struct ChooserRecorder {
-    explicit ChooserRecorder(std::string answer) : path(std::move(answer)) {
-        previous = CSheetFileDialog::SetChooser([this](const CSheetFileRequest& request) {
-            asked.push_back(request);
-            return path;
-        });
-    }
-    ~ChooserRecorder() { CSheetFileDialog::SetChooser(previous); }
-    std::string path;
-    std::vector<CSheetFileRequest> asked;
-    CSheetFileDialog::Chooser previous;
 };
 
 // A sheet template of one pane holding a line graph on X axis 0 and Y axis 0, with a request

@@ -16,6 +16,7 @@
 #include "MorrChart/graphs/GraphBase.h"
 #include "MorrChart/tools/TrendLineBase.h"
 #include "MorrChart/util/ChartFormat.h"
+#include "ZelCommon/Big5Bytes.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/TextNumber.h"
@@ -23,6 +24,7 @@
 #include "ZelCommon/ZelPath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -51,10 +53,20 @@ std::string PeriodMark(const CXAxis& axis) {
     return {};
 }
 
-std::string TrimRight(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.pop_back();
-    return text;
+// A name for a file name: ASCII letters, digits, "_" and "-" and whole double-byte characters;
+// blanks, separators, dots and the like are dropped, so the name cannot lead out of the dialog's
+// folder.
+std::string FileNameChars(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (zel::IsDoubleByteAt(text, i)) {
+            out.append(text, i++, 2);
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (std::isalnum(c) || c == '_' || c == '-') out += static_cast<char>(c);
+    }
+    return out;
 }
 
 QWidget* DialogParent(CMoChart* chart) {
@@ -68,7 +80,7 @@ std::string CSubFrame::GetFileName(const std::string& prefix) const {
     std::string name = m_pSheet->GetPropName();
     if (name.empty())
         if (CFormInterface* request = m_pSheet->GetFormInterface(0)) name = request->GetCode();
-    name = TrimRight(std::move(name));
+    name = FileNameChars(name);
     if (name.empty()) return prefix;
     const CXAxis* axis = GetXAxis();
     return prefix + "(" + (axis ? PeriodMark(*axis) : std::string()) + name + ")";

@@ -61,6 +61,7 @@ public:
     int Create(const std::string& name, CRect rect, CSheet* sheet);
     // The default file name of the pane's files: prefix, "(", the period mark of the first X axis,
     // the sheet's NAME (else the first request's code) and ")"; the prefix alone without a name.
+    // The name keeps only letters, digits, "_" and "-", so it names a file in the dialog's folder.
     std::string GetFileName(const std::string& prefix) const;
     CSheet* GetSheet() const { return m_pSheet; }
     CMoChart* GetChart() const;
@@ -258,6 +259,14 @@ public:
     void NewTrendLineFromXML(const CXMLNode& element);
     // Ends the drawing-tool mode after a placement unless Ctrl (in the mouse flags) is held.
     void UpdateTrendLineInsertMode(unsigned flags);
+    // Trend-line files (menu commands save and load): every tool of the sheet, last first, into
+    // the file the save dialog gives; the tools of such a file onto this pane. 1 when a file was
+    // written or read, 0 when cancelled, without tools or requests, or when the file was unusable.
+    int ProcessSaveTrendLine();
+    int ProcessLoadTrendLine();
+    // The file dialogs; the chosen path, empty when cancelled.
+    std::string ModalTrendLineSaveDlg();
+    std::string ModalTrendLineOpenDlg();
 
     // The sheet moves and closes panes with these.
     void CopyProperty(CSubFrame* other);
