@@ -2,6 +2,7 @@
 // panes with the room taken from the panes above and their splitter bars.
 #include "PaneFixtures.h"
 
+#include "MorrChart/chart/SheetFileDialog.h"
 #include "MorrChart/layout/LayoutMgr.h"
 #include "MorrChart/layout/ScalingBar.h"
 #include "MorrChart/tools/ChartOrderInfo.h"
@@ -385,6 +386,34 @@ TEST_F(PaneMenu, SettingsDialogsOpenByNameWithTheirFocusPartAndAreGivenBack) {
     EXPECT_EQ(Run(10107, InGraph()), 0);
     EXPECT_EQ(Run(10115, InGraph()), 0);
     EXPECT_TRUE(dialogs.created.empty());
+}
+
+TEST_F(PaneMenu, TrendLineFileCommandsAskForTheFileWithThePaneFocused) {
+    Add(File("A"));
+    Refresh();
+    struct Case {
+        int id;
+        bool save;
+        const char* title;
+    } const cases[] = {{10150, true, "儲存輔助線"}, {10151, false, "載入輔助線"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<CSheetFileRequest> asked;
+        int focused = -9;
+        const auto previous = CSheetFileDialog::SetChooser([&](const CSheetFileRequest& request) {
+            asked.push_back(request);
+            focused = pane->IsFocused() ? pane->GetFocusPart() : -2;
+            return std::string(); // cancelled
+        });
+        const int result = Run(c.id, InGraph());
+        CSheetFileDialog::SetChooser(previous);
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].save, c.save);
+        EXPECT_EQ(asked[0].title, Ansi(c.title));
+        EXPECT_EQ(focused, CSubFrame::FOCUS_PANE);
+        EXPECT_FALSE(pane->IsFocused());
+    }
 }
 
 TEST_F(PaneMenu, ChartSettingsTargetTheAxisOrThePaneUnderThePoint) {

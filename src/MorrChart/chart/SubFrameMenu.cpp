@@ -151,6 +151,10 @@ int CSubFrame::ExecuteRMenu(int command, CPoint& point) {
     case kCmdDeleteTools:
         sheet->RemoveAllTrendLineInFrame(this);
         break;
+    case kCmdSaveTools:
+        return RunFocusedDialog(FOCUS_PANE, &CSubFrame::ProcessSaveTrendLine);
+    case kCmdLoadTools:
+        return RunFocusedDialog(FOCUS_PANE, &CSubFrame::ProcessLoadTrendLine);
     case kCmdSysTrade:
         return ProcessSysTradeSet();
     default:
