@@ -111,6 +111,8 @@ public:
     // Refused (0, with a message) while the tabs show every sheet; 0 for a sheet not held.
     int DeleteSheet(CSheet* sheet);
     CSubFrame* AppendEmptyFrame(CPropertyObject* sheet);
+    // A new pane right after `after` (its property child too), 20 pixels shorter than the sheet.
+    CSubFrame* AppendEmptyFrame(CSubFrame* after, CPropertyObject* sheet);
     // Shows that many sheets at once, adding sheets modelled on the last tab's when too few.
     void MakeVisibleSheet(int count);
     // The script method MAKELAYOUT: 2 side by side, 3 one above the other, 4 quadrants, else one.

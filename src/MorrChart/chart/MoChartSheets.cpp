@@ -149,6 +149,27 @@ CSubFrame* CMoChart::AppendEmptyFrame(CPropertyObject* object) {
     return pane;
 }
 
+CSubFrame* CMoChart::AppendEmptyFrame(CSubFrame* after, CPropertyObject* object) {
+    auto* sheet = dynamic_cast<CSheet*>(object);
+    if (!sheet) return nullptr;
+    auto* pane = new CSubFrame;
+    if (!pane->Create("", sheet->GetRect(), sheet)) {
+        delete pane;
+        return nullptr;
+    }
+    CRect rect = sheet->GetRect();
+    rect.bottom -= 20;
+    pane->SetRect(rect);
+    pane->CalcRect();
+    sheet->AppendFrame(after, pane);
+    const int pos = sheet->FindPos(after);
+    if (pos >= 0)
+        sheet->InsertProperty(pos + 1, pane, 1);
+    else
+        sheet->AppendProperty(pane, 1);
+    return pane;
+}
+
 int CMoChart::DeleteSheet(CSheet* sheet) {
     if (m_pPager->GetVisibleCnt() >= GetSheetCnt()) {
         CPrompt::Show(CUtilLib::UTF8toANSI("無多餘圖表可刪除."));

@@ -104,6 +104,15 @@ public:
     // indicator; it takes the screen place after this sheet and becomes the current sheet. 1
     // when the sheet was made.
     int ProcessAppendGraphNewSheet(CChartPropData* definition);
+    // The add-indicator command: the indicator dialog (and, when asked, the property dialog)
+    // chooses an indicator and where it goes. 1 when the dialog ran to its end, cancelled included;
+    // 0 when it could not open, nothing was chosen or the property dialog was cancelled.
+    int ProcessAppendGraph();
+    // An empty pane after this one with a graph for the indicator; 1 when the new pane exists.
+    int ProcessAppendGraphNewFrame(CChartPropData* definition);
+    // An empty pane after this one, given room by the sheet's frame alignment, with its splitter
+    // bar. 1.
+    int ProcessAppendEmptyFrame();
 
     // Axes: listed once each; an axis no graph uses any more stays until AxisCleaning.
     void AppendXAxis(CXAxis* axis);
@@ -193,6 +202,12 @@ public:
     int ProcessXAxisProp();
     int ProcessYAxisProp();
     int ProcessColorAndBorder();
+
+    // Right-click menu: a graph under the point builds its own; otherwise the pane adds the
+    // add-indicator and strategy items and its "框架" pop-up. 1 only when a graph built it.
+    int MakeupRMenu(QMenu* menu, CPoint& point, int flag) override;
+    // The pane's commands for a point on the pane; 0 for other ids or points.
+    int ExecuteRMenu(int command, CPoint& point) override;
 
     // Areas.
     CRect GetGraphRect() const { return m_rcGraph; }
@@ -304,6 +319,14 @@ protected:
     // Draws the rubber band on the chart's back buffer and asks for a repaint.
     void PaintGapLine();
     int ChkDisable(int mask) const;
+    // The panes from the sheet's first down to target give up height pixels and layoutHeight
+    // layout units in proportion to their heights; target keeps its bottom edge.
+    void ShrinkFrame(CSubFrame* target, int height, int layoutHeight);
+    // The chart settings dialog for the axis area or the pane under the point.
+    void ProcessChartSetting(CPoint point);
+    // The strategy editor; 1 when it was shown.
+    int ProcessSysTradeSet();
+    void ToggleYAxesFlag(const char* paneKey, const char* axisKey);
 
     CRect m_rcMargin;
     CRect m_rcValue;
