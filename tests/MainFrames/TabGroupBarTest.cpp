@@ -72,7 +72,7 @@ TEST_F(TabGroupScreen, AScreenOfAGroupShowsItsBarAboveTheViewAndListsTheAllowedS
     EXPECT_EQ(frame->UseActTab(), 1);
     EXPECT_EQ(TabTexts(frame->GetActTabBar()),
               (QStringList{QString::fromUtf8("報價看板"), QString::fromUtf8("個股報價"),
-                           QString::fromUtf8("成交明細")}));
+                           QString::fromUtf8("成交明細"), QString::fromUtf8("即時線圖")}));
     EXPECT_EQ(frame->GetActTabBar()->GetTabControl()->currentIndex(), 1); // this screen's tab
     // The frame is 20 pixels taller than the form and the view starts 20 lower.
     EXPECT_EQ(frame->widget()->size(), QSize(300, 190));
