@@ -16,6 +16,7 @@
 #include "MorrChart/chart/Sheet.h"
 #include "MorrChart/chart/SubFrame.h"
 #include "MorrChart/graphs/GraphBase.h"
+#include "MorrChart/graphs/GraphSysTrade.h"
 #include "PromptRecorder.h"
 #include "RequestInfo.h"
 #include "RequestResult.h"
@@ -81,6 +82,9 @@ protected:
                                  "ChartYAxisGrp.xml", "ColorPal.xml"})
             fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "installation/Data" / file, root / "Data" / file);
         fs::copy_file(fs::path(ZEL_BINARY_DIR) / "installation/Form/1201.fgx", root / "Form/1201.fgx");
+        fs::create_directories(root / "Data/UserDef/SystemTrading");
+        fs::copy(fs::path(ZEL_SOURCE_DIR) / "installation/Data/UserDef/SystemTrading/Strategy",
+                 root / "Data/UserDef/SystemTrading/Strategy");
         for (const auto& entry : fs::directory_iterator(ZEL_REQUEST_DIR))
             fs::copy_file(entry.path(), root / "Request" / entry.path().filename());
         CEnvMgr::Reset((root / "Bin" / "ZelMain").string());
@@ -302,6 +306,36 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
     EXPECT_NE(Prop("Status", "TEXT").find("9999"), std::string::npos) << Prop("Status", "TEXT");
     EXPECT_EQ(Var("190010_1.CODE"), "2317");
     EXPECT_EQ(Data().m_arClose, shown);
+    EXPECT_TRUE(m_prompts.prompts.empty()) << m_prompts.prompts.front().text;
+}
+
+// The demo strategy rides on the candles: its buy condition is the crossing of the 5-day average
+// over the 20-day one, computed here from the same bars, and it enters at least one trade.
+TEST_F(ChartScreen, TheDemoStrategyMarksTheAverageCrossings) {
+    ASSERT_NO_FATAL_FAILURE(Open({"2317"}));
+    auto* strategy = dynamic_cast<CGraphSysTrade*>(&Graph(0, 2));
+    ASSERT_NE(strategy, nullptr);
+    EXPECT_EQ(strategy->GetSysTradeProp().m_strName, "MaCrossStop");
+    const std::vector<double>& closes = Data().m_arClose;
+    auto average = [&](size_t row, size_t period) {
+        double sum = 0;
+        for (size_t k = row; k < row + period; ++k)
+            sum += closes[k];
+        return sum / double(period);
+    };
+    const std::vector<double>& buy = strategy->GetGraphData(0);
+    ASSERT_GE(buy.size(), closes.size() - 20);
+    int crossings = 0;
+    for (size_t row = 0; row + 21 < closes.size(); ++row) {
+        const bool crossed = average(row, 5) > average(row, 20) && average(row + 1, 5) <= average(row + 1, 20);
+        crossings += crossed;
+        EXPECT_EQ(buy[row] != 0, crossed) << row;
+    }
+    EXPECT_GT(crossings, 3);
+    int entries = 0;
+    for (double signal : strategy->GetLongSignals())
+        entries += signal != 0;
+    EXPECT_GT(entries, 0);
     EXPECT_TRUE(m_prompts.prompts.empty()) << m_prompts.prompts.front().text;
 }
 
