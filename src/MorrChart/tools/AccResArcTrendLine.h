@@ -2,7 +2,7 @@
 // Speed-resistance arcs (tool 711): half circles centred on the end anchor, on the start
 // anchor's side, with radii of one and two thirds of the anchors' distance in pixels.
 
-#include "MorrChart/tools/StraightTrendLine.h"
+#include "MorrChart/tools/ArcTrendLine.h"
 
 #include <array>
 
@@ -13,12 +13,14 @@ MORR_CHART_API std::array<int, 2> SpeedArcRadii(CPoint s, CPoint e);
 
 } // namespace morr
 
-class MORR_CHART_API CAccResArcTrendLine : public CStraightTrendLine {
+class MORR_CHART_API CAccResArcTrendLine : public CArcTrendLine {
 public:
     static constexpr int kCode = 711;
     CAccResArcTrendLine();
 
-    int HitTest(CPoint point) override;
     CTrendLineBase* Clone() override;
-    void DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) override;
+
+protected:
+    std::vector<int> Radii(CPoint s, CPoint e) const override;
+    void Label(size_t i, char (&text)[32]) const override;
 };

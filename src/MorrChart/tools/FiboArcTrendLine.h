@@ -2,7 +2,7 @@
 // Fibonacci arcs (tool 708): half circles centred on the end anchor, on the start anchor's side,
 // with radii of 23.6, 38.2, 50 and 61.8 % of the anchors' distance in pixels.
 
-#include "MorrChart/tools/StraightTrendLine.h"
+#include "MorrChart/tools/ArcTrendLine.h"
 
 #include <array>
 
@@ -14,12 +14,14 @@ MORR_CHART_API std::array<int, 4> FiboArcRadii(CPoint s, CPoint e);
 
 } // namespace morr
 
-class MORR_CHART_API CFiboArcTrendLine : public CStraightTrendLine {
+class MORR_CHART_API CFiboArcTrendLine : public CArcTrendLine {
 public:
     static constexpr int kCode = 708;
     CFiboArcTrendLine();
 
-    int HitTest(CPoint point) override;
     CTrendLineBase* Clone() override;
-    void DrawOnFrame(QPainter* dc, CSubFrame* pane, int mode) override;
+
+protected:
+    std::vector<int> Radii(CPoint s, CPoint e) const override;
+    void Label(size_t i, char (&text)[32]) const override;
 };
