@@ -100,11 +100,6 @@ BENCHMARK(BM_AxisMapping);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_AxisMapping", "BM_InlineMapping", "Axis mapping / inline arithmetic", "2");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv, {{"BM_AxisMapping", "BM_InlineMapping", "Axis mapping / inline arithmetic", "2"}});
 }

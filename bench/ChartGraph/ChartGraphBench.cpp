@@ -82,11 +82,6 @@ BENCHMARK(BM_GraphGetMinMax);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_GraphGetMinMax", "BM_MinMaxElement", "Graph GetMinMax / minmax_element", "1.5");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv, {{"BM_GraphGetMinMax", "BM_MinMaxElement", "Graph GetMinMax / minmax_element", "1.5"}});
 }

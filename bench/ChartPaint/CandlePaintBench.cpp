@@ -114,12 +114,7 @@ int main(int argc, char** argv) {
     static char* appArgv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(appArgc, appArgv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_CandleGraph", "BM_StraightQPainter", "Candle graph paint / straight QPainter",
-                        "1.5");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_CandleGraph", "BM_StraightQPainter", "Candle graph paint / straight QPainter", "1.5"}});
 }

@@ -124,11 +124,6 @@ int main(int argc, char** argv) {
     static char* appArgv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(appArgc, appArgv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_CandleVolumeGraph", "BM_CandleGraph", "Candle-volume paint / candle paint", "2");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv, {{"BM_CandleVolumeGraph", "BM_CandleGraph", "Candle-volume paint / candle paint", "2"}});
 }

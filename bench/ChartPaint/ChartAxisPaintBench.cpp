@@ -76,11 +76,6 @@ BENCHMARK(BM_DateAxisPaint);
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_DateAxisPaint", "BM_ShortLines", "Date axis paint / 2,000 short lines", "1");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv, {{"BM_DateAxisPaint", "BM_ShortLines", "Date axis paint / 2,000 short lines", "1"}});
 }

@@ -96,12 +96,7 @@ int main(int argc, char** argv) {
     static char* appArgv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(appArgc, appArgv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_MultiLineGraph", "BM_StraightPolyline",
-                        "Six-line graph paint / straight drawPolyline", "1.5");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_MultiLineGraph", "BM_StraightPolyline",
+                                "Six-line graph paint / straight drawPolyline", "1.5"}});
 }

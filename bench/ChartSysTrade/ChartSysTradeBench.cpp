@@ -82,12 +82,7 @@ BENCHMARK(BM_SignalFilterAllStops);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_SignalFilterAllStops", "BM_OnePassOverCloses", "SignalFilter / one pass over closes",
-                        "10");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_SignalFilterAllStops", "BM_OnePassOverCloses", "SignalFilter / one pass over closes", "10"}});
 }

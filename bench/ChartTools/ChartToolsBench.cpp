@@ -107,12 +107,7 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_HoverHitTest", "BM_PlainNearSegment", "Hover hit test / plain segment tests",
-                        "3");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_HoverHitTest", "BM_PlainNearSegment", "Hover hit test / plain segment tests", "3"}});
 }

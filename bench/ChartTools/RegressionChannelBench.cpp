@@ -122,12 +122,8 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_ChannelDraw", "BM_PlainTwoPasses", "Channel draw / two plain passes", "2");
-    reporter.PrintRatio("BM_ChannelHitTest", "BM_PlainTwoPasses", "Channel hit test / two plain passes", "2");
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_ChannelDraw", "BM_PlainTwoPasses", "Channel draw / two plain passes", "2"},
+         {"BM_ChannelHitTest", "BM_PlainTwoPasses", "Channel hit test / two plain passes", "2"}});
 }

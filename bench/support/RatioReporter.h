@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,3 +28,24 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// One ratio to print: the measured benchmark, its baseline, the label and the goal.
+struct SRatio {
+    const char* measured;
+    const char* baseline;
+    const char* label;
+    const char* goal;
+};
+
+// Runs the benchmarks the command line selects (all by default) and prints the ratios; the
+// program's exit code.
+inline int RunRatioBenchmarks(int argc, char** argv, std::initializer_list<SRatio> ratios) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const SRatio& ratio : ratios)
+        reporter.PrintRatio(ratio.measured, ratio.baseline, ratio.label, ratio.goal);
+    benchmark::Shutdown();
+    return 0;
+}
