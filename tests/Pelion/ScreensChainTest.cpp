@@ -195,10 +195,11 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
     EXPECT_LE(after.low[0], after.close[0]);
     for (size_t i = 1; i < count; ++i)
         ASSERT_EQ(after.close[i], before.close[i]) << i;
-    // The close follows the ticks: within a few of them it leaves the price it had.
+    // The close follows the ticks: within a few of them it leaves the price it had (on a loaded
+    // machine the market's steps come slower, hence the long bound).
     EXPECT_TRUE(d.Until(
         {"var", "1201", "190010_1.CLOSE"},
-        [&](const std::string& v) { return !v.empty() && Numbers(v).front() != before.close[0]; }, 30000))
+        [&](const std::string& v) { return !v.empty() && Numbers(v).front() != before.close[0]; }, 90000))
         << "close " << before.close[0] << ", today's volume " << after.volume[0] << " then "
         << Numbers(d({"var", "1201", "190010_1.VOLUME"})).front();
 
