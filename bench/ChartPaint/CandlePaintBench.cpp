@@ -6,11 +6,10 @@
 #include "MorrChart/axes/YAxis.h"
 #include "MorrChart/graphs/GraphCandle.h"
 
-#include "RatioReporter.h"
+#include "ChartBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -90,31 +89,19 @@ BENCHMARK(BM_StraightQPainter);
 
 void BM_CandleGraph(benchmark::State& state) {
     CXAxis xAxis;
-    xAxis.SetRightSpan(0);
-    xAxis.SetShowStart(0);
-    xAxis.SetShowEnd(kBars - 1);
-    xAxis.SetTotalCnt(kBars);
+    ShowAllBars(xAxis, kBars);
     CYAxis yAxis;
     yAxis.UpdateAxis(400, 600);
     BenchCandle graph(&xAxis, &yAxis);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter dc(&image);
-        graph.Draw(&dc);
-        benchmark::DoNotOptimize(image.bits());
-    }
+    PaintEachIteration(state, graph, image);
 }
 BENCHMARK(BM_CandleGraph);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    static int appArgc = 1;
-    static char name[] = "CandlePaintBench";
-    static char* appArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(appArgc, appArgv);
-    return RunRatioBenchmarks(
+    return RunOffscreenRatioBenchmarks(
         argc, argv,
         {{"BM_CandleGraph", "BM_StraightQPainter", "Candle graph paint / straight QPainter", "1.5"}});
 }

@@ -7,11 +7,10 @@
 #include "MorrChart/graphs/GraphCandle.h"
 #include "MorrChart/graphs/GraphCandleVolume.h"
 
-#include "RatioReporter.h"
+#include "ChartBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -78,20 +77,13 @@ public:
 
 void BM_CandleGraph(benchmark::State& state) {
     CXAxis xAxis;
-    xAxis.SetRightSpan(0);
-    xAxis.SetShowStart(0);
-    xAxis.SetShowEnd(kBars - 1);
-    xAxis.SetTotalCnt(kBars);
+    ShowAllBars(xAxis, kBars);
     CYAxis yAxis;
     yAxis.UpdateAxis(400, 600);
     CGraphCandle graph;
     Feed(graph, &xAxis, &yAxis);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter dc(&image);
-        graph.Draw(&dc);
-        benchmark::DoNotOptimize(image.bits());
-    }
+    PaintEachIteration(state, graph, image);
 }
 BENCHMARK(BM_CandleGraph);
 
@@ -100,30 +92,18 @@ void BM_CandleVolumeGraph(benchmark::State& state) {
     data.m_arVolume = Quotes().volume;
     CXAxisCandleVolume xAxis;
     xAxis.SetDataSet(&data);
-    xAxis.SetRightSpan(0);
-    xAxis.SetShowStart(0);
-    xAxis.SetShowEnd(kBars - 1);
-    xAxis.SetTotalCnt(kBars);
+    ShowAllBars(xAxis, kBars);
     CYAxis yAxis;
     yAxis.UpdateAxis(400, 600);
     BenchCandleVolume graph(&xAxis, &yAxis);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter dc(&image);
-        graph.Draw(&dc);
-        benchmark::DoNotOptimize(image.bits());
-    }
+    PaintEachIteration(state, graph, image);
 }
 BENCHMARK(BM_CandleVolumeGraph);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    static int appArgc = 1;
-    static char name[] = "CandleVolumePaintBench";
-    static char* appArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(appArgc, appArgv);
-    return RunRatioBenchmarks(
+    return RunOffscreenRatioBenchmarks(
         argc, argv, {{"BM_CandleVolumeGraph", "BM_CandleGraph", "Candle-volume paint / candle paint", "2"}});
 }

@@ -6,9 +6,8 @@
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/data/DataSet.h"
 
-#include "RatioReporter.h"
+#include "ChartBench.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -74,8 +73,6 @@ BENCHMARK(BM_DateAxisPaint);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RunRatioBenchmarks(
+    return RunOffscreenRatioBenchmarks(
         argc, argv, {{"BM_DateAxisPaint", "BM_ShortLines", "Date axis paint / 2,000 short lines", "1"}});
 }

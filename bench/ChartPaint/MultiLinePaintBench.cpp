@@ -7,11 +7,10 @@
 #include "MorrChart/data/DataSet.h"
 #include "MorrChart/graphs/GraphMultiLine.h"
 
-#include "RatioReporter.h"
+#include "ChartBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -60,10 +59,7 @@ BENCHMARK(BM_StraightPolyline);
 
 void BM_MultiLineGraph(benchmark::State& state) {
     CXAxis xAxis;
-    xAxis.SetRightSpan(0);
-    xAxis.SetShowStart(0);
-    xAxis.SetShowEnd(kBars - 1);
-    xAxis.SetTotalCnt(kBars);
+    ShowAllBars(xAxis, kBars);
     CYAxis yAxis;
     yAxis.UpdateAxis(kLow, kHigh);
     CDataSet data;
@@ -80,23 +76,14 @@ void BM_MultiLineGraph(benchmark::State& state) {
     }
     graph.SetRect(CRect{0, 0, kWidth, kHeight});
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter dc(&image);
-        graph.Draw(&dc);
-        benchmark::DoNotOptimize(image.bits());
-    }
+    PaintEachIteration(state, graph, image);
 }
 BENCHMARK(BM_MultiLineGraph);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    static int appArgc = 1;
-    static char name[] = "MultiLinePaintBench";
-    static char* appArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(appArgc, appArgv);
-    return RunRatioBenchmarks(argc, argv,
-                              {{"BM_MultiLineGraph", "BM_StraightPolyline",
-                                "Six-line graph paint / straight drawPolyline", "1.5"}});
+    return RunOffscreenRatioBenchmarks(argc, argv,
+                                       {{"BM_MultiLineGraph", "BM_StraightPolyline",
+                                         "Six-line graph paint / straight drawPolyline", "1.5"}});
 }

@@ -11,7 +11,7 @@
 #include "MorrChart/tools/StraightTrendLine.h"
 #include "MorrChart/tools/ToolGeometry.h"
 
-#include "RatioReporter.h"
+#include "ChartBench.h"
 
 #include <QApplication>
 
@@ -102,12 +102,7 @@ BENCHMARK(BM_HoverHitTest);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The chart control is a widget.
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    return RunRatioBenchmarks(
+    return RunOffscreenRatioBenchmarks<QApplication>(
         argc, argv,
         {{"BM_HoverHitTest", "BM_PlainNearSegment", "Hover hit test / plain segment tests", "3"}});
 }

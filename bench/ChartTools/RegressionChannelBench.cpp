@@ -11,7 +11,7 @@
 #include "MorrChart/data/DataSet.h"
 #include "MorrChart/tools/LRLChannelTrendLine.h"
 
-#include "RatioReporter.h"
+#include "ChartBench.h"
 
 #include <QApplication>
 #include <QImage>
@@ -117,12 +117,7 @@ BENCHMARK(BM_ChannelHitTest);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The chart control is a widget.
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    return RunRatioBenchmarks(
+    return RunOffscreenRatioBenchmarks<QApplication>(
         argc, argv,
         {{"BM_ChannelDraw", "BM_PlainTwoPasses", "Channel draw / two plain passes", "2"},
          {"BM_ChannelHitTest", "BM_PlainTwoPasses", "Channel hit test / two plain passes", "2"}});
