@@ -3,7 +3,10 @@
 // infinity, the logarithm of a negative value) saturate instead of being undefined; NaN reads as
 // the smallest int, far outside every rectangle.
 
+#include "ZelCommon/TextNumber.h"
+
 #include <climits>
+#include <cstring>
 
 namespace morr {
 
@@ -26,6 +29,17 @@ inline int PixelMinus(int base, double x) {
         if (!__builtin_sub_overflow(base, static_cast<int>(x), &r)) return r;
     }
     return x > 0 ? INT_MIN : INT_MAX;
+}
+
+// The power of ten that a label step's round steps are made from: 10^(n-1) for the n characters
+// of the raw step printed whole.
+inline long long StepDigitBase(long long rawStep) {
+    char digits[32];
+    zel::CLocaleSnprintf(digits, sizeof digits, "%.0f", static_cast<double>(rawStep));
+    long long base = 1;
+    for (size_t i = 1; i < std::strlen(digits); ++i)
+        base *= 10;
+    return base;
 }
 
 } // namespace morr

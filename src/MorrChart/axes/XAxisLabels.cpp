@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 using morr::TruncToInt;
 using morr::TruncToInt64;
@@ -323,11 +322,7 @@ CXAxisLabels CXAxis::GetValLabels(const CRect& axisRect,
     const long long hiH = TruncToInt64(hi * 100 + 0.00001), loH = TruncToInt64(lo * 100 + 0.00001);
     const long long spanH = hiH - loH;
     const long long rawStep = spanH / labelCount;
-    char digits[32];
-    zel::CLocaleSnprintf(digits, sizeof digits, "%.0f", static_cast<double>(rawStep));
-    long long base = 1;
-    for (size_t i = 1; i < std::strlen(digits); ++i)
-        base *= 10;
+    const long long base = morr::StepDigitBase(rawStep);
     const long long step = rawStep <= 2 * base ? 2 * base : rawStep <= 5 * base ? 5 * base : 10 * base;
     const long long count = spanH / step;
 

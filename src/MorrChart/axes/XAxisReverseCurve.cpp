@@ -111,11 +111,7 @@ CXAxisLabels CXAxisReverseCurve::GetValueLabels(const CRect& axisRect,
     const int labelCount = std::max(2, width / 50);
     // A step of 2, 5 or 10 times the power of ten below the room per label.
     const long long rawStep = span / labelCount;
-    char digits[32];
-    zel::CLocaleSnprintf(digits, sizeof digits, "%.0f", static_cast<double>(rawStep));
-    long long base = 1;
-    for (size_t i = 1; i < std::strlen(digits); ++i)
-        base *= 10;
+    const long long base = morr::StepDigitBase(rawStep);
     const long long step = rawStep <= 2 * base ? 2 * base : rawStep <= 5 * base ? 5 * base : 10 * base;
 
     bool gridOn = false;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using morr::TruncToInt64;
 
@@ -40,11 +39,7 @@ CYAxis::Scale CYAxis::CalcScale(int stripHeight, int textHeight) const {
     const long long span = s.hi - s.lo;
     s.labels = std::max(2, stripHeight / (textHeight + 14));
     s.rawStep = span / s.labels;
-    char digits[32];
-    zel::CLocaleSnprintf(digits, sizeof digits, "%.0f", static_cast<double>(s.rawStep));
-    long long base = 1;
-    for (size_t i = 1; i < std::strlen(digits); ++i)
-        base *= 10;
+    const long long base = morr::StepDigitBase(s.rawStep);
     s.step = 10 * base;
     for (long long factor : {1, 2, 5})
         if (factor * base >= s.rawStep) {
