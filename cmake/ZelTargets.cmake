@@ -179,14 +179,36 @@ function(_zel_pch_host key out)
   target_precompile_headers(${host} PRIVATE ${headers})
 endfunction()
 
-# Gives every C++ target of the tree its group's precompiled header.
-function(zel_apply_precompiled_headers)
+# Source files that do not compile in a unity batch with their neighbours (two files of a target
+# with helpers of the same name in anonymous namespaces, or a macro of the same name): each
+# compiles on its own. Paths are relative to the source folder.
+set(ZEL_UNITY_SKIP
+)
+
+# Gives every C++ target of the tree its group's precompiled header (ZEL_PCH) and compiles its
+# sources in unity batches (ZEL_UNITY): the headers a batch shares are parsed, and their inline
+# functions and templates compiled, once per batch instead of once per file. A target opts out
+# with the property ZEL_NO_UNITY, a file through ZEL_UNITY_SKIP.
+function(zel_apply_build_cost_settings)
   _zel_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     _zel_pch_group(${target} key)
-    if(key)
+    if(key AND ZEL_PCH)
       _zel_pch_host(${key} host)
       target_precompile_headers(${target} REUSE_FROM ${host})
+    endif()
+    get_target_property(opt_out ${target} ZEL_NO_UNITY)
+    if(key AND ZEL_UNITY AND NOT opt_out)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(dir ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+        if(path IN_LIST ZEL_UNITY_SKIP)
+          set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
     endif()
   endforeach()
 endfunction()
