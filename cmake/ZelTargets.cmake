@@ -38,10 +38,9 @@ endfunction()
 # The heavy, stable headers (the standard library, Qt, GoogleTest, Python) are parsed once per
 # group of targets whose flags agree and reused by every target of the group (REUSE_FROM). A
 # group is the kind of code (library objects are position independent, programs position
-# independent executables: GCC rejects a precompiled header built the other way), whether it
-# sees Qt (the Core, Gui and Widgets headers together: a precompiled header costs about a second
-# to load whatever part of it a file uses, so fewer, fuller ones build faster), whether it sees
-# GoogleTest and whether it sees Python. Each group has a small host target of its own, so no
+# independent executables: GCC rejects a precompiled header built the other way), the Qt
+# modules the target sees (Qt's headers test QT_GUI_LIB and QT_WIDGETS_LIB, so each set of
+# modules needs its own), whether it sees GoogleTest and whether it sees Python. Each group has a small host target of its own, so no
 # real target waits for another to build. A target opts out with the property ZEL_NO_PCH.
 set(ZEL_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
     <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set>
@@ -113,10 +112,10 @@ function(_zel_pch_group target out)
   set(qt std)
   foreach(module Core Gui Widgets)
     if("Qt6::${module}" IN_LIST libs)
-      set(qt qt)
+      string(TOLOWER ${module} qt)
     endif()
   endforeach()
-  if(qt STREQUAL "qt")
+  if(NOT qt STREQUAL "std")
     # The Qt headers are precompiled without the signals/slots keywords.
     get_target_property(defines ${target} COMPILE_DEFINITIONS)
     if(NOT "QT_NO_KEYWORDS" IN_LIST defines)
@@ -153,9 +152,20 @@ function(_zel_pch_host key out)
     target_link_libraries(${host} PRIVATE Python3::Python)
   endif()
   list(APPEND headers ${ZEL_PCH_STD})
-  if(key MATCHES "-qt")
-    list(APPEND headers ${ZEL_PCH_QT_CORE} ${ZEL_PCH_QT_GUI} ${ZEL_PCH_QT_WIDGETS})
-    target_link_libraries(${host} PRIVATE Qt6::Widgets)
+  if(key MATCHES "-(core|gui|widgets)")
+    list(APPEND headers ${ZEL_PCH_QT_CORE})
+    set(qt Qt6::Core)
+  endif()
+  if(key MATCHES "-(gui|widgets)")
+    list(APPEND headers ${ZEL_PCH_QT_GUI})
+    set(qt Qt6::Gui)
+  endif()
+  if(key MATCHES "-widgets")
+    list(APPEND headers ${ZEL_PCH_QT_WIDGETS})
+    set(qt Qt6::Widgets)
+  endif()
+  if(qt)
+    target_link_libraries(${host} PRIVATE ${qt})
     zel_qt_target(${host})
   endif()
   if(key MATCHES "-gtest")
