@@ -181,10 +181,153 @@ function(_zel_pch_host key out)
   target_precompile_headers(${host} PRIVATE ${headers})
 endfunction()
 
-# Source files that do not compile in a unity batch with their neighbours (two files of a target
-# with helpers of the same name in anonymous namespaces, or a macro of the same name): each
-# compiles on its own. Paths are relative to the source folder.
+# Source files that compile on their own, not in a unity batch: each has file-local helpers
+# (anonymous namespace or static) or macros with the same name as a neighbour's in its batch,
+# which would clash or, worse, quietly overload each other; CapsLockState.cpp includes X11's
+# headers, whose macros break Qt's. A new file that clashes joins the list. Paths are relative
+# to the source folder.
 set(ZEL_UNITY_SKIP
+  demo/DemoBroker/BarHistoryTr.cpp
+  demo/DemoBroker/BoardTr.cpp
+  demo/DemoBroker/FrameStream.cpp
+  demo/DemoBus/QuoteFeed.cpp
+  src/Main/CaSettings.cpp
+  src/Main/CaSigner.cpp
+  src/Main/MainFrame.cpp
+  src/Main/MainLink.cpp
+  src/Main/MainScreens.cpp
+  src/Main/MainStart.cpp
+  src/MorrChart/axes/XAxisCandleVolume.cpp
+  src/MorrChart/axes/XAxisLabels.cpp
+  src/MorrChart/chart/CrossIndicator.cpp
+  src/MorrChart/chart/MoChartWnd.cpp
+  src/MorrChart/chart/SubFrame.cpp
+  src/MorrChart/chart/SubFrameMenu.cpp
+  src/MorrChart/graphs/GraphCandle.cpp
+  src/MorrChart/graphs/GraphCandlePattern.cpp
+  src/MorrChart/graphs/GraphIchimokuLine.cpp
+  src/MorrChart/graphs/GraphMultiLine.cpp
+  src/MorrChart/graphs/GraphPointAndFigure.cpp
+  src/MorrChart/graphs/GraphRemark.cpp
+  src/MorrChart/graphs/GraphSysTrade.cpp
+  src/MorrChart/graphs/GraphThreeLineBreak.cpp
+  src/MorrChart/graphs/GraphTower.cpp
+  src/MorrChart/tools/TrendLineInput.cpp
+  src/Pelion/KeyExchange.cpp
+  src/Pelion/MarketConverters.cpp
+  src/Pelion/SolJson.cpp
+  src/PelionLogin/CapsLockState.cpp
+  src/ZelCodeCombo/ACSearch.cpp
+  src/ZelCodeCombo/CodeComboSelect.cpp
+  src/ZelCodeCombo/SelFuture.cpp
+  src/ZelCommon/FormBitmap.cpp
+  src/ZelCommon/TextNumber.cpp
+  src/ZelCtrls/ZelGrpBoxCtrl.cpp
+  src/ZelCtrls/ZelRadio.cpp
+  src/ZelCtrls/ZelRefColor.cpp
+  src/ZelCtrls/ZelTreeCtrl.cpp
+  src/ZelForm/FormRequestSend.cpp
+  src/ZelForm/FormRequests.cpp
+  src/ZelGrid/ZelGridPersist.cpp
+  src/ZelScript/AccountApi.cpp
+  src/ZelScript/ApiDesktop.cpp
+  src/ZelScript/ApiDialogs.cpp
+  src/ZelScript/ApiFormProps.cpp
+  src/ZelScript/ApiRequests.cpp
+  src/ZelScript/ApiScreens.cpp
+  src/ZelScript/ApiWindow.cpp
+  src/ZelScript/CodeMapApi.cpp
+  src/ZelScript/CodeToName.cpp
+  src/ZelScript/ColorCalcApi.cpp
+  src/ZelScript/FileApi.cpp
+  src/ZelScript/FormVarArrangeApi.cpp
+  src/ZelScript/FormVarCsvApi.cpp
+  src/ZelScript/FormVarListApi.cpp
+  src/ZelScript/FormVarType.cpp
+  src/ZelScript/GridCellFmtApi.cpp
+  src/ZelScript/HttpXmlApi.cpp
+  src/ZelScript/InterestListApi.cpp
+  src/ZelScript/InternetBankPage.cpp
+  src/ZelScript/LocalDbApi.cpp
+  src/ZelScript/OrderCheckApi.cpp
+  src/ZelScript/PaletteApi.cpp
+  src/ZelScript/PriceApi.cpp
+  src/ZelScript/TransferApi.cpp
+  src/ZelScript/UserApi.cpp
+  src/ZelScript/UserCompScreenApi.cpp
+  src/ZelScript/UserDefDataApi.cpp
+  src/ZelScript/VMType.cpp
+  src/ZelScript/ValueApi.cpp
+  src/ZelUI/StatusBarNews.cpp
+  src/ZelUI/StatusBarXP.cpp
+  src/ZelUI/StatusTickerConf.cpp
+  src/ZelUI/ZelScreenFrame.cpp
+  tests/CaConfirm/CaConfirmTest.cpp
+  tests/DemoBroker/FileServerTest.cpp
+  tests/DemoMarket/DemoMarketTest.cpp
+  tests/Main/PlugInTest.cpp
+  tests/Main/RealtimeQueueTest.cpp
+  tests/MainWindow/MainCommandsTest.cpp
+  tests/MainWindow/MainStatesTest.cpp
+  tests/MorrChart/ChartCrossHairTest.cpp
+  tests/MorrChart/ChartDropTest.cpp
+  tests/MorrChart/GraphBaseLineTest.cpp
+  tests/MorrChart/GraphCandleTest.cpp
+  tests/MorrChart/GraphIchimokuTest.cpp
+  tests/MorrChart/GraphLineStickTest.cpp
+  tests/MorrChart/GraphMultiLineTest.cpp
+  tests/MorrChart/GraphVolumeAtPriceTest.cpp
+  tests/MorrChart/SheetLayoutTest.cpp
+  tests/MorrChart/SheetPagerTest.cpp
+  tests/Pelion/JsonReplyFieldsTest.cpp
+  tests/Pelion/LoginSequenceTest.cpp
+  tests/Pelion/RealtimeRegistrationTest.cpp
+  tests/ZelCode/CodeComboTest.cpp
+  tests/ZelCode/CodeQueryTest.cpp
+  tests/ZelCode/ShippedDataTest.cpp
+  tests/ZelCode/ZelCodeHistoryTest.cpp
+  tests/ZelCodeCombo/CodeInputDragTest.cpp
+  tests/ZelCodeCombo/FuOptComboTest.cpp
+  tests/ZelCodeCombo/OptionDialogTest.cpp
+  tests/ZelCodeCombo/PartsTest.cpp
+  tests/ZelCodeCombo/SelFutureTest.cpp
+  tests/ZelCtrls/ResizeBarTest.cpp
+  tests/ZelCtrls/TreeCtrlTest.cpp
+  tests/ZelCtrls/first/FrameTest.cpp
+  tests/ZelCtrls/gallery/ContainerControlsGallery.cpp
+  tests/ZelCtrls/selection/ComboTest.cpp
+  tests/ZelCtrls/selection/DateTest.cpp
+  tests/ZelForm/FormInputTest.cpp
+  tests/ZelForm/FormObjectTest.cpp
+  tests/ZelForm/FormRequestTest.cpp
+  tests/ZelForm/FormSendReceiveTest.cpp
+  tests/ZelForm/FormTimeBarsTest.cpp
+  tests/ZelFormDlg/RButtonMenuTest.cpp
+  tests/ZelGrid/GridCellDrawTest.cpp
+  tests/ZelGrid/GridCellTypesTest.cpp
+  tests/ZelGrid/GridEditTest.cpp
+  tests/ZelGrid/GridViewTest.cpp
+  tests/ZelGrid/control/GridCtrlEventsTest.cpp
+  tests/ZelMainFrm/FrameServicesTest.cpp
+  tests/ZelMainFrm/InstalledFrameTest.cpp
+  tests/ZelMainFrm/RealtimeRoutingTest.cpp
+  tests/ZelMainFrm/RequestInfoTest.cpp
+  tests/ZelMainFrm/RequestRoutingTest.cpp
+  tests/ZelMenu/ActTabTest.cpp
+  tests/ZelMenu/HotKeyTest.cpp
+  tests/ZelMenu/TabGrpTest.cpp
+  tests/ZelRTData/RealtimeTest.cpp
+  tests/ZelRTData/TimeBarsTest.cpp
+  tests/ZelScript/LocalDbApiTest.cpp
+  tests/ZelScript/PaletteApiTest.cpp
+  tests/ZelUI/ActTabBarTest.cpp
+  tests/ZelUI/FormImgSaveTest.cpp
+  tests/ZelUI/LayoutMgrTest.cpp
+  tests/ZelUI/MainViewTest.cpp
+  tests/ZelUI/ReplaceMgrTest.cpp
+  tests/ZelUIStatus/NotifierTest.cpp
+  tests/ZelUIStatus/TickerConfTest.cpp
+  tests/ZelUIStatus/TickerTest.cpp
 )
 
 # Gives every C++ target of the tree its group's precompiled header (ZEL_PCH) and compiles its
