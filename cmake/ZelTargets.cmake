@@ -217,6 +217,9 @@ set(ZEL_UNITY_SKIP
   src/Pelion/MarketConverters.cpp
   src/Pelion/SolJson.cpp
   src/PelionLogin/CapsLockState.cpp
+  src/ZelAnal/AnalSignals.cpp
+  src/ZelAnal/AnalWindows.cpp
+  src/ZelAnal/ZelAnalModule.cpp
   src/ZelCodeCombo/ACSearch.cpp
   src/ZelCodeCombo/CodeComboSelect.cpp
   src/ZelCodeCombo/SelFuture.cpp
