@@ -265,6 +265,7 @@ set(ZEL_UNITY_SKIP
   src/ZelUI/StatusBarXP.cpp
   src/ZelUI/StatusTickerConf.cpp
   src/ZelUI/ZelScreenFrame.cpp
+  src/ZelUI/ZelUIToolBar.cpp
   tests/CaConfirm/CaConfirmTest.cpp
   tests/DemoBroker/FileServerTest.cpp
   tests/DemoMarket/DemoMarketTest.cpp
@@ -309,6 +310,7 @@ set(ZEL_UNITY_SKIP
   tests/ZelGrid/GridCellDrawTest.cpp
   tests/ZelGrid/GridCellTypesTest.cpp
   tests/ZelGrid/GridEditTest.cpp
+  tests/ZelGrid/GridMouseTest.cpp
   tests/ZelGrid/GridViewTest.cpp
   tests/ZelGrid/control/GridCtrlEventsTest.cpp
   tests/ZelMainFrm/FrameServicesTest.cpp
@@ -324,9 +326,11 @@ set(ZEL_UNITY_SKIP
   tests/ZelScript/LocalDbApiTest.cpp
   tests/ZelScript/PaletteApiTest.cpp
   tests/ZelUI/ActTabBarTest.cpp
+  tests/ZelUI/CaptionTest.cpp
   tests/ZelUI/FormImgSaveTest.cpp
   tests/ZelUI/LayoutMgrTest.cpp
   tests/ZelUI/MainViewTest.cpp
+  tests/ZelUI/MenuXPTest.cpp
   tests/ZelUI/ReplaceMgrTest.cpp
   tests/ZelUIStatus/NotifierTest.cpp
   tests/ZelUIStatus/TickerConfTest.cpp
@@ -351,10 +355,10 @@ function(zel_apply_build_cost_settings)
       get_target_property(sources ${target} SOURCES)
       get_target_property(dir ${target} SOURCE_DIR)
       foreach(source IN LISTS sources)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
-        cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE absolute)
+        cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE path)
         if(path IN_LIST ZEL_UNITY_SKIP)
-          set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
       endforeach()
     endif()
