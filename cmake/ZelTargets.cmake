@@ -184,7 +184,8 @@ endfunction()
 # Source files that compile on their own, not in a unity batch: each has file-local helpers
 # (anonymous namespace or static) or macros with the same name as a neighbour's in its batch,
 # which would clash or, worse, quietly overload each other; CapsLockState.cpp includes X11's
-# headers, whose macros break Qt's. A new file that clashes joins the list. Paths are relative
+# headers, whose macros break Qt's; CodeKinds.cpp, inlined into a neighbour, meets GCC 12's false
+# -Wstringop-overflow on std::string::resize. A new file that clashes joins the list. Paths are relative
 # to the source folder.
 set(ZEL_UNITY_SKIP
   demo/DemoBroker/BarHistoryTr.cpp
@@ -239,6 +240,7 @@ set(ZEL_UNITY_SKIP
   src/ZelScript/ApiRequests.cpp
   src/ZelScript/ApiScreens.cpp
   src/ZelScript/ApiWindow.cpp
+  src/ZelScript/CodeKinds.cpp
   src/ZelScript/CodeMapApi.cpp
   src/ZelScript/CodeToName.cpp
   src/ZelScript/ColorCalcApi.cpp
