@@ -184,8 +184,7 @@ endfunction()
 # Source files that compile on their own, not in a unity batch: each has file-local helpers
 # (anonymous namespace or static) or macros with the same name as a neighbour's in its batch,
 # which would clash or, worse, quietly overload each other; CapsLockState.cpp includes X11's
-# headers, whose macros break Qt's; CodeKinds.cpp, inlined into a neighbour, meets GCC 12's false
-# -Wstringop-overflow on std::string::resize. A new file that clashes joins the list. Paths are relative
+# headers, whose macros break Qt's. A new file that clashes joins the list. Paths are relative
 # to the source folder.
 set(ZEL_UNITY_SKIP
   demo/DemoBroker/BarHistoryTr.cpp
@@ -240,7 +239,7 @@ set(ZEL_UNITY_SKIP
   src/ZelScript/ApiRequests.cpp
   src/ZelScript/ApiScreens.cpp
   src/ZelScript/ApiWindow.cpp
-  src/ZelScript/CodeKinds.cpp
+  src/ZelScript/CAApi.cpp
   src/ZelScript/CodeMapApi.cpp
   src/ZelScript/CodeToName.cpp
   src/ZelScript/ColorCalcApi.cpp
@@ -339,6 +338,12 @@ set(ZEL_UNITY_SKIP
   tests/ZelUIStatus/TickerTest.cpp
 )
 
+# Source files compiled without the precompiled header: with it, GCC 12 inlines differently
+# and gives a false -Wstringop-overflow on std::string::resize in CodeKinds.cpp.
+set(ZEL_PCH_SKIP
+  src/ZelScript/CodeKinds.cpp
+)
+
 # Gives every C++ target of the tree its group's precompiled header (ZEL_PCH) and compiles its
 # sources in unity batches (ZEL_UNITY): the headers a batch shares are parsed, and their inline
 # functions and templates compiled, once per batch instead of once per file. A target opts out
@@ -347,22 +352,35 @@ function(zel_apply_build_cost_settings)
   _zel_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     _zel_pch_group(${target} key)
-    if(key AND ZEL_PCH)
+    if(NOT key)
+      continue()
+    endif()
+    get_target_property(no_unity ${target} ZEL_NO_UNITY)
+    set(pch ${ZEL_PCH})
+    set(unity ${ZEL_UNITY})
+    if(no_unity)
+      set(unity OFF)
+    endif()
+    if(pch)
       _zel_pch_host(${key} host)
       target_precompile_headers(${target} REUSE_FROM ${host})
     endif()
-    get_target_property(opt_out ${target} ZEL_NO_UNITY)
-    if(key AND ZEL_UNITY AND NOT opt_out)
+    if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
-      get_target_property(sources ${target} SOURCES)
-      get_target_property(dir ${target} SOURCE_DIR)
-      foreach(source IN LISTS sources)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE absolute)
-        cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE path)
-        if(path IN_LIST ZEL_UNITY_SKIP)
-          set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endif()
-      endforeach()
     endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE absolute)
+      cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE path)
+      if(unity AND path IN_LIST ZEL_UNITY_SKIP)
+        set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+      if(pch AND path IN_LIST ZEL_PCH_SKIP)
+        # A file outside the precompiled header is outside the unity batches too.
+        set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES
+                                    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endforeach()
 endfunction()
