@@ -4,6 +4,7 @@
 
 #include "ZelForm.h"
 
+#include "IZelFormDlg.h"
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
 #include "IZelRealtime.h"
@@ -258,12 +259,12 @@ int CZelForm::SendPage(const char* key, int replace, int kind) {
     ZelRequest* request = FindRequestToSend(key, __LINE__);
     if (!request) return 0;
     if (request->m_nWaiting) {
-        ShowCaption(key, BusyText());
+        ShowCaption(key, BusyText(), false);
         return 0;
     }
     // More-data bit 1 offers the next page, bit 2 the previous one.
     if (!(request->m_nMoreData & kind)) {
-        ShowCaption(key, EndOfDataText());
+        ShowCaption(key, EndOfDataText(), false);
         RunScript(kind == kNextPage ? "ONNEXTDATAEND" : "ONPREVDATAEND", "");
         return 0;
     }
@@ -305,20 +306,27 @@ QWidget* CZelForm::CaptionWindow(bool& frame) const {
     return m_pFormWnd;
 }
 
-std::string CZelForm::GetCaption() const {
+std::string CZelForm::GetCaption(bool throughDialog) const {
+    // A form in a form dialog shows its state in the dialog's own caption.
+    if (m_pFormDlg && throughDialog) return m_pFormDlg->GetCaption();
     bool frame = false;
     QWidget* window = CaptionWindow(frame);
     return window ? zel::FromQString(window->windowTitle()) : std::string();
 }
 
-void CZelForm::SetCaption(const std::string& text) {
+void CZelForm::SetCaption(const std::string& text, bool throughDialog) {
+    if (m_pFormDlg && throughDialog) {
+        m_pFormDlg->SetCaption(text);
+        return;
+    }
     bool frame = false;
     if (QWidget* window = CaptionWindow(frame)) window->setWindowTitle(zel::ToQString(text));
 }
 
-void CZelForm::ShowCaption(const std::string& key, const std::string& text) {
-    const std::string caption = GetCaption();
+void CZelForm::ShowCaption(const std::string& key, const std::string& text, bool throughDialog) {
+    const std::string caption = GetCaption(throughDialog);
     // A colon after the first character ends the screen's own title ("0001 Quotes:").
     const size_t colon = caption.empty() ? std::string::npos : caption.find(':', 1);
-    SetCaption(colon == std::string::npos ? key + text : caption.substr(0, colon + 1) + " " + key + text);
+    SetCaption(colon == std::string::npos ? key + text : caption.substr(0, colon + 1) + " " + key + text,
+               throughDialog);
 }

@@ -194,10 +194,11 @@ public:
     int ResultKey(CPacketData& body, ZelRequest& request);
     // The reply's message in the screen caption once no other reply is outstanding.
     void ErrorMessage(const CRequestResult& result);
-    // The screen caption: the title of the nearest frame above the form's window, else the
-    // window's own text (engine text).
-    std::string GetCaption() const;
-    void SetCaption(const std::string& text);
+    // The screen caption: the hosting form dialog's caption, else the title of the nearest frame
+    // above the form's window, else the window's own text (engine text). Paging requests leave
+    // the dialog's caption alone (throughDialog false).
+    std::string GetCaption(bool throughDialog = true) const;
+    void SetCaption(const std::string& text, bool throughDialog = true);
 
     // The form's 32-bit handle (never 0): scripts and sub-form controls name the form by it.
     uint32_t GetFormHandle() const { return m_nHandle; }
@@ -304,7 +305,7 @@ private:
     // window from the window itself.
     QWidget* CaptionWindow(bool& frame) const;
     // Shows T for key K by the caption rule: after the caption's first colon, else alone.
-    void ShowCaption(const std::string& key, const std::string& text);
+    void ShowCaption(const std::string& key, const std::string& text, bool throughDialog = true);
     void EmptyOutputs(ZelRequest& request);
     // Releases the lock once for a sent request of that key that was not answered yet.
     void ReleaseAnswered(const std::string& key);

@@ -165,6 +165,8 @@ public:
     virtual CSize GetCellSize() const;
     // Narrows rect to where the text lies: past the image. Answers 1.
     virtual bool GetTextRect(CRect& rect) const;
+    // The size of the cell's picture in the grid's image list; 0 by 0 when it shows none.
+    CSize GetImageSize() const;
     virtual bool GetTipRect(CRect& rect) const { return GetTextRect(rect); }
 
     // Paints the cell into rect: background, lines, frames, sort and up/down arrows, then the

@@ -4,6 +4,7 @@
 #include "GridCellBase.h"
 #include "GridCtrl.h"
 #include "GridDefaultCell.h"
+#include "GridImageList.h"
 #include "IZelFormVar.h"
 
 #include "Big5Widen/Big5Widen.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -53,13 +55,24 @@ bool CGridCellBase::OnSetCursor() {
     return true;
 }
 
-bool CGridCellBase::GetTextRect(CRect& /*rect*/) const {
-    // The grid keeps no image list, so no image takes room before the text.
+CSize CGridCellBase::GetImageSize() const {
+    CSize size{0, 0};
+    const CGridCtrl* grid = GetGrid();
+    const CGridImageList* images = grid ? grid->GetImageList() : nullptr;
+    if (GetImage() < 0 || !images || !images->GetImageInfo(GetImage(), size)) return {0, 0};
+    return size;
+}
+
+bool CGridCellBase::GetTextRect(CRect& rect) const {
+    if (const CSize image = GetImageSize(); image.cx > 0)
+        rect.left += static_cast<int>(GetMargin()) + image.cx + 1;
     return true;
 }
 
 CSize CGridCellBase::GetCellSize() const {
-    return GetTextExtent(GetText());
+    const CSize text = GetTextExtent(GetText());
+    const CSize image = GetImageSize();
+    return {text.cx + image.cx, std::max(text.cy, image.cy)};
 }
 
 bool CGridCellBase::Draw(QPainter* dc, int row, int col, CRect rect, bool /*erase*/) {
@@ -90,6 +103,8 @@ bool CGridCellBase::DrawGdi(QPainter* dc, int row, int col, CRect rect) {
     const int h = FontHeight(*this);
     const int m = (rect.top + rect.bottom - h) / 2;
     if (row == 0 && col == grid->GetSortColumn()) DrawSortArrow(dc, *grid, rect, h, m);
+    if (const CSize image = GetImageSize(); image.cx > 0)
+        grid->GetImageList()->Draw(dc, GetImage(), {rect.left, (rect.top + rect.bottom - image.cy) / 2});
     GetTextRect(rect);
 
     const std::string text = GetDisplayText(index);

@@ -224,16 +224,35 @@ bool CGridCtrl::SetItemText(int nRow, int nCol, const std::string& text) {
     ZEL_GRID_ITEM_SETTER(SetText(text))
 }
 
-bool CGridCtrl::SetItemTextFmt(int nRow, int nCol, const char* format, ...) {
-    if (!GetCell(nRow, nCol) || !format) return false;
-    va_list args;
-    va_start(args, format);
+namespace {
+
+std::string FormatText(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string text(length > 0 ? length : 0, '\0');
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+} // namespace
+
+bool CGridCtrl::SetItemTextFmt(int nRow, int nCol, const char* format, ...) {
+    if (!GetCell(nRow, nCol) || !format) return false;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatText(format, args);
+    va_end(args);
+    return SetItemText(nRow, nCol, text);
+}
+
+bool CGridCtrl::SetItemTextFmtID(int nRow, int nCol, unsigned nID, ...) {
+    const auto found = m_mapStrings.find(nID);
+    if (!GetCell(nRow, nCol) || found == m_mapStrings.end()) return false;
+    va_list args;
+    va_start(args, nID);
+    const std::string text = FormatText(found->second.c_str(), args);
     va_end(args);
     return SetItemText(nRow, nCol, text);
 }

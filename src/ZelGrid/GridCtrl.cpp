@@ -280,6 +280,11 @@ long CGridCtrl::SendDisplayRequestToParent(GV_DISPINFO* dispInfo) const {
     return 0;
 }
 
+long CGridCtrl::SendCacheHintToParent(const CCellRange& range) const {
+    if (!m_pWnd) return 0;
+    return OnCacheHint(GV_CACHEHINT{{m_pWnd, m_nID, GVN_ODCACHEHINT}, range});
+}
+
 QWidget* CGridCtrl::GetSafeHwnd() const {
     return m_pWnd;
 }

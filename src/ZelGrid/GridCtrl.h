@@ -25,6 +25,7 @@
 #include <vector>
 
 class CGridCellBase;
+class CGridImageList;
 class IZelForm;
 class IZelFormVar;
 class QFont;
@@ -92,6 +93,10 @@ public:
     bool DeleteColumn(int nCol);
     bool DeleteNonFixedRows();
     bool DeleteAllItems();
+    // Empties the text of the range's visible cells through the edit check, then repaints.
+    bool ClearCells(const CCellRange& range);
+    // As many default-sized rows and columns as fill the client area, stretched to fit it.
+    void AutoFill();
 
     // Sizes in pixels. A size of 0 hides the row or column; integer getters round.
     int GetRowHeight(int nRow) const;
@@ -158,6 +163,11 @@ public:
     std::string GetItemText(int nRow, int nCol) const;
     bool SetItemText(int nRow, int nCol, const std::string& text);
     bool SetItemTextFmt(int nRow, int nCol, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // As SetItemTextFmt with the format of the grid's string table under the id; false when the
+    // table has no such string.
+    bool SetItemTextFmtID(int nRow, int nCol, unsigned nID, ...);
+    // The owner's texts by id, for SetItemTextFmtID.
+    void SetStringTable(std::unordered_map<unsigned, std::string> table) { m_mapStrings = std::move(table); }
     long GetItemData(int nRow, int nCol) const;
     bool SetItemData(int nRow, int nCol, long data);
     int GetItemImage(int nRow, int nCol) const;
@@ -479,6 +489,12 @@ public:
     int GetTrackLinePos() const { return m_nTrackLine; }
     // The floating picture of a header or value drag, while one runs.
     QWidget* GetDragImageWnd() const;
+    // The pictures cells show at their left; the grid borrows the list.
+    void SetImageList(CGridImageList* list) { m_pImageList = list; }
+    CGridImageList* GetImageList() const { return m_pImageList; }
+    // A picture of the focus cell as the cell draws itself, its background transparent; the
+    // point receives the cell's size. Null without a focus cell.
+    virtual std::unique_ptr<CGridImageList> CreateDragImage(CPoint* size);
 
     // Keys of the window. OnKeyDown answers false where the key is passed on (the default
     // handling: Tab leaves the grid); OnChar starts editing the focus cell with a typed character.
@@ -574,6 +590,10 @@ public:
     // window procedure receives grid notifications in this build, so an owner that answers
     // display requests overrides this (or registers a callback).
     virtual long SendDisplayRequestToParent(GV_DISPINFO* dispInfo) const;
+    // The rows and columns a virtual grid is about to show, as a cache-hint record with the
+    // header filled; 0 without a window. An owner that keeps a cache answers OnCacheHint.
+    long SendCacheHintToParent(const CCellRange& range) const;
+    virtual long OnCacheHint(const GV_CACHEHINT& /*hint*/) const { return 0; }
     long SendMessageToParent(int /*nRow*/, int /*nCol*/, int /*nMessage*/) const { return 1; }
 
 protected:
@@ -757,6 +777,9 @@ protected:
     // Moves the focus for a movement key; answers false for a key the table does not move by.
     bool MoveFocusByKey(unsigned nChar, Qt::KeyboardModifiers modifiers, bool& passOn);
     void SortByHeader(int nCol);
+
+    CGridImageList* m_pImageList = nullptr;
+    std::unordered_map<unsigned, std::string> m_mapStrings;
 
     // Window.
     QPointer<QWidget> m_pWnd;

@@ -5,6 +5,8 @@
 
 #include "GridCellBase.h"
 
+#include <algorithm>
+
 CGridCtrl::GRID_ROW CGridCtrl::MakeRow(int nRow) {
     GRID_ROW row;
     if (m_bVirtualMode) return row;
@@ -325,4 +327,29 @@ bool CGridCtrl::DeleteAllItems() {
     m_bModified = true;
     Refresh();
     return true;
+}
+
+bool CGridCtrl::ClearCells(const CCellRange& range) {
+    // Hidden rows and columns keep their text: the user cannot see what would be lost.
+    for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
+        if (GetRowHeight(row) <= 0) continue;
+        for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col)
+            if (GetColumnWidth(col) > 0) ValidateAndModifyCellContents(row, col, {});
+    }
+    Refresh();
+    return true;
+}
+
+void CGridCtrl::AutoFill() {
+    const CRect client = GetClientRect();
+    const int width = std::max(1, GetDefCellWidth());
+    const int height = std::max(1, GetDefCellHeight());
+    const int fixedRows = m_nFixedRows;
+    const int fixedCols = m_nFixedCols;
+    SetColumnCount(client.Width() / width + 1);
+    SetRowCount(client.Height() / height + 1);
+    SetFixedRowCount(fixedRows);
+    SetFixedColumnCount(fixedCols);
+    ExpandToFit();
+    Refresh();
 }

@@ -2,6 +2,7 @@
 // panes with the room taken from the panes above and their splitter bars.
 #include "PaneFixtures.h"
 
+#include "MorrChart/chart/MoChartWnd.h"
 #include "MorrChart/chart/SheetFileDialog.h"
 #include "MorrChart/layout/LayoutMgr.h"
 #include "MorrChart/layout/ScalingBar.h"
@@ -474,6 +475,85 @@ TEST_F(PaneMenu, DeletingThePanesToolsLeavesTheOtherPanesTools) {
     CTrendLineBase* kept = place(second);
     EXPECT_EQ(Run(10119, InGraph()), 1);
     EXPECT_EQ(sheet.GetTrendLineArr(), std::vector<CTrendLineBase*>{kept});
+}
+
+// A tool on a pane of a sheet, measured on the axes of a pane that has them.
+CTrendLineBase* PlaceTool(CSheet& sheet, CSubFrame* pane, CSubFrame* axes) {
+    auto* tool = new CStraightTrendLine;
+    EXPECT_EQ(tool->SetAxis(&sheet, axes->GetXAxis(), axes->GetYAxis(), pane), 1);
+    sheet.AppendTrendLine(tool, 0);
+    pane->AppendProperty(tool, 1);
+    return tool;
+}
+
+TEST_F(PaneMenu, DeletingToolsGoesByTheObjectsKindPaneSheetOrEverySheet) {
+    Add(File("A"));
+    Refresh();
+    auto place = [&](CSheet& into, CSubFrame* on) { return PlaceTool(into, on, pane); };
+    // Two sheets of the chart: the first with two panes, the second with one, each with a tool.
+    CSheet* first = chart.AppendEmptySheetSet(nullptr);
+    CSheet* second = chart.AppendEmptySheetSet(nullptr);
+    CSubFrame* firstPane = first->GetFrame(0);
+    CSubFrame* secondPane = second->GetFrame(0);
+    ASSERT_TRUE(firstPane && secondPane);
+    CSubFrame* extra = chart.AppendEmptyFrame(first);
+    for (CSubFrame* into : {firstPane, extra, secondPane})
+        place(*into->GetSheet(), into);
+    CTrendLineBase* kept = first->GetTrendLineArr()[1];
+
+    EXPECT_EQ(chart.DeleteAllTrendLine(firstPane), 1);
+    EXPECT_EQ(first->GetTrendLineArr(), std::vector<CTrendLineBase*>{kept}) << "only that pane's";
+    EXPECT_EQ(second->GetTrendLineArr().size(), 1u);
+
+    place(*first, firstPane);
+    EXPECT_EQ(chart.DeleteAllTrendLine(second), 1);
+    EXPECT_TRUE(second->GetTrendLineArr().empty());
+    EXPECT_EQ(first->GetTrendLineArr().size(), 2u) << "another sheet keeps its tools";
+
+    place(*second, secondPane);
+    EXPECT_EQ(chart.DeleteAllTrendLine(&chart), 1);
+    EXPECT_TRUE(first->GetTrendLineArr().empty());
+    EXPECT_TRUE(second->GetTrendLineArr().empty());
+}
+
+TEST_F(PaneMenu, TheChartIsInItsModalStateWhileAPaneDialogRuns) {
+    Add(File("A"));
+    Refresh();
+    struct Case {
+        int id;
+        const char* dialog;
+    } const cases[] = {{10107, "XAxisPropertyDlg"}, {10115, "MiscSetChartDlg"}, {10102, "ChartSetDlg"},
+                       {10160, "SysTradeSetDlg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        bool modal = false;
+        dialogs.Register(c.dialog).onRun = [&] { modal = chart.IsInModalState(); };
+        EXPECT_EQ(Run(c.id, InGraph()), 1);
+        EXPECT_TRUE(modal);
+        EXPECT_FALSE(chart.IsInModalState()) << "over once the dialog is closed";
+    }
+}
+
+TEST(ChartModalState, DisablesTheWindowUntilTheLastNestedEnd) {
+    EnsureWidgetApp();
+    PaneChart chart;
+    QWidget parent;
+    chart.setRect("RECT", CRect{0, 0, 300, 200});
+    ASSERT_TRUE(chart.CreateControl(3000, &parent));
+    QWidget* window = chart.GetWnd();
+    ASSERT_NE(window, nullptr);
+    chart.BeginModalState();
+    chart.BeginModalState();
+    EXPECT_FALSE(window->isEnabled());
+    chart.EndModalState();
+    EXPECT_FALSE(window->isEnabled()) << "one dialog still runs";
+    chart.EndModalState();
+    EXPECT_TRUE(window->isEnabled());
+    chart.EndModalState();
+    EXPECT_TRUE(window->isEnabled()) << "an extra end changes nothing";
+    chart.BeginModalState();
+    EXPECT_FALSE(window->isEnabled()) << "and the count did not go below zero";
+    chart.EndModalState();
 }
 
 TEST_F(PaneMenu, ARunningFormsMaskGreysThePanesItemsThroughTheSheet) {

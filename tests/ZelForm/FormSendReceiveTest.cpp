@@ -2,6 +2,7 @@
 // through the real frame to a recording main window, and replies come back through the frame's
 // routing into the output variables, the script events, the controls and the screen caption.
 #include "FormFixture.h"
+#include "IZelFormDlg.h"
 #include "IZelFormVar.h"
 #include "MainProcDouble.h"
 #include "RealtimeDouble.h"
@@ -9,6 +10,7 @@
 #include "RequestResult.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/QtText.h"
+#include "ZelCommon/UtilLib.h"
 #include "winmsg/WinMsg.h"
 
 #include <QAbstractItemView>
@@ -232,6 +234,52 @@ TEST_F(FormRequest, CaptionShowsWaitingAndBusyAndTheReply) {
     SetCaption("Quotes");
     Form().SendRequest("131803", 0);
     EXPECT_EQ(Caption(), QString::fromUtf8("131803等待回應..."));
+}
+
+// The dialog a form is shown in: only its caption matters here.
+class CCaptionDialog : public IZelFormDlg {
+public:
+    int Create(const std::string&, const std::string&, IZelMainFrame*, const std::vector<std::string>*,
+               const std::vector<std::string>*) override {
+        return 1;
+    }
+    std::vector<std::string>& GetInArgs() override { return args; }
+    void SetInArgs(const std::vector<std::string>*) override {}
+    std::vector<std::string>& GetOutArgs() override { return args; }
+    void SetOutArgs(const std::vector<std::string>*) override {}
+    std::string GetCaption() override { return caption; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    int DoModal(std::vector<std::string>*) override { return 0; }
+    int DoModeless(QWidget*, int) override { return 0; }
+    int OpenModeless(QWidget*, const std::string&, const std::string&, IZelMainFrame*) override { return 0; }
+    QWidget* GetSafeHwnd() override { return nullptr; }
+    CRect GetFormRect() override { return {}; }
+    void MoveWindow(int, int, int, int, int) override {}
+    void SetPosition(int, int, int) override {}
+    void CloseDialog(int) override {}
+    IZelForm* GetForm() override { return nullptr; }
+    void RunGlobalMessage(const std::string&, const std::string&) override {}
+    std::string caption;
+    std::vector<std::string> args;
+};
+
+TEST_F(FormRequest, AFormInADialogShowsItsRequestStateInTheDialogsCaption) {
+    CCaptionDialog dialog;
+    dialog.caption = "Order:";
+    Form().SetZelFormDlg(&dialog);
+    Form().SendRequest("131803", 0);
+    EXPECT_EQ(dialog.caption, CUtilLib::UTF8toANSI("Order: 131803等待回應..."));
+    EXPECT_EQ(Caption(), QString::fromUtf8("0001 Quotes:ready")) << "the window's title is left alone";
+    Reply("131803",
+          CBody().Text("0000").Text("0000").Text("k2k2k1k1").Text("12345   ").Long(0).Long(0).Bytes(), 0,
+          "(0)OK");
+    EXPECT_EQ(dialog.caption, "Order:(0)OK TR<131803>") << "the reply replaces the waiting text";
+
+    // Paging goes past the dialog to the window's title.
+    Form().SendNextRequest("131803", 0);
+    EXPECT_EQ(dialog.caption, "Order:(0)OK TR<131803>");
+    EXPECT_NE(Caption(), QString::fromUtf8("0001 Quotes:ready"));
+    Form().SetZelFormDlg(nullptr);
 }
 
 TEST_F(FormRequest, RepliesUnpackIntoTheOutputVariables) {

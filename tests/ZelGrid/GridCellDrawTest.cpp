@@ -8,6 +8,7 @@
 #include "ZelCommon/QtText.h"
 #include "ZelGrid/GridCell.h"
 #include "ZelGrid/GridCtrl.h"
+#include "ZelGrid/GridImageList.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -400,4 +401,91 @@ TEST_F(GridCellDraw, GalleryPicture) {
 
     EXPECT_EQ(zel::FromQColor(picture.pixelColor(0, top - 24)), kRed);
     EXPECT_EQ(zel::FromQColor(picture.pixelColor(359, top - 1)), kRed) << "frame across all four columns";
+}
+
+TEST_F(GridCellDraw, ImageTakesRoomAtTheCellsLeftWhenTheGridHasAList) {
+    CGridImageList images(16, 16);
+    for (COLORREF colour : {kRed, kRed, kGreen}) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(zel::ToQColor(colour));
+        images.Add(picture);
+    }
+    CGridCellBase* cell = grid.GetCell(2, 1);
+    cell->SetText("88");
+    const CRect rect{0, 0, 120, 30};
+    Paint(cell, 2, 1, rect);
+    const int plainLeft = LeftmostOf(kBlack, rect);
+    const CSize plainSize = cell->GetCellSize();
+    ASSERT_GE(plainLeft, 0);
+
+    cell->SetImage(2);
+    image.fill(Qt::white);
+    Paint(cell, 2, 1, rect);
+    EXPECT_EQ(LeftmostOf(kBlack, rect), plainLeft) << "without a list the text does not move";
+    EXPECT_EQ(LeftmostOf(kGreen, rect), -1);
+
+    grid.SetImageList(&images);
+    image.fill(Qt::white);
+    Paint(cell, 2, 1, rect);
+    const int margin = static_cast<int>(cell->GetMargin());
+    EXPECT_EQ(LeftmostOf(kGreen, rect), margin) << "the image at the cell's left";
+    EXPECT_EQ(RowsWith(kGreen, rect).size(), 16u);
+    EXPECT_EQ(LeftmostOf(kBlack, rect), plainLeft + margin + 16 + 1) << "the text after the image";
+    EXPECT_EQ(cell->GetCellSize().cx, plainSize.cx + 16);
+    EXPECT_EQ(cell->GetCellSize().cy, std::max(plainSize.cy, 16));
+    SaveGalleryImage("GridCellImage", image.copy(0, 0, 120, 31));
+
+    cell->SetImage(3); // past the list's end
+    image.fill(Qt::white);
+    Paint(cell, 2, 1, rect);
+    EXPECT_EQ(LeftmostOf(kBlack, rect), plainLeft);
+}
+
+TEST_F(GridCellDraw, DragImageIsTheFocusCellAsItPaintsAlone) {
+    CPoint size{-1, -1};
+    EXPECT_EQ(grid.CreateDragImage(&size), nullptr) << "no focus cell";
+    EXPECT_EQ(size.x, -1);
+
+    grid.SetColumnWidth(1, 80);
+    grid.SetRowHeight(3, 20);
+    CGridCellBase* cell = grid.GetCell(3, 1);
+    cell->SetText("2330");
+    cell->SetTextClr(CFormColor(kRed));
+    grid.SetFocusCell(3, 1);
+    const std::unique_ptr<CGridImageList> drag = grid.CreateDragImage(&size);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(size.x, 80);
+    EXPECT_EQ(size.y, 20);
+    ASSERT_EQ(drag->GetImageCount(), 1);
+    const QImage picture = *drag->GetImage(0);
+    ASSERT_EQ(picture.size(), QSize(80, 20));
+
+    // The cell painted alone on the default background: every pixel of the picture matches it,
+    // and what is default background there is transparent.
+    QImage alone(80, 20, QImage::Format_ARGB32);
+    const COLORREF back = grid.GetDefaultCell(false, false)->GetBackClr().GetRGBColor();
+    alone.fill(zel::ToQColor(back));
+    {
+        QPainter dc(&alone);
+        cell->Draw(&dc, 3, 1, CRect{0, 0, 79, 19}, true);
+    }
+    int transparent = 0, text = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const QRgb want = alone.pixel(x, y);
+            const QRgb got = picture.pixel(x, y);
+            if (qRgb(qRed(want), qGreen(want), qBlue(want)) == zel::ToQColor(back).rgb()) {
+                EXPECT_EQ(qAlpha(got), 0) << x << "," << y;
+                ++transparent;
+            } else {
+                EXPECT_EQ(got, want) << x << "," << y;
+                if (qRed(got) > 200 && qGreen(got) < 80) ++text;
+            }
+        }
+    EXPECT_GT(transparent, 0);
+    EXPECT_GT(text, 0) << "the cell's red text is in the picture";
+    QImage shown(80, 20, QImage::Format_ARGB32);
+    shown.fill(Qt::darkCyan);
+    QPainter(&shown).drawImage(0, 0, picture);
+    SaveGalleryImage("GridDragImage", shown);
 }

@@ -389,3 +389,59 @@ TEST_F(GridView, GalleryPictures) {
     const COLORREF half = CGridCtrl::ShadowEffectColor(kEmpty, autoColour, 1);
     EXPECT_EQ(Pixel(level1.left + 2, level1.top + 2), half) << "level 1: half way";
 }
+
+TEST_F(GridView, ClearCellsEmptiesTheVisibleCellsOfTheRange) {
+    Build(6, 5, 1, 1, 0, 400, 200);
+    grid.SetColumnWidth(2, 0);
+    grid.SetRowHeight(4, 0);
+    ASSERT_TRUE(grid.ClearCells(CCellRange(1, 1, 4, 3)));
+    for (int row = 1; row <= 4; ++row)
+        for (int col = 1; col <= 3; ++col) {
+            const bool hidden = col == 2 || row == 4;
+            EXPECT_EQ(grid.GetItemText(row, col).empty(), !hidden) << row << "," << col;
+            if (!hidden) {
+                EXPECT_TRUE(grid.GetModified(row, col)) << row << "," << col;
+            }
+        }
+    EXPECT_EQ(grid.GetItemText(0, 1), "0,1") << "outside the range";
+    EXPECT_EQ(grid.GetItemText(5, 3), "5,3");
+}
+
+TEST_F(GridView, AutoFillFillsTheClientAreaWithDefaultCells) {
+    Build(3, 2, 1, 1, 0, 400, 200);
+    const CRect client = grid.GetClientRect();
+    ASSERT_EQ(client.Width(), 400);
+    ASSERT_EQ(client.Height(), 200);
+    grid.SetDefCellWidth(80);
+    grid.SetDefCellHeight(20);
+    grid.AutoFill();
+    EXPECT_EQ(grid.GetColumnCount(), 6);
+    EXPECT_EQ(grid.GetRowCount(), 11);
+    EXPECT_EQ(grid.GetFixedRowCount(), 1);
+    EXPECT_EQ(grid.GetFixedColumnCount(), 1);
+    // Stretched to the client area: the cells cover it exactly.
+    int width = 0, height = 0;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        width += grid.GetColumnWidth(col);
+    for (int row = 0; row < grid.GetRowCount(); ++row)
+        height += grid.GetRowHeight(row);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 200);
+}
+
+TEST_F(GridView, CacheHintCarriesTheRangeAndTheGridsHeader) {
+    struct CHintGrid : CTestGrid {
+        long OnCacheHint(const GV_CACHEHINT& hint) const override {
+            seen = hint;
+            return 7;
+        }
+        mutable GV_CACHEHINT seen{};
+    } hinted;
+    EXPECT_EQ(hinted.SendCacheHintToParent(CCellRange(1, 0, 4, 2)), 0) << "no window, nothing sent";
+    ASSERT_TRUE(hinted.Create(CRect{0, 0, 100, 100}, nullptr, 42));
+    EXPECT_EQ(hinted.SendCacheHintToParent(CCellRange(1, 0, 4, 2)), 7);
+    EXPECT_EQ(hinted.seen.hdr.code, GVN_ODCACHEHINT);
+    EXPECT_EQ(hinted.seen.hdr.idFrom, 42);
+    EXPECT_EQ(hinted.seen.hdr.hwndFrom, hinted.GetSafeHwnd());
+    EXPECT_EQ(hinted.seen.range, CCellRange(1, 0, 4, 2));
+}

@@ -1,9 +1,15 @@
 // The VM methods on user composite screens: a screen written from the shipped template, listed,
 // read back, and the preview text of its four sub-forms.
 
+#include "Gallery.h"
 #include "IZelCmpr.h"
+#include "IZelControl.h"
 #include "UserApiFixture.h"
 #include "ZelCommon/XMLParser.h"
+
+#include <QPainter>
+
+#include <set>
 
 class UserScreenApiTest : public UserApiTest {
 protected:
@@ -80,4 +86,65 @@ TEST_F(UserScreenApiTest, PreviewTextFillsTheFourVariables) {
     EXPECT_EQ(Items(screen, "V1"), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(Probe(screen, "ParsePreviewData('', 'V1', 'V2', 'V3', 'X')"),
               "RuntimeError: [X] Formvar not found");
+}
+
+// Every template number gives a screen whose four sub-forms lie inside the form, side by side
+// without overlapping, and each arrangement differs from the others.
+TEST_F(UserScreenApiTest, EveryTemplateGivesFourSubFormsWithoutOverlap) {
+    Screen screen = OpenScreenVars();
+    IZelCmpr* codec = s_frame->GetZelCmpr();
+    std::set<std::vector<int>> arrangements;
+    // The eleven arrangements side by side at a fifth of their size, for the gallery.
+    QImage sheet(4 * 170, 3 * 140, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int number = 1; number <= 11; ++number) {
+        SCOPED_TRACE("template " + std::to_string(number));
+        const std::string name = "UserTemp" + std::to_string(number);
+        ASSERT_TRUE(codec->EncodeFile((Root() / "Data" / (name + ".fgx")).c_str(),
+                                      (std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + name + ".xml").c_str(),
+                                      0, 0));
+        const std::string code = std::to_string(9100 + number);
+        ASSERT_EQ(Probe(screen, "SetUserCompScreen('V1,V2,V3,V4', 'T" + code + "', '" + code + "', " +
+                                    std::to_string(number) + ")"),
+                  "1");
+        const Screen composite = Open(ReadFile(Definitions() / ("T" + code + ".xml")));
+        const CRect whole = composite.form->AsIZelControl()->getRect("RECT");
+        std::vector<CRect> parts;
+        std::vector<int> corners;
+        for (int i = 1; i <= 4; ++i) {
+            IZelControl* sub = composite.form->GetControl(("ZelFormCtrl" + std::to_string(i)).c_str());
+            ASSERT_NE(sub, nullptr) << i;
+            const CRect rect = sub->getRect("RECT");
+            EXPECT_GT(rect.Width(), 0);
+            EXPECT_GT(rect.Height(), 0);
+            EXPECT_TRUE(rect.left >= whole.left && rect.top >= whole.top && rect.right <= whole.right &&
+                        rect.bottom <= whole.bottom)
+                << i;
+            parts.push_back(rect);
+            const QPoint at(5 + (number - 1) % 4 * 170, 5 + (number - 1) / 4 * 140);
+            painter.fillRect(QRect(at.x() + rect.left / 5, at.y() + rect.top / 5, rect.Width() / 5, rect.Height() / 5),
+                             QColor::fromHsv(i * 70, 90, 230));
+            painter.drawRect(QRect(at.x() + rect.left / 5, at.y() + rect.top / 5, rect.Width() / 5 - 1,
+                                   rect.Height() / 5 - 1));
+            painter.drawText(QRect(at.x() + rect.left / 5, at.y() + rect.top / 5, rect.Width() / 5, rect.Height() / 5),
+                             Qt::AlignCenter, QString::number(i));
+            corners.insert(corners.end(), {rect.left, rect.top, rect.right, rect.bottom});
+        }
+        int area = 0;
+        for (size_t a = 0; a < parts.size(); ++a) {
+            area += parts[a].Width() * parts[a].Height();
+            for (size_t b = a + 1; b < parts.size(); ++b) {
+                const bool apart = parts[a].right <= parts[b].left || parts[b].right <= parts[a].left ||
+                                   parts[a].bottom <= parts[b].top || parts[b].bottom <= parts[a].top;
+                EXPECT_TRUE(apart) << a + 1 << " and " << b + 1;
+            }
+        }
+        // The four fill the form.
+        EXPECT_EQ(area, whole.Width() * whole.Height());
+        EXPECT_TRUE(arrangements.insert(corners).second) << "same arrangement as an earlier template";
+        Close(composite);
+    }
+    painter.end();
+    SaveGalleryImage("UserCompScreenTemplates", sheet);
 }

@@ -5,6 +5,7 @@
 #include "IZelMainFrame.h"
 #include "MorrChart/axes/XAxisScrollBarEx.h"
 #include "MorrChart/chart/ChartCursors.h"
+#include "MorrChart/chart/ChartModalState.h"
 #include "MorrChart/chart/ChartToolTip.h"
 #include "MorrChart/chart/MoChartWnd.h"
 #include "MorrChart/chart/MoSheetPager.h"
@@ -580,8 +581,34 @@ int CMoChart::ModalChartSetDlg(CPropertyObject* object) {
     if (!dialog) return 0;
     dialog->SetValuePtr("CHART", static_cast<CMoChart*>(this));
     dialog->SetValuePtr("INITPROP", object);
-    dialog->DoModalDlg();
+    {
+        const CChartModalState modal(this);
+        dialog->DoModalDlg();
+    }
     frame->DestroySetDialog("ChartSetDlg", dialog);
+    return 1;
+}
+
+void CMoChart::BeginModalState() {
+    if (m_nModalState++ == 0 && m_pWnd) m_pWnd->setEnabled(false);
+}
+
+void CMoChart::EndModalState() {
+    if (m_nModalState == 0) return;
+    if (--m_nModalState == 0 && m_pWnd) m_pWnd->setEnabled(true);
+}
+
+int CMoChart::DeleteAllTrendLine(CPropertyObject* object) {
+    const std::string kind = object ? object->GetName() : std::string();
+    if (kind == "SUBFRAME") {
+        auto* pane = static_cast<CSubFrame*>(object);
+        if (CSheet* sheet = pane->GetSheet()) sheet->RemoveAllTrendLineInFrame(pane);
+    } else if (kind == "SHEET") {
+        static_cast<CSheet*>(object)->RemoveAllTrendLine();
+    } else {
+        for (int i = 0; i < GetSheetCnt(); ++i)
+            if (CSheet* sheet = GetSheet(i)) sheet->RemoveAllTrendLine();
+    }
     return 1;
 }
 

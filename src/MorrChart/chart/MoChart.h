@@ -254,6 +254,16 @@ public:
     // Opens the designer's chart setting dialog on an object (null: the whole chart); 0 when it
     // did not run.
     virtual int ModalChartSetDlg(CPropertyObject* object);
+    // While a dialog of the chart runs the chart window takes no input; nested dialogs count,
+    // and the window is enabled again when the last one ends.
+    virtual void BeginModalState();
+    virtual void EndModalState();
+    bool IsInModalState() const { return m_nModalState > 0; }
+    // Deletes the drawing tools of a pane ("SUBFRAME"), of a sheet ("SHEET") or, for any other
+    // object, of every sheet; answers 1.
+    int DeleteAllTrendLine(CPropertyObject* object);
+    // Expires with the chart.
+    std::weak_ptr<int> GetAliveToken() const { return m_pAlive; }
 
     // ---- graphs ----
     // Moves a dragged graph to the pane under the point; 0 when it refused. The graph leaves its
@@ -366,4 +376,5 @@ private:
     std::map<std::string, std::string> m_mapYAxisGrp;
     // Expires with the chart, so a queued message arriving later is dropped.
     std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
+    int m_nModalState = 0;
 };

@@ -1,6 +1,7 @@
 // The sheet's right-click menu: a drawing tool or a pane under the point builds its own menu;
 // otherwise the sheet offers the layouts, the deletions, the CSV export and the tool and template
 // files, and carries out the commands that are its own.
+#include "MorrChart/chart/MoChart.h"
 #include "MorrChart/chart/Sheet.h"
 
 #include "MorrChart/tools/TrendLineBase.h"
@@ -59,7 +60,7 @@ int CSheet::ExecuteRMenu(int id, CPoint& point) {
     if (FirstAnswer(m_arTrendLine, ask) || FirstAnswer(m_arFrame, ask)) return 1;
     switch (id) {
     case kCmdDeleteAllTools:
-        RemoveAllTrendLine();
+        if (CMoChart* chart = GetChart()) chart->DeleteAllTrendLine(this);
         Invalidate();
         return 1;
     case kCmdExportCsv:

@@ -149,7 +149,7 @@ int CSubFrame::ExecuteRMenu(int command, CPoint& point) {
         sheet->Invalidate();
         return 1;
     case kCmdDeleteTools:
-        sheet->RemoveAllTrendLineInFrame(this);
+        if (CMoChart* chart = GetChart()) chart->DeleteAllTrendLine(this);
         break;
     case kCmdSaveTools:
         return RunFocusedDialog(FOCUS_PANE, &CSubFrame::ProcessSaveTrendLine);

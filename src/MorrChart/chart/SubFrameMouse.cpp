@@ -1,6 +1,7 @@
 // The pane's mouse: the pane buttons, the script event of a press, graph selection, dragging the
 // value-area gaps and the X axis's right span, hovering, double clicks that open the settings
 // dialogs, and the dialogs themselves.
+#include "MorrChart/chart/ChartModalState.h"
 #include "MorrChart/chart/SubFrame.h"
 
 #include "IZelDialog.h"
@@ -317,6 +318,7 @@ int CSubFrame::RunSettingsDialog(const std::string& name) {
         ~Release() { frame->DestroyRunDialog(name, dialog); }
     } release{frame, name, dialog};
     dialog->SetValuePtr("SUBFRAME", this);
+    const CChartModalState modal(chart);
     dialog->DoModalDlg();
     return 1;
 }

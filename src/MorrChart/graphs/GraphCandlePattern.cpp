@@ -1,3 +1,4 @@
+#include "MorrChart/chart/ChartModalState.h"
 #include "MorrChart/graphs/GraphCandlePattern.h"
 
 #include "IZelDialog.h"
@@ -320,7 +321,10 @@ int CGraphCandlePattern::OpenPatternDialog() {
     // The dialog's own event loop runs here; the graph may be deleted meanwhile, so nothing of it
     // is touched afterwards.
     g_patternDialogOpen = true;
-    dialog->DoModalDlg();
+    {
+        const CChartModalState modal(chart);
+        dialog->DoModalDlg();
+    }
     g_patternDialogOpen = false;
     mainFrame->DestroyRunDialog(kPatternDialog, dialog);
     return 1;

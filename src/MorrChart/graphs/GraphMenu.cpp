@@ -1,5 +1,6 @@
 // A graph's right-click menu and what its items do: the CSV export of the output series, the
 // delete item and the graph settings dialog.
+#include "MorrChart/chart/ChartModalState.h"
 #include "MorrChart/graphs/GraphBase.h"
 
 #include "IZelDialog.h"
@@ -123,7 +124,11 @@ int CGraphBase::OpenGraphSettings() {
 
     const std::weak_ptr<int> alive = GetAliveToken();
     g_settingsOpen = true;
-    const int answer = dialog->DoModalDlg();
+    int answer = 0;
+    {
+        const CChartModalState modal(chart);
+        answer = dialog->DoModalDlg();
+    }
     g_settingsOpen = false;
 
     int result = 1;

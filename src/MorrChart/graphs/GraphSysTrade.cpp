@@ -1,3 +1,4 @@
+#include "MorrChart/chart/ChartModalState.h"
 #include "MorrChart/graphs/GraphSysTrade.h"
 
 #include "IZelDialog.h"
@@ -650,7 +651,11 @@ int CGraphSysTrade::EditStrategy() {
     // and may be deleted by then.
     const std::weak_ptr<int> alive = GetAliveToken();
     m_bEditing = true;
-    const int answer = dialog->DoModalDlg();
+    int answer = 0;
+    {
+        const CChartModalState modal(chart);
+        answer = dialog->DoModalDlg();
+    }
     if (!alive.expired()) {
         m_bEditing = false;
         if (answer == 1) Update();

@@ -9,6 +9,7 @@ CToolDialog::CToolDialog(CMoChart* chart, std::string name) : m_strName(std::mov
     m_pForm = chart ? chart->GetForm() : nullptr;
     m_pFrame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
     m_pDialog = m_pFrame ? m_pFrame->CreateRunDialog(m_strName) : nullptr;
+    if (m_pDialog) m_modal.emplace(chart);
 }
 
 CToolDialog::~CToolDialog() {

@@ -3,7 +3,11 @@
 // to the main frame however the tool's code leaves the scope. A dialog runs its own event loop,
 // so anything, the tool included, may be deleted before it returns: tools check their alive token
 // after DoModalDlg and hand the dialog copies of their data, never pointers into themselves.
+// While the dialog exists the chart is in its modal state.
 
+#include "MorrChart/chart/ChartModalState.h"
+
+#include <optional>
 #include <string>
 
 class CMoChart;
@@ -27,4 +31,5 @@ private:
     IZelForm* m_pForm = nullptr;
     IZelMainFrame* m_pFrame = nullptr;
     IZelDialog* m_pDialog = nullptr;
+    std::optional<CChartModalState> m_modal;
 };
