@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QDate kDay(2026, 12, 14);
@@ -63,7 +66,8 @@ TEST(QuoteWalkTest, FirstTwentyStepsAreFixed) {
 }
 
 // Every step keeps the quote inside the limits, on the ladder, with the ask above the bid and a
-// book that runs outwards; the lowest-priced option sits on its down limit most of the time.
+// book that runs outwards; the lowest-priced option, whose limits are one tick either side, trades
+// at both of them.
 TEST(QuoteWalkTest, NeverLeavesTheLimits) {
     // 2330 lies in the top band, 5347 crosses the 100 band, the option sits at the lowest price.
     const std::pair<const char*, int> cases[] = {{"2330", 100000}, {"5347", 100000}, {"TXO24200L6", 20000}};
@@ -102,9 +106,48 @@ TEST(QuoteWalkTest, NeverLeavesTheLimits) {
         }
         EXPECT_EQ(q.totalVolume, total);
         EXPECT_EQ(q.steps, steps);
-        // Long enough to reach both limits and come back from them.
-        EXPECT_TRUE(sawUp && sawDown) << code;
+        if (ladder.Lowest() == q.reference) {
+            EXPECT_TRUE(sawUp && sawDown) << code;
+        }
     }
+}
+
+// A trading day of the thirty regular stocks, on several days: the day's range (high to low) is
+// typically 1 to 3 % of the reference, a limit is touched by at most two stocks, and a few end
+// the day well away from their reference while most end near it.
+TEST(QuoteWalkTest, ADayMovesLikeAMarketDay) {
+    std::vector<CDemoInstrument> stocks;
+    for (const CDemoInstrument& instrument : CReferenceFile::Shipped())
+        if (instrument.Kind() == EInstrumentKind::Stock) stocks.push_back(instrument);
+    ASSERT_EQ(stocks.size(), 30u);
+    int trending = 0, days = 0;
+    for (QDate day = kDay; day < kDay.addDays(5); day = day.addDays(1), ++days) {
+        int atLimit = 0;
+        std::vector<double> ranges;
+        for (const CDemoInstrument& stock : stocks) {
+            CQuoteWalk walk(stock, day);
+            const SQuote& q = walk.Quote();
+            bool touched = false;
+            const QDateTime open(day, QTime(9, 0));
+            for (int i = 0; i < CQuoteWalk::kDaySteps; ++i) {
+                walk.Step(open.addMSecs(500LL * i));
+                touched |= q.close == q.upLimit || q.close == q.downLimit;
+            }
+            atLimit += touched;
+            const double reference = static_cast<double>(q.reference);
+            ranges.push_back(static_cast<double>(q.high - q.low) * 100 / reference);
+            trending += std::abs(static_cast<double>(q.change)) * 100 / reference >= 1.5;
+        }
+        EXPECT_LE(atLimit, 2) << day.toString().toStdString();
+        std::sort(ranges.begin(), ranges.end());
+        const double median = ranges[ranges.size() / 2];
+        EXPECT_TRUE(median >= 1 && median <= 3) << day.toString().toStdString() << " median range " << median << " %";
+        // Three in four stocks keep to a range within 1 to 3 %.
+        const auto typical = std::count_if(ranges.begin(), ranges.end(), [](double r) { return r >= 0.8 && r <= 3.5; });
+        EXPECT_GE(typical, 22) << day.toString().toStdString();
+    }
+    EXPECT_GE(trending, days) << "a few stocks end the day away from their reference";
+    EXPECT_LE(trending, days * 30 / 4) << "most stocks end the day near their reference";
 }
 
 TEST(QuoteWalkTest, SameCodeAndDaySameWalkAnotherDayAnother) {
