@@ -309,13 +309,13 @@ TEST_F(VersionKeeperTest, ASilentServerTimesOutAndRetryFinishesTheRun) {
 TEST_F(VersionKeeperTest, HalfWayTheProgressWindowReadsInWords) {
     PromptRecorder prompts;
     Relay relay;
-    // Text that gzip cannot shrink below one segment: two segments on the wire.
+    // Text that gzip cannot shrink, as long as makes exactly two segments on the wire.
     std::string text;
-    for (unsigned i = 0, x = 7; i < 90; ++i, x = x * 1103515245u + 12345u)
+    for (unsigned x = 7; Gzip(text).size() < 2 * Relay::kSegment; x = x * 1103515245u + 12345u)
         text += char('!' + (x >> 16) % 90);
     Serve(relay, {{"form", "a.fgx", "0", text}});
     const std::string& wire = relay.files["form/a.fgx.gz"];
-    ASSERT_TRUE(wire.size() > Relay::kSegment && wire.size() <= 2 * Relay::kSegment) << wire.size();
+    ASSERT_EQ(wire.size(), 2 * Relay::kSegment);
     relay.held = "Orvexa2/form/a.fgx.gz#1";
     CVersionKeeperImpl keeper;
     keeper.Init("u1", m_codec, int(ServerPacketHeader::kSize));
