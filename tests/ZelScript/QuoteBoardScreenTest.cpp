@@ -30,6 +30,12 @@ class QuoteBoardScreenTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
+        // The board's request definitions, as installed (packed).
+        std::filesystem::create_directories(Root() / "Request");
+        for (const char* code : {"190004", "190001"})
+            std::filesystem::copy_file(std::string(ZEL_BINARY_DIR) + "/installation/Request/" + code + ".fgx",
+                                       Root() / "Request" / (std::string(code) + ".fgx"),
+                                       std::filesystem::copy_options::overwrite_existing);
         ASSERT_TRUE(CFormColor::m_ColorMap.LoadColorTable(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal.xml"));
     }
     void TearDown() override {
@@ -123,7 +129,7 @@ TEST_F(QuoteBoardScreenTest, PricesAtALimitAreWhiteOnTheUpOrDownColour) {
         EXPECT_EQ(Count(image, cell(column, 2), down).of, 0) << column;
         EXPECT_GT(Count(image, cell(column, 2), up).of, 8) << "2317 is up: red text, column " << column;
         EXPECT_GT(Count(image, cell(column, 3), down).of, 8) << "1101 is down: green text, column " << column;
-        EXPECT_LT(Count(image, cell(column, 3), down).of, 100) << column;
+        EXPECT_LT(Count(image, cell(column, 3), down).of, (cell(column, 3).width() - 5) * 15 / 4) << "no limit background, column " << column;
     }
 }
 
