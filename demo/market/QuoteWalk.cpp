@@ -1,11 +1,15 @@
 #include "market/QuoteWalk.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kMaxTradeLots = 20;
 constexpr int kMaxLevelLots = 200;
+// The fair price's pull back to its anchor per step: half an hour to close most of a gap.
+constexpr double kPull = 1.0 / 3600;
+constexpr int kUniform = 1 << 20;
 
 } // namespace
 
@@ -17,20 +21,45 @@ CQuoteWalk::CQuoteWalk(CDemoInstrument instrument, QDate day)
     m_quote.downLimit = m_instrument.DownLimit();
     m_quote.close = m_instrument.Reference();
     m_quote.tickType = 1;
+    // Today's character of the code: how far it strays from its anchor (0.3 to 0.7 % of the
+    // reference as the usual distance), and for about one code in ten a trend of 1.5 to 3 %
+    // over the day, up or down.
+    const double reference = static_cast<double>(m_quote.reference);
+    const double spread = m_draws.Between(30, 70) / 10000.0 * reference;
+    m_stepSpread = spread * std::sqrt(2 * kPull);
+    const bool trends = m_draws.Between(0, 9) == 0;
+    const double trend = m_draws.Between(150, 300) / 10000.0 * reference;
+    m_trend = trends ? (m_draws.Between(0, 1) ? trend : -trend) : 0;
+    m_fair = reference;
     LayBook(true);
+}
+
+double CQuoteWalk::Normal() {
+    double sum = 0;
+    for (int i = 0; i < 3; ++i)
+        sum += m_draws.Between(0, kUniform - 1) + 0.5;
+    // Three uniforms on [0, 1) have the mean 1.5 and the variance 1/4.
+    return (sum / kUniform - 1.5) * 2;
 }
 
 void CQuoteWalk::Step(const QDateTime& time) {
     // Every step takes the same number of draws, whatever the state, so that step n is step n.
-    const int move = m_draws.Between(-2, 2);
+    const double noise = Normal();
+    const bool atAsk = m_draws.Between(0, 1) == 1;
     const qint64 lots = m_draws.Between(1, kMaxTradeLots);
 
-    const CTickLadder& ladder = m_instrument.Ladder();
-    const qint64 last = m_quote.close;
-    const qint64 moved = move >= 0 ? ladder.Up(last, move) : ladder.Down(last, -move);
-    const qint64 price = std::clamp(moved, m_quote.downLimit, m_quote.upLimit);
-
     SQuote& q = m_quote;
+    const double progress = std::min<double>(static_cast<double>(q.steps), kDaySteps) / kDaySteps;
+    const double anchor = static_cast<double>(q.reference) + m_trend * progress;
+    m_fair += (anchor - m_fair) * kPull + m_stepSpread * noise;
+    m_fair = std::clamp(m_fair, static_cast<double>(q.downLimit), static_cast<double>(q.upLimit));
+
+    // The trade takes the bid or the ask that enclose the fair price.
+    const CTickLadder& ladder = m_instrument.Ladder();
+    const qint64 fair = std::llround(m_fair);
+    const qint64 moved = atAsk ? ladder.RoundUp(fair) : ladder.RoundDown(fair);
+    const qint64 price = std::clamp(moved, q.downLimit, q.upLimit);
+
     q.time = time;
     ++q.steps;
     q.open = q.open ? q.open : price;
@@ -43,8 +72,7 @@ void CQuoteWalk::Step(const QDateTime& time) {
     q.totalVolume += lots;
     q.amount = price * lots * m_instrument.LotSize();
     q.totalAmount += q.amount;
-    // A rise trades at the ask, a fall at the bid, no change where the last trade did.
-    LayBook(price > last || (price == last && q.tickType == 1));
+    LayBook(atAsk);
     AddToBar(time, price, lots);
 }
 

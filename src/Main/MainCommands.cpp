@@ -61,17 +61,17 @@ void CMainFrame::BuildFixedMenu() {
         const char* text;
         bool checkable;
     };
-    const Item window[] = {{ID_VIEW_FULLSCREEN, "全螢幕", true},
-                           {ID_VIEW_TOOLBAR, "主工具列", true},
-                           {ID_VIEW_VSCREENBAR, "虛擬桌面工具列", true},
-                           {ID_VIEW_QUICKBAR, "快捷列", true},
-                           {ID_VIEW_URLBAR, "網址列", true},
-                           {ID_VIEW_STATUS_BAR, "狀態列", true},
-                           {ID_VIEW_ACTTABBAR, "使用中視窗頁籤列", true},
-                           {ID_VIEW_DLGBAR, "快速下單列", true}};
-    const Item help[] = {{ID_APP_ABOUT, "關於...", false},
-                         {ID_DISCLAIMER, "免責聲明", false},
-                         {ID_MANUAL, "Orvexa操作手冊", false}};
+    const Item window[] = {{ID_VIEW_FULLSCREEN, "全螢幕", true},  // UTF-8
+                           {ID_VIEW_TOOLBAR, "主工具列", true},  // UTF-8
+                           {ID_VIEW_VSCREENBAR, "虛擬桌面工具列", true},  // UTF-8
+                           {ID_VIEW_QUICKBAR, "快捷列", true},  // UTF-8
+                           {ID_VIEW_URLBAR, "網址列", true},  // UTF-8
+                           {ID_VIEW_STATUS_BAR, "狀態列", true},  // UTF-8
+                           {ID_VIEW_ACTTABBAR, "使用中視窗頁籤列", true},  // UTF-8
+                           {ID_VIEW_DLGBAR, "快速下單列", true}};  // UTF-8
+    const Item help[] = {{ID_APP_ABOUT, "關於...", false},  // UTF-8
+                         {ID_DISCLAIMER, "免責聲明", false},  // UTF-8
+                         {ID_MANUAL, "Orvexa操作手冊", false}};  // UTF-8
     auto add = [this](QMenu* menu, const Item& item) {
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         action->setData(item.id);
@@ -131,8 +131,8 @@ void CMainFrame::UpdateBarChecks() {
 
 void CMainFrame::ToggleBar(QWidget* bar) {
     if (!bar) return;
+    // The desk grows or shrinks; the screens stay where the user put them.
     bar->setVisible(!bar->isVisibleTo(this));
-    m_pMdiArea->tileSubWindows();
     UpdateBarChecks();
 }
 

@@ -68,6 +68,9 @@ CMainFrame::CMainFrame()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_pMdiArea = new QMdiArea(central);
+    // Screens moved or sized beyond the desk stay reachable.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_pMdiArea);
     setCentralWidget(central);
     m_pReplaceMgr = CreateZelReplaceMgr();

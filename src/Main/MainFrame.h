@@ -191,6 +191,8 @@ public:
     // Without checkOnly it opens the node; with it, it answers whether the opening may go on.
     bool OpenMenuNode(ZelMenu* node, bool checkOnly = false);
     CChildFrame* CreateScreenFrame(ZelMenu* node, int vscreen, int openType, const std::string& key);
+    // A new screen opens inside the visible desk, a step right of and below the last one.
+    void PlaceOnDesk(CChildFrame* frame);
     CChildFrame* FindOpenFrame(ZelMenu* node);
     void OnOpenScreenCode(const std::string& code);
 

@@ -290,6 +290,14 @@ void CMainFrame::ForwardRequest(std::string_view payload) {
 }
 
 namespace {
+// The "error" code table keys its codes in five columns, a shorter code (0, a good reply)
+// followed by blanks.
+std::string ErrorTableKey(int32_t code) {
+    std::string key = std::to_string(code);
+    if (key.size() < 5) key.resize(5, ' ');
+    return key;
+}
+
 // The result record of a reply (result header and body); data points into the bytes.
 void FillResult(CRequestResult& result, const uint8_t* data, size_t length) {
     ClientResultHeader header;
@@ -302,8 +310,10 @@ void FillResult(CRequestResult& result, const uint8_t* data, size_t length) {
         key.pop_back();
     result.m_strRequestKey = key;
     result.m_nMsgCode = static_cast<int32_t>(header.errorCode);
-    result.m_strMsg = "(" + std::to_string(result.m_nMsgCode) + ")" +
-                      CCodeTable::GetCodeData("error", std::to_string(result.m_nMsgCode), "Name");
+    std::string name = CCodeTable::GetCodeData("error", ErrorTableKey(result.m_nMsgCode), "Name");
+    // The name fills its fixed-width column with blanks, which are no part of it.
+    name.erase(name.find_last_not_of(' ') + 1);
+    result.m_strMsg = "(" + std::to_string(result.m_nMsgCode) + ")" + name;
     result.m_pData = data + ClientResultHeader::kSize;
     result.m_nDataLen = static_cast<int>(length - ClientResultHeader::kSize);
 }

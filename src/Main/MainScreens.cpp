@@ -21,7 +21,9 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
@@ -146,6 +148,7 @@ CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openT
     frame->SetMenuNode(node);
     frame->SetOpenType(openType);
     if (!frame->LoadFrame(m_pMdiArea)) return nullptr;
+    PlaceOnDesk(frame);
     if (m_bActTabEnabled) AddActTab(frame->GetHwnd(), vscreen);
     m_vscreens.AddVFormOrder(frame->GetHwnd());
     m_vscreens.SaveVFormInfos(frame->GetHwnd(), key);
@@ -154,6 +157,22 @@ CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openT
         frame->MoveToDesktopScreen();
     }
     return frame;
+}
+
+void CMainFrame::PlaceOnDesk(CChildFrame* frame) {
+    if (frame->isMaximized()) return;
+    constexpr int kStep = 24;
+    constexpr int kSteps = 8;
+    int others = 0;
+    for (QMdiSubWindow* child : m_pMdiArea->subWindowList())
+        others += child != frame && child->isVisible() && !child->isMinimized();
+    // The desk's visible part, in the coordinates its screens are placed in; a screen larger
+    // than it starts at its corner and the desk scrolls to the rest.
+    const QRect desk = m_pMdiArea->viewport()->rect();
+    const int step = kStep * (others % kSteps);
+    const int x = std::max(0, std::min(step, desk.width() - frame->width()));
+    const int y = std::max(0, std::min(step, desk.height() - frame->height()));
+    frame->move(x, y);
 }
 
 CChildFrame* CMainFrame::FindOpenFrame(ZelMenu* node) {

@@ -13,7 +13,6 @@
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/Profile.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelUI/StatusBarXP.h"
 #include "ZelUI/ZelFormBar.h"
@@ -34,16 +33,16 @@ constexpr int kActTabBarId = 48;
 constexpr unsigned kBreakGripper = 0x81;
 constexpr unsigned kGripperChevron = 0x280;
 
-// Until the dialogs and certificate libraries ship, their absence is told in the status bar and
-// the log, not in a box that would stop an interactive start.
+// Until the dialogs and certificate libraries ship, their absence is written to the log, not
+// shown in a box that would stop an interactive start nor in the status bar, whose first line
+// would then be an internal path instead of the clock and the tickers.
 class CQuietMissingModules {
 public:
-    explicit CQuietMissingModules(std::vector<std::string>& told) : m_told(told) {
+    CQuietMissingModules() {
         m_previous =
             CPrompt::SetHandler([this](const std::string& text, const std::string& caption, uint32_t flags) {
                 if (IsQuiet(text)) {
                     std::fprintf(stderr, "Main: %s\n", text.c_str());
-                    m_told.push_back(text);
                     return static_cast<int>(zel::IDOK);
                 }
                 return m_previous ? m_previous(text, caption, flags) : CPromptFallback(text, caption, flags);
@@ -65,19 +64,13 @@ private:
         return answer;
     }
 
-    std::vector<std::string>& m_told;
     CPrompt::Handler m_previous;
 };
 } // namespace
 
 int CMainFrame::SetupUI() {
-    std::vector<std::string> missing;
-    CQuietMissingModules quiet(missing);
-    const int result = BuildBars();
-    if (m_pStatusBar)
-        for (const std::string& text : missing)
-            m_pStatusBar->showMessage(zel::ToQString(text));
-    return result;
+    CQuietMissingModules quiet;
+    return BuildBars();
 }
 
 int CMainFrame::BuildBars() {

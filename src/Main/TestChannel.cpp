@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +176,25 @@ void DoubleClickAt(QWidget* widget, const QPoint& at) {
     }
 }
 
+// A key's press and release, as the keyboard sends them.
+void TypeKey(QWidget* widget, Qt::Key key, QChar text) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(text));
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+// The window's picture as NAME.png in the picture folder; the answer names the file.
+std::string Save(QWidget& window, const std::string& name) {
+    const char* dir = std::getenv("ZEL_SCREENSHOT_DIR");
+    static const QRegularExpression plain("^[A-Za-z0-9_-]+$");
+    if (!dir || !*dir) return "err no picture folder";
+    if (!plain.match(QString::fromStdString(name)).hasMatch()) return "err bad picture name";
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    const QString path = QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png";
+    return window.grab().save(path) ? "ok " + path.toStdString() : "err picture not written";
+}
+
 } // namespace
 
 bool CTestChannel::Enabled() {
@@ -243,6 +264,26 @@ std::string CTestChannel::Run(const std::string& line) {
         }
         return Find(m_frame, words[1]).form ? "ok" : "err not opened";
     }
+    if (command == "screenbox") {
+        // Typing a screen number into the main tool bar's screen box, then Enter, key by key.
+        const std::vector<std::string> words = Words(line, 2);
+        QToolBar* bar = m_frame.GetToolBarWnd(0);
+        QComboBox* box = nullptr;
+        for (QComboBox* found : bar ? bar->findChildren<QComboBox*>() : QList<QComboBox*>())
+            if (found->isEditable() && !box) box = found;
+        if (!box || words.size() < 2) return "err no screen box";
+        QWidget* edit = box->lineEdit();
+        edit->setFocus();
+        for (const QChar c : QString::fromStdString(words[1]))
+            TypeKey(edit, Qt::Key(c.unicode()), c);
+        TypeKey(edit, Qt::Key_Return, QChar('\r'));
+        return "ok";
+    }
+    if (command == "grab" && Words(line, 3).size() == 3 && Words(line, 3)[1] == "main") {
+        // The whole main window, desk, bars and screens.
+        const std::string name = Words(line, 3)[2];
+        return Save(m_frame, name);
+    }
     const size_t words = command == "set" || command == "dblclick" ? 4 : command == "caption" ? 2 : 3;
     const std::vector<std::string> args = Words(line, words);
     // A set may type an empty text.
@@ -263,15 +304,7 @@ std::string CTestChannel::Run(const std::string& line) {
         std::string value;
         return target.form->GetProperty(args[2], value) ? "ok " + Utf8(value) : "err no such property";
     }
-    if (command == "grab") {
-        const char* dir = std::getenv("ZEL_SCREENSHOT_DIR");
-        static const QRegularExpression name("^[A-Za-z0-9_-]+$");
-        if (!dir || !*dir) return "err no picture folder";
-        if (!name.match(QString::fromStdString(args[2])).hasMatch()) return "err bad picture name";
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        const QString path = QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(args[2]) + ".png";
-        return window->grab().save(path) ? "ok " + path.toStdString() : "err picture not written";
-    }
+    if (command == "grab") return Save(*window, args[2]);
     IZelControl* control = target.form->GetControl(args[2].c_str());
     if (!control) return "err no such control";
     if (command == "click") {

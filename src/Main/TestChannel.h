@@ -6,8 +6,8 @@
 // folder and serves only peers of the same user.
 //
 // One command per line (UTF-8), one answer line: "ok[ <text>]" or "err <reason>". TARGET is a
-// screen number (the screen of that number opened last) or "dialog" (the modal form dialog on
-// top). Actions are answered first and run from the event loop, since a click may open a modal
+// screen number (the screen of that number opened last), "dialog" (the modal form dialog on
+// top) or, for grab, "main" (the whole main window). Actions are answered first and run from the event loop, since a click may open a modal
 // dialog that runs until another command closes it.
 //   open CODE                      set TARGET CONTROL TEXT        click TARGET CONTROL
 //   var TARGET NAME                prop TARGET CONTROL.PROPERTY   caption TARGET
@@ -15,6 +15,7 @@
 //   dblclick TARGET CONTROL X Y    (a double click at a point of the control's window)
 //   paints TARGET CONTROL          (the first call starts recording the control window's paints;
 //                                   each later one answers the rectangles painted since the last)
+//   screenbox TEXT                 (types the text and Enter into the main tool bar's screen box)
 
 #include <QObject>
 

@@ -7,7 +7,8 @@
 
 struct ToolBarStatus {
     static constexpr int kToolBars = 5;
-    std::array<int, kToolBars> toolBars{}; // the set-up leaves them hidden
+    // A new user sees the main tool bar, which the start screen points to; the others stay hidden.
+    std::array<int, kToolBars> toolBars{1, 0, 0, 0, 0};
     int dlgBar = 1;
     int statusBar = 1;
     int actTabBar = 1;

@@ -19,7 +19,7 @@ void PrintLoadReference() {
 
 void PrintTypeMessage(const json_value& value) {
     PrintLoadReference();
-    std::printf(" field 來源型態不正確, type=%d\n", int(value.type));
+    std::printf(" field 來源型態不正確, type=%d\n", int(value.type));  // UTF-8
     std::fflush(stdout);
 }
 

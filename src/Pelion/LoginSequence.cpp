@@ -302,7 +302,7 @@ int CPelionDlg::FinishOrForward(std::string_view request) {
     if (m_nReconnectMode) {
         if (zel::HWND main = CWinMsg::FindWindow(CEnvMgr::GetZelClassName("Zelta_MAIN"))) {
             WriteLog("\t> ReCall-Main");
-            ShowNotice("已重新連線完成，斷線期間的報價不會自動補齊，請自行將畫面關閉並重新開啟即可。", 500, 3000, 500);
+            ShowNotice("已重新連線完成，斷線期間的報價不會自動補齊，請自行將畫面關閉並重新開啟即可。", 500, 3000, 500);  // UTF-8
             CWinMsg::PostMessage(main, UM_CONN_STATE, 0, 1);
         } else {
             WriteLog("\t> No Main window");

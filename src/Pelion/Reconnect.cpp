@@ -66,7 +66,7 @@ int CPelionDlg::OnConnState() {
 void CPelionDlg::OnManualReconnect() {
     StopBus();
     if (m_nReconnectMode) {
-        ShowNotice("系統斷線，進行重連", 3000, 15000, 500);
+        ShowNotice("系統斷線，進行重連", 3000, 15000, 500);  // UTF-8
         m_timerControl(ID_TIMER_RECONNECT, kReconnectTickMs);
         return;
     }
@@ -86,14 +86,14 @@ void CPelionDlg::OnReconnectTick() {
     }
     char text[128];
     if (m_nReconnectCountdown > 0) {
-        std::snprintf(text, sizeof text, "系統斷線中，準備重連，倒數 %d 秒", m_nReconnectCountdown);
+        std::snprintf(text, sizeof text, "系統斷線中，準備重連，倒數 %d 秒", m_nReconnectCountdown);  // UTF-8
         ShowNotice(text, 500, 3000, 500);
         --m_nReconnectCountdown;
         return;
     }
     m_timerControl(ID_TIMER_RECONNECT, 0);
     ++m_nReconnectAttempts;
-    std::snprintf(text, sizeof text, "系統重連中....第%d次重連", m_nReconnectAttempts);
+    std::snprintf(text, sizeof text, "系統重連中....第%d次重連", m_nReconnectAttempts);  // UTF-8
     ShowNotice(text, 500, 3000, 500);
     m_nLoginState = 3;
     m_nReconnectCountdown = 5;

@@ -37,10 +37,10 @@ constexpr int kSettingsClosed = 3;
 constexpr char kClearPassword[] = "46940";
 constexpr char kSkinFile[] = "DlgConf.xml";
 constexpr char kInitFailure[] = "Failure: can't initialize PelionLogin Dialog.";
-constexpr char kStatusFace[] = "微軟正黑體";
+constexpr char kStatusFace[] = "微軟正黑體";  // UTF-8
 constexpr QRgb kStatusColor = 0xFFE01F22; // RGB(224, 31, 34)
 
-const char* const kEditions[] = {"完整版", "純期版", "純證版", "簡易版", "新簡易版"};
+const char* const kEditions[] = {"完整版", "純期版", "純證版", "簡易版", "新簡易版"};  // UTF-8
 
 // Ids keep their first three and last three characters in view; the rest is hidden.
 QString MaskUserId(const QString& id) {

@@ -85,24 +85,24 @@ void CSettingDlg::BuildControls() {
     const CDialogUnits units(font());
     setFixedSize(units.X(225), units.Y(232));
 
-    auto* ok = Make<QPushButton>(this, units, 1, "確認", {44, 209, 50, 14});
+    auto* ok = Make<QPushButton>(this, units, 1, "確認", {44, 209, 50, 14});  // UTF-8
     ok->setDefault(true);
-    auto* cancel = Make<QPushButton>(this, units, 2, "取消", {123, 209, 50, 14});
+    auto* cancel = Make<QPushButton>(this, units, 2, "取消", {123, 209, 50, 14});  // UTF-8
     // Group boxes draw their frame through the middle of their title, as dialog templates do.
     setStyleSheet("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
                   "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
     Make<QGroupBox>(this, units, 0, "", {7, 3, 211, 91})->lower();
-    m_chkServer = Make<QCheckBox>(this, units, IDC_CHK_SERVER, "請選擇伺服器", {11, 12, 80, 12});
-    m_lblServers = Make<QLabel>(this, units, IDC_SERVER_LABEL, "伺服器選單", {18, 29, 41, 8});
+    m_chkServer = Make<QCheckBox>(this, units, IDC_CHK_SERVER, "請選擇伺服器", {11, 12, 80, 12});  // UTF-8
+    m_lblServers = Make<QLabel>(this, units, IDC_SERVER_LABEL, "伺服器選單", {18, 29, 41, 8});  // UTF-8
     m_lstServers = Make<QListWidget>(this, units, IDC_SERVER_LIST, "", {64, 28, 140, 43});
-    m_lblPorts = Make<QLabel>(this, units, IDC_PORT_LABEL, "連接埠號碼", {17, 78, 41, 8});
+    m_lblPorts = Make<QLabel>(this, units, IDC_PORT_LABEL, "連接埠號碼", {17, 78, 41, 8});  // UTF-8
     m_cmbPorts = Make<QComboBox>(this, units, IDC_PORT_LIST, "", {64, 76, 48, 99});
     m_cmbPorts->resize(m_cmbPorts->width(), m_cmbPorts->sizeHint().height());
-    Make<QGroupBox>(this, units, 0, "設定HTTP通訊協定", {7, 96, 211, 21})->lower();
+    Make<QGroupBox>(this, units, 0, "設定HTTP通訊協定", {7, 96, 211, 21})->lower();  // UTF-8
     m_chkHttp = Make<QCheckBox>(this, units, IDC_CHK_HTTP, "Use HTTP Protocol", {27, 104, 89, 10});
-    Make<QGroupBox>(this, units, 0, "設定代理伺服器(Proxy)", {7, 120, 201, 86})->lower();
+    Make<QGroupBox>(this, units, 0, "設定代理伺服器(Proxy)", {7, 120, 201, 86})->lower();  // UTF-8
     m_chkProxy = Make<QCheckBox>(this, units, IDC_CHK_PROXY, "Use Proxy Server", {28, 130, 76, 8});
-    m_btnTest = Make<QPushButton>(this, units, IDC_PROXY_TEST, "Proxy連線測試", {114, 128, 73, 12});
+    m_btnTest = Make<QPushButton>(this, units, IDC_PROXY_TEST, "Proxy連線測試", {114, 128, 73, 12});  // UTF-8
     m_rdoAddress = Make<QRadioButton>(this, units, IDC_BY_ADDRESS, "Server Address", {18, 143, 64, 8});
     m_ipAddress = Make<CIPAddressEdit>(this, units, IDC_PROXY_IP, "", {87, 142, 100, 10});
     m_rdoDomain = Make<QRadioButton>(this, units, IDC_BY_DOMAIN, "Server Domain", {18, 156, 63, 8});
@@ -261,9 +261,9 @@ void CSettingDlg::OnOK() {
         m_settings.m_strProxyPort = m_editPort->text().toStdString();
         m_settings.m_strProxyID = m_editUser->text().toStdString();
         m_settings.m_strProxyPwd = m_editPassword->text().toStdString();
-        if (m_nAddressMode == 1 && m_settings.m_strProxyAddr == "0.0.0.0") return ShowText("請輸入正確的Proxy IP");
-        if (m_nAddressMode != 1 && m_settings.m_strProxyAddr.empty()) return ShowText("請輸入正確的Proxy Domain");
-        if (m_settings.m_strProxyPort.empty()) return ShowText("請輸入正確的Proxy Port");
+        if (m_nAddressMode == 1 && m_settings.m_strProxyAddr == "0.0.0.0") return ShowText("請輸入正確的Proxy IP");  // UTF-8
+        if (m_nAddressMode != 1 && m_settings.m_strProxyAddr.empty()) return ShowText("請輸入正確的Proxy Domain");  // UTF-8
+        if (m_settings.m_strProxyPort.empty()) return ShowText("請輸入正確的Proxy Port");  // UTF-8
     }
     m_settings.m_bUseHttp = m_bHttp ? 1 : 0;
     accept();

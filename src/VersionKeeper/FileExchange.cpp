@@ -3,6 +3,7 @@
 #include "IZelCmpr.h"
 #include "VersionKeeper/TablePath.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
 #include <QtCore/QCryptographicHash>
@@ -172,7 +173,7 @@ bool StoreFile(const std::string& path, const std::string& name, IZelCmpr* codec
                std::string& error) {
     const std::string down = CEnvMgr::GetDownDir();
     if (!IsAllowedStore(path, name)) {
-        error = "檔案更新失敗: " + name;
+        error = CUtilLib::UTF8toANSI("檔案更新失敗: ") + name;
         return false;
     }
     MakeFolders(CEnvMgr::GetMainDirEx(), path);
@@ -182,7 +183,7 @@ bool StoreFile(const std::string& path, const std::string& name, IZelCmpr* codec
     std::error_code ec;
     fs::remove(CZelPath::Resolve(target), ec);
     if (!CZelPath::MoveFile(source, target)) {
-        error = "檔案更新失敗: " + name;
+        error = CUtilLib::UTF8toANSI("檔案更新失敗: ") + name;
         return false;
     }
     std::string stored = target;

@@ -8,6 +8,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
 #include "versign/AccountProof.h"
@@ -34,6 +35,10 @@ constexpr uint32_t kTrVersionFiles = 30001;
 std::string WithoutGz(std::string name) {
     if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".gz") == 0) name.resize(name.size() - 3);
     return name;
+}
+// The dialog and the message boxes show engine text (Big5); these sources are UTF-8.
+std::string Big5(const char* utf8) {
+    return CUtilLib::UTF8toANSI(utf8);
 }
 std::string Lower(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
@@ -114,7 +119,7 @@ int64_t CVersionKeeperImpl::OnMessage(const CMsg& msg) {
             m_signalled = true;
             m_changed.notify_all();
         } else if (msg.lParam == 2) {
-            if (m_dialog) m_dialog->SetStatus("取消處理中 ...");
+            if (m_dialog) m_dialog->SetStatus(Big5("取消處理中 ..."));
             Signal(Cancelled);
         }
         return 0;
@@ -162,7 +167,7 @@ void CVersionKeeperImpl::OnReply(std::string_view packet) {
         return;
     }
     if (code != 0) {
-        CPrompt::Show("錯誤[CODE: " + std::to_string(code) + "]");
+        CPrompt::Show(Big5("錯誤[CODE: ") + std::to_string(code) + "]");
         Signal(Failed);
         return;
     }
@@ -171,7 +176,7 @@ void CVersionKeeperImpl::OnReply(std::string_view packet) {
     const int result = m_receiver.OnReply(packet.substr(size_t(m_headerSize)), CEnvMgr::GetTempDir(), error);
     if (m_dialog) {
         if (first) m_dialog->SetTotal(m_receiver.Total());
-        if (result == Complete) m_dialog->SetStatus("更新檔案...");
+        if (result == Complete) m_dialog->SetStatus(Big5("更新檔案..."));
         if (result != Failed) {
             const std::optional<CFileReply> reply = ParseFileReply(packet.substr(size_t(m_headerSize)));
             if (reply) m_dialog->AddReceived(int(reply->data.size()));
@@ -188,7 +193,7 @@ void CVersionKeeperImpl::OnTimeOut() {
         if (m_replyState != Pending) return;
     }
     Signal(TimedOut);
-    CPrompt::Show("下載逾時!!");
+    CPrompt::Show(Big5("下載逾時!!"));
 }
 
 void CVersionKeeperImpl::OnFinish(int result) {
@@ -209,7 +214,7 @@ void CVersionKeeperImpl::RunUpdate() {
     });
     if (!FetchServerTable()) return FinishFailed();
     OnUi([this] {
-        if (m_dialog) m_dialog->SetStatus("正在初始化…");
+        if (m_dialog) m_dialog->SetStatus(Big5("正在初始化…"));
     });
 
     CVersionInfoArray fetch, remove;
@@ -229,7 +234,7 @@ void CVersionKeeperImpl::RunUpdate() {
         });
         if (!ApplyFiles()) return FinishFailed();
         OnUi([this] {
-            if (m_dialog) m_dialog->SetStatus("更新版次資料...");
+            if (m_dialog) m_dialog->SetStatus(Big5("更新版次資料..."));
         });
     }
     // A table that cannot replace the local one would leave files and table out of step.
@@ -283,7 +288,7 @@ void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::stri
 void CVersionKeeperImpl::RequestFile(const std::string& path, const std::string& name) {
     OnUi([this, name] {
         if (!m_dialog) return;
-        m_dialog->SetStatus("下載檔案中....");
+        m_dialog->SetStatus(Big5("下載檔案中...."));
         m_dialog->SetFileName(name);
         m_dialog->ResetFileBar();
     });
@@ -342,7 +347,7 @@ bool CVersionKeeperImpl::FetchServerTable() {
             std::lock_guard lock(m_mutex);
             m_retry = 0;
         }
-        std::string message = "主機無回應!請按重試或取消.";
+        std::string message = Big5("主機無回應!請按重試或取消.");
         if (CWinMsg::SendMessage(CommWindow(), UM_FILESERVER_STATUS, 0, 0) != -1) {
             bool complete = true;
             for (const char* name : {kTable, kTableSig}) {
@@ -365,7 +370,7 @@ bool CVersionKeeperImpl::FetchServerTable() {
             }
             const int state = State();
             if (state != Failed && state != TimedOut) return false;
-            message = "發生錯誤!請按重試或取消.";
+            message = Big5("發生錯誤!請按重試或取消.");
         }
         if (!WaitRetry(message)) return false;
     }
@@ -377,13 +382,13 @@ bool CVersionKeeperImpl::DownloadFiles(CVersionInfoArray& list) {
             std::lock_guard lock(m_mutex);
             m_retry = 0;
         }
-        std::string message = "主機無回應!請按重試或取消.";
+        std::string message = Big5("主機無回應!請按重試或取消.");
         if (CWinMsg::SendMessage(CommWindow(), UM_FILESERVER_STATUS, 0, 0) != -1) {
             m_receiver.Clear();
             if (FetchList(list, m_currentFile)) return true;
             const int state = State();
             if (state != Failed && state != TimedOut) return false;
-            message = "發生錯誤!請按重試或取消.";
+            message = Big5("發生錯誤!請按重試或取消.");
         }
         if (!WaitRetry(message)) return false;
     }
@@ -445,7 +450,7 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
 
 bool CVersionKeeperImpl::ApplyFiles() {
     OnUi([this] {
-        if (m_dialog) m_dialog->SetStatus("正在更新檔案…");
+        if (m_dialog) m_dialog->SetStatus(Big5("正在更新檔案…"));
     });
     CVersionTable table;
     table.Open(CEnvMgr::GetDownDir() + "/" + kTable);

@@ -9,7 +9,7 @@
 #include <QPainter>
 
 namespace {
-const char* const kFutureCaptions[] = {"期", "外", "個"};
+const char* const kFutureCaptions[] = {"期", "外", "個"};  // UTF-8
 }
 
 CMarketButton::CMarketButton(QWidget* parent, const QString& caption) : QAbstractButton(parent) {

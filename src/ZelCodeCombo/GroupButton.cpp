@@ -51,15 +51,15 @@ void CGroupButton::BuildGroupMenu(QMenu& menu) {
         action->setCheckable(true);
         action->setChecked(checked);
     };
-    add(menu, "全部", kCmdAll, m_nListChoice == kAll);
-    add(menu, "歷史紀錄", kCmdHistory, m_nListChoice == kHistory);
+    add(menu, "全部", kCmdAll, m_nListChoice == kAll);  // UTF-8
+    add(menu, "歷史紀錄", kCmdHistory, m_nListChoice == kHistory);  // UTF-8
     QMenu* rotation = menu.addMenu(QString::fromUtf8("自動輪播"));
     rotation->menuAction()->setCheckable(true);
     rotation->menuAction()->setChecked(m_nInterval > 0);
     for (int seconds : {3, 5, 10, 20})
-        add(*rotation, (std::to_string(seconds) + "秒").c_str(), kCmdRotationOff + seconds,
+        add(*rotation, (std::to_string(seconds) + "秒").c_str(), kCmdRotationOff + seconds,  // UTF-8
             m_nInterval == seconds);
-    add(*rotation, "不使用", kCmdRotationOff, m_nInterval == 0);
+    add(*rotation, "不使用", kCmdRotationOff, m_nInterval == 0);  // UTF-8
 }
 
 void CGroupButton::ShowGroupMenu() {

@@ -81,11 +81,11 @@ void OptionDialog::BuildControls() {
 
     auto* group = new QGroupBox(this);
     group->setGeometry(units.ToPixels(7, 0, 77, 21));
-    m_pAll = new QRadioButton(Text("全部"), this);
+    m_pAll = new QRadioButton(Text("全部"), this);  // UTF-8
     m_pAll->setGeometry(units.ToPixels(11, 7, 30, 10));
-    m_pStock = new QRadioButton(Text("個股選"), this);
+    m_pStock = new QRadioButton(Text("個股選"), this);  // UTF-8
     m_pStock->setGeometry(units.ToPixels(45, 7, 31, 10));
-    auto* label = new QLabel(Text("股號"), this);
+    auto* label = new QLabel(Text("股號"), this);  // UTF-8
     label->setGeometry(units.ToPixels(86, 7, 15, 10));
     m_pCodeEdit = new QLineEdit(this);
     m_pCodeEdit->setGeometry(units.ToPixels(106, 4, 44, 14));
@@ -94,7 +94,7 @@ void OptionDialog::BuildControls() {
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pList->setColumnCount(1);
-    m_pList->setHeaderLabels({Text("商品名稱")});
+    m_pList->setHeaderLabels({Text("商品名稱")});  // UTF-8
     m_pList->header()->setStretchLastSection(false);
     m_pList->setColumnWidth(0, 150);
     m_pList->setFont(m_listFont);
@@ -360,7 +360,7 @@ QString OptionDialog::MonthHeading(const std::string& slot) const {
 }
 
 QString OptionDialog::StrikeHeading() const {
-    return IsYearMonthProduct(m_strProduct) ? Text("年月份") : Text("月份");
+    return IsYearMonthProduct(m_strProduct) ? Text("年月份") : Text("月份");  // UTF-8
 }
 
 std::vector<std::string> OptionDialog::WeeklyOrder() const {
@@ -406,8 +406,8 @@ void OptionDialog::DrawHeadings(QPainter& painter) {
     const CRect callTitle{kLeft + 3, 3, kLeft + 3 + width, 18};
     const CRect strikeTitle{callTitle.right, 3, callTitle.right + kStrikeWidth, 18};
     const CRect putTitle{strikeTitle.right, 3, strikeTitle.right + width, 18};
-    codecombo::DrawPickerFace(painter, callTitle, Text("買權(Call)"), kCallText);
-    codecombo::DrawPickerFace(painter, putTitle, Text("賣權(Put)"), kPutText);
+    codecombo::DrawPickerFace(painter, callTitle, Text("買權(Call)"), kCallText);  // UTF-8
+    codecombo::DrawPickerFace(painter, putTitle, Text("賣權(Put)"), kPutText);  // UTF-8
 
     auto monthText = [this](const std::string& slot) { return MonthHeading(slot); };
     auto weekText = [](const std::string& product) {
@@ -434,7 +434,7 @@ void OptionDialog::DrawHeadings(QPainter& painter) {
         codecombo::DrawPickerFace(painter, rect, monthText(months[static_cast<size_t>(s)]), kCallText);
         x += kColumnWidth;
     }
-    codecombo::DrawPickerFace(painter, strikeTitle, Text("履約價"), kBlack);
+    codecombo::DrawPickerFace(painter, strikeTitle, Text("履約價"), kBlack);  // UTF-8
     codecombo::DrawPickerFace(painter, CRect{strikeTitle.left, 18, strikeTitle.right, 33}, StrikeHeading(),
                               kBlack);
     // Puts: the months from the nearest, then the weekly columns.

@@ -122,16 +122,15 @@ bool CZelSpinButton::FollowsBuddy(const std::string& name) const {
     return m_bAutoBuddy && strcasecmp(m_strBuddyCtrl.c_str(), name.c_str()) == 0;
 }
 
-double CZelSpinButton::ReadBuddyValue(const std::string&) const {
-    std::string text;
+std::string CZelSpinButton::BuddyText() const {
     auto* updown = static_cast<CUpDownWnd*>(m_pWnd.data());
-    if (updown && updown->Buddy()) {
-        text = zel::FromQString(updown->Buddy()->text());
-    } else {
-        const CZelEdit* buddy = FindBuddy();
-        if (!buddy || !buddy->GetHwnd()) return 0;
-        text = buddy->GetWindowText();
-    }
+    if (updown && updown->Buddy()) return zel::FromQString(updown->Buddy()->text());
+    const CZelEdit* buddy = FindBuddy();
+    return buddy && buddy->GetHwnd() ? buddy->GetWindowText() : std::string();
+}
+
+double CZelSpinButton::ReadBuddyValue(const std::string&) const {
+    std::string text = BuddyText();
     // An amount field shows thousands separators; they are no end of the number.
     std::erase(text, ',');
     return zel::TextToDouble(text);
@@ -190,7 +189,9 @@ bool CZelSpinButton::CreateControl(int id, QWidget* parent) {
             updown->SetRange(0, m_nStepCount);
             if (m_dMax != m_dMin) updown->SetPos(ScaledPosition(ReadBuddyValue("POS")));
         }
-        setPos("POS", m_dMin);
+        // An empty buddy starts at MIN; a value the form designed into it (a default price or
+        // quantity) stays.
+        if (BuddyText().empty()) setPos("POS", m_dMin);
     }
 
     IZelControl* named =

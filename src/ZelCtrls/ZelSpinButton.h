@@ -74,6 +74,8 @@ public:
 
 private:
     CZelEdit* FindBuddy() const;
+    // The buddy window's text; empty without one.
+    std::string BuddyText() const;
     void AttachToBuddy();
     void WriteBuddyValue(double value);
     void OnDelta(int delta);

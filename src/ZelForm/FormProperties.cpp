@@ -31,10 +31,10 @@ void CZelForm::RegisterRMenu() {
         const char* text;
         int command;
     } kEntries[] = {
-        {"Add To ShortCut", "新增捷徑至桌面...", 1},    {"Add To HotKey", "新增功能鍵...", 2},
-        {"Add To Link Form", "新增連結...", 7},         {"+Virtual Screen", "虛擬桌面", 0},
-        {"-Move To Screen No. 1", "移至虛擬桌面 1", 3}, {"-Move To Screen No. 2", "移至虛擬桌面 2", 4},
-        {"-Move To Screen No. 3", "移至虛擬桌面 3", 5}, {"-Move To Screen No. 4", "移至虛擬桌面 4", 6},
+        {"Add To ShortCut", "新增捷徑至桌面...", 1},    {"Add To HotKey", "新增功能鍵...", 2},  // UTF-8
+        {"Add To Link Form", "新增連結...", 7},         {"+Virtual Screen", "虛擬桌面", 0},  // UTF-8
+        {"-Move To Screen No. 1", "移至虛擬桌面 1", 3}, {"-Move To Screen No. 2", "移至虛擬桌面 2", 4},  // UTF-8
+        {"-Move To Screen No. 3", "移至虛擬桌面 3", 5}, {"-Move To Screen No. 4", "移至虛擬桌面 4", 6},  // UTF-8
     };
     // Entry texts are engine text (Big5), like every text the menu shows.
     for (const auto& entry : kEntries)

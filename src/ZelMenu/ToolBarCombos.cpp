@@ -12,11 +12,14 @@
 #include "ZelUI/ZelUIToolBar.h"
 #include "winmsg/WinMsg.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QToolBar>
 
+#include <algorithm>
 #include <strings.h>
 
 namespace {
@@ -74,6 +77,20 @@ bool CComboBoxTR::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void CComboBoxTR::showPopup() {
+    const QFontMetrics metrics(view()->font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    // The entry's text margins, the list's frame and a scroll bar's room besides the text.
+    const int room = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) +
+                     2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view()) +
+                     metrics.averageCharWidth() * 2;
+    view()->setTextElideMode(Qt::ElideNone);
+    view()->setMinimumWidth(std::max(width(), widest + room));
+    QComboBox::showPopup();
 }
 
 void CComboBoxTR::InsertTop(const std::string& text) {

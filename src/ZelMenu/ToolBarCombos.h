@@ -27,6 +27,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The list opens as wide as its longest entry, so that no screen name is elided.
+    void showPopup() override;
 
 private:
     void InsertTop(const std::string& text);

@@ -153,8 +153,8 @@ void AddMarks(std::string& text, const std::string& code, int row, const Marks& 
         if (flags) flags->SetStr("1", row);
         text += Big5Text(suffix);
     };
-    mark(marks.frame->GetOverCode(), marks.over, "(延)");
-    mark(marks.frame->GetStopCode(), marks.stop, "(停)");
+    mark(marks.frame->GetOverCode(), marks.over, "(延)");  // UTF-8
+    mark(marks.frame->GetStopCode(), marks.stop, "(停)");  // UTF-8
 }
 
 PyObject* CodeToName(PyObject* vm, PyObject* args) {

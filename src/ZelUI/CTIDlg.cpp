@@ -20,8 +20,8 @@ struct ColumnDef {
     int width;
 };
 constexpr ColumnDef kColumns[] = {
-    {"姓名", 60}, {"來電號碼", 80}, {"證券/複委託帳號", 115}, {"期貨帳號", 115}};
-constexpr const char* kLabels[] = {"來電一", "來電二", "來電三", "來電四"};
+    {"姓名", 60}, {"來電號碼", 80}, {"證券/複委託帳號", 115}, {"期貨帳號", 115}};  // UTF-8
+constexpr const char* kLabels[] = {"來電一", "來電二", "來電三", "來電四"};  // UTF-8
 
 QLineEdit* HiddenField(QWidget* parent) {
     auto* edit = new QLineEdit(parent);

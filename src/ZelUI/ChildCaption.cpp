@@ -2,12 +2,14 @@
 
 #include "CaptionGlyphs.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -35,6 +37,35 @@ int TitleButtonsLeft(QMdiSubWindow* frame, int height) {
         if (rect.isValid() && rect.width() > 0) left = std::min(left, rect.left());
     }
     return left;
+}
+
+// The frame property that holds where the caption's buttons begin.
+constexpr const char* kButtonsLeft = "zelCaptionButtonsLeft";
+
+// The title text of an MDI frame ends before the caption's buttons: the frame elides its title to
+// the label rectangle, which this style cuts there, so no text runs under the buttons.
+class CCaptionTextStyle : public QProxyStyle {
+public:
+    CCaptionTextStyle() : QProxyStyle(QApplication::style() ? QApplication::style()->name() : QStringLiteral("fusion")) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_TitleBar || sub != SC_TitleBarLabel || !widget) return rect;
+        bool known = false;
+        const int buttonsLeft = widget->property(kButtonsLeft).toInt(&known);
+        if (known && rect.right() >= buttonsLeft - 2) rect.setRight(std::max(rect.left(), buttonsLeft - 3));
+        return rect;
+    }
+};
+
+QStyle* CaptionTextStyle() {
+    static QPointer<CCaptionTextStyle> style;
+    if (!style) {
+        style = new CCaptionTextStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
 }
 
 } // namespace
@@ -80,6 +111,7 @@ uint8_t CChildCaption::Install(QWidget* frame, const std::string&, uint8_t inset
     if (frame) {
         m_pOverlay = new COverlay(this, frame);
         m_pOverlay->show();
+        if (qobject_cast<QMdiSubWindow*>(frame)) frame->setStyle(CaptionTextStyle());
     }
     const bool attached = AttachFrame(frame);
     CalcButtonSize();
@@ -94,6 +126,7 @@ void CChildCaption::SetParam(int type, const void* value) {
         m_nDetachState = *static_cast<const uint8_t*>(value);
     else if (type == 5 && value)
         m_bPinned = *static_cast<const uint8_t*>(value);
+    MarkButtonsLeft();
     PaintCaption();
 }
 
@@ -121,10 +154,23 @@ void CChildCaption::CalcButtonSize() {
     m_rcButtons[HIT_PIN] = at(3);
     m_rcButtons[HIT_DETACH] = at(4);
     m_rcButtons[HIT_FULL] = m_bMultiMonitor ? at(5) : QRect();
+    MarkButtonsLeft();
     if (m_pOverlay) {
         m_pOverlay->setGeometry(0, 0, frame->width(), m_nCaptionHeight);
         m_pOverlay->raise();
     }
+}
+
+void CChildCaption::MarkButtonsLeft() {
+    QWidget* frame = GetFrame();
+    if (!frame) return;
+    int left = m_nCaptionWidth;
+    for (int hit : {HIT_FULL, HIT_RESET, HIT_PIN, HIT_ZOOM_OUT, HIT_ZOOM_IN, HIT_DETACH})
+        if ((hit != HIT_DETACH || m_bDetachShown) && GetButtonRect(hit).isValid())
+            left = std::min(left, GetButtonRect(hit).left());
+    if (frame->property(kButtonsLeft).toInt() == left) return;
+    frame->setProperty(kButtonsLeft, left);
+    frame->update(0, 0, frame->width(), m_nCaptionHeight);
 }
 
 QRect CChildCaption::GetButtonRect(int hit) const {

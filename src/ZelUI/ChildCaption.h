@@ -66,6 +66,8 @@ public:
 private:
     class COverlay;
     bool IsActive() const;
+    // Tells the frame where the buttons begin, so that its title text ends before them.
+    void MarkButtonsLeft();
     void Act(int hit);
     void Post(uint32_t message, int64_t value) const;
 

@@ -134,7 +134,7 @@ bool CStatusBarXP::SetContract(int kind, CPacketData& packet) {
     if (market == 'S') {
         const int n = std::atoi(fill.m_strSide.c_str());
         fillSide = (n & 1) ? 1 : 0;
-        static const char* const kStockSides[] = {"現賣", "現買", "資賣", "資買", "券賣", "券買"};
+        static const char* const kStockSides[] = {"現賣", "現買", "資賣", "資買", "券賣", "券買"};  // UTF-8
         if (n >= 1 && n <= 6) side = B5(kStockSides[n - 1]);
         if (n == 9) side = B5("興賣");
         if (n == 10) side = B5("興買");
@@ -248,8 +248,8 @@ bool CStatusBarXP::SetContract(int kind, CPacketData& packet) {
 }
 
 void CStatusBarXP::AskRiskStatement(const std::string& message) {
-    static const char* const kUnsigned[] = {"客戶未簽風險預告書，禁止買賣權證", "該客戶未簽訂第一上市（櫃）風險預告書",
-                                            "該客戶未簽訂 TDR 風險預告書，不可買進 !"};
+    static const char* const kUnsigned[] = {"客戶未簽風險預告書，禁止買賣權證", "該客戶未簽訂第一上市（櫃）風險預告書",  // UTF-8
+                                            "該客戶未簽訂 TDR 風險預告書，不可買進 !"};  // UTF-8
     bool matches = false;
     for (const char* text : kUnsigned)
         matches = matches || Is(message, B5(text).c_str());

@@ -16,7 +16,9 @@
 #include "MorrChart/chart/Sheet.h"
 #include "MorrChart/chart/SubFrame.h"
 #include "MorrChart/graphs/GraphBase.h"
+#include "MorrChart/axes/YAxis.h"
 #include "MorrChart/graphs/GraphSysTrade.h"
+#include "MorrChart/util/ChartFormat.h"
 #include "PromptRecorder.h"
 #include "RequestInfo.h"
 #include "RequestResult.h"
@@ -267,6 +269,10 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
     ASSERT_EQ(bars.size(), data.m_arVolume.size());
     for (size_t i = 0; i < bars.size(); ++i)
         ASSERT_DOUBLE_EQ(bars[i], data.m_arVolume[i]) << i;
+    // Volumes are whole numbers, in the legend and on the scale.
+    EXPECT_EQ(volume.GetRemarkString(0),
+              CUtilLib::UTF8toANSI("成交量(") + morr::FormatWithCommas(static_cast<long long>(bars[0])) + ")");
+    EXPECT_EQ(volume.GetYAxis()->GetFormattedStr(5000), "5,000");
     EXPECT_EQ(Graph(2, 0).GetDataType(), "KD");
     EXPECT_NE(Graph(2, 0).GetYAxis(), volume.GetYAxis());
     EXPECT_NE(volume.GetYAxis(), averages.GetYAxis());

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QDate kDay(2026, 12, 14);
@@ -34,36 +37,37 @@ QStringList Walk(const char* code, int steps) {
 // Committed from the first run: any change to the seeding, the draws or their mapping fails it.
 TEST(QuoteWalkTest, FirstTwentyStepsAreFixed) {
     const std::pair<const char*, QStringList> golden[] = {
-        {"2330", {"1445.00 5 1445.00 1450.00",  "1450.00 17 1445.00 1450.00", "1440.00 13 1440.00 1445.00",
-                  "1440.00 18 1440.00 1445.00", "1445.00 15 1440.00 1445.00", "1435.00 10 1435.00 1440.00",
-                  "1425.00 4 1425.00 1430.00",  "1415.00 12 1415.00 1420.00", "1405.00 19 1405.00 1410.00",
-                  "1415.00 10 1410.00 1415.00", "1410.00 6 1410.00 1415.00",  "1415.00 3 1410.00 1415.00",
-                  "1425.00 2 1420.00 1425.00",  "1415.00 11 1415.00 1420.00", "1415.00 12 1415.00 1420.00",
-                  "1415.00 15 1415.00 1420.00", "1415.00 5 1415.00 1420.00",  "1405.00 3 1405.00 1410.00",
-                  "1395.00 2 1395.00 1400.00",  "1385.00 7 1385.00 1390.00"}},
+        {"2330",
+         {"1445.00 7 1445.00 1450.00", "1450.00 11 1445.00 1450.00", "1445.00 18 1445.00 1450.00",
+          "1455.00 2 1450.00 1455.00", "1455.00 14 1450.00 1455.00", "1455.00 11 1450.00 1455.00",
+          "1450.00 19 1450.00 1455.00", "1455.00 19 1450.00 1455.00", "1450.00 10 1450.00 1455.00",
+          "1455.00 8 1450.00 1455.00", "1455.00 11 1450.00 1455.00", "1450.00 2 1450.00 1455.00",
+          "1450.00 5 1450.00 1455.00", "1455.00 18 1450.00 1455.00", "1450.00 2 1450.00 1455.00",
+          "1450.00 2 1450.00 1455.00", "1455.00 8 1450.00 1455.00", "1455.00 18 1450.00 1455.00",
+          "1450.00 17 1450.00 1455.00", "1455.00 6 1450.00 1455.00"}},
         {"TXFL6",
-         {"23001.00 13 23000.00 23001.00", "23000.00 16 23000.00 23001.00", "22999.00 3 22999.00 23000.00",
-          "23001.00 2 23000.00 23001.00",  "22999.00 9 22999.00 23000.00",  "23000.00 6 22999.00 23000.00",
-          "22999.00 9 22999.00 23000.00",  "22997.00 10 22997.00 22998.00", "22998.00 4 22997.00 22998.00",
-          "22996.00 4 22996.00 22997.00",  "22994.00 20 22994.00 22995.00", "22996.00 1 22995.00 22996.00",
-          "22995.00 17 22995.00 22996.00", "22994.00 17 22994.00 22995.00", "22994.00 1 22994.00 22995.00",
-          "22996.00 15 22995.00 22996.00", "22997.00 14 22996.00 22997.00", "22996.00 1 22996.00 22997.00",
-          "22997.00 10 22996.00 22997.00", "22997.00 18 22996.00 22997.00"}},
-        {"TXO23000L6", {"123.00 15 122.00 123.00", "121.00 7 121.00 122.00",  "122.00 10 121.00 122.00",
-                        "121.00 1 121.00 122.00",  "120.00 9 120.00 121.00",  "119.00 4 119.00 120.00",
-                        "120.00 19 119.00 120.00", "120.00 20 119.00 120.00", "119.00 3 119.00 120.00",
-                        "119.00 13 119.00 120.00", "118.00 2 118.00 119.00",  "119.00 15 118.00 119.00",
-                        "117.00 6 117.00 118.00",  "119.00 11 118.00 119.00", "119.00 4 118.00 119.00",
-                        "117.00 18 117.00 118.00", "116.00 3 116.00 117.00",  "114.00 13 114.00 115.00",
-                        "113.00 20 113.00 114.00", "111.00 1 111.00 112.00"}},
-
+         {"22999.00 19 22999.00 23000.00", "22999.00 14 22999.00 23000.00", "23000.00 2 22999.00 23000.00",
+          "23004.00 6 23004.00 23005.00", "23008.00 17 23008.00 23009.00", "23009.00 6 23008.00 23009.00",
+          "23009.00 4 23008.00 23009.00", "23009.00 1 23009.00 23010.00", "23009.00 11 23008.00 23009.00",
+          "23011.00 17 23010.00 23011.00", "23008.00 17 23007.00 23008.00", "23009.00 1 23009.00 23010.00",
+          "23011.00 2 23011.00 23012.00", "23011.00 10 23011.00 23012.00", "23009.00 10 23009.00 23010.00",
+          "23010.00 1 23009.00 23010.00", "23006.00 1 23006.00 23007.00", "23008.00 6 23008.00 23009.00",
+          "23007.00 12 23007.00 23008.00", "23006.00 8 23006.00 23007.00"}},
+        {"TXO23000L6",
+         {"122.00 17 121.00 122.00", "122.00 14 122.00 123.00", "122.00 1 122.00 123.00",
+          "122.00 20 122.00 123.00", "122.00 17 122.00 123.00", "122.00 3 121.00 122.00",
+          "122.00 3 122.00 123.00", "122.00 6 122.00 123.00", "123.00 16 122.00 123.00",
+          "122.00 2 122.00 123.00", "123.00 11 122.00 123.00", "122.00 17 122.00 123.00",
+          "123.00 7 122.00 123.00", "122.00 2 122.00 123.00", "122.00 20 122.00 123.00",
+          "123.00 19 122.00 123.00", "122.00 19 122.00 123.00", "122.00 16 121.00 122.00",
+          "122.00 1 121.00 122.00", "122.00 3 122.00 123.00"}},
     };
     for (const auto& [code, steps] : golden)
         EXPECT_EQ(Walk(code, 20).join(QLatin1Char('\n')), steps.join(QLatin1Char('\n'))) << code;
 }
 
 // Every step keeps the quote inside the limits, on the ladder, with the ask above the bid and a
-// book that runs outwards; the lowest-priced option sits on its down limit most of the time.
+// book that runs outwards; the lowest-priced option trades at its down limit, the lowest price.
 TEST(QuoteWalkTest, NeverLeavesTheLimits) {
     // 2330 lies in the top band, 5347 crosses the 100 band, the option sits at the lowest price.
     const std::pair<const char*, int> cases[] = {{"2330", 100000}, {"5347", 100000}, {"TXO24200L6", 20000}};
@@ -73,13 +77,11 @@ TEST(QuoteWalkTest, NeverLeavesTheLimits) {
         const SQuote& q = walk.Quote();
         EXPECT_EQ(q.close, q.reference);
         qint64 total = 0;
-        bool sawUp = false;
         bool sawDown = false;
         QDateTime time(kDay, QTime(9, 0));
         for (int i = 0; i < steps; ++i) {
             walk.Step(time);
             total += q.volume;
-            sawUp |= q.close == q.upLimit;
             sawDown |= q.close == q.downLimit;
             ASSERT_TRUE(q.close >= q.downLimit && q.close <= q.upLimit && ladder.IsOnLadder(q.close))
                 << code << " step " << i << " " << q.close;
@@ -102,9 +104,48 @@ TEST(QuoteWalkTest, NeverLeavesTheLimits) {
         }
         EXPECT_EQ(q.totalVolume, total);
         EXPECT_EQ(q.steps, steps);
-        // Long enough to reach both limits and come back from them.
-        EXPECT_TRUE(sawUp && sawDown) << code;
+        if (ladder.Lowest() == q.reference) {
+            EXPECT_TRUE(sawDown) << code;
+        }
     }
+}
+
+// A trading day of the thirty regular stocks, on several days: the day's range (high to low) is
+// typically 1 to 3 % of the reference, a limit is touched by at most two stocks, and a few end
+// the day well away from their reference while most end near it.
+TEST(QuoteWalkTest, ADayMovesLikeAMarketDay) {
+    std::vector<CDemoInstrument> stocks;
+    for (const CDemoInstrument& instrument : CReferenceFile::Shipped())
+        if (instrument.Kind() == EInstrumentKind::Stock) stocks.push_back(instrument);
+    ASSERT_EQ(stocks.size(), 30u);
+    int trending = 0, days = 0;
+    for (QDate day = kDay; day < kDay.addDays(5); day = day.addDays(1), ++days) {
+        int atLimit = 0;
+        std::vector<double> ranges;
+        for (const CDemoInstrument& stock : stocks) {
+            CQuoteWalk walk(stock, day);
+            const SQuote& q = walk.Quote();
+            bool touched = false;
+            const QDateTime open(day, QTime(9, 0));
+            for (int i = 0; i < CQuoteWalk::kDaySteps; ++i) {
+                walk.Step(open.addMSecs(500LL * i));
+                touched |= q.close == q.upLimit || q.close == q.downLimit;
+            }
+            atLimit += touched;
+            const double reference = static_cast<double>(q.reference);
+            ranges.push_back(static_cast<double>(q.high - q.low) * 100 / reference);
+            trending += std::abs(static_cast<double>(q.change)) * 100 / reference >= 1.5;
+        }
+        EXPECT_LE(atLimit, 2) << day.toString().toStdString();
+        std::sort(ranges.begin(), ranges.end());
+        const double median = ranges[ranges.size() / 2];
+        EXPECT_TRUE(median >= 1 && median <= 3) << day.toString().toStdString() << " median range " << median << " %";
+        // Three in four stocks keep to a range within 1 to 3 %.
+        const auto typical = std::count_if(ranges.begin(), ranges.end(), [](double r) { return r >= 0.8 && r <= 3.5; });
+        EXPECT_GE(typical, 22) << day.toString().toStdString();
+    }
+    EXPECT_GE(trending, days) << "a few stocks end the day away from their reference";
+    EXPECT_LE(trending, days * 30 / 4) << "most stocks end the day near their reference";
 }
 
 TEST(QuoteWalkTest, SameCodeAndDaySameWalkAnotherDayAnother) {

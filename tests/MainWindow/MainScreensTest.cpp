@@ -8,7 +8,10 @@
 #include "Main/ChildView.h"
 
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -186,4 +189,41 @@ TEST_F(MainScreensTest, ArgumentsOfOpenScreenReachTheNewForm) {
     IZelForm* without = m_frame->OpenScreen("1103", nullptr, 1);
     ASSERT_NE(without, nullptr);
     EXPECT_EQ(without->GetFormArg(), nullptr);
+}
+
+// At 1280 x 800 new screens open inside the visible desk, stepping down and right; the desk
+// scrolls to a screen moved past its edge, and turning the main tool bar on or off leaves the
+// screens where they are.
+TEST_F(MainScreensTest, NewScreensOpenInsideTheDeskWhichScrollsToTheRest) {
+    StartPeer();
+    Login();
+    m_frame->resize(1280, 800);
+    Flush();
+    for (int i = 0; i < 9; ++i)
+        ASSERT_NE(m_frame->OpenScreen("1103", nullptr, 1), nullptr);
+    Flush();
+    QMdiArea* desk = m_frame->MdiArea();
+    const QRect visible = desk->viewport()->rect();
+    std::vector<QRect> places;
+    for (QMdiSubWindow* screen : desk->subWindowList()) {
+        EXPECT_TRUE(visible.contains(screen->geometry())) << screen->geometry().x() << "," << screen->geometry().y();
+        places.push_back(screen->geometry());
+    }
+    ASSERT_EQ(places.size(), 10u);
+    EXPECT_NE(places[1].topLeft(), places[2].topLeft()) << "each new screen steps away from the last";
+
+    m_frame->OnCommand(ID_VIEW_TOOLBAR);
+    Flush();
+    m_frame->OnCommand(ID_VIEW_TOOLBAR);
+    Flush();
+    std::vector<QRect> after;
+    for (QMdiSubWindow* screen : desk->subWindowList())
+        after.push_back(screen->geometry());
+    EXPECT_EQ(after, places);
+
+    QMdiSubWindow* last = desk->subWindowList().back();
+    last->move(visible.width() - 40, visible.height() - 40);
+    Flush();
+    EXPECT_TRUE(desk->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(desk->verticalScrollBar()->isVisible());
 }

@@ -100,6 +100,18 @@ TEST_F(MainWindowTest, ToolBarStatusShowsTheListedBarsAndKeepsTheRestHidden) {
               "</ACTTOOLBAR>\r\n</TOOLBARSTAUTS>\r\n");
 }
 
+// A new user (no bar file yet) sees the main tool bar and only it; a missing optional library
+// goes to the log, so the status bar shows no internal path over its panes.
+TEST_F(MainWindowTest, ANewUserSeesTheMainToolBarAndAQuietStatusBar) {
+    StartPeer();
+    Login();
+    ASSERT_FALSE(fs::exists(m_root.path() / "Data/UserDef/ToolBarStatus.xml"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m_frame->GetToolBarWnd(i)->isVisibleTo(m_frame.get()), i == 0) << i;
+    ASSERT_TRUE(m_frame->StatusBar()->isVisibleTo(m_frame.get()));
+    EXPECT_EQ(m_frame->StatusBar()->currentMessage(), QString());
+}
+
 TEST(MainProgram, OneOrThreeArgumentsEndAtOnce) {
     for (const QStringList& args : {QStringList{"main"}, QStringList{"main", "run", "x"}}) {
         QProcess program;

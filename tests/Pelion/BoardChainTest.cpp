@@ -104,7 +104,7 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
         ++compared;
         const long l = std::atol(last[row].c_str()), r = std::atol(ref[row].c_str());
         const long c = std::atol(colours[row].c_str());
-        if (c == -8) continue; // at a limit: the limit colour is the second one
+        if (c == -35) continue; // at a limit: white text, the limit colour is the second one
         EXPECT_EQ(c, l > r ? -3 : l < r ? -4 : -5) << codes[row] << " " << l << " against " << r;
     }
     EXPECT_GT(compared, 0);

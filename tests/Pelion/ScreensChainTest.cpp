@@ -4,6 +4,9 @@
 
 #include "ScreenChain.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <sstream>
 
 namespace {
@@ -37,6 +40,21 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     EXPECT_EQ(updates, 2) << "the trade ticks did not reach the screen";
     EXPECT_FALSE(d({"var", "1101", "EXFORMVAR.TIMETEXT"}).empty());
     d.Picture("1101", "1101_quote_live");
+
+    // A minute of ticks: the best bid/ask records move the bid and ask with the trades, which
+    // take place at one of them.
+    int beside = 0, samples = 0;
+    for (QDeadlineTimer minute(60000); !minute.hasExpired(); QThread::msleep(1000)) {
+        const std::string bid = d({"var", "1101", "190001_1.BID"}), last = d({"var", "1101", "190001_1.LAST"}),
+                          ask = d({"var", "1101", "190001_1.ASK"});
+        ++samples;
+        beside += std::atol(bid.c_str()) <= std::atol(last.c_str()) && std::atol(last.c_str()) <= std::atol(ask.c_str());
+    }
+    // 2330 moves a tick in minutes, not seconds: the bid and ask are checked against the trades
+    // rather than for a change.
+    // A tick between the three reads may part them once in a while.
+    EXPECT_GE(beside * 10, samples * 8) << beside << " of " << samples;
+    d.Picture("1101", "1101_quote_minute");
 
     // An unknown code: the error in the caption, the fields emptied.
     d({"set", "1101", "Code", "9999"});
@@ -227,4 +245,31 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
     d.Picture("1201", "1201_opened_with_code");
 }
 
+// A new user's first minutes: a screen number typed into the main tool bar's screen box opens
+// its screen, the order screen shows the values its form designs, a good reply's caption reads in
+// words, and the main window holds four screens on its desk.
+TEST_F(ScreensChain, FirstStartTheScreenBoxAndFourScreensOnTheDesk) {
+    CScreenDriver& d = m_driver;
+    d({"screenbox", "1201"});
+    ASSERT_TRUE(d.Until({"var", "1201", "190010_1.CODE"}, [](const std::string& v) { return !v.empty(); }, 30000))
+        << Log();
+
+    d({"open", "2101"});
+    EXPECT_EQ(d({"prop", "2101", "Price.TEXT"}), "1450");
+    EXPECT_EQ(d({"prop", "2101", "Qty.TEXT"}), "1000");
+    d.Picture("2101", "2101_as_opened");
+
+    d({"open", "1101"});
+    d({"open", "1001"});
+    std::string caption;
+    EXPECT_TRUE(d.Until(
+        {"caption", "1001"}, [](const std::string& c) { return c.find("(0)查詢完成 TR<190004_1>") != std::string::npos; },
+        30000, &caption))
+        << caption;
+    ASSERT_TRUE(d.Until({"var", "1201", "190010_1.DATE"}, [](const std::string& v) { return Count(v) > 500; }, 30000));
+    d.Picture("1201", "1201_volume_pane");
+    d.Picture("main", "main_window_four_screens");
+}
+
 } // namespace
+

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
+#include "ZelCommon/UtilLib.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -147,7 +148,8 @@ TEST_F(FileExchangeTest, StoreFileDecompressesChecksAndRefusesEscapingPaths) {
     EXPECT_FALSE(StoreFile("form", "c.gz", m_codec, {}, error));
     EXPECT_EQ(error, "Uncompress Error: c.gz");
     EXPECT_FALSE(StoreFile("form", "missing.gz", m_codec, {}, error));
-    EXPECT_EQ(error, "檔案更新失敗: missing.gz");
+    // A message the user reads: engine text (Big5).
+    EXPECT_EQ(error, CUtilLib::UTF8toANSI("檔案更新失敗: ") + "missing.gz");
 
     for (const char* path : {"../x", "Config", "/etc", "form/../../x"}) {
         Received("d.gz", "x");

@@ -1,21 +1,27 @@
+#include "Gallery.h"
 #include "GzipText.h"
 #include "IVersionKeeper.h"
 #include "IZelCmpr.h"
 #include "PromptRecorder.h"
 #include "ServerPacketHeader.h"
 #include "TempDir.h"
+#include "VersionKeeper/ProgressDlg.h"
 #include "VersionKeeper/VersionKeeperImpl.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
+#include "ZelCommon/UtilLib.h"
 #include "versign/AccountProof.h"
 #include "versign/VerSign.h"
 #include "winmsg/WinMsg.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <filesystem>
 #include <map>
@@ -37,6 +43,7 @@ public:
     std::vector<std::string> requests;
     bool silent = false;
     std::pair<int, int> done{-1, -1}; // UM_VERSION_DONE: wParam, lParam
+    std::string held;                 // "key#segment" left unanswered
 
     Relay()
         : m_window([this](const CMsg& msg) -> int64_t {
@@ -54,7 +61,7 @@ public:
               const zel::HWND requester =
                   zel::wire::GetBE<uint32_t>(header + ServerPacketHeader::kRequesterWindow);
               requests.push_back(key + "#" + std::to_string(segment));
-              if (!silent)
+              if (!silent && held != key + "#" + std::to_string(segment))
                   QTimer::singleShot(0, [this, key, segment, requester, refused] {
                       Reply(key, segment, requester, refused);
                   });
@@ -279,7 +286,9 @@ TEST_F(VersionKeeperTest, ASilentServerTimesOutAndRetryFinishesTheRun) {
         QDeadlineTimer deadline(20000);
         auto told = [&] {
             return std::any_of(prompts.prompts.begin(), prompts.prompts.end(),
-                               [](const PromptRecorder::Entry& e) { return e.text == "下載逾時!!"; });
+                               [](const PromptRecorder::Entry& e) {
+                                   return e.text == CUtilLib::UTF8toANSI("下載逾時!!");
+                               });
         };
         while (!told() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -293,6 +302,43 @@ TEST_F(VersionKeeperTest, ASilentServerTimesOutAndRetryFinishesTheRun) {
     }
     EXPECT_EQ(relay.done.second, 2); // files were installed
     EXPECT_EQ(m_dir.Read("Form/a.fgx"), "form a");
+}
+
+// Half way through a file of two segments the progress window shows its status in words (the
+// keeper's own texts, as the user reads them), the file half done, and the file's name.
+TEST_F(VersionKeeperTest, HalfWayTheProgressWindowReadsInWords) {
+    PromptRecorder prompts;
+    Relay relay;
+    // Text that gzip cannot shrink, as long as makes exactly two segments on the wire.
+    std::string text;
+    for (unsigned x = 7; Gzip(text).size() < 2 * Relay::kSegment; x = x * 1103515245u + 12345u)
+        text += char('!' + (x >> 16) % 90);
+    Serve(relay, {{"form", "a.fgx", "0", text}});
+    const std::string& wire = relay.files["form/a.fgx.gz"];
+    ASSERT_EQ(wire.size(), 2 * Relay::kSegment);
+    relay.held = "Orvexa2/form/a.fgx.gz#1";
+    CVersionKeeperImpl keeper;
+    keeper.Init("u1", m_codec, int(ServerPacketHeader::kSize));
+    keeper.SetAccountKey(Relay::UserKey());
+    ASSERT_EQ(keeper.CheckVersion(""), 1);
+    QDeadlineTimer deadline(20000);
+    auto asked = [&] { return std::find(relay.requests.begin(), relay.requests.end(), relay.held) != relay.requests.end(); };
+    while (!asked() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(asked()) << ::testing::PrintToString(relay.requests);
+    QCoreApplication::processEvents();
+    CProgressDlg* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<CProgressDlg*>(window); found && found->isVisible()) dialog = found;
+    ASSERT_NE(dialog, nullptr);
+    auto label = [dialog](int id) { return dialog->findChild<QLabel*>(QString::number(id))->text(); };
+    EXPECT_EQ(label(CProgressDlg::IDC_STATUS), QString::fromUtf8("下載檔案中...."));
+    EXPECT_EQ(label(CProgressDlg::IDC_FILE_NAME), "a.fgx");
+    EXPECT_EQ(dialog->findChild<QProgressBar*>(QString::number(CProgressDlg::IDC_FILE_BAR))->value(), 50);
+    SaveGalleryWidget("version_progress_half", *dialog);
+    CWinMsg::PostMessage(keeper.GetHwnd(), 2036, 0, 2);
+    while (relay.done.first < 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 } // namespace

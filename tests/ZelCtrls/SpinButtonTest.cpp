@@ -96,6 +96,20 @@ TEST_F(SpinTest, ScaledClicksWriteTheBuddy) {
     EXPECT_EQ(std::stod(pos), 2.5);
 }
 
+// A buddy designed with a value (an order screen's default price and quantity) keeps it, shown
+// as designed, and the spin steps from it: whole numbers with DECIMAL 0.
+TEST_F(SpinTest, ADesignedBuddyValueStays) {
+    edit.SetPropA("TEXT", "1000");
+    spin.SetPropA("MAX", "499000");
+    spin.SetPropA("DELTA", "1000");
+    spin.SetPropA("DECIMAL", "0");
+    CreateBoth();
+    EXPECT_EQ(line->text(), "1000");
+    EXPECT_EQ(spin.Position(), 1);
+    Click(true);
+    EXPECT_EQ(line->text(), "2000");
+}
+
 TEST_F(SpinTest, WrapComesFromTheWindowStyle) {
     spin.SetPropA("MAX", "1");
     spin.SetPropA("DELTA", "0.1");

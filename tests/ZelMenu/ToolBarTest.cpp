@@ -3,6 +3,7 @@
 #include "MainFrameDouble.h"
 #include "ToolBarFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -223,6 +224,29 @@ TEST_F(ToolBarFixture, ScreenBoxKeepsTheElevenNewestScreens) {
     ASSERT_FALSE(m_prompts.prompts.empty());
     EXPECT_EQ(m_prompts.prompts.back().text, Big5("找不到畫面編號 ") + "8887");
     EXPECT_EQ(box->itemText(0), "8887 ");
+}
+
+// The box is narrow in the bar; its open list shows every entry whole, however long.
+TEST_F(ToolBarFixture, ScreenBoxListIsAsWideAsItsLongestEntry) {
+    OpenShippedMenu();
+    auto bar = OpenBar("ZelTrBar.xml", 0);
+    QComboBox* box = BoxAt(m_windows[0].data(), 1);
+    ASSERT_NE(box, nullptr);
+    for (const char* code : {"1101", "2103", "1201"})
+        QTest::keyClicks(box->lineEdit(), code);
+    m_windows[0]->show();
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < box->count(); ++row) {
+        const QString text = box->itemText(row);
+        EXPECT_GE(list->visualRect(box->model()->index(row, 0)).width(), metrics.horizontalAdvance(text))
+            << text.toStdString();
+    }
+    EXPECT_GT(list->width(), box->width());
+    SaveGalleryWidget("toolbar_screen_box_list", *list->window());
+    box->hidePopup();
 }
 
 TEST_F(ToolBarFixture, AddressBoxHandsTheAddressToTheMainWindow) {

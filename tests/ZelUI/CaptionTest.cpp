@@ -186,6 +186,25 @@ TEST_F(CaptionTest, PicturesPinnedPressedAndFullSize) {
     EXPECT_EQ(posted.back(), std::make_pair(uint32_t{1726}, int64_t{1}));
 }
 
+// A caption longer than the title bar is elided before the buttons: the buttons' strip looks the
+// same under a long title as under none.
+TEST_F(CaptionTest, ALongTitleEndsBeforeTheButtons) {
+    Open(1);
+    const QRect pin = caption->GetButtonRect(CChildCaption::HIT_DETACH); // the leftmost
+    const QRect strip(pin.left(), 0, caption->GetButtonRect(CChildCaption::HIT_ZOOM_IN).right() - pin.left() + 1,
+                      pin.bottom() + 3);
+    const QRect left(0, 0, pin.left(), pin.bottom() + 3);
+    frame->setWindowTitle(QString());
+    QCoreApplication::processEvents();
+    const QImage bare = frame->grab(strip).toImage(), bareLeft = frame->grab(left).toImage();
+    frame->setWindowTitle(QString::fromUtf8("[1001]報價看板 :(0)查詢完成 TR<190004_1> 一段很長很長的標題文字"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->grab(strip).toImage(), bare);
+    // The text itself is drawn left of the buttons.
+    EXPECT_NE(frame->grab(left).toImage(), bareLeft);
+    SaveGalleryImage("caption-long-title", Caption());
+}
+
 TEST_F(CaptionTest, MainCaptionHasItsButtonOnlyWithSeveralMonitors) {
     for (int monitors : {1, 2}) {
         CChildCaption::SetMonitorCountSource([monitors] { return monitors; });

@@ -15,6 +15,7 @@
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/TextNumber.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLNode.h"
 
 #include <algorithm>
@@ -327,7 +328,7 @@ void CSheet::ProcessDeleteTrendLine(CTrendLineBase* tool) {
 int CSheet::ProcessCloneTrendLine(CTrendLineBase* tool) {
     CTrendLineBase* clone = tool ? tool->Clone() : nullptr;
     if (!clone) {
-        CPrompt::Show("未完成.");
+        CPrompt::Show(CUtilLib::UTF8toANSI("未完成."));
         return 0;
     }
     m_arTrendLine.push_back(clone);

@@ -33,7 +33,7 @@ int CSheet::MakeupRMenu(QMenu* menu, CPoint& point, int flag) {
     if (FirstAnswer(m_arTrendLine, ask) || FirstAnswer(m_arFrame, ask)) return 1;
 
     auto* chartMenu = new QMenu;
-    static const char* const kLayouts[] = {"輸出畫面1(o)", "輸出畫面2(|)", "輸出畫面3(-)", "輸出畫面4(+)"};
+    static const char* const kLayouts[] = {"輸出畫面1(o)", "輸出畫面2(|)", "輸出畫面3(-)", "輸出畫面4(+)"};  // UTF-8
     int anyLayout = 0;
     for (int i = 0; i < 4; ++i)
         anyLayout |= AppendMenuA(chartMenu, 0, kCmdLayout1 + i, Ansi(kLayouts[i]));

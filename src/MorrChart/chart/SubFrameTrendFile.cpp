@@ -54,13 +54,13 @@ void WriteTrendLines(std::ostream& file, const std::string& code, const std::vec
 std::string CSubFrame::ModalTrendLineSaveDlg() {
     CMoChart* chart = GetChart();
     return CSheetFileDialog::Choose(chart ? chart->GetWnd() : nullptr,
-                                    TrendLineRequest(true, "儲存輔助線", GetFileName("TRENDLINE")));
+                                    TrendLineRequest(true, "儲存輔助線", GetFileName("TRENDLINE")));  // UTF-8
 }
 
 std::string CSubFrame::ModalTrendLineOpenDlg() {
     CMoChart* chart = GetChart();
     return CSheetFileDialog::Choose(chart ? chart->GetWnd() : nullptr,
-                                    TrendLineRequest(false, "載入輔助線", "*.xml"));
+                                    TrendLineRequest(false, "載入輔助線", "*.xml"));  // UTF-8
 }
 
 int CSubFrame::ProcessSaveTrendLine() {

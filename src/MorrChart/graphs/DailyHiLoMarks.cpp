@@ -58,6 +58,13 @@ void AddLabel(std::vector<HiLoLabel>& labels, QPainter& dc, const Extreme& extre
         label.text = FormatTrimmedW("", extreme.value, suffix);
         label.x = x - CalcTextRectW(dc, label.text).Width();
     }
+    // No room above or below the point inside the pane: the label goes to its other side, so
+    // that an extreme at the pane's edge keeps its value in view.
+    const int height = CalcTextRectW(dc, label.text).Height() + 8;
+    if (label.placement == LABEL_ABOVE ? label.y - height < rect.top : label.y + height > rect.bottom) {
+        label.placement = label.placement == LABEL_ABOVE ? 0 : LABEL_ABOVE;
+        label.y = extreme.point.y - style.dy;
+    }
     labels.push_back(std::move(label));
 }
 
@@ -94,8 +101,8 @@ std::vector<HiLoLabel> CalcDailyHiLoLabels(QPainter& dc, CGraphBase& graph, cons
         }
     }
     AddLabel(labels, dc, highest, rect,
-             {"↙ ", " ↘", 3, zel::RGB(180, 140, 140), -GetHiLoLabelOffsetY(), LABEL_ABOVE}, mode);
-    AddLabel(labels, dc, lowest, rect, {"↖ ", " ↗", 4, zel::RGB(160, 200, 180), GetHiLoLabelOffsetY(), 0},
+             {"↙ ", " ↘", 3, zel::RGB(180, 140, 140), -GetHiLoLabelOffsetY(), LABEL_ABOVE}, mode);  // UTF-8
+    AddLabel(labels, dc, lowest, rect, {"↖ ", " ↗", 4, zel::RGB(160, 200, 180), GetHiLoLabelOffsetY(), 0},  // UTF-8
              mode);
     return labels;
 }

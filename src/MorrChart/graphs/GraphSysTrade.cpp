@@ -578,7 +578,7 @@ std::string CGraphSysTrade::GetToolTipText() {
 std::string CGraphSysTrade::GetRemarkString(int i) {
     std::string text = CGraphBase::GetRemarkString(i);
     if (i == static_cast<int>(m_arRemark.size()) - 1) {
-        const char* mode = m_orderInfo.m_nApply == 1 ? "交易" : m_orderInfo.m_nApply == 2 ? "自動" : "測試";
+        const char* mode = m_orderInfo.m_nApply == 1 ? "交易" : m_orderInfo.m_nApply == 2 ? "自動" : "測試";  // UTF-8
         text += "(" + m_sysTradeProp.m_strName + "/" + Ansi(mode) + ")";
     }
     return text;

@@ -131,7 +131,7 @@ std::vector<CTowerInfo> CGraphTower::BuildTowers(const std::vector<double>& open
 }
 
 std::string CGraphTower::TypeName(int type) {
-    static const char* const kNames[] = {"上陽型", "下陽型", "下陰陽型", "上陰陽型", "下陰型", "上陰型"};
+    static const char* const kNames[] = {"上陽型", "下陽型", "下陰陽型", "上陰陽型", "下陰型", "上陰型"};  // UTF-8
     if (type < 1 || type > 6) return {};
     return CUtilLib::UTF8toANSI(kNames[type - 1]);
 }

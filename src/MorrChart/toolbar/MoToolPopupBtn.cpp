@@ -55,13 +55,13 @@ const Tool kTools[] = {{"Fibo Fan", 707},
                        {"Down arrow", 716},
                        {"Cycle Lines", 710},
                        {"Andrew's PF", 730},
-                       {"黃金尺", 735},
+                       {"黃金尺", 735},  // UTF-8
                        {"Pen", 731},
                        {"Text", 732},
                        {"Ellipse", 705},
                        {"Rectangle", 706},
                        {"Triangle", 729},
-                       {"先知箱", 736}};
+                       {"先知箱", 736}};  // UTF-8
 constexpr int kToolCnt = static_cast<int>(std::size(kTools));
 constexpr int kCellCnt = 35;
 constexpr int kTitleHeight = 20;
