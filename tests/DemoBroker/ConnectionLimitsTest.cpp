@@ -14,9 +14,13 @@
 
 namespace {
 
-TEST(ConnectionLimits, OverTheAddressCapClosedAtOnceAndIdleClosedBeforeLogin) {
+std::string TableRequest(CBrokerClient& client) {
+    return client.Frame(30001, std::string("Orvexa2/./ZelVerTbl.fgx\x01") + "0\x01");
+}
+
+TEST(ConnectionLimits, ConnectionOverTheAddressCapIsClosedAtOnce) {
     CDemoBrokerFixture broker;
-    ASSERT_TRUE(broker.Start({"--idle-timeout-ms", "1500"})) << broker.Output();
+    ASSERT_TRUE(broker.Start()) << broker.Output();
     const QString flooder = "127.0.0.7";
     std::vector<std::unique_ptr<CBrokerClient>> clients;
     for (int i = 0; i < 64; ++i) {
@@ -27,20 +31,29 @@ TEST(ConnectionLimits, OverTheAddressCapClosedAtOnceAndIdleClosedBeforeLogin) {
     CBrokerClient over(broker.FilePort(), true, flooder);
     EXPECT_TRUE(over.ClosedByServer());
     CBrokerClient other(broker.FilePort(), true, "127.0.0.8");
-    other.SendRaw(other.Frame(30001, std::string("Orvexa2/./ZelVerTbl.fgx\x01") + "0\x01"));
+    other.SendRaw(TableRequest(other));
     CBrokerReply reply = other.Read();
     ASSERT_TRUE(reply.ok);
     EXPECT_EQ(reply.header.errorCode, 0u);
-
-    // Idle past the time-out before any login: closed, which frees the address's places.
-    EXPECT_TRUE(clients.front()->ClosedByServer());
-    CBrokerClient main(broker.MainPort());
-    EXPECT_TRUE(main.ClosedByServer());
+    // Closed connections give their places back.
     clients.clear();
     QThread::msleep(300);
     CBrokerClient again(broker.FilePort(), true, flooder);
-    again.SendRaw(again.Frame(30001, std::string("Orvexa2/./ZelVerTbl.fgx\x01") + "0\x01"));
+    again.SendRaw(TableRequest(again));
     EXPECT_TRUE(again.Read().ok);
+}
+
+TEST(ConnectionLimits, ConnectionIdleBeforeLoginIsClosed) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Start({"--idle-timeout-ms", "1500"})) << broker.Output();
+    CBrokerClient file(broker.FilePort(), true), main(broker.MainPort()), proxy(broker.ProxyPort());
+    // A request answered starts the clock again; then silence closes each connection.
+    file.SendRaw(TableRequest(file));
+    EXPECT_TRUE(file.Read().ok);
+    EXPECT_EQ(main.Call(2, "").header.errorCode, 0u);
+    EXPECT_TRUE(file.ClosedByServer());
+    EXPECT_TRUE(main.ClosedByServer());
+    EXPECT_TRUE(proxy.ClosedByServer());
 }
 
 // 1,100 idle connections from 20 addresses (each under its cap) against a broker started under
