@@ -52,7 +52,8 @@ public:
 
 private:
     std::pair<uint32_t, std::string> Ask(const std::string& key, const std::string& proof) {
-        m_client.SendRaw(m_client.Frame(30001, key + "\x01" "0\x01" + (proof.empty() ? "" : proof + "\x01")));
+        const std::string body = key + '\x01' + '0' + '\x01' + (proof.empty() ? "" : proof + '\x01');
+        m_client.SendRaw(m_client.Frame(30001, body));
         CBrokerReply reply = m_client.Read();
         if (!reply.ok) return {~0u, {}};
         return {reply.header.errorCode, std::string(reply.header.userId, CAccountProof::kChallengeSize)};
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
     CBrokerReply key = main.Call(10, "");
     if (main.Call(11, crypto.KeyBlock(key.body.substr(3))).header.errorCode != 0) return 1;
     const std::string password = broker.Password("DEMO01");
-    if (CallSealed(main, crypto, 20000, Field("DEMO01", 10) + Field(password, 20) + "E" + std::string(19, '0'))
+    if (CallSealed(main, crypto, 20000,
+                   Field("DEMO01", 10) + Field(password, 20) + "E" + std::string(19, '0'))
             .header.errorCode != 0)
         return 1;
     AccountFetcher fetcher(broker.FilePort(), CAccountProof::DeriveKey("DEMO01", password));

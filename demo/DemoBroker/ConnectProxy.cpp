@@ -114,7 +114,8 @@ void CConnectProxy::Accept() {
                 // The hash runs on the pool; the answer comes back to this thread, if the client
                 // is still there.
                 QPointer<QTcpSocket> guarded(client);
-                m_hashing.start([this, guarded, address, credentials = std::move(credentials), rest, target]() mutable {
+                m_hashing.start([this, guarded, address, credentials = std::move(credentials), rest,
+                                 target]() mutable {
                     qsizetype split = credentials.indexOf(':');
                     std::string password = credentials.mid(split + 1).toStdString();
                     const bool allowed =
@@ -133,7 +134,8 @@ void CConnectProxy::Accept() {
     }
 }
 
-void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const QByteArray& rest, bool allowed) {
+void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const QByteArray& rest,
+                           bool allowed) {
     if (!allowed) {
         std::fprintf(stderr, "proxy: 407 for a request without valid credentials\n");
         return Refuse(client, "407 Proxy Authentication Required",
@@ -144,8 +146,8 @@ void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const Q
     bool portOk = false;
     const uint port = target.mid(colon + 1).toUInt(&portOk);
     if (colon <= 0 || !address.setAddress(QString::fromLatin1(target.left(colon))) ||
-        address.protocol() != QAbstractSocket::IPv4Protocol || !address.isLoopback() || !portOk || port == 0 ||
-        port > 65535) {
+        address.protocol() != QAbstractSocket::IPv4Protocol || !address.isLoopback() || !portOk ||
+        port == 0 || port > 65535) {
         std::fprintf(stderr, "proxy: 403 for %s\n", target.constData());
         return Refuse(client, "403 Forbidden");
     }

@@ -8,8 +8,8 @@
 #include "ConnectionGuard.h"
 
 #include <QHash>
-#include <QThreadPool>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <chrono>
 

@@ -223,8 +223,8 @@ bool CServedTree::Resolve(const std::string& key, std::string& path, std::string
     std::error_code ec, rootError;
     const fs::path full = fs::weakly_canonical(fs::path(m_root) / relative, ec);
     const fs::path root = fs::weakly_canonical(fs::path(m_root), rootError);
-    if (ec || rootError || !CZelPath::IsUnder(full.string(), root.string()) || !fs::is_regular_file(full, ec) ||
-        ec)
+    if (ec || rootError || !CZelPath::IsUnder(full.string(), root.string()) ||
+        !fs::is_regular_file(full, ec) || ec)
         return false;
     path = full.string();
     if (underTree) *underTree = full.lexically_relative(root).generic_string();

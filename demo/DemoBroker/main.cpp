@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
                                       "address); a free one without it.",
                                       "PORT");
     QCommandLineOption compress("compress-replies", "Deflate main-server reply bodies (a test switch).");
-    QCommandLineOption idle("idle-timeout-ms", "Close a connection idle this long before login (a test switch).",
-                            "MS", "60000");
+    QCommandLineOption idle("idle-timeout-ms",
+                            "Close a connection idle this long before login (a test switch).", "MS", "60000");
     parser.addOptions({init, state, install, segment, bus, mainPortOption, compress, idle});
     parser.process(app);
     const std::string stateDir = parser.value(state).toStdString();

@@ -31,8 +31,8 @@ std::string Message(const std::string& userId, const std::string& date, std::str
 
 } // namespace
 
-std::string CAccountStamp::Make(const std::string& signingKey, const std::string& userId, const std::string& date,
-                                std::string_view file) {
+std::string CAccountStamp::Make(const std::string& signingKey, const std::string& userId,
+                                const std::string& date, std::string_view file) {
     if (userId.empty() || userId.find('\x01') != std::string::npos || !IsDate(date)) return {};
     const std::string message = Message(userId, date, file);
     const std::string signature = message.empty() ? std::string() : CVerSign::Sign(signingKey, message);
@@ -44,9 +44,11 @@ std::optional<CAccountStamp::Fields> CAccountStamp::Parse(std::string_view stamp
     if (first == std::string_view::npos || first == 0) return std::nullopt;
     const std::string_view date = stamp.substr(first + 1, kDateSize);
     const size_t signatureAt = first + 1 + kDateSize + 1;
-    if (!IsDate(date) || stamp.size() != signatureAt + CVerSign::kFileSize || stamp[signatureAt - 1] != '\x01')
+    if (!IsDate(date) || stamp.size() != signatureAt + CVerSign::kFileSize ||
+        stamp[signatureAt - 1] != '\x01')
         return std::nullopt;
-    return Fields{std::string(stamp.substr(0, first)), std::string(date), std::string(stamp.substr(signatureAt))};
+    return Fields{std::string(stamp.substr(0, first)), std::string(date),
+                  std::string(stamp.substr(signatureAt))};
 }
 
 bool CAccountStamp::Verify(std::string_view file, std::string_view stamp, const std::string& userId,

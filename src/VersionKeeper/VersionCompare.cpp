@@ -26,14 +26,15 @@ bool IsOlderServerTable() {
     CVersionTable local, server;
     local.Open(CEnvMgr::GetDataDir() + "/ZelVerTbl.fgx");
     server.Open(CEnvMgr::GetDownDir() + "/ZelVerTbl.fgx");
-    const bool older =
-        !local.ReadFailed() && !server.ReadFailed() && CompareBytes(server.GetMainVersion(), local.GetMainVersion()) < 0;
+    const bool older = !local.ReadFailed() && !server.ReadFailed() &&
+                       CompareBytes(server.GetMainVersion(), local.GetMainVersion()) < 0;
     local.Close();
     server.Close();
     return older;
 }
 
-int CompareTables(CVersionInfoArray& fetchList, CVersionInfoArray& removeList, std::vector<std::string>* refused) {
+int CompareTables(CVersionInfoArray& fetchList, CVersionInfoArray& removeList,
+                  std::vector<std::string>* refused) {
     CVersionTable local, server;
     local.Open(CEnvMgr::GetDataDir() + "/ZelVerTbl.fgx");
     server.Open(CEnvMgr::GetDownDir() + "/ZelVerTbl.fgx");

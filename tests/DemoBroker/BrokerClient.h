@@ -172,7 +172,8 @@ private:
 
 // A request of a keyed session, as the communications process sends it: sealed with the session
 // key; the reply's body comes back opened when it came sealed.
-inline CBrokerReply CallSealed(CBrokerClient& client, CClientCrypto& crypto, uint32_t tr, const std::string& body) {
+inline CBrokerReply CallSealed(CBrokerClient& client, CClientCrypto& crypto, uint32_t tr,
+                               const std::string& body) {
     CBrokerReply reply = client.Call(tr, crypto.Seal(body), true);
     if (reply.ok && reply.header.encrypted) reply.body = crypto.Open(reply.body);
     return reply;

@@ -100,7 +100,8 @@ protected:
         std::string challenge = accountKey.empty() ? "" : Greet(client);
         for (int number = 0;; ++number) {
             const std::string proof =
-                accountKey.empty() ? "" : CAccountProof::Make(accountKey, challenge, key, std::to_string(number));
+                accountKey.empty() ? ""
+                                   : CAccountProof::Make(accountKey, challenge, key, std::to_string(number));
             Segment segment = Fetch(client, key, number, false, proof);
             challenge = segment.challenge;
             if (segment.error || segment.key != key) return {};
@@ -158,9 +159,9 @@ TEST_F(FileServerTest, KeysOutsideTheTreeGetAnErrorCode) {
 // is that user's account file and needs its proof; empty and ".." parts stay refused.
 TEST_F(FileServerTest, AccountFilesNeedTheirProofUnderEverySpelling) {
     CBrokerClient client(s_broker->FilePort(), true);
-    for (const char* key :
-         {"./acnt/DEMO00023/account.dat.gz", "././acnt/DEMO00023/account.dat.gz", "./acnt/DEMO00023/account.dat.gz.sig",
-          "acnt/./DEMO00023/account.dat.gz", "acnt/DEMO00023/./account.dat.gz"}) {
+    for (const char* key : {"./acnt/DEMO00023/account.dat.gz", "././acnt/DEMO00023/account.dat.gz",
+                            "./acnt/DEMO00023/account.dat.gz.sig", "acnt/./DEMO00023/account.dat.gz",
+                            "acnt/DEMO00023/./account.dat.gz"}) {
         Segment segment = Fetch(client, key, 0, false);
         EXPECT_EQ(segment.error, CAccountProof::kRefusedCode) << key;
         EXPECT_TRUE(segment.data.empty()) << key;
@@ -179,7 +180,8 @@ TEST_F(FileServerTest, OverlongKeysGetAnErrorAndTheBrokerStaysUp) {
     std::string longPath = "Orvexa2/form";
     for (int i = 0; i < 20; ++i)
         longPath += "/" + std::string(250, char('a' + i));
-    for (const std::string& key : {"Orvexa2/form/" + std::string(300, 'x'), longPath, std::string(5000, 'y')}) {
+    for (const std::string& key :
+         {"Orvexa2/form/" + std::string(300, 'x'), longPath, std::string(5000, 'y')}) {
         CBrokerClient client(s_broker->FilePort(), true);
         Segment segment = Fetch(client, key, 0, false);
         EXPECT_EQ(segment.error, 90004u) << key.size();
@@ -277,7 +279,8 @@ TEST_F(FileServerTest, AccountFileOnlyForTheProofOfItsUsersPassword) {
     };
     std::string challenge = Greet(client);
     for (const auto& c : refused) {
-        const std::string proof = c.key.empty() ? "" : CAccountProof::Make(c.key, challenge, c.file, c.segment);
+        const std::string proof =
+            c.key.empty() ? "" : CAccountProof::Make(c.key, challenge, c.file, c.segment);
         Segment segment = Fetch(client, file, 0, false, proof);
         challenge = segment.challenge;
         EXPECT_EQ(segment.error, CAccountProof::kRefusedCode) << c.what;
@@ -289,15 +292,17 @@ TEST_F(FileServerTest, AccountFileOnlyForTheProofOfItsUsersPassword) {
     EXPECT_TRUE(CAccountStamp::Verify(account, FetchAll(client, file + ".sig", own), "DEMO000071", date));
     // Another user's proof does not open the file under that user's own name either.
     challenge = Greet(client);
-    EXPECT_EQ(Fetch(client, "acnt/DEMO01/account.dat.gz", 0, false, CAccountProof::Make(own, challenge, file, "0"))
-                  .error,
-              CAccountProof::kRefusedCode);
+    EXPECT_EQ(
+        Fetch(client, "acnt/DEMO01/account.dat.gz", 0, false, CAccountProof::Make(own, challenge, file, "0"))
+            .error,
+        CAccountProof::kRefusedCode);
 
     // Five wrong proofs in a row lock the file until the broker restarts, the right one included.
     const std::string locked = "acnt/DEMO00023/account.dat.gz";
     const std::string wrong = CAccountProof::DeriveKey("DEMO00023", "guess");
     for (int i = 0; i < 5; ++i)
-        challenge = Fetch(client, locked, 0, false, CAccountProof::Make(wrong, challenge, locked, "0")).challenge;
+        challenge =
+            Fetch(client, locked, 0, false, CAccountProof::Make(wrong, challenge, locked, "0")).challenge;
     const std::string right = CAccountProof::DeriveKey("DEMO00023", s_broker->Password("DEMO00023"));
     EXPECT_EQ(Fetch(client, locked, 0, false, CAccountProof::Make(right, challenge, locked, "0")).error,
               CAccountProof::kRefusedCode);
@@ -375,8 +380,8 @@ TEST_F(FileServerTest, FormRequestsOfTheLoggedInUser) {
     EXPECT_NE(call("qzvtk\x01Orvexa2/data/FormVerTbl.fgx\x01").header.errorCode, 0u);
     // A name the file system refuses is no such form; it used to abort the whole broker.
     EXPECT_EQ(call("qzvtk\x01Orvexa2/form/" + std::string(300, 'a') + "\x01").header.errorCode, 90004u);
-    const std::string longName = "{\"userId\":\"qzvtk\", \"filePath\":\"data/master/" + std::string(5000, 'b') +
-                                 "\", \"dataIndex\":\"0\"}";
+    const std::string longName = "{\"userId\":\"qzvtk\", \"filePath\":\"data/master/" +
+                                 std::string(5000, 'b') + "\", \"dataIndex\":\"0\"}";
     EXPECT_EQ(call(longName + '\0').header.errorCode, 90004u);
     EXPECT_EQ(call(form).header.errorCode, 0u);
 

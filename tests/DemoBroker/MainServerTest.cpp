@@ -190,7 +190,8 @@ TEST_F(MainServerTest, KindTwoUserWithoutAccounts) {
     ASSERT_EQ(reply.size(), 383u);
     EXPECT_EQ(reply[73], 'Y');
     EXPECT_EQ(reply.substr(61, 3), "999");
-    EXPECT_EQ(CallSealed(client, m_crypto, 10022, Field("DEMO000071", 10) + Field("", 10) + "Y").body, "0000");
+    EXPECT_EQ(CallSealed(client, m_crypto, 10022, Field("DEMO000071", 10) + Field("", 10) + "Y").body,
+              "0000");
     EXPECT_EQ(CallSealed(client, m_crypto, 10021, Field("DEMO000071", 10)).body, "0000");
 }
 
@@ -248,7 +249,8 @@ TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
     EXPECT_EQ(client.Call(2, "").header.errorCode, 0u);
     EXPECT_EQ(client.Call(10, "").header.errorCode, 0u);
     // Still logged in (the plain logout was refused): the sealed list comes sealed.
-    CBrokerReply accounts = CallSealed(client, m_crypto, 10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
+    CBrokerReply accounts =
+        CallSealed(client, m_crypto, 10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
     EXPECT_EQ(accounts.header.errorCode, 0u);
     EXPECT_EQ(accounts.header.encrypted, 1);
     EXPECT_EQ(accounts.body.substr(0, 4), "0002");

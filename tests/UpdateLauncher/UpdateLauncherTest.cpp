@@ -1,7 +1,7 @@
 #include "UpdateLauncher/UpdateLauncher.h"
-#include "VersionKeeper/RefusedFiles.h"
 #include "LauncherRoot.h"
 #include "PromptRecorder.h"
+#include "VersionKeeper/RefusedFiles.h"
 #include "winmsg/InstanceLock.h"
 #include "winmsg/WinMsg.h"
 
@@ -62,7 +62,8 @@ TEST_F(UpdateLauncherTest, InstallsOnlyVerifiedRestartFilesAndStartsTheCommunica
     EXPECT_NE(log.find("Form/wrong.fgx"), std::string::npos);
     // The user sees what was left out, and that the installed version stays in use.
     ASSERT_EQ(m_prompts.prompts.size(), 1u);
-    EXPECT_EQ(m_prompts.prompts[0].text, RefusedFilesText({"Form/now.fgx", "Form/unlisted.fgx", "Form/wrong.fgx"}));
+    EXPECT_EQ(m_prompts.prompts[0].text,
+              RefusedFilesText({"Form/now.fgx", "Form/unlisted.fgx", "Form/wrong.fgx"}));
     EXPECT_EQ(m_prompts.prompts[0].caption, "UpdateLauncher");
 }
 

@@ -52,8 +52,9 @@ public:
               const int segment = std::atoi(body.c_str() + key.size() + 1);
               const size_t proofAt = body.find('\x01', key.size() + 1) + 1;
               const std::string proof = body.substr(proofAt, body.find('\x01', proofAt) - proofAt);
-              const bool refused = !CAccountProof::UserOf(key).empty() &&
-                                   !CAccountProof::Check(m_userKey, m_challenge, key, std::to_string(segment), proof);
+              const bool refused =
+                  !CAccountProof::UserOf(key).empty() &&
+                  !CAccountProof::Check(m_userKey, m_challenge, key, std::to_string(segment), proof);
               m_challenge = CAccountProof::NewChallenge();
               const auto* header = reinterpret_cast<const uint8_t*>(msg.data.data());
               const zel::HWND requester =
@@ -240,8 +241,7 @@ TEST_F(VersionKeeperTest, AccountFileOfAnotherUserOrAnOlderDateIsRefused) {
     const struct {
         const char* what;
         std::string stampedFor, date;
-    } cases[] = {{"another user's stamp", "u2", "20261215090000"},
-                 {"an older date", "u1", "20261214080000"}};
+    } cases[] = {{"another user's stamp", "u2", "20261215090000"}, {"an older date", "u1", "20261214080000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PromptRecorder prompts;
@@ -272,7 +272,8 @@ TEST_F(VersionKeeperTest, OlderSignedTableIsRefusedAndTheInstalledOneStays) {
     const std::string installed = m_dir.Read("Data/ZelVerTbl.fgx");
     PromptRecorder prompts;
     Relay older;
-    Serve(older, {{"form", "a.fgx", "0", "form a of the past"}, {"form", "b.fgx", "0", "form b"}}, {}, "0000000002");
+    Serve(older, {{"form", "a.fgx", "0", "form a of the past"}, {"form", "b.fgx", "0", "form b"}}, {},
+          "0000000002");
     std::filesystem::remove(m_dir.path() / "Form/a.fgx"); // a missing file would be fetched again
     EXPECT_EQ(Run(older).second, 0);
     ASSERT_EQ(prompts.prompts.size(), 1u);

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::filesystem::path scratch = fuzz::ScratchDir();
     for (const char* folder : {"served/Orvexa2/form", "served/acnt/DEMO01"})
         std::filesystem::create_directories(scratch / folder);
-    for (const char* file : {"served/Orvexa2/ZelVerTbl.fgx", "served/Orvexa2/form/a.zfm",
-                             "served/acnt/DEMO01/account.dat.gz", "served/acnt/DEMO01/account.dat.gz.sig",
-                             "secret.txt"})
+    for (const char* file :
+         {"served/Orvexa2/ZelVerTbl.fgx", "served/Orvexa2/form/a.zfm", "served/acnt/DEMO01/account.dat.gz",
+          "served/acnt/DEMO01/account.dat.gz.sig", "secret.txt"})
         FUZZ_CHECK(CFileBytes::WriteReplacing((scratch / file).string(), "x"));
     // Links inside the tree: one that leads out, one to an account file under another name.
     std::filesystem::create_symlink(scratch / "secret.txt", scratch / "served/Orvexa2/form/out.zfm");
