@@ -1,20 +1,45 @@
 #pragma once
 // An HTTP proxy that knows only CONNECT, for the client's proxy mode: without the proxy user's
 // Basic credentials it answers 407, for a target outside 127.0.0.0/8 403, otherwise 200 and then
-// carries bytes both ways until either side closes.
+// carries bytes both ways until either side closes. Passwords are hashed on a small pool of its
+// own, never on the event thread that serves every connection; after kLockAfter wrong answers
+// from one address, that address gets 407 at once for kLockTime.
 
+#include "ConnectionGuard.h"
+
+#include <QHash>
 #include <QTcpServer>
+#include <QThreadPool>
+
+#include <chrono>
 
 class CPasswordStore;
+class QTcpSocket;
 
 class CConnectProxy {
 public:
+    static constexpr int kLockAfter = 5;
+    static constexpr std::chrono::seconds kLockTime{60};
+    static constexpr int kHashThreads = 2;
+
     explicit CConnectProxy(const CPasswordStore& passwords);
+    ~CConnectProxy();
     uint16_t Listen();
 
 private:
+    struct Failures {
+        int count = 0;
+        qint64 lockedUntil = 0; // steady-clock milliseconds
+    };
     void Accept();
+    // A CONNECT request once its credentials are checked: its target and the bytes after its head.
+    void Answer(QTcpSocket* client, const QByteArray& target, const QByteArray& rest, bool allowed);
+    bool Locked(quint32 address) const;
+    void Count(quint32 address, bool allowed);
 
     const CPasswordStore& m_passwords;
+    QThreadPool m_hashing;
+    QHash<quint32, Failures> m_failures;
+    CConnectionGuard m_guard; // before the server: it outlives the sockets
     QTcpServer m_server;
 };

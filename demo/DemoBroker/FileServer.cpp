@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,26 +41,34 @@ uint16_t CFileServer::Listen() {
 
 void CFileServer::Accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto stream = std::make_shared<CFrameStream>(true);
+        if (!m_guard.Admit(socket)) continue;
+        struct Connection {
+            CFrameStream stream{true};
+            std::string challenge = CAccountProof::NewChallenge();
+        };
+        auto connection = std::make_shared<Connection>();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, stream] {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
             QByteArray bytes = socket->readAll();
-            stream->Append(bytes.constData(), size_t(bytes.size()));
+            connection->stream.Append(bytes.constData(), size_t(bytes.size()));
             CRequestFrame frame;
             for (;;) {
-                CFrameStream::Status status = stream->Next(frame);
+                CFrameStream::Status status = connection->stream.Next(frame);
                 if (status == CFrameStream::Status::NeedMore) return;
                 if (status == CFrameStream::Status::Bad || !HasTag(frame.header)) {
                     std::fprintf(stderr, "file: bad frame, connection closed\n");
                     socket->abort();
                     return;
                 }
+                m_guard.Served(socket, false);
                 CReplyHeader reply;
                 std::string body;
                 if (frame.header.trNumber == kFileTr)
-                    body = Answer(frame.body, reply.errorCode);
+                    body = Answer(frame.body, connection->challenge, reply.errorCode);
                 else
                     reply.errorCode = BROKER_UNKNOWN_TR;
+                // Every reply names the challenge that the next account-file request must prove.
+                reply.userId = connection->challenge;
                 std::string out = MakeReplyFrames(frame.header, reply, body, 0).front();
                 if (frame.viaHttp) out = WrapHttpReply(out);
                 socket->write(out.data(), qint64(out.size()));
@@ -68,10 +77,15 @@ void CFileServer::Accept() {
     }
 }
 
-std::string CFileServer::Answer(const std::string& body, uint32_t& errorCode) {
+std::string CFileServer::Answer(const std::string& body, std::string& challenge, uint32_t& errorCode) {
     QList<QByteArray> parts = QByteArray::fromStdString(body).split('\x01');
     const std::string key = parts[0].toStdString();
-    const std::string user = CAccountProof::UserOf(key);
+    // The account-file rule follows the file the key leads to ("./acnt/..." is an account file
+    // too); a key that leads nowhere is judged by its spelling, so that the answer tells nothing
+    // about which users exist.
+    std::string path, underTree;
+    const bool found = m_tree.Resolve(key, path, &underTree);
+    const std::string user = CAccountProof::UserOf(found ? underTree : key);
     // An account file's request carries its proof as one more field.
     const qsizetype fields = user.empty() ? 3 : 4;
     bool numeric = false;
@@ -81,8 +95,10 @@ std::string CFileServer::Answer(const std::string& body, uint32_t& errorCode) {
         return {};
     }
     if (!user.empty()) {
+        // Used up whether the proof holds or not: a proof seen once opens nothing again.
+        const std::string used = std::exchange(challenge, CAccountProof::NewChallenge());
         const CPasswordStore::Result proof =
-            m_passwords.CheckFileProof(user, key, parts[1].toStdString(), parts[2].toStdString());
+            m_passwords.CheckFileProof(user, used, key, parts[1].toStdString(), parts[2].toStdString());
         if (proof != CPasswordStore::Result::Accepted) {
             std::fprintf(stderr, "file: account file refused: %s\n",
                          proof == CPasswordStore::Result::Locked ? "locked after too many wrong proofs"
@@ -91,8 +107,8 @@ std::string CFileServer::Answer(const std::string& body, uint32_t& errorCode) {
             return {};
         }
     }
-    std::string path, bytes;
-    if (!m_tree.Resolve(key, path) || !CFileBytes::Read(path, bytes)) {
+    std::string bytes;
+    if (!found || !CFileBytes::Read(path, bytes)) {
         errorCode = BROKER_NO_SUCH_FILE;
         return {};
     }

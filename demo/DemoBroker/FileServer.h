@@ -4,10 +4,15 @@
 // POST requests (told apart per request; replies keep the connection alive). Requests carry the
 // tag "qzvtk" where the main server would read the user id; a frame without it, or one that
 // does not parse, closes its connection. A user's account file ("acnt/<id>/...") is served only
-// to a request that carries the proof of that user's password ("key 0x01 segment 0x01 proof
-// 0x01"); any other request gets an error code and no bytes.
+// to a request that carries the proof of that user's password under the connection's challenge
+// ("key 0x01 segment 0x01 proof 0x01"); any other request gets an error code and no bytes. Which
+// file is an account file is judged by where the key leads, not by how it is spelled.
+
+#include "ConnectionGuard.h"
 
 #include <QTcpServer>
+
+#include <string>
 
 class CPasswordStore;
 class CServedTree;
@@ -19,10 +24,12 @@ public:
 
 private:
     void Accept();
-    std::string Answer(const std::string& body, uint32_t& errorCode);
+    // challenge: the connection's current one; an account-file request uses it up.
+    std::string Answer(const std::string& body, std::string& challenge, uint32_t& errorCode);
 
     const CServedTree& m_tree;
     CPasswordStore& m_passwords;
     size_t m_segmentSize;
+    CConnectionGuard m_guard; // before the server: it outlives the sockets
     QTcpServer m_server;
 };

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr size_t kPrefix = ServerPacketHeader::kLengthSize + ServerPacketHeader::kSize;
@@ -78,6 +79,7 @@ std::vector<std::string> MakeReplyFrames(const ServerPacketHeader& request, cons
     header.sequence = request.sequence;
     header.requestKey = request.requestKey;
     header.errorCode = reply.errorCode;
+    std::memcpy(header.userId, reply.userId.data(), std::min(reply.userId.size(), sizeof header.userId));
     std::vector<std::string> frames;
     size_t at = 0;
     do {

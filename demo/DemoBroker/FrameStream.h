@@ -41,6 +41,8 @@ struct CReplyHeader {
     uint8_t compressed = 0;
     uint32_t uncompressedLength = 0;
     uint32_t decryptedLength = 0;
+    // The user-id field, at most its 12 bytes (the file server's challenge); zeros when empty.
+    std::string userId;
 };
 std::vector<std::string> MakeReplyFrames(const ServerPacketHeader& request, const CReplyHeader& reply,
                                          const std::string& body, size_t segmentSize);

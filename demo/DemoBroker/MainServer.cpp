@@ -9,6 +9,15 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// The keep-alive and the key exchange itself, which a keyed session may still send in the clear.
+bool ComesBeforeTheKey(uint32_t tr) {
+    return tr == 2 || tr == 10 || tr == 11;
+}
+
+} // namespace
+
 struct CMainServer::Connection {
     CFrameStream stream{false};
     CMainSession session;
@@ -33,6 +42,7 @@ uint16_t CMainServer::Listen(uint16_t port) {
 
 void CMainServer::Accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (!m_guard.Admit(socket)) continue;
         auto connection = std::make_shared<Connection>();
         connection->session.mainPort = m_server.serverPort();
         std::erase_if(m_connections, [](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
@@ -55,6 +65,7 @@ void CMainServer::Accept() {
                 }
                 for (const std::string& out : Serve(connection->session, frame))
                     socket->write(out.data(), qint64(out.size()));
+                m_guard.Served(socket, connection->session.LoggedIn());
                 FollowUser(socket, *connection);
             }
         });
@@ -107,6 +118,9 @@ std::vector<std::string> CMainServer::Serve(CMainSession& session, const CReques
             request.encrypted = false; // nothing to seal the answer with either
             reply = CTrReply::Error(BROKER_NO_SESSION_KEY, "the request does not open under the session key");
         }
+    } else if (!session.sessionKey.empty() && !ComesBeforeTheKey(frame.header.trNumber)) {
+        // Nothing of a keyed session travels in the clear (account and bank numbers, orders).
+        reply = CTrReply::Error(BROKER_NO_SESSION_KEY, "a keyed session takes sealed requests only");
     } else {
         reply = m_registry.Handle(session, request);
     }

@@ -1,9 +1,12 @@
 #pragma once
 // The main server: frames of the client's communications process on 127.0.0.1. Each
 // connection has its own session (session key, logged-in user); requests go to the TR registry.
-// Encrypted requests are opened with the session key and answered encrypted; replies longer than
-// the segment size go out in segments; with compression on, bodies are deflated before sealing.
+// Encrypted requests are opened with the session key and answered encrypted; once a session has
+// its key, a request in the clear is refused unless it is one that comes before the key (TR 2, 10
+// and 11). Replies longer than the segment size go out in segments; with compression on, bodies
+// are deflated before sealing.
 
+#include "ConnectionGuard.h"
 #include "FrameStream.h"
 #include "TrRegistry.h"
 
@@ -52,6 +55,7 @@ private:
     CBrokerState& m_state;
     const CTrRegistry& m_registry;
     Options m_options;
+    CConnectionGuard m_guard; // before the server: it outlives the sockets
     QTcpServer m_server;
     CPushSource* m_push = nullptr;
     std::vector<std::weak_ptr<Connection>> m_connections;

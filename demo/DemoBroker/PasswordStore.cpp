@@ -162,14 +162,14 @@ CPasswordStore::Result CPasswordStore::Check(const std::string& userId, const st
     return Result::Wrong;
 }
 
-CPasswordStore::Result CPasswordStore::CheckFileProof(const std::string& userId,
+CPasswordStore::Result CPasswordStore::CheckFileProof(const std::string& userId, const std::string& challenge,
                                                       const std::string& requestKey,
                                                       const std::string& segment, const std::string& proof) {
     auto found = m_entries.find(userId);
     Entry* entry = found != m_entries.end() && userId != CDemoUsers::ProxyUser() ? &found->second : nullptr;
     if (!entry) return Result::Wrong;
     if (entry->fileFailures >= kLockAfter) return Result::Locked;
-    if (CAccountProof::Check(entry->fileKey, requestKey, segment, proof)) {
+    if (CAccountProof::Check(entry->fileKey, challenge, requestKey, segment, proof)) {
         entry->fileFailures = 0;
         return Result::Accepted;
     }

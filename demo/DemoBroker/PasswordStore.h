@@ -31,10 +31,12 @@ public:
     bool Load(const std::string& stateDir);
     // A trading user's login; counts wrong passwords towards the lock.
     Result Check(const std::string& userId, const std::string& password);
-    // The proof of a request for the user's account file; counts wrong proofs towards its own lock.
-    // A user without a key (an older state whose note is gone) is refused every proof.
-    Result CheckFileProof(const std::string& userId, const std::string& requestKey,
-                          const std::string& segment, const std::string& proof);
+    // The proof of a request for the user's account file under the connection's challenge; counts
+    // wrong proofs towards its own lock. A user without a key (an older state whose note is gone)
+    // is refused every proof.
+    Result CheckFileProof(const std::string& userId, const std::string& challenge,
+                          const std::string& requestKey, const std::string& segment,
+                          const std::string& proof);
     // The proxy user's credentials (no lock: the proxy answers 407 and closes).
     bool CheckProxy(const std::string& user, const std::string& password) const;
 

@@ -2,10 +2,10 @@
 
 #include "DemoBroker/DemoUsers.h"
 #include "FgxFormat.h"
-#include "StateFiles.h"
 #include "ZelCommon/FileBytes.h"
 #include "ZelCommon/ZelPath.h"
 #include "Zlib.h"
+#include "versign/AccountStamp.h"
 #include "versign/VerSign.h"
 
 #include <QByteArray>
@@ -188,6 +188,8 @@ bool CServedTree::Build(const std::string& installRoot, const std::string& root,
             return false;
         }
     }
+    // The account files' stamps name their user and the time the tree was made.
+    const std::string made = QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toStdString();
     for (const CDemoUser& user : CDemoUsers::All()) {
         std::string gz;
         const std::string path = root + "/acnt/" + user.id + "/account.dat.gz";
@@ -195,8 +197,8 @@ bool CServedTree::Build(const std::string& installRoot, const std::string& root,
             error = "cannot write " + path;
             return false;
         }
-        std::string signature = CVerSign::Sign(signingKey, gz);
-        if (signature.empty() || !Write(path + ".sig", signature)) {
+        const std::string stamp = CAccountStamp::Make(signingKey, user.id, made, gz);
+        if (stamp.empty() || !Write(path + ".sig", stamp)) {
             error = "cannot sign " + path;
             return false;
         }
@@ -204,18 +206,27 @@ bool CServedTree::Build(const std::string& installRoot, const std::string& root,
     return true;
 }
 
-bool CServedTree::Resolve(const std::string& key, std::string& path) const {
+bool CServedTree::Resolve(const std::string& key, std::string& path, std::string* underTree) const {
     if (key.empty() || key.front() == '/' || key.find('\\') != std::string::npos ||
         key.find('\0') != std::string::npos)
         return false;
-    for (const QByteArray& part : QByteArray::fromStdString(key).split('/'))
+    // "." parts name nothing (the version manager's own keys carry one); they are dropped, so
+    // that the file a key names is judged by where it is, not by how the key spells it.
+    fs::path relative;
+    for (const QByteArray& part : QByteArray::fromStdString(key).split('/')) {
         if (part.isEmpty() || part == "..") return false;
-    // The canonical form must stay inside the tree (a link inside it may not lead out).
-    std::error_code ec;
-    fs::path full = fs::weakly_canonical(fs::path(m_root) / key, ec);
-    fs::path root = fs::weakly_canonical(fs::path(m_root), ec);
-    if (ec || !CZelPath::IsUnder(full.string(), root.string()) || !fs::is_regular_file(full, ec))
+        if (part != ".") relative /= part.toStdString();
+    }
+    if (relative.empty()) return false;
+    // The canonical form must stay inside the tree (a link inside it may not lead out). The
+    // first error is the one that counts: a later call must not clear it.
+    std::error_code ec, rootError;
+    const fs::path full = fs::weakly_canonical(fs::path(m_root) / relative, ec);
+    const fs::path root = fs::weakly_canonical(fs::path(m_root), rootError);
+    if (ec || rootError || !CZelPath::IsUnder(full.string(), root.string()) ||
+        !fs::is_regular_file(full, ec) || ec)
         return false;
     path = full.string();
+    if (underTree) *underTree = full.lexically_relative(root).generic_string();
     return true;
 }

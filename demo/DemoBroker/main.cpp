@@ -14,6 +14,7 @@
 #include "BrokerState.h"
 #include "BrokerTrs.h"
 #include "ConnectProxy.h"
+#include "ConnectionGuard.h"
 #include "DemoUsers.h"
 #include "FileServer.h"
 #include "MainServer.h"
@@ -21,6 +22,7 @@
 #include "PelionDataFile.h"
 #include "TrRegistry.h"
 #include "TradeTrs.h"
+#include "ZelCommon/FileLimit.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
 
@@ -62,7 +64,9 @@ int main(int argc, char** argv) {
                                       "address); a free one without it.",
                                       "PORT");
     QCommandLineOption compress("compress-replies", "Deflate main-server reply bodies (a test switch).");
-    parser.addOptions({init, state, install, segment, bus, mainPortOption, compress});
+    QCommandLineOption idle("idle-timeout-ms",
+                            "Close a connection idle this long before login (a test switch).", "MS", "60000");
+    parser.addOptions({init, state, install, segment, bus, mainPortOption, compress, idle});
     parser.process(app);
     const std::string stateDir = parser.value(state).toStdString();
     const std::string installRoot = parser.value(install).toStdString();
@@ -90,6 +94,12 @@ int main(int argc, char** argv) {
         if (!sizeOk || port == 0 || port > 65535) return Fail("--main-port takes a port number");
         wantedMainPort = uint16_t(port);
     }
+
+    const uint idleMs = parser.value(idle).toUInt(&sizeOk);
+    if (!sizeOk || idleMs == 0) return Fail("--idle-timeout-ms takes a positive number");
+    CConnectionGuard::SetIdleTimeOut(std::chrono::milliseconds(idleMs));
+    // Each connection costs a descriptor; the guards share out what the hard limit allows.
+    CFileLimit::Raise();
 
     CBrokerState broker;
     if (!broker.Load(stateDir, error)) return Fail(error);

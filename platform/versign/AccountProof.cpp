@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 namespace {
 constexpr std::string_view kFolder = "acnt/";
@@ -28,9 +29,20 @@ std::string CAccountProof::DeriveKey(const std::string& userId, const std::strin
     return key;
 }
 
-std::string CAccountProof::Make(std::string_view key, std::string_view requestKey, std::string_view segment) {
-    if (key.size() != kKeySize) return {};
-    const std::string message = std::string(requestKey) + '\x01' + std::string(segment);
+std::string CAccountProof::NewChallenge() {
+    std::string challenge(kChallengeSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(challenge.data()), int(challenge.size())) != 1) return {};
+    return challenge;
+}
+
+std::string CAccountProof::Make(std::string_view key, std::string_view challenge, std::string_view requestKey,
+                                std::string_view segment) {
+    if (key.size() != kKeySize || challenge.size() != kChallengeSize) return {};
+    std::string message(challenge);
+    message += '\x01';
+    message += requestKey;
+    message += '\x01';
+    message += segment;
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), key.data(), int(key.size()),
@@ -45,9 +57,9 @@ std::string CAccountProof::Make(std::string_view key, std::string_view requestKe
     return hex;
 }
 
-bool CAccountProof::Check(std::string_view key, std::string_view requestKey, std::string_view segment,
-                          std::string_view proof) {
-    const std::string expected = Make(key, requestKey, segment);
+bool CAccountProof::Check(std::string_view key, std::string_view challenge, std::string_view requestKey,
+                          std::string_view segment, std::string_view proof) {
+    const std::string expected = Make(key, challenge, requestKey, segment);
     return !expected.empty() && proof.size() == expected.size() &&
            CRYPTO_memcmp(proof.data(), expected.data(), expected.size()) == 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Listener.h"
 #include "WinMsgLocal.h"
+#include "ZelCommon/FileLimit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -87,16 +87,6 @@ bool TakeBlock(const std::string& dir, CLockFile& lock, uint16_t& block) {
         std::perror("winmsg: block counter");
     ::close(fd);  // also releases the counter's lock
     return taken;
-}
-
-// Every connection to another process costs a descriptor: a low soft limit would refuse peers
-// long before the machine runs short.
-void RaiseFileLimit() {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
-        return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void WriteWorkerPosts() {
@@ -493,7 +483,7 @@ bool CEndpoint::Start() {
     std::string dir = CRuntimeDir::Path();
     if (dir.empty() || !TakeBlock(dir, m_lock, m_block))
         return false;
-    RaiseFileLimit();
+    CFileLimit::Raise();
     m_listener = new CListener([this](int fd) { OnAccepted(fd); }, this);
     return m_listener->Listen(SocketPath(m_block));
 }

@@ -95,7 +95,8 @@ bool MenuItemRun::OpenShell(const std::string& file) {
             return CShellOpen::Open(QUrl(address, QUrl::StrictMode));
     const fs::path home = Canonical(CZelPath::Resolve(CEnvMgr::GetMainDir()));
     const fs::path target = Canonical(CZelPath::Resolve(text));
-    if (!IsInside(target, home) || !fs::is_regular_file(target)) {
+    std::error_code ec; // the menu names the file: an error means "not there", never a throw
+    if (!IsInside(target, home) || !fs::is_regular_file(target, ec)) {
         CPrompt::Show(CProgramRunner::ResultText(CProgramRunner::FileNotFound));
         return false;
     }

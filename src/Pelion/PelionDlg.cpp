@@ -528,6 +528,13 @@ bool CPelionDlg::SendToServer(int server, std::string packet, bool encrypt) {
         ShowStatus("ERROR: Conection closed");
         return false;
     }
+    // Once the main server's session has its key, nothing but the key exchange and the keep-alive
+    // travels in the clear (the account list and certificate requests carry ID and bank numbers).
+    const uint32_t trNumber = header.trNumber;
+    if (id == 1 && !encrypt && !m_sessionKey.empty() && trNumber != 2 && trNumber != 10 && trNumber != 11) {
+        encrypt = true;
+        packet[ServerPacketHeader::kEncrypted] = 1;
+    }
     if (encrypt) {
         uint8_t* out = nullptr;
         int outLength = 0;

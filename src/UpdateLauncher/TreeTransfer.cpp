@@ -74,6 +74,7 @@ int CTreeTransfer::TransferTree(const std::string& folder, const std::string& de
             // Only files the signed table lists for a restart install, with their digest.
             m_log.Printf("Not installed (not in the verified table for a restart, or another digest): %s\n",
                          source.c_str());
+            m_refused.push_back(relative);
             continue;
         }
         m_log.Write("\n");

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CLauncherLog;
 class CInstallTable;
@@ -17,6 +18,9 @@ public:
     // could not be moved.
     int TransferTree(const std::string& folder, const std::string& destination);
 
+    // The files left where they were (relative to the download folder), for the user to see.
+    const std::vector<std::string>& Refused() const { return m_refused; }
+
     // Takes the messages waiting for this thread, ten rounds.
     static void PumpMessages();
 
@@ -28,4 +32,5 @@ private:
     CLauncherLog& m_log;
     const CInstallTable& m_table;
     std::string m_downRoot;
+    std::vector<std::string> m_refused;
 };

@@ -3,6 +3,7 @@
 #include "UpdateLauncher/InstallTable.h"
 #include "UpdateLauncher/LauncherLog.h"
 #include "UpdateLauncher/TreeTransfer.h"
+#include "VersionKeeper/RefusedFiles.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/ZelPath.h"
@@ -61,11 +62,14 @@ int CUpdateLauncher::Run(bool rerun) {
     if (!table.Load(root)) log.Write("The installed version table does not verify: nothing is installed\n");
     const std::string down = CEnvMgr::GetDownDir();
     CTreeTransfer transfer(log, table, down);
-    if (transfer.TransferTree(down, root) == -1) {
+    const int moved = transfer.TransferTree(down, root);
+    log.Close();
+    if (const std::string refused = RefusedFilesText(transfer.Refused()); !refused.empty())
+        CPrompt::Show(refused, kCaption, zel::MB_ICONWARNING);
+    if (moved == -1) {
         CPrompt::Show("Error: Can't move files. Contact to developer.", kCaption, zel::MB_ICONERROR);
         return -1;
     }
-    log.Close();
     CProgramRunner::RunProgram("Pelion.exe", args, kCaption, zel::MB_ICONERROR);
     return 0;
 }

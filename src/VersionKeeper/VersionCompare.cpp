@@ -22,7 +22,19 @@ bool Allowed(const std::string& root, const CVersionInfo& info) {
 }
 } // namespace
 
-int CompareTables(CVersionInfoArray& fetchList, CVersionInfoArray& removeList) {
+bool IsOlderServerTable() {
+    CVersionTable local, server;
+    local.Open(CEnvMgr::GetDataDir() + "/ZelVerTbl.fgx");
+    server.Open(CEnvMgr::GetDownDir() + "/ZelVerTbl.fgx");
+    const bool older = !local.ReadFailed() && !server.ReadFailed() &&
+                       CompareBytes(server.GetMainVersion(), local.GetMainVersion()) < 0;
+    local.Close();
+    server.Close();
+    return older;
+}
+
+int CompareTables(CVersionInfoArray& fetchList, CVersionInfoArray& removeList,
+                  std::vector<std::string>* refused) {
     CVersionTable local, server;
     local.Open(CEnvMgr::GetDataDir() + "/ZelVerTbl.fgx");
     server.Open(CEnvMgr::GetDownDir() + "/ZelVerTbl.fgx");
@@ -36,7 +48,10 @@ int CompareTables(CVersionInfoArray& fetchList, CVersionInfoArray& removeList) {
     const std::string root = CEnvMgr::GetMainDir();
 
     for (const CVersionInfo& entry : serverEntries) {
-        if (!Allowed(root, entry)) continue;
+        if (!Allowed(root, entry)) {
+            if (refused) refused->push_back(entry.path + "/" + entry.name);
+            continue;
+        }
         const bool remove = entry.rerun == "9";
         if (!CZelPath::Exists(TargetOf(root, entry))) {
             if (!remove) fetchList.push_back(entry);

@@ -2,6 +2,7 @@
 
 #include "ServerPacketHeader.h"
 #include "VersionKeeper/ProgressDlg.h"
+#include "VersionKeeper/RefusedFiles.h"
 #include "VersionKeeper/TablePath.h"
 #include "VersionKeeper/VersionCompare.h"
 #include "VersionKeeper/VersionTable.h"
@@ -12,6 +13,7 @@
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
 #include "versign/AccountProof.h"
+#include "versign/AccountStamp.h"
 #include "versign/VerSign.h"
 
 #include <QtCore/QDateTime>
@@ -31,6 +33,10 @@ constexpr std::array<const char*, 18> kMasterFiles = {
 constexpr const char* kTable = "ZelVerTbl.fgx";
 constexpr const char* kTableSig = "ZelVerTbl.sig";
 constexpr uint32_t kTrVersionFiles = 30001;
+// Beside the installed account data: the stamp it came with.
+std::string AccountStampPath() {
+    return CZelPath::Resolve(CEnvMgr::GetDataDir() + "/master/account.dat.sig").string();
+}
 
 std::string WithoutGz(std::string name) {
     if (name.size() >= 3 && name.compare(name.size() - 3, 3, ".gz") == 0) name.resize(name.size() - 3);
@@ -160,6 +166,11 @@ void CVersionKeeperImpl::OnReply(std::string_view packet) {
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(packet.data());
     const uint32_t code = zel::wire::GetBE<uint32_t>(bytes + ServerPacketHeader::kErrorCode);
+    {
+        // Each reply names the challenge that the next account-file request proves.
+        std::lock_guard lock(m_mutex);
+        m_challenge.assign(packet.data() + ServerPacketHeader::kUserId, CAccountProof::kChallengeSize);
+    }
     // No retry can win the account file without the right password: the run goes on without it
     // and the main server's login tells the user.
     if (code == CAccountProof::kRefusedCode && account) {
@@ -213,12 +224,18 @@ void CVersionKeeperImpl::RunUpdate() {
         }
     });
     if (!FetchServerTable()) return FinishFailed();
+    // An older table, however well signed, would bring back the files it names: the installed
+    // table and files stay.
+    if (IsOlderServerTable()) {
+        CPrompt::Show("版本資料錯誤");
+        return FinishFailed();
+    }
     OnUi([this] {
         if (m_dialog) m_dialog->SetStatus(Big5("正在初始化…"));
     });
 
     CVersionInfoArray fetch, remove;
-    const int compared = CompareTables(fetch, remove);
+    const int compared = CompareTables(fetch, remove, &m_refused);
     const QDateTime now = QDateTime::currentDateTime();
     bool masterQueued = false;
     for (const char* name : kMasterFiles)
@@ -239,11 +256,19 @@ void CVersionKeeperImpl::RunUpdate() {
     }
     // A table that cannot replace the local one would leave files and table out of step.
     if (!InstallTable()) return FinishFailed();
+    TellRefused();
     OnUi([this] { m_timer.stop(); });
     CWinMsg::PostMessage(m_window->GetHwnd(), UM_VERSION_FINISH, 0, m_masterQueued ? 2 : 1);
 }
 
+void CVersionKeeperImpl::TellRefused() {
+    const std::string text = RefusedFilesText(m_refused);
+    m_refused.clear();
+    if (!text.empty()) CPrompt::Show(text);
+}
+
 void CVersionKeeperImpl::FinishFailed() {
+    TellRefused();
     ClearFolder(CEnvMgr::GetDownDir());
     OnUi([this] { m_timer.stop(); });
     CWinMsg::PostMessage(m_window->GetHwnd(), UM_VERSION_FINISH, 0, 0);
@@ -261,12 +286,14 @@ bool CVersionKeeperImpl::InstallTable() {
 }
 
 void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::string& segment) {
+    std::string challenge;
     {
         std::lock_guard lock(m_mutex);
         // A Cancel pressed between two requests still ends the next wait.
         if (m_replyState != Cancelled) m_replyState = Pending;
         m_signalled = false;
         m_accountRequest = !CAccountProof::UserOf(key).empty();
+        challenge = m_challenge;
     }
     OnUi([this] { m_timer.start(m_timeOut); });
     ServerPacketHeader header;
@@ -279,7 +306,7 @@ void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::stri
     packet += key + "\x01" + segment + "\x01";
     // The user's own account file: the proof goes with every segment's request.
     if (m_accountRequest) {
-        const std::string proof = CAccountProof::Make(m_accountKey, key, segment);
+        const std::string proof = CAccountProof::Make(m_accountKey, challenge, key, segment);
         if (!proof.empty()) packet += proof + "\x01";
     }
     CWinMsg::SendCopyData(CommWindow(), m_window->GetHwnd(), PT_VERSION_FILES_REQUEST, packet);
@@ -406,7 +433,10 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
         RequestFile(entry.path, entry.name);
         int got = WaitReply();
         // An account file refused for its proof is left out; the installed copy stays.
-        if (account && got == Refused) continue;
+        if (account && got == Refused) {
+            m_refused.push_back(entry.path + "/" + entry.name);
+            continue;
+        }
         if (got != Complete) return false;
         std::string sha256;
         if (account) {
@@ -419,13 +449,14 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
             if (got == Refused) {
                 std::error_code ec;
                 fs::remove(CZelPath::Resolve(temp + entry.name), ec);
+                m_refused.push_back(entry.path + "/" + entry.name);
                 continue;
             }
             if (got != Complete) return false;
             CFileBytes::Read(temp + entry.name + ".sig", signature);
             std::error_code ec;
             fs::remove(CZelPath::Resolve(temp + entry.name + ".sig"), ec);
-            if (!CVerSign::VerifyPinned(bytes, signature)) {
+            if (!VerifyAccountFile(bytes, signature)) {
                 CPrompt::Show("Signature Error: " + entry.name);
                 return false;
             }
@@ -445,6 +476,20 @@ bool CVersionKeeperImpl::FetchList(CVersionInfoArray& list, size_t start) {
             if (m_dialog) m_dialog->NextFile();
         });
     }
+    return true;
+}
+
+bool CVersionKeeperImpl::VerifyAccountFile(const std::string& bytes, const std::string& stamp) {
+    // Signed for this user, these bytes, and not older than the account file already held: a
+    // file of another user or of the past must not pass on the way.
+    std::string date;
+    if (!CAccountStamp::Verify(bytes, stamp, m_userId, date)) return false;
+    std::string heldStamp;
+    if (CFileBytes::Read(AccountStampPath(), heldStamp)) {
+        const std::optional<CAccountStamp::Fields> held = CAccountStamp::Parse(heldStamp);
+        if (held && held->userId == m_userId && date < held->date) return false;
+    }
+    m_accountStamp = stamp;
     return true;
 }
 
@@ -488,9 +533,10 @@ bool CVersionKeeperImpl::ApplyFiles() {
     }
     const auto install = [&](const std::string& name) {
         std::error_code ec;
-        if (fs::exists(CZelPath::Resolve(down + "/data/master/" + WithoutGz(name)), ec) &&
-            !InstallMasterFile(name))
-            ok = false;
+        if (!fs::exists(CZelPath::Resolve(down + "/data/master/" + WithoutGz(name)), ec)) return false;
+        if (InstallMasterFile(name)) return true;
+        ok = false;
+        return false;
     };
     for (const char* name : kMasterFiles) {
         OnUi([this] {
@@ -498,6 +544,9 @@ bool CVersionKeeperImpl::ApplyFiles() {
         });
         install(name);
     }
-    install("account.dat.gz");
+    // The stamp of the installed account file: the next run takes nothing older.
+    if (install("account.dat.gz") && !m_accountStamp.empty() &&
+        !CFileBytes::WriteReplacing(AccountStampPath(), m_accountStamp))
+        ok = false;
     return ok;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CProgressDlg;
 
@@ -54,6 +55,8 @@ private:
     bool Store(const std::string& path, const std::string& name, const std::string& sha256);
     bool WaitRetry(const std::string& message);
     bool InstallTable();
+    bool VerifyAccountFile(const std::string& bytes, const std::string& stamp);
+    void TellRefused();
     void Signal(int state);
     int State();
     template <class F> void OnUi(F f) {
@@ -72,6 +75,8 @@ private:
     bool m_signalled = false;
     int m_replyState = Pending;
     bool m_accountRequest = false; // the pending request is for the account file
+    // The file server's challenge from its latest reply, for the next account-file proof.
+    std::string m_challenge;
     int m_retry = 0;
 
     size_t m_currentFile = 0;
@@ -87,4 +92,7 @@ private:
     int m_userType = 10;
     // Digests of the verified server table: "path/name" of ZELVER and DATAFILE entries.
     CTableDigests m_digests;
+    // Worker only: the verified stamp of the fetched account file, and what the run refused.
+    std::string m_accountStamp;
+    std::vector<std::string> m_refused;
 };

@@ -141,10 +141,20 @@ std::vector<std::string> CZelPath::List(const std::string& pattern) {
 }
 
 bool CZelPath::IsUnder(const std::string& path, const std::string& folder) {
-    std::error_code ec1, ec2;
-    fs::path inner = fs::weakly_canonical(fs::absolute(Resolve(path)), ec1);
-    fs::path outer = fs::weakly_canonical(fs::absolute(Resolve(folder)), ec2);
-    if (ec1 || ec2)
+    // Paths come from outside (forms, scripts, the network): every call takes the non-throwing
+    // form, and any error (an empty path, a part too long) means "not inside".
+    std::error_code ec;
+    const fs::path innerAbsolute = fs::absolute(Resolve(path), ec);
+    if (ec)
+        return false;
+    const fs::path outerAbsolute = fs::absolute(Resolve(folder), ec);
+    if (ec)
+        return false;
+    const fs::path inner = fs::weakly_canonical(innerAbsolute, ec);
+    if (ec)
+        return false;
+    const fs::path outer = fs::weakly_canonical(outerAbsolute, ec);
+    if (ec)
         return false;
     auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
     // A trailing empty component of the folder ("dir/") matches nothing to compare.

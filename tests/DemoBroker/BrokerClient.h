@@ -10,6 +10,7 @@
 #include "ZelCommon/PacketData.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <string>
@@ -25,7 +26,10 @@ struct CBrokerReply {
 
 class CBrokerClient {
 public:
-    explicit CBrokerClient(uint16_t port, bool fileServer = false) : m_fileServer(fileServer), m_port(port) {
+    // from: the loopback address to connect from (127.0.0.1 when empty), to stand for another peer.
+    explicit CBrokerClient(uint16_t port, bool fileServer = false, const QString& from = {})
+        : m_fileServer(fileServer), m_port(port) {
+        if (!from.isEmpty()) m_socket.bind(QHostAddress(from), 0);
         m_socket.connectToHost("127.0.0.1", port);
         m_connected = m_socket.waitForConnected(5000);
     }
@@ -165,3 +169,12 @@ private:
     CModuleObject<IZelCrypto> m_crypto;
     std::string m_key;
 };
+
+// A request of a keyed session, as the communications process sends it: sealed with the session
+// key; the reply's body comes back opened when it came sealed.
+inline CBrokerReply CallSealed(CBrokerClient& client, CClientCrypto& crypto, uint32_t tr,
+                               const std::string& body) {
+    CBrokerReply reply = client.Call(tr, crypto.Seal(body), true);
+    if (reply.ok && reply.header.encrypted) reply.body = crypto.Open(reply.body);
+    return reply;
+}

@@ -9,9 +9,11 @@
 #include "ZelCommon/FileBytes.h"
 #include "Zlib.h"
 #include "versign/AccountProof.h"
+#include "versign/AccountStamp.h"
 #include "versign/VerSign.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -38,11 +40,13 @@ std::string BigForm() {
 struct Segment {
     std::string key, number, more, total, data;
     uint32_t error = 0;
+    std::string challenge; // the one the next account-file request proves
 };
 
 Segment Parse(const CBrokerReply& reply) {
     Segment segment;
     segment.error = reply.header.errorCode;
+    if (reply.ok) segment.challenge.assign(reply.header.userId, CAccountProof::kChallengeSize);
     std::string body = reply.body;
     std::string* fields[] = {&segment.key, &segment.number, &segment.more, &segment.total};
     for (std::string* field : fields) {
@@ -83,15 +87,23 @@ protected:
         if (http && !client.SkipHttpHead()) return {};
         return Parse(client.Read());
     }
+    // The connection's current challenge, from the reply to a file that needs no proof (the
+    // version manager's first request).
+    static std::string Greet(CBrokerClient& client) {
+        return Fetch(client, "Orvexa2/./ZelVerTbl.fgx", 0, false).challenge;
+    }
     // The whole file by its segments, each proven with accountKey when one is given; empty when a
     // segment fails.
     static std::string FetchAll(CBrokerClient& client, const std::string& key,
                                 const std::string& accountKey = {}) {
         std::string bytes;
+        std::string challenge = accountKey.empty() ? "" : Greet(client);
         for (int number = 0;; ++number) {
             const std::string proof =
-                accountKey.empty() ? "" : CAccountProof::Make(accountKey, key, std::to_string(number));
+                accountKey.empty() ? ""
+                                   : CAccountProof::Make(accountKey, challenge, key, std::to_string(number));
             Segment segment = Fetch(client, key, number, false, proof);
+            challenge = segment.challenge;
             if (segment.error || segment.key != key) return {};
             bytes += segment.data;
             if (segment.more != "1") return bytes;
@@ -143,6 +155,43 @@ TEST_F(FileServerTest, KeysOutsideTheTreeGetAnErrorCode) {
     EXPECT_EQ(Fetch(client, "Orvexa2/form/big.zfm", 0, false).error, 0u); // the connection still serves
 }
 
+// The account rule follows the file a key leads to: "." parts name nothing, so "./acnt/<id>/..."
+// is that user's account file and needs its proof; empty and ".." parts stay refused.
+TEST_F(FileServerTest, AccountFilesNeedTheirProofUnderEverySpelling) {
+    CBrokerClient client(s_broker->FilePort(), true);
+    for (const char* key : {"./acnt/DEMO00023/account.dat.gz", "././acnt/DEMO00023/account.dat.gz",
+                            "./acnt/DEMO00023/account.dat.gz.sig", "acnt/./DEMO00023/account.dat.gz",
+                            "acnt/DEMO00023/./account.dat.gz"}) {
+        Segment segment = Fetch(client, key, 0, false);
+        EXPECT_EQ(segment.error, CAccountProof::kRefusedCode) << key;
+        EXPECT_TRUE(segment.data.empty()) << key;
+    }
+    // The version manager's own keys carry a "." part.
+    Segment table = Fetch(client, "Orvexa2/./ZelVerTbl.fgx", 0, false);
+    EXPECT_EQ(table.error, 0u);
+    EXPECT_FALSE(table.data.empty());
+    for (const char* key : {"Orvexa2//ZelVerTbl.fgx", "Orvexa2/../Orvexa2/ZelVerTbl.fgx", "./", "."})
+        EXPECT_EQ(Fetch(client, key, 0, false).error, 90004u) << key;
+}
+
+// Keys the file system refuses (a part over 255 bytes, a path over 4,096) are no such file; one
+// of them used to abort the broker with its three servers.
+TEST_F(FileServerTest, OverlongKeysGetAnErrorAndTheBrokerStaysUp) {
+    std::string longPath = "Orvexa2/form";
+    for (int i = 0; i < 20; ++i)
+        longPath += "/" + std::string(250, char('a' + i));
+    for (const std::string& key :
+         {"Orvexa2/form/" + std::string(300, 'x'), longPath, std::string(5000, 'y')}) {
+        CBrokerClient client(s_broker->FilePort(), true);
+        Segment segment = Fetch(client, key, 0, false);
+        EXPECT_EQ(segment.error, 90004u) << key.size();
+    }
+    CBrokerClient after(s_broker->FilePort(), true);
+    EXPECT_EQ(Fetch(after, "Orvexa2/form/big.zfm", 0, false).error, 0u);
+    CBrokerClient main(s_broker->MainPort());
+    EXPECT_TRUE(main.Call(2, "").ok);
+}
+
 TEST_F(FileServerTest, FrameWithoutTheTagClosesTheConnection) {
     CBrokerClient client(s_broker->FilePort(), false); // a main-server frame: user id, no tag
     client.SendRaw(client.Frame(30001, "Orvexa2/form/big.zfm\x01"
@@ -180,11 +229,35 @@ TEST_F(FileServerTest, ServedTableIsSignedAndListsTheMasterFiles) {
         ++files;
     EXPECT_EQ(files, 18u);
 
-    // The account data of a user has its own signature.
+    // The account data of a user has a stamp of its own, which names the user and the date.
     const std::string key = CAccountProof::DeriveKey("DEMO01", s_broker->Password("DEMO01"));
     std::string account = FetchAll(client, "acnt/DEMO01/account.dat.gz", key);
-    EXPECT_TRUE(CVerSign::VerifyPinned(account, FetchAll(client, "acnt/DEMO01/account.dat.gz.sig", key)));
+    ASSERT_FALSE(account.empty());
     EXPECT_FALSE(CVerSign::VerifyPinned(account, signature));
+}
+
+// A man in the middle on the file-server connection could hand one user another user's validly
+// signed account file: the stamp binds the file to its user and its date.
+TEST_F(FileServerTest, AccountStampSignsTheUserTheDateAndTheFile) {
+    CEnvMgr::Reset(s_broker->Root() + "/Bin/Pelion");
+    CBrokerClient client(s_broker->FilePort(), true);
+    const std::string own = CAccountProof::DeriveKey("DEMO01", s_broker->Password("DEMO01"));
+    const std::string other = CAccountProof::DeriveKey("DEMO00023", s_broker->Password("DEMO00023"));
+    const std::string account = FetchAll(client, "acnt/DEMO01/account.dat.gz", own);
+    const std::string stamp = FetchAll(client, "acnt/DEMO01/account.dat.gz.sig", own);
+    const std::string otherAccount = FetchAll(client, "acnt/DEMO00023/account.dat.gz", other);
+    const std::string otherStamp = FetchAll(client, "acnt/DEMO00023/account.dat.gz.sig", other);
+    ASSERT_FALSE(account.empty() || otherAccount.empty());
+    std::string date;
+    ASSERT_TRUE(CAccountStamp::Verify(account, stamp, "DEMO01", date));
+    EXPECT_EQ(date.size(), CAccountStamp::kDateSize);
+    EXPECT_EQ(date.substr(0, 8), QDateTime::currentDateTimeUtc().toString("yyyyMMdd").toStdString());
+    // Another user's file and stamp, each valid for that user, pass for nobody else.
+    EXPECT_TRUE(CAccountStamp::Verify(otherAccount, otherStamp, "DEMO00023", date));
+    EXPECT_FALSE(CAccountStamp::Verify(otherAccount, otherStamp, "DEMO01", date));
+    EXPECT_FALSE(CAccountStamp::Verify(otherAccount, stamp, "DEMO01", date));
+    // A signature of the bytes alone is no stamp.
+    EXPECT_FALSE(CVerSign::VerifyPinned(account, stamp));
 }
 
 TEST_F(FileServerTest, AccountFileOnlyForTheProofOfItsUsersPassword) {
@@ -193,37 +266,71 @@ TEST_F(FileServerTest, AccountFileOnlyForTheProofOfItsUsersPassword) {
     const std::string file = "acnt/DEMO000071/account.dat.gz";
     const std::string own = CAccountProof::DeriveKey("DEMO000071", s_broker->Password("DEMO000071"));
     const std::string other = CAccountProof::DeriveKey("DEMO01", s_broker->Password("DEMO01"));
+    const std::string guess = CAccountProof::DeriveKey("DEMO000071", "guess");
     const struct {
         const char* what;
-        std::string proof;
+        std::string key, file, segment;
     } refused[] = {
-        {"no proof", ""},
-        {"a wrong password", CAccountProof::Make(CAccountProof::DeriveKey("DEMO000071", "guess"), file, "0")},
-        {"another user's password", CAccountProof::Make(other, file, "0")},
-        {"the proof of another segment", CAccountProof::Make(own, file, "1")},
-        {"the proof of the user's other file", CAccountProof::Make(own, file + ".sig", "0")},
+        {"no proof", "", file, "0"},
+        {"a wrong password", guess, file, "0"},
+        {"another user's password", other, file, "0"},
+        {"the proof of another segment", own, file, "1"},
+        {"the proof of the user's other file", own, file + ".sig", "0"},
     };
+    std::string challenge = Greet(client);
     for (const auto& c : refused) {
-        Segment segment = Fetch(client, file, 0, false, c.proof);
+        const std::string proof =
+            c.key.empty() ? "" : CAccountProof::Make(c.key, challenge, c.file, c.segment);
+        Segment segment = Fetch(client, file, 0, false, proof);
+        challenge = segment.challenge;
         EXPECT_EQ(segment.error, CAccountProof::kRefusedCode) << c.what;
         EXPECT_TRUE(segment.key.empty() && segment.data.empty()) << c.what;
     }
     // The user's own proof gets the file; fewer than five wrong ones in a row lock nothing.
     const std::string account = FetchAll(client, file, own);
-    EXPECT_TRUE(CVerSign::VerifyPinned(account, FetchAll(client, file + ".sig", own)));
+    std::string date;
+    EXPECT_TRUE(CAccountStamp::Verify(account, FetchAll(client, file + ".sig", own), "DEMO000071", date));
     // Another user's proof does not open the file under that user's own name either.
+    challenge = Greet(client);
     EXPECT_EQ(
-        Fetch(client, "acnt/DEMO01/account.dat.gz", 0, false, CAccountProof::Make(own, file, "0")).error,
+        Fetch(client, "acnt/DEMO01/account.dat.gz", 0, false, CAccountProof::Make(own, challenge, file, "0"))
+            .error,
         CAccountProof::kRefusedCode);
 
     // Five wrong proofs in a row lock the file until the broker restarts, the right one included.
     const std::string locked = "acnt/DEMO00023/account.dat.gz";
-    const std::string guess = CAccountProof::DeriveKey("DEMO00023", "guess");
+    const std::string wrong = CAccountProof::DeriveKey("DEMO00023", "guess");
     for (int i = 0; i < 5; ++i)
-        Fetch(client, locked, 0, false, CAccountProof::Make(guess, locked, "0"));
+        challenge =
+            Fetch(client, locked, 0, false, CAccountProof::Make(wrong, challenge, locked, "0")).challenge;
     const std::string right = CAccountProof::DeriveKey("DEMO00023", s_broker->Password("DEMO00023"));
-    EXPECT_EQ(Fetch(client, locked, 0, false, CAccountProof::Make(right, locked, "0")).error,
+    EXPECT_EQ(Fetch(client, locked, 0, false, CAccountProof::Make(right, challenge, locked, "0")).error,
               CAccountProof::kRefusedCode);
+}
+
+// A proof seen once on the wire must open nothing again: each connection has its own challenge,
+// and each account-file request uses it up.
+TEST_F(FileServerTest, AccountProofHoldsForOneChallengeOfOneConnection) {
+    const std::string file = "acnt/DEMO000071/account.dat.gz.sig";
+    const std::string key = CAccountProof::DeriveKey("DEMO000071", s_broker->Password("DEMO000071"));
+    CBrokerClient first(s_broker->FilePort(), true), second(s_broker->FilePort(), true);
+    const std::string firstChallenge = Greet(first), secondChallenge = Greet(second);
+    ASSERT_EQ(firstChallenge.size(), CAccountProof::kChallengeSize);
+    EXPECT_NE(firstChallenge, secondChallenge);
+    // The version check before login needs no proof, and its replies keep the challenge.
+    EXPECT_EQ(Greet(first), firstChallenge);
+
+    const std::string proof = CAccountProof::Make(key, firstChallenge, file, "0");
+    // On another connection the proof is refused.
+    EXPECT_EQ(Fetch(second, file, 0, false, proof).error, CAccountProof::kRefusedCode);
+    Segment served = Fetch(first, file, 0, false, proof);
+    EXPECT_EQ(served.error, 0u);
+    EXPECT_FALSE(served.data.empty());
+    EXPECT_NE(served.challenge, firstChallenge);
+    // Replayed on its own connection, it is refused too; the next challenge opens the file again.
+    EXPECT_EQ(Fetch(first, file, 0, false, proof).error, CAccountProof::kRefusedCode);
+    const std::string next = Greet(first);
+    EXPECT_EQ(Fetch(first, file, 0, false, CAccountProof::Make(key, next, file, "0")).error, 0u);
 }
 
 TEST(FileServerState, InitGivesAnOlderStateTheAccountFileKeysOfItsPasswords) {
@@ -264,11 +371,19 @@ TEST_F(FileServerTest, FormRequestsOfTheLoggedInUser) {
         Field("DEMO01", 10) + Field(s_broker->Password("DEMO01"), 20) + "E" + std::string(19, '0');
     ASSERT_EQ(client.Call(20000, crypto.Seal(login), true).header.errorCode, 0u);
 
-    CBrokerReply reply = client.Call(30002, form);
+    // Once keyed, the session's requests travel sealed.
+    const auto call = [&](const std::string& request) { return CallSealed(client, crypto, 30002, request); };
+    CBrokerReply reply = call(form);
     ASSERT_EQ(reply.header.errorCode, 0u);
     EXPECT_EQ(reply.body, "Orvexa2/form/big.zfm\x01" + std::to_string(40 * 1024) + "\x01" + BigForm());
-    EXPECT_NE(client.Call(30002, "qzvtk\x01Orvexa2/../big.zfm\x01").header.errorCode, 0u);
-    EXPECT_NE(client.Call(30002, "qzvtk\x01Orvexa2/data/FormVerTbl.fgx\x01").header.errorCode, 0u);
+    EXPECT_NE(call("qzvtk\x01Orvexa2/../big.zfm\x01").header.errorCode, 0u);
+    EXPECT_NE(call("qzvtk\x01Orvexa2/data/FormVerTbl.fgx\x01").header.errorCode, 0u);
+    // A name the file system refuses is no such form; it used to abort the whole broker.
+    EXPECT_EQ(call("qzvtk\x01Orvexa2/form/" + std::string(300, 'a') + "\x01").header.errorCode, 90004u);
+    const std::string longName = "{\"userId\":\"qzvtk\", \"filePath\":\"data/master/" +
+                                 std::string(5000, 'b') + "\", \"dataIndex\":\"0\"}";
+    EXPECT_EQ(call(longName + '\0').header.errorCode, 90004u);
+    EXPECT_EQ(call(form).header.errorCode, 0u);
 
     // A master file in chunks: the JSON answer, a NUL, then the chunk.
     std::string gz;
@@ -278,7 +393,7 @@ TEST_F(FileServerTest, FormRequestsOfTheLoggedInUser) {
         std::string request =
             "{\"userId\":\"qzvtk\", \"filePath\":\"data/master/omast.dat.gz\", \"dataIndex\":\"" +
             std::to_string(index) + "\"}" + '\0';
-        CBrokerReply chunk = client.Call(30002, request);
+        CBrokerReply chunk = call(request);
         ASSERT_EQ(chunk.header.errorCode, 0u);
         size_t nul = chunk.body.find('\0');
         QJsonObject json =
@@ -294,11 +409,11 @@ TEST_F(FileServerTest, FormRequestsOfTheLoggedInUser) {
     EXPECT_EQ(chunks, gz);
     const std::string other =
         "{\"userId\":\"DEMO00023\", \"filePath\":\"data/master/omast.dat.gz\", \"dataIndex\":\"0\"}";
-    EXPECT_EQ(client.Call(30002, other + '\0').header.errorCode, 90005u);
+    EXPECT_EQ(call(other + '\0').header.errorCode, 90005u);
     const std::string outside =
         "{\"userId\":\"qzvtk\", \"filePath\":\"data/master/../../acnt/DEMO01/account.dat.gz\", "
         "\"dataIndex\":\"0\"}";
-    EXPECT_NE(client.Call(30002, outside + '\0').header.errorCode, 0u);
+    EXPECT_NE(call(outside + '\0').header.errorCode, 0u);
 }
 
 TEST_F(FileServerTest, PelionDataKeepsItsTextsAndNamesTheBroker) {

@@ -137,41 +137,45 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(reply.substr(283, 6), "11022 ");
 
     // Account list: a 4-character count and 105-byte records of the user's accounts.
-    CBrokerReply accounts = client.Call(10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
+    // Once keyed, every request travels sealed and every reply comes back sealed.
+    const auto call = [&](uint32_t tr, const std::string& request) {
+        return CallSealed(client, m_crypto, tr, request);
+    };
+    CBrokerReply accounts = call(10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
     ASSERT_TRUE(accounts.ok);
     EXPECT_EQ(accounts.header.errorCode, 0u);
-    EXPECT_EQ(accounts.header.encrypted, 0);
+    EXPECT_EQ(accounts.header.encrypted, 1);
     ASSERT_EQ(accounts.body.size(), 4u + 2 * 105);
     EXPECT_EQ(accounts.body.substr(0, 4), "0002");
     EXPECT_EQ(accounts.body.substr(4 + 18, 10), "A123456789"); // owner id of the first record
 
-    CBrokerReply alt = client.Call(10022, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
+    CBrokerReply alt = call(10022, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
     EXPECT_EQ(alt.body.size(), 4u + 2 * 103);
 
-    CBrokerReply ca = client.Call(10021, Field("DEMO01", 10));
+    CBrokerReply ca = call(10021, Field("DEMO01", 10));
     ASSERT_EQ(ca.body.size(), 4u + 66);
     EXPECT_EQ(ca.body.substr(0, 4), "0001");
     EXPECT_EQ(ca.body.substr(4 + 55, 11), "A123456789N");
 
     // A real-time registration the bus did not take: an empty success.
     CBrokerReply registration =
-        client.Call(50000, "Y001" + std::string("2330  ") + std::string(10, '\0') + "00000001");
+        call(50000, "Y001" + std::string("2330  ") + std::string(10, '\0') + "00000001");
     ASSERT_TRUE(registration.ok);
     EXPECT_EQ(registration.header.errorCode, 0u);
     EXPECT_TRUE(registration.body.empty());
 
     // A certificate confirmation is taken only in its form and for the logged-in user.
     const std::string confirmTail = "0000" + std::string("0010");
-    EXPECT_EQ(client.Call(100040, "00000003a%2" + confirmTail + Field("DEMO01", 10) + '\0').header.errorCode, 0u);
-    EXPECT_EQ(client.Call(100040, "00000003a%2" + confirmTail + Field("DEMO00023", 10) + '\0').header.errorCode,
+    EXPECT_EQ(call(100040, "00000003a%2" + confirmTail + Field("DEMO01", 10) + '\0').header.errorCode, 0u);
+    EXPECT_EQ(call(100040, "00000003a%2" + confirmTail + Field("DEMO00023", 10) + '\0').header.errorCode,
               90005u);
     for (const std::string& bad : {std::string("00000004a%2") + confirmTail + Field("DEMO01", 10) + '\0',
                                    "00000003a%2" + confirmTail + Field("DEMO01", 10), std::string("junk")})
-        EXPECT_EQ(client.Call(100040, bad).header.errorCode, 90003u) << bad;
+        EXPECT_EQ(call(100040, bad).header.errorCode, 90003u) << bad;
 
     // Lists are served only for the logged-in user.
-    EXPECT_EQ(client.Call(10020, Field("DEMO00023", 10) + Field("", 10) + "Y").header.errorCode, 90005u);
-    EXPECT_EQ(client.Call(10021, Field("DEMO00023", 10)).header.errorCode, 90005u);
+    EXPECT_EQ(call(10020, Field("DEMO00023", 10) + Field("", 10) + "Y").header.errorCode, 90005u);
+    EXPECT_EQ(call(10021, Field("DEMO00023", 10)).header.errorCode, 90005u);
 
     // The password appears in no output of the broker.
     EXPECT_EQ(m_broker->StandardError().toStdString().find(password), std::string::npos);
@@ -186,8 +190,9 @@ TEST_F(MainServerTest, KindTwoUserWithoutAccounts) {
     ASSERT_EQ(reply.size(), 383u);
     EXPECT_EQ(reply[73], 'Y');
     EXPECT_EQ(reply.substr(61, 3), "999");
-    EXPECT_EQ(client.Call(10022, Field("DEMO000071", 10) + Field("", 10) + "Y").body, "0000");
-    EXPECT_EQ(client.Call(10021, Field("DEMO000071", 10)).body, "0000");
+    EXPECT_EQ(CallSealed(client, m_crypto, 10022, Field("DEMO000071", 10) + Field("", 10) + "Y").body,
+              "0000");
+    EXPECT_EQ(CallSealed(client, m_crypto, 10021, Field("DEMO000071", 10)).body, "0000");
 }
 
 TEST_F(MainServerTest, FiveWrongPasswordsLockTheUser) {
@@ -218,6 +223,37 @@ TEST_F(MainServerTest, RequestsThatAreRefused) {
     EXPECT_EQ(client.Call(20000, body).header.errorCode, 90006u);
     // An encrypted request before any session key.
     EXPECT_EQ(client.Call(20000, "garbage", true).header.errorCode, 90006u);
+}
+
+// After the session key nothing travels in the clear: the account list, the certificate
+// information and an order sent unencrypted are refused as a plain login is; the keep-alive and
+// the key exchange itself still come plain.
+TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    ASSERT_EQ(Login(client, "DEMO01", m_broker->Password("DEMO01")).header.errorCode, 0u);
+    const struct {
+        uint32_t tr;
+        std::string body;
+    } plain[] = {
+        {10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y"},
+        {10021, Field("DEMO01", 10)},
+        {190002, std::string(120, '0')},
+        {20001, ""},
+    };
+    for (const auto& c : plain) {
+        CBrokerReply reply = client.Call(c.tr, c.body);
+        EXPECT_EQ(reply.header.errorCode, 90006u) << c.tr;
+        EXPECT_EQ(reply.body.find("A123456789"), std::string::npos) << c.tr;
+    }
+    EXPECT_EQ(client.Call(2, "").header.errorCode, 0u);
+    EXPECT_EQ(client.Call(10, "").header.errorCode, 0u);
+    // Still logged in (the plain logout was refused): the sealed list comes sealed.
+    CBrokerReply accounts =
+        CallSealed(client, m_crypto, 10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
+    EXPECT_EQ(accounts.header.errorCode, 0u);
+    EXPECT_EQ(accounts.header.encrypted, 1);
+    EXPECT_EQ(accounts.body.substr(0, 4), "0002");
 }
 
 TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {
@@ -253,7 +289,7 @@ TEST_F(SegmentedServerTest, LongRepliesComeInSegmentsCompressedThenSealed) {
     ASSERT_EQ(reply.size(), 383u);
     EXPECT_EQ(reply.substr(0, 6), "DEMO01");
 
-    CBrokerReply accounts = client.Call(10020, Field("DEMO01", 10) + Field("", 10) + "Y");
+    CBrokerReply accounts = CallSealed(client, m_crypto, 10020, Field("DEMO01", 10) + Field("", 10) + "Y");
     ASSERT_EQ(accounts.header.compressed, 1);
     std::string list;
     ASSERT_TRUE(CZlib::Inflate(accounts.body, list, 1 << 20));

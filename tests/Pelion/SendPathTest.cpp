@@ -174,6 +174,40 @@ TEST(SendPath, EncryptedRequestCarriesTheFlagAndTheEncryptedLength) {
     EXPECT_EQ(wire.find("secret body"), std::string::npos);
 }
 
+// Once keyed, the login phase's account-list and certificate requests go sealed although they
+// are asked for in the clear; the keep-alive still goes plain.
+TEST(SendPath, KeyedSessionSendsNothingButTheKeepAliveAndKeyExchangeInTheClear) {
+    CModuleObject<IZelCrypto> crypto;
+    ASSERT_TRUE(crypto.Create("ZelCrypto", std::string(ZEL_BINARY_DIR) + "/Bin"));
+    std::string wire;
+    std::atomic<bool> done{false};
+    {
+        SendDialog d;
+        CFakeServer server([&](int fd) {
+            wire = CFakeServer::ReadUntilClosed(fd, 3000);
+            done = true;
+        });
+        ASSERT_NE(d.Connect(server.Address()), nullptr);
+        d.dlg.SetSession(crypto.Get(), std::string(IZelCrypto::kSessionKeySize, 'k'));
+        ASSERT_TRUE(d.dlg.SendToServer(1, LoginPhaseFrame(10020) + "A123456789 bank 0123", false));
+        ASSERT_TRUE(d.dlg.SendToServer(1, LoginPhaseFrame(10021) + "A123456789", false));
+        ASSERT_TRUE(d.dlg.SendToServer(1, LoginPhaseFrame(2), false));
+        WaitFor([] { return false; }, 300); // the send thread writes what was queued
+        d.dlg.SetConnection(1, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    }
+    EXPECT_EQ(wire.find("A123456789"), std::string::npos);
+    std::vector<std::pair<uint32_t, int>> frames; // TR, encrypted flag
+    for (size_t at = 0; at + 4 + ServerPacketHeader::kSize <= wire.size();) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(wire.data() + at);
+        ServerPacketHeader header;
+        ServerPacketHeader::Read(bytes + 4, ServerPacketHeader::kSize, header);
+        frames.emplace_back(header.trNumber, header.encrypted);
+        at += 4 + ServerPacketHeader::kSize + zel::wire::GetBE<uint32_t>(bytes);
+    }
+    EXPECT_EQ(frames, (std::vector<std::pair<uint32_t, int>>{{10020, 1}, {10021, 1}, {2, 0}}));
+}
+
 TEST(SendPath, FailedSendsAreShown) {
     SendDialog d;
     EXPECT_FALSE(d.dlg.SendToServer(1, LoginPhaseFrame(10), false));

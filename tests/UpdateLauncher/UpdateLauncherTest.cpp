@@ -1,6 +1,7 @@
 #include "UpdateLauncher/UpdateLauncher.h"
 #include "LauncherRoot.h"
 #include "PromptRecorder.h"
+#include "VersionKeeper/RefusedFiles.h"
 #include "winmsg/InstanceLock.h"
 #include "winmsg/WinMsg.h"
 
@@ -59,7 +60,11 @@ TEST_F(UpdateLauncherTest, InstallsOnlyVerifiedRestartFilesAndStartsTheCommunica
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Form/wrong.fgx"), std::string::npos);
-    EXPECT_TRUE(m_prompts.prompts.empty());
+    // The user sees what was left out, and that the installed version stays in use.
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_EQ(m_prompts.prompts[0].text,
+              RefusedFilesText({"Form/now.fgx", "Form/unlisted.fgx", "Form/wrong.fgx"}));
+    EXPECT_EQ(m_prompts.prompts[0].caption, "UpdateLauncher");
 }
 
 TEST_F(UpdateLauncherTest, TableWithoutAValidSignatureInstallsNothing) {
@@ -69,6 +74,8 @@ TEST_F(UpdateLauncherTest, TableWithoutAValidSignatureInstallsNothing) {
     EXPECT_EQ(launcher.Run(false), 0);
     EXPECT_FALSE(m_root.Exists("Form/a.fgx"));
     EXPECT_NE(m_root.Dir().Read("Temp/UpdateLauncher.log").find("does not verify"), std::string::npos);
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_EQ(m_prompts.prompts[0].text, RefusedFilesText({"Form/a.fgx"}));
 }
 
 TEST_F(UpdateLauncherTest, MissingDownloadFolderIsLoggedAndTheProgramStillStarts) {

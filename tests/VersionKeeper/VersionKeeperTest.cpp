@@ -6,11 +6,13 @@
 #include "ServerPacketHeader.h"
 #include "TempDir.h"
 #include "VersionKeeper/ProgressDlg.h"
+#include "VersionKeeper/RefusedFiles.h"
 #include "VersionKeeper/VersionKeeperImpl.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/UtilLib.h"
 #include "versign/AccountProof.h"
+#include "versign/AccountStamp.h"
 #include "versign/VerSign.h"
 #include "winmsg/WinMsg.h"
 
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -34,7 +37,8 @@ const char* const kMaster[] = {"smast",   "w1mast",     "w2mast",     "sinfo",  
 
 // The communications window as the keeper sees it: answers the file-server check and serves each
 // requested segment from a signed tree held in memory, in segments of kSegment bytes. Like the
-// file server, it refuses an account file's segment without the proof of u1's password.
+// file server, it names a fresh challenge in each reply and refuses an account file's segment
+// without the proof of u1's password under the challenge it named last.
 class Relay {
 public:
     static constexpr size_t kSegment = 64;
@@ -55,8 +59,10 @@ public:
               const int segment = std::atoi(body.c_str() + key.size() + 1);
               const size_t proofAt = body.find('\x01', key.size() + 1) + 1;
               const std::string proof = body.substr(proofAt, body.find('\x01', proofAt) - proofAt);
-              const bool refused = !CAccountProof::UserOf(key).empty() &&
-                                   !CAccountProof::Check(m_userKey, key, std::to_string(segment), proof);
+              const bool refused =
+                  !CAccountProof::UserOf(key).empty() &&
+                  !CAccountProof::Check(m_userKey, m_challenge, key, std::to_string(segment), proof);
+              m_challenge = CAccountProof::NewChallenge();
               const auto* header = reinterpret_cast<const uint8_t*>(msg.data.data());
               const zel::HWND requester =
                   zel::wire::GetBE<uint32_t>(header + ServerPacketHeader::kRequesterWindow);
@@ -76,6 +82,7 @@ private:
         ServerPacketHeader header;
         const auto file = refused ? files.end() : files.find(local);
         header.errorCode = refused ? CAccountProof::kRefusedCode : file == files.end() ? 404 : 0;
+        std::memcpy(header.userId, m_challenge.data(), CAccountProof::kChallengeSize);
         std::string packet(ServerPacketHeader::kSize, '\0');
         header.Write(reinterpret_cast<uint8_t*>(packet.data()));
         if (file != files.end()) {
@@ -90,6 +97,7 @@ private:
         CWinMsg::SendCopyData(requester, m_window.GetHwnd(), 9, packet);
     }
     const std::string m_userKey = UserKey();
+    std::string m_challenge = CAccountProof::NewChallenge();
     CMsgWindow m_window;
 };
 
@@ -124,8 +132,8 @@ protected:
     // A served tree: the signed table with its entries, their files, the master and account data.
     void Serve(Relay& relay,
                const std::vector<std::tuple<std::string, std::string, std::string, std::string>>& entries,
-               const std::string& tamperedKey = {}) {
-        std::string table = "<?xml version=\"1.0\"?>\n<ZELVERTBL><MAINVER>0000000002</MAINVER>\n";
+               const std::string& tamperedKey = {}, const std::string& mainVersion = "0000000002") {
+        std::string table = "<?xml version=\"1.0\"?>\n<ZELVERTBL><MAINVER>" + mainVersion + "</MAINVER>\n";
         for (const auto& [path, name, rerun, text] : entries) {
             table += "<ZELVER NAME='" + name + ".gz' PATH='" + path + "' RERUN='" + rerun + "' SHA256='" +
                      Sha(text) + "'>0000000002</ZELVER>\n";
@@ -141,9 +149,14 @@ protected:
         table += "</ZELVERTBL>\n";
         relay.files["./ZelVerTbl.fgx"] = table;
         relay.files["./ZelVerTbl.sig"] = CVerSign::Sign(m_key, table);
-        const std::string account = Gzip("account u1\n");
+        ServeAccount(relay, "u1", "20261215080000");
+    }
+    // The account file of u1 as served: its bytes and a stamp for the given user and date.
+    void ServeAccount(Relay& relay, const std::string& stampedFor, const std::string& date,
+                      const std::string& text = "account u1\n") {
+        const std::string account = Gzip(text);
         relay.files["acnt/u1/account.dat.gz"] = account;
-        relay.files["acnt/u1/account.dat.gz.sig"] = CVerSign::Sign(m_key, account);
+        relay.files["acnt/u1/account.dat.gz.sig"] = CAccountStamp::Make(m_key, stampedFor, date, account);
     }
     static std::string Sha(const std::string& text) {
         return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
@@ -209,9 +222,11 @@ TEST_F(VersionKeeperTest, AccountFileRefusedForItsProofIsLeftOutAndTheRunGoesOn)
         PromptRecorder prompts;
         Relay relay;
         Serve(relay, {{"form", "a.fgx", "0", "form a"}});
-        // No box and no retry offer: the main server's login tells the user about the password.
+        // No retry offer: the run goes on, and one box names the file left out and says the
+        // installed one stays in use.
         EXPECT_EQ(Run(relay, c.key), (std::pair<int, int>{0, 2}));
-        EXPECT_TRUE(prompts.prompts.empty()) << prompts.prompts.front().text;
+        ASSERT_EQ(prompts.prompts.size(), 1u);
+        EXPECT_EQ(prompts.prompts[0].text, RefusedFilesText({"acnt/u1/account.dat.gz"}));
         EXPECT_EQ(m_dir.Read("Form/a.fgx"), "form a");
         EXPECT_EQ(m_dir.Read("Data/master/account.dat"), "kept\n");
         EXPECT_FALSE(Exists("Temp/account.dat.gz"));
@@ -219,6 +234,73 @@ TEST_F(VersionKeeperTest, AccountFileRefusedForItsProofIsLeftOutAndTheRunGoesOn)
                                 [](const std::string& r) { return r.rfind("acnt/", 0) == 0; }),
                   1);
     }
+}
+
+// A man in the middle may hand u1 another user's validly stamped account file, or u1's own older
+// one: neither is installed, the box says why, and the account data held stays.
+TEST_F(VersionKeeperTest, AccountFileOfAnotherUserOrAnOlderDateIsRefused) {
+    {
+        Relay first; // one communications window at a time
+        Serve(first, {{"form", "a.fgx", "0", "form a"}});
+        ASSERT_EQ(Run(first), (std::pair<int, int>{0, 2}));
+    }
+    ASSERT_EQ(m_dir.Read("Data/master/account.dat"), "account u1\n");
+    const struct {
+        const char* what;
+        std::string stampedFor, date;
+    } cases[] = {{"another user's stamp", "u2", "20261215090000"}, {"an older date", "u1", "20261214080000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PromptRecorder prompts;
+        Relay relay;
+        Serve(relay, {{"form", "a.fgx", "0", "form a"}});
+        ServeAccount(relay, c.stampedFor, c.date, "account of someone else\n");
+        EXPECT_EQ(Run(relay).second, 0);
+        ASSERT_FALSE(prompts.prompts.empty());
+        EXPECT_EQ(prompts.prompts[0].text, "Signature Error: account.dat.gz");
+        EXPECT_EQ(m_dir.Read("Data/master/account.dat"), "account u1\n");
+    }
+    // The same date again, or a later one, is taken.
+    Relay later;
+    Serve(later, {{"form", "a.fgx", "0", "form a"}});
+    ServeAccount(later, "u1", "20261216080000", "account u1 later\n");
+    EXPECT_NE(Run(later).second, 0);
+    EXPECT_EQ(m_dir.Read("Data/master/account.dat"), "account u1 later\n");
+}
+
+// A validly signed table older than the installed one is refused with a box; the installed table
+// and files stay.
+TEST_F(VersionKeeperTest, OlderSignedTableIsRefusedAndTheInstalledOneStays) {
+    {
+        Relay current; // one communications window at a time
+        Serve(current, {{"form", "a.fgx", "0", "form a"}}, {}, "0000000005");
+        ASSERT_EQ(Run(current).second, 2);
+    }
+    const std::string installed = m_dir.Read("Data/ZelVerTbl.fgx");
+    PromptRecorder prompts;
+    Relay older;
+    Serve(older, {{"form", "a.fgx", "0", "form a of the past"}, {"form", "b.fgx", "0", "form b"}}, {},
+          "0000000002");
+    std::filesystem::remove(m_dir.path() / "Form/a.fgx"); // a missing file would be fetched again
+    EXPECT_EQ(Run(older).second, 0);
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_EQ(prompts.prompts[0].text, "版本資料錯誤");
+    EXPECT_EQ(m_dir.Read("Data/ZelVerTbl.fgx"), installed);
+    EXPECT_FALSE(Exists("Form/a.fgx"));
+    EXPECT_FALSE(Exists("Form/b.fgx"));
+}
+
+// An entry whose target lies outside the allowed folders is skipped: the box names it and says
+// the installed version stays, and the rest of the run goes on.
+TEST_F(VersionKeeperTest, TargetOutsideTheAllowedFoldersIsNamedInABox) {
+    PromptRecorder prompts;
+    Relay relay;
+    Serve(relay, {{"form", "a.fgx", "0", "form a"}, {"Config", "ZelCrypto.ini", "0", "[VersionKey]\n"}});
+    EXPECT_EQ(Run(relay).second, 2);
+    EXPECT_EQ(m_dir.Read("Form/a.fgx"), "form a");
+    EXPECT_NE(m_dir.Read("Config/ZelCrypto.ini").find("Fingerprint="), std::string::npos); // the pin stays
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_EQ(prompts.prompts[0].text, RefusedFilesText({"Config/ZelCrypto.ini.gz"}));
 }
 
 TEST_F(VersionKeeperTest, TamperedTableOrFileOrUnwritableTargetFailsAndKeepsOldTable) {

@@ -84,4 +84,33 @@ TEST(ZelPath, IsUnderRejectsEscapes) {
     EXPECT_FALSE(CZelPath::IsUnder(dir.str() + "/Data/cmbx/a", cmb));
 }
 
+// Twenty parts of 250 bytes: each part is allowed, the whole is not.
+std::string LongPath() {
+    std::string path;
+    for (int i = 0; i < 20; ++i)
+        path += "/" + std::string(250, char('a' + i));
+    return path;
+}
+
+TEST(ZelPath, IsUnderAnswersFalseForPathsTheFileSystemRefuses) {
+    TempDir dir;
+    dir.Write("Data/cmb/list.txt", "");
+    const std::string cmb = dir.str() + "/Data/cmb";
+    const struct {
+        const char* what;
+        std::string path, folder;
+    } cases[] = {
+        {"an empty path", "", cmb},
+        {"an empty folder", cmb + "/list.txt", ""},
+        {"a part over 255 bytes", cmb + "/" + std::string(300, 'a'), cmb},
+        {"a path over 4,096 bytes", cmb + LongPath(), cmb},
+        {"a folder with a part over 255 bytes", cmb + "/list.txt", cmb + "/" + std::string(300, 'c')},
+    };
+    for (const auto& c : cases) {
+        bool under = true;
+        EXPECT_NO_THROW(under = CZelPath::IsUnder(c.path, c.folder)) << c.what;
+        EXPECT_FALSE(under) << c.what;
+    }
+}
+
 }  // namespace

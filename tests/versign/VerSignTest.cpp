@@ -1,6 +1,7 @@
 #include "versign/VerSign.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "versign/AccountStamp.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,36 @@ TEST_F(VerSignTest, PinnedFingerprintFromTheInstallationFailsClosed) {
 TEST_F(VerSignTest, OnlyEd25519KeysSign) {
     EXPECT_TRUE(CVerSign::Sign("not a key", m_table).empty());
     EXPECT_TRUE(CVerSign::PublicKeyOf("not a key").empty());
+}
+
+// An account file's stamp binds it to its user, its date and its exact bytes; anything else in
+// the stamp, or another key, fails closed.
+TEST_F(VerSignTest, AccountStampBindsUserDateAndBytes) {
+    Pin(CVerSign::FingerprintText(m_pin));
+    const std::string file = "account bytes";
+    const std::string stamp = CAccountStamp::Make(m_key, "DEMO01", "20261215080000", file);
+    std::string date;
+    ASSERT_TRUE(CAccountStamp::Verify(file, stamp, "DEMO01", date));
+    EXPECT_EQ(date, "20261215080000");
+    std::string changedDate = stamp;
+    changedDate[7 + 13] = '9'; // the date's last digit
+    const struct {
+        const char* what;
+        std::string file, stamp, user;
+    } refused[] = {
+        {"another user", file, stamp, "DEMO00023"},
+        {"other bytes", file + " ", stamp, "DEMO01"},
+        {"a changed date", file, changedDate, "DEMO01"},
+        {"another key", file, CAccountStamp::Make(m_otherKey, "DEMO01", "20261215080000", file), "DEMO01"},
+        {"a bare signature", file, CVerSign::Sign(m_key, file), "DEMO01"},
+        {"a cut stamp", file, stamp.substr(0, stamp.size() - 1), "DEMO01"},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(CAccountStamp::Verify(c.file, c.stamp, c.user, date)) << c.what;
+    // Only a plain user id and a 14-digit date are stamped.
+    EXPECT_TRUE(CAccountStamp::Make(m_key, "", "20261215080000", file).empty());
+    EXPECT_TRUE(CAccountStamp::Make(m_key, std::string("A") + '\x01' + "B", "20261215080000", file).empty());
+    EXPECT_TRUE(CAccountStamp::Make(m_key, "DEMO01", "2026121508", file).empty());
 }
 
 } // namespace
