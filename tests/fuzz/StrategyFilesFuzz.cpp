@@ -1,0 +1,44 @@
+// Strategy files and the indicator file, read from any document: a strategy that reads writes a
+// file that reads back to the same file, and the indicator registry files whatever it can.
+
+#include "FuzzSupport.h"
+#include "ZelAnalData/SysTradeProp.h"
+#include "ZelAnalData/ZelChartData.h"
+#include "ZelCommon/XMLParser.h"
+
+#include <sstream>
+
+namespace {
+
+std::string Written(CSysTradeProp& prop) {
+    std::ostringstream out;
+    prop.WriteXML(out);
+    return out.str();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::SilencePrompts();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    CXMLParser parser;
+    if (!parser.loadXML(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) return 0;
+    if (data[0] & 1) {
+        CZelChartData::ReadXML(parser.GetRoot());
+        CZelChartData::Exit();
+        return 0;
+    }
+    CSysTradeProp prop;
+    prop.ReadXML(parser.GetRoot());
+    const std::string first = Written(prop);
+    CXMLParser again;
+    FUZZ_CHECK(again.loadXML(first));
+    CSysTradeProp reread;
+    reread.ReadXML(again.GetRoot());
+    FUZZ_CHECK(Written(reread) == first);
+    return 0;
+}
