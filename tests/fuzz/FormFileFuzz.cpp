@@ -1,6 +1,6 @@
 // Form files from any document, opened as a screen opens them: the first byte picks the text
 // loaded from memory, a plain file or a packed .fgx file. Whatever the file holds, the form
-// builds what it can, writes itself back as a document that parses, and is torn down cleanly.
+// builds what it can, writes itself back as a file that opens, and is torn down cleanly.
 
 #include "FormFuzzSupport.h"
 #include "ZelCommon/FileBytes.h"
@@ -39,10 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         form->SetFileName(file);
         form->Open(0);
     }
+    // Written back as the form editor saves it, and opened as a screen opens a file.
     std::ostringstream written;
     form->WriteXML(written);
+    const std::string saved = (fuzz::ScratchDir() / "Form" / "Saved.xml").string();
+    FUZZ_CHECK(CFileBytes::WriteReplacing(saved, written.str()));
     CXMLParser parser;
-    FUZZ_CHECK(written.str().empty() || parser.loadXML(written.str()));
+    FUZZ_CHECK(parser.OpenNoPrefer(saved, false));
     form->ClearAll();
     form.reset();
     return 0;

@@ -3,7 +3,6 @@
 // result message whose length is its bytes, at least its header and never beyond the row cap.
 
 #include "FuzzSupport.h"
-#include "Pelion/DatedLog.h"
 #include "Pelion/JsonReplies.h"
 #include "Pelion/SolClient.h"
 #include "ZelCommon/EnvMgr.h"

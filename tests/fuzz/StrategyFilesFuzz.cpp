@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "ZelAnalData/SysTradeProp.h"
 #include "ZelAnalData/ZelChartData.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/XMLParser.h"
 
 #include <sstream>
@@ -34,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CSysTradeProp prop;
     prop.ReadXML(parser.GetRoot());
+    // Saved as a strategy file and opened again as a file.
     const std::string first = Written(prop);
+    const std::string saved = (fuzz::ScratchDir() / "Saved.xml").string();
+    FUZZ_CHECK(CFileBytes::WriteReplacing(saved, first));
     CXMLParser again;
-    FUZZ_CHECK(again.loadXML(first));
+    FUZZ_CHECK(again.OpenNoPrefer(saved, false));
     CSysTradeProp reread;
     reread.ReadXML(again.GetRoot());
     FUZZ_CHECK(Written(reread) == first);

@@ -7,7 +7,6 @@
 #include "VersionKeeper/VersionCompare.h"
 #include "VersionKeeper/VersionTable.h"
 #include "ZelCommon/FileBytes.h"
-#include "ZelCommon/XMLParser.h"
 
 #include <sstream>
 
@@ -15,14 +14,15 @@ namespace {
 
 std::filesystem::path g_root;
 
-// The entries with their fields, in key order.
+// The entries with the fields a written table keeps (the digests are the server's alone), in
+// key order.
 std::string Entries(const CVersionTable& table) {
     std::string main, out;
     CVersionInfoArray entries;
     table.GetEntries(main, entries);
     out = main;
     for (const CVersionInfo& e : entries)
-        out += '\n' + e.path + '\t' + e.name + '\t' + e.version + '\t' + e.rerun + '\t' + e.sha256;
+        out += '\n' + e.path + '\t' + e.name + '\t' + e.version + '\t' + e.rerun;
     return out;
 }
 
@@ -62,10 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (table.ReadFailed()) return 0;
     std::ostringstream written;
     table.Write(written);
-    CXMLParser parser;
-    FUZZ_CHECK(parser.loadXML(written.str()));
+    const std::string saved = (g_root / "Temp" / "Saved.fgx").string();
+    FUZZ_CHECK(CFileBytes::WriteReplacing(saved, written.str()));
     CVersionTable again;
-    again.Read(parser.GetRoot());
+    again.Open(saved);
+    FUZZ_CHECK(again.ReadFailed() == 0);
     FUZZ_CHECK(Entries(again) == Entries(table));
     return 0;
 }
