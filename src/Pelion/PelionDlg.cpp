@@ -237,7 +237,7 @@ bool OwnProcessOnly(const CMsg& msg, const CConnMsgTTbl* table) {
 } // namespace
 
 int64_t CPelionDlg::WindowProc(const CMsg& msg) {
-    if (msg.fromPeer && OwnProcessOnly(msg, m_pTRTable)) return 0;
+    if (msg.fromPeer && OwnProcessOnly(msg, m_pTRTable.get())) return 0;
     switch (msg.message) {
     case UM_LOGIN_STEP:
         OnLoginStep(int(msg.wParam));

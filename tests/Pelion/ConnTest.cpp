@@ -107,7 +107,8 @@ TEST_F(ConnTest, ABodyCutShortThenSilenceEndsTheConnectionAtTheReceiveTimeOut) {
     ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.DisconnectNotices() == 1; }, 5000));
     conn.WaitThreadsEnd();
     EXPECT_TRUE(m_owner.record.packets.empty());
-    EXPECT_NE(ReadLog(log).find("RECEIVE TIME-OUT"), std::string::npos);
+    // The failure texts go to the close log as they are.
+    EXPECT_NE(ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log").find("RECEIVE TIME-OUT"), std::string::npos);
     EXPECT_EQ(CConnTCP::kReceiveTimeout, std::chrono::milliseconds(30000));
     // An idle connection between frames is no time-out.
     CFakeServer idle([](int fd) {
@@ -146,7 +147,7 @@ TEST_F(ConnTest, ASegmentOfAnotherTrOrKeyDropsItsReplyAndTheRestOfIt) {
     ASSERT_EQ(m_owner.record.packets.size(), 1u);
     EXPECT_EQ(m_owner.record.packets[0].frame, Segment(999, 8, 5, 1, "goodreply"));
     EXPECT_EQ(m_owner.DisconnectNotices(), 0);
-    const std::string text = ReadLog(log);
+    const std::string text = ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log");
     EXPECT_NE(text.find("reply of TR 999 key 5 sequence 3 dropped: a segment of TR 10020 key 5 sequence 3"),
               std::string::npos);
     EXPECT_NE(text.find("reply of TR 999 key 6 sequence 4 dropped"), std::string::npos);
