@@ -113,12 +113,13 @@ TEST_F(MainWindowTest, CopyDataFromAProcessOtherThanTheCommunicationsOneIsDroppe
     auto fromIntruder = [&](uint32_t copyId, const std::string& data) {
         return CWinMsg::Send(other, fakepeer::kCmdCopy, copyId, 0, data).result == 1;
     };
+    const std::string image = m_frame->GetCommImage();
     ASSERT_TRUE(fromIntruder(PT_BUS_SWITCH, std::string("1\0", 2)));
     ASSERT_TRUE(fromIntruder(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 7, "20260102030405")));
     ASSERT_TRUE(fromIntruder(PT_LOGIN_BLOCK, LoginBlock("B987654321", '1')));
     Flush();
     Pump(200);
-    EXPECT_EQ(m_frame->GetCommImage(), "CommAlive.bmp");
+    EXPECT_EQ(m_frame->GetCommImage(), image);
     EXPECT_TRUE(target.results.empty());
     intruder.kill();
     intruder.waitForFinished(5000);
