@@ -287,7 +287,8 @@ private:
 // on the same connection.
 class CInConn : public QObject {
 public:
-    CInConn(QLocalSocket* socket, QObject* parent) : QObject(parent), m_socket(socket) {
+    CInConn(QLocalSocket* socket, int peerPid, QObject* parent)
+        : QObject(parent), m_socket(socket), m_peerPid(peerPid) {
         ++g_budget.connections;
         socket->setParent(this);
         // Bytes wait in the kernel, not in our memory, until the reader may hold them.
@@ -388,6 +389,7 @@ private:
         msg.lParam = frame.lParam;
         msg.data = frame.data;
         msg.fromPeer = true;
+        msg.peerPid = m_peerPid;
         std::string reply;
         std::optional<int64_t> result;
         switch (frame.kind) {
@@ -420,6 +422,7 @@ private:
     }
 
     QLocalSocket* m_socket;
+    const int m_peerPid; // read once at the accept: the credentials of the connecting process
     CFrameReader m_reader;
     std::string m_out;
     bool m_scheduled = false;
@@ -450,10 +453,14 @@ std::string CEndpoint::SocketPath(uint16_t block) { return CRuntimeDir::Path() +
 
 bool CEndpoint::SameUser(QLocalSocket& socket) { return SameUser(static_cast<int>(socket.socketDescriptor())); }
 
-bool CEndpoint::SameUser(int fd) {
+bool CEndpoint::SameUser(int fd, int* pid) {
     struct ucred cred {};
     socklen_t length = sizeof cred;
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::geteuid();
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || cred.uid != ::geteuid())
+        return false;
+    if (pid)
+        *pid = cred.pid;
+    return true;
 }
 
 int CEndpoint::ListenerPid(uint16_t block) {
@@ -493,7 +500,8 @@ CEndpoint::~CEndpoint() = default;
 void CEndpoint::OnAccepted(int fd) {
     // Another user's process: nothing it wrote is read. Past the cap: refused, so that idle
     // peers cannot take all our descriptors.
-    if (g_budget.connections >= kMaxInConnections || !SameUser(fd)) {
+    int pid = 0;
+    if (g_budget.connections >= kMaxInConnections || !SameUser(fd, &pid)) {
         ::close(fd);
         return;
     }
@@ -503,7 +511,7 @@ void CEndpoint::OnAccepted(int fd) {
         ::close(fd);
         return;
     }
-    new CInConn(socket, this);
+    new CInConn(socket, pid, this);
 }
 
 void CEndpoint::SetSendTimeLimit(int milliseconds) { g_sendTimeLimit = milliseconds; }

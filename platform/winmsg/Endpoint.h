@@ -40,7 +40,8 @@ public:
     static std::string SocketPath(uint16_t block);
     // Whether the socket's peer runs as this user.
     static bool SameUser(QLocalSocket& socket);
-    static bool SameUser(int fd);
+    // pid, when given, gets the peer's process id.
+    static bool SameUser(int fd, int* pid = nullptr);
     // The process that listens on a block's socket, as the kernel tells it, without waiting for
     // that process to answer: 0 when nobody listens there (the process ended) or the listener is
     // another user's, -1 when it is too busy to take a connection.

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -239,6 +240,14 @@ bool CWinMsg::IsWindow(zel::HWND hwnd) {
     CMsg msg;
     CSendResult answer = SendFrame(winmsg::FrameKind::Exists, hwnd, msg);
     return answer.delivered && answer.result == 1;
+}
+
+int CWinMsg::ProcessOf(zel::HWND hwnd) {
+    if (hwnd == 0)
+        return 0;
+    if (IsLocal(hwnd))
+        return winmsg::LocalExists(hwnd) ? static_cast<int>(::getpid()) : 0;
+    return std::max(0, winmsg::CEndpoint::ListenerPid(static_cast<uint16_t>(hwnd >> 16)));
 }
 
 void CWinMsg::InstallTraceSender() {

@@ -36,6 +36,8 @@ struct CMsg {
     std::string* reply = nullptr;
     // True when another process sent it; a window refuses from peers what only its own process sends.
     bool fromPeer = false;
+    // From a peer: the sending process's id, as the kernel gave it when the peer connected.
+    int32_t peerPid = 0;
 };
 
 // What a send brought back. delivered is false when no such window exists or its process went
@@ -87,6 +89,9 @@ public:
     // The window holding the name, or 0.
     static zel::HWND FindWindow(const std::string& name);
     static bool IsWindow(zel::HWND hwnd);
+    // The id of the process holding the window (this process's for its own windows); 0 when it
+    // cannot be told. Compared with CMsg::peerPid to accept a message only from that window's process.
+    static int ProcessOf(zel::HWND hwnd);
 
     // Installs the sender through which CUtilLib::BrelTrace reaches the "pyTrace" window.
     static void InstallTraceSender();

@@ -50,10 +50,12 @@ int CCaWait::ServerConfirm(zel::HWND requester, zel::HWND comm, const std::strin
     QEventLoop loop;
     bool answered = false;
     int end = 0;
-    // Only the communications window's reply to this request, sent to this window, ends the wait.
+    // Only the communications window's reply to this request, sent to this window, ends the wait;
+    // the window a message names is the sender's word, its process the kernel's.
+    const int commPid = CWinMsg::ProcessOf(comm);
     CMsgWindow window([&](const CMsg& msg) -> int64_t {
         if (answered || msg.message != zel::WM_COPYDATA || msg.copyId != PT_RESULT || !msg.fromPeer ||
-            msg.wParam != comm)
+            msg.wParam != comm || commPid <= 0 || msg.peerPid != commPid)
             return 0;
         ClientResultHeader header;
         if (!ClientResultHeader::Read(reinterpret_cast<const uint8_t*>(msg.data.data()), msg.data.size(),

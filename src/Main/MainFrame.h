@@ -243,6 +243,8 @@ private:
     int64_t WindowProc(const CMsg& msg);
     // Link with the communications window.
     zel::HWND FindCommWnd();
+    // Whether a peer's message came from the process holding the communications window.
+    bool FromCommProcess(const CMsg& msg);
     void StartRegistration();
     void OnRegisterTick();
     void OnWatchdogTick();
@@ -300,6 +302,9 @@ private:
 
     std::unique_ptr<CMsgWindow> m_window;
     zel::HWND m_hCommWnd = 0;
+    // The process of the communications window m_hCommPidWnd, looked up once per window.
+    zel::HWND m_hCommPidWnd = 0;
+    int m_nCommPid = 0;
     IZelMainFrame* m_pZelMainFrame = nullptr;
     IZelReplaceMgr* m_pReplaceMgr = nullptr;
     QMdiArea* m_pMdiArea = nullptr;

@@ -117,6 +117,19 @@ zel::HWND CMainFrame::FindCommWnd() {
     return m_hCommWnd;
 }
 
+bool CMainFrame::FromCommProcess(const CMsg& msg) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // A communications process started again holds a new window: look it up once more.
+        if ((attempt > 0 || !m_hCommWnd) && !FindCommWnd()) return false;
+        if (m_hCommPidWnd != m_hCommWnd) {
+            m_nCommPid = CWinMsg::ProcessOf(m_hCommWnd);
+            m_hCommPidWnd = m_hCommWnd;
+        }
+        if (m_nCommPid > 0 && msg.peerPid == m_nCommPid) return true;
+    }
+    return false;
+}
+
 void CMainFrame::StartRegistration() {
     if (FindCommWnd()) CWinMsg::PostMessage(m_hCommWnd, UM_REGISTER_CLIENT, GetHwnd(), GetHwnd());
     m_registerTimer.start();
@@ -175,10 +188,14 @@ void CMainFrame::OnCopyData(const CMsg& msg) {
         ForwardRequest(msg.data);
         return;
     }
-    // The communications process broadcasts with wParam 0, so the sender is known only as
-    // another process of this user (the endpoint checks the user).
+    // The communications process broadcasts with wParam 0: the sender is told by its process,
+    // which must be the one holding the communications window.
     if (!msg.fromPeer) {
         Log(("copy-data " + std::to_string(msg.copyId) + " from inside the process dropped").c_str());
+        return;
+    }
+    if (!FromCommProcess(msg)) {
+        Log(("copy-data " + std::to_string(msg.copyId) + " from another process dropped").c_str());
         return;
     }
     switch (msg.copyId) {

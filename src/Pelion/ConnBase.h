@@ -67,6 +67,11 @@ public:
 
     // Shuts the socket down when it is open and ORs the bit in; answers the new bits.
     uint32_t SetTerminate(uint32_t bit);
+    // Ends the connection as a peer's close would: the threads end and the owner is told of a
+    // lost connection.
+    void Disconnect() {
+        if (IsConnected()) ShutdownSocket();
+    }
     uint32_t GetTerminate() const { return m_nTerminate.load(); }
     // Keeps the caller's event loop running until the three threads have ended.
     void WaitThreadsEnd();

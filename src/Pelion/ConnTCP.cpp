@@ -50,6 +50,15 @@ void CConnTCP::WaitSocket(short events) const {
     ::poll(&entry, 1, 50);
 }
 
+bool CConnTCP::WaitReadable() const {
+    pollfd entry{m_socket, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&entry, 1, int(m_recvTimeout.count()));
+    while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
 CConnTCP::ProxySpec CConnTCP::ParseProxySpec(const std::string& proxy) {
     ProxySpec spec;
     size_t first = proxy.find(':', 1);
@@ -215,6 +224,14 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
     closed = false;
     int rounds = 0, retries = 0;
     while (length < want) {
+        // A server that sent part of a frame and then nothing would hold the connection for ever.
+        if ((m_bInFrame || length > 0) && !WaitReadable()) {
+            error = ETIMEDOUT;
+            LogText("RECEIVE TIME-OUT: the rest of a frame did not come in " +
+                        std::to_string(m_recvTimeout.count()) + " ms",
+                    true);
+            return -1;
+        }
         ssize_t got = SocketRecv(buffer + length, want - length);
         if (got > 0) {
             length += size_t(got);
@@ -287,7 +304,10 @@ bool CConnTCP::ReadFrame(std::vector<uint8_t>& frame) {
     }
     frame.resize(size_t(bodyLength) + ServerPacketHeader::kSize);
     length = frame.size();
-    if (RecvN(frame.data(), length, error) < 0) {
+    m_bInFrame = true;
+    const bool read = RecvN(frame.data(), length, error) >= 0;
+    m_bInFrame = false;
+    if (!read) {
         frame.clear();
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "ConnBase.h"
 
+#include <chrono>
 #include <sys/types.h>
 
 class CConnTCP : public CConnBase {
@@ -34,6 +35,10 @@ public:
     // A receive or send error code after which retrying cannot help.
     static bool IsFinalError(int error);
 
+    // Once a frame has begun, silence longer than this ends the connection like a lost one.
+    static constexpr std::chrono::milliseconds kReceiveTimeout{30000};
+    void SetReceiveTimeout(std::chrono::milliseconds timeout) { m_recvTimeout = timeout; }
+
 protected:
     void ShutdownSocket() override;
     // The socket calls, a seam for tests that need a peer's failures.
@@ -42,7 +47,8 @@ protected:
 
     // The read and write loops of the server connections: partial transfers go on for up to
     // 2000 rounds 50 ms apart, final errors fail at once, others are retried 20 times 20 ms
-    // apart. closed tells a peer that closed from an error.
+    // apart. closed tells a peer that closed from an error. Inside a frame (past its first byte)
+    // the receive time-out bounds each wait for more.
     int RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& closed);
     bool SendRetrying(const uint8_t* buffer, size_t length, int& error);
     // Reads the 4-byte length and the frame; an empty frame on failure. A length above the body
@@ -57,9 +63,13 @@ protected:
     std::string m_strHost, m_strPort;
     std::string m_strProxyCredentials, m_strProxyConnect;
     std::string m_strLocalPort;
+    std::chrono::milliseconds m_recvTimeout = kReceiveTimeout;
+    bool m_bInFrame = false; // the receive thread is reading a frame's body
 
 private:
     bool ProxyExchange();
     void WaitSocket(short events) const;
+    // Waits for bytes to read, up to the receive time-out; false when none came.
+    bool WaitReadable() const;
     void CloseSocket();
 };

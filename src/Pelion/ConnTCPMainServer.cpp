@@ -47,11 +47,14 @@ int CConnTCPMainServer::RecvPacket(size_t& length, int& error) {
     }
     length = frame.size();
     JoinSegment(CSegmentJoin::Key(frame.data()), frame.data(), frame.size());
+    // A dropped reply is never answered: its requester's own time-out reports it.
+    for (const std::string& text : m_segments.Dropped())
+        LogText("PROTOCOL ERROR: " + text, true);
     if (m_lastJoin == CSegmentJoin::Result::Error) {
         LogText("PROTOCOL ERROR: segments over the limit", false);
         return -1;
     }
-    if (m_lastJoin == CSegmentJoin::Result::Pending) return 0;
+    if (m_lastJoin != CSegmentJoin::Result::Complete) return 0;
     return int(m_recvQueue.Push(std::move(m_joined)));
 }
 

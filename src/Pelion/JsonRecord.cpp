@@ -40,7 +40,7 @@ char* StartRecord(JsonResult& result, size_t length) {
 
 void WriteCodeText(char* at, std::string_view code, size_t pad, size_t field) {
     const size_t length = std::min(code.size(), field > pad ? field - 1 : pad);
-    std::memcpy(at, code.data(), length);
+    std::copy_n(code.data(), length, at); // an empty view may hold a null pointer
     if (length < pad) std::memset(at + length, ' ', pad - length);
     const size_t end = std::max(length, pad);
     if (end < field) at[end] = 0;

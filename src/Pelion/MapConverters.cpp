@@ -40,7 +40,7 @@ int32_t UnitOf(const RefRecord& r) {
 
 template <size_t N> void Copy(char (&field)[N], std::string_view text) {
     const size_t length = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), length);
+    std::copy_n(text.data(), length, field); // an empty view may hold a null pointer
     std::memset(field + length, 0, N - length);
 }
 

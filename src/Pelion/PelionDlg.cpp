@@ -209,8 +209,10 @@ void CPelionDlg::ShowConnectionFields() {
 namespace {
 
 // What only this process's own parts send (its connections, its login steps, the modules it
-// loaded): from another process they would drive the login or forge server replies.
-bool OwnProcessOnly(const CMsg& msg) {
+// loaded): from another process they would drive the login or forge server replies. Results,
+// direct replies and real-time records come only from the servers, through this process's own
+// connections.
+bool OwnProcessOnly(const CMsg& msg, const CConnMsgTTbl* table) {
     switch (msg.message) {
     case UM_LOGIN_STEP:
     case UM_CONN_NOTICE:
@@ -224,7 +226,9 @@ bool OwnProcessOnly(const CMsg& msg) {
         return true;
     case zel::WM_COPYDATA:
         return msg.copyId == PT_VERSION_FILES || msg.copyId == PT_VERSION_NUMBER ||
-               (msg.copyId >= 16 && msg.copyId <= 26);
+               (msg.copyId >= 16 && msg.copyId <= 26) || msg.copyId == PT_RESULT ||
+               msg.copyId == PT_DIRECT_REPLY ||
+               (table && table->FindByType(int32_t(msg.copyId)).kind == TR_KIND_REALTIME);
     default:
         return false;
     }
@@ -233,7 +237,7 @@ bool OwnProcessOnly(const CMsg& msg) {
 } // namespace
 
 int64_t CPelionDlg::WindowProc(const CMsg& msg) {
-    if (msg.fromPeer && OwnProcessOnly(msg)) return 0;
+    if (msg.fromPeer && OwnProcessOnly(msg, m_pTRTable.get())) return 0;
     switch (msg.message) {
     case UM_LOGIN_STEP:
         OnLoginStep(int(msg.wParam));
@@ -386,7 +390,14 @@ void CPelionDlg::OnServerPacket(uint32_t connId, uint32_t type, std::string_view
     if (outcome != ReceivedFrame::Plain) {
         WriteLog("%s", ReceivedFrame::ErrorText(outcome, header.trNumber).c_str());
         // Nothing else would end the wait for a login-phase reply: start the login again.
-        if (loginPhase) PostLoginStep(0);
+        if (loginPhase) {
+            PostLoginStep(0);
+        } else if (outcome == ReceivedFrame::DecryptionError) {
+            // A frame that fails its authentication is corruption or an attack: nothing read after
+            // it on this connection can be trusted. It ends like a lost connection.
+            WriteLog("ERROR: Connection closed after a frame that did not decrypt.");
+            m_pConn[id]->Disconnect();
+        }
         return;
     }
     CWinMsg::SendCopyData(GetHwnd(), 0, type, plain);

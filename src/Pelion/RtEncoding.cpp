@@ -240,7 +240,7 @@ void CRecordWriter::Code(size_t offset, size_t bound, std::string_view code, int
     char* field = m_buffer + offset;
     const size_t room = bound - 1;
     const size_t written = std::min(code.size(), room);
-    std::memcpy(field, code.data(), written);
+    std::copy_n(code.data(), written, field); // an empty view may hold a null pointer
     const size_t padded = std::min(std::max(written, size_t(std::max(codeWidth, 0))), room);
     std::memset(field + written, ' ', padded - written);
     field[padded] = '\0';
@@ -250,6 +250,6 @@ void CRecordWriter::Text(size_t offset, size_t width, std::string_view text) {
     if (offset >= m_size || width == 0) return;
     width = std::min(width, m_size - offset);
     const size_t written = std::min(text.size(), width - 1);
-    std::memcpy(m_buffer + offset, text.data(), written);
+    std::copy_n(text.data(), written, m_buffer + offset);
     m_buffer[offset + written] = '\0';
 }

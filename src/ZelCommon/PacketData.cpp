@@ -77,15 +77,16 @@ void CPacketData::AddDate(uint32_t yyyymmdd) {
 
 void CPacketData::AddString(const std::string& text, int32_t length, char pad) {
     Reserve(length);
-    std::memset(m_pBuffer + m_nIndex, static_cast<unsigned char>(pad), static_cast<size_t>(length));
-    std::memcpy(m_pBuffer + m_nIndex, text.data(), std::min<size_t>(text.size(), static_cast<size_t>(length)));
+    // std::fill_n and std::copy_n, unlike memset and memcpy, take an empty buffer's null pointer.
+    std::fill_n(m_pBuffer + m_nIndex, length, static_cast<uint8_t>(pad));
+    std::copy_n(text.data(), std::min<size_t>(text.size(), static_cast<size_t>(length)), m_pBuffer + m_nIndex);
     m_nIndex += length;
     m_nLength = m_nIndex;
 }
 
 void CPacketData::AddGarbage(int32_t count, char fill) {
     Reserve(count);
-    std::memset(m_pBuffer + m_nIndex, static_cast<unsigned char>(fill), static_cast<size_t>(count));
+    std::fill_n(m_pBuffer + m_nIndex, count, static_cast<uint8_t>(fill));
     m_nIndex += count;
     m_nLength = m_nIndex;
 }
@@ -141,7 +142,7 @@ uint32_t CPacketData::GetTime() {
 }
 
 std::string CPacketData::GetString(int32_t length) {
-    if (!CanRead(length))
+    if (!CanRead(length) || length == 0)  // an empty packet may have no buffer
         return {};
     const char* start = reinterpret_cast<const char*>(m_pBuffer + m_nIndex);
     m_nIndex += length;
@@ -149,7 +150,7 @@ std::string CPacketData::GetString(int32_t length) {
 }
 
 std::string CPacketData::GetString(int32_t pos, int32_t length) const {
-    if (pos < 0 || length < 0 || static_cast<int64_t>(pos) + length > m_nLength || !m_pBuffer)
+    if (pos < 0 || length < 0 || static_cast<int64_t>(pos) + length > m_nLength || length == 0 || !m_pBuffer)
         return {};
     const char* start = reinterpret_cast<const char*>(m_pBuffer + pos);
     return std::string(start, strnlen(start, static_cast<size_t>(length)));

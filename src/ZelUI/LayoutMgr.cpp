@@ -319,7 +319,7 @@ void CLayoutMgr::SaveMainPosition(const QWidget* window) {
         m_nMainShowCmd = zel::SW_SHOWNORMAL;
     QRect normal = window->normalGeometry();
     if (!normal.isValid()) normal = window->geometry();
-    m_rcMain = CRect(normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height());
+    m_rcMain = CRect{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
 }
 
 int CLayoutMgr::GetMainShowCmd() {

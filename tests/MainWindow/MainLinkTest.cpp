@@ -7,6 +7,9 @@
 #include "ZelUI/StatusBarXP.h"
 
 #include <QMenuBar>
+#include <QProcess>
+
+#include <filesystem>
 
 namespace {
 
@@ -90,6 +93,39 @@ TEST_F(MainWindowTest, RepliesReachTheRequesterKeyedBySequenceAndFeedTheClock) {
     EXPECT_TRUE(own.delivered);
     Flush();
     EXPECT_EQ(target.results.size(), 2u);
+}
+
+TEST_F(MainWindowTest, CopyDataFromAProcessOtherThanTheCommunicationsOneIsDropped) {
+    StartPeer();
+    Login();
+    ResultWindow target;
+    // Another process of the user, under a name of its own, that learned the main window.
+    QProcess intruder;
+    const std::string elsewhere = (std::filesystem::path(m_mainPath).parent_path().parent_path() / "Other" /
+                                   "Bin" / "Main").string();
+    intruder.start(FAKE_PELION, {QString::fromStdString(elsewhere), "x"});
+    ASSERT_TRUE(intruder.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([&] { return intruder.canReadLine(); }));
+    const std::string line = intruder.readLine().trimmed().toStdString();
+    ASSERT_TRUE(line.starts_with("ready ")) << line;
+    const auto other = static_cast<zel::HWND>(std::stoul(line.substr(6)));
+    CWinMsg::SendMessage(other, UM_REGISTER_CLIENT, m_frame->GetHwnd());
+    auto fromIntruder = [&](uint32_t copyId, const std::string& data) {
+        return CWinMsg::Send(other, fakepeer::kCmdCopy, copyId, 0, data).result == 1;
+    };
+    const std::string image = m_frame->GetCommImage();
+    ASSERT_TRUE(fromIntruder(PT_BUS_SWITCH, std::string("1\0", 2)));
+    ASSERT_TRUE(fromIntruder(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 7, "20260102030405")));
+    ASSERT_TRUE(fromIntruder(PT_LOGIN_BLOCK, LoginBlock("B987654321", '1')));
+    Flush();
+    Pump(200);
+    EXPECT_EQ(m_frame->GetCommImage(), image);
+    EXPECT_TRUE(target.results.empty());
+    intruder.kill();
+    intruder.waitForFinished(5000);
+    // The communications process's own are taken as before.
+    ASSERT_TRUE(PeerToMain(PT_BUS_SWITCH, std::string("1\0", 2)));
+    EXPECT_EQ(m_frame->GetCommImage(), "CommAlive_sol.bmp");
 }
 
 TEST_F(MainWindowTest, ScreenRequestsGoOutWithTheirHeaderAndResultsWaitForTheSendToReturn) {

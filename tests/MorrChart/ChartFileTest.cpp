@@ -145,6 +145,7 @@ TEST(ChartDat, DamagedFilesFailBeforeAllocating) {
         {DatFile(INT32_MAX, 7, {1, 2, 3, 4, 5, 6, 7}), "資料長度錯誤!!", "a huge record count"},
         {DatFile(-1, 7, {}), "資料長度錯誤!!", "a negative record count"},
         {DatFile(1, -3, {}), "欄位資料無法讀取!!", "a negative field count"},
+        {DatFile(INT32_MAX, 0, {}), "資料長度錯誤!!", "records of no fields"},
         {std::string("\x01\x00", 2), "資料長度錯誤!!", "no header"},
     };
     for (const Case& c : cases) {

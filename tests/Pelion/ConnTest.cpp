@@ -74,6 +74,111 @@ TEST_F(ConnTest, MainServerJoinsSegmentsMapsTypesAndEndsOnAnOversizedLength) {
     EXPECT_FALSE(conn.IsConnected());
 }
 
+// A frame of the given TR, request key, sequence and more-segments flag.
+std::string Segment(uint32_t tr, uint16_t key, uint16_t sequence, uint8_t more, const std::string& body) {
+    ServerPacketHeader header;
+    header.trNumber = tr;
+    header.requestKey = key;
+    header.sequence = sequence;
+    header.moreSegments = more;
+    std::string frame(ServerPacketHeader::kSize, '\0');
+    header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+    return frame + body;
+}
+
+std::string ReadLog(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ConnTest, ABodyCutShortThenSilenceEndsTheConnectionAtTheReceiveTimeOut) {
+    CFakeServer server([&](int fd) {
+        // The header promises 100 body bytes; 10 come, then nothing.
+        const std::string wire = OnWire(MakeFrame(999, std::string(100, 'b')));
+        CFakeServer::SendAll(fd, wire.substr(0, 4 + ServerPacketHeader::kSize + 10));
+        CFakeServer::ReadUntilClosed(fd, 10000);
+    });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    const std::string log = m_root.str() + "/PelionMainServer.log";
+    ASSERT_TRUE(conn.OpenLog(log, "w+t"));
+    conn.SetReceiveTimeout(std::chrono::milliseconds(300));
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.DisconnectNotices() == 1; }, 5000));
+    conn.WaitThreadsEnd();
+    EXPECT_TRUE(m_owner.record.packets.empty());
+    // The failure texts go to the close log as they are.
+    EXPECT_NE(ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log").find("RECEIVE TIME-OUT"), std::string::npos);
+    EXPECT_EQ(CConnTCP::kReceiveTimeout, std::chrono::milliseconds(30000));
+    // An idle connection between frames is no time-out.
+    CFakeServer idle([](int fd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "late")));
+        CFakeServer::ReadUntilClosed(fd, 3000);
+    });
+    CTestOwner owner;
+    CConnTCPMainServer quiet;
+    quiet.SetOwner(owner.Hwnd());
+    quiet.SetReceiveTimeout(std::chrono::milliseconds(300));
+    ASSERT_TRUE(quiet.Connect(idle.Address(), ""));
+    ASSERT_TRUE(owner.WaitFor([&] { return !owner.record.packets.empty(); }));
+    EXPECT_EQ(owner.DisconnectNotices(), 0);
+    quiet.SetTerminate(CONN_TERM_INTR);
+    quiet.WaitThreadsEnd();
+}
+
+TEST_F(ConnTest, ASegmentOfAnotherTrOrKeyDropsItsReplyAndTheRestOfIt) {
+    CFakeServer server([](int fd) {
+        // A first segment of TR 999 key 5, then a forged last one of TR 10020 with its sequence.
+        CFakeServer::SendAll(fd, OnWire(Segment(999, 5, 3, 1, "real")) + OnWire(Segment(10020, 5, 3, 0, "forged")));
+        // The genuine rest of the dropped reply passes over; a reply of another key still joins.
+        CFakeServer::SendAll(fd, OnWire(Segment(999, 5, 3, 0, "tail")));
+        CFakeServer::SendAll(fd, OnWire(Segment(999, 6, 4, 1, "a")) + OnWire(Segment(999, 7, 4, 0, "b")));
+        CFakeServer::SendAll(fd, OnWire(Segment(999, 8, 5, 1, "good")) + OnWire(Segment(999, 8, 5, 0, "reply")));
+        CFakeServer::ReadUntilClosed(fd, 3000);
+    });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    const std::string log = m_root.str() + "/PelionMainServer.log";
+    ASSERT_TRUE(conn.OpenLog(log, "w+t"));
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return !m_owner.record.packets.empty(); }));
+    m_owner.Pump(200);
+    ASSERT_EQ(m_owner.record.packets.size(), 1u);
+    EXPECT_EQ(m_owner.record.packets[0].frame, Segment(999, 8, 5, 1, "goodreply"));
+    EXPECT_EQ(m_owner.DisconnectNotices(), 0);
+    const std::string text = ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log");
+    EXPECT_NE(text.find("reply of TR 999 key 5 sequence 3 dropped: a segment of TR 10020 key 5 sequence 3"),
+              std::string::npos);
+    EXPECT_NE(text.find("reply of TR 999 key 6 sequence 4 dropped"), std::string::npos);
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+}
+
+TEST_F(ConnTest, UnfinishedRepliesPastTheMemoryCapDropTheOldest) {
+    const std::string big(40u << 20, 'x');
+    CFakeServer server([&](int fd) {
+        // Two unfinished replies of 40 MiB each: the first goes to make room for the second.
+        CFakeServer::SendAll(fd, OnWire(Segment(999, 1, 1, 1, big)));
+        CFakeServer::SendAll(fd, OnWire(Segment(999, 2, 2, 1, big)));
+        CFakeServer::SendAll(fd, OnWire(Segment(999, 1, 1, 0, "end1")) + OnWire(Segment(999, 2, 2, 0, "end2")));
+        CFakeServer::ReadUntilClosed(fd, 5000);
+    });
+    // No packet log: it would write every byte. The first reply's last segment passes over.
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return !m_owner.record.packets.empty(); }, 20000));
+    m_owner.Pump(200);
+    ASSERT_EQ(m_owner.record.packets.size(), 1u);
+    const std::string& frame = m_owner.record.packets[0].frame;
+    EXPECT_EQ(frame.size(), ServerPacketHeader::kSize + big.size() + 4);
+    EXPECT_EQ(frame.substr(frame.size() - 4), "end2");
+    EXPECT_EQ(m_owner.DisconnectNotices(), 0);
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+}
+
 // Reaches the socket, to close its receive side alone.
 class CMainProbe : public CConnTCPMainServer {
 public:

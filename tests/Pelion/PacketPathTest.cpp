@@ -1,6 +1,7 @@
 // Server frames on their way to the client windows: registration and the login block, replies
 // by TR window or to all, real-time types without header, login-phase errors, the kept login
 // replies, and frames made plain by the crypto and codec modules.
+#include "ConnTestSupport.h"
 #include "PelionRoot.h"
 #include "PromptRecorder.h"
 
@@ -299,6 +300,41 @@ TEST_F(ReceivedFrameTest, AlteredOrKeylessBodiesDoNotDecrypt) {
     EXPECT_EQ(ReceivedFrame::Decode(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), nullptr,
                                     nullptr, nullptr, plain),
               ReceivedFrame::DecryptionError); // no session yet
+}
+
+TEST_F(ReceivedFrameTest, AReplyFailingItsTagClosesTheConnection) {
+    PacketDialog d;
+    ASSERT_TRUE(d.ok);
+    ClientWindow a;
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, a.window.GetHwnd());
+    a.got.clear();
+    ServerPacketHeader header;
+    header.encrypted = 1;
+    header.trNumber = 999;
+    header.decryptedLength = 5;
+    std::string frame(ServerPacketHeader::kSize, '\0');
+    header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+    std::string sealed = Encrypt("reply");
+    sealed[sealed.size() / 2] ^= 1;
+    // 1 when the client closed the connection, 2 when it kept it for seconds.
+    std::atomic<int> seen{0};
+    CFakeServer server([&](int fd) {
+        CFakeServer::SendAll(fd, OnWire(frame + sealed));
+        timeval timeout{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        char byte;
+        seen = ::recv(fd, &byte, 1, 0) == 0 ? 1 : 2;
+    });
+    auto conn = std::make_unique<CConnTCPMainServer>();
+    conn->SetOwner(d.dlg.GetHwnd());
+    ASSERT_TRUE(conn->Connect(server.Address(), ""));
+    d.dlg.SetConnection(1, std::move(conn));
+    d.dlg.SetSession(m_crypto.Get(), m_key);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (seen == 0 && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(a.got.empty()); // nothing of it reached a client window
 }
 
 TEST(PacketPathVersion, FileRepliesGoToTheVersionManagerOnlyWhileItRuns) {

@@ -5,14 +5,17 @@
 #include "IVersionKeeper.h"
 #include "IZelLogin.h"
 #include "PelionMessages.h"
+#include "ServerPacketHeader.h"
 #include "ZelCommon/EnvMgr.h"
 #include "winmsg/WinMsg.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -69,6 +72,43 @@ TEST(PelionProgram, ComesUpShowsTheLoginAndGoesDownOnClose) {
               (std::vector<std::string>{"codec destroy", "login Close", "login destroy"}));
     EXPECT_TRUE(root.Exists("Data/UserDef/PelionConf.xml"));
     EXPECT_EQ(CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")), 0u);
+}
+
+TEST(PelionProgram, ServerRepliesFromAnotherProcessReachNoClientWindow) {
+    PelionRootOptions options;
+    options.realconfig = "# a real-time type\n070001 130\n";
+    CPelionRoot root(options);
+    root.Install(std::string(ZEL_BINARY_DIR) + "/Bin/Pelion", "Bin/Pelion");
+    PelionProcess pelion(root, {"main", "run"});
+    ASSERT_TRUE(root.WaitForTrace("login CreateModeless"));
+    const zel::HWND window = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION"));
+    ASSERT_NE(window, 0u);
+    std::vector<uint32_t> got;
+    CMsgWindow client([&](const CMsg& msg) -> int64_t {
+        if (msg.message == zel::WM_COPYDATA) got.push_back(msg.copyId);
+        return 0;
+    });
+    auto pump = [&](int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    CWinMsg::SendMessage(window, UM_REGISTER_CLIENT, client.GetHwnd());
+    pump(300);
+    ASSERT_EQ(got, (std::vector<uint32_t>{PT_LOGIN_BLOCK, PT_BUS_SWITCH}));
+    got.clear();
+
+    // A result, a real-time record and a direct reply, as the servers' frames would carry them.
+    std::string frame(ServerPacketHeader::kSize, '\0');
+    ServerPacketHeader header;
+    header.trNumber = 999;
+    header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+    for (uint32_t id : {uint32_t(PT_RESULT), 130u, uint32_t(PT_DIRECT_REPLY)})
+        EXPECT_TRUE(CWinMsg::SendCopyData(window, client.GetHwnd(), id, frame + "forged").delivered);
+    pump(300);
+    EXPECT_TRUE(got.empty());
+    EXPECT_TRUE(CWinMsg::PostMessage(window, zel::WM_CLOSE));
+    ASSERT_TRUE(pelion.Ended(10000));
 }
 
 TEST(PelionProgram, WrongCommandLinesEndAtOnceWithoutATrace) {

@@ -47,9 +47,9 @@ TEST(SegmentJoin, ThreeSegmentsMakeOneFrameWithTheFirstHeader) {
     auto other = Frame(8, 0, "x");
     EXPECT_EQ(join.Add(other.data(), other.size(), out), CSegmentJoin::Result::Complete);
     EXPECT_EQ(out, other);
-    auto second = Frame(7, 1, "two", 222);
+    auto second = Frame(7, 1, "two", 111);
     EXPECT_EQ(join.Add(second.data(), second.size(), out), CSegmentJoin::Result::Pending);
-    auto third = Frame(7, 0, "three", 333);
+    auto third = Frame(7, 0, "three", 111);
     ASSERT_EQ(join.Add(third.data(), third.size(), out), CSegmentJoin::Result::Complete);
     EXPECT_EQ(Body(out), "onetwothree");
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + ServerPacketHeader::kSize, out.begin()));
@@ -70,6 +70,28 @@ TEST(SegmentJoin, RefusesShortFramesAndTooManyOpenKeys) {
     // A reply that needs no join still goes through.
     auto single = Frame(9, 0, "a");
     EXPECT_EQ(join.Add(single.data(), single.size(), out), CSegmentJoin::Result::Complete);
+}
+
+TEST(SegmentJoin, TheMemoryCapDropsTheOldestUnfinishedReplyAndTellsIt) {
+    CSegmentJoin join;
+    std::vector<uint8_t> out;
+    const std::string third(CSegmentJoin::kMaxOpenBytes / 3, 'x');
+    for (uint16_t sequence : {1, 2, 3}) {
+        auto frame = Frame(sequence, 1, third);
+        ASSERT_EQ(join.Add(frame.data(), frame.size(), out), CSegmentJoin::Result::Pending);
+    }
+    EXPECT_EQ(join.OpenKeys(), 2u); // the third took the first's room
+    ASSERT_EQ(join.Dropped().size(), 1u);
+    EXPECT_EQ(join.Dropped()[0], "reply of TR 1 key 0 sequence 1 dropped: unfinished replies over the memory limit");
+    EXPECT_LE(join.OpenBytes(), CSegmentJoin::kMaxOpenBytes);
+    // Growing the newest takes the room of the oldest left (sequence 2), never its own.
+    auto more = Frame(3, 1, third);
+    ASSERT_EQ(join.Add(more.data(), more.size(), out), CSegmentJoin::Result::Pending);
+    EXPECT_EQ(join.OpenKeys(), 1u);
+    auto last = Frame(3, 0, "end");
+    ASSERT_EQ(join.Add(last.data(), last.size(), out), CSegmentJoin::Result::Complete);
+    EXPECT_EQ(out.size(), ServerPacketHeader::kSize + 2 * third.size() + 3);
+    EXPECT_EQ(join.OpenBytes(), 0u);
 }
 
 } // namespace

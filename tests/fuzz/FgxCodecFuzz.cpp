@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out = nullptr;
     FUZZ_CHECK(codec->Decompress(&out, &length, packed, packedLength) == static_cast<int>(size));
     owned.reset(out);
-    FUZZ_CHECK(std::memcmp(out, data, size) == 0);
+    FUZZ_CHECK(size == 0 || std::memcmp(out, data, size) == 0); // an empty input may have no bytes
     return 0;
 }

@@ -3,20 +3,15 @@
 // holds, nothing is read past it, the form ends with no reply being applied, and the rows of
 // each array record stay the same number in all its variables.
 
-#include "FuzzSupport.h"
+#include "FormFuzzSupport.h"
 #include "IZelFormVar.h"
-#include "IZelMainFrame.h"
 #include "RequestResult.h"
-#include "ZelCommon/EnvMgr.h"
 #include "ZelForm/ZelForm.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <cstring>
 #include <memory>
-
-extern "C" IZelMainFrame* CreateZelMainFrame();
 
 namespace {
 
@@ -35,24 +30,7 @@ CZelForm* g_form = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    fuzz::SilencePrompts();
-    const std::filesystem::path root = fuzz::ScratchDir();
-    std::filesystem::create_directories(root / "Bin");
-    std::filesystem::create_directories(root / "Data");
-    for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so"})
-        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
-                                        root / "Bin" / library);
-    for (const char* file : {"ZelControl.cfg", "ZelDefault.xml"})
-        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
-                                   root / "Data" / file);
-    CEnvMgr::Reset((root / "Bin" / "fuzz").string());
-    IZelMainFrame* frame = CreateZelMainFrame();
-    FUZZ_CHECK(frame);
+    IZelMainFrame* frame = fuzz::MakeFormFrame();
     frame->ReadRequestInfoFromString(kRequest);
     g_form = new CZelForm;
     g_form->Init(frame, nullptr, nullptr, &frame->GetControlInfo());

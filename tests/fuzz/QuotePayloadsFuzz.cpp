@@ -2,6 +2,7 @@
 // topic's flags, the rest is the MessagePack payload. Every record has its id's size and frame.
 
 #include "FuzzSupport.h"
+#include "Pelion/MarketRecords.h"
 #include "Pelion/QuoteConverters.h"
 #include "Pelion/QuoteState.h"
 #include "Pelion/RtRecords.h"
@@ -28,7 +29,10 @@ public:
             {PT_RT_FUT_DERIVED, {kFutDerivedSize, "1601"}},
             {PT_RT_TRADE, {kTradeSize, "3501"}},
             {PT_RT_DEPTH, {kDepthSize, "3601"}},
-            {PT_RT_BEST5, {kBest5Size, "3701"}}};
+            {PT_RT_BEST5, {kBest5Size, "3701"}},
+            // A stock quote's closing odd-lot trade.
+            {PT_RT_ODD_TICK, {kOddTradeSize, "4001"}},
+            {PT_RT_ODD_TRADE, {kOddTradeSize, "4201"}}};
         const auto found = frames.find(id);
         FUZZ_CHECK(found != frames.end());
         FUZZ_CHECK(size_t(length) == found->second.first);

@@ -1,6 +1,7 @@
 // Replays fuzz inputs through a harness without libFuzzer, so that the normal build runs the
-// seed corpus and every input that once found a fault as a test. Arguments are files or
-// folders of inputs and libFuzzer's -runs=N and -max_total_time=S; other options are ignored.
+// empty input, the seed corpus and every input that once found a fault as a test. Arguments are
+// files or folders of inputs and libFuzzer's -runs=N and -max_total_time=S; other options are
+// ignored.
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     }
     std::sort(inputs.begin(), inputs.end());
     const auto start = std::chrono::steady_clock::now();
+    // The empty input first: libFuzzer begins with it, so every harness must take it.
+    std::fprintf(stderr, "replay: (empty)\n");
+    LLVMFuzzerTestOneInput(std::vector<uint8_t>().data(), 0);
     long done = 0;
     for (const auto& path : inputs) {
         if (runs >= 0 && done >= runs) break;

@@ -136,7 +136,8 @@ int LoadChartDat(CDataSet& data, const std::string& path) {
         CPrompt::Show(kBadDescriptor);
         return 0;
     }
-    if (n < 0 || 8 + 20 * m + 4 * m * n > static_cast<int64_t>(bytes.size())) {
+    // Records of no fields would take no bytes in the file: the size check bounds nothing then.
+    if (n < 0 || (m == 0 && n > 0) || 8 + 20 * m + 4 * m * n > static_cast<int64_t>(bytes.size())) {
         CPrompt::Show(kBadLength);
         return 0;
     }
