@@ -101,5 +101,5 @@ BENCHMARK(BM_AxisMapping);
 
 int main(int argc, char** argv) {
     return RunRatioBenchmarks(
-        argc, argv, {{"BM_AxisMapping", "BM_InlineMapping", "Axis mapping / inline arithmetic", "2"}});
+        argc, argv, {{"BM_AxisMapping", "BM_InlineMapping", "Axis mapping / inline arithmetic", 2}});
 }

@@ -84,5 +84,5 @@ BENCHMARK(BM_SignalFilterAllStops);
 int main(int argc, char** argv) {
     return RunRatioBenchmarks(
         argc, argv,
-        {{"BM_SignalFilterAllStops", "BM_OnePassOverCloses", "SignalFilter / one pass over closes", "10"}});
+        {{"BM_SignalFilterAllStops", "BM_OnePassOverCloses", "SignalFilter / one pass over closes", 10}});
 }

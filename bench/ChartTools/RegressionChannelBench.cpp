@@ -119,6 +119,6 @@ BENCHMARK(BM_ChannelHitTest);
 int main(int argc, char** argv) {
     return RunOffscreenRatioBenchmarks<QApplication>(
         argc, argv,
-        {{"BM_ChannelDraw", "BM_PlainTwoPasses", "Channel draw / two plain passes", "2"},
-         {"BM_ChannelHitTest", "BM_PlainTwoPasses", "Channel hit test / two plain passes", "2"}});
+        {{"BM_ChannelDraw", "BM_PlainTwoPasses", "Channel draw / two plain passes", 2},
+         {"BM_ChannelHitTest", "BM_PlainTwoPasses", "Channel hit test / two plain passes", 2}});
 }

@@ -2,10 +2,12 @@
 // against the same AES-256-GCM work done directly with OpenSSL in the same run (the baseline:
 // key schedules kept, nonce counted up, no buffers). The ratio of the two is the module's own
 // cost (output buffers, wiping, key check); its figure is what the communications process pays
-// per encrypted request and reply.
+// per encrypted request and reply. Goal: at most 1.1 times the direct work.
 
 #include "IZelCrypto.h"
 #include "ZelCommon/ModuleLoader.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -77,4 +79,7 @@ BENCHMARK(BM_ModuleEncryptDecrypt);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_ModuleEncryptDecrypt", "BM_DirectAesGcm", "Crypto module / direct OpenSSL", 1.1}});
+}
