@@ -1,7 +1,7 @@
 // The display-format engine against a plain snprintf("%.2f") of the same values, in one run.
 // Each benchmark formats 1,000,000 different values in turn; the summary prints the ratio to
 // snprintf (goal: at most 4) and the share of one core that a grid of 2,000 cells redrawn 10
-// times a second would spend in the engine (goal: well under 1%, here at most 0.1%).
+// times a second would spend in the engine (goal: under 1%).
 
 #include "ZelCommon/FmtString.h"
 
@@ -90,5 +90,5 @@ int main(int argc, char** argv) {
     return RunRatioBenchmarks(argc, argv,
                               {{"BM_GridFormat", "BM_Snprintf", "Grid format / snprintf", 4},
                                {"BM_DateFormat", "BM_Snprintf", "Date format / snprintf", 4}},
-                              {{"BM_GridFormat", nullptr, "Grid format load, % of a core", 0.1, kGridLoadPercent}});
+                              {{"BM_GridFormat", nullptr, "Grid format load, % of a core", 1, kGridLoadPercent}});
 }

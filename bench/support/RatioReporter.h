@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -180,6 +181,7 @@ private:
     // "label: median (spread low to high over how; goal: at most goal) met", or "MISSED" on a
     // clear miss, or "missed within the spread". bench/run-all reads these lines.
     void Report(const char* label, const SSpread& spread, double goal, const std::string& how) {
+        std::cout.flush(); // the console reporter's table first
         const bool met = spread.median <= goal;
         const bool clearMiss = spread.median - goal > spread.high - spread.low;
         char line[512];
