@@ -8,7 +8,7 @@
 //
 // A goal is "at most": a ratio above its goal by more than its spread is a clear miss, and the
 // program then exits 1 (as it does when a benchmark of a ratio does not run). Flags besides
-// Google Benchmark's: --ratio_pairs=N (11 by default) and --ratios_only (skip the benchmarks
+// Google Benchmark's: --ratio_pairs=N (21 by default) and --ratios_only (skip the benchmarks
 // that are no side of a ratio). Without --benchmark_min_time each run lasts about 0.1 s.
 
 #include <benchmark/benchmark.h>
@@ -231,7 +231,7 @@ inline void TakeFlags(int& argc, char** argv, int& pairs, bool& ratiosOnly, std:
 // not run.
 inline int RunRatioBenchmarks(int argc, char** argv, std::initializer_list<SRatio> ratios,
                               std::initializer_list<SLimit> limits = {}) {
-    int pairs = 11;
+    int pairs = 21;
     bool ratiosOnly = false;
     std::string filter;
     std::vector<char*> args;
