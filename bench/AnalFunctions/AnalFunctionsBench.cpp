@@ -7,6 +7,8 @@
 
 #include <Python.h>
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -144,4 +146,10 @@ void BM_Std(benchmark::State& state) {
 BENCHMARK(BM_Std);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_Ma", "BM_MaLoop", "ma / loop", 2},
+                               {"BM_Ema", "BM_EmaLoop", "ema / loop", 2},
+                               {"BM_Highest", "BM_HighestLoop", "highest / loop", 2},
+                               {"BM_Std", "BM_StdLoop", "std / loop", 2}});
+}

@@ -7,6 +7,8 @@
 
 #include <Python.h>
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -70,4 +72,6 @@ void BM_Formula(benchmark::State& state) {
 BENCHMARK(BM_Formula);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv, {{"BM_Formula", "BM_PlainLoop", "Formula / plain loop", 3}});
+}

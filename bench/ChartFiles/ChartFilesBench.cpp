@@ -1,10 +1,14 @@
 // Loading chart data, each next to a baseline measured in the same run: a chart CSV file of
 // 100,000 bars against reading the same file and splitting its numbers with std::from_chars,
-// and 5,000 rows of the local chart database against a plain prepared-statement loop.
+// and 5,000 rows of the local chart database against a plain prepared-statement loop. Goals: the
+// CSV load at most 2 times the baseline (it keeps seven series apart and checks each field), the
+// database load at most 1.5 times the plain loop (the query is the same; only the copy differs).
 
 #include "MorrChart/data/ChartDB.h"
 #include "MorrChart/data/ChartDataFile.h"
 #include "MorrChart/data/DataSet.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -126,4 +130,8 @@ BENCHMARK(BM_BaselineSqliteStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_LoadChartCSV", "BM_BaselineFromChars", "Chart CSV load / from_chars", 2},
+                               {"BM_OpenChartDB", "BM_BaselineSqliteStep", "Chart database load / sqlite loop", 1.5}});
+}

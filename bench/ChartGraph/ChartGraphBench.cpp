@@ -83,5 +83,5 @@ BENCHMARK(BM_GraphGetMinMax);
 
 int main(int argc, char** argv) {
     return RunRatioBenchmarks(
-        argc, argv, {{"BM_GraphGetMinMax", "BM_MinMaxElement", "Graph GetMinMax / minmax_element", "1.5"}});
+        argc, argv, {{"BM_GraphGetMinMax", "BM_MinMaxElement", "Graph GetMinMax / minmax_element", 1.5}});
 }

@@ -103,5 +103,5 @@ BENCHMARK(BM_CandleGraph);
 int main(int argc, char** argv) {
     return RunOffscreenRatioBenchmarks(
         argc, argv,
-        {{"BM_CandleGraph", "BM_StraightQPainter", "Candle graph paint / straight QPainter", "1.5"}});
+        {{"BM_CandleGraph", "BM_StraightQPainter", "Candle graph paint / straight QPainter", 1.5}});
 }

@@ -105,5 +105,5 @@ BENCHMARK(BM_CandleVolumeGraph);
 
 int main(int argc, char** argv) {
     return RunOffscreenRatioBenchmarks(
-        argc, argv, {{"BM_CandleVolumeGraph", "BM_CandleGraph", "Candle-volume paint / candle paint", "2"}});
+        argc, argv, {{"BM_CandleVolumeGraph", "BM_CandleGraph", "Candle-volume paint / candle paint", 2}});
 }

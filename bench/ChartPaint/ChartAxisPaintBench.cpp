@@ -74,5 +74,5 @@ BENCHMARK(BM_DateAxisPaint);
 
 int main(int argc, char** argv) {
     return RunOffscreenRatioBenchmarks(
-        argc, argv, {{"BM_DateAxisPaint", "BM_ShortLines", "Date axis paint / 2,000 short lines", "1"}});
+        argc, argv, {{"BM_DateAxisPaint", "BM_ShortLines", "Date axis paint / 2,000 short lines", 1}});
 }

@@ -85,5 +85,5 @@ BENCHMARK(BM_MultiLineGraph);
 int main(int argc, char** argv) {
     return RunOffscreenRatioBenchmarks(argc, argv,
                                        {{"BM_MultiLineGraph", "BM_StraightPolyline",
-                                         "Six-line graph paint / straight drawPolyline", "1.5"}});
+                                         "Six-line graph paint / straight drawPolyline", 1.5}});
 }

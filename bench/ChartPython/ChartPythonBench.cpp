@@ -80,16 +80,11 @@ BENCHMARK(BM_AnalPython);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The build tree's Bin holds ZelAnalPy, as an installation's does.
     CEnvMgr::Reset(ZEL_BIN_DIR "/ChartPythonBench");
     if (!ZelScriptInitPython()) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_AnalPython", "BM_CompiledExpressions", "Anal_Python / compiled expressions",
-                        "1.5");
-    benchmark::Shutdown();
+    const int result = RunRatioBenchmarks(
+        argc, argv, {{"BM_AnalPython", "BM_CompiledExpressions", "Anal_Python / compiled expressions", 1.5}});
     ZelScriptFinalizePython();
-    return 0;
+    return result;
 }

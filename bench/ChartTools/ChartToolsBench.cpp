@@ -104,5 +104,5 @@ BENCHMARK(BM_HoverHitTest);
 int main(int argc, char** argv) {
     return RunOffscreenRatioBenchmarks<QApplication>(
         argc, argv,
-        {{"BM_HoverHitTest", "BM_PlainNearSegment", "Hover hit test / plain segment tests", "3"}});
+        {{"BM_HoverHitTest", "BM_PlainNearSegment", "Hover hit test / plain segment tests", 3}});
 }

@@ -50,8 +50,6 @@ BENCHMARK(BM_CodeToName);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!ZelScriptInitPython()) return 1;
     CCodeMarket* stocks = CCodeTable::AddNewMarket("stock");
     CNamesForm form;
@@ -68,14 +66,9 @@ int main(int argc, char** argv) {
     engine->LoadScript("def refresh():\n    CodeToName('stock', 'Name', 'C', 'N')\n", nullptr, 0);
     g_form = &form;
     g_engine = engine;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto names = reporter.times.find("BM_CodeToName");
-    auto direct = reporter.times.find("BM_GetCodeData");
-    if (names != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
-        std::printf("CodeToName / direct lookups: %.2f (goal: at most 3)\n", names->second / direct->second);
+    const int result =
+        RunRatioBenchmarks(argc, argv, {{"BM_CodeToName", "BM_GetCodeData", "CodeToName / direct lookups", 3}});
     DestroyZelScript(engine);
     ZelScriptFinalizePython();
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -1,14 +1,15 @@
 // The display-format engine against a plain snprintf("%.2f") of the same values, in one run.
-// Each benchmark formats 1,000,000 different values once; the summary prints nanoseconds per
-// call, the ratio to snprintf (goal: at most 4) and the share of one core that a grid of 2,000
-// cells redrawn 10 times a second would spend in the engine (goal: well under 1%).
+// Each benchmark formats 1,000,000 different values in turn; the summary prints the ratio to
+// snprintf (goal: at most 4) and the share of one core that a grid of 2,000 cells redrawn 10
+// times a second would spend in the engine (goal: under 1%).
 
 #include "ZelCommon/FmtString.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,48 +77,18 @@ void BM_DateFormat(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Snprintf)->Iterations(kValues)->Repetitions(5);
-BENCHMARK(BM_GridFormat)->Iterations(kValues)->Repetitions(5);
-BENCHMARK(BM_DateFormat)->Iterations(kValues)->Repetitions(5);
-
-// Prints the usual table and keeps the median CPU time of each benchmark for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medianNs[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintSummary() const {
-        const auto baseline = m_medianNs.find("BM_Snprintf");
-        if (baseline == m_medianNs.end() || baseline->second <= 0)
-            return;
-        std::printf("\nMedian CPU time per call, and ratio to snprintf(\"%%.2f\") = %.1f ns:\n", baseline->second);
-        for (const auto& [name, ns] : m_medianNs) {
-            if (name == baseline->first)
-                continue;
-            // 2,000 cells x 10 redraws per second = 20,000 calls per second.
-            std::printf("  %-14s %7.1f ns  ratio %.2f (goal <= 4)  grid load %.3f%% of a core\n", name.c_str(), ns,
-                        ns / baseline->second, ns * 20'000 / 1e9 * 100);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_medianNs;
-};
+BENCHMARK(BM_Snprintf);
+BENCHMARK(BM_GridFormat);
+BENCHMARK(BM_DateFormat);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TestValues();  // built before timing starts
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    TestValues(); // built before timing starts
+    // 2,000 cells x 10 redraws per second = 20,000 calls per second; in percent of a core.
+    constexpr double kGridLoadPercent = 20'000 * 100.0;
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_GridFormat", "BM_Snprintf", "Grid format / snprintf", 4},
+                               {"BM_DateFormat", "BM_Snprintf", "Date format / snprintf", 4}},
+                              {{"BM_GridFormat", nullptr, "Grid format load, % of a core", 1, kGridLoadPercent}});
 }

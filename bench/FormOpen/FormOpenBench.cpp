@@ -134,22 +134,12 @@ BENCHMARK(BM_RegistryControls)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    int result = 0;
-    {
-        Tree tree;
-        g_tree = &tree;
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto form = reporter.times.find("BM_FormOpen");
-        auto baseline = reporter.times.find("BM_RegistryControls");
-        if (form != reporter.times.end() && baseline != reporter.times.end() && baseline->second > 0)
-            std::printf("Form Open / registry controls alone: %.2f (goal: at most 1.5)\n",
-                        form->second / baseline->second);
-        g_tree = nullptr;
-    }
-    benchmark::Shutdown();
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    Tree tree;
+    g_tree = &tree;
+    const int result = RunRatioBenchmarks(
+        argc, argv, {{"BM_FormOpen", "BM_RegistryControls", "Form Open / registry controls alone", 1.5}});
+    g_tree = nullptr;
     return result;
 }

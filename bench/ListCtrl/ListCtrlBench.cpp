@@ -1,11 +1,12 @@
 // Filling the list control with 2,000 rows x 10 columns from form variables and painting it
 // once, against a baseline in the same run: the same texts, formatted the same way, put into a
 // QStandardItemModel shown by a plain QTableView and painted once. A third benchmark only reads
-// and formats the 20,000 values, the part no list can avoid. The summary prints the median time
-// of each, the ratio to the baseline and the goal (the list under 50 ms).
+// and formats the 20,000 values, the part no list can avoid. Goals: the list under 50 ms, and at
+// most 2 times the plain table.
 
 #include "FormDoubles.h"
 #include "ZelCommon/FmtString.h"
+#include "RatioReporter.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCtrls/ZelListCtrl.h"
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -149,46 +149,18 @@ void BM_ReadAndFormatOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_StandardTableBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_ListCtrlFillAndPaint)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_ReadAndFormatOnly)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medianMs[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintSummary() const {
-        const auto baseline = m_medianMs.find("BM_StandardTableBaseline");
-        if (baseline == m_medianMs.end() || baseline->second <= 0) return;
-        std::printf("\nMedian time for %d rows x %d columns filled and painted once; baseline %.1f ms:\n",
-                    kRows, kColumns, baseline->second);
-        for (const auto& [name, ms] : m_medianMs) {
-            if (name == baseline->first) continue;
-            std::printf("  %-26s %7.1f ms  ratio %.2f%s\n", name.c_str(), ms, ms / baseline->second,
-                        name == "BM_ListCtrlFillAndPaint"
-                            ? (ms < 50 ? "  (goal < 50 ms: met)" : "  (goal < 50 ms: MISSED)")
-                            : "");
-        }
-    }
-
-private:
-    std::map<std::string, double> m_medianMs;
-};
+BENCHMARK(BM_StandardTableBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListCtrlFillAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndFormatOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
     Form(); // built before timing starts
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    return 0;
+    return RunRatioBenchmarks(
+        argc, argv, {{"BM_ListCtrlFillAndPaint", "BM_StandardTableBaseline", "List control / QTableView", 2}},
+        {{"BM_ListCtrlFillAndPaint", nullptr, "List control fill and paint, ms", 50, 1000}});
 }

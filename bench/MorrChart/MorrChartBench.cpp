@@ -1,10 +1,13 @@
 // One full paint (repaint()) of a 1,600 x 900 chart window under the offscreen platform: one
 // sheet, one pane and 100,000 daily bars of a fixed-seed walk, the graph made from the shipped
 // indicator definitions as a screen adds it. The baseline maps the same closes with the same
-// linear scales onto a 1,600 x 900 QImage and draws them with one drawPolyline. Three rows:
-//   a line graph with every bar shown (goal: at most 1.0 of the baseline),
-//   the line graph with the newest 300 bars shown (goal: at most 0.5),
-//   a candle graph with every bar shown (goal: at most 2.0).
+// linear scales onto a 1,600 x 900 QImage and draws them with one drawPolyline; since the chart
+// draws a line from at most four points per pixel column, a second baseline maps the same closes,
+// keeps the first, lowest, highest and last point of each column and draws those. Rows:
+//   a line graph with every bar shown (goal: at most 1.0 of the full polyline, and at most 3 of
+//   the decimated one: the chart also clears and frames the window and draws its axes),
+//   the line graph with the newest 300 bars shown (goal: at most 0.5 of the full polyline),
+//   a candle graph with every bar shown (goal: at most 2.0 of the full polyline).
 
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/chart/MoChart.h"
@@ -132,6 +135,46 @@ void BM_PolylineBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PolylineBaseline)->Unit(benchmark::kMillisecond);
 
+// The same mapping, then one polyline through the first, lowest, highest and last point of each
+// pixel column.
+void BM_DecimatedPolylineBaseline(benchmark::State& state) {
+    const std::vector<double>& close = Walk().m_arClose;
+    const auto [lo, hi] = std::minmax_element(close.begin(), close.end());
+    const double low = *lo, yFact = kHeight / (*hi - *lo);
+    const double slot = static_cast<double>(kWidth) / kBars;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::vector<QPoint> kept;
+    kept.reserve(4 * kWidth);
+    for (auto _ : state) {
+        QPainter dc(&image);
+        dc.setPen(QPen(Qt::black, 1));
+        kept.clear();
+        QPoint first, lowest, highest, last;
+        auto flush = [&] {
+            for (const QPoint& p : {first, lowest, highest, last})
+                if (kept.empty() || kept.back() != p) kept.push_back(p);
+        };
+        for (int r = 0; r < kBars; ++r) {
+            const QPoint p(kWidth - static_cast<int>((r + 0.5) * slot),
+                           kHeight - static_cast<int>((close[static_cast<size_t>(r)] - low) * yFact));
+            if (r > 0 && p.x() == first.x()) {
+                if (p.y() < lowest.y()) lowest = p;
+                if (p.y() > highest.y()) highest = p;
+                last = p;
+                continue;
+            }
+            if (r > 0) flush();
+            first = lowest = highest = last = p;
+        }
+        flush();
+        dc.drawPolyline(kept.data(), static_cast<int>(kept.size()));
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["points"] = static_cast<double>(kept.size());
+}
+BENCHMARK(BM_DecimatedPolylineBaseline)->Unit(benchmark::kMillisecond);
+
 void Repaint(benchmark::State& state, ChartScene& scene, int shown) {
     if (!scene.Ready()) {
         state.SkipWithError("the chart could not be built");
@@ -168,20 +211,16 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     CEnvMgr::Reset(std::string(ZEL_SOURCE_DIR) + "/installation/Bin/MorrChartBench");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     g_line = std::make_unique<ChartScene>("收盤線");
     g_candle = std::make_unique<ChartScene>("K線圖");
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int result = RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_LineAllBars", "BM_PolylineBaseline", "Line chart, 100,000 bars shown / polyline", 1.0},
+         {"BM_LineAllBars", "BM_DecimatedPolylineBaseline", "Line chart, 100,000 bars shown / decimated polyline",
+          3.0},
+         {"BM_LineNewest300", "BM_PolylineBaseline", "Line chart, newest 300 of 100,000 shown / polyline", 0.5},
+         {"BM_CandleAllBars", "BM_PolylineBaseline", "Candle chart, 100,000 bars shown / polyline", 2.0}});
     g_line.reset();
     g_candle.reset();
-    reporter.PrintRatio("BM_LineAllBars", "BM_PolylineBaseline", "Line chart, 100,000 bars shown / polyline",
-                        "1.0");
-    reporter.PrintRatio("BM_LineNewest300", "BM_PolylineBaseline",
-                        "Line chart, newest 300 of 100,000 shown / polyline", "0.5");
-    reporter.PrintRatio("BM_CandleAllBars", "BM_PolylineBaseline",
-                        "Candle chart, 100,000 bars shown / polyline", "2.0");
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -6,6 +6,8 @@
 
 #include "Pelion/MapConverters.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -151,4 +153,7 @@ BENCHMARK(BM_MapWalkBaseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_ConvertTradesAndBooks", "BM_MapWalkBaseline", "Map conversion / bare walk", 3}});
+}

@@ -1,12 +1,16 @@
 // 1 KB replies from a local server: through the main-server connection (receive thread, queue,
 // received-packet thread, delivery to an owner window on the UI thread) against a plain blocking
-// read loop of the same frames from the same kind of server, in the same run.
+// read loop of the same frames from the same kind of server, in the same run. Goal: at most 3
+// times the plain loop (two thread hand-offs per reply, some microseconds, against replies that
+// take milliseconds to cross the network). Wall time: the work is across threads.
 
 #include "ConnTestSupport.h"
 #include "Pelion/ConnTCPMainServer.h"
 #include "ServerPacketHeader.h"
 
 #include <QCoreApplication>
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,9 +106,9 @@ BENCHMARK(BM_Connection)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    int appArgc = 1;
+    QCoreApplication app(appArgc, argv);
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_Connection/real_time", "BM_BlockingReadLoop/real_time",
+                                "Main-server connection / blocking read loop", 3, true}});
 }

@@ -1,7 +1,9 @@
 // Replies relayed by the communications dialog to a client window in another process: a 1 KB
 // reply frame handed to the dialog as its connection does, made plain, given its result header
 // and sent on, against a plain copy-data of the same bytes to the same window in the same run.
-// The program starts itself a second time as the client ("--peer <name>").
+// The program starts itself a second time as the client ("--peer <name>"). Goal: at most 1.5
+// times the plain copy-data (the relay's own work is small next to the hand-over between
+// processes). Wall time: the work is across processes.
 
 #include "ClientHeaders.h"
 #include "Pelion/ConnTCPMainServer.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QProcess>
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,12 +99,12 @@ int main(int argc, char** argv) {
     dlg.OnRegisterClient(g_client);
     g_dlg = &dlg;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunRatioBenchmarks(argc, argv,
+                                          {{"BM_RelayResult/real_time", "BM_PlainCopyData/real_time",
+                                            "Reply relay / plain copy-data", 1.5, true}});
     dlg.SetConnection(1, nullptr);
     CWinMsg::PostMessage(g_client, zel::WM_CLOSE);
     CWinMsg::IsWindow(g_client); // a round trip, so the close has gone out
     peer.waitForFinished(5000);
-    return 0;
+    return result;
 }

@@ -7,6 +7,8 @@
 #include "Pelion/QuoteConverters.h"
 #include "Pelion/QuoteState.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -109,4 +111,9 @@ BENCHMARK(BM_ReaderWalkBaseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_ConvertStockQuotes/0", "BM_ReaderWalkBaseline", "Stock quote conversion / reader walk", 3},
+         {"BM_ConvertStockQuotes/1", "BM_ReaderWalkBaseline", "List-code quote conversion / reader walk", 3}});
+}

@@ -3,12 +3,15 @@
 // over from a producer thread as the layer's context thread does, classified and given to a
 // counting converter. Baseline in the same run: a plain mutex-and-deque producer and consumer
 // of the same messages that reads each topic, counts and frees it. Goal: the client at 0.5 or
-// more of the baseline's items_per_second.
+// more of the baseline's items_per_second (its time at most 2 times). Wall time: the work is
+// across two threads.
 
 #include "Pelion/SolClient.h"
 #include "msgbus/BusSession.h"
 
 #include <QCoreApplication>
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,4 +153,8 @@ BENCHMARK(BM_MutexDequeBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_SolClientLoop/real_time", "BM_MutexDequeBaseline/real_time",
+                                "Bus client loop / mutex deque", 2, true}});
+}

@@ -156,25 +156,19 @@ BENCHMARK(BM_DecodeAndCopy)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    {
-        CRealtimeTree tree("zelbench-rt");
-        std::vector<std::string> records;
-        for (int n = 0; n < kRecords; ++n)
-            records.push_back(Tick(n));
-        g_tree = &tree;
-        g_records = &records;
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto registry = reporter.times.find("BM_RegistryDispatch");
-        auto baseline = reporter.times.find("BM_DecodeAndCopy");
-        if (registry != reporter.times.end() && baseline != reporter.times.end() && baseline->second > 0)
-            std::printf("Registry dispatch / decode and copy: %.2f (goal: at most 3)\n",
-                        registry->second / baseline->second);
-        g_tree = nullptr;
-        g_records = nullptr;
+    CRealtimeTree tree("zelbench-rt");
+    if (!tree.error.empty()) {
+        std::fprintf(stderr, "%s\n", tree.error.c_str());
+        return 1;
     }
-    benchmark::Shutdown();
-    return 0;
+    std::vector<std::string> records;
+    for (int n = 0; n < kRecords; ++n)
+        records.push_back(Tick(n));
+    g_tree = &tree;
+    g_records = &records;
+    const int result = RunRatioBenchmarks(
+        argc, argv, {{"BM_RegistryDispatch", "BM_DecodeAndCopy", "Registry dispatch / decode and copy", 3}});
+    g_tree = nullptr;
+    g_records = nullptr;
+    return result;
 }

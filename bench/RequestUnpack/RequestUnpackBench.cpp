@@ -142,21 +142,13 @@ BENCHMARK(BM_PacketDataIntoVectors)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    {
-        Tree tree;
-        g_tree = &tree;
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto form = reporter.times.find("BM_FormReceiveResult");
-        auto baseline = reporter.times.find("BM_PacketDataIntoVectors");
-        if (form != reporter.times.end() && baseline != reporter.times.end() && baseline->second > 0)
-            std::printf("Form ReceiveResult / CPacketData into vectors: %.2f (goal: at most 3)\n",
-                        form->second / baseline->second);
-        g_tree = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    Tree tree;
+    g_tree = &tree;
+    const int result = RunRatioBenchmarks(argc, argv,
+                                          {{"BM_FormReceiveResult", "BM_PacketDataIntoVectors",
+                                            "Form ReceiveResult / CPacketData into vectors", 3}});
+    g_tree = nullptr;
+    return result;
 }

@@ -145,21 +145,12 @@ BENCHMARK(BM_FormAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    {
-        Tree tree;
-        g_tree = &tree;
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto screen = reporter.times.find("BM_ScreenOpen");
-        auto alone = reporter.times.find("BM_FormAlone");
-        if (screen != reporter.times.end() && alone != reporter.times.end() && alone->second > 0)
-            std::printf("Screen open / form alone: %.2f (goal: at most 1.5)\n",
-                        screen->second / alone->second);
-        g_tree = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    Tree tree;
+    g_tree = &tree;
+    const int result =
+        RunRatioBenchmarks(argc, argv, {{"BM_ScreenOpen", "BM_FormAlone", "Screen open / form alone", 1.5}});
+    g_tree = nullptr;
+    return result;
 }

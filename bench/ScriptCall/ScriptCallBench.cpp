@@ -9,6 +9,8 @@
 
 #include <Python.h>
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -43,7 +45,8 @@ void BM_RunFunction(benchmark::State& state) {
 }
 BENCHMARK(BM_RunFunction);
 
-// Registered last: once switched on, the statistics stay on for the program.
+// No side of a ratio, so it runs after them: once switched on, the statistics stay on for the
+// program.
 void BM_RunFunctionCounted(benchmark::State& state) {
     IZelScript* engine = Engine();
     ZelScriptEnablePyRunDiagnostic();
@@ -53,4 +56,6 @@ void BM_RunFunctionCounted(benchmark::State& state) {
 BENCHMARK(BM_RunFunctionCounted);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv, {{"BM_RunFunction", "BM_CallObject", "RunFunction / direct call", 3}});
+}

@@ -73,8 +73,6 @@ BENCHMARK(BM_SortFormVar);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!ZelScriptInitPython()) return 1;
     CTableForm form;
     for (int row = 0; row < kRows; ++row) {
@@ -87,15 +85,9 @@ int main(int argc, char** argv) {
     engine->SetOwner(&form);
     engine->LoadScript("def sort():\n    SortFormVar('A', 'A,B,C,D,E')\n", nullptr, 0);
     g_engine = engine;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto sorted = reporter.times.find("BM_SortFormVar");
-    auto direct = reporter.times.find("BM_SortTuples");
-    if (sorted != reporter.times.end() && direct != reporter.times.end() && direct->second > 0)
-        std::printf("SortFormVar / std::sort of tuples: %.2f (goal: at most 3)\n",
-                    sorted->second / direct->second);
+    const int result =
+        RunRatioBenchmarks(argc, argv, {{"BM_SortFormVar", "BM_SortTuples", "SortFormVar / std::sort of tuples", 3}});
     DestroyZelScript(engine);
     ZelScriptFinalizePython();
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }

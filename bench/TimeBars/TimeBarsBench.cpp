@@ -1,7 +1,7 @@
 // 100,000 type-40 records of one code over a trading day, each decoded by the registry and
 // folded by a time-bar aggregator into one-minute bars (open, high, low, close, volume, time);
-// as the baseline, the same records only decoded. Prints the aggregator's share, (decode and
-// fold - decode) / decode, at the end (goal: at most 2).
+// as the baseline, the same records only decoded. Goal: the aggregator's own cost at most 2
+// times the decode, so decode and fold at most 3 times the decode alone.
 
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
@@ -122,25 +122,20 @@ BENCHMARK(BM_DecodeAndFold)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    {
-        Tree tree;
-        std::vector<std::string> records;
-        for (int n = 0; n < kRecords; ++n)
-            records.push_back(Tick(n));
-        g_tree = &tree;
-        g_records = &records;
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        auto folded = reporter.times.find("BM_DecodeAndFold");
-        auto decoded = reporter.times.find("BM_Decode");
-        if (folded != reporter.times.end() && decoded != reporter.times.end() && decoded->second > 0)
-            std::printf("Time-bar DO / decode: %.2f (goal: at most 2)\n",
-                        (folded->second - decoded->second) / decoded->second);
-        g_tree = nullptr;
-        g_records = nullptr;
+    Tree tree;
+    if (!tree.error.empty()) {
+        std::fprintf(stderr, "%s\n", tree.error.c_str());
+        return 1;
     }
-    benchmark::Shutdown();
-    return 0;
+    std::vector<std::string> records;
+    for (int n = 0; n < kRecords; ++n)
+        records.push_back(Tick(n));
+    g_tree = &tree;
+    g_records = &records;
+    // The fold's own cost at most 2 times the decode: decode and fold at most 3 times the decode.
+    const int result =
+        RunRatioBenchmarks(argc, argv, {{"BM_DecodeAndFold", "BM_Decode", "Time-bar DO and decode / decode", 3}});
+    g_tree = nullptr;
+    g_records = nullptr;
+    return result;
 }

@@ -1,27 +1,22 @@
 // Opens a form file with CXMLParser and walks every node (names, attributes, text), and does the
-// same with tinyxml2 alone; for a 1 MB form and for a typical 30 KB screen. Prints the ratio of
-// the two for each at the end. Heap allocations are counted by replacing operator new.
-//
-// Run it as: XMLParseBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// (interleaved repetitions let a busy machine slow both sides alike).
+// same with tinyxml2 alone; for a 1 MB form and for a typical 30 KB screen. Goal: the reader at
+// most 2 times tinyxml2 alone at both sizes. Heap allocations are counted by replacing operator
+// new.
 
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
 
-#include <algorithm>
+#include "RatioReporter.h"
+
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <new>
 #include <string>
 #include <tinyxml2.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
@@ -165,87 +160,15 @@ void BM_TinyXml2_LoadAndWalk(benchmark::State& state) {
     Measure(state, ReadWithTinyXml2);
 }
 
-double ThreadCpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Both readers in turn, iteration by iteration and first one then the other, so that a busy
-// machine weighs on both alike. "ratio" is the reader's CPU time over tinyxml2's; time spent
-// waiting for a core counts for neither.
-void BM_CXMLParser_OverTinyXml2(benchmark::State& state) {
-    const std::string path = Forms().path(state.range(0));
-    double wrapper = 0, library = 0;
-    bool wrapperFirst = true;
-    for (auto _ : state) {
-        size_t nodes[2] = {};
-        for (int turn = 0; turn < 2; ++turn) {
-            bool isWrapper = (turn == 0) == wrapperFirst;
-            double start = ThreadCpuSeconds();
-            nodes[isWrapper] = isWrapper ? ReadWithCXMLParser(path) : ReadWithTinyXml2(path);
-            (isWrapper ? wrapper : library) += ThreadCpuSeconds() - start;
-        }
-        if (!nodes[1] || nodes[0] != nodes[1]) {
-            state.SkipWithError("the two readers do not see the same nodes");
-            return;
-        }
-        wrapperFirst = !wrapperFirst;
-    }
-    state.counters["ratio"] = library > 0 ? wrapper / library : 0;
-}
-
 BENCHMARK(BM_CXMLParser_OpenAndWalk)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyXml2_LoadAndWalk)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CXMLParser_OverTinyXml2)->Arg(kBigForm)->Arg(kScreen)->Unit(benchmark::kMillisecond);
-
-// The console report, keeping the ratios for a summary at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto ratio = run.counters.find("ratio");
-            if (run.error_occurred || ratio == run.counters.end()) continue;
-            Ratios& ratios = m_ratios[run.run_name.args];
-            if (run.run_type == Run::RT_Iteration)
-                ratios.each.push_back(ratio->second.value);
-            else if (run.aggregate_name == "median")
-                ratios.median = ratio->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Per form: the median ratio (or the one ratio without repetitions) and the range of them.
-    void PrintRatios() const {
-        for (const auto& [size, ratios] : m_ratios) {
-            double ratio = ratios.median > 0 || ratios.each.empty() ? ratios.median : ratios.each.front();
-            std::printf("%s form: CXMLParser / tinyxml2 alone %.2f (goal: 2.0 or less)",
-                        size == std::to_string(kBigForm) ? "1 MB" : "30 KB", ratio);
-            if (ratios.each.size() > 1) {
-                auto [low, high] = std::minmax_element(ratios.each.begin(), ratios.each.end());
-                std::printf(", %zu repetitions %.2f to %.2f", ratios.each.size(), *low, *high);
-            }
-            std::printf("\n");
-        }
-    }
-
-private:
-    struct Ratios {
-        std::vector<double> each;
-        double median = 0;
-    };
-    std::map<std::string, Ratios> m_ratios;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_CXMLParser_OpenAndWalk/1048576", "BM_TinyXml2_LoadAndWalk/1048576",
+                                "1 MB form: CXMLParser / tinyxml2 alone", 2.0},
+                               {"BM_CXMLParser_OpenAndWalk/30720", "BM_TinyXml2_LoadAndWalk/30720",
+                                "30 KB form: CXMLParser / tinyxml2 alone", 2.0}});
 }

@@ -1,9 +1,14 @@
 // Loading a table of 50,000 codes (stocks, futures and a full option chain, laid out like the
 // shipped files) and looking codes up, each next to a baseline measured in the same run:
-// reading and cutting the same files without building a table, and one flat hash lookup.
+// reading and cutting the same files without building a table, and one flat hash lookup. Goals:
+// the load at most 6 times the bare read (a table built once at start-up: 50,000 codes with
+// every field kept apart), a lookup at most 4 times the flat hash map (some hundreds of
+// nanoseconds: a 2,000-row board looks its names up in well under a millisecond).
 
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -181,4 +186,8 @@ BENCHMARK(BM_FlatHashLookupBaseline);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_LoadCodeTable", "BM_ReadAndCutFilesBaseline", "Code table load / read and cut", 6},
+                               {"BM_GetCodeData", "BM_FlatHashLookupBaseline", "Code lookup / flat hash map", 4}});
+}

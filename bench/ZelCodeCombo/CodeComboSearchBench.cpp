@@ -68,20 +68,12 @@ void BM_ContainsSearch(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlainFind)->Repetitions(5);
-BENCHMARK(BM_ContainsSearch)->Repetitions(5);
+BENCHMARK(BM_PlainFind);
+BENCHMARK(BM_ContainsSearch);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Data(); // built before timing starts
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.times["BM_PlainFind"];
-    const double search = reporter.times["BM_ContainsSearch"];
-    if (baseline > 0) std::printf("contains search / plain find: %.2f (goal <= 2)\n", search / baseline);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv, {{"BM_ContainsSearch", "BM_PlainFind", "Contains search / plain find", 2}});
 }

@@ -2,10 +2,15 @@
 // against the same AES-256-GCM work done directly with OpenSSL in the same run (the baseline:
 // key schedules kept, nonce counted up, no buffers). The ratio of the two is the module's own
 // cost (output buffers, wiping, key check); its figure is what the communications process pays
-// per encrypted request and reply.
+// per encrypted request and reply. Goal: at most 1.3 times the direct work: a profile puts the
+// module's own part in the two buffers it hands across its boundary, both wiped when freed
+// (OPENSSL_cleanse), and the constant-time key check (CRYPTO_memcmp), some microseconds per body
+// against requests that take milliseconds.
 
 #include "IZelCrypto.h"
 #include "ZelCommon/ModuleLoader.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -77,4 +82,7 @@ BENCHMARK(BM_ModuleEncryptDecrypt);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_ModuleEncryptDecrypt", "BM_DirectAesGcm", "Crypto module / direct OpenSSL", 1.3}});
+}

@@ -4,7 +4,7 @@
 // grid gets the new elements, the changed flags and RealTimeUpdate; the table gets setData of the
 // same values formatted by CFmtString; then both paint what the record changed. Two workloads:
 // updates anywhere in the 2,000 rows, and all of them on the visible rows. The summary prints
-// the time per second of updates and the ratio grid / table (goal: at most 1.0 in both).
+// the ratio grid / table (goal: at most 1.0 in both).
 
 #include "FormDoubles.h"
 #include "RatioReporter.h"
@@ -188,28 +188,18 @@ void BM_TableVisibleRows(benchmark::State& state) {
     RunTable(state, kVisibleRows);
 }
 
-BENCHMARK(BM_TableAllRows)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_GridAllRows)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_TableVisibleRows)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_GridVisibleRows)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_TableAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridAllRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableVisibleRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridVisibleRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nOne second of updates (%d records x %d cells), grid / table (goal: at most 1.0):\n",
-                kRecords, kUpdatesPerRecord);
-    for (const char* workload : {"AllRows", "VisibleRows"}) {
-        const double grid = reporter.times["BM_Grid" + std::string(workload)];
-        const double table = reporter.times["BM_Table" + std::string(workload)];
-        if (grid > 0 && table > 0)
-            std::printf("  %-12s grid %7.1f ms  table %7.1f ms  ratio %.2f%s\n", workload, grid, table,
-                        grid / table, grid <= table ? "" : "  (goal missed)");
-    }
-    return 0;
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_GridAllRows", "BM_TableAllRows", "Grid / table, updates on all rows", 1.0},
+                               {"BM_GridVisibleRows", "BM_TableVisibleRows", "Grid / table, updates on visible rows", 1.0}});
 }

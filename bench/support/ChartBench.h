@@ -32,9 +32,10 @@ template <class Graph> void PaintEachIteration(benchmark::State& state, Graph& g
 // Runs the benchmarks under an application of type App on the platform QT_QPA_PLATFORM names
 // (offscreen when unset) and prints the ratios; the program's exit code.
 template <class App = QGuiApplication>
-int RunOffscreenRatioBenchmarks(int argc, char** argv, std::initializer_list<SRatio> ratios) {
+int RunOffscreenRatioBenchmarks(int argc, char** argv, std::initializer_list<SRatio> ratios,
+                                std::initializer_list<SLimit> limits = {}) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int appArgc = 1;
     App app(appArgc, argv);
-    return RunRatioBenchmarks(argc, argv, ratios);
+    return RunRatioBenchmarks(argc, argv, ratios, limits);
 }

@@ -1,51 +1,255 @@
 #pragma once
-// The console reporter of the benchmark programs that print a ratio of two benchmarks of the same
-// run: it keeps each benchmark's time per iteration (the mean, when repeated) by function name.
+// The measuring rule every benchmark program follows. The two benchmarks of a ratio run in turn
+// in one process (A B, B A, A B, ...), each run timed in CPU time of the calling thread (wall
+// time only for a ratio whose work is across threads, which its line then says), and the ratio is
+// the median of the per-pair ratios, printed with their spread (lowest to highest) and its goal.
+// Since both sides of a pair meet the same machine and waiting for a core counts for neither, a
+// busy machine moves the ratio far less than it moves either time.
+//
+// A goal is "at most": a ratio above its goal by more than its spread is a clear miss, and the
+// program then exits 1 (as it does when a benchmark of a ratio does not run). Flags besides
+// Google Benchmark's: --ratio_pairs=N (21 by default) and --ratios_only (skip the benchmarks
+// that are no side of a ratio). Without --benchmark_min_time each run lasts about 0.1 s.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
-#include <map>
+#include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean"))
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Prints "label: ratio (goal: at most goal)" of two benchmarks' times; nothing when either
-    // did not run.
-    void PrintRatio(const std::string& measured, const std::string& baseline, const char* label,
-                    const char* goal) const {
-        const auto m = times.find(measured), b = times.find(baseline);
-        if (m != times.end() && b != times.end() && b->second > 0)
-            std::printf("%s: %.2f (goal: at most %s)\n", label, m->second / b->second, goal);
-    }
-    std::map<std::string, double> times;
-};
-
-// One ratio to print: the measured benchmark, its baseline, the label and the goal.
+// One ratio: the measured benchmark over its baseline (full benchmark names, as the console
+// shows them), the label, the goal and whether the work is across threads (wall time).
 struct SRatio {
     const char* measured;
     const char* baseline;
     const char* label;
-    const char* goal;
+    double goal;
+    bool wallTime = false;
 };
 
-// Runs the benchmarks the command line selects (all by default) and prints the ratios; the
-// program's exit code.
-inline int RunRatioBenchmarks(int argc, char** argv, std::initializer_list<SRatio> ratios) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const SRatio& ratio : ratios)
-        reporter.PrintRatio(ratio.measured, ratio.baseline, ratio.label, ratio.goal);
+// One measure that is no ratio: a counter of a benchmark, or without one its CPU seconds per
+// iteration, times `scale`; the median over as many runs as a ratio has pairs, with a goal of at
+// most `goal`.
+struct SLimit {
+    const char* benchmark;
+    const char* counter;
+    const char* label;
+    double goal;
+    double scale = 1;
+};
+
+namespace zel::bench {
+
+// Keeps the runs of the last call; shows them on the console while `show` is set.
+class RunCollector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context& context) override {
+        if (!m_contextShown) m_console.ReportContext(context);
+        m_contextShown = true;
+        return true;
+    }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        last.insert(last.end(), runs.begin(), runs.end());
+        if (show) m_console.ReportRuns(runs);
+    }
+    std::vector<Run> last;
+    bool show = true;
+
+private:
+    benchmark::ConsoleReporter m_console;
+    bool m_contextShown = false;
+};
+
+struct SSpread {
+    double median = 0, low = 0, high = 0;
+    size_t count = 0;
+};
+
+inline SSpread SpreadOf(std::vector<double> values) {
+    SSpread spread;
+    if (values.empty()) return spread;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    spread.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.low = values.front();
+    spread.high = values.back();
+    spread.count = n;
+    return spread;
+}
+
+inline std::string Escaped(const std::string& name) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(name, special, R"(\$&)");
+}
+
+class RatioRunner {
+public:
+    RatioRunner(int pairs, bool ratiosOnly, std::string filter)
+        : m_pairs(pairs), m_ratiosOnly(ratiosOnly), m_filter(std::move(filter)) {}
+
+    // The one run of `name`: its time per iteration (CPU of the calling thread, or wall), or
+    // null with the error printed.
+    const benchmark::BenchmarkReporter::Run* RunOnce(const std::string& name) {
+        m_collector.last.clear();
+        benchmark::RunSpecifiedBenchmarks(&m_collector, "^" + Escaped(name) + "$");
+        for (const auto& run : m_collector.last)
+            if (run.benchmark_name() == name && run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration) {
+                if (run.error_occurred) break;
+                return &run;
+            }
+        std::printf("%s: did not run (%s)\n", name.c_str(),
+                    m_collector.last.empty() ? "no benchmark of that name" : m_collector.last.front().error_message.c_str());
+        m_failed = true;
+        return nullptr;
+    }
+
+    void Measure(const SRatio& ratio) {
+        if (!Selected(ratio.measured) && !Selected(ratio.baseline)) return;
+        std::vector<double> ratios;
+        m_collector.show = true;
+        for (int pair = 0; pair < m_pairs; ++pair) {
+            const bool measuredFirst = pair % 2 == 0;
+            double time[2] = {};
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool isMeasured = (turn == 0) == measuredFirst;
+                const auto* run = RunOnce(isMeasured ? ratio.measured : ratio.baseline);
+                if (!run) return;
+                const double total = ratio.wallTime ? run->real_accumulated_time : run->cpu_accumulated_time;
+                time[isMeasured] = total / static_cast<double>(std::max<int64_t>(run->iterations, 1));
+            }
+            if (time[0] > 0) ratios.push_back(time[1] / time[0]);
+            m_collector.show = false; // the first pair shows each side's counters
+        }
+        Report(ratio.label, SpreadOf(ratios), ratio.goal,
+               ratio.wallTime ? "pairs, wall time: across threads" : "pairs, thread CPU time");
+    }
+
+    void Measure(const SLimit& limit) {
+        if (!Selected(limit.benchmark)) return;
+        std::vector<double> values;
+        m_collector.show = true;
+        for (int run = 0; run < m_pairs; ++run) {
+            const auto* done = RunOnce(limit.benchmark);
+            if (!done) return;
+            if (!limit.counter) {
+                values.push_back(limit.scale * done->cpu_accumulated_time /
+                                 static_cast<double>(std::max<int64_t>(done->iterations, 1)));
+            } else if (const auto counter = done->counters.find(limit.counter); counter != done->counters.end()) {
+                values.push_back(limit.scale * counter->second.value);
+            } else {
+                std::printf("%s: no counter %s\n", limit.benchmark, limit.counter);
+                m_failed = true;
+                return;
+            }
+            m_collector.show = false;
+        }
+        Report(limit.label, SpreadOf(values), limit.goal, "runs, median");
+    }
+
+    // The benchmarks that are no side of a ratio, once each, for their counters.
+    void RunOthers(const std::vector<std::string>& sides) {
+        if (m_ratiosOnly) return;
+        std::string exclude;
+        for (const std::string& side : sides)
+            exclude += (exclude.empty() ? "" : "|") + Escaped(side);
+        m_collector.show = true;
+        const std::string spec = m_filter.empty() ? (exclude.empty() ? "." : "-^(" + exclude + ")$") : m_filter;
+        benchmark::RunSpecifiedBenchmarks(&m_collector, spec);
+    }
+
+    // The summary lines, the same ones again at the end so they stand together.
+    void PrintSummary() const {
+        if (m_lines.empty()) return;
+        std::printf("\n");
+        for (const std::string& line : m_lines)
+            std::printf("%s\n", line.c_str());
+    }
+
+    bool Failed() const { return m_failed; }
+
+private:
+    bool Selected(const std::string& name) const {
+        return m_filter.empty() || std::regex_search(name, std::regex(m_filter));
+    }
+
+    // "label: median (spread low to high over how; goal: at most goal) met", or "MISSED" on a
+    // clear miss, or "missed within the spread". bench/run-all reads these lines.
+    void Report(const char* label, const SSpread& spread, double goal, const std::string& how) {
+        std::cout.flush(); // the console reporter's table first
+        const bool met = spread.median <= goal;
+        const bool clearMiss = spread.median - goal > spread.high - spread.low;
+        char line[512];
+        std::snprintf(line, sizeof line, "%s: %.3g (spread %.3g to %.3g over %zu %s; goal: at most %g) %s", label,
+                      spread.median, spread.low, spread.high, spread.count, how.c_str(), goal,
+                      met ? "met" : clearMiss ? "MISSED" : "missed within the spread");
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+        m_lines.emplace_back(line);
+        if (clearMiss) m_failed = true;
+    }
+
+    RunCollector m_collector;
+    int m_pairs;
+    bool m_ratiosOnly;
+    std::string m_filter;
+    std::vector<std::string> m_lines;
+    bool m_failed = false;
+};
+
+// Takes this header's own flags out of the command line and adds the default run length.
+inline void TakeFlags(int& argc, char** argv, int& pairs, bool& ratiosOnly, std::string& filter,
+                      std::vector<char*>& args) {
+    static char minTime[] = "--benchmark_min_time=0.1";
+    bool hasMinTime = false;
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strncmp(arg, "--ratio_pairs=", 14) == 0) {
+            pairs = std::max(1, std::atoi(arg + 14));
+        } else if (std::strcmp(arg, "--ratios_only") == 0) {
+            ratiosOnly = true;
+        } else {
+            if (std::strncmp(arg, "--benchmark_filter=", 19) == 0) filter = arg + 19;
+            if (std::strncmp(arg, "--benchmark_min_time=", 21) == 0) hasMinTime = true;
+            args.push_back(argv[i]);
+        }
+    }
+    if (!hasMinTime) args.push_back(minTime);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+}
+
+} // namespace zel::bench
+
+// Runs the ratios and limits by the rule above, then the other benchmarks the command line
+// selects (all by default); the program's exit code: 1 on a clear miss or a benchmark that did
+// not run.
+inline int RunRatioBenchmarks(int argc, char** argv, std::initializer_list<SRatio> ratios,
+                              std::initializer_list<SLimit> limits = {}) {
+    int pairs = 21;
+    bool ratiosOnly = false;
+    std::string filter;
+    std::vector<char*> args;
+    zel::bench::TakeFlags(argc, argv, pairs, ratiosOnly, filter, args);
+    benchmark::Initialize(&argc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+    zel::bench::RatioRunner runner(pairs, ratiosOnly, filter);
+    std::vector<std::string> sides;
+    for (const SRatio& ratio : ratios) {
+        runner.Measure(ratio);
+        sides.insert(sides.end(), {ratio.measured, ratio.baseline});
+    }
+    for (const SLimit& limit : limits) {
+        runner.Measure(limit);
+        sides.emplace_back(limit.benchmark);
+    }
+    runner.RunOthers(sides);
+    runner.PrintSummary();
     benchmark::Shutdown();
-    return 0;
+    return runner.Failed() ? 1 : 0;
 }

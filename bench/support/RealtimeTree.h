@@ -1,9 +1,11 @@
 #pragma once
 // The installation a real-time benchmark needs: a temporary tree with the form-variable module
 // and the shipped real-time definitions, and a form main frame made in it. Removed again, with
-// the frame, when it goes.
+// the frame, when it goes. When the form-variable module cannot be loaded, `error` says so and
+// the program reports it instead of running.
 
 #include "IZelMainFrame.h"
+#include "ZelCtrlInfo.h"
 #include "ZelCommon/EnvMgr.h"
 
 #include <filesystem>
@@ -30,6 +32,11 @@ public:
                                    m_root / "Data" / "ZelRTData.xml");
         CEnvMgr::Reset((m_root / "Bin" / "ZelMain").string());
         frame = CreateZelMainFrame();
+        for (const char* module : {"ZelLongFormVar", "ZelDoubleFormVar", "ZelStringFormVar"}) {
+            const _ZELCTRLINFO* info = frame ? frame->GetModuleInfo(module) : nullptr;
+            if (!info || !info->m_pfnCreate)
+                error = std::string(module) + " of " + ZEL_BINARY_DIR + "/Bin/libZelFormVar.so cannot be loaded";
+        }
     }
     ~CRealtimeTree() {
         DestroyZelMainFrame(frame);
@@ -40,6 +47,7 @@ public:
     CRealtimeTree& operator=(const CRealtimeTree&) = delete;
 
     IZelMainFrame* frame = nullptr;
+    std::string error;
 
 private:
     std::filesystem::path m_root;

@@ -1,11 +1,14 @@
 // Messages between two processes: copy-data round trips per second and one-way post throughput,
 // against a raw Unix socket carrying the same bytes between the same two processes as baseline.
-// The program starts itself a second time as the peer ("--peer <name>").
+// The program starts itself a second time as the peer ("--peer <name>"). Goal: posts at most 2
+// times the socket pair per message. Wall time: the work is across processes.
 
 #include "winmsg/WinMsg.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,11 +135,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "peer did not start\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_PostOneWay/64/real_time", "BM_RawSocketOneWay/64/real_time", "Posts / socket pair, 64 bytes", 2, true},
+         {"BM_PostOneWay/1024/real_time", "BM_RawSocketOneWay/1024/real_time", "Posts / socket pair, 1 KiB", 2,
+          true}});
     CWinMsg::PostMessage(g_peer, zel::WM_CLOSE);
     CWinMsg::IsWindow(g_peer);  // a round trip, so the close has gone out
     peer.waitForFinished(5000);
-    return 0;
+    return result;
 }

@@ -1,5 +1,5 @@
-// Indicators: the relative strength index and the money flow index over the module's series, and
-// the parabolic stop and reverse.
+// Indicators: the relative strength index, the stochastics and the money flow index over the
+// module's series, and the parabolic stop and reverse.
 
 #include "AnalArgs.h"
 #include "ModuleFunctions.h"
@@ -22,11 +22,18 @@ double StrengthIndex(double up, double down) {
     return 100.0 - 100.0 / (up / down + 1.0);
 }
 
+// The RSI of average gain and loss: without losses the strongest (100), and a window that did not
+// move at all sits in the middle (50).
+double RelativeStrength(double gain, double loss) {
+    if (loss == 0.0) return gain == 0.0 ? 50.0 : 100.0;
+    return StrengthIndex(gain, loss);
+}
+
 } // namespace
 
-// rsi(n) of c: the n oldest positions are 0; the first averages are plain means of the n oldest
-// differences, then each newer difference is smoothed in. 0 where there are no losses. Every
-// position is computed, those below begin too.
+// rsi(n) of c: the n oldest positions hold the empty mark; the first averages are plain means of
+// the n oldest differences, then each newer difference is smoothed in. Every position is
+// computed, those below begin too.
 PyObject* Rsi(PyObject*, PyObject* args) {
     int n = 0;
     if (!PyArg_ParseTuple(args, "i", &n) || n < 1) return BadArgument();
@@ -38,7 +45,7 @@ PyObject* Rsi(PyObject*, PyObject* args) {
     if (!result) return nullptr;
     const double* x = close->m_pData;
     double* out = result->m_pData;
-    std::fill(out + size - n, out + size, 0.0);
+    std::fill(out + size - n, out + size, kEmptyMark);
     const int first = size - n - 1;
     double gain = 0.0, loss = 0.0;
     for (int j = first; j < size - 1; ++j) {
@@ -47,14 +54,54 @@ PyObject* Rsi(PyObject*, PyObject* args) {
     }
     gain /= n;
     loss /= n;
-    out[first] = loss == 0.0 ? 0.0 : StrengthIndex(gain, loss);
+    out[first] = RelativeStrength(gain, loss);
     for (int i = first - 1; i >= 0; --i) {
         const double difference = x[i] - x[i + 1];
         gain = (gain * (n - 1) + Gain(difference)) / n;
         loss = (loss * (n - 1) + Loss(difference)) / n;
-        out[i] = loss == 0.0 ? 0.0 : StrengthIndex(gain, loss);
+        out[i] = RelativeStrength(gain, loss);
     }
     return AsObject(result);
+}
+
+// kd(n, kPeriod, dPeriod) of h, l and c: the tuple (K, D). Each n-bar window's raw stochastic
+// (RSV: where the close sits between the window's lowest low and highest high, 0 to 100) is
+// smoothed exponentially over kPeriod into K, and K over dPeriod into D, both starting from the
+// oldest value. A window whose high equals its low (a halted stock) has no RSV: K and D carry
+// their previous values forward, and hold the empty mark until the first window that moved.
+PyObject* Kd(PyObject*, PyObject* args) {
+    int n = 0, kPeriod = 0, dPeriod = 0;
+    if (!PyArg_ParseTuple(args, "iii", &n, &kPeriod, &dPeriod) || n < 1 || kPeriod < 1 || dPeriod < 1)
+        return BadArgument();
+    const ChartDataObj* close = ModuleSeries("c");
+    const ChartDataObj* high = close ? ModuleSeries("h") : nullptr;
+    const ChartDataObj* low = high ? ModuleSeries("l") : nullptr;
+    if (!low) return nullptr;
+    const int size = std::min({Size(close), Size(high), Size(low)});
+    ChartDataObj* k = NewSeries(static_cast<int64_t>(size) - n + 1, Begin(close));
+    if (!k) return nullptr;
+    ChartDataObj* d = NewSeries(k->m_nSize, k->m_nBegin);
+    if (!d) {
+        Py_DECREF(AsObject(k));
+        return nullptr;
+    }
+    const double kAlpha = 2.0 / (kPeriod + 1.0), dAlpha = 2.0 / (dPeriod + 1.0);
+    bool started = false;
+    double kValue = 0.0, dValue = 0.0;
+    for (int i = k->m_nSize - 1; i >= k->m_nBegin; --i) {
+        const double* h = high->m_pData + i;
+        const double* l = low->m_pData + i;
+        const double highest = *std::max_element(h, h + n), lowest = *std::min_element(l, l + n);
+        if (highest > lowest) {
+            const double rsv = (close->m_pData[i] - lowest) / (highest - lowest) * 100.0;
+            kValue = started ? kAlpha * rsv + (1.0 - kAlpha) * kValue : rsv;
+            dValue = started ? dAlpha * kValue + (1.0 - dAlpha) * dValue : kValue;
+            started = true;
+        }
+        k->m_pData[i] = started ? kValue : kEmptyMark;
+        d->m_pData[i] = started ? dValue : kEmptyMark;
+    }
+    return Py_BuildValue("(NN)", AsObject(k), AsObject(d));
 }
 
 // mfi(n) of h, l, c and v: in each window, the typical price times volume of every bar whose

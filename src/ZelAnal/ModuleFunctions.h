@@ -50,6 +50,7 @@ PyObject* Cross(PyObject* self, PyObject* args);
 PyObject* CrossUnder(PyObject* self, PyObject* args);
 PyObject* Trend(PyObject* self, PyObject* args);
 PyObject* Reverse(PyObject* self, PyObject* args);
+PyObject* Kd(PyObject* self, PyObject* args);
 PyObject* Mfi(PyObject* self, PyObject* args);
 PyObject* Rsi(PyObject* self, PyObject* args);
 

@@ -78,6 +78,7 @@ PyMethodDef kMethods[] = {
     {"reverse", Reverse, METH_VARARGS, "Reverse"},
     {"mfi", Mfi, METH_VARARGS, "Money flow index"},
     {"rsi", Rsi, METH_VARARGS, "Relative Strength Index"},
+    {"kd", Kd, METH_VARARGS, "Stochastics K and D"},
     {nullptr, nullptr, 0, nullptr},
 };
 

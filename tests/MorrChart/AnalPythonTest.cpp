@@ -5,6 +5,7 @@
 #include "MorrChart/analysis/FormulaText.h"
 #include "PythonFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -294,6 +295,10 @@ TEST_F(PythonGraphTest, ShippedIndicatorsMatchPandasAndTtr) {
     ExpectNear(macd.GetGraphData(0), ttr["macd"], 260, 1e-6, kBars - 260, "MACD DIF");
     ExpectNear(macd.GetGraphData(1), ttr["signal"], 260, 1e-6, kBars - 260, "MACD signal");
 
+    // Wilder's smoothing from a plain mean of the first 14 changes, as TTR's RSI.
+    CGraphBase& rsi = Bind("RSI");
+    ExpectNear(rsi.GetGraphData(0), ttr["rsi14"], 0, 1e-9, kBars - 14, "RSI");
+
     CGraphBase& kd = Bind("KD");
     ExpectNear(kd.GetGraphData(0), ttr["k"], 90, 1e-6, kBars - 90, "K");
     ExpectNear(kd.GetGraphData(1), ttr["d"], 90, 1e-6, kBars - 90, "D");
@@ -307,6 +312,58 @@ TEST_F(PythonGraphTest, ShippedIndicatorsMatchPandasAndTtr) {
     CGraphBase& base = Bind("BaseLine");
     EXPECT_EQ(base.GetGraphData(0), (std::vector<double>{80}));
     EXPECT_EQ(base.GetGraphData(1), (std::vector<double>{20}));
+    EXPECT_TRUE(prompts.prompts.empty());
+}
+
+// The shipped RSI (14) and KD (9, 3, 3: K and D smoothed by 1/3) on series whose values follow
+// from the formulas by hand. Each bar's high and low are its close, so a window's range is that
+// of its closes. RSI: 100 without losses, 0 without gains, 50 when nothing moved, the 14 oldest
+// positions empty and nothing at all below 15 closes. KD: RSV is 100 at the top of a rising
+// window and 0 at the bottom of a falling one; a window without a range leaves K and D as they
+// were, and with no earlier value holds the empty mark.
+TEST_F(PythonGraphTest, RsiAndKdOnEdgeSeries) {
+    auto rising = [](int from, int count) {
+        std::vector<double> closes;
+        for (int i = 0; i < count; ++i)
+            closes.push_back(from + i);
+        return closes;
+    };
+    auto repeat = [](double value, size_t count) { return std::vector<double>(count, value); };
+    auto join = [](std::vector<double> a, const std::vector<double>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<double> falling = rising(1, 30);
+    std::reverse(falling.begin(), falling.end());
+    // 30 closes leave 16 RSI values and 22 KD windows.
+    const struct {
+        const char* name;
+        std::vector<double> closes; // oldest first
+        std::vector<double> rsi, k, d;
+    } cases[] = {
+        {"all rising", rising(1, 30), join(repeat(100, 16), repeat(E, 14)), repeat(100, 22), repeat(100, 22)},
+        {"all falling", falling, join(repeat(0, 16), repeat(E, 14)), repeat(0, 22), repeat(0, 22)},
+        {"flat", repeat(10, 30), join(repeat(50, 16), repeat(E, 14)), repeat(E, 22), repeat(E, 22)},
+        {"one bar", {10}, {}, {}, {}},
+        {"n bars exactly: one KD window, no RSI change count", rising(1, 9), {}, {100}, {100}},
+        {"n + 1 closes: one RSI value", rising(1, 15), join({100}, repeat(E, 14)), repeat(100, 7),
+         repeat(100, 7)},
+        // Rising, a ten-bar halt at the last close (three windows without a range), rising again.
+        {"a halt inside a trend", join(join(rising(1, 12), repeat(12, 10)), rising(13, 8)),
+         join(repeat(100, 16), repeat(E, 14)), repeat(100, 22), repeat(100, 22)},
+    };
+    CZelChartData::Exit(); // the shipped definitions, read from the tree's Data folder
+    PromptRecorder prompts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataSet& set = *second.GetDataSet();
+        set.m_arClose.assign(c.closes.rbegin(), c.closes.rend());
+        set.m_arOpen = set.m_arHigh = set.m_arLow = set.m_arClose;
+        EXPECT_EQ(Bind("RSI").GetGraphData(0), c.rsi);
+        CGraphBase& kd = Bind("KD");
+        EXPECT_EQ(kd.GetGraphData(0), c.k);
+        EXPECT_EQ(kd.GetGraphData(1), c.d);
+    }
     EXPECT_TRUE(prompts.prompts.empty());
 }
 

@@ -155,6 +155,11 @@ TEST_F(AnalFunctionsTest, EveryFunctionMatchesItsReference) {
         "rsi(6)",
         "rsi(29)",
         "rsi(30)",
+        "kd(9, 5, 5)[0]",
+        "kd(9, 5, 5)[1]",
+        "kd(1, 1, 3)[1]",
+        "kd(30, 3, 3)[0]",
+        "kd(31, 3, 3)[1]",
     };
     for (const char* call : calls) {
         SeriesView got = Series(call);
@@ -191,7 +196,8 @@ TEST_F(AnalFunctionsTest, CasesFormulasRelyOn) {
         {"std(series(2, 4, 4, 4, 5, 5, 7, 9), 8)", {2}},
     };
     Run("A.c.data = [5.0, 4.0, 3.0, 2.0, 1.0]");
-    EXPECT_EQ(Series("rsi(2)").values, (std::vector<double>{0, 0, 0, 0, 0})); // no losses: 0, not 100
+    // No losses: the strongest, not 0; the two oldest positions empty.
+    EXPECT_EQ(Series("rsi(2)").values, (std::vector<double>{100, 100, 100, kEmpty, kEmpty}));
     Run("A.c.data = [3.0, 2.0, 1.0]");
     for (const auto& c : cases)
         EXPECT_EQ(Series(c.call).values, c.values) << c.call;
@@ -238,7 +244,7 @@ TEST_F(AnalFunctionsTest, BadArgumentsAndPeriodsRaise) {
         "'highest', 'hhv', 'sqrt', 'pow', 'log', 'log10', 'sin', 'cos', 'tan', 'atan', 'floor', 'ma', "
         "'ema', 'wma', 'accum', 'cum', 'std', 'corr', 'ref', 'barsince', 'highestbars', 'lowestbars', "
         "'hhvbars', 'llvbars', 'mid', 'cppsar', 'zigzag', 'siggen', 'cross', 'crossover', 'crossunder', "
-        "'fromfile', 'fromdb', 'trend', 'reverse', 'mfi', 'rsi']");
+        "'fromfile', 'fromdb', 'trend', 'reverse', 'mfi', 'rsi', 'kd']");
     EXPECT_EQ(Text("[A.crossover.__doc__, A.cum.__doc__, A.hhvbars.__doc__]"),
               "['CrossUp', 'Accum', 'Highest High Value Bars Ago']");
 }

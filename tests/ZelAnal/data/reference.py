@@ -276,22 +276,48 @@ def siggen(s):
 c = h = l = v = None
 
 
+def strength(gain, loss):
+    if loss == 0:
+        return 50.0 if gain == 0 else 100.0
+    return 100 - 100 / (gain / loss + 1)
+
+
 def rsi(n):
     size = len(c)
     if n >= size:
         return empty()
-    out = [0.0] * size
+    out = [MARK] * size
     diffs = [c.values[j] - c.values[j + 1] for j in range(size - 1)]
     first = size - n - 1
     gain = sum(d for d in diffs[first:first + n] if d > 0) / n
     loss = sum(-d for d in diffs[first:first + n] if d < 0) / n
-    out[first] = 0.0 if loss == 0 else 100 - 100 / (gain / loss + 1)
+    out[first] = strength(gain, loss)
     for i in range(first - 1, -1, -1):
         d = diffs[i]
         gain = (gain * (n - 1) + (d if d > 0 else 0)) / n
         loss = (loss * (n - 1) + (-d if d < 0 else 0)) / n
-        out[i] = 0.0 if loss == 0 else 100 - 100 / (gain / loss + 1)
+        out[i] = strength(gain, loss)
     return S(out, c.begin)
+
+
+def kd(n, k_period, d_period):
+    """K and D: each window's RSV smoothed over k_period, K over d_period; a window without a
+    range (high equal to low) leaves both as they were."""
+    size = builtins.max(builtins.min(len(c), len(h), len(l)) - n + 1, 0)
+    ka, da = 2 / (k_period + 1), 2 / (d_period + 1)
+    k_out, d_out = [MARK] * size, [MARK] * size
+    k = d = None
+    for i in range(size - 1, c.begin - 1, -1):
+        top = builtins.max(h.values[i:i + n])
+        bottom = builtins.min(l.values[i:i + n])
+        if top != bottom:
+            rsv = (c.values[i] - bottom) / (top - bottom) * 100
+            k = rsv if k is None else ka * rsv + (1 - ka) * k
+            d = k if d is None else da * k + (1 - da) * d
+        if k is not None:
+            k_out[i], d_out[i] = k, d
+    begin = builtins.min(c.begin, size)
+    return S(k_out, begin), S(d_out, begin)
 
 
 def mfi(n):
