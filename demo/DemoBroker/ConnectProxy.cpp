@@ -36,8 +36,8 @@ CConnectProxy::CConnectProxy(const CPasswordStore& passwords) : m_passwords(pass
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
 }
 
-uint16_t CConnectProxy::Listen() {
-    return m_server.listen(QHostAddress::LocalHost, 0) ? m_server.serverPort() : 0;
+uint16_t CConnectProxy::Listen(uint16_t port) {
+    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
 }
 
 void CConnectProxy::Accept() {

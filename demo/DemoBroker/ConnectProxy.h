@@ -10,7 +10,8 @@ class CPasswordStore;
 class CConnectProxy {
 public:
     explicit CConnectProxy(const CPasswordStore& passwords);
-    uint16_t Listen();
+    // Listens on the given port of 127.0.0.1, a free one for 0; 0 on failure.
+    uint16_t Listen(uint16_t port = 0);
 
 private:
     void Accept();
