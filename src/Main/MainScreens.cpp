@@ -146,6 +146,7 @@ CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openT
     frame->SetMenuNode(node);
     frame->SetOpenType(openType);
     if (!frame->LoadFrame(m_pMdiArea)) return nullptr;
+    if (!m_bLinkUp) TellLinkState(*frame);
     if (m_bActTabEnabled) AddActTab(frame->GetHwnd(), vscreen);
     m_vscreens.AddVFormOrder(frame->GetHwnd());
     m_vscreens.SaveVFormInfos(frame->GetHwnd(), key);

@@ -13,11 +13,16 @@ namespace {
 enum Edge { kTop = 1, kLeft = 2, kRight = 3, kBottom = 4 };
 enum State { kIdle = 0, kAppearing = 1, kWaiting = 2, kDisappearing = 3 };
 
-void ScreenGeometry(QRect& workArea, QRect& screen) {
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        workArea = primary->availableGeometry();
-        screen = primary->geometry();
+// Text wider than a line breaks after its last comma that leaves a first line that fits, so a
+// line never starts with a word cut off its phrase (such as a lone unit after a number).
+QString BreakAtPause(const QString& text, const QFontMetrics& metrics, int width) {
+    if (text.contains('\n') || metrics.horizontalAdvance(text) <= width) return text;
+    for (qsizetype at = text.size() - 1; at > 0; --at) {
+        const QChar c = text[at - 1];
+        if ((c == QChar(0xFF0C) || c == QChar(0x3001) || c == ',') && metrics.horizontalAdvance(text.left(at)) <= width)
+            return text.left(at) + '\n' + text.mid(at).trimmed();
     }
+    return text;
 }
 
 void ApplyStyle(QFont& font, int style) {
@@ -29,7 +34,7 @@ void ApplyStyle(QFont& font, int style) {
 
 CTaskbarNotifier::CTaskbarNotifier()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_geometry(ScreenGeometry) {
+      m_geometry(DesktopGeometry) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::PointingHandCursor);
     for (int id = 1; id <= 3; ++id)
@@ -37,6 +42,13 @@ CTaskbarNotifier::CTaskbarNotifier()
 }
 
 CTaskbarNotifier::~CTaskbarNotifier() = default;
+
+void CTaskbarNotifier::DesktopGeometry(QRect& workArea, QRect& screen) {
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        workArea = primary->availableGeometry();
+        screen = primary->geometry();
+    }
+}
 
 bool CTaskbarNotifier::Create(QWidget* parent, zel::HWND notifyWindow) {
     m_notifyWindow = notifyWindow;
@@ -268,9 +280,9 @@ void CTaskbarNotifier::paintEvent(QPaintEvent*) {
     painter.setFont(GetCurrentFont());
     painter.setPen(GetCurrentColor());
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    QString text = m_strCaption;
-    // Text that does not fit ends with an ellipsis.
     const QFontMetrics metrics(GetCurrentFont());
+    QString text = BreakAtPause(m_strCaption, metrics, m_rcText.width());
+    // Text that does not fit ends with an ellipsis.
     if (metrics.boundingRect(m_rcText, flags, text).height() > m_rcText.height())
         text = metrics.elidedText(text, Qt::ElideRight, m_rcText.width());
     painter.drawText(m_rcText, flags, text);

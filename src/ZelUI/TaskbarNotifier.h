@@ -44,6 +44,8 @@ public:
     // The timer handler; the window's timers call it, tests may call it to step headless.
     void OnTimer(int id);
     void SetGeometrySource(GeometrySource source) { m_geometry = std::move(source); }
+    // The default source: the primary screen's work area and whole rectangle.
+    static void DesktopGeometry(QRect& workArea, QRect& screen);
 
     int GetState() const { return m_nAnimStatus; }
     int GetEdge() const { return m_nTaskbarPlacement; }
