@@ -13,18 +13,6 @@ namespace {
 enum Edge { kTop = 1, kLeft = 2, kRight = 3, kBottom = 4 };
 enum State { kIdle = 0, kAppearing = 1, kWaiting = 2, kDisappearing = 3 };
 
-// Text wider than a line breaks after its last comma that leaves a first line that fits, so a
-// line never starts with a word cut off its phrase (such as a lone unit after a number).
-QString BreakAtPause(const QString& text, const QFontMetrics& metrics, int width) {
-    if (text.contains('\n') || metrics.horizontalAdvance(text) <= width) return text;
-    for (qsizetype at = text.size() - 1; at > 0; --at) {
-        const QChar c = text[at - 1];
-        if ((c == QChar(0xFF0C) || c == QChar(0x3001) || c == ',') && metrics.horizontalAdvance(text.left(at)) <= width)
-            return text.left(at) + '\n' + text.mid(at).trimmed();
-    }
-    return text;
-}
-
 void ApplyStyle(QFont& font, int style) {
     font.setBold(style & 1);
     font.setItalic(style & 2);
@@ -274,15 +262,28 @@ void CTaskbarNotifier::Hide() {
     m_bHidden = 1;
 }
 
+QString CTaskbarNotifier::GetShownText() const {
+    const QFontMetrics metrics(GetCurrentFont());
+    const int width = m_rcText.width();
+    if (m_strCaption.contains('\n') || metrics.horizontalAdvance(m_strCaption) <= width) return m_strCaption;
+    for (qsizetype at = m_strCaption.size() - 1; at > 0; --at) {
+        const QChar c = m_strCaption[at - 1];
+        if ((c == QChar(0xFF0C) || c == QChar(0x3001) || c == ',') &&
+            metrics.horizontalAdvance(m_strCaption.left(at)) <= width)
+            return m_strCaption.left(at) + '\n' + m_strCaption.mid(at).trimmed();
+    }
+    return m_strCaption;
+}
+
 void CTaskbarNotifier::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, m_skin);
     painter.setFont(GetCurrentFont());
     painter.setPen(GetCurrentColor());
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    const QFontMetrics metrics(GetCurrentFont());
-    QString text = BreakAtPause(m_strCaption, metrics, m_rcText.width());
+    QString text = GetShownText();
     // Text that does not fit ends with an ellipsis.
+    const QFontMetrics metrics(GetCurrentFont());
     if (metrics.boundingRect(m_rcText, flags, text).height() > m_rcText.height())
         text = metrics.elidedText(text, Qt::ElideRight, m_rcText.width());
     painter.drawText(m_rcText, flags, text);

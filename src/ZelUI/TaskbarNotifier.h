@@ -47,6 +47,10 @@ public:
     // The default source: the primary screen's work area and whole rectangle.
     static void DesktopGeometry(QRect& workArea, QRect& screen);
 
+    // The text as it is drawn: a text wider than a line breaks after its last comma that
+    // leaves a first line that fits, so no line starts with a word cut off its phrase (such as
+    // a lone unit after a number).
+    QString GetShownText() const;
     int GetState() const { return m_nAnimStatus; }
     int GetEdge() const { return m_nTaskbarPlacement; }
     QPoint GetPosition() const { return {m_nCurrentPosX, m_nCurrentPosY}; }
