@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <csignal>
+
 #include <set>
 
 namespace {
@@ -103,6 +105,38 @@ TEST_F(RestartChain, TheScreensRideThroughARestartOfTheBus) {
     ASSERT_TRUE(bus.StartConfig(state + "/nats-server.conf", state + "/nats-server.log"));
     EXPECT_EQ(bus.Port(), port);
     ExpectRealTimeFlows("after the bus restart");
+}
+
+// run.sh's Ctrl-C ends the detached programs with SIGTERM, the main client first: each closes as
+// its user would close it, without a question, and lets go of its window.
+TEST_F(RestartChain, SigtermClosesTheMainClientAndTheCommunicationsProgram) {
+    OpenLiveScreens();
+    CEnvMgr::Reset(m_root + "/Bin/Pelion");
+    // A close saves the open screens for the next start; a killed client would leave nothing.
+    const fs::path userDef = fs::path(m_root) / "Data/UserDef";
+    auto recoveryFiles = [&] {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(userDef, error))
+            if (entry.path().filename().string().starts_with("ZelRecoveryScreen")) files.push_back(entry.path());
+        return files;
+    };
+    for (const fs::path& file : recoveryFiles())
+        fs::remove(file);
+    for (const int pid : m_main)
+        ::kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(m_root + "/Bin/Main").empty(); }, 30000)) << Log();
+    EXPECT_FALSE(CWinMsg::FindWindow(CEnvMgr::GetZelClassName("Zelta_MAIN")));
+    EXPECT_FALSE(recoveryFiles().empty()) << "the main client did not close as its user closes it";
+    // With the main client gone the communications program may end by itself; SIGTERM ends it
+    // otherwise.
+    for (const int pid : ProcessesOf(m_root + "/Bin/Pelion"))
+        ::kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(m_root + "/Bin/Pelion").empty(); }, 30000)) << Log();
+    EXPECT_FALSE(CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")));
+    CEnvMgr::Reset();
+    EXPECT_FALSE(LoggedBox("確定要關閉程式嗎?")) << Log();
+    EXPECT_FALSE(LoggedBox("連線中斷, 請重新連線")) << Log();
 }
 
 } // namespace
