@@ -47,10 +47,12 @@ bool COrderStore::Open(const std::string& path, const QDate& day, std::string& e
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     m_db.reset(db);
     // A write-ahead log synced at every commit: a committed order survives a crash or power loss.
-    if (opened != SQLITE_OK || sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (opened != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         error = "cannot open the order store " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
@@ -65,10 +67,10 @@ bool COrderStore::Open(const std::string& path, const QDate& day, std::string& e
 std::vector<SOrder> COrderStore::Load() const {
     std::vector<SOrder> orders;
     if (!m_db) return orders;
-    Statement select = Prepare(m_db.get(),
-                               "SELECT number, user, account, code, side, price_type, price, quantity, odd_lot,"
-                               " order_key, limit_cents, state, fill_price, time FROM orders WHERE day = ?"
-                               " ORDER BY number");
+    Statement select =
+        Prepare(m_db.get(), "SELECT number, user, account, code, side, price_type, price, quantity, odd_lot,"
+                            " order_key, limit_cents, state, fill_price, time FROM orders WHERE day = ?"
+                            " ORDER BY number");
     if (!select) return orders;
     sqlite3_bind_text(select.get(), 1, m_day.c_str(), int(m_day.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(select.get()) == SQLITE_ROW) {
@@ -86,7 +88,9 @@ std::vector<SOrder> COrderStore::Load() const {
         order.request.key = Text(row, 9);
         order.limit = sqlite3_column_int64(row, 10);
         const int state = sqlite3_column_int(row, 11);
-        order.state = state == 1 ? EOrderState::Filled : state == 2 ? EOrderState::Cancelled : EOrderState::Resting;
+        order.state = state == 1   ? EOrderState::Filled
+                      : state == 2 ? EOrderState::Cancelled
+                                   : EOrderState::Resting;
         order.fillPrice = sqlite3_column_int64(row, 12);
         order.time = QDateTime::fromString(Text(row, 13), Qt::ISODateWithMs);
         orders.push_back(order);
@@ -97,10 +101,10 @@ std::vector<SOrder> COrderStore::Load() const {
 bool COrderStore::Record(const SOrder& order) {
     if (!m_db) return false;
     // One statement is one transaction: the whole row or none of it.
-    Statement upsert = Prepare(m_db.get(),
-                               "INSERT OR REPLACE INTO orders (day, number, user, account, code, side, price_type,"
-                               " price, quantity, odd_lot, order_key, limit_cents, state, fill_price, time)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement upsert = Prepare(
+        m_db.get(), "INSERT OR REPLACE INTO orders (day, number, user, account, code, side, price_type,"
+                    " price, quantity, odd_lot, order_key, limit_cents, state, fill_price, time)"
+                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!upsert) return false;
     sqlite3_stmt* row = upsert.get();
     const SOrderRequest& r = order.request;
@@ -116,7 +120,10 @@ bool COrderStore::Record(const SOrder& order) {
     sqlite3_bind_int(row, 10, r.oddLot ? 1 : 0);
     BindText(row, 11, r.key);
     sqlite3_bind_int64(row, 12, order.limit);
-    sqlite3_bind_int(row, 13, order.state == EOrderState::Filled ? 1 : order.state == EOrderState::Cancelled ? 2 : 0);
+    sqlite3_bind_int(row, 13,
+                     order.state == EOrderState::Filled      ? 1
+                     : order.state == EOrderState::Cancelled ? 2
+                                                             : 0);
     sqlite3_bind_int64(row, 14, order.fillPrice);
     BindText(row, 15, order.time.toString(Qt::ISODateWithMs));
     return sqlite3_step(row) == SQLITE_DONE;

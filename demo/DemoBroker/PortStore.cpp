@@ -58,7 +58,8 @@ bool CPortStore::Choose(const std::string& stateDir, std::string& error) {
         uint16_t port = 0;
         for (int attempt = 0; attempt < 200 && !port; ++attempt) {
             const uint16_t candidate = uint16_t(range(draw));
-            if (std::find(taken.begin(), taken.end(), candidate) == taken.end() && Free(candidate)) port = candidate;
+            if (std::find(taken.begin(), taken.end(), candidate) == taken.end() && Free(candidate))
+                port = candidate;
         }
         if (!port || !CStateFiles::SetIniValue(file, kSection, name, std::to_string(port))) {
             error = "cannot choose a port for " + name + " in " + file;
@@ -113,6 +114,7 @@ uint16_t CPortStore::Port(const std::string& name) const {
 }
 
 std::string CPortStore::TakenError(const std::string& name) const {
-    return "port " + std::to_string(Port(name)) + " (" + name + ") on 127.0.0.1 is taken by another program; " +
-           "stop it, or change " + name + "= under [" + kSection + "] in " + m_file;
+    return "port " + std::to_string(Port(name)) + " (" + name +
+           ") on 127.0.0.1 is taken by another program; " + "stop it, or change " + name + "= under [" +
+           kSection + "] in " + m_file;
 }

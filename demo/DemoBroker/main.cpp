@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
     CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);
     CConnectProxy proxy(broker.Passwords());
     const uint16_t mainPort = mainServer.Listen(wantedMainPort);
-    if (!mainPort) return Fail(parser.isSet(mainPortOption) ? "cannot listen on 127.0.0.1:" + std::to_string(wantedMainPort)
-                                                            : ports.TakenError("main"));
+    if (!mainPort)
+        return Fail(parser.isSet(mainPortOption) ? "cannot listen on 127.0.0.1:" + std::to_string(wantedMainPort)
+                                                 : ports.TakenError("main"));
     const uint16_t filePort = fileServer.Listen(ports.Port("file"));
     if (!filePort) return Fail(ports.TakenError("file"));
     const uint16_t proxyPort = proxy.Listen(ports.Port("proxy"));

@@ -105,7 +105,8 @@ SOrderResult CDemoMarket::PlaceOrder(const SOrderRequest& request) {
     result.error = m_rules.Check(request, instrument);
     {
         std::lock_guard lock(m_mutex);
-        if (const qint64 placed = m_book.FindByKey(request.user, request.key)) return {placed, EOrderError::None};
+        if (const qint64 placed = m_book.FindByKey(request.user, request.key))
+            return {placed, EOrderError::None};
         if (result.error != EOrderError::None) {
             const SOrder refused{0, request, 0, EOrderState::Cancelled, 0, now};
             Queue({COrderBook::Event(EOrderEventKind::Rejected, refused, 0, result.error)});

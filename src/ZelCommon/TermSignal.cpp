@@ -31,7 +31,7 @@ void CTermSignal::Install(std::function<void()> onTerm) {
         }
         if (g_onTerm) g_onTerm();
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

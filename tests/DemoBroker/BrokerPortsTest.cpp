@@ -69,12 +69,15 @@ TEST(BrokerPorts, AStoredPortTakenByAnotherProgramIsAClearError) {
     EXPECT_FALSE(broker.Start());
     QProcess run;
     run.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker",
-              {"--state", QString::fromStdString(broker.State()), "--install", QString::fromStdString(broker.Root())});
+              {"--state", QString::fromStdString(broker.State()), "--install",
+               QString::fromStdString(broker.Root())});
     ASSERT_TRUE(run.waitForFinished(30000));
     EXPECT_NE(run.exitCode(), 0);
     const std::string error = run.readAllStandardError().toStdString();
-    EXPECT_NE(error.find("port " + std::to_string(Stored(broker, "file")) + " (file)"), std::string::npos) << error;
-    EXPECT_NE(error.find("file= under [Ports] in " + broker.State() + "/ports.ini"), std::string::npos) << error;
+    EXPECT_NE(error.find("port " + std::to_string(Stored(broker, "file")) + " (file)"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("file= under [Ports] in " + broker.State() + "/ports.ini"), std::string::npos)
+        << error;
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // key that makes a retry find the first try, and a broker killed while it takes orders.
 
 #include "OrderStore.h"
-#include "TradeTrs.h"
 #include "TrRegistry.h"
+#include "TradeTrs.h"
 
 #include "DemoBroker/DemoUsers.h"
 #include "TempDir.h"
@@ -40,8 +40,8 @@ int32_t Wire(int price) {
 }
 
 std::string OrderBody(const std::string& side, int price, int quantity, const std::string& key = {}) {
-    std::string body = Pad("9A95", 7) + Pad("0012345", 7) + side + Pad("2330", 6) + Long(Wire(price)) +
-                       Long(quantity) + "R";
+    std::string body =
+        Pad("9A95", 7) + Pad("0012345", 7) + side + Pad("2330", 6) + Long(Wire(price)) + Long(quantity) + "R";
     return key.empty() ? body : body + Pad(key, 20);
 }
 
@@ -49,7 +49,8 @@ std::string OrderBody(const std::string& side, int price, int quantity, const st
 class CBroker {
 public:
     CBroker(const std::string& file, const QDateTime& now)
-        : m_market(CReferenceFile::Shipped(), [now] { return now; }, CDemoUsers::TradingAccounts) {
+        : m_market(
+              CReferenceFile::Shipped(), [now] { return now; }, CDemoUsers::TradingAccounts) {
         std::string error;
         m_opened = m_store.Open(file, m_market.TradingDay(), error);
         EXPECT_TRUE(m_opened) << error;
@@ -133,10 +134,9 @@ TEST_F(OrderStoreTest, ARetryWithTheSameKeyFindsTheFirstTry) {
         EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000)), first + 2);
         // The key is the user's own: another user's order with it is another order.
         uint32_t error = 0;
-        const qint64 other =
-            broker.Order(Pad("9A95", 7) + Pad("0023456", 7) + "B" + Pad("2412", 6) + Long(Wire(120)) +
-                             Long(1000) + "R" + Pad("KEY-0001", 20),
-                         "DEMO00023", &error);
+        const qint64 other = broker.Order(Pad("9A95", 7) + Pad("0023456", 7) + "B" + Pad("2412", 6) +
+                                              Long(Wire(120)) + Long(1000) + "R" + Pad("KEY-0001", 20),
+                                          "DEMO00023", &error);
         EXPECT_EQ(error, 0u);
         EXPECT_EQ(other, first + 3);
     }
@@ -159,7 +159,8 @@ TEST_F(OrderStoreTest, ABrokerKilledWhileOrderingKeepsEveryAcknowledgedOrderOnce
         ::close(reports[0]);
         CBroker broker(File(), m_now);
         for (int i = 0; i < kOrders; ++i) {
-            const qint64 number = broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
+            const qint64 number =
+                broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
             const std::string line = std::to_string(i) + " " + std::to_string(number) + "\n";
             if (::write(reports[1], line.data(), line.size()) != ssize_t(line.size())) ::_exit(2);
         }
@@ -206,7 +207,8 @@ TEST_F(OrderStoreTest, ABrokerKilledWhileOrderingKeepsEveryAcknowledgedOrderOnce
     // placed now, once each, with numbers after the ones taken.
     const qint64 highest = stored.empty() ? 0 : stored.rbegin()->first;
     for (int i = 0; i < kOrders; ++i) {
-        const qint64 number = broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
+        const qint64 number =
+            broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
         if (acknowledged.count(i)) {
             EXPECT_EQ(number, acknowledged[i]) << i;
         } else if (!keys.count("K" + std::to_string(i))) {

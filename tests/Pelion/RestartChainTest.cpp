@@ -49,7 +49,8 @@ protected:
         CScreenDriver& d = m_driver;
         const std::string volume = d({"var", "1101", "190001_1.TOTVOL"});
         const std::string board = d({"var", "1001", "190004_1.TOTVOL"});
-        EXPECT_TRUE(d.Until({"var", "1101", "190001_1.TOTVOL"}, Differs(volume), 30000)) << what << "\n" << Log();
+        EXPECT_TRUE(d.Until({"var", "1101", "190001_1.TOTVOL"}, Differs(volume), 30000)) << what << "\n"
+                                                                                         << Log();
         EXPECT_TRUE(d.Until({"var", "1001", "190004_1.TOTVOL"}, Differs(board), 30000)) << what;
         EXPECT_EQ(d({"prop", "1101", "Status.TEXT"}), "即時更新中") << what;
         EXPECT_TRUE(d({"prop", "1001", "Status.TEXT"}).starts_with("即時更新中")) << what;
@@ -118,7 +119,8 @@ TEST_F(RestartChain, SigtermClosesTheMainClientAndTheCommunicationsProgram) {
         std::vector<fs::path> files;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(userDef, error))
-            if (entry.path().filename().string().starts_with("ZelRecoveryScreen")) files.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("ZelRecoveryScreen"))
+                files.push_back(entry.path());
         return files;
     };
     for (const fs::path& file : recoveryFiles())
