@@ -49,8 +49,10 @@ protected:
         CScreenDriver& d = m_driver;
         const std::string volume = d({"var", "1101", "190001_1.TOTVOL"});
         const std::string board = d({"var", "1001", "190004_1.TOTVOL"});
-        EXPECT_TRUE(d.Until({"var", "1101", "190001_1.TOTVOL"}, Differs(volume), 30000)) << what << "\n"
-                                                                                         << Log();
+        EXPECT_TRUE(d.Until({"var", "1101", "190001_1.TOTVOL"}, Differs(volume), 30000))
+            << what << "\n"
+            << Log() << "\n--- PelionDlg.log ---\n"
+            << Read(m_root + "/Log/PelionDlg.log");
         EXPECT_TRUE(d.Until({"var", "1001", "190004_1.TOTVOL"}, Differs(board), 30000)) << what;
         EXPECT_EQ(d({"prop", "1101", "Status.TEXT"}), "即時更新中") << what;
         EXPECT_TRUE(d({"prop", "1001", "Status.TEXT"}).starts_with("即時更新中")) << what;
