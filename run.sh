@@ -4,7 +4,8 @@
 # configuration stay in build/demo/state), then the installation's update launcher, which starts
 # the communications program: its login window logs the default demo user in (the broker's
 # credentials note is named in ZEL_DEMO_LOGIN), the version check runs, and the main client starts.
-# Everything stops when the communications program ends (or on Ctrl-C). With --offscreen the
+# Everything stops when the communications program ends, or on Ctrl-C, which also ends the main
+# client and the communications program (they run detached from this shell). With --offscreen the
 # chain runs headless: the main client saves its picture once its start screen is open and ends
 # the chain, and the pictures of every window shown are left in build/screenshots.
 set -euo pipefail
@@ -31,7 +32,37 @@ natslog="$state/nats-server.log"
 ready="$(mktemp)"
 busready="$(mktemp)"
 pids=()
+# The installation's own programs, found by their executable's path: the update launcher starts
+# them detached from this shell, so Ctrl-C does not reach them.
+chain_pids() {
+  local proc exe
+  for proc in /proc/[0-9]*; do
+    exe="$(readlink "$proc/exe" 2>/dev/null)" || continue
+    [ "$exe" = "$root/Bin/$1" ] && echo "${proc#/proc/}"
+  done
+  return 0
+}
+# The main client first (with its communications program gone it would ask to reconnect), then
+# the communications program and the launcher. SIGTERM closes each as its user would, so their
+# sockets in the runtime folder go with them; what is still there after 15 s is killed.
+stop_chain() {
+  local program pid left
+  for program in Main Pelion UpdateLauncher; do
+    for pid in $(chain_pids "$program"); do kill -TERM "$pid" 2>/dev/null || true; done
+    for _ in $(seq 1 150); do
+      [ -z "$(chain_pids "$program")" ] && break
+      sleep 0.1
+    done
+    left="$(chain_pids "$program")"
+    if [ -n "$left" ]; then
+      echo "$program did not end; killed" >&2
+      kill -KILL $left 2>/dev/null || true
+    fi
+  done
+}
 stop_all() {
+  trap - INT TERM
+  stop_chain
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
@@ -39,6 +70,7 @@ stop_all() {
   rm -f "$ready" "$busready"
 }
 trap stop_all EXIT
+trap 'exit 130' INT TERM
 # wait_for FILE PATTERN PID WHAT
 wait_for() {
   for _ in $(seq 1 100); do
@@ -65,6 +97,9 @@ grep '^DemoBroker ready' "$ready"
 echo "message bus: nats://127.0.0.1:$busport"
 echo "servers written to build/install/Data/PelionData.xml, key fingerprints to build/install/Config/ZelCrypto.ini"
 echo "demo users and passwords: $state/demo-credentials.ini"
+# The ports stay in $state/ports.ini, so a broker restarted by hand is found by the running client.
+echo "to restart the demo broker alone, stop it (kill $pid) and run:"
+echo "  $broker --state $state --install $root --bus-port $busport"
 
 # Until the main client program is built, a stand-in takes its place: it registers with the
 # communications program and records what it gets in Temp/MainStandIn.txt.
@@ -142,4 +177,16 @@ if [ "$offscreen" = 1 ]; then
 fi
 echo "the chain runs until the communications program ends; Ctrl-C stops the demo broker too"
 wait_until 30 "$zelwnd" "$root" find Zelta_PELION || { echo "the communications program did not start" >&2; exit 1; }
-while ! pelion_gone; do sleep 1; done
+# Choosing to reconnect after a lost connection starts a new communications program through the
+# update launcher: the chain goes on with it.
+while :; do
+  while ! pelion_gone; do sleep 1; done
+  # A main client still asking, or a launcher and communications program on their way up.
+  while pelion_gone && [ -n "$(chain_pids Main)$(chain_pids UpdateLauncher)$(chain_pids Pelion)" ]; do sleep 1; done
+  if ! pelion_gone; then
+    echo "the communications program was started again; the chain goes on"
+    continue
+  fi
+  echo "the communications program ended; stopping the demo broker and its bus"
+  break
+done

@@ -18,6 +18,9 @@ constexpr uint32_t UM_START_LOGIN = 2044;
 constexpr uint32_t UM_SERVER_PACKET = 2046;
 constexpr uint32_t UM_BUS_FORWARD = 2052;
 constexpr uint32_t UM_BUS_RESUBSCRIBE = 2053;
+// Sent to the main client's window: the rectangle of its screen area on the desktop, answered as
+// x, y, width and height in 16-bit fields from the lowest up (x and y signed); 0 for none.
+constexpr uint32_t UM_SCREEN_AREA = 2054;
 
 // Copy-data ids between the communications process and its client windows. The server packet
 // types that travel inside the process (login phase, version files) are the TR table's.

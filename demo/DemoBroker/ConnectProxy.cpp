@@ -49,8 +49,8 @@ CConnectProxy::~CConnectProxy() {
     m_hashing.waitForDone();
 }
 
-uint16_t CConnectProxy::Listen() {
-    return m_server.listen(QHostAddress::LocalHost, 0) ? m_server.serverPort() : 0;
+uint16_t CConnectProxy::Listen(uint16_t port) {
+    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
 }
 
 bool CConnectProxy::Locked(quint32 address) const {

@@ -24,7 +24,8 @@ public:
 
     explicit CConnectProxy(const CPasswordStore& passwords);
     ~CConnectProxy();
-    uint16_t Listen();
+    // Listens on the given port of 127.0.0.1, a free one for 0; 0 on failure.
+    uint16_t Listen(uint16_t port = 0);
 
 private:
     struct Failures {

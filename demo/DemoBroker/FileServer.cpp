@@ -35,8 +35,8 @@ CFileServer::CFileServer(const CServedTree& tree, CPasswordStore& passwords, siz
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
 }
 
-uint16_t CFileServer::Listen() {
-    return m_server.listen(QHostAddress::LocalHost, 0) ? m_server.serverPort() : 0;
+uint16_t CFileServer::Listen(uint16_t port) {
+    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
 }
 
 void CFileServer::Accept() {

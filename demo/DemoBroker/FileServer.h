@@ -20,7 +20,8 @@ class CServedTree;
 class CFileServer {
 public:
     CFileServer(const CServedTree& tree, CPasswordStore& passwords, size_t segmentSize);
-    uint16_t Listen();
+    // Listens on the given port of 127.0.0.1, a free one for 0; 0 on failure.
+    uint16_t Listen(uint16_t port = 0);
 
 private:
     void Accept();

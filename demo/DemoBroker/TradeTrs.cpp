@@ -56,8 +56,9 @@ CTrReply Quote(const CDemoMarket& market, const CTrRequest& request) {
     return {BROKER_OK, out};
 }
 
-// IN: BROKER (7), ACCOUNT (7), SIDE (1), CODE (6), PRICE (4), QTY (4), ORDTYPE (1).
-constexpr size_t kOrderSize = 7 + 7 + 1 + 6 + 4 + 4 + 1;
+// IN: BROKER (7), ACCOUNT (7), SIDE (1), CODE (6), PRICE (4), QTY (4), ORDTYPE (1), and optionally
+// ORDKEY (20): the client's key of the order, so that a retry after a lost reply finds it.
+constexpr size_t kOrderSize = 7 + 7 + 1 + 6 + 4 + 4 + 1, kOrderKeySize = 20;
 
 CTrReply Order(CDemoMarket& market, const CMainSession& session, const CTrRequest& request) {
     const std::string& body = request.body;
@@ -75,6 +76,8 @@ CTrReply Order(CDemoMarket& market, const CMainSession& session, const CTrReques
     const int32_t price = LongAt(body, 21);
     order.price = price % kCentsToWire == 0 ? double(price / kCentsToWire) / 100 : double(price) / 10000;
     order.quantity = LongAt(body, 25);
+    if (body.size() >= kOrderSize + kOrderKeySize)
+        order.key = QString::fromStdString(TrimmedField(body, kOrderSize, kOrderKeySize));
     // The demo market keeps every order until it fills or is cancelled: immediate-or-cancel and
     // fill-or-kill are taken as limit orders.
     const SOrderResult result = market.PlaceOrder(order);

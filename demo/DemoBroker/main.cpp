@@ -2,8 +2,9 @@
 //   DemoBroker --init --state DIR --install ROOT   once per installation: keys, users, served tree,
 //                                                  and the key fingerprints pinned in ROOT/Config
 //   DemoBroker --state DIR --install ROOT [--bus-port P]
-//                                                  runs the servers on free 127.0.0.1 ports, writes
-//                                                  them into ROOT/Data/PelionData.xml and prints
+//                                                  runs the servers on the 127.0.0.1 ports --init
+//                                                  chose (DIR/ports.ini), writes them into
+//                                                  ROOT/Data/PelionData.xml and prints
 //                                                  "DemoBroker ready main=<port> file=<port> proxy=<port>"
 // Passwords are never taken from or shown on the command line: the users' passwords are drawn
 // by --init and written once to DIR/demo-credentials.ini. --init also writes DIR/nats-server.conf
@@ -19,7 +20,9 @@
 #include "FileServer.h"
 #include "MainServer.h"
 #include "OrderReports.h"
+#include "OrderStore.h"
 #include "PelionDataFile.h"
+#include "PortStore.h"
 #include "TrRegistry.h"
 #include "TradeTrs.h"
 #include "ZelCommon/FileLimit.h"
@@ -60,8 +63,7 @@ int main(int argc, char** argv) {
                            "nats-server.conf); without it the login reply leaves the bus off.",
                            "PORT");
     QCommandLineOption mainPortOption("main-port",
-                                      "The main server's port on 127.0.0.1 (a restart keeps its clients' "
-                                      "address); a free one without it.",
+                                      "The main server's port on 127.0.0.1; the one --init chose without it.",
                                       "PORT");
     QCommandLineOption compress("compress-replies", "Deflate main-server reply bodies (a test switch).");
     QCommandLineOption idle("idle-timeout-ms",
@@ -74,6 +76,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (parser.isSet(init)) {
         if (!CBrokerState::Init(stateDir, installRoot, error)) return Fail(error);
+        // Chosen once: a restarted broker or bus is found where the clients left it.
+        if (!CPortStore::Choose(stateDir, error) ||
+            !CPortStore::PinBusPort(stateDir, CBusUsers::ServerConfigFile(stateDir), error))
+            return Fail(error);
         std::printf("DemoBroker initialised; demo users and passwords: %s\n",
                     CPasswordStore::CredentialsFile(stateDir).c_str());
         return 0;
@@ -103,10 +109,18 @@ int main(int argc, char** argv) {
 
     CBrokerState broker;
     if (!broker.Load(stateDir, error)) return Fail(error);
+    CPortStore ports;
+    if (!ports.Load(stateDir, error)) return Fail(error);
+    if (!wantedMainPort) wantedMainPort = ports.Port("main");
     broker.SetBusPort(busPort);
+    // Made before the market, so that it outlives the market's thread.
+    COrderStore orders;
     // One market behind every service, moving while the broker runs.
     CDemoMarket market(
         CReferenceFile::Shipped(), [] { return QDateTime::currentDateTime(); }, CDemoUsers::TradingAccounts);
+    // The day's orders come back from the state folder, and every change goes there first.
+    if (!orders.Open(COrderStore::File(stateDir), market.TradingDay(), error)) return Fail(error);
+    market.SetJournal(&orders, orders.Load());
     market.Start();
     CTrRegistry registry;
     RegisterSessionTrs(registry, broker);
@@ -120,8 +134,14 @@ int main(int argc, char** argv) {
     mainServer.SetPushSource(&orderReports);
     CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);
     CConnectProxy proxy(broker.Passwords());
-    const uint16_t mainPort = mainServer.Listen(wantedMainPort), filePort = fileServer.Listen(), proxyPort = proxy.Listen();
-    if (!mainPort || !filePort || !proxyPort) return Fail("cannot listen on 127.0.0.1");
+    const uint16_t mainPort = mainServer.Listen(wantedMainPort);
+    if (!mainPort)
+        return Fail(parser.isSet(mainPortOption) ? "cannot listen on 127.0.0.1:" + std::to_string(wantedMainPort)
+                                                 : ports.TakenError("main"));
+    const uint16_t filePort = fileServer.Listen(ports.Port("file"));
+    if (!filePort) return Fail(ports.TakenError("file"));
+    const uint16_t proxyPort = proxy.Listen(ports.Port("proxy"));
+    if (!proxyPort) return Fail(ports.TakenError("proxy"));
     if (!CPelionDataFile::WriteServers(installRoot + "/Data/PelionData.xml", "127.0.0.1", mainPort, filePort,
                                        error))
         return Fail(error);

@@ -33,6 +33,8 @@ public:
     // Sends a typed map on a topic of the map families; the snapshot topics also go to the cache.
     bool PublishMap(const std::string& topic, const CBusContainer& map);
     const CCodeLists& CodeLists() const { return m_codeLists; }
+    // Before Start: the sessions' code lists are kept in that file across restarts.
+    void KeepCodeListsIn(const std::string& file) { m_codeLists.KeepIn(file); }
 
     // JSON requests waiting beyond this count are dropped unanswered.
     static constexpr size_t kMaxQueued = 1000;

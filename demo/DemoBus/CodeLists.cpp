@@ -1,6 +1,9 @@
 #include "CodeLists.h"
 
+#include "ZelCommon/FileBytes.h"
+
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -13,6 +16,36 @@ std::string SuffixOf(const std::string& topic) {
 }
 
 } // namespace
+
+void CCodeLists::KeepIn(const std::string& file) {
+    std::lock_guard lock(m_mutex);
+    m_file = file;
+    std::string text;
+    if (!CFileBytes::Read(file, text)) return;
+    // One line a session: its suffix, then its codes, separated by blanks (neither holds one).
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string suffix;
+        if (!(words >> suffix)) continue;
+        std::vector<std::string>& list = m_lists[suffix];
+        for (std::string code; words >> code;)
+            if (std::find(list.begin(), list.end(), code) == list.end()) list.push_back(code);
+    }
+}
+
+void CCodeLists::Save() const {
+    if (m_file.empty()) return;
+    std::string text;
+    for (const auto& [suffix, codes] : m_lists) {
+        if (codes.empty()) continue;
+        text += suffix;
+        for (const std::string& code : codes)
+            text += " " + code;
+        text += "\n";
+    }
+    CFileBytes::WriteReplacing(m_file, text);
+}
 
 std::string CCodeLists::Apply(const std::string& topic, const std::string& text) {
     const std::string suffix = SuffixOf(topic);
@@ -34,6 +67,7 @@ std::string CCodeLists::Apply(const std::string& topic, const std::string& text)
         if (sign == '+' && found == list.end()) list.push_back(code);
         if (sign == '-' && found != list.end()) list.erase(found);
     }
+    Save();
     return "OK";
 }
 

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     CDemoMarket market(CReferenceFile::Shipped(), clock, CDemoUsers::TradingAccounts);
     market.Start();
     CBusServices services(market, clock);
+    services.KeepCodeListsIn(stateDir + "/bus-code-lists.txt");
     std::string password = users.PasswordOf(CBusUsers::ServiceUser());
     std::string error;
     if (!services.Start("127.0.0.1:" + std::to_string(portNumber), password, error)) return Fail(error);

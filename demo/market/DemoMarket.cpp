@@ -92,6 +92,12 @@ std::optional<SPriceHistory> CDemoMarket::History(const QString& code, int days)
     return CPriceHistory::Make(*instrument, m_day, days);
 }
 
+void CDemoMarket::SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept) {
+    std::lock_guard lock(m_mutex);
+    m_book.Restore(kept);
+    m_book.SetJournal(journal);
+}
+
 SOrderResult CDemoMarket::PlaceOrder(const SOrderRequest& request) {
     const QDateTime now = m_clock();
     const CDemoInstrument* instrument = Instrument(request.code);
@@ -99,6 +105,8 @@ SOrderResult CDemoMarket::PlaceOrder(const SOrderRequest& request) {
     result.error = m_rules.Check(request, instrument);
     {
         std::lock_guard lock(m_mutex);
+        if (const qint64 placed = m_book.FindByKey(request.user, request.key))
+            return {placed, EOrderError::None};
         if (result.error != EOrderError::None) {
             const SOrder refused{0, request, 0, EOrderState::Cancelled, 0, now};
             Queue({COrderBook::Event(EOrderEventKind::Rejected, refused, 0, result.error)});

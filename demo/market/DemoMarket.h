@@ -60,6 +60,10 @@ public:
     std::optional<SPriceHistory> History(const QString& code, int days) const;
 
     // --- Orders --------------------------------------------------------------------------
+    // Before Start and the first order: the journal every order change is written to, and the
+    // orders of the day it kept.
+    void SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept);
+    // An order whose key the user already used is not placed again: its number is returned.
     SOrderResult PlaceOrder(const SOrderRequest& request);
     EOrderError CancelOrder(const QString& user, qint64 number);
     std::vector<SOrder> Orders(const QString& user) const;

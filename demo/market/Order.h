@@ -33,6 +33,9 @@ struct SOrderRequest {
     double price = 0;    // of a limit order
     qint64 quantity = 0; // shares for stocks, contracts for futures and options
     bool oddLot = false;
+    // The client's own key of the order, empty when it gives none: a retry with the same key
+    // finds the order the first try placed instead of placing another.
+    QString key;
 };
 
 enum class EOrderState { Resting, Filled, Cancelled };

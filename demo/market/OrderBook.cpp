@@ -3,6 +3,7 @@
 #include "market/OrderRules.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -16,6 +17,27 @@ qint64 ImmediatePrice(const SOrder& order, const SQuote& quote) {
 }
 
 } // namespace
+
+void COrderBook::Journal(const SOrder& order) {
+    if (m_journal && !m_journal->Record(order))
+        std::fprintf(stderr, "order %lld could not be stored\n", static_cast<long long>(order.number));
+}
+
+void COrderBook::Restore(const std::vector<SOrder>& orders) {
+    for (const SOrder& order : orders) {
+        m_orders[order.number] = order;
+        m_byUser[order.request.user].push_back(order.number);
+        if (order.state == EOrderState::Resting) m_resting[order.request.code].push_back(order.number);
+        m_lastNumber = std::max(m_lastNumber, order.number);
+    }
+}
+
+qint64 COrderBook::FindByKey(const QString& user, const QString& key) const {
+    if (key.isEmpty()) return 0;
+    for (const qint64 number : m_byUser.value(user))
+        if (m_orders.at(number).request.key == key) return number;
+    return 0;
+}
 
 SOrderEvent COrderBook::Event(EOrderEventKind kind, const SOrder& order, qint64 price, EOrderError error) {
     const SOrderRequest& r = order.request;
@@ -41,6 +63,7 @@ std::vector<SOrderEvent> COrderBook::Place(const SOrderRequest& request, qint64 
         events.push_back(Fill(order, price, time));
     else
         m_resting[request.code].push_back(number);
+    Journal(order);
     return events;
 }
 
@@ -58,6 +81,7 @@ std::vector<SOrderEvent> COrderBook::Cancel(const QString& user, qint64 number, 
     resting.erase(std::remove(resting.begin(), resting.end(), number), resting.end());
     order->state = EOrderState::Cancelled;
     order->time = time;
+    Journal(*order);
     return {Event(EOrderEventKind::Cancelled, *order, order->limit, EOrderError::None)};
 }
 
@@ -70,6 +94,7 @@ std::vector<SOrderEvent> COrderBook::Match(const SQuote& quote, const QDateTime&
         SOrder& order = m_orders.at(number);
         if (!ImmediatePrice(order, quote)) return false;
         events.push_back(Fill(order, order.limit, time));
+        Journal(order);
         return true;
     });
     return events;

@@ -5,6 +5,7 @@
 // it caused; the book takes no lock (the market holds its own).
 
 #include "market/Order.h"
+#include "market/OrderJournal.h"
 #include "market/Quote.h"
 
 #include <QHash>
@@ -14,6 +15,14 @@
 
 class COrderBook {
 public:
+    // Every later change is written to the journal first (none by default); the journal
+    // outlives the book.
+    void SetJournal(IOrderJournal* journal) { m_journal = journal; }
+    // Puts back the orders of the day a journal kept; numbering goes on after the highest.
+    void Restore(const std::vector<SOrder>& orders);
+    // The number of that user's order with that key; 0 for none or an empty key.
+    qint64 FindByKey(const QString& user, const QString& key) const;
+
     // Takes a checked order for the code whose quote is given; limit in cents.
     std::vector<SOrderEvent> Place(const SOrderRequest& request, qint64 limit, const SQuote& quote,
                                    const QDateTime& time);
@@ -28,7 +37,9 @@ public:
 
 private:
     SOrderEvent Fill(SOrder& order, qint64 price, const QDateTime& time);
+    void Journal(const SOrder& order);
 
+    IOrderJournal* m_journal = nullptr;
     qint64 m_lastNumber = 0;
     std::map<qint64, SOrder> m_orders;
     QHash<QString, std::vector<qint64>> m_byUser;

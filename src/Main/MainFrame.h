@@ -254,6 +254,13 @@ private:
     void OnResult(std::string_view payload);
     void OnLoginBlock(std::string_view payload);
     void Resubscribe();
+    // The link to the broker as the open screens hear of it: their ONLINKSTATE event with "0"
+    // when it is lost, "1" when the re-login is done; a screen opened while it is down hears
+    // "0" once loaded.
+    void SetLinkState(bool up);
+    void TellLinkState(CChildFrame& frame) const;
+    // The screen area's rectangle on the desktop, packed as UM_SCREEN_AREA answers it.
+    int64_t PackedScreenArea() const;
     void RegisterUserKeys(bool on);
     std::vector<std::string> UserKeys() const;
     void SendOwnRequest(uint32_t copyId, const std::string& code, const std::string& body);
@@ -338,6 +345,7 @@ private:
     int m_bAccepting = 1;
     int m_nBusState = 0;
     int m_bReconnectPending = 0;
+    bool m_bLinkUp = true;
     int m_bAccountsLoaded = 0;
     int m_nEditionCode = 0;
     int m_bDksStart = 0;

@@ -7,6 +7,7 @@
 #include "IZelMainFrame.h"
 #include "IZelPlugIn.h"
 #include "Main/PlugInLoader.h"
+#include "IZelForm.h"
 #include "IZelRealtime.h"
 #include "Main/CaConfirm.h"
 #include "Main/ChildFrame.h"
@@ -23,6 +24,8 @@
 #include "ZelUI/StatusBarXP.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +73,8 @@ int64_t CMainFrame::WindowProc(const CMsg& msg) {
         if (msg.fromPeer && msg.wParam > 1) return 0;
         OnConnState(msg.wParam, msg.lParam);
         return 0;
+    case UM_SCREEN_AREA:
+        return PackedScreenArea();
     case zel::WM_CLOSE:
         close();
         return 0;
@@ -161,9 +166,11 @@ void CMainFrame::OnConnState(uint64_t wParam, int64_t lParam) {
             m_bReconnectPending = 0;
             Resubscribe();
         }
+        SetLinkState(true);
         return;
     }
     SetCommImage(false);
+    SetLinkState(false);
     if (m_bClosing || IsOffline()) return;
     if (wParam != 0) {
         m_bReconnectPending = 1;
@@ -173,6 +180,26 @@ void CMainFrame::OnConnState(uint64_t wParam, int64_t lParam) {
     const int answer =
         CPrompt::Show(Big5("連線中斷, 請重新連線"), Big5("錯誤"), zel::MB_YESNO | zel::MB_ICONERROR);
     CloseApp(answer == zel::IDYES ? kReconnect : kLinkLost);
+}
+
+void CMainFrame::SetLinkState(bool up) {
+    if (m_bLinkUp == up) return;
+    m_bLinkUp = up;
+    for (QMdiSubWindow* child : m_pMdiArea->subWindowList())
+        if (auto* frame = dynamic_cast<CChildFrame*>(child)) TellLinkState(*frame);
+}
+
+void CMainFrame::TellLinkState(CChildFrame& frame) const {
+    if (IZelForm* form = frame.GetForm()) form->RunScript("ONLINKSTATE", m_bLinkUp ? "1" : "0");
+}
+
+int64_t CMainFrame::PackedScreenArea() const {
+    if (!m_pMdiArea || !m_pMdiArea->isVisible()) return 0;
+    QRect area(m_pMdiArea->mapToGlobal(QPoint(0, 0)), m_pMdiArea->size());
+    if (const QScreen* screen = this->screen()) area &= screen->availableGeometry();
+    if (area.isEmpty()) return 0;
+    return int64_t(uint64_t(uint16_t(area.x())) | uint64_t(uint16_t(area.y())) << 16 |
+                   uint64_t(uint16_t(area.width())) << 32 | uint64_t(uint16_t(area.height())) << 48);
 }
 
 void CMainFrame::OnCopyData(const CMsg& msg) {

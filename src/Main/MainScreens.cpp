@@ -149,6 +149,7 @@ CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openT
     frame->SetOpenType(openType);
     if (!frame->LoadFrame(m_pMdiArea)) return nullptr;
     PlaceOnDesk(frame);
+    if (!m_bLinkUp) TellLinkState(*frame);
     if (m_bActTabEnabled) AddActTab(frame->GetHwnd(), vscreen);
     m_vscreens.AddVFormOrder(frame->GetHwnd());
     m_vscreens.SaveVFormInfos(frame->GetHwnd(), key);

@@ -2,7 +2,9 @@
 
 #include "PelionDlg.h"
 
+#include "ZelCommon/TermSignal.h"
 #include "winmsg/ProgramRunner.h"
+#include "winmsg/WinMsg.h"
 
 bool CPelionApp::ParseCommandLine(const std::vector<std::string>& args) {
     if (args.size() != 3 || args[1] != "main") return false;
@@ -12,7 +14,10 @@ bool CPelionApp::ParseCommandLine(const std::vector<std::string>& args) {
 
 void CPelionApp::InitInstance() {
     CPelionDlg dlg(*this);
+    // Stopped from outside: closed as its own close command does.
+    CTermSignal::Install([&dlg] { CWinMsg::PostMessage(dlg.GetHwnd(), zel::WM_CLOSE); });
     dlg.DoModal();
+    CTermSignal::Install({});
 }
 
 int CPelionApp::ExitInstance() {

@@ -18,6 +18,21 @@ zel::HWND MainClientWindow() {
 // Attempts counted when a connection lost again is given up at once.
 constexpr int kMaxAttemptsOnLoss = 5;
 
+// The notifier slides in at the foot of the main client's screen area, where the user looks,
+// and on the desktop's work area only while no main client answers.
+void NoticeArea(QRect& workArea, QRect& screen) {
+    if (const zel::HWND main = MainClientWindow()) {
+        const uint64_t packed = uint64_t(CWinMsg::SendMessage(main, UM_SCREEN_AREA, 0, 0));
+        const QRect area(int16_t(packed & 0xFFFF), int16_t(packed >> 16 & 0xFFFF), int(packed >> 32 & 0xFFFF),
+                         int(packed >> 48 & 0xFFFF));
+        if (area.isValid()) {
+            workArea = screen = area;
+            return;
+        }
+    }
+    CTaskbarNotifier::DesktopGeometry(workArea, screen);
+}
+
 } // namespace
 
 int CPelionDlg::OnConnNotice(int event, int id) {
@@ -105,6 +120,7 @@ void CPelionDlg::ShowNotice(const char* text, unsigned showMs, unsigned stayMs, 
         // A frameless tool window of its own (no task-bar entry); it shows itself with a text.
         m_pNotifier = std::make_unique<CTaskbarNotifier>();
         m_pNotifier->Create(nullptr, GetHwnd());
+        m_pNotifier->SetGeometrySource(NoticeArea);
         m_pNotifier->SetSkin(CEnvMgr::GetImageDir() + "/Notify.bmp", 255, 0, 255);
         m_pNotifier->SetTextFont(QStringLiteral("Arial"), 100, 0, 4);
         // Black, and when hovered the blue of the colour value 0xC80000 (blue, green, red).

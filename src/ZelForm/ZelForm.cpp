@@ -67,6 +67,8 @@ void CZelForm::RegisterEvents() {
         {"ONWNDSIZE", "(width,hight)"},
         {"ONSIZED", "(width,height,byWi,byHi)"},
         {"FONtOFFSET", "(width,height,fontOffset)"},
+        // The main client's link to the broker: "0" lost, "1" back after the re-login.
+        {"ONLINKSTATE", "(linkUp)"},
     };
     for (const auto& event : kEvents)
         AddEvent(m_mapEvent, event[0], "", event[1]);

@@ -13,13 +13,6 @@ namespace {
 enum Edge { kTop = 1, kLeft = 2, kRight = 3, kBottom = 4 };
 enum State { kIdle = 0, kAppearing = 1, kWaiting = 2, kDisappearing = 3 };
 
-void ScreenGeometry(QRect& workArea, QRect& screen) {
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        workArea = primary->availableGeometry();
-        screen = primary->geometry();
-    }
-}
-
 void ApplyStyle(QFont& font, int style) {
     font.setBold(style & 1);
     font.setItalic(style & 2);
@@ -29,7 +22,7 @@ void ApplyStyle(QFont& font, int style) {
 
 CTaskbarNotifier::CTaskbarNotifier()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_geometry(ScreenGeometry) {
+      m_geometry(DesktopGeometry) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::PointingHandCursor);
     for (int id = 1; id <= 3; ++id)
@@ -37,6 +30,13 @@ CTaskbarNotifier::CTaskbarNotifier()
 }
 
 CTaskbarNotifier::~CTaskbarNotifier() = default;
+
+void CTaskbarNotifier::DesktopGeometry(QRect& workArea, QRect& screen) {
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        workArea = primary->availableGeometry();
+        screen = primary->geometry();
+    }
+}
 
 bool CTaskbarNotifier::Create(QWidget* parent, zel::HWND notifyWindow) {
     m_notifyWindow = notifyWindow;
@@ -262,13 +262,26 @@ void CTaskbarNotifier::Hide() {
     m_bHidden = 1;
 }
 
+QString CTaskbarNotifier::GetShownText() const {
+    const QFontMetrics metrics(GetCurrentFont());
+    const int width = m_rcText.width();
+    if (m_strCaption.contains('\n') || metrics.horizontalAdvance(m_strCaption) <= width) return m_strCaption;
+    for (qsizetype at = m_strCaption.size() - 1; at > 0; --at) {
+        const QChar c = m_strCaption[at - 1];
+        if ((c == QChar(0xFF0C) || c == QChar(0x3001) || c == ',') &&
+            metrics.horizontalAdvance(m_strCaption.left(at)) <= width)
+            return m_strCaption.left(at) + '\n' + m_strCaption.mid(at).trimmed();
+    }
+    return m_strCaption;
+}
+
 void CTaskbarNotifier::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, m_skin);
     painter.setFont(GetCurrentFont());
     painter.setPen(GetCurrentColor());
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    QString text = m_strCaption;
+    QString text = GetShownText();
     // Text that does not fit ends with an ellipsis.
     const QFontMetrics metrics(GetCurrentFont());
     if (metrics.boundingRect(m_rcText, flags, text).height() > m_rcText.height())

@@ -44,7 +44,13 @@ public:
     // The timer handler; the window's timers call it, tests may call it to step headless.
     void OnTimer(int id);
     void SetGeometrySource(GeometrySource source) { m_geometry = std::move(source); }
+    // The default source: the primary screen's work area and whole rectangle.
+    static void DesktopGeometry(QRect& workArea, QRect& screen);
 
+    // The text as it is drawn: a text wider than a line breaks after its last comma that
+    // leaves a first line that fits, so no line starts with a word cut off its phrase (such as
+    // a lone unit after a number).
+    QString GetShownText() const;
     int GetState() const { return m_nAnimStatus; }
     int GetEdge() const { return m_nTaskbarPlacement; }
     QPoint GetPosition() const { return {m_nCurrentPosX, m_nCurrentPosY}; }

@@ -131,8 +131,13 @@ protected:
     CPelionDlg dlg{app};
     std::vector<std::pair<int, int>> timers;
     std::vector<State> told;
+    // The main client's screen area on the desktop, as it answers for it.
+    const QRect screenArea{120, 90, 900, 560};
     CMsgWindow mainClient{[this](const CMsg& msg) -> int64_t {
         if (msg.message == UM_CONN_STATE) told.emplace_back(msg.wParam, msg.lParam);
+        if (msg.message == UM_SCREEN_AREA)
+            return int64_t(uint64_t(screenArea.x()) | uint64_t(screenArea.y()) << 16 |
+                           uint64_t(screenArea.width()) << 32 | uint64_t(screenArea.height()) << 48);
         return 0;
     }};
 };
@@ -156,6 +161,17 @@ TEST_F(ReconnectTest, LostMainConnectionCountsDownAndGivesUpAfterTheSixthFailedA
 
     dlg.OnTimer(CPelionDlg::ID_TIMER_RECONNECT);
     SaveGalleryImage("pelion-reconnect-countdown", dlg.Notifier()->grab().toImage());
+    // It slides in at the foot of the main client's screen area and stays inside it; the
+    // countdown breaks after its comma, never before the unit.
+    CTaskbarNotifier* shown = dlg.Notifier();
+    for (int step = 0; step < 1000 && shown->GetState() != 2; ++step)
+        shown->OnTimer(1);
+    EXPECT_EQ(shown->GetState(), 2);
+    const QRect placed(shown->GetPosition(), shown->size());
+    EXPECT_TRUE(screenArea.contains(placed)) << placed.x() << "," << placed.y();
+    EXPECT_EQ(placed.bottom(), screenArea.bottom());
+    EXPECT_EQ(placed.right(), screenArea.right());
+    EXPECT_EQ(shown->GetShownText().toStdString(), "系統斷線中，準備重連，\n倒數 5 秒");
     for (int attempt = 1; attempt <= 6; ++attempt) {
         SCOPED_TRACE(attempt);
         RunCountdown();

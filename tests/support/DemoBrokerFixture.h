@@ -67,6 +67,13 @@ public:
         m_process.waitForFinished(5000);
     }
 
+    // Ends the broker at once, as a crash would (SIGKILL).
+    void Kill() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
     std::string Root() const { return m_dir.str() + "/root"; }
     std::string State() const { return m_dir.str() + "/state"; }
     uint16_t MainPort() const { return m_mainPort; }

@@ -10,6 +10,7 @@
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCommon/FontAlias.h"
 #include "ZelCommon/Screenshots.h"
+#include "ZelCommon/TermSignal.h"
 #include "ZelPromptBox/PromptBox.h"
 #include "ZelScript/ZelScriptExports.h"
 #include "winmsg/ProgramRunner.h"
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
             // Left from the outermost event loop once the close is done, even when it was
             // accepted inside a nested one.
             frame->SetOnClosed([] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); });
+            // Stopped from outside (the launcher's Ctrl-C, the session's end): closed without
+            // asking, as a confirmed close.
+            CTermSignal::Install([&frame] { frame->CloseApp(CMainFrame::kConfirmed); });
             frame->resize(1280, 800);
             frame->show();
             QApplication::exec();

@@ -1,0 +1,14 @@
+#pragma once
+// A program that ends on SIGTERM the way it ends when its user closes it: the signal is taken
+// from its handler into the event loop (a pipe the UI thread watches), where the callback runs.
+// The launcher's Ctrl-C stops the chain this way, and every window lets go of its socket.
+
+#include "ZelCommon/ZelCommonApi.h"
+
+#include <functional>
+
+class ZEL_COMMON_API CTermSignal {
+public:
+    // After the application object exists; a second call replaces the callback.
+    static void Install(std::function<void()> onTerm);
+};

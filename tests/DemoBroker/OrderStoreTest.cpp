@@ -1,0 +1,224 @@
+// The demo broker's orders on disk: what a restarted broker finds of the day's orders, the order
+// key that makes a retry find the first try, and a broker killed while it takes orders.
+
+#include "OrderStore.h"
+#include "TrRegistry.h"
+#include "TradeTrs.h"
+
+#include "DemoBroker/DemoUsers.h"
+#include "TempDir.h"
+#include "market/DemoMarket.h"
+#include "market/ReferenceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Pad(const std::string& text, size_t width) {
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string Long(int32_t value) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
+    return out;
+}
+
+// A price in the wire's units (x 10000).
+int32_t Wire(int price) {
+    return price * 10000;
+}
+
+std::string OrderBody(const std::string& side, int price, int quantity, const std::string& key = {}) {
+    std::string body =
+        Pad("9A95", 7) + Pad("0012345", 7) + side + Pad("2330", 6) + Long(Wire(price)) + Long(quantity) + "R";
+    return key.empty() ? body : body + Pad(key, 20);
+}
+
+// The broker's market with its store, set up as the broker's main does.
+class CBroker {
+public:
+    CBroker(const std::string& file, const QDateTime& now)
+        : m_market(
+              CReferenceFile::Shipped(), [now] { return now; }, CDemoUsers::TradingAccounts) {
+        std::string error;
+        m_opened = m_store.Open(file, m_market.TradingDay(), error);
+        EXPECT_TRUE(m_opened) << error;
+        m_market.SetJournal(&m_store, m_store.Load());
+        RegisterTradeTrs(m_registry, m_market);
+    }
+    // The order number of an accepted order; 0 (with the error code in *error) when refused.
+    qint64 Order(const std::string& body, const std::string& user = "DEMO01", uint32_t* error = nullptr) {
+        CMainSession session;
+        session.userId = user;
+        CTrRequest request;
+        request.header.trNumber = 190002;
+        request.body = body;
+        const CTrReply reply = m_registry.Handle(session, request);
+        if (error) *error = reply.errorCode;
+        return reply.errorCode ? 0 : std::stoll(reply.body.substr(0, 10));
+    }
+    CDemoMarket& Market() { return m_market; }
+    COrderStore& Store() { return m_store; }
+
+private:
+    COrderStore m_store; // outlives the market, as in the broker
+    CDemoMarket m_market;
+    CTrRegistry m_registry;
+    bool m_opened = false;
+};
+
+class OrderStoreTest : public ::testing::Test {
+protected:
+    std::string File() const { return m_dir.str() + "/orders.db"; }
+
+    TempDir m_dir;
+    const QDateTime m_now{QDate(2026, 12, 14), QTime(9, 30, 15, 250)};
+};
+
+TEST_F(OrderStoreTest, ARestartedBrokerKeepsTheDaysOrdersAndTheirNumbers) {
+    qint64 resting = 0, filled = 0, cancelled = 0;
+    {
+        CBroker broker(File(), m_now);
+        broker.Market().Step();
+        resting = broker.Order(OrderBody("B", 1400, 1000));
+        filled = broker.Order(OrderBody("B", 1590, 2000)); // above the ask: fills at once
+        cancelled = broker.Order(OrderBody("B", 1405, 1000));
+        ASSERT_EQ(broker.Market().CancelOrder("DEMO01", cancelled), EOrderError::None);
+        EXPECT_EQ(std::set<qint64>({resting, filled, cancelled}), std::set<qint64>({1, 2, 3}));
+    }
+    CBroker again(File(), m_now);
+    const std::vector<SOrder> orders = again.Market().Orders("DEMO01");
+    ASSERT_EQ(orders.size(), 3u);
+    std::map<qint64, SOrder> byNumber;
+    for (const SOrder& order : orders)
+        byNumber[order.number] = order;
+    EXPECT_EQ(byNumber[resting].state, EOrderState::Resting);
+    EXPECT_EQ(byNumber[resting].limit, 140000);
+    EXPECT_EQ(byNumber[resting].request.account, "9A950012345");
+    EXPECT_EQ(byNumber[filled].state, EOrderState::Filled);
+    EXPECT_GT(byNumber[filled].fillPrice, 0);
+    EXPECT_EQ(byNumber[filled].request.quantity, 2000);
+    EXPECT_EQ(byNumber[cancelled].state, EOrderState::Cancelled);
+    // The numbering goes on; the resting order can still be cancelled by its number.
+    EXPECT_EQ(again.Order(OrderBody("S", 1590, 1000)), 4);
+    EXPECT_EQ(again.Market().CancelOrder("DEMO01", resting), EOrderError::None);
+    EXPECT_EQ(again.Market().CancelOrder("DEMO01", cancelled), EOrderError::AlreadyCancelled);
+
+    // A new trading day starts from an empty book and number 1.
+    CBroker tomorrow(File(), m_now.addDays(1));
+    EXPECT_TRUE(tomorrow.Market().Orders("DEMO01").empty());
+    EXPECT_EQ(tomorrow.Order(OrderBody("B", 1400, 1000)), 1);
+}
+
+TEST_F(OrderStoreTest, ARetryWithTheSameKeyFindsTheFirstTry) {
+    qint64 first = 0;
+    {
+        CBroker broker(File(), m_now);
+        broker.Market().Step();
+        first = broker.Order(OrderBody("B", 1400, 1000, "KEY-0001"));
+        ASSERT_GT(first, 0);
+        EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000, "KEY-0001")), first);
+        // Without a key every request is an order of its own.
+        EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000)), first + 1);
+        EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000)), first + 2);
+        // The key is the user's own: another user's order with it is another order.
+        uint32_t error = 0;
+        const qint64 other = broker.Order(Pad("9A95", 7) + Pad("0023456", 7) + "B" + Pad("2412", 6) +
+                                              Long(Wire(120)) + Long(1000) + "R" + Pad("KEY-0001", 20),
+                                          "DEMO00023", &error);
+        EXPECT_EQ(error, 0u);
+        EXPECT_EQ(other, first + 3);
+    }
+    // After a restart the retry still finds it.
+    CBroker again(File(), m_now);
+    EXPECT_EQ(again.Order(OrderBody("B", 1400, 1000, "KEY-0001")), first);
+    EXPECT_EQ(again.Market().Orders("DEMO01").size(), 3u);
+}
+
+// A child process takes 100 keyed orders and reports each acknowledged one through a pipe; it is
+// killed at a random moment. Every acknowledged order is in the store exactly once, and
+// retrying every key afterwards leaves each key's order there exactly once.
+TEST_F(OrderStoreTest, ABrokerKilledWhileOrderingKeepsEveryAcknowledgedOrderOnce) {
+    constexpr int kOrders = 100;
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(reports[0]);
+        CBroker broker(File(), m_now);
+        for (int i = 0; i < kOrders; ++i) {
+            const qint64 number =
+                broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
+            const std::string line = std::to_string(i) + " " + std::to_string(number) + "\n";
+            if (::write(reports[1], line.data(), line.size()) != ssize_t(line.size())) ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(reports[1]);
+    std::mt19937 draw{std::random_device{}()};
+    const int killAfter = std::uniform_int_distribution<int>(1, kOrders - 10)(draw);
+    std::map<int, qint64> acknowledged;
+    std::string pending;
+    char buffer[256];
+    bool killed = false;
+    for (ssize_t n; (n = ::read(reports[0], buffer, sizeof buffer)) > 0;) {
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            const std::string line = pending.substr(0, end);
+            acknowledged[std::stoi(line)] = std::stoll(line.substr(line.find(' ') + 1));
+        }
+        if (!killed && int(acknowledged.size()) >= killAfter) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+    }
+    ::close(reports[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(killed);
+    ASSERT_GE(int(acknowledged.size()), killAfter);
+
+    CBroker broker(File(), m_now);
+    std::map<std::string, int> keys;
+    std::map<qint64, std::string> stored;
+    for (const SOrder& order : broker.Market().Orders("DEMO01")) {
+        ++keys[order.request.key.toStdString()];
+        EXPECT_TRUE(stored.emplace(order.number, order.request.key.toStdString()).second) << order.number;
+    }
+    for (const auto& [index, number] : acknowledged) {
+        SCOPED_TRACE(index);
+        EXPECT_GT(number, 0);
+        EXPECT_EQ(keys["K" + std::to_string(index)], 1);
+        EXPECT_EQ(stored[number], "K" + std::to_string(index));
+    }
+    // The client retries every order it sent: the acknowledged ones are found, the others are
+    // placed now, once each, with numbers after the ones taken.
+    const qint64 highest = stored.empty() ? 0 : stored.rbegin()->first;
+    for (int i = 0; i < kOrders; ++i) {
+        const qint64 number =
+            broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
+        if (acknowledged.count(i)) {
+            EXPECT_EQ(number, acknowledged[i]) << i;
+        } else if (!keys.count("K" + std::to_string(i))) {
+            EXPECT_GT(number, highest) << i;
+        }
+    }
+    std::set<std::string> after;
+    for (const SOrder& order : broker.Market().Orders("DEMO01"))
+        EXPECT_TRUE(after.insert(order.request.key.toStdString()).second) << order.request.key.toStdString();
+    EXPECT_EQ(after.size(), size_t(kOrders));
+}
+
+} // namespace
