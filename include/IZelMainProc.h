@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+class CLayoutMgr;
 class CRequestInfo;
 class CRequestResult;
+class CUserCodeMgr;
 class CVScreenMgr;
 class IZelForm;
 class IZelMainFrame;
@@ -56,4 +58,8 @@ public:
     virtual std::string GetDksCTISubBrokerForm() = 0;
     virtual void LoadUserSetting() = 0;
     virtual void AddAccount(int market, const std::string& brokerId, const std::string& account) = 0;
+    // The main window's layout groups and the register of the users' own screen numbers (user
+    // tab groups and layout groups); null before the user interface is built.
+    virtual CLayoutMgr* GetLayoutMgr() = 0;
+    virtual CUserCodeMgr* GetUserCodeMgr() = 0;
 };

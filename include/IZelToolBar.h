@@ -91,4 +91,7 @@ public:
     virtual void SelectAccount(const std::string& account) = 0;
     // Six texts: an account and its five new detail texts.
     virtual void ReloadAccounts(const std::vector<std::string>& fields) = 0;
+    // Makes the buttons again for the group of the entry, as ShowGroup does; a null entry shows
+    // no group's buttons.
+    virtual void RebuildButtons(ZelToolBar* entry) = 0;
 };

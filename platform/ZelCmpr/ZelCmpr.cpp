@@ -87,7 +87,7 @@ public:
         if (!outputPath || !inputPath)
             return 0;
         try {
-            return CZlib::GunzipFile(inputPath, outputPath) ? 1 : 0;
+            return CZlib::GunzipFile(inputPath, outputPath, kFormLimit) ? 1 : 0;
         } catch (const std::bad_alloc&) {
             return 0;
         }

@@ -114,7 +114,7 @@ bool CZlib::Inflate(std::string_view data, std::string& out, size_t limit) {
     return true;
 }
 
-bool CZlib::GunzipFile(const std::string& inputPath, const std::string& outputPath) {
+bool CZlib::GunzipFile(const std::string& inputPath, const std::string& outputPath, size_t limit) {
     std::ifstream in(inputPath, std::ios::binary);
     if (!in)
         return false;
@@ -126,6 +126,7 @@ bool CZlib::GunzipFile(const std::string& inputPath, const std::string& outputPa
     std::vector<char> unpacked(kChunk);
     bool inMember = false;  // a member has begun and not yet ended
     bool anyMember = false;
+    size_t total = 0;  // a small hostile file may unpack to gigabytes
     for (;;) {
         if (stream->avail_in == 0) {
             in.read(input.data(), static_cast<std::streamsize>(input.size()));
@@ -147,7 +148,9 @@ bool CZlib::GunzipFile(const std::string& inputPath, const std::string& outputPa
         int result = inflate(stream.get(), Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             return false;
-        if (!output.Write(std::string_view(unpacked.data(), unpacked.size() - stream->avail_out)))
+        const size_t produced = unpacked.size() - stream->avail_out;
+        total += produced;
+        if (total > limit || !output.Write(std::string_view(unpacked.data(), produced)))
             return false;
         if (result == Z_STREAM_END) {
             inMember = false;

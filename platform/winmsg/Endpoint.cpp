@@ -40,6 +40,9 @@ constexpr int kDrainStallMilliseconds = 5000;
 QPointer<CEndpoint> g_endpoint;
 bool g_failed = false;
 int g_sendTimeLimit = 30000;
+// A peer that holds a reservation for a large frame and sends nothing more for this long is
+// dropped, so that it cannot keep other large senders waiting.
+int g_frameStallLimit = 5000;
 
 // Posts made on other threads, waiting for the application thread.
 struct WorkerPost {
@@ -288,9 +291,11 @@ private:
 class CInConn : public QObject {
 public:
     CInConn(QLocalSocket* socket, int peerPid, QObject* parent)
-        : QObject(parent), m_socket(socket), m_peerPid(peerPid) {
+        : QObject(parent), m_socket(socket), m_peerPid(peerPid), m_stall(new QTimer(this)) {
         ++g_budget.connections;
         socket->setParent(this);
+        m_stall->setSingleShot(true);
+        QObject::connect(m_stall, &QTimer::timeout, this, [this] { DropStalled(); });
         // Bytes wait in the kernel, not in our memory, until the reader may hold them.
         socket->setReadBufferSize(kReadChunk);
         QObject::connect(socket, &QLocalSocket::readyRead, this, [this] { Pump(); });
@@ -312,6 +317,7 @@ public:
             m_reader.Append(bytes.constData(), static_cast<size_t>(bytes.size()));
             read = true;
         }
+        WatchReservation(read);
         // Handled from the event loop, not inside this signal: a handler that waits on a send of
         // its own must still see further frames of this connection (Qt does not signal readyRead
         // again while its slot runs). A whole frame already held counts too: it lies behind a
@@ -324,6 +330,29 @@ public:
     }
 
 private:
+    // Whether a reserved frame is still arriving.
+    bool Arriving() const { return m_reserved > 0 && m_reader.Buffered() < m_reader.NextFrameBytes(); }
+
+    // The stall clock runs while a reserved frame is arriving and starts again with every read.
+    void WatchReservation(bool progressed) {
+        if (!Arriving())
+            m_stall->stop();
+        else if (progressed || !m_stall->isActive())
+            m_stall->start(g_frameStallLimit);
+    }
+
+    void DropStalled() {
+        if (!Arriving())
+            return;
+        std::fprintf(stderr,
+                     "winmsg: a peer sent %zu of a %llu-byte frame, then nothing for %d ms; dropped\n",
+                     m_reader.Buffered(), static_cast<unsigned long long>(m_reader.NextFrameBytes()),
+                     g_frameStallLimit);
+        Release();
+        m_socket->abort();
+        deleteLater();
+    }
+
     bool MayRead() {
         if (m_reader.Broken())
             return false;
@@ -423,6 +452,7 @@ private:
 
     QLocalSocket* m_socket;
     const int m_peerPid; // read once at the accept: the credentials of the connecting process
+    QTimer* m_stall;
     CFrameReader m_reader;
     std::string m_out;
     bool m_scheduled = false;
@@ -515,6 +545,8 @@ void CEndpoint::OnAccepted(int fd) {
 }
 
 void CEndpoint::SetSendTimeLimit(int milliseconds) { g_sendTimeLimit = milliseconds; }
+
+void CEndpoint::SetFrameStallLimit(int milliseconds) { g_frameStallLimit = milliseconds; }
 
 void CEndpoint::PostFromWorker(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
                                std::string_view data) {

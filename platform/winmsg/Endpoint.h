@@ -4,8 +4,9 @@
 // are checked with SO_PEERCRED in both directions; frames from another user are never read.
 // Lives on the application thread; CWinMsg brings calls from other threads there.
 // Incoming connections are capped, and so is the memory they may hold for frames still arriving
-// (a sender waits until others completed theirs). Posts are written at once and, when the
-// application ends, drained within a bounded time; what cannot be delivered is reported.
+// (a sender waits until others completed theirs; one that stalls inside its frame is dropped).
+// Posts are written at once and, when the application ends, drained within a bounded time; what
+// cannot be delivered is reported.
 
 #include "Frame.h"
 #include "RuntimeDir.h"
@@ -59,6 +60,9 @@ public:
     // How long a send waits for its answer before it reports the window as not reached (a
     // stopped or hung peer); tests shorten it.
     static void SetSendTimeLimit(int milliseconds);
+    // How long a peer that reserved room for a large frame may send nothing more before it is
+    // dropped and its room given to others (5 s); tests shorten it.
+    static void SetFrameStallLimit(int milliseconds);
     // Writes out what is still queued for other processes, waiting at most the time given and
     // giving up a peer that takes nothing for the stall time; reports on stderr what could not be
     // written. Runs when the application ends.

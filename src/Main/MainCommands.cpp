@@ -292,7 +292,7 @@ void CMainFrame::RunToolBarCommand(int id) {
         break;
     case ZTB_BUTTON:
     case ZTB_URLEDIT:
-        if (!item->m_strTRCode.empty()) OnOpenScreenCode(item->m_strTRCode);
+        OpenToolBarItem(item);
         break;
     default:
         break;

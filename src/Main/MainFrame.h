@@ -141,6 +141,8 @@ public:
     std::string GetDksCTISubBrokerForm() override { return m_setting.m_strDksCTISubBrokerForm; }
     void LoadUserSetting() override;
     void AddAccount(int market, const std::string& brokerId, const std::string& account) override;
+    CLayoutMgr* GetLayoutMgr() override { return &m_layoutMgr; }
+    CUserCodeMgr* GetUserCodeMgr() override { return &m_userCodeMgr; }
 
     // IMainTabServices: the screen frames' tabs in the active-tab bar.
     void AddActTab(zel::HWND frame, int vscreen) override;
@@ -194,7 +196,10 @@ public:
     // A new screen opens inside the visible desk, a step right of and below the last one.
     void PlaceOnDesk(CChildFrame* frame);
     CChildFrame* FindOpenFrame(ZelMenu* node);
+    // A screen number typed or sent: a user tab group, a layout group, then a menu screen.
     void OnOpenScreenCode(const std::string& code);
+    // A tool-bar item of kind BUTTON or URLEDIT: its screen, with the item's property set.
+    void OpenToolBarItem(ZelToolBar* item);
 
     // Read by tests and the program.
     ZelUserInfo& UserInfo() { return m_userInfo; }
@@ -296,8 +301,12 @@ private:
     // The open order at the limit: kind-2 users are told and refused, for others the oldest closes.
     bool WindowLimit();
     bool CountAllows(ZelMenu* node);
+    // Brings an open frame of the node forward or makes one; beforeLoad runs on its form before
+    // the load event.
     CChildFrame* OpenNodeFrame(ZelMenu* node, bool newFrame, int openType,
-                               const std::vector<std::string>* args = nullptr);
+                               const std::function<void(IZelForm&)>& beforeLoad = {});
+    // Every screen of the group that the menu knows, in a new frame at its saved place.
+    void OpenLayoutGroup(const CUserLayoutItem& group);
     IZelMenu* MainMenu() const;
 
     // Close handling by exit reason; false when the user refused.
@@ -354,6 +363,7 @@ private:
 
     CUserSetting m_setting;
     ZelUILayoutMgr m_layoutMgr;
+    ZelUIUserCodeMgr m_userCodeMgr;
     ZelUIFormImgSave m_imgSave;
     std::unique_ptr<CCodeReload> m_codeReload;
     std::array<ZelUICTIWindow*, 4> m_pCallPanel{};

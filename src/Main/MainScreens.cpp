@@ -67,7 +67,7 @@ bool CMainFrame::CountAllows(ZelMenu* node) {
 }
 
 CChildFrame* CMainFrame::OpenNodeFrame(ZelMenu* node, bool newFrame, int openType,
-                                       const std::vector<std::string>* args) {
+                                       const std::function<void(IZelForm&)>& beforeLoad) {
     CChildFrame* frame = nullptr;
     if (!newFrame) frame = FindOpenFrame(node);
     if (frame) {
@@ -75,9 +75,9 @@ CChildFrame* CMainFrame::OpenNodeFrame(ZelMenu* node, bool newFrame, int openTyp
     } else {
         frame = CreateScreenFrame(node, m_nCurrentVScreen, openType, "-1");
     }
-    if (frame && frame->GetForm()) {
-        if (args) frame->GetForm()->SetFormArg(*args);
-        frame->GetForm()->RunOnLoad();
+    if (IZelForm* form = frame ? frame->GetForm() : nullptr) {
+        if (beforeLoad) beforeLoad(*form);
+        form->RunOnLoad();
     }
     return frame;
 }
@@ -101,12 +101,24 @@ IZelForm* CMainFrame::OpenScreen(const std::string& code, const std::vector<std:
     }
     const bool multi = node->m_bMulti && countCheck;
     if (multi && !CountAllows(node)) return nullptr;
-    CChildFrame* frame = OpenNodeFrame(node, multi, 0, args);
+    CChildFrame* frame = OpenNodeFrame(node, multi, 0, [args](IZelForm& form) {
+        if (args) form.SetFormArg(*args);
+    });
     return frame ? frame->GetForm() : nullptr;
 }
 
 void CMainFrame::OnOpenScreenCode(const std::string& code) {
-    // User tab groups and layout groups come with the user code manager.
+    if (ZelMenu* first = m_userCodeMgr.GetUserTabGrpItem(code)) {
+        // A user tab group opens as tabs; a staff user at the window limit is told and gets none.
+        if (!OpenMenuNode(first, true)) return;
+        if (CChildFrame* frame = CreateScreenFrame(first, m_nCurrentVScreen, 1, "-1"))
+            if (IZelForm* form = frame->GetForm()) form->RunOnLoad();
+        return;
+    }
+    if (CUserLayoutItem* group = m_userCodeMgr.GetLayoutGrpItem(code)) {
+        OpenLayoutGroup(*group);
+        return;
+    }
     IZelMenu* menu = MainMenu();
     ZelMenu* node = menu ? menu->GetMenuItemByCode(code) : nullptr;
     if (!node) {
@@ -114,6 +126,39 @@ void CMainFrame::OnOpenScreenCode(const std::string& code) {
         return;
     }
     OpenMenuNode(node);
+}
+
+void CMainFrame::OpenLayoutGroup(const CUserLayoutItem& group) {
+    IZelMenu* menu = MainMenu();
+    for (int i = 0; i < group.GetUserLayOutGrpSize(); ++i) {
+        const CLayoutForm* item = group.GetUserLayoutGrpItem(i);
+        ZelMenu* node = item && menu ? menu->GetMenuItemByCode(item->m_strTRCode) : nullptr;
+        if (!node) continue;
+        // Told once at the limit: the rest of the group does not open either.
+        if (!WindowLimit()) return;
+        CChildFrame* frame = CreateScreenFrame(node, m_nCurrentVScreen, item->m_nUserTab, "-1");
+        if (!frame) continue;
+        if (IZelForm* form = frame->GetForm()) form->RunOnLoad();
+        m_layoutMgr.ChangeChildPlacement(frame, item->m_placement, item->m_nPinned, item->m_nZoom);
+    }
+}
+
+void CMainFrame::OpenToolBarItem(ZelToolBar* item) {
+    if (!item) return;
+    ZelMenu* node = item->m_pMenu;
+    if (!node) {
+        if (item->m_strTRCode.empty())
+            CPrompt::Show(Big5("找不到所輸入的代碼"));
+        else
+            OnOpenScreenCode(item->m_strTRCode);
+        return;
+    }
+    // As a screen opened by code with the count check: an open single-instance screen is
+    // brought forward and takes the value again.
+    if (node->m_bMulti && !CountAllows(node)) return;
+    OpenNodeFrame(node, node->m_bMulti != 0, 0, [item](IZelForm& form) {
+        if (!item->m_strProp.empty()) form.SetProperty(item->m_strProp, item->m_strValue);
+    });
 }
 
 CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openType, const std::string& key) {

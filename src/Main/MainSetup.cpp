@@ -147,6 +147,9 @@ int CMainFrame::BuildBars() {
     m_nWindowLimit = m_vscreens.GetMaxScreenNum();
     m_layoutMgr.SetZelMainFrame(frame);
     m_layoutMgr.Open("ZelLayoutGrp.xml", CLayoutMgr::GROUPS);
+    m_userCodeMgr.SetLayoutMgr(&m_layoutMgr);
+    m_userCodeMgr.SetZelMainFrame(frame);
+    m_userCodeMgr.SetUserDefineCodeMap();
     ApplyToolBarStatus();
     m_pReBar->show();
     UpdateBarChecks();

@@ -425,19 +425,21 @@ bool CGridCtrl::EndHeaderDrag(const CPoint& point) {
         if (m_bSortOnClick) SortByHeader(from);
         return true;
     }
-    auto holdsMerge = [this](int col) {
+    // The header cell and the scrolling rows: a merge origin there, or for the target any cell a
+    // merged area covers (the move would split the area).
+    auto holdsMerge = [this](int col, bool covered) {
         for (int row = 0; row < m_nRows - m_nFixedTailRows; ++row) {
-            if (row > 0 && row < m_nFixedRows) continue; // the header cell and the scrolling rows
+            if (row > 0 && row < m_nFixedRows) continue;
             CGridCellBase* cell = GetCell(row, col);
-            if (cell && cell->IsMergeOrigin()) return true;
+            if (cell && (cell->IsMergeOrigin() || (covered && cell->IsMergedInto()))) return true;
         }
         return false;
     };
-    if (holdsMerge(from)) {
+    if (holdsMerge(from, false)) {
         CPrompt::Show(CUtilLib::UTF8toANSI("移動錯誤,已合併的儲存格不可移動"));
         return false;
     }
-    if (holdsMerge(target.col)) {
+    if (holdsMerge(target.col, true)) {
         CPrompt::Show(CUtilLib::UTF8toANSI("拖曳錯誤,已合併的儲存格不可脫曳"));
         return false;
     }

@@ -1,14 +1,14 @@
 #include "ToolBarCombos.h"
 
-#include "IZelMainFrame.h"
 #include "IZelMainProc.h"
 #include "IZelMenu.h"
-#include "IZelTabGrp.h"
 #include "ZelCode/CodeMarket.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelUI/LayoutForm.h"
+#include "ZelUI/UserCodeMgr.h"
 #include "ZelUI/ZelUIToolBar.h"
 #include "winmsg/WinMsg.h"
 
@@ -127,15 +127,16 @@ void CComboBoxTR::OpenCode(const std::string& code) {
         m_bOpening = false;
         return;
     }
-    // No menu node: a user's own group number, when a user tab group holds it.
+    // No menu node: a user's own group number, when a user tab group or a layout group holds it.
     IZelMainProc* proc = MainProcOf(m_pBar);
-    IZelMainFrame* frame = proc ? proc->GetMainFrame() : nullptr;
-    IZelTabGrp* groups = frame ? frame->GetUserTabGrp() : nullptr;
-    const int group = groups ? groups->FindTabGrp(code) : 0;
+    CUserCodeMgr* codes = proc ? proc->GetUserCodeMgr() : nullptr;
     std::string text = code + " ";
-    if (group > 0) {
+    if (codes && codes->GetUsedTRCode(code, 0)) {
         CWinMsg::Send(proc->GetHwnd(), UM_OPEN_SCREEN, 0, 0, code);
-        if (CZelTabGrpItem* item = groups->GetUserTabGrp(group)) text += item->m_strName;
+        if (codes->GetUserTabGrpItem(code))
+            text += codes->GetUserTabGrpName(code);
+        else if (const CUserLayoutItem* group = codes->GetLayoutGrpItem(code))
+            text += group->GetUserLayoutItemName();
     } else {
         CPrompt::Show(NotFound() + code);
     }

@@ -52,6 +52,7 @@ public:
     void SetUserKind(int userType) override { m_nUserKind = userType; }
     void SelectAccount(const std::string& account) override;
     void ReloadAccounts(const std::vector<std::string>& fields) override;
+    void RebuildButtons(ZelToolBar* entry) override { ShowGroup(entry); }
 
     void ReadToolBarXML(const CXMLNode& element, ZelToolBar* parent);
     void LoadToolBarFile();

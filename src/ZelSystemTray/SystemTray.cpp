@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ const char* const kTipLabel = "trayTip";
 CSystemTray::CSystemTray() = default;
 
 CSystemTray::~CSystemTray() {
+    StopAnimation();
     DeleteTrayIcon();
 }
 
@@ -105,6 +107,42 @@ void CSystemTray::SetIcon(const QIcon& icon) {
     m_icon = icon;
     if (m_tray) m_tray->setIcon(icon);
     if (m_status) m_status->setWindowIcon(icon);
+}
+
+void CSystemTray::StartAnimation(std::vector<QIcon> icons, int periodSeconds) {
+    StopAnimation();
+    if (icons.empty()) return;
+    m_animIcons = std::move(icons);
+    m_nAnimPeriod = periodSeconds;
+    m_savedIcon = m_icon;
+    m_nAnimIcon = 0;
+    SetIcon(m_animIcons.front());
+    if (!m_animTimer) {
+        m_animTimer = std::make_unique<QTimer>();
+        QObject::connect(m_animTimer.get(), &QTimer::timeout, [this] { StepAnimation(); });
+    }
+    m_animStart.start();
+    m_animTimer->start(kAnimationStepMs);
+}
+
+void CSystemTray::StepAnimation() {
+    const qint64 elapsed = (m_animStart.elapsed() + 500) / 1000; // whole seconds, rounded
+    if (m_nAnimPeriod > 0 && elapsed > m_nAnimPeriod) {
+        StopAnimation();
+        return;
+    }
+    m_nAnimIcon = (m_nAnimIcon + 1) % static_cast<int>(m_animIcons.size());
+    SetIcon(m_animIcons[static_cast<size_t>(m_nAnimIcon)]);
+}
+
+void CSystemTray::StopAnimation() {
+    if (m_animTimer) m_animTimer->stop();
+    if (m_savedIcon) SetIcon(*m_savedIcon);
+    m_savedIcon.reset();
+}
+
+int CSystemTray::AnimationIndex() const {
+    return m_animTimer && m_animTimer->isActive() ? m_nAnimIcon : -1;
 }
 
 void CSystemTray::OnTrayNotification(unsigned id, unsigned mouseMessage) {

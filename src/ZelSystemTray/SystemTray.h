@@ -6,15 +6,18 @@
 
 #include "ZelSystemTray/ZelSystemTrayApi.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class QWidget;
 
 class ZEL_SYSTEMTRAY_API CSystemTray {
@@ -41,6 +44,16 @@ public:
     void DeleteTrayIcon();
     void SetTooltipText(const std::string& tooltip);
     void SetIcon(const QIcon& icon);
+    // Shows the icons in turn, the first at once and the next on every step of the animation
+    // timer, for periodSeconds (0: until StopAnimation); the icon shown before comes back at the
+    // end. An empty list animates nothing.
+    void StartAnimation(std::vector<QIcon> icons, int periodSeconds);
+    // Stops the timer and puts back the icon saved at the start, when there is one.
+    void StopAnimation();
+    // The position in the icon list of the icon the animation shows; -1 when none runs.
+    int AnimationIndex() const;
+    static constexpr int kAnimationStepMs = 500;
+
     // The shell's mouse message for the icon (WM_RBUTTONUP, WM_LBUTTONDBLCLK); other ids and
     // messages do nothing.
     void OnTrayNotification(unsigned id, unsigned mouseMessage);
@@ -57,6 +70,7 @@ public:
 private:
     void RunCommand(int command) const;
     void ShowTooltip();
+    void StepAnimation();
 
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
@@ -67,6 +81,14 @@ private:
     std::string m_tooltip;
     unsigned m_id = 0;
     int m_nDefaultItem = 0; // by position
+    // The animation: its icons, the one shown, its timer (made at the first start), its start, its
+    // period in seconds (0: endless) and the icon to put back at the end.
+    std::vector<QIcon> m_animIcons;
+    int m_nAnimIcon = 0;
+    std::unique_ptr<QTimer> m_animTimer;
+    QElapsedTimer m_animStart;
+    int m_nAnimPeriod = 0;
+    std::optional<QIcon> m_savedIcon;
     bool m_bHidden = true;
     bool m_bRemoved = true;
 };

@@ -84,7 +84,7 @@ void CZelUIToolBar::OnProcessMenu(int id) {
     if (id == kRenameMenu) OnRenameMenu();
     if (!module) return;
     // The buttons are made again from the items, so a deleted or renamed one shows at once.
-    if (shown) module->ShowGroup(shown);
+    if (shown) module->RebuildButtons(shown);
     module->UpdateToolTips();
 }
 

@@ -2,11 +2,17 @@
 // screens and screens by code.
 #include "MainWindowFixture.h"
 
-#include "IZelMainFrame.h"
 #include "IZelControl.h"
+#include "IZelMainFrame.h"
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
+#include "IZelToolBar.h"
 #include "Main/ChildView.h"
+#include "ZelCommon/QtText.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -126,6 +132,118 @@ TEST_F(MainScreensTest, UnknownCodesAreTold) {
     CWinMsg::Send(m_frame->GetHwnd(), UM_OPEN_SCREEN, 0, 0, "1103");
     Flush();
     EXPECT_EQ(Count("1103"), 1);
+}
+
+// A number of the user's own typed into the tool bar's screen box, one character after another:
+// a layout group opens every screen of it at its saved place, a user tab group its first screen,
+// and the history names the group. A number no group holds is told and opens nothing.
+TEST_F(MainScreensTest, UserGroupNumbersOpenTheirScreens) {
+    StartPeer();
+    Login();
+    const std::string layoutName = Big5("盤中版面");
+    CLayoutMgr* layouts = m_frame->GetLayoutMgr();
+    layouts->CreateUserLayoutGrp("9101", layoutName);
+    CUserLayoutItem* group = layouts->GetUserLayoutGrp("9101");
+    ASSERT_NE(group, nullptr);
+    ZelWindowPlacement left, right;
+    left.rcNormalPosition = CRect{10, 10, 400, 300};
+    right.rcNormalPosition = CRect{420, 40, 820, 360};
+    group->AddUserLayoutGrpItem("1101", left, 0, 0, "", 0);
+    group->AddUserLayoutGrpItem("1103", right, 0, 0, "", 0);
+    IZelTabGrp* tabs = m_frame->GetMainFrame()->GetUserTabGrp();
+    ASSERT_NE(tabs, nullptr);
+    tabs->AddTabGrp("9150", "tabs");
+    tabs->AddScreen("1103", tabs->IsTabGrpName("9150"));
+
+    auto* box = m_frame->GetToolBarWnd(0)->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    auto type = [&](const char* code) {
+        for (const char* c = code; *c; ++c)
+            box->lineEdit()->insert(QString(QChar(*c)));
+        Flush();
+    };
+    const size_t before = OpenCodes().size();
+    type("9101");
+    EXPECT_EQ(Count("1101"), 1);
+    EXPECT_EQ(Count("1103"), 1);
+    for (QMdiSubWindow* child : m_frame->MdiArea()->subWindowList()) {
+        auto* frame = dynamic_cast<CChildFrame*>(child);
+        const std::string code = frame && frame->GetForm() ? frame->GetForm()->GetFormCode() : "";
+        if (code == "1101") {
+            EXPECT_EQ(frame->GetPlacement().rcNormalPosition, left.rcNormalPosition);
+        } else if (code == "1103") {
+            EXPECT_EQ(frame->GetPlacement().rcNormalPosition, right.rcNormalPosition);
+        }
+    }
+    ASSERT_GE(box->count(), 1);
+    EXPECT_EQ(box->itemText(0), zel::ToQString("9101 " + layoutName));
+    box->showPopup();
+    Flush();
+    SaveGalleryWidget("ScreenBoxLayoutGroup", *box->view()->window());
+    box->hidePopup();
+
+    type("9150");
+    EXPECT_EQ(Count("1103"), 2);
+    EXPECT_EQ(box->itemText(0), "9150 tabs");
+
+    type("9102");
+    EXPECT_EQ(OpenCodes().size(), before + 3);
+    DropModuleReports();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], Big5("找不到畫面編號 ") + "9102");
+    CWinMsg::Send(m_frame->GetHwnd(), UM_OPEN_SCREEN, 0, 0, "9102");
+    Flush();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1], Big5("找不到所輸入的代碼"));
+    EXPECT_EQ(OpenCodes().size(), before + 3);
+}
+
+// A tool-bar button that opens a screen on a value: the item's property is set on the form, and
+// a second press on the open single-instance screen sets it again in the same frame.
+TEST_F(MainScreensTest, AToolBarButtonSetsItsPropertyOnTheScreenItOpens) {
+    StartPeer();
+    Login();
+    ASSERT_EQ(OpenCodes(), std::vector<std::string>{"0099"});
+    ZelToolBar item;
+    item.m_nType = ZTB_BUTTON;
+    item.m_nID = 10800;
+    item.m_strTRCode = "0099";
+    item.m_pMenu = Node("0099");
+    item.m_strProp = "Code.TEXT";
+    item.m_strValue = "2330";
+    IZelToolBar* bar = m_frame->GetMainFrame()->GetToolBar(0);
+    ASSERT_NE(bar, nullptr);
+    bar->SetButtonInfo(item.m_nID, &item);
+    auto code = [&] {
+        std::vector<IZelForm*> forms;
+        m_frame->FindOpenForms("0099", forms);
+        std::string text;
+        if (forms.size() == 1) forms[0]->GetProperty("Code.TEXT", text);
+        return text;
+    };
+    m_frame->OnCommand(item.m_nID);
+    Flush();
+    EXPECT_EQ(code(), "2330");
+    std::vector<IZelForm*> forms;
+    m_frame->FindOpenForms("0099", forms);
+    ASSERT_EQ(forms.size(), 1u);
+    forms[0]->SetProperty("Code.TEXT", "1101");
+    m_frame->OnCommand(item.m_nID);
+    Flush();
+    EXPECT_EQ(OpenCodes(), std::vector<std::string>{"0099"});
+    EXPECT_EQ(code(), "2330");
+    bar->SetButtonInfo(item.m_nID, nullptr);
+
+    // Without a menu node the code goes the way of a typed number.
+    ZelToolBar plain;
+    plain.m_nType = ZTB_BUTTON;
+    plain.m_nID = 10801;
+    bar->SetButtonInfo(plain.m_nID, &plain);
+    m_frame->OnCommand(plain.m_nID);
+    DropModuleReports();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], Big5("找不到所輸入的代碼"));
+    bar->SetButtonInfo(plain.m_nID, nullptr);
 }
 
 TEST_F(MainScreensTest, RightButtonOnAScreenOpensItsFormMenu) {

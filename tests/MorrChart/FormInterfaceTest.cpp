@@ -138,6 +138,71 @@ TEST_F(Request, IntradayRealTimeDatesNewBarsWithTheServerDate) {
     EXPECT_EQ(date.GetDouble(2), 20240104);
 }
 
+// A trade tick is written over row 0 of the bars. When the reply held no bar of the tick's
+// period yet (the broker has just started), the tick starts that bar: the last one stays as it
+// was, in the variables and in the series. The server date here is Friday 20240105.
+TEST_F(Request, ATickOfALaterPeriodStartsABarAndLeavesTheLastOne) {
+    struct Case {
+        const char* what;
+        int term;
+        double lastDate;
+        double recordDate; // 0: the record carries no date
+        bool newBar;
+    };
+    const Case cases[] = {
+        {"day, yesterday's bar", 2, 20240104, 0, true},
+        {"day, today's bar", 2, 20240105, 0, false},
+        {"day, the record's own date wins", 2, 20240104, 20240104, false},
+        {"week, last week's bar", 1, 20231229, 0, true},
+        {"week, this week's bar", 1, 20240102, 0, false},
+        {"month, last month's bar", 0, 20231229, 0, true},
+        {"month, this month's bar", 0, 20240103, 0, false},
+        {"minutes, yesterday's bar", 4, 20240104, 0, true},
+        {"ticks have no dates", 5, 20240104, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        request.SetPropA("TERMTYPE", std::to_string(c.term));
+        Reply({{"Q.Date", {c.lastDate, 20231228}},
+               {"Q.Time", {0, 0}},
+               {"Q.Open", {10, 9}},
+               {"Q.Close", {11, 10}},
+               {"Q.Vol", {500, 400}},
+               {"Q.Delta", {}}});
+        auto tick = [&](double close, double volume) {
+            form.ResetChanges();
+            form.Var("Q.Close").SetDouble(close, 0);
+            form.Var("Q.Vol").SetDouble(volume, 0);
+            if (c.recordDate) form.Var("Q.Date").SetDouble(c.recordDate, 0);
+            return request.UpdateRealTime();
+        };
+        ASSERT_EQ(tick(12, 30), 1);
+        if (c.newBar) {
+            EXPECT_EQ(Data().m_arDate, (std::vector<double>{20240105, c.lastDate, 20231228}));
+            EXPECT_EQ(Data().m_arClose, (std::vector<double>{12, 11, 10}));
+            EXPECT_EQ(Data().m_arVolume, (std::vector<double>{30, 500, 400}));
+            EXPECT_EQ(Data().m_arOpen, (std::vector<double>{E, 10, 9})) << "the tick brought no open";
+            EXPECT_EQ(Data().m_arTime, (std::vector<double>{E, 0, 0}));
+            for (const char* name : {"Q.Date", "Q.Close", "Q.Vol", "Q.Open"})
+                EXPECT_EQ(form.Var(name).GetSize(), 3) << name;
+            EXPECT_EQ(form.Var("Q.Date").GetDouble(0), 20240105);
+            EXPECT_EQ(form.Var("Q.Close").GetDouble(1), 11) << "the last bar's variable is restored";
+            EXPECT_EQ(form.Var("Q.Vol").GetDouble(1), 500);
+            // The next tick of the same period rewrites the new bar only.
+            ASSERT_EQ(tick(13, 35), 1);
+            EXPECT_EQ(Data().m_arClose, (std::vector<double>{13, 11, 10}));
+            EXPECT_EQ(Data().m_arVolume, (std::vector<double>{35, 500, 400}));
+            EXPECT_EQ(Data().m_arDate.size(), 3u);
+        } else {
+            EXPECT_EQ(Data().m_arDate,
+                      (std::vector<double>{c.recordDate ? c.recordDate : c.lastDate, 20231228}));
+            EXPECT_EQ(Data().m_arClose, (std::vector<double>{12, 10}));
+            EXPECT_EQ(Data().m_arVolume, (std::vector<double>{30, 400}));
+            EXPECT_EQ(form.Var("Q.Close").GetSize(), 2);
+        }
+    }
+}
+
 TEST_F(Request, RefreshActionRebuildsOnlyTheNamedSeries) {
     Reply({{"Q.Close", {10, 9}}, {"Q.Open", {7}}});
     form.Var("Q.Close").Set({15, E, 13});
@@ -166,6 +231,8 @@ TEST_F(Request, CodeMarketLetterAndCopies) {
 
     request.SetPropA("TERMTYPE", "2");
     request.SetPropA("DEFDATA", "Chart/a.csv");
+    request.SetPropA("LOGDATA", "Chart/log.csv");
+    request.SetPropA("PRICEUNIT", "0.05");
     Data().m_arClose = {3};
     CFormInterface copy;
     copy.CopyProperty(&request);
@@ -173,7 +240,9 @@ TEST_F(Request, CodeMarketLetterAndCopies) {
     EXPECT_EQ(copy.GetTermType(), 2);
     EXPECT_EQ(copy.GetCode(), "NOWHERE");
     EXPECT_EQ(copy.GetDataSet()->m_arClose, (std::vector<double>{3}));
-    EXPECT_EQ(copy.GetDefData(), "");
+    EXPECT_EQ(copy.GetDefData(), "Chart/a.csv");
+    EXPECT_EQ(copy.GetPropA("LOGDATA"), "Chart/log.csv");
+    EXPECT_EQ(copy.GetPriceUnit(), 0.05);
     // The copy binds the variables again by name.
     form.Var("Q.Close").Set({4});
     EXPECT_EQ(copy.UpdateDataSet(), 1);

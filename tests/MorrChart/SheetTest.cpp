@@ -114,6 +114,25 @@ TEST(SheetElement, RequestsMergeAxesStayUntilCleanedAndTheFileKeepsItsOrder) {
     EXPECT_EQ(ChildNames(Written(sheet)).size(), 13u) << "the cleaned axes leave the file too";
 }
 
+// A file's REQUEST 0 merges into the request the sheet already lists: its data files and price
+// step come along with the binding.
+TEST(SheetElement, ARequestFromAFileKeepsItsDataFilesAndPriceStep) {
+    CMoChart chart;
+    CSheet sheet;
+    sheet.Create("", &chart, kArea, 1);
+    ASSERT_EQ(sheet.GetFormInterfaceCnt(), 1);
+    Read(sheet, "<SHEET><REQUEST IDX='0'><DEFDATA>Offline/day.csv</DEFDATA><LOGDATA>Chart/log.csv</LOGDATA>"
+                "<TERMTYPE>2</TERMTYPE><PRICEMULTIPLIER>0.0001</PRICEMULTIPLIER><PRICEUNIT>0.05</PRICEUNIT>"
+                "</REQUEST></SHEET>");
+    ASSERT_EQ(sheet.GetFormInterfaceCnt(), 1);
+    CFormInterface* request = sheet.GetFormInterface(0);
+    EXPECT_EQ(request->GetTermType(), 2);
+    EXPECT_EQ(request->GetDefData(), "Offline/day.csv");
+    EXPECT_EQ(request->GetPropA("LOGDATA"), "Chart/log.csv");
+    EXPECT_EQ(request->GetPriceMultiplier(), 0.0001);
+    EXPECT_EQ(request->GetPriceUnit(), 0.05);
+}
+
 TEST(SheetElement, XAxisKindsScrollBarsAndUnknownChildren) {
     CMoChart chart;
     chart.setRect("RECT", CRect{0, 0, 400, 320});

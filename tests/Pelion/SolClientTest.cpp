@@ -202,39 +202,60 @@ TEST_F(SolClientTest, EachFamilyReachesItsConverterWithItsLevels) {
     EXPECT_NE(Sollog().find("QUO/v2/STK/A/TSE/" + longCode), std::string::npos);
 }
 
+// Every conflated family, and one that is not: of what queued while the loop was busy, a topic
+// of a conflated family keeps only its newest message; other topics keep all of theirs.
 TEST_F(SolClientTest, OnlyTheNewestQuoteOfAConflatedTopicIsHandled) {
-    OwnerWindow owner;
-    CSolClient client(owner.Hwnd(), m_recorder.Table());
-    m_recorder.Gate("BST/gate");
-    Deliver(client, BinaryMsg("BST/gate", ""));
-    ASSERT_TRUE(m_recorder.WaitAtGate());
-    // Queued while the loop is busy.
-    Deliver(client, MapMsg("QUT/x/TSE/2330", "first"));
-    Deliver(client, BinaryMsg("QUO/v2/STK/A/TSE/2330", "a"));
-    Deliver(client, MapMsg("QUT/x/TSE/2454", "other"));
-    Deliver(client, MapMsg("QUT/x/TSE/2330", "second"));
-    Deliver(client, BinaryMsg("QUO/v2/STK/A/TSE/2330", "b"));
-    Deliver(client, BinaryMsg("BST/end", ""));
-    // Let the sorter take them all before the loop goes on.
-    std::this_thread::sleep_for(300ms);
-    m_recorder.Open();
-    ASSERT_TRUE(m_recorder.WaitFor("BST/end"));
+    struct Case {
+        std::string topic, other; // two topics of the family
+        bool map;
+        bool conflated;
+    };
+    const Case cases[] = {
+        {"QUO/v1/FOP/A/TFE/TXFA5", "QUO/v1/FOP/A/TFE/TXFB5", false, true},
+        {"Q/TFE/TXFA5", "Q/TFE/TXFB5", true, true},
+        {"QUT/x/TSE/2330", "QUT/x/TSE/2454", true, true},
+        {"QUO/v2/STK/A/TSE/2330", "QUO/v2/STK/A/TSE/2454", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        ConverterRecorder recorder;
+        OwnerWindow owner;
+        CSolClient client(owner.Hwnd(), recorder.Table());
+        auto message = [&](const std::string& topic, const std::string& text) {
+            return c.map ? MapMsg(topic, text) : BinaryMsg(topic, text);
+        };
+        recorder.Gate("BST/gate");
+        Deliver(client, BinaryMsg("BST/gate", ""));
+        ASSERT_TRUE(recorder.WaitAtGate());
+        // Queued while the loop is busy.
+        Deliver(client, message(c.topic, "first"));
+        Deliver(client, BinaryMsg("BST/between", ""));
+        Deliver(client, message(c.other, "other"));
+        Deliver(client, message(c.topic, "second"));
+        Deliver(client, BinaryMsg("BST/end", ""));
+        // Let the sorter take them all before the loop goes on.
+        std::this_thread::sleep_for(300ms);
+        recorder.Open();
+        ASSERT_TRUE(recorder.WaitFor("BST/end"));
 
-    std::vector<std::string> handled;
-    for (const ConverterCall& call : m_recorder.Calls())
-        if (call.topic != "BST/gate" && call.topic != "BST/end")
-            handled.push_back(call.topic + " " + call.payload);
-    ASSERT_EQ(handled.size(), 4u);
-    EXPECT_EQ(handled[0], "QUO/v2/STK/A/TSE/2330 a");
-    EXPECT_TRUE(handled[1].starts_with("QUT/x/TSE/2454 ")) << handled[1];
-    EXPECT_TRUE(handled[2].starts_with("QUT/x/TSE/2330 ")) << handled[2];
-    EXPECT_NE(handled[2].find("second"), std::string::npos) << handled[2];
-    EXPECT_EQ(handled[3], "QUO/v2/STK/A/TSE/2330 b");
+        std::vector<std::string> handled;
+        for (const ConverterCall& call : recorder.Calls()) {
+            if (call.topic == "BST/gate" || call.topic == "BST/end") continue;
+            const bool second = call.payload.find("second") != std::string::npos;
+            const bool first = call.payload.find("first") != std::string::npos;
+            handled.push_back(call.topic + (first ? " first" : second ? " second" : ""));
+        }
+        const std::vector<std::string> expected =
+            c.conflated
+                ? std::vector<std::string>{"BST/between", c.other, c.topic + " second"}
+                : std::vector<std::string>{c.topic + " first", "BST/between", c.other, c.topic + " second"};
+        EXPECT_EQ(handled, expected);
 
-    // Once handled, a topic conflates afresh: the next message of it is handled too.
-    Deliver(client, MapMsg("QUT/x/TSE/2330", "third"));
-    ASSERT_TRUE(
-        PumpUntil([&] { return m_recorder.Calls().back().payload.find("third") != std::string::npos; }));
+        // Once handled, a topic conflates afresh: the next message of it is handled too.
+        Deliver(client, message(c.topic, "third"));
+        ASSERT_TRUE(
+            PumpUntil([&] { return recorder.Calls().back().payload.find("third") != std::string::npos; }));
+    }
 }
 
 TEST_F(SolClientTest, MoreThanOneBatchPendingIsAllHandledWithoutFurtherArrivals) {

@@ -90,8 +90,9 @@ TEST_F(CodecTest, DamagedInputFailsCleanly) {
     EXPECT_EQ(buffer, nullptr);
 }
 
-// A small stream must not unpack to gigabytes: forms and packet bodies stop at 64 MiB. The inputs
-// are packed by zlib at its fastest level, which the codec reads like any other stream.
+// A small stream must not unpack to gigabytes: forms, packet bodies and gzip files read from disk
+// stop at 64 MiB. The inputs are packed by zlib at its fastest level, which the codec reads like
+// any other stream.
 TEST_F(CodecTest, OutputStopsAtTheCap) {
     constexpr size_t kCap = 64u << 20;
     auto deflate = [](const std::string& bytes) {
@@ -113,6 +114,17 @@ TEST_F(CodecTest, OutputStopsAtTheCap) {
         std::unique_ptr<char[]> text(m_codec->DecodeFile(Path("big.fgx").c_str()));
         EXPECT_EQ(text != nullptr, size == kCap) << size;
         EXPECT_EQ(Decompress(Read("big.fgx"), out), size == kCap ? static_cast<int>(size) : -1) << size;
+    }
+    // A gzip file over the cap leaves the output as it was.
+    Write("out.xml", kXml);
+    for (size_t size : {kCap, kCap + 1}) {
+        const std::string gz = Gzip(std::string(size, ' '));
+        EXPECT_LT(gz.size(), 1'000'000u);
+        EXPECT_EQ(m_codec->DecompressFile(Path("out.xml").c_str(), Write("big.gz", gz).c_str()) != 0,
+                  size == kCap)
+            << size;
+        EXPECT_EQ(std::filesystem::file_size(Path("out.xml")), size == kCap ? size : kXml.size()) << size;
+        Write("out.xml", kXml);
     }
 }
 

@@ -116,6 +116,28 @@ TEST_F(ToolBarFixture, ChooserSwitchesGroups) {
     EXPECT_EQ(menu.actions()[1]->data().toInt(), trading->m_nID);
 }
 
+// Rebuilding around an entry makes the buttons of that entry's group, as showing the group does;
+// no entry makes no group's buttons.
+TEST_F(ToolBarFixture, RebuildButtonsMakesTheGroupOfTheEntry) {
+    OpenShippedMenu();
+    auto bar = OpenBar("ZelTrBar.xml", 0);
+    ZelToolBar* root = bar->GetButtonArray();
+    ASSERT_GE(root->m_arChild.size(), 3u);
+    ZelToolBar* trading = root->m_arChild[2];
+    QToolBar* window = m_windows[0].data();
+    bar->ShowGroup(trading);
+    const std::vector<int> shown = Commands(window);
+    bar->ShowGroup(root->m_arChild[1]);
+    ASSERT_NE(Commands(window), shown);
+    bar->RebuildButtons(trading);
+    EXPECT_EQ(Commands(window), shown);
+    bar->RebuildButtons(nullptr);
+    for (int id : Commands(window))
+        for (ZelToolBar* group : root->m_arChild)
+            for (ZelToolBar* item : group->m_arChild)
+                EXPECT_NE(id, item->m_nID) << "no group's buttons";
+}
+
 TEST_F(ToolBarFixture, ButtonsFollowTheUsersRights) {
     OpenShippedMenu();
     m_root.Write("Data/Rights.xml", R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -96,4 +97,46 @@ TEST_F(TrayFixture, HiddenIconKeepsItsTextUntilShown) {
     EXPECT_FALSE(tray.StatusWindow()->isVisible());
     tray.SetTooltipText("later");
     EXPECT_EQ(TipLabel()->text(), "later");
+}
+
+// Three icons for two seconds: the icon steps 0, 1, 2, 0 on the animation timer, then the
+// animation stops on its own and the icon shown before is back.
+TEST_F(TrayFixture, AnimationStepsThroughItsIconsAndPutsTheIconBack) {
+    ASSERT_TRUE(Make("Orvexa"));
+    const QIcon before = tray.Icon();
+    const std::vector<QIcon> icons{QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon),
+                                   QApplication::style()->standardIcon(QStyle::SP_DirIcon),
+                                   QApplication::style()->standardIcon(QStyle::SP_TrashIcon)};
+    EXPECT_EQ(tray.AnimationIndex(), -1);
+    tray.StartAnimation(icons, 2);
+    std::vector<int> shown{tray.AnimationIndex()};
+    EXPECT_EQ(tray.Icon().cacheKey(), icons[0].cacheKey());
+    EXPECT_EQ(tray.StatusWindow()->windowIcon().cacheKey(), icons[0].cacheKey());
+    QElapsedTimer clock;
+    clock.start();
+    while (tray.AnimationIndex() != -1 && clock.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int index = tray.AnimationIndex();
+        if (index != -1 && index != shown.back()) {
+            shown.push_back(index);
+            EXPECT_EQ(tray.Icon().cacheKey(), icons[static_cast<size_t>(index)].cacheKey());
+        }
+    }
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(tray.AnimationIndex(), -1) << "the period ended the animation";
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_EQ(tray.Icon().cacheKey(), before.cacheKey());
+    EXPECT_EQ(tray.StatusWindow()->windowIcon().cacheKey(), before.cacheKey());
+
+    // Stopped early; a second stop has no saved icon and leaves the current one.
+    tray.StartAnimation(icons, 0);
+    tray.StopAnimation();
+    EXPECT_EQ(tray.AnimationIndex(), -1);
+    EXPECT_EQ(tray.Icon().cacheKey(), before.cacheKey());
+    tray.SetIcon(icons[2]);
+    tray.StopAnimation();
+    EXPECT_EQ(tray.Icon().cacheKey(), icons[2].cacheKey());
+    tray.StartAnimation({}, 2);
+    EXPECT_EQ(tray.AnimationIndex(), -1) << "no icons, no animation";
 }

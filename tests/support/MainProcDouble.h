@@ -41,6 +41,8 @@ public:
     std::string GetDksCTISubBrokerForm() override { return {}; }
     void LoadUserSetting() override {}
     void AddAccount(int, const std::string&, const std::string&) override {}
+    CLayoutMgr* GetLayoutMgr() override { return nullptr; }
+    CUserCodeMgr* GetUserCodeMgr() override { return nullptr; }
 
     zel::HWND hwnd = 0;
 };

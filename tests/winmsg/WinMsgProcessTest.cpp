@@ -372,6 +372,85 @@ TEST(WinMsgProcess, MemoryForFramesStillArrivingIsCapped) {
     ::close(third);
 }
 
+// Peers that announce the largest frames and then send nothing more lose their room after the
+// stall time and are dropped: a third peer's large frame, waiting behind them, then arrives. A
+// peer that sends its large frame slowly but steadily keeps its room.
+TEST(WinMsgProcess, APeerStalledInsideALargeFrameLosesItsRoom) {
+    std::vector<std::string> received;
+    CMsgWindow window([&](const CMsg& msg) -> int64_t {
+        received.emplace_back(msg.data);
+        return 0;
+    });
+    std::string path = winmsg::CEndpoint::SocketPath(static_cast<uint16_t>(window.GetHwnd() >> 16));
+    winmsg::CEndpoint::SetFrameStallLimit(400);
+    auto pattern = [](size_t size, int seed) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i + static_cast<size_t>(seed)) % 251);
+        return bytes;
+    };
+
+    // Slow but steady: a piece every 150 ms, well over the stall time in all.
+    const std::string slowPayload = pattern(1 << 20, 7);
+    std::string slowFrame;
+    winmsg::AppendFrame(slowFrame, winmsg::FrameKind::Post, 0, window.GetHwnd(), zel::WM_USER, 0, 0,
+                        slowPayload);
+    int slow = RawConnect(path);
+    ASSERT_GE(slow, 0);
+    const size_t piece = slowFrame.size() / 8 + 1;
+    for (size_t at = 0; at < slowFrame.size(); at += piece) {
+        const size_t count = std::min(piece, slowFrame.size() - at);
+        size_t written = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                ssize_t n = ::write(slow, slowFrame.data() + at + written, count - written);
+                if (n > 0) written += static_cast<size_t>(n);
+                return written == count;
+            },
+            2000));
+        WaitFor([] { return false; }, 150);
+    }
+    EXPECT_TRUE(WaitFor([&] { return received.size() == 1; }, 3000));
+    EXPECT_TRUE(!received.empty() && received[0] == slowPayload);
+    EXPECT_FALSE(Refused(slow));
+
+    std::string header;
+    winmsg::AppendFrame(header, winmsg::FrameKind::Post, 0, window.GetHwnd(), zel::WM_USER, 0, 0, {});
+    for (int i = 0; i < 4; ++i)
+        header[static_cast<size_t>(i)] = static_cast<char>(winmsg::kMaxFrameBytes >> (8 * i));
+    std::vector<int> stalled;
+    for (int i = 0; i < 2; ++i) {
+        stalled.push_back(RawConnect(path));
+        ASSERT_EQ(::write(stalled.back(), header.data(), header.size()), static_cast<ssize_t>(header.size()));
+        ASSERT_EQ(::write(stalled.back(), "some", 4), 4);
+    }
+    WaitFor([] { return false; }, 100);
+
+    const std::string payload = pattern(4 << 20, 3);
+    std::string frame;
+    winmsg::AppendFrame(frame, winmsg::FrameKind::Post, 0, window.GetHwnd(), zel::WM_USER, 0, 0, payload);
+    int third = RawConnect(path);
+    ASSERT_GE(third, 0);
+    size_t written = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            while (written < frame.size()) {
+                ssize_t n = ::write(third, frame.data() + written, frame.size() - written);
+                if (n <= 0) return false;
+                written += static_cast<size_t>(n);
+            }
+            return true;
+        },
+        5000));
+    EXPECT_TRUE(WaitFor([&] { return received.size() == 2; }, 5000));
+    EXPECT_TRUE(received.size() == 2 && received[1] == payload);
+    EXPECT_EQ(CountRefused(stalled), 2) << "the stalled peers are dropped";
+    winmsg::CEndpoint::SetFrameStallLimit(5000);
+    CloseAll(stalled);
+    ::close(third);
+    ::close(slow);
+}
+
 TEST(WinMsgProcess, KillingTheOwnerEndsTheWindowAndCloseEndsTheProgram) {
     Peer killed("window", "Zelta_MAIN_kill");
     zel::HWND remote = ReadyId(killed);

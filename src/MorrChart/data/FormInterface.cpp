@@ -4,6 +4,7 @@
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
 #include "IZelMainProc.h"
+#include "MorrChart/axes/XAxis.h"
 #include "MorrChart/data/ChartDataFile.h"
 #include "ZelCode/CodeMarket.h"
 #include "ZelCode/CodeTable.h"
@@ -13,6 +14,7 @@
 #include "ZelCommon/ZelPath.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -46,6 +48,7 @@ constexpr SeriesVar kVars[CFormInterface::kSeriesVars] = {
 };
 
 constexpr int kDateSlot = 0, kTimeSlot = 1;
+constexpr int kTickTerm = 5;
 constexpr std::uintmax_t kMaxLoadBytes = 64u << 20;
 
 double Scale(double value, Factor factor, double multiplier) {
@@ -64,6 +67,20 @@ double Scale(double value, Factor factor, double multiplier) {
 // Every path maps a value within 1e-8 of the empty value to the empty value, in every series.
 double Mapped(double value, Factor factor, double multiplier) {
     return IsChartEmptyValue(value) ? CHART_EMPTY_VALUE : Scale(value, factor, multiplier);
+}
+
+// The bar of a term that a date falls in: its month, its week (by the week's Friday) or, for
+// daily and intraday bars, the day itself.
+int DatePeriod(int termType, double date) {
+    const int day = static_cast<int>(std::lround(date));
+    switch (termType) {
+    case 0:
+        return day / 100;
+    case 1:
+        return CXAxis::GetNextFriday(day);
+    default:
+        return day;
+    }
 }
 
 std::string PrintF(const char* format, double value) {
@@ -173,10 +190,12 @@ int CFormInterface::UpdateDataSet() {
             series.push_back(Mapped(var->GetDouble(i), kVars[slot].factor, m_dPriceMultiplier));
     }
     WriteLogData();
+    RememberCurrentBar();
     return changed;
 }
 
 int CFormInterface::UpdateRealTime(int) {
+    if (StartsNewBar()) OpenNewBar();
     int changed = 0;
     for (int slot = 0; slot < kSeriesVars; ++slot) {
         IZelFormVar* var = m_arVar[static_cast<size_t>(slot)];
@@ -206,15 +225,73 @@ int CFormInterface::UpdateRealTime(int) {
     if ((m_nTermType == 4 || m_nTermType == 5) && dateVar && timeVar &&
         timeVar->GetSize() > dateVar->GetSize()) {
         // Intraday bars take the trading day as their date.
-        IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
-        IZelMainProc* main = frame ? frame->GetMainProc() : nullptr;
-        const double serverDate = main ? static_cast<double>(zel::TextToLong(main->GetServerDate())) : 0;
+        const double serverDate = ServerDate();
         for (int missing = timeVar->GetSize() - dateVar->GetSize(); missing > 0; --missing) {
             dateVar->InsertDouble(0, 0);
             m_pDataSet->m_arDate.insert(m_pDataSet->m_arDate.begin(), serverDate);
         }
     }
+    RememberCurrentBar();
     return 1;
+}
+
+int CFormInterface::ServerDate() const {
+    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainProc* main = frame ? frame->GetMainProc() : nullptr;
+    return main ? static_cast<int>(zel::TextToLong(main->GetServerDate())) : 0;
+}
+
+int CFormInterface::RecordDate() const {
+    // A record that carries no date of its own belongs to the trading day.
+    IZelFormVar* dateVar = m_arVar[kDateSlot];
+    return dateVar && dateVar->GetChange() ? static_cast<int>(std::lround(dateVar->GetDouble(0)))
+                                           : ServerDate();
+}
+
+bool CFormInterface::StartsNewBar() const {
+    // Tick bars carry no date; without a date series there is no day to compare.
+    if (m_nTermType < 0 || m_nTermType >= kTickTerm || !m_arVar[kDateSlot]) return false;
+    const std::vector<double>& dates = m_pDataSet->m_arDate;
+    if (dates.empty() || IsChartEmptyValue(dates[0])) return false;
+    // Only a record written over the last bar; one that brings bars of its own (the variables
+    // grew) or rebuilds the series places its bars itself.
+    bool rewrites = false;
+    for (int slot = 0; slot < kSeriesVars; ++slot) {
+        IZelFormVar* var = m_arVar[static_cast<size_t>(slot)];
+        if (!var || !var->GetChange() || var->GetSize() == 0) continue;
+        if (var->GetSize() != static_cast<int>(((*m_pDataSet).*kVars[slot].series).size())) return false;
+        rewrites = true;
+    }
+    const int date = RecordDate();
+    return rewrites && date > 0 && DatePeriod(m_nTermType, date) > DatePeriod(m_nTermType, dates[0]);
+}
+
+void CFormInterface::OpenNewBar() {
+    // The record was written over row 0, the last bar, which belongs to an earlier period: the
+    // record's values become a new row 0 and the last bar gets back what it held.
+    const int date = RecordDate();
+    for (int slot = 0; slot < kSeriesVars; ++slot) {
+        IZelFormVar* var = m_arVar[static_cast<size_t>(slot)];
+        if (!var || var->GetSize() == 0) continue;
+        const auto at = static_cast<size_t>(slot);
+        if (var->GetChange()) {
+            var->InsertDouble(var->GetDouble(0), 0);
+            if (m_lastBar[at]) var->SetDouble(*m_lastBar[at], 1);
+        } else if (slot == kDateSlot) {
+            var->InsertDouble(date, 0);
+        } else {
+            // A series the record does not carry has no value yet in the new bar.
+            var->InsertDouble(CHART_EMPTY_VALUE, 0);
+        }
+    }
+}
+
+void CFormInterface::RememberCurrentBar() {
+    for (int slot = 0; slot < kSeriesVars; ++slot) {
+        IZelFormVar* var = m_arVar[static_cast<size_t>(slot)];
+        m_lastBar[static_cast<size_t>(slot)] =
+            var && var->GetSize() > 0 ? std::optional<double>(var->GetDouble(0)) : std::nullopt;
+    }
 }
 
 void CFormInterface::UpdateFormVar(const std::string& key) {
@@ -235,12 +312,17 @@ void CFormInterface::CopyProperty(CFormInterface* other) {
     m_pForm = other->m_pForm;
     m_pDataSet->Copy(*other->m_pDataSet);
     m_strCode = other->GetCode();
+    // A request read from a form, sheet or template file reaches the listed one only through
+    // here: its data files and price step go with the binding.
+    for (const char* key : {"DEFDATA", "LOGDATA"})
+        SetPropA(key, other->GetPropA(key));
     SetPropA("TERMTYPE", other->GetPropA("TERMTYPE"));
     SetPropA("TICK", other->GetPropA("TICK"));
     SetPropA("CODEVAR", other->GetPropA("CODEVAR"));
     for (const SeriesVar& var : kVars)
         SetPropA(var.key, other->GetPropA(var.key));
     SetPropA("PRICEMULTIPLIER", other->GetPropA("PRICEMULTIPLIER"));
+    m_dPriceUnit = other->m_dPriceUnit;
 }
 
 int CFormInterface::LoadCSV(const std::string& path) {

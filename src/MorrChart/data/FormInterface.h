@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,15 @@ private:
     void UpdateFormVar(const std::string& key);
     void LoadFromFile(const std::string& path, bool binary);
     void WriteLogData();
+    // A real-time record of a later period than the last bar (a new trading day, week or month)
+    // starts a bar of its own instead of rewriting the last one.
+    int ServerDate() const;
+    int RecordDate() const;
+    bool StartsNewBar() const;
+    void OpenNewBar();
+    // Row 0 of every bound variable as the last update left it: what a record written over a
+    // finished bar takes back.
+    void RememberCurrentBar();
 
     std::string m_strDefData;
     std::string m_strLogData;
@@ -77,6 +87,7 @@ private:
     std::shared_ptr<CDataSet> m_pDataSet = std::make_shared<CDataSet>();
     IZelFormVar* m_pCodeVar = nullptr;
     std::array<IZelFormVar*, kSeriesVars> m_arVar{};
+    std::array<std::optional<double>, kSeriesVars> m_lastBar{};
     CChartDB m_db;
     std::string m_strCode;
     std::string m_strMarket;

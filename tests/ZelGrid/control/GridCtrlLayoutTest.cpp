@@ -392,6 +392,31 @@ TEST_F(GridLayout, MovesRespectFixedColumnsAndAppendAtTheEnd) {
     EXPECT_NE(LayoutFile().find("<CELLWIDTH>60,60,60,45</CELLWIDTH>"), std::string::npos);
 }
 
+// A header dropped on any column of a merged area would split it: refused, whether the column
+// holds the area's origin or only cells it covers. A column moved by the engine takes its
+// vertical merges along.
+TEST_F(GridLayout, DropsOnMergedAreasAreRefusedAndMovedColumnsStayMerged) {
+    Open(LayoutBoard(4, "", 5));
+    grid->MergeCells(1, 1, 1, 2); // row 1, columns 1 and 2
+    grid->MergeCells(2, 3, 3, 3); // rows 2 and 3 of column 3
+    for (int onto : {1, 2}) {
+        SCOPED_TRACE(onto);
+        PromptRecorder prompts;
+        DragHeader(0, onto);
+        ASSERT_EQ(prompts.prompts.size(), 1u);
+        EXPECT_EQ(prompts.prompts[0].text, CUtilLib::UTF8toANSI("拖曳錯誤,已合併的儲存格不可脫曳"));
+        EXPECT_EQ(Row(0), (std::vector<std::string>{"A", "B", "C", "D"}));
+        EXPECT_EQ(grid->GetMergeCellID(1, 2), CCellID(1, 1));
+    }
+    EXPECT_FALSE(fs::exists(Folder()));
+
+    EXPECT_EQ(grid->MoveColumn(3, 0), 1);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"D", "A", "B", "C"}));
+    EXPECT_EQ(grid->GetMergeCellID(3, 0), CCellID(2, 0));
+    EXPECT_TRUE(grid->GetCell(2, 0)->IsMergeOrigin());
+    EXPECT_EQ(grid->GetMergeCellID(3, 3), CCellID(3, 3)) << "nothing merged is left behind";
+}
+
 TEST_F(GridLayout, FooterCellsComeBackOnTheFooterRow) {
     // Six rows: header, three bound data rows designed, the footer last; data for five rows
     // moves the footer down before the layout is written.
@@ -456,6 +481,26 @@ TEST_F(GridLayout, ShowColRestoresTheWidthKeptAtScaleOne) {
     grid->ExecProp("SHOWCOL", "1");
     EXPECT_EQ(Widths(), (std::vector<int>{90, 90, 90}));
     EXPECT_FALSE(fs::exists(Folder()));
+}
+
+// Widths are kept at scale 1 whatever scale the screen shows: a layout changed, restored and
+// changed again on a zoomed screen opens at its own widths on a plain one.
+TEST_F(GridLayout, LayoutsKeepTheirWidthsAtScaleOne) {
+    Open(LayoutBoard(3));
+    grid->ChangeScale(1.5, 1.5);
+    form.frame.chooser.ticks = {{1, 0}};
+    grid->ExecProp("COLUMNSET", "1");
+    EXPECT_NE(LayoutFile().find("<CELLWIDTH>60,0,60</CELLWIDTH>"), std::string::npos);
+    grid->ExecuteRMenu(118, {});
+    EXPECT_EQ(Widths(), (std::vector<int>{90, 90, 90}));
+    EXPECT_NE(LayoutFile().find("<CELLWIDTH>60,60,60</CELLWIDTH>"), std::string::npos);
+    grid->ExecProp("COLUMNSET", "1");
+    DragHeader(2, 0);
+    EXPECT_NE(LayoutFile().find("<CELLWIDTH>60,60,0</CELLWIDTH>"), std::string::npos) << LayoutFile();
+
+    Open(LayoutBoard(3));
+    EXPECT_EQ(Widths(), (std::vector<int>{60, 60, 0}));
+    EXPECT_EQ(Prop(*grid, "CELLWIDTH"), "60,60,0");
 }
 
 TEST_F(GridLayout, ResizedColumnIsKeptWhenTheScreenCloses) {

@@ -81,6 +81,7 @@ struct CTestToolBar : IZelToolBar {
     void SetUserKind(int kind) override { Log("toolbar.SetUserKind " + std::to_string(kind)); }
     void SelectAccount(const std::string&) override {}
     void ReloadAccounts(const std::vector<std::string>&) override {}
+    void RebuildButtons(ZelToolBar*) override {}
     void BuildItemMenu(QMenu*, ZelToolBar*) override {}
     void BuildGroupMenu(QMenu*, ZelToolBar*) override {}
     ZelToolBar* GetButtonInfo(int) override { return nullptr; }

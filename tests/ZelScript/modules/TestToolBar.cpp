@@ -49,6 +49,7 @@ public:
             text += (i ? "|" : "") + fields[i];
         g_toolBars.log.push_back(text);
     }
+    void RebuildButtons(ZelToolBar*) override {}
 
 private:
     // The frame makes its bars in order, so the count names the bar.
