@@ -48,7 +48,7 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
 
     // The code input completes what is typed from the code tables; Enter takes the first match
     // and the quote of that code comes in.
-    d({"set", "1101", "Code", "231"});
+    d({"set", "1101", "Code", "23"});
     d.Picture("1101", "1101_code_completion");
     ASSERT_TRUE(d.ChooseCode("1101", "2317")) << Log();
     ASSERT_TRUE(d.Until(
