@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds what the system needs (target run_deps), lays out a complete installation tree under build/install, starts the demo
-# broker for it with its message bus (nats-server and DemoBus; state, keys, demo users and the bus
-# configuration stay in build/demo/state), then the installation's update launcher, which starts
+# Builds what the system needs (target run_deps), lays out a complete installation tree under
+# build/install, starts the demo broker for it with its message bus (nats-server and DemoBus;
+# state, keys, demo users and the bus configuration stay in build/demo/state), then the installation's update launcher, which starts
 # the communications program: its login window logs the default demo user in (the broker's
 # credentials note is named in ZEL_DEMO_LOGIN), the version check runs, and the main client starts.
 # Everything stops when the communications program ends (or on Ctrl-C). With --offscreen the
