@@ -69,6 +69,10 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     EXPECT_TRUE(d.Until(
         {"var", "2101", "EXFORMVAR.CODE"}, [](const std::string& c) { return c.starts_with("2317"); }, 20000));
     ASSERT_TRUE(d.ChooseCode("2101", "2330")) << Log();
+    // The code reaches the other stock code inputs open: the quote screen follows it.
+    EXPECT_TRUE(d.Until(
+        {"var", "1101", "190001_1.NAME"}, [](const std::string& n) { return n.starts_with("台積電"); }, 20000))
+        << Log();
     auto status = [&] { return d({"prop", "2101", "Status.TEXT"}); };
     const struct {
         const char* control;
