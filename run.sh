@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the system, lays out a complete installation tree under build/install, starts the demo
-# broker for it with its message bus (nats-server and DemoBus; state, keys, demo users and the bus
-# configuration stay in build/demo/state), then the installation's update launcher, which starts
+# Builds what the system needs (target run_deps), lays out a complete installation tree under
+# build/install, starts the demo broker for it with its message bus (nats-server and DemoBus;
+# state, keys, demo users and the bus configuration stay in build/demo/state), then the installation's update launcher, which starts
 # the communications program: its login window logs the default demo user in (the broker's
 # credentials note is named in ZEL_DEMO_LOGIN), the version check runs, and the main client starts.
 # Everything stops when the communications program ends, or on Ctrl-C, which also ends the main
@@ -12,9 +12,19 @@ set -euo pipefail
 cd "$(dirname "$0")"
 offscreen=0
 [ "${1:-}" = "--offscreen" ] && offscreen=1
+echo "checking the Debian packages (scripts/bootstrap)"
 scripts/bootstrap
-cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX="$PWD/build/install" >/dev/null
-cmake --build build --parallel "$(nproc)"
+# Only what the running system needs is built (target run_deps); ./test.sh builds the rest. The
+# build's own output goes to a log, whose end is shown when the build fails.
+mkdir -p build
+buildlog="$PWD/build/run-build.log"
+echo "building the client, the demo broker and their libraries (log: build/run-build.log)"
+if ! { cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX="$PWD/build/install" &&
+  cmake --build build --parallel "$(nproc)" --target run_deps; } >"$buildlog" 2>&1; then
+  tail -n 30 "$buildlog" >&2
+  echo "the build failed; the whole output is in build/run-build.log" >&2
+  exit 1
+fi
 cmake --install build >/dev/null
 echo "installed to build/install"
 
@@ -82,6 +92,7 @@ wait_for() {
   exit 1
 }
 rm -f "$natslog"
+echo "starting the demo broker with its message bus"
 "$nats" -c "$state/nats-server.conf" &
 pids+=($!)
 wait_for "$natslog" 'Listening for client connections on 127.0.0.1:' "${pids[-1]}" "nats-server"
@@ -152,8 +163,9 @@ if [ "$offscreen" = 1 ]; then
     "$zelwnd" "$root" close Zelta_PELION
   else
     # The main client saves its picture once the start screen is open; then the quote board, quote, order,
-    # positions and chart screens are opened through its test channel and pictured once their data
-    # is in, and the client is told to quit, which ends the communications program too.
+    # positions, chart and order-report screens are opened through its test channel and pictured once
+    # their data is in, then the main window with them, and the client is told to quit, which ends
+    # the communications program too.
     if ! wait_until 120 test -s "$shots/main-window.png"; then
       echo "the main client did not open its start screen within 120 s" >&2
       "$zelwnd" "$root" close Zelta_MAIN || true
@@ -163,12 +175,13 @@ if [ "$offscreen" = 1 ]; then
     echo "logged in; the main client opened its start screen"
     zelmain="$PWD/build/Bin/zelmain"
     has_data() { [ -n "$("$zelmain" "$root" var "$1" "$2" | sed 's/^ok *//')" ]; }
-    for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNTS" "3101 190003_1.CODE" "1201 190010_1.DATE"; do
+    for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNTS" "3101 190003_1.CODE" "1201 190010_1.DATE" "2102 EXFORMVAR.ACCOUNTS"; do
       set -- $screen
       "$zelmain" "$root" open "$1" >/dev/null || echo "screen $1 did not open" >&2
       wait_until 20 has_data "$1" "$2" || echo "screen $1 shows no data" >&2
       "$zelmain" "$root" grab "$1" "screen-$1" >/dev/null || echo "no picture of screen $1" >&2
     done
+    "$zelmain" "$root" grab main main-window-screens >/dev/null || echo "no picture of the main window" >&2
     "$zelmain" "$root" quit >/dev/null || true
   fi
   wait_until 30 pelion_gone || { echo "the communications program did not end" >&2; exit 1; }

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -152,6 +153,38 @@ CTrReply Positions(const CDemoMarket& market, const CMainSession& session, const
     return {BROKER_OK, out + rows};
 }
 
+// The account's orders of the day, oldest first. IN: BROKER (7), ACCOUNT (7). A row: order number
+// (6 digits, as the order reports carry it), time of its last change (HHMMSS), side "B" or "S",
+// code (6), name (20), limit, quantity, filled quantity, fill price (0 while unfilled) and state:
+// "R" resting, "F" filled, "C" cancelled. Only the logged-in user's own accounts are answered.
+CTrReply DayOrders(const CDemoMarket& market, const CMainSession& session, const CTrRequest& request) {
+    const std::string broker = TrimmedField(request.body, 0, 7), number = TrimmedField(request.body, 7, 7);
+    const QString account = QString::fromStdString(broker + number);
+    if (number.empty() ||
+        !CDemoUsers::TradingAccounts(QString::fromStdString(session.userId)).contains(account))
+        return CTrReply::Error(int(EOrderError::AccountNotUsers), "not the user's account");
+    std::string rows;
+    uint32_t count = 0;
+    for (const SOrder& order : market.Orders(QString::fromStdString(session.userId))) {
+        if (order.request.account != account) continue;
+        char ordno[16];
+        std::snprintf(ordno, sizeof ordno, "%06lld", static_cast<long long>(order.number % 1000000));
+        rows += ordno + order.time.time().toString(QStringLiteral("HHmmss")).toStdString();
+        rows += order.request.side == EOrderSide::Buy ? "B" : "S";
+        rows += PadField(order.request.code.toStdString(), 6) + PadField(Big5Name(order.request.code), 20);
+        const bool filled = order.state == EOrderState::Filled;
+        PutLong(rows, order.limit * kCentsToWire);
+        PutLong(rows, order.request.quantity);
+        PutLong(rows, filled ? order.request.quantity : 0);
+        PutLong(rows, filled ? order.fillPrice * kCentsToWire : 0);
+        rows += filled ? "F" : order.state == EOrderState::Cancelled ? "C" : "R";
+        ++count;
+    }
+    std::string out;
+    PutLong(out, count);
+    return {BROKER_OK, out + rows};
+}
+
 } // namespace
 
 void RegisterTradeTrs(CTrRegistry& registry, CDemoMarket& market) {
@@ -163,5 +196,8 @@ void RegisterTradeTrs(CTrRegistry& registry, CDemoMarket& market) {
     });
     registry.Add(190003, Access::LoggedIn, [&market](CMainSession& session, const CTrRequest& request) {
         return Positions(market, session, request);
+    });
+    registry.Add(190005, Access::LoggedIn, [&market](CMainSession& session, const CTrRequest& request) {
+        return DayOrders(market, session, request);
     });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The transactions of the trading screens, answered from the demo market: the quote of one code
-// (190001), an order through the market's order rules (190002) and the positions of an account
-// (190003). Prices on the wire are integers x 10000, as in the real-time records; texts are Big5
-// and blank-padded.
+// (190001), an order through the market's order rules (190002), the positions of an account
+// (190003) and an account's orders of the day (190005). Prices on the wire are integers x 10000,
+// as in the real-time records; texts are Big5 and blank-padded.
 
 class CDemoMarket;
 class CTrRegistry;

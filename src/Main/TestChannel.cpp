@@ -16,12 +16,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -30,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -164,8 +167,12 @@ private:
     std::vector<QRect> m_rects;
 };
 
-// What a user's double click at a point of the window sends.
-void DoubleClickAt(QWidget* widget, const QPoint& at) {
+// What a user's double click at a point of the window sends: the innermost window under the
+// point (the rows of a list rather than its frame) gets it.
+void DoubleClickAt(QWidget* window, const QPoint& point) {
+    QWidget* widget = window->childAt(point);
+    if (!widget) widget = window;
+    const QPoint at = widget->mapFrom(window, point);
     const QPointF local(at), global(widget->mapToGlobal(at));
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                               QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
@@ -184,15 +191,30 @@ void TypeKey(QWidget* widget, Qt::Key key, QChar text) {
     }
 }
 
-// The window's picture as NAME.png in the picture folder; the answer names the file.
-std::string Save(QWidget& window, const std::string& name) {
+// The window as the user sees it: with the pop-ups open over it (a code input's completion list,
+// a dropped list), which are windows of their own.
+QImage Picture(QWidget& window) {
+    QImage image = window.grab().toImage();
+    const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+    QPainter painter(&image);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top == &window || !top->isVisible() || (type != Qt::Popup && type != Qt::Tool)) continue;
+        const QRect placed(top->mapToGlobal(QPoint(0, 0)), top->size());
+        if (placed.intersects(area)) painter.drawPixmap(placed.topLeft() - area.topLeft(), top->grab());
+    }
+    return image;
+}
+
+// Saves the picture of the window as <ZEL_SCREENSHOT_DIR>/<name>.png.
+std::string Grab(QWidget& window, const std::string& name) {
     const char* dir = std::getenv("ZEL_SCREENSHOT_DIR");
     static const QRegularExpression plain("^[A-Za-z0-9_-]+$");
     if (!dir || !*dir) return "err no picture folder";
     if (!plain.match(QString::fromStdString(name)).hasMatch()) return "err bad picture name";
     QDir().mkpath(QString::fromLocal8Bit(dir));
     const QString path = QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png";
-    return window.grab().save(path) ? "ok " + path.toStdString() : "err picture not written";
+    return Picture(window).save(path) ? "ok " + path.toStdString() : "err picture not written";
 }
 
 } // namespace
@@ -279,18 +301,18 @@ std::string CTestChannel::Run(const std::string& line) {
         TypeKey(edit, Qt::Key_Return, QChar('\r'));
         return "ok";
     }
-    if (command == "grab" && Words(line, 3).size() == 3 && Words(line, 3)[1] == "main") {
-        // The whole main window, desk, bars and screens.
-        const std::string name = Words(line, 3)[2];
-        return Save(m_frame, name);
-    }
-    const size_t words = command == "set" || command == "dblclick" ? 4 : command == "caption" ? 2 : 3;
+    const size_t words = command == "set" || command == "dblclick" || command == "key" ? 4
+                         : command == "caption"                                      ? 2
+                                                                                      : 3;
     const std::vector<std::string> args = Words(line, words);
     // A set may type an empty text.
     if (args.size() < words - (command == "set" ? 1 : 0)) return "err missing arguments";
-    const Target target = Find(m_frame, args[1]);
-    if (!target.form) return "err no such screen";
+    // "main" pictures the whole main window.
+    const bool wholeWindow = command == "grab" && args[1] == "main";
+    const Target target = wholeWindow ? Target{nullptr, &m_frame} : Find(m_frame, args[1]);
+    if (!target.window || (!target.form && !wholeWindow)) return "err no such screen";
     QPointer<QWidget> window = target.window;
+    if (command == "grab") return Grab(*window, args[2]);
     if (command == "caption") return "ok " + window->windowTitle().toStdString();
     if (command == "var") {
         IZelFormVar* variable = target.form->GetFormVar(args[2].c_str());
@@ -304,7 +326,6 @@ std::string CTestChannel::Run(const std::string& line) {
         std::string value;
         return target.form->GetProperty(args[2], value) ? "ok " + Utf8(value) : "err no such property";
     }
-    if (command == "grab") return Save(*window, args[2]);
     IZelControl* control = target.form->GetControl(args[2].c_str());
     if (!control) return "err no such control";
     if (command == "click") {
@@ -337,6 +358,27 @@ std::string CTestChannel::Run(const std::string& line) {
             const Target now = Find(m_frame, name);
             IZelControl* still = now.form ? now.form->GetControl(controlName.c_str()) : nullptr;
             if (QWidget* target = still ? still->GetHwnd() : nullptr) DoubleClickAt(target, QPoint(x, y));
+        });
+        return "ok";
+    }
+    if (command == "key") {
+        // A key pressed in the control: its edit field gets it when it has one.
+        static const std::map<std::string, int> kKeys = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
+                                                         {"Tab", Qt::Key_Tab},       {"Up", Qt::Key_Up},
+                                                         {"Down", Qt::Key_Down}};
+        const auto key = kKeys.find(args.size() > 3 ? args[3] : std::string());
+        if (key == kKeys.end()) return "err key TARGET CONTROL Return|Escape|Tab|Up|Down";
+        QTimer::singleShot(0, &m_frame, [this, window, name = args[1], controlName = args[2], code = key->second] {
+            if (!window) return;
+            const Target now = Find(m_frame, name);
+            IZelControl* still = now.form ? now.form->GetControl(controlName.c_str()) : nullptr;
+            QPointer<QWidget> target = still ? still->GetHwnd() : nullptr;
+            if (!target) return;
+            if (auto* edit = target->findChild<QLineEdit*>()) target = edit;
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+            if (target) QCoreApplication::sendEvent(target, &release);
         });
         return "ok";
     }

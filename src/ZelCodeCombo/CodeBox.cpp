@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -171,6 +172,9 @@ void CCodeBox::OnDropChoice(int row) {
 void CCodeBox::PlaceEditor() {
     // Three pixels of border round the edit field, as in a combo box's selection field.
     m_pEdit->setGeometry(3, 3, std::max(0, width() - ButtonWidth() - 4), std::max(1, FieldHeight() - 6));
+    // The window below the field only bounds the dropped list: clicks there reach the controls
+    // under it, as they pass a combo box's field.
+    setMask(QRegion(0, 0, width(), FieldHeight()));
 }
 
 void CCodeBox::resizeEvent(QResizeEvent*) {

@@ -158,6 +158,59 @@ TEST_F(TradeTrsTest, PositionsOfTheUsersOwnAccountsWithTheirFills) {
     EXPECT_EQ(Call(190003, Account(""), "DEMO01").errorCode, 80001u);
 }
 
+TEST_F(TradeTrsTest, DayOrdersOfTheUsersOwnAccountWithStateAndFill) {
+    struct Row {
+        std::string number, time, side, code, name;
+        int32_t price, quantity, filledQuantity, fillPrice;
+        std::string state;
+    };
+    auto rows = [](const CTrReply& reply) {
+        std::vector<Row> out;
+        const int32_t count = LongAt(reply.body, 0);
+        EXPECT_EQ(reply.body.size(), 4u + size_t(count) * 56);
+        for (int32_t i = 0; i < count; ++i) {
+            const size_t at = 4 + size_t(i) * 56;
+            out.push_back({reply.body.substr(at, 6), reply.body.substr(at + 6, 6), reply.body.substr(at + 12, 1),
+                           Trimmed(reply.body, at + 13, 6), CUtilLib::ANSItoUTF8(Trimmed(reply.body, at + 19, 20)),
+                           LongAt(reply.body, at + 39), LongAt(reply.body, at + 43), LongAt(reply.body, at + 47),
+                           LongAt(reply.body, at + 51), reply.body.substr(at + 55, 1)});
+        }
+        return out;
+    };
+    EXPECT_TRUE(rows(Call(190005, Account("0012345"))).empty());
+    // One order rests below the market, one fills at once at the ask, one goes to another account.
+    const SQuote quote = *m_market.Quote("2330");
+    ASSERT_EQ(Call(190002, OrderBody("0012345", "B", "2330", int32_t(quote.downLimit * 100), 2000)).errorCode, 0u);
+    ASSERT_EQ(Call(190002, OrderBody("0012345", "B", "2330", int32_t(quote.upLimit * 100), 1000)).errorCode, 0u);
+    ASSERT_EQ(Call(190002, Pad("F029000", 7) + Pad("0100201", 7) + "B" + Pad("TXFL6", 6) +
+                               Long(int32_t(m_market.Quote("TXFL6")->close * 100)) + Long(1) + "R")
+                  .errorCode,
+              0u);
+    const std::vector<Row> listed = rows(Call(190005, Account("0012345")));
+    ASSERT_EQ(listed.size(), 2u);
+    const std::vector<SOrder> orders = m_market.Orders("DEMO01");
+    EXPECT_EQ(listed[0].number, QString::number(orders[0].number).rightJustified(6, '0').toStdString());
+    EXPECT_EQ(listed[0].time, "093015");
+    EXPECT_EQ(listed[0].side, "B");
+    EXPECT_EQ(listed[0].code, "2330");
+    EXPECT_EQ(listed[0].name, "台積電");
+    EXPECT_EQ(listed[0].price, quote.downLimit * 100);
+    EXPECT_EQ(listed[0].quantity, 2000);
+    EXPECT_EQ(listed[0].filledQuantity, 0);
+    EXPECT_EQ(listed[0].fillPrice, 0);
+    EXPECT_EQ(listed[0].state, "R");
+    EXPECT_EQ(listed[1].state, "F");
+    EXPECT_EQ(listed[1].filledQuantity, 1000);
+    EXPECT_EQ(listed[1].fillPrice, orders[1].fillPrice * 100);
+    EXPECT_GT(listed[1].fillPrice, 0);
+
+    EXPECT_EQ(m_market.CancelOrder("DEMO01", orders[0].number), EOrderError::None);
+    EXPECT_EQ(rows(Call(190005, Account("0012345")))[0].state, "C");
+    // Another user's account, or none, is refused.
+    EXPECT_EQ(Call(190005, Account("0012345"), "DEMO00023").errorCode, 80001u);
+    EXPECT_EQ(Call(190005, Account(""), "DEMO01").errorCode, 80001u);
+}
+
 } // namespace
 
 // Report prices follow the client's cell formats: TXF in whole points, FXF and TXO in tenths,

@@ -1,6 +1,6 @@
 // The quote board in the whole chain, headless, against the demo broker and its bus: the board
 // fills with the most traded stocks, the ticks move its cells and only those cells repaint, a
-// code typed above it joins it with live data, an unknown one changes nothing, a double click
+// code chosen above it joins it with live data, an unknown one changes nothing, a double click
 // opens the chart and order screens for the row's code, and the column layout is kept.
 
 #include "ScreenChain.h"
@@ -120,21 +120,16 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     }
     d.Picture("1001", "1001_board_live");
 
-    // --- A code the broker does not know: its error in the screen, the board unchanged. ---
+    // --- A code the code tables do not know is not taken: the board stays as it is. ---
     d({"set", "1001", "Code", "9999"});
-    d({"click", "1001", "Add"});
-    EXPECT_TRUE(d.Until(
-        {"prop", "1001", "Status.TEXT"},
-        [](const std::string& s) {
-            return s.find("9999") != std::string::npos && s.find("80002") != std::string::npos;
-        },
-        20000, &status))
-        << status;
+    d({"key", "1001", "Code", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return LoggedBox("沒有此代碼"); }, 20000)) << Log();
+    EXPECT_NE(Values(d({"var", "1001", "EXFORMVAR.CODE"})).at(0), "9999");
     EXPECT_EQ(Var("190004_1.CODE"), codes);
     d.Picture("1001", "1001_unknown_code");
 
     // --- A known code joins the board with its data, and its ticks come in too. ---
-    d({"set", "1001", "Code", "0050"});
+    ASSERT_TRUE(d.ChooseCode("1001", "0050"));
     d({"click", "1001", "Add"});
     ASSERT_TRUE(d.Until(
         {"var", "1001", "190004_1.CODE"}, [](const std::string& v) { return Values(v).size() == 31; }, 20000))
@@ -145,20 +140,15 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     const std::string addedVolume = Var("190004_1.TOTVOL").back();
     EXPECT_TRUE(WaitFor([&] { return Var("190004_1.TOTVOL").back() != addedVolume; }, 20000))
         << "no tick for the added code";
-    EXPECT_EQ(d({"prop", "1001", "Code.TEXT"}), "");
 
     // --- A double click on a row opens the chart and the order screen for its code. ---
     const int row = 2;
     d({"dblclick", "1001", "Board",
        QString("%1 %2").arg(fixedRight / 4).arg(headerBottom * (row + 1) + headerBottom / 2)});
-    EXPECT_TRUE(d.Until(
-        {"prop", "2101", "Code.TEXT"}, [&](const std::string& c) { return c == codes[row]; }, 20000))
-        << codes[row];
+    auto isRowCode = [&](const std::string& c) { return Values(c) == std::vector<std::string>{codes[row]}; };
+    EXPECT_TRUE(d.Until({"var", "2101", "EXFORMVAR.CODE"}, isRowCode, 20000)) << codes[row];
     // The chart screen opens beside it on the same code.
-    const std::string code = codes[row].substr(0, codes[row].find_last_not_of(' ') + 1);
-    EXPECT_TRUE(d.Until(
-        {"prop", "1201", "Code.TEXT"}, [&](const std::string& c) { return c == code; }, 20000))
-        << code << Log();
+    EXPECT_TRUE(d.Until({"var", "1201", "EXFORMVAR.CODE"}, isRowCode, 20000)) << codes[row] << Log();
     d.Picture("2101", "1001_order_from_board");
 
     // --- The column layout is kept for the user when the screen closes. ---

@@ -49,6 +49,15 @@ public:
         if (last) *last = answer;
         return met;
     }
+    // Types a code into a screen's code input and presses Enter, as a user picks a code; true
+    // once the input has taken it.
+    bool ChooseCode(const QString& screen, const std::string& code) {
+        (*this)({"set", screen, "Code", QString::fromStdString(code)});
+        (*this)({"key", screen, "Code", "Return"});
+        return Until(
+            {"var", screen, "EXFORMVAR.CODE"},
+            [&](const std::string& v) { return v.substr(0, v.find_last_not_of(' ') + 1) == code; }, 20000);
+    }
     // The picture of a screen or the dialog, into the gallery too.
     void Picture(const QString& target, const QString& name) {
         const std::string path = (*this)({"grab", target, name});

@@ -15,6 +15,14 @@ int Count(const std::string& values) {
     return values.empty() ? 0 : int(std::count(values.begin(), values.end(), '\t')) + 1;
 }
 
+std::vector<long long> Numbers(const std::string& values) {
+    std::vector<long long> numbers;
+    std::istringstream in(values);
+    for (std::string value; std::getline(in, value, '\t');)
+        numbers.push_back(std::stoll(value));
+    return numbers;
+}
+
 class ScreensChain : public CScreenChainTest {};
 
 TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
@@ -56,32 +64,45 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     EXPECT_GE(beside * 10, samples * 8) << beside << " of " << samples;
     d.Picture("1101", "1101_quote_minute");
 
-    // An unknown code: the error in the caption, the fields emptied.
+    // The code input completes what is typed from the code tables; Enter takes the first match
+    // and the quote of that code comes in.
+    d({"set", "1101", "Code", "23"});
+    d.Picture("1101", "1101_code_completion");
+    ASSERT_TRUE(d.ChooseCode("1101", "2317")) << Log();
+    ASSERT_TRUE(d.Until(
+        {"var", "1101", "190001_1.NAME"}, [](const std::string& n) { return n.starts_with("鴻海"); }, 20000))
+        << Log();
+    EXPECT_EQ(d({"var", "1101", "190001_1.CODE"}).substr(0, 4), "2317");
+
+    // A code the tables do not know is refused in the input: the quote stays as it was.
     d({"set", "1101", "Code", "9999"});
-    d({"click", "1101", "Query"});
-    EXPECT_TRUE(d.Until(
-        {"caption", "1101"}, [](const std::string& c) { return c.find("80002") != std::string::npos; },
-        20000));
-    EXPECT_EQ(d({"var", "1101", "190001_1.NAME"}), "");
-    EXPECT_EQ(d({"var", "1101", "190001_1.LAST"}), "");
+    d({"key", "1101", "Code", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return LoggedBox("沒有此代碼"); }, 20000)) << Log();
+    EXPECT_EQ(d({"var", "1101", "EXFORMVAR.CODE"}).substr(0, 4), "2317");
+    EXPECT_TRUE(d({"var", "1101", "190001_1.NAME"}).starts_with("鴻海"));
     d.Picture("1101", "1101_unknown_code");
 
-    // --- 2101: each check shows its text and sends nothing. ---
+    // --- 2101: it starts at the code chosen last; each check shows its text and sends nothing. ---
     d({"open", "2101"});
+    EXPECT_TRUE(d.Until(
+        {"var", "2101", "EXFORMVAR.CODE"}, [](const std::string& c) { return c.starts_with("2317"); }, 20000));
+    ASSERT_TRUE(d.ChooseCode("2101", "2330")) << Log();
+    // The code reaches the other stock code inputs open: the quote screen follows it.
+    EXPECT_TRUE(d.Until(
+        {"var", "1101", "190001_1.NAME"}, [](const std::string& n) { return n.starts_with("台積電"); }, 20000))
+        << Log();
     auto status = [&] { return d({"prop", "2101", "Status.TEXT"}); };
     const struct {
         const char* control;
         const char* value;
         const char* text;
     } refused[] = {
-        {"Code", "", "請輸入股票代碼"},
         {"Qty", "0", "委託股數須大於零"},
         {"Qty", "1500", "委託股數須為整張"},
         {"Price", "1452", "委託價格不符升降單位"},
         {"Price", "1700", "委託價格超過漲跌停價"},
     };
     for (const auto& c : refused) {
-        d({"set", "2101", "Code", "2330"});
         d({"set", "2101", "Qty", "1000"});
         d({"set", "2101", "Price", "1450"});
         d({"set", "2101", c.control, c.value});
@@ -143,17 +164,79 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     d.Picture("3101", "3101_futures_account");
 }
 
+// Screen 2102 lists the account's orders of the day and follows them as their order and fill
+// reports come; its query gives the same rows; a double click opens the order screen on the code.
+TEST_F(ScreensChain, OrderReportsListTheDaysOrdersAndFollowTheirReports) {
+    CScreenDriver& d = m_driver;
+    auto nonEmpty = [](const std::string& v) { return !v.empty(); };
+    d({"open", "2102"});
+    ASSERT_TRUE(d.Until(
+        {"prop", "2102", "Status.TEXT"}, [](const std::string& s) { return s.find("0 筆") != std::string::npos; },
+        20000))
+        << Log();
+    EXPECT_EQ(d({"var", "2102", "190005_1.ORDNO"}), "");
+
+    // Two orders through the order screen: one resting at the down limit, one at the up limit,
+    // which fills at once at the best ask.
+    d({"open", "2101"});
+    auto order = [&](const std::string& code, const char* limit, const char* qty) {
+        ASSERT_TRUE(d.ChooseCode("2101", code)) << Log();
+        d({"set", "2101", "Qty", qty});
+        d({"set", "2101", "Price", "1"});
+        // The first check asks for the day's limits, which the order is then priced at.
+        d({"click", "2101", "Send"});
+        ASSERT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託價格超過漲跌停價"); },
+            20000));
+        const long long price = std::stoll(d({"var", "2101", limit}));
+        d({"set", "2101", "Price", QString::number(price / 10000.0, 'f', 2)});
+        d({"click", "2101", "Send"});
+        ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000)) << Log();
+        d({"click", "dialog", "OK"});
+        ASSERT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託成功"); }, 20000))
+            << Log();
+    };
+    order("2317", "190001_1.DNLMT", "2000");
+    order("2330", "190001_1.UPLMT", "1000");
+
+    // The reports bring both rows, the second one filled.
+    auto states = [&] { return d({"var", "2102", "190005_1.STATE"}); };
+    ASSERT_TRUE(d.Until({"var", "2102", "190005_1.STATE"}, [](const std::string& v) { return v == "R\tF"; }, 30000))
+        << states() << Log();
+    auto rows = [&] {
+        std::string text;
+        for (const char* name : {"ORDNO", "CODE", "QTY", "FILLQTY", "FILLPRICE", "STATE"})
+            text += d({"var", "2102", QString("190005_1.") + name}) + "|";
+        return text + d({"var", "2102", "EXFORMVAR.STATETEXT"});
+    };
+    const std::string reported = rows();
+    const std::vector<long long> filled = Numbers(d({"var", "2102", "190005_1.FILLQTY"}));
+    EXPECT_EQ(filled, (std::vector<long long>{0, 1000})) << reported;
+    EXPECT_EQ(Numbers(d({"var", "2102", "190005_1.QTY"})), (std::vector<long long>{2000, 1000}));
+    EXPECT_GT(Numbers(d({"var", "2102", "190005_1.FILLPRICE"}))[1], 0);
+    EXPECT_EQ(d({"var", "2102", "EXFORMVAR.STATETEXT"}), "委託成功\t完全成交");
+    EXPECT_EQ(d({"var", "2102", "190005_1.CODE"}).substr(0, 11), "2317  \t2330");
+
+    // The query answers the same rows.
+    d({"click", "2102", "Query"});
+    ASSERT_TRUE(d.Until(
+        {"prop", "2102", "Status.TEXT"}, [](const std::string& s) { return s.find("2 筆，成交 1 筆") != std::string::npos; },
+        20000))
+        << Log();
+    EXPECT_EQ(rows(), reported);
+    d.Picture("2102", "2102_order_reports");
+
+    // A double click on the first row opens the order screen on its code.
+    d({"dblclick", "2102", "List", "60 24"});
+    EXPECT_TRUE(d.Until(
+        {"var", "2101", "EXFORMVAR.CODE"}, [](const std::string& c) { return c.starts_with("2317"); }, 20000))
+        << Log();
+}
+
 } // namespace
 
 namespace {
-
-std::vector<long long> Numbers(const std::string& values) {
-    std::vector<long long> numbers;
-    std::istringstream in(values);
-    for (std::string value; std::getline(in, value, '\t');)
-        numbers.push_back(std::stoll(value));
-    return numbers;
-}
 
 // The bars the chart screen's request holds, newest first, as the chart reads them. Ticks keep
 // arriving between the reads: the close is read before the high and the low, which only move
@@ -221,14 +304,13 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
         << "close " << before.close[0] << ", today's volume " << after.volume[0] << " then "
         << Numbers(d({"var", "1201", "190010_1.VOLUME"})).front();
 
-    // --- An unknown code: the error shows, the chart keeps its code and bars. ---
+    // --- An unknown code is refused in the code input: the chart keeps its code and bars. ---
     d({"set", "1201", "Code", "9999"});
+    d({"key", "1201", "Code", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return LoggedBox("沒有此代碼"); }, 20000)) << Log();
     d({"click", "1201", "Query"});
     EXPECT_TRUE(d.Until(
-        {"caption", "1201"}, [](const std::string& c) { return c.find("80002") != std::string::npos; },
-        20000));
-    EXPECT_TRUE(d.Until(
-        {"prop", "1201", "Status.TEXT"}, [](const std::string& s) { return s.find("9999") != std::string::npos; },
+        {"prop", "1201", "Status.TEXT"}, [](const std::string& s) { return s.find("2330") != std::string::npos; },
         20000));
     EXPECT_EQ(d({"var", "1201", "190010_1.CODE"}).substr(0, 4), "2330");
     EXPECT_EQ(Count(d({"var", "1201", "190010_1.DATE"})), int(count));
@@ -239,7 +321,7 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
     EXPECT_TRUE(d.Until(
         {"var", "1201", "190010_1.CODE"}, [](const std::string& v) { return v.substr(0, 4) == "2317"; }, 30000))
         << Log();
-    EXPECT_EQ(d({"prop", "1201", "Code.TEXT"}), "2317");
+    EXPECT_EQ(d({"var", "1201", "EXFORMVAR.CODE"}).substr(0, 4), "2317");
     ASSERT_TRUE(d.Until({"var", "1201", "190010_1.DATE"}, fullHistory, 30000));
     EXPECT_NE(ReadBars(d).close, after.close);
     d.Picture("1201", "1201_opened_with_code");

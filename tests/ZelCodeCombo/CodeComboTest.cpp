@@ -228,4 +228,19 @@ TEST_F(CodeComboFixture, TheWindowsShareTheControlRectangle) {
     SaveGalleryImage("CodeCombo", m_window.grab(QRect(0, 0, 310, 50)).toImage());
 }
 
+// A rectangle taller than the field bounds the dropped list only: a control a screen places under
+// the field gets the clicks there, and the list still drops as far as the rectangle reaches.
+TEST_F(CodeComboFixture, BelowTheFieldClicksReachTheControlUnderIt) {
+    QWidget under(&m_window);
+    under.setGeometry(10, 60, 200, 40);
+    under.show();
+    auto& input = MakeInput("<MAXLEN>6</MAXLEN><ITEMHEIGHT>22</ITEMHEIGHT>", "10,10,300,210");
+    input.Box()->raise();
+    EXPECT_EQ(m_window.childAt(QPoint(40, 80)), &under);
+    EXPECT_TRUE(input.Box()->isAncestorOf(m_window.childAt(QPoint(20, 20))) || m_window.childAt(QPoint(20, 20)) == input.Box());
+    input.Box()->ShowDropDown(true);
+    EXPECT_GT(input.Box()->DropList()->height(), 5 * 22);
+    input.Box()->ShowDropDown(false);
+}
+
 } // namespace
