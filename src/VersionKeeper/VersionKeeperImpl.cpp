@@ -227,7 +227,7 @@ void CVersionKeeperImpl::RunUpdate() {
     // An older table, however well signed, would bring back the files it names: the installed
     // table and files stay.
     if (IsOlderServerTable()) {
-        CPrompt::Show("版本資料錯誤");
+        CPrompt::Show(Big5("版本資料錯誤"));
         return FinishFailed();
     }
     OnUi([this] {

@@ -284,7 +284,7 @@ TEST_F(VersionKeeperTest, OlderSignedTableIsRefusedAndTheInstalledOneStays) {
     std::filesystem::remove(m_dir.path() / "Form/a.fgx"); // a missing file would be fetched again
     EXPECT_EQ(Run(older).second, 0);
     ASSERT_EQ(prompts.prompts.size(), 1u);
-    EXPECT_EQ(prompts.prompts[0].text, "版本資料錯誤");
+    EXPECT_EQ(prompts.prompts[0].text, CUtilLib::UTF8toANSI("版本資料錯誤"));
     EXPECT_EQ(m_dir.Read("Data/ZelVerTbl.fgx"), installed);
     EXPECT_FALSE(Exists("Form/a.fgx"));
     EXPECT_FALSE(Exists("Form/b.fgx"));
