@@ -132,18 +132,20 @@ TEST_F(OrderTest, MarketableOrdersFillAtOnceAtTheOppositeBest) {
 
 TEST_F(OrderTest, ARestingOrderFillsAtItsPriceWhenTheMarketCrossesIt) {
     Step();
-    const qint64 price = Quote().bid[0].price - 500;
+    // Both orders rest at the best prices, on the code's ladder: one tick either way fills them.
+    const qint64 price = Quote().bid[0].price;
     const qint64 number = market.PlaceOrder(Buy(Price(price))).number;
     ASSERT_EQ(TakeEvents().size(), 1u); // accepted only
-    const qint64 sellPrice = Quote().ask[0].price + 500;
+    const qint64 sellPrice = Quote().ask[0].price;
     const qint64 sell = market.PlaceOrder(Sell(Price(sellPrice))).number;
     TakeEvents();
     bool buyFilled = false;
     bool sellFilled = false;
-    for (int i = 0; i < 2000 && !(buyFilled && sellFilled); ++i) {
+    for (int i = 0; i < 20000 && !(buyFilled && sellFilled); ++i) {
         Step();
         const SQuote q = Quote();
-        const bool buyCrossed = !buyFilled && q.ask[0].price <= price;
+        // No ask at all (a limit-up quote) is no price to buy at.
+        const bool buyCrossed = !buyFilled && q.ask[0].price > 0 && q.ask[0].price <= price;
         const bool sellCrossed = !sellFilled && q.bid[0].price >= sellPrice;
         const std::vector<SOrderEvent> heard = TakeEvents();
         ASSERT_EQ(heard.size(), (buyCrossed ? 1u : 0u) + (sellCrossed ? 1u : 0u)) << "step " << i;

@@ -9,6 +9,7 @@
 #include "MorrChart/axes/XAxisScrollBarEx.h"
 #include "MorrChart/data/FormInterface.h"
 #include "ZelCommon/QtColor.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 
 #include <QPainter>
@@ -472,7 +473,7 @@ TEST_F(Pipeline, CloneMovesTheFocusToTheCopyAndAFailedCloneSaysSo) {
     tool->SetFocus();
     EXPECT_EQ(sheet.ProcessCloneTrendLine(tool), 0);
     ASSERT_EQ(prompts.prompts.size(), 1u);
-    EXPECT_EQ(prompts.prompts[0].text, "未完成.");
+    EXPECT_EQ(prompts.prompts[0].text, CUtilLib::UTF8toANSI("未完成."));
     EXPECT_EQ(sheet.GetTrendLineCnt(), 1);
 
     tool->cloneable = true;

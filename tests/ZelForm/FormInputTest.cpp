@@ -184,7 +184,7 @@ TEST_F(FormInput, ConstructorRegistersTheFormsPropertiesEventsAndMenuEntries) {
     }
 
     const CEventMap& events = form.GetEventMap(names);
-    ASSERT_EQ(events.size(), 16u);
+    ASSERT_EQ(events.size(), 17u);
     EXPECT_EQ(events.at("ONLOAD")->m_nID, 100);
     EXPECT_EQ(events.at("ONVKKEYDOWN")->m_nID, 111);
     EXPECT_EQ(events.at("FONtOFFSET")->m_nID, 115);

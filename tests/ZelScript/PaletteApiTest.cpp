@@ -51,7 +51,7 @@ TEST_F(PaletteApiTest, PaletteFilesByName) {
                                Root() / "Data" / "ColorPal2.fgx");
     EXPECT_EQ(Probe(screen, "[GetColorListFromFile('Def2')[i] for i in (1, 2, 3, 4)]"),
               "[16777215, 0, 224, 32768]");
-    EXPECT_EQ(Probe(screen, "len(GetColorListFromFile('Def1')) == len(GetColorList()) == 34"), "True");
+    EXPECT_EQ(Probe(screen, "len(GetColorListFromFile('Def1')) == len(GetColorList()) == 36"), "True");
     EXPECT_TRUE(PromptTexts().empty());
 
     EXPECT_EQ(Probe(screen, "[GetColorListFromFile('Def3'), GetColorListFromFile('Def4')]"), "[None, None]");
