@@ -18,6 +18,9 @@ constexpr uint32_t UM_START_LOGIN = 2044;
 constexpr uint32_t UM_SERVER_PACKET = 2046;
 constexpr uint32_t UM_BUS_FORWARD = 2052;
 constexpr uint32_t UM_BUS_RESUBSCRIBE = 2053;
+// Posted by the communications window to itself: the bus clients stopped while one of their
+// messages was being handled can be ended now.
+constexpr uint32_t UM_BUS_RETIRE = 2055;
 // Sent to the main client's window: the rectangle of its screen area on the desktop, answered as
 // x, y, width and height in 16-bit fields from the lowest up (x and y signed); 0 for none.
 constexpr uint32_t UM_SCREEN_AREA = 2054;

@@ -48,7 +48,36 @@ void CPelionDlg::StopBus() {
     // keeps handling messages, and none of them may reach the client that is going.
     std::unique_ptr<CSolClient> client = std::move(m_pSolClient);
     m_strTopicSuffix.clear();
+    if (!client) return;
+    if (m_nBusSendDepth > 0) {
+        // A bus worker waits further down this stack for its message to be handled (a relay to a
+        // client window can wait for that window's answer, and the connection's end arrives in
+        // that wait). Waiting here for the workers would never end: the client is silenced now
+        // and ends once that message has been handled.
+        client->SetActive(false);
+        m_retiredBus.push_back(std::move(client));
+        return;
+    }
     client.reset();
+}
+
+int CPelionDlg::OnBusWorkerSend(const CMsg& msg) {
+    ++m_nBusSendDepth;
+    int result = 0;
+    if (msg.message == UM_BUS_RESUBSCRIBE)
+        result = ResendCodeList();
+    else if (msg.lParam)
+        OnBusForward(*reinterpret_cast<const BusForwardRecord*>(msg.lParam));
+    // Ended after this handler has returned and the worker's send with it.
+    if (--m_nBusSendDepth == 0 && !m_retiredBus.empty()) CWinMsg::PostMessage(GetHwnd(), UM_BUS_RETIRE);
+    return result;
+}
+
+void CPelionDlg::RetireBusClients() {
+    // Still inside another worker's send: the end of that one posts again.
+    if (m_nBusSendDepth > 0) return;
+    std::vector<std::unique_ptr<CSolClient>> retired = std::move(m_retiredBus);
+    retired.clear();
 }
 
 void CPelionDlg::OnBusForward(const BusForwardRecord& record) {

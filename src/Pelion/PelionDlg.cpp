@@ -121,6 +121,7 @@ void CPelionDlg::DestroyWindow() {
     if (m_bDestroyed || !m_window) return;
     m_bDestroyed = true;
     StopBus();
+    RetireBusClients();
     for (int timer : {ID_TIMER_SENDMSG, ID_TIMER_LOGIN, ID_TIMER_CLIENTPOLL, ID_TIMER_WATCHMAIN, ID_TIMER_RECONNECT})
         m_timerControl(timer, 0);
     m_timerControl(ID_TIMER_STATISTICS, 0);
@@ -219,6 +220,7 @@ bool OwnProcessOnly(const CMsg& msg, const CConnMsgTTbl* table) {
     case UM_SERVER_PACKET:
     case UM_BUS_FORWARD:
     case UM_BUS_RESUBSCRIBE:
+    case UM_BUS_RETIRE:
     case UM_VERSION_DONE:
     case UM_FILESERVER_STATUS:
     case UM_START_LOGIN:
@@ -263,10 +265,11 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
         OnServerPacket(uint32_t(msg.wParam), uint32_t(msg.lParam), msg.data);
         return 0;
     case UM_BUS_FORWARD:
-        if (msg.lParam) OnBusForward(*reinterpret_cast<const BusForwardRecord*>(msg.lParam));
-        return 0;
     case UM_BUS_RESUBSCRIBE:
-        return ResendCodeList();
+        return OnBusWorkerSend(msg);
+    case UM_BUS_RETIRE:
+        RetireBusClients();
+        return 0;
     case zel::WM_COPYDATA:
         OnCopyData(zel::HWND(msg.wParam), msg.copyId, msg.data, msg.reply);
         return 0;

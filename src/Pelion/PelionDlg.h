@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CPelionApp;
 class CPelionDiagWnd;
@@ -245,6 +246,10 @@ private:
     void CloseLog();
     // A record of the bus client, to every registered client window.
     void OnBusForward(const BusForwardRecord& record);
+    // A message a bus worker sends and waits for: a record to forward, or the code list to resend.
+    int OnBusWorkerSend(const CMsg& msg);
+    // Ends the bus clients stopped while a worker's message was being handled.
+    void RetireBusClients();
     // The list-kind step of a registration entry; true when the entry needs nothing more.
     bool RegisterListCode(std::string& listText, bool isRegister, std::string_view rawCode, int32_t kind);
     // Work off the queues, the subscriptions confirmed as a burst; each answers how many it handled.
@@ -294,6 +299,9 @@ private:
     bool m_bDestroyed = false;
 
     std::unique_ptr<CSolClient> m_pSolClient;
+    // Stopped while one of their workers waited for its message to be handled: ended later.
+    std::vector<std::unique_ptr<CSolClient>> m_retiredBus;
+    int m_nBusSendDepth = 0;
     std::string m_strTopicSuffix;
     SolConverterTable m_busConverters;
 

@@ -11,14 +11,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
 namespace {
 
 // A client window registered with the dialog: the records it was relayed.
 struct ClientWindow {
     std::vector<std::pair<uint32_t, std::string>> records;
+    std::function<void()> onRecord;
     CMsgWindow window{[this](const CMsg& msg) {
-        if (msg.message == zel::WM_COPYDATA && msg.copyId != PT_LOGIN_BLOCK && msg.copyId != PT_BUS_SWITCH)
+        if (msg.message == zel::WM_COPYDATA && msg.copyId != PT_LOGIN_BLOCK && msg.copyId != PT_BUS_SWITCH) {
             records.emplace_back(msg.copyId, std::string(msg.data));
+            if (onRecord) onRecord();
+        }
         return int64_t(0);
     }};
     size_t Count(const std::string& data) const {
@@ -123,6 +134,48 @@ TEST_F(PelionBusTest, TheBatchTopicOfTheClientNameReachesTheClientWindows) {
 
     m_dlg.DestroyWindow();
     EXPECT_EQ(m_dlg.BusClient(), nullptr);
+}
+
+// The main connection's end can arrive while a record is being relayed (a client window in another
+// process is waited for in an event loop): the bus stops there without waiting for the worker
+// that waits for that very relay, hears nothing more, and a new start works.
+TEST_F(PelionBusTest, TheBusStopsInsideTheRelayOfOneOfItsRecords) {
+    Publisher publisher(s_server->HostPort());
+    ASSERT_TRUE(publisher.session);
+    m_dlg.StartBus();
+    ASSERT_NE(m_dlg.BusClient(), nullptr);
+    Settle();
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int waited = 0; waited < 300 && !done; ++waited)
+            std::this_thread::sleep_for(100ms);
+        if (!done) {
+            std::fprintf(stderr, "the bus stop waited for the relay it was called from\n");
+            std::_Exit(1);
+        }
+    });
+    bool stopped = false;
+    m_client.onRecord = [&] {
+        if (stopped) return;
+        stopped = true;
+        m_dlg.StopBus();
+    };
+    publisher.Send("BST/A1", "the last record");
+    const bool relayed = PumpUntil([&] { return stopped; });
+    done = true;
+    watchdog.join();
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(m_dlg.BusClient(), nullptr);
+    publisher.Send("BST/A1", "to a stopped client");
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(m_client.Count("to a stopped client"), 0u);
+
+    m_client.onRecord = nullptr;
+    m_dlg.StartBus();
+    ASSERT_NE(m_dlg.BusClient(), nullptr);
+    Settle();
+    publisher.Send("BST/A1", "after the restart");
+    EXPECT_TRUE(PumpUntil([&] { return m_client.Count("after the restart") == 1; }));
 }
 
 TEST_F(PelionBusTest, TheBusFlagDecidesAndAFailedConnectTurnsItOff) {
