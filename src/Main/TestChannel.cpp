@@ -315,11 +315,15 @@ std::string CTestChannel::Run(const std::string& line) {
     if (command == "grab") return Grab(*window, args[2]);
     if (command == "caption") return "ok " + window->windowTitle().toStdString();
     if (command == "var") {
-        IZelFormVar* variable = target.form->GetFormVar(args[2].c_str());
-        if (!variable) return "err no such variable";
         std::string values;
-        for (int i = 0; i < variable->GetSize(); ++i)
-            values += (i ? "\t" : "") + Utf8(variable->GetStr(i));
+        const QStringList names = QString::fromStdString(args[2]).split(' ', Qt::SkipEmptyParts);
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            IZelFormVar* variable = target.form->GetFormVar(names[n].toStdString().c_str());
+            if (!variable) return "err no such variable";
+            if (n) values += '\x1e';
+            for (int i = 0; i < variable->GetSize(); ++i)
+                values += (i ? "\t" : "") + Utf8(variable->GetStr(i));
+        }
         return "ok " + values;
     }
     if (command == "prop") {

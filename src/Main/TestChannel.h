@@ -16,6 +16,8 @@
 //   paints TARGET CONTROL          (the first call starts recording the control window's paints;
 //                                   each later one answers the rectangles painted since the last)
 //   screenbox TEXT                 (types the text and Enter into the main tool bar's screen box)
+//   var TARGET NAME NAME ...       (several variables read at one moment: their value lists,
+//                                   tab-separated within, the ASCII record separator between)
 
 #include <QObject>
 

@@ -93,31 +93,22 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     }
     EXPECT_GT(rects, 5);
 
-    // Colours follow each row's last price against its reference: the rows whose price stood
-    // still while the colours were read are compared. A price can move away and back between two
-    // reads, so a mismatch is read again; a wrong colour stays wrong in every reading.
-    std::vector<std::string> mismatches;
-    int compared = 0;
-    for (int reading = 0; reading < 3; ++reading) {
-        const std::vector<std::string> ref = Var("190004_1.REF"), last = Var("190004_1.LAST"),
-                                       colours = Var("EXFORMVAR.LAST_C1"), lastAfter = Var("190004_1.LAST");
-        ASSERT_EQ(colours.size(), last.size());
-        mismatches.clear();
-        compared = 0;
-        for (size_t row = 0; row < last.size(); ++row) {
-            if (last[row] != lastAfter[row]) continue;
-            ++compared;
-            const long l = std::atol(last[row].c_str()), r = std::atol(ref[row].c_str());
-            const long c = std::atol(colours[row].c_str());
-            if (c == -35) continue; // at a limit: white text, the limit colour is the second one
-            if (c != (l > r ? -3 : l < r ? -4 : -5))
-                mismatches.push_back(codes[row] + " colour " + std::to_string(c) + " at " + std::to_string(l) +
-                                     " against " + std::to_string(r));
-        }
-        if (mismatches.empty()) break;
+    // Colours follow each row's last price against its reference, read at one moment.
+    const std::string together = d({"var", "1001", "190004_1.REF 190004_1.LAST EXFORMVAR.LAST_C1"});
+    const size_t first = together.find('\x1e'), second = together.find('\x1e', first + 1);
+    ASSERT_NE(second, std::string::npos) << together;
+    const std::vector<std::string> ref = Values(together.substr(0, first)),
+                                   last = Values(together.substr(first + 1, second - first - 1)),
+                                   colours = Values(together.substr(second + 1));
+    ASSERT_EQ(colours.size(), last.size());
+    ASSERT_EQ(ref.size(), last.size());
+    ASSERT_FALSE(last.empty());
+    for (size_t row = 0; row < last.size(); ++row) {
+        const long l = std::atol(last[row].c_str()), r = std::atol(ref[row].c_str());
+        const long c = std::atol(colours[row].c_str());
+        if (c == -35) continue; // at a limit: white text, the limit colour is the second one
+        EXPECT_EQ(c, l > r ? -3 : l < r ? -4 : -5) << codes[row] << " " << l << " against " << r;
     }
-    EXPECT_TRUE(mismatches.empty()) << ::testing::PrintToString(mismatches);
-    EXPECT_GT(compared, 0);
     const std::vector<std::string> bars = Var("EXFORMVAR.BAR");
     ASSERT_EQ(bars.size(), codes.size());
     for (const std::string& bar : bars)
