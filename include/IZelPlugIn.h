@@ -11,6 +11,11 @@
 
 class IZelMainFrame;
 class IZelMainProc;
+class QWidget;
+
+// Posted to the main window (wParam 0, lParam 0): it restores itself and closes the application
+// with exit reason 5.
+constexpr uint32_t UM_CLOSE_APP = 2048;
 
 class IZelPlugIn : public IZelBase {
 public:
@@ -26,8 +31,16 @@ public:
 
 using CreateZelPlugInFunc = IZelPlugIn* (*)(IZelMainProc*);
 
-// The tray library's object: the tray icon and its mini-quote window.
+// The tray library's object: the tray icon and its mini-quote window. Form file names are the
+// keys of its windows, compared exactly.
 class IBrelIntr : public IZelBase {
 public:
-    virtual void Init(IZelMainFrame* frame, zel::HWND mainWnd, int icon) = 0;
+    // Each call replaces the frame, the main window (its id and its widget) and the icon, shows
+    // the tray icon and opens the mini quote.
+    virtual void Init(IZelMainFrame* frame, zel::HWND mainWnd, int icon, QWidget* mainWindow) = 0;
+    // Prepares the window of a form (hidden); false before the first Init.
+    virtual int OpenIntrDlg(const std::string& formFile, const std::string& caption) = 0;
+    virtual void CloseIntrDlg(const std::string& formFile) = 0;
+    // showCommand: a show command (zel::SW_SHOW, zel::SW_HIDE, ... of ZelUI/ZelWindowPlacement.h).
+    virtual void ShowIntrDlg(const std::string& formFile, int showCommand) = 0;
 };

@@ -52,8 +52,8 @@ struct ZelMenu;
 // Main window messages.
 // (UM_OPEN_SCREEN, 2034, comes with the tool bars.)
 // UM_GLOBAL_MESSAGE (2040) and its bytes: ZelGlobalMessage.h; it returns 1.
+// (UM_CLOSE_APP, 2048, is in IZelPlugIn.h: the tray plug-in posts it.)
 enum : uint32_t {
-    UM_CLOSE_APP = 2048,
     UM_AFTER_LOGIN = 2049,
     UM_MINI_TRAY = 2051,
 };
@@ -285,6 +285,10 @@ private:
     void ApplyToolBarStatus();
     void WriteToolBarStatus();
     void OnAfterLogin();
+    // To the notification area: the tray plug-in takes the window, which then hides (where no
+    // tray host runs, minimises: the plug-in's status window stands in for the icon). Without the
+    // plug-in the window stays as it is.
+    void OnMiniTray();
     void BuildFixedMenu();
     void UpdateBarChecks();
     void ToggleBar(QWidget* bar);

@@ -23,6 +23,7 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelUI/StatusBarXP.h"
 
+#include <QSystemTrayIcon>
 #include <QApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -108,9 +109,7 @@ int64_t CMainFrame::WindowProc(const CMsg& msg) {
     }
     case UM_MINI_TRAY:
         if (msg.fromPeer) return 0;
-        if (IBrelIntr* tray = m_plugInLoader->GetTray(); tray && m_pZelMainFrame)
-            tray->Init(m_pZelMainFrame, GetHwnd(), 151);
-        hide();
+        OnMiniTray();
         return 0;
     default:
         return 0;
@@ -133,6 +132,16 @@ bool CMainFrame::FromCommProcess(const CMsg& msg) {
         if (m_nCommPid > 0 && msg.peerPid == m_nCommPid) return true;
     }
     return false;
+}
+
+void CMainFrame::OnMiniTray() {
+    IBrelIntr* tray = m_plugInLoader->GetTray();
+    if (!tray || !m_pZelMainFrame) return;
+    tray->Init(m_pZelMainFrame, GetHwnd(), 151, this);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void CMainFrame::StartRegistration() {

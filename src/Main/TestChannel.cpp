@@ -73,6 +73,14 @@ Target Find(CMainFrame& frame, const std::string& name) {
         IZelForm* form = dialog ? dialog->GetForm() : nullptr;
         return form ? Target{form, modal} : Target{};
     }
+    if (name == "mini") {
+        // The tray plug-in's mini quote: its window names itself and carries its form.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "BrelIntrDlg" && window->isVisible())
+                if (auto* form = static_cast<IZelForm*>(window->property("zelForm").value<void*>()))
+                    return {form, window};
+        return {};
+    }
     std::vector<IZelForm*> forms;
     frame.FindOpenForms(name, forms);
     if (forms.empty()) return {};

@@ -97,6 +97,25 @@ void CSystemTray::DeleteTrayIcon() {
     m_bHidden = true;
 }
 
+bool CSystemTray::ShowTrayIcon() {
+    if (!m_menu) return false;
+    if (m_tray)
+        m_tray->show();
+    else
+        m_status->showMinimized();
+    m_bHidden = false;
+    m_bRemoved = false;
+    return true;
+}
+
+bool CSystemTray::HideTrayIcon() {
+    if (m_bRemoved || m_bHidden) return false;
+    if (m_tray) m_tray->hide();
+    if (m_status) m_status->hide();
+    m_bHidden = true;
+    return true;
+}
+
 void CSystemTray::SetTooltipText(const std::string& tooltip) {
     m_tooltip = tooltip;
     zel::CutAtBoundary(m_tooltip, kMaxTipLength - 1);

@@ -42,6 +42,12 @@ public:
     bool Create(const std::string& tooltip, const QIcon& icon, unsigned id, bool hidden,
                 std::vector<MenuItem> menu, CommandHandler target);
     void DeleteTrayIcon();
+    // A removed icon is added again, a hidden one shown; false when there is no icon to show.
+    bool ShowTrayIcon();
+    // A shown icon is hidden; a removed or already hidden one stays as it is.
+    bool HideTrayIcon();
+    // Where the menu commands go from now on.
+    void SetNotifyTarget(CommandHandler target) { m_target = std::move(target); }
     void SetTooltipText(const std::string& tooltip);
     void SetIcon(const QIcon& icon);
     // Shows the icons in turn, the first at once and the next on every step of the animation
