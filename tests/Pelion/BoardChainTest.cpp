@@ -201,4 +201,29 @@ TEST_F(BoardChain, TheUsersColumnLayoutIsAppliedWhenTheBoardOpens) {
     d.Picture("1001", "1001_user_layout");
 }
 
+// The menu's mini quote: the main window goes to the notification area (with no tray host here
+// it is minimised and a status window stands in for the icon) and the mini quote beside it shows
+// its five stocks, live.
+TEST_F(BoardChain, TheMenusMiniQuoteShowsItsStocksLive) {
+    CScreenDriver& d = m_driver;
+    d({"screenbox", "8001"});
+    std::string caption;
+    ASSERT_TRUE(d.Until({"caption", "mini"}, [](const std::string& c) { return c == "自選"; }, 30000, &caption))
+        << caption << Log();
+    ASSERT_TRUE(d.Until(
+        {"var", "mini", "190004_1.LAST"},
+        [](const std::string& v) {
+            const std::vector<std::string> prices = Values(v);
+            return prices.size() == 5 && std::none_of(prices.begin(), prices.end(),
+                                                      [](const std::string& p) { return p.empty() || p == "0"; });
+        },
+        30000))
+        << Log();
+    EXPECT_EQ(Values(d({"var", "mini", "190004_1.CODE"})),
+              (std::vector<std::string>{"2330", "2317", "2454", "2412", "1301"}));
+    const std::vector<std::string> volumes = Values(d({"var", "mini", "190004_1.TOTVOL"}));
+    EXPECT_TRUE(WaitFor([&] { return Values(d({"var", "mini", "190004_1.TOTVOL"})) != volumes; }, 30000));
+    d.Picture("mini", "mini_quote");
+}
+
 } // namespace
