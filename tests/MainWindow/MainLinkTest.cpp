@@ -281,6 +281,20 @@ TEST_F(MainWindowTest, CloseByExitReason) {
     EXPECT_NE(status.find("<STATUSBAR>\r\n\t<VALUE>1</VALUE>\r\n</STATUSBAR>\r\n"), std::string::npos);
 }
 
+// Without the tray library the trip to the notification area stops at the box that says so: the
+// window stays where the user can reach it.
+TEST_F(MainWindowTest, WithoutTheTrayLibraryTheWindowStaysShown) {
+    StartPeer();
+    Login();
+    prompts.clear();
+    CWinMsg::SendMessage(m_frame->GetHwnd(), UM_MINI_TRAY);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].ends_with("/Bin/libBrelIntr.so not found.")) << prompts[0];
+    Flush();
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_FALSE(m_frame->isMinimized());
+}
+
 TEST_F(MainWindowTest, CertificateToConfirmFailsTheCreationWithoutTheSigningComponent) {
     fs::create_directories(m_root.path() / "diag");
     StartPeer("A123456789");
