@@ -14,8 +14,9 @@
 //   subscription that counts the same messages. Goal: the path at most 1.5 times the raw receive
 //   per quote. Wall time: the work is across threads (publisher, bus, receive loop, UI thread).
 // - 10,000 quotes/s: 5,000 quotes at one every 100 us; each quote's latency from its publish
-//   to its repaint request, p50 and p99 (goal: p99 under 2 ms), with the raw receive's latency of
-//   the same messages beside them (counters raw_p50_ms, raw_p99_ms).
+//   to its repaint request, p50 and p99 (goal: p99 under 2 ms; the p50 is held to the same
+//   bound), with the raw receive's latency of the same messages beside them (counters
+//   raw_p50_ms, raw_p99_ms).
 
 #include "FormDoubles.h"
 #include "IZelFormVar.h"

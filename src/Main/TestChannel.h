@@ -16,6 +16,8 @@
 //   paints TARGET CONTROL          (the first call starts recording the control window's paints;
 //                                   each later one answers the rectangles painted since the last)
 //   screenbox TEXT                 (types the text and Enter into the main tool bar's screen box)
+//   key TARGET CONTROL KEY         (Return, Escape, Tab, Up, Down or F4; "key main ScreenBox F4"
+//                                   drops the screen box's list)
 
 #include <QObject>
 
