@@ -36,6 +36,7 @@
 #include "msgbus/BusSession.h"
 #include "msgbus/BusTopic.h"
 
+#include "QuotePayloads.h"
 #include "RatioReporter.h"
 #include "RealtimeTree.h"
 
@@ -71,48 +72,34 @@ const std::string kTopic = std::string("QUO/v2/STK/x/TSE/") + kCode;
 // The trade record's items a quote screen shows, each in a cell of the grid's one bound row.
 const char* const kShown[] = {"TIME", "CLOSE", "DIFF", "OPEN", "HIGH", "LOW", "VOLUME", "VOLSUM", "AMOUNT"};
 
-template <size_t N> void Put(char (&field)[N], const std::string& text) {
-    std::snprintf(field, N, "%s", text.c_str());
-}
-
-std::string Price(int cents) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%02d", cents / 100, cents % 100);
-    return text;
-}
-
 // A full stock quote (trade and five-level book) whose total volume carries its sequence number,
 // so the screen can tell which quote it shows.
 std::string QuotePayload(int64_t sequence) {
     QuoteState s{};
     const int close = 60000 + static_cast<int>(sequence % 400) * 5;
-    Put(s.Code, kCode);
-    Put(s.Date, "2026/12/15");
-    Put(s.Time, "10:15:05");
-    Put(s.Open, Price(60000));
-    Put(s.AvgPrice, Price(close - 5));
-    Put(s.Close, Price(close));
-    Put(s.High, Price(62000));
-    Put(s.Low, Price(59000));
-    Put(s.Amount, std::to_string(close * 3));
-    Put(s.AmountSum, std::to_string(close * 3000LL));
+    PutQuoteText(s.Code, kCode);
+    PutQuoteText(s.Date, "2026/12/15");
+    PutQuoteText(s.Time, "10:15:05");
+    PutQuoteText(s.Open, QuotePrice(60000));
+    PutQuoteText(s.AvgPrice, QuotePrice(close - 5));
+    PutQuoteText(s.Close, QuotePrice(close));
+    PutQuoteText(s.High, QuotePrice(62000));
+    PutQuoteText(s.Low, QuotePrice(59000));
+    PutQuoteText(s.Amount, std::to_string(close * 3));
+    PutQuoteText(s.AmountSum, std::to_string(close * 3000LL));
     s.Volume = 3 + static_cast<int>(sequence % 7);
     s.VolSum = sequence;
     s.TickType = 1 + static_cast<int>(sequence % 2);
     s.DiffType = 2;
-    Put(s.DiffPrice, Price(close - 60000));
+    PutQuoteText(s.DiffPrice, QuotePrice(close - 60000));
     s.DiffRate10000 = 101;
     for (int i = 0; i < kBookLevels; ++i) {
-        Put(s.BidPrice[i], Price(close - 5 * (i + 1)));
-        Put(s.AskPrice[i], Price(close + 5 * (i + 1)));
+        PutQuoteText(s.BidPrice[i], QuotePrice(close - 5 * (i + 1)));
+        PutQuoteText(s.AskPrice[i], QuotePrice(close + 5 * (i + 1)));
         s.BidVolume[i] = 10 + i;
         s.AskVolume[i] = 20 + i;
     }
-    std::string payload;
-    CMsgPackWriter writer(payload);
-    const auto table = StockQuoteFields(s);
-    EncodeRecord(table.data(), table.size(), writer);
-    return payload;
+    return EncodeStockQuote(s);
 }
 
 NatsServer& Server() {
