@@ -370,8 +370,8 @@ protected:
     }
 };
 
-// The group's number typed into the screen box opens both of its screens, and the box's list then
-// holds the group by number and name.
+// The group's number typed into the screen box opens both of its screens; the box's dropped list,
+// which then holds the group by number and name, is pictured over the main window.
 TEST_F(LayoutGroupChain, ALayoutGroupNumberInTheScreenBoxOpensItsScreens) {
     CScreenDriver& d = m_driver;
     d({"screenbox", "9101"});
