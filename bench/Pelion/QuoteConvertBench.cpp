@@ -7,6 +7,7 @@
 #include "Pelion/QuoteConverters.h"
 #include "Pelion/QuoteState.h"
 
+#include "QuotePayloads.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -20,51 +21,37 @@ namespace {
 
 constexpr int kPayloads = 1000;
 
-template <size_t N> void Put(char (&field)[N], const std::string& text) {
-    std::snprintf(field, N, "%s", text.c_str());
-}
-
-std::string Price(int cents) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%02d", cents / 100, cents % 100);
-    return text;
-}
-
 const std::vector<std::string>& Payloads() {
     static const std::vector<std::string> payloads = [] {
         std::vector<std::string> out;
         for (int n = 0; n < kPayloads; ++n) {
             QuoteState s{};
             const int close = 5000 + 37 * n;
-            Put(s.Code, std::to_string(1101 + n));
-            Put(s.Date, "2026/12/14");
-            Put(s.Time, "10:" + std::to_string(10 + n % 50) + ":05");
-            Put(s.Open, Price(close - 50));
-            Put(s.AvgPrice, Price(close - 5));
-            Put(s.Close, Price(close));
-            Put(s.High, Price(close + 100));
-            Put(s.Low, Price(close - 100));
-            Put(s.Amount, std::to_string(close * 3));
-            Put(s.AmountSum, std::to_string(close * 3000LL));
+            PutQuoteText(s.Code, std::to_string(1101 + n));
+            PutQuoteText(s.Date, "2026/12/14");
+            PutQuoteText(s.Time, "10:" + std::to_string(10 + n % 50) + ":05");
+            PutQuoteText(s.Open, QuotePrice(close - 50));
+            PutQuoteText(s.AvgPrice, QuotePrice(close - 5));
+            PutQuoteText(s.Close, QuotePrice(close));
+            PutQuoteText(s.High, QuotePrice(close + 100));
+            PutQuoteText(s.Low, QuotePrice(close - 100));
+            PutQuoteText(s.Amount, std::to_string(close * 3));
+            PutQuoteText(s.AmountSum, std::to_string(close * 3000LL));
             s.Volume = 3 + n % 7;
             s.VolSum = 10000 + n;
             s.TickType = 1 + n % 2;
             s.DiffType = 2;
-            Put(s.DiffPrice, Price(50));
+            PutQuoteText(s.DiffPrice, QuotePrice(50));
             s.DiffRate10000 = 101;
             for (int i = 0; i < kBookLevels; ++i) {
-                Put(s.BidPrice[i], Price(close - 5 * (i + 1)));
-                Put(s.AskPrice[i], Price(close + 5 * (i + 1)));
+                PutQuoteText(s.BidPrice[i], QuotePrice(close - 5 * (i + 1)));
+                PutQuoteText(s.AskPrice[i], QuotePrice(close + 5 * (i + 1)));
                 s.BidVolume[i] = 10 + i;
                 s.AskVolume[i] = 20 + i;
                 s.BidDiff[i] = i;
                 s.AskDiff[i] = -i;
             }
-            std::string payload;
-            CMsgPackWriter writer(payload);
-            const auto table = StockQuoteFields(s);
-            EncodeRecord(table.data(), table.size(), writer);
-            out.push_back(std::move(payload));
+            out.push_back(EncodeStockQuote(s));
         }
         return out;
     }();

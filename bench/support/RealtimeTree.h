@@ -1,6 +1,7 @@
 #pragma once
 // The installation a real-time benchmark needs: a temporary tree with the form-variable module
-// and the shipped real-time definitions, and a form main frame made in it. Removed again, with
+// (and, when asked, the registry module the frame then owns) and the shipped real-time
+// definitions, and a form main frame made in it. Removed again, with
 // the frame, when it goes. When the form-variable module cannot be loaded, `error` says so and
 // the program reports it instead of running.
 
@@ -18,16 +19,18 @@ extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
 
 class CRealtimeTree {
 public:
-    explicit CRealtimeTree(const std::string& name)
+    explicit CRealtimeTree(const std::string& name, bool withRegistry = false)
         : m_root(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(m_root / "Bin");
         std::filesystem::create_directories(m_root / "Data");
-        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/libZelFormVar.so",
-                                        m_root / "Bin" / "libZelFormVar.so");
+        for (const char* module : {"libZelFormVar.so", "libZelRTData.so"})
+            if (withRegistry || module == std::string("libZelFormVar.so"))
+                std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + module, m_root / "Bin" / module);
         std::ofstream(m_root / "Data" / "ZelControl.cfg")
             << "110 ZelLongFormVar ZelFormVar.dll CreateZelLongFormVar DestroyZelLongFormVar FormVar\n"
                "120 ZelDoubleFormVar ZelFormVar.dll CreateZelDoubleFormVar DestroyZelDoubleFormVar FormVar\n"
-               "130 ZelStringFormVar ZelFormVar.dll CreateZelStringFormVar DestroyZelStringFormVar FormVar\n";
+               "130 ZelStringFormVar ZelFormVar.dll CreateZelStringFormVar DestroyZelStringFormVar FormVar\n"
+            << (withRegistry ? "140 ZelRealtime ZelRTData.dll CreateZelRealtime DestroyZelRealtime Realtime\n" : "");
         std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelRTData.xml",
                                    m_root / "Data" / "ZelRTData.xml");
         CEnvMgr::Reset((m_root / "Bin" / "ZelMain").string());
@@ -37,6 +40,8 @@ public:
             if (!info || !info->m_pfnCreate)
                 error = std::string(module) + " of " + ZEL_BINARY_DIR + "/Bin/libZelFormVar.so cannot be loaded";
         }
+        if (withRegistry && frame && !frame->GetZelRealtime())
+            error = std::string("the registry of ") + ZEL_BINARY_DIR + "/Bin/libZelRTData.so cannot be loaded";
     }
     ~CRealtimeTree() {
         DestroyZelMainFrame(frame);

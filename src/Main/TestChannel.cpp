@@ -191,6 +191,14 @@ void DoubleClickAt(QWidget* window, const QPoint& point) {
     }
 }
 
+// The main tool bar's screen box: its editable combo box.
+QComboBox* ScreenBox(CMainFrame& frame) {
+    QToolBar* bar = frame.GetToolBarWnd(0);
+    for (QComboBox* found : bar ? bar->findChildren<QComboBox*>() : QList<QComboBox*>())
+        if (found->isEditable()) return found;
+    return nullptr;
+}
+
 // A key's press and release, as the keyboard sends them.
 void TypeKey(QWidget* widget, Qt::Key key, QChar text) {
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
@@ -297,10 +305,7 @@ std::string CTestChannel::Run(const std::string& line) {
     if (command == "screenbox") {
         // Typing a screen number into the main tool bar's screen box, then Enter, key by key.
         const std::vector<std::string> words = Words(line, 2);
-        QToolBar* bar = m_frame.GetToolBarWnd(0);
-        QComboBox* box = nullptr;
-        for (QComboBox* found : bar ? bar->findChildren<QComboBox*>() : QList<QComboBox*>())
-            if (found->isEditable() && !box) box = found;
+        QComboBox* box = ScreenBox(m_frame);
         if (!box || words.size() < 2) return "err no screen box";
         QWidget* edit = box->lineEdit();
         edit->setFocus();
@@ -315,6 +320,21 @@ std::string CTestChannel::Run(const std::string& line) {
     const std::vector<std::string> args = Words(line, words);
     // A set may type an empty text.
     if (args.size() < words - (command == "set" ? 1 : 0)) return "err missing arguments";
+    // A key pressed in the control: its edit field gets it when it has one. "main ScreenBox" is
+    // the main tool bar's screen box, whose list F4 drops.
+    static const std::map<std::string, int> kKeys = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
+                                                     {"Tab", Qt::Key_Tab},       {"Up", Qt::Key_Up},
+                                                     {"Down", Qt::Key_Down},     {"F4", Qt::Key_F4}};
+    const auto key = kKeys.find(command == "key" && args.size() > 3 ? args[3] : std::string());
+    if (command == "key" && key == kKeys.end()) return "err key TARGET CONTROL Return|Escape|Tab|Up|Down|F4";
+    if (command == "key" && args[1] == "main" && args[2] == "ScreenBox") {
+        QPointer<QComboBox> box = ScreenBox(m_frame);
+        if (!box) return "err no screen box";
+        QTimer::singleShot(0, &m_frame, [box, code = key->second] {
+            if (box) TypeKey(box, Qt::Key(code), QChar());
+        });
+        return "ok";
+    }
     // "main" pictures the whole main window.
     const bool wholeWindow = command == "grab" && args[1] == "main";
     const Target target = wholeWindow ? Target{nullptr, &m_frame} : Find(m_frame, args[1]);
@@ -374,12 +394,6 @@ std::string CTestChannel::Run(const std::string& line) {
         return "ok";
     }
     if (command == "key") {
-        // A key pressed in the control: its edit field gets it when it has one.
-        static const std::map<std::string, int> kKeys = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
-                                                         {"Tab", Qt::Key_Tab},       {"Up", Qt::Key_Up},
-                                                         {"Down", Qt::Key_Down}};
-        const auto key = kKeys.find(args.size() > 3 ? args[3] : std::string());
-        if (key == kKeys.end()) return "err key TARGET CONTROL Return|Escape|Tab|Up|Down";
         QTimer::singleShot(0, &m_frame, [this, window, name = args[1], controlName = args[2], code = key->second] {
             if (!window) return;
             const Target now = Find(m_frame, name);

@@ -19,6 +19,8 @@
 //   screenbox TEXT                 (types the text and Enter into the main tool bar's screen box)
 //   var TARGET NAME NAME ...       (several variables read at one moment: their value lists,
 //                                   tab-separated within, the ASCII record separator between)
+//   key TARGET CONTROL KEY         (Return, Escape, Tab, Up, Down or F4; "key main ScreenBox F4"
+//                                   drops the screen box's list)
 
 #include <QObject>
 

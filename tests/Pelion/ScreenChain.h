@@ -78,6 +78,7 @@ protected:
         m_root = m_system.Broker().Root();
         m_driver = CScreenDriver(m_root);
         LayOutInstallation(m_root, true);
+        BeforeStart();
         m_shots = m_root + "/../shots";
         m_log = m_root + "/../chain.log";
         QProcessEnvironment env = HeadlessEnvironment(m_shots, m_system.Broker());
@@ -112,6 +113,8 @@ protected:
         for (const char* fault : {"[Error]", "Runtime Error", "NOT found", "Not Found"})
             EXPECT_EQ(log.find(fault), std::string::npos) << log;
     }
+    // What a test lays into the installation before the client starts (a user's saved files).
+    virtual void BeforeStart() {}
     std::string Log() const { return Read(m_log); }
     // The message boxes answered on the way, as the headless run logs them.
     bool LoggedBox(const std::string& text) const { return Log().find(text) != std::string::npos; }

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -353,5 +354,36 @@ TEST_F(ScreensChain, FirstStartTheScreenBoxAndFourScreensOnTheDesk) {
     d.Picture("main", "main_window_four_screens");
 }
 
-} // namespace
+// A user who saved a layout group under a number of their own: the quote screen on the left, the
+// chart on the right.
+class LayoutGroupChain : public CScreenChainTest {
+protected:
+    void BeforeStart() override {
+        const std::filesystem::path folder = std::filesystem::path(m_root) / "Data" / "UserDef";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "ZelLayoutGrp.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LAYOUTROOT>\r\n"
+               "\t<LAYOUT TRCODE='9101' NAME='盤中看盤'>\r\n"
+               "\t\t<FORM TRCODE='1101' CMD='SHOWNORMAL'>\r\n\t\t\t<RECT>0,0,560,420</RECT>\r\n\t\t</FORM>\r\n"
+               "\t\t<FORM TRCODE='1201' CMD='SHOWNORMAL'>\r\n\t\t\t<RECT>570,0,1170,420</RECT>\r\n\t\t</FORM>\r\n"
+               "\t</LAYOUT>\r\n</LAYOUTROOT>\r\n";
+    }
+};
 
+// The group's number typed into the screen box opens both of its screens; the box's dropped list,
+// which then holds the group by number and name, is pictured over the main window.
+TEST_F(LayoutGroupChain, ALayoutGroupNumberInTheScreenBoxOpensItsScreens) {
+    CScreenDriver& d = m_driver;
+    d({"screenbox", "9101"});
+    const auto open = [](const std::string&) { return true; };
+    std::string answer;
+    EXPECT_TRUE(d.Until({"caption", "1101"}, open, 30000, &answer)) << answer << Log();
+    EXPECT_TRUE(d.Until({"caption", "1201"}, open, 30000, &answer)) << answer << Log();
+    ASSERT_TRUE(d.Until({"var", "1201", "190010_1.CODE"}, [](const std::string& v) { return !v.empty(); }, 30000))
+        << Log();
+    d({"key", "main", "ScreenBox", "F4"});
+    d.Picture("main", "main_screen_box_layout_group");
+    d({"key", "main", "ScreenBox", "Escape"});
+}
+
+} // namespace
