@@ -98,6 +98,7 @@ TEST_F(MainFrame, RegistryLinesGoToModulesOrControlsAndBadLinesLeaveNothing) {
 }
 
 TEST_F(MainFrame, WithoutTheRegistryEveryFactoryReportsItsModule) {
+    std::filesystem::remove(m_root.path() / "Bin/libZelMiscDlg.so");
     ::testing::internal::CaptureStderr();
     Frame frame = MakeFrame();
     const std::string log = ::testing::internal::GetCapturedStderr();
@@ -325,7 +326,6 @@ TEST_F(MainFrame, RunDialogsComeFromTheDialogsLibrary) {
 
 TEST_F(MainFrame, TheShippedDialogsLibraryMakesThePromptByItsExactName) {
     WriteRegistry();
-    AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/libZelMiscDlg.so", "libZelMiscDlg.so");
     Frame frame = MakeFrame();
     EXPECT_EQ(PromptTexts(), Texts{});
     IZelDialog* dialog = frame->CreateRunDialog("ZelPromptDlg");

@@ -445,7 +445,8 @@ TEST_F(MainView, RenamingAnIconTakesWhatTheUserTypedIntoThePrompt) {
         title = prompt->windowTitle();
         label = prompt->findChild<QLabel*>("21228")->text();
         start = edit->text();
-        QTest::keyClicks(edit, QStringLiteral("新名"));
+        // Typed text replaces the selected value (QTest types only Latin keys).
+        edit->insert(QStringLiteral("新名"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
     user.start(5);
