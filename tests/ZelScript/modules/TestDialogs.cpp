@@ -57,8 +57,9 @@ struct CRealDialogs {
     void* library;
     PFN_CreateZelDialog create = nullptr;
     PFN_DestroyZelDialog destroy = nullptr;
-    std::set<IZelDialog*> made;
 };
+// The dialogs made by the real library, given back to it.
+std::set<IZelDialog*> g_realMade;
 
 CRealDialogs& RealDialogs() {
     static CRealDialogs real;
@@ -69,10 +70,9 @@ CRealDialogs& RealDialogs() {
 extern "C" ZEL_EXPORT IZelDialog* CreateZelDialog(const char* name) {
     g_dialogs.log.push_back(std::string("create ") + name);
     if (!g_dialogs.create) return nullptr;
-    CRealDialogs& real = RealDialogs();
-    if (g_dialogs.realPrompt && std::string(name) == "ZelPromptDlg" && real.create) {
-        IZelDialog* dialog = real.create(name);
-        real.made.insert(dialog);
+    if (g_dialogs.realPrompt && std::string(name) == "ZelPromptDlg" && RealDialogs().create) {
+        IZelDialog* dialog = RealDialogs().create(name);
+        g_realMade.insert(dialog);
         return dialog;
     }
     return new CDialogDouble;
@@ -80,9 +80,8 @@ extern "C" ZEL_EXPORT IZelDialog* CreateZelDialog(const char* name) {
 
 extern "C" ZEL_EXPORT void DestroyZelDialog(const char* name, IZelDialog* dialog) {
     g_dialogs.log.push_back(std::string("destroy ") + name);
-    CRealDialogs& real = RealDialogs();
-    if (real.made.erase(dialog)) {
-        real.destroy(name, dialog);
+    if (g_realMade.erase(dialog)) {
+        RealDialogs().destroy(name, dialog);
         return;
     }
     delete dialog;
