@@ -33,9 +33,9 @@ constexpr int kActTabBarId = 48;
 constexpr unsigned kBreakGripper = 0x81;
 constexpr unsigned kGripperChevron = 0x280;
 
-// Until the dialogs and certificate libraries ship, their absence is written to the log, not
-// shown in a box that would stop an interactive start nor in the status bar, whose first line
-// would then be an internal path instead of the clock and the tickers.
+// Until the certificate library ships, its absence is written to the log, not shown in a box
+// that would stop an interactive start nor in the status bar, whose first line would then be an
+// internal path instead of the clock and the tickers.
 class CQuietMissingModules {
 public:
     CQuietMissingModules() {
@@ -54,7 +54,7 @@ private:
     static bool IsQuiet(const std::string& text) {
         const bool missing =
             text.find("can not find") != std::string::npos || text.find("load fail") != std::string::npos;
-        return missing && (text.find("Dlg") != std::string::npos || text.find("ZelCA") != std::string::npos);
+        return missing && text.find("ZelCA") != std::string::npos;
     }
     // Without an installed handler the service's own default answers.
     static int CPromptFallback(const std::string& text, const std::string& caption, uint32_t flags) {

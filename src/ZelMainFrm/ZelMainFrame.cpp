@@ -21,10 +21,11 @@ CZelMainFrame::CZelMainFrame() {
     ReadDefaultInfo();
     MakeSingletons();
     ReadRequestTimeoutInfo();
-    // The general dialogs; without them run dialogs are null. The main program shows this
-    // line in its status bar, so it is logged rather than put in a box.
-    if (!m_miscDlgLibrary.Load("ZelMiscDlg.dll"))
+    // The general dialogs; without them run dialogs are null. The loader's reason goes to the log.
+    if (!m_miscDlgLibrary.Load("ZelMiscDlg.dll")) {
         std::fprintf(stderr, "ZelMiscDlg.dll Load fail. (%s)\n", m_miscDlgLibrary.GetError().c_str());
+        CPrompt::Show("ZelMiscDlg.dll Load fail.");
+    }
 }
 
 CZelMainFrame::~CZelMainFrame() {

@@ -81,7 +81,7 @@ protected:
             if (packed.path().extension() == ".fgx")
                 fs::copy_file(packed.path(), root / "Data" / packed.path().filename());
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelCmpr.so",
-                                    "libZelMenu.so", "libZelRTData.so", "libZelFormVersionKeeper.so"})
+                                    "libZelMenu.so", "libZelRTData.so", "libZelFormVersionKeeper.so", "libZelMiscDlg.so"})
             fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
         // Forms are read as their packed twins: the shipped start screen, and two menu screens
         // with its controls, 1101 (OPENCNT 5) and 1103 (no count).

@@ -12,6 +12,7 @@
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
+#include "ZelMiscDlg/DialogFactory.h"
 #include "ZelUserInfo.h"
 #include "versign/VerSign.h"
 #include "winmsg/WinMsg.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 
@@ -100,6 +102,29 @@ public:
     void SetValueLong(const std::string&, long value) override { values.push_back(value); }
     QWidget* AsCDialog() override { return nullptr; }
     std::vector<long> values;
+};
+
+// The real progress dialog of the dialogs library, with what it shows after each value.
+class ShownProgress : public IZelDialog {
+public:
+    explicit ShownProgress(IZelDialog* dialog) : real(dialog) {}
+    int SetValueString(const std::string& key, const std::string& value) override {
+        return real->SetValueString(key, value);
+    }
+    int GetValueString(const std::string& key, std::string& value) override { return real->GetValueString(key, value); }
+    void SetValuePtr(const std::string& key, void* value) override { real->SetValuePtr(key, value); }
+    void* GetValuePtr(const std::string& key) override { return real->GetValuePtr(key); }
+    int DoModalDlg() override { return real->DoModalDlg(); }
+    void DoModalessDlg(QWidget* owner) override { real->DoModalessDlg(owner); }
+    void SetValueLong(const std::string& key, long value) override {
+        real->SetValueLong(key, value);
+        QWidget* window = real->AsCDialog();
+        const auto* bar = window ? window->findChild<QProgressBar*>("21357") : nullptr;
+        shown.push_back(bar && window->isVisible() ? bar->value() : -1);
+    }
+    QWidget* AsCDialog() override { return real->AsCDialog(); }
+    IZelDialog* real;
+    std::vector<int> shown;
 };
 
 class KeeperFrame : public CMainFrameDouble {
@@ -305,6 +330,39 @@ TEST_F(FormVersionKeeper, ProgressDialogFollowsAFormDownload) {
     EXPECT_EQ(keeper->UpdateForms(m_root.str() + "/Form/A.fgx"), 1);
     EXPECT_EQ(m_frame.progress.values, (std::vector<long>{-1, 10, 90, 100}));
     EXPECT_EQ(m_frame.destroyed, 1);
+}
+
+TEST_F(FormVersionKeeper, TheRealProgressBarShowsTheDownloadOverTheKeepersWindow) {
+    const std::string server = FormBytes(11, "<FORM/>");
+    WriteFormTable(Entry("A.fgx", 11, server));
+    struct RealDialogFrame : KeeperFrame {
+        IZelDialog* CreateRunDialog(const std::string& name) override {
+            made = std::make_unique<ShownProgress>(CreateZelDialog(name.c_str()));
+            return made->real ? made.get() : nullptr;
+        }
+        void DestroyRunDialog(const std::string& name, IZelDialog* dialog) override {
+            ASSERT_EQ(dialog, made.get());
+            hiddenAtTheEnd = !made->real->AsCDialog()->isVisible();
+            DestroyZelDialog(name.c_str(), made->real);
+            ++destroyed;
+        }
+        std::unique_ptr<ShownProgress> made;
+        bool hiddenAtTheEnd = false;
+    } frame;
+    frame.codec = m_frame.codec;
+    frame.user = m_frame.user;
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    Relay relay;
+    relay.answer = [&](const std::string&) { return FormReply("A.fgx", server); };
+    CZelFormVersionKeeperImpl keeper(5000);
+    keeper.Init(&parent, &frame);
+    EXPECT_EQ(keeper.UpdateForms(m_root.str() + "/Form/A.fgx"), 1);
+    ASSERT_NE(frame.made, nullptr);
+    EXPECT_EQ(frame.made->shown, (std::vector<int>{10, 90, 100}));
+    EXPECT_TRUE(frame.hiddenAtTheEnd);
+    EXPECT_EQ(frame.destroyed, 1);
 }
 
 TEST_F(FormVersionKeeper, MasterFilesComeInChunksAndInstallUnpacked) {

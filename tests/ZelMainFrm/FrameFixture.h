@@ -32,6 +32,7 @@ protected:
         std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal1.xml",
                                    m_root.path() / "Data/ColorPal1.xml");
         CEnvMgr::Reset((m_root.path() / "Bin" / "ZelMain").string());
+        AddDialogsLibrary();
         g_frameEvents.clear();
     }
     void TearDown() override {
@@ -39,10 +40,14 @@ protected:
         CEnvMgr::Reset();
     }
 
-    // Links a built library into Bin under the name the registry or the frame asks for.
+    // Links a built library into Bin under the name the registry or the frame asks for, in
+    // place of one linked there before.
     void AddLibrary(const std::string& built, const std::string& installedName) {
+        std::filesystem::remove(m_root.path() / "Bin" / installedName);
         std::filesystem::create_symlink(built, m_root.path() / "Bin" / installedName);
     }
+    // The shipped dialogs library, which every installation has.
+    void AddDialogsLibrary() { AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/libZelMiscDlg.so", "libZelMiscDlg.so"); }
     void AddTestLibrary(const std::string& target, const std::string& installedName = {}) {
         AddLibrary(std::string(ZEL_BINARY_DIR) + "/tests/modules/lib" + target + ".so",
                    installedName.empty() ? "lib" + target + ".so" : installedName);

@@ -98,6 +98,7 @@ TEST_F(MainFrame, RegistryLinesGoToModulesOrControlsAndBadLinesLeaveNothing) {
 }
 
 TEST_F(MainFrame, WithoutTheRegistryEveryFactoryReportsItsModule) {
+    std::filesystem::remove(m_root.path() / "Bin/libZelMiscDlg.so");
     ::testing::internal::CaptureStderr();
     Frame frame = MakeFrame();
     const std::string log = ::testing::internal::GetCapturedStderr();
@@ -108,11 +109,10 @@ TEST_F(MainFrame, WithoutTheRegistryEveryFactoryReportsItsModule) {
         expected.push_back("ZelToolBar" + missing);
     for (const char* module : {"ZelFormDlgBar", "ZelActTab", "ZelTabGrp", "UserTabGrp", "ZelHotKey"})
         expected.push_back(module + missing);
+    // The missing dialogs library is reported in a box, with the loader's reason in the log.
+    expected.push_back("ZelMiscDlg.dll Load fail.");
     EXPECT_EQ(PromptTexts(), expected);
-    // The missing dialogs library is logged once, never put in a box.
-    auto first = log.find("ZelMiscDlg.dll Load fail.");
-    EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find("ZelMiscDlg.dll Load fail.", first + 1), std::string::npos);
+    EXPECT_NE(log.find("ZelMiscDlg.dll Load fail. ("), std::string::npos) << log;
 
     m_prompts.prompts.clear();
     EXPECT_EQ(frame->CreateForm(), nullptr);
@@ -322,6 +322,20 @@ TEST_F(MainFrame, RunDialogsComeFromTheDialogsLibrary) {
     EXPECT_EQ(Events({"destroy dialog"}), Texts{"destroy dialog ZelPromptDlg"});
     EXPECT_EQ(frame->CreateRunDialog("NoSuchDlg"), nullptr);
     EXPECT_EQ(frame->CreateSetDialog("ZelPromptDlg"), nullptr);
+}
+
+TEST_F(MainFrame, TheShippedDialogsLibraryMakesThePromptByItsExactName) {
+    WriteRegistry();
+    Frame frame = MakeFrame();
+    EXPECT_EQ(PromptTexts(), Texts{});
+    IZelDialog* dialog = frame->CreateRunDialog("ZelPromptDlg");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->SetValueString("VALUE", "v"), 1);
+    std::string value;
+    EXPECT_EQ(dialog->GetValueString("VALUE", value), 1);
+    EXPECT_EQ(value, "v");
+    frame->DestroyRunDialog("ZelPromptDlg", dialog);
+    EXPECT_EQ(frame->CreateRunDialog("zelpromptdlg"), nullptr);
 }
 
 TEST_F(MainFrame, DestructionGivesEverythingBackBeforeTheLibrariesGo) {

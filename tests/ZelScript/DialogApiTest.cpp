@@ -6,6 +6,7 @@
 #include "IZelCmpr.h"
 #include "ZelScript/FileDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -108,6 +109,28 @@ TEST_F(DialogApiTest, InputDialogOfTheDialogsLibrary) {
     m_dialogs->log.clear();
     EXPECT_EQ(Probe(screen, "RunInputDlg('T', 'X')"), "''");
     EXPECT_EQ(m_dialogs->log, std::vector<std::string>{"create ZelPromptDlg"});
+}
+
+// The real prompt: what the user types comes back; Cancel gives an empty text.
+TEST_F(DialogApiTest, InputDialogGivesWhatTheUserTyped) {
+    Screen screen = OpenProbes();
+    m_dialogs->realPrompt = true;
+    const auto answer = [](const char* typed, const char* button) {
+        QTimer::singleShot(0, [typed, button] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(prompt->windowTitle(), QStringLiteral("標題"));
+            QLineEdit* edit = prompt->findChild<QLineEdit*>("21230");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromUtf8(typed));
+            prompt->findChild<QAbstractButton*>(button)->click();
+        });
+    };
+    answer("新名", "1");
+    EXPECT_EQ(Probe(screen, "RunInputDlg('標題', '名稱', 'v')"), "'新名'");
+    answer("ignored", "2");
+    EXPECT_EQ(Probe(screen, "RunInputDlg('標題', '名稱', 'v')"), "''");
+    EXPECT_EQ(m_dialogs->log.back(), "destroy ZelPromptDlg");
 }
 
 TEST_F(DialogApiTest, StrategyWizardMarksTheLastLineAndWritesTheListBack) {

@@ -13,10 +13,13 @@
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelMiscDlg/DialogFactory.h"
 #include "ZelUI/ZelUIWrappers.h"
 #include "winmsg/WinMsg.h"
 
 #include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -102,9 +105,15 @@ class CFrameDouble : public CMainFrameDouble {
 public:
     IZelDialog* CreateRunDialog(const std::string& name) override {
         created.push_back(name);
+        if (realDialogs) return CreateZelDialog(name.c_str());
         return name == "ZelPromptDlg" ? &prompt : nullptr;
     }
-    void DestroyRunDialog(const std::string& name, IZelDialog*) override { destroyed.push_back(name); }
+    void DestroyRunDialog(const std::string& name, IZelDialog* dialog) override {
+        destroyed.push_back(name);
+        if (realDialogs) DestroyZelDialog(name.c_str(), dialog);
+    }
+    // The dialogs library's own dialogs in place of the double.
+    bool realDialogs = false;
     CPromptDouble prompt;
     std::vector<std::string> created;
     std::vector<std::string> destroyed;
@@ -418,6 +427,37 @@ TEST_F(MainView, TheRightClickMenuDeletesAndRenamesAndTheTipsFollow) {
     ZelUIMainView again;
     OpenView(again);
     EXPECT_EQ(again.GetZelIconList()[0]->m_strCaption, Big5("新&'<名"));
+}
+
+TEST_F(MainView, RenamingAnIconTakesWhatTheUserTypedIntoThePrompt) {
+    m_root.Write("Data/UserDef/ZelMainView.xml", "<MAINVIEW><ICON>MainViewIcon.bmp</ICON></MAINVIEW>");
+    OpenView(*m_view);
+    AddIcons({"1101", "2101"});
+    m_main.frame.realDialogs = true;
+    QString title, label, start;
+    // Answers the prompt once it is open, as the user would.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* prompt = QApplication::activeModalWidget();
+        QLineEdit* edit = prompt ? prompt->findChild<QLineEdit*>("21230") : nullptr;
+        if (!edit) return;
+        user.stop();
+        title = prompt->windowTitle();
+        label = prompt->findChild<QLabel*>("21228")->text();
+        start = edit->text();
+        // Typed text replaces the selected value (QTest types only Latin keys).
+        edit->insert(QStringLiteral("新名"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    user.start(5);
+    ChooseFromPopup(CZelMainView::ID_RENAME_ICON);
+    QTest::mousePress(Desk(), Qt::RightButton, {}, CentreOf(1));
+    EXPECT_FALSE(user.isActive());
+    EXPECT_EQ(title, QStringLiteral("更名"));
+    EXPECT_EQ(label, QStringLiteral("畫面名稱"));
+    EXPECT_EQ(start, QStringLiteral("Screen 2101"));
+    EXPECT_EQ(m_view->GetZelIconList()[1]->m_strCaption, Big5("新名"));
+    EXPECT_EQ(m_main.frame.destroyed, std::vector<std::string>{"ZelPromptDlg"});
 }
 
 TEST_F(MainView, TheDeskPaintsBehindTheScreens) {

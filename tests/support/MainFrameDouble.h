@@ -2,6 +2,7 @@
 // A neutral stand-in for the form main frame: every operation gives nothing, so a test
 // overrides only what it looks at.
 
+#include "IZelDialog.h"
 #include "IZelMainFrame.h"
 
 class CMainFrameDouble : public IZelMainFrame {
@@ -69,8 +70,13 @@ public:
     void DestroySetDialog(const std::string&, IZelDialog*) override {}
     std::vector<std::string>* GetClipControls() override { return nullptr; }
     std::vector<std::string>* GetClipControlsName() override { return nullptr; }
-    IZelDialog* CreateRunDialog(const std::string&) override { return nullptr; }
-    void DestroyRunDialog(const std::string&, IZelDialog*) override {}
+    IZelDialog* CreateRunDialog(const std::string& name) override {
+        return createDialog ? createDialog(name.c_str()) : nullptr;
+    }
+    void DestroyRunDialog(const std::string& name, IZelDialog* dialog) override {
+        ++destroyedDialogs;
+        if (destroyDialog) destroyDialog(name.c_str(), dialog);
+    }
     CXMLParser* GetXMLFile(const std::string&, int& callerDeletes) override {
         callerDeletes = 0;
         return nullptr;
@@ -103,6 +109,10 @@ public:
     void TimeOutReturn(CTimeOutInfo*) override {}
     void CheckTimeOutTr() override {}
 
+    // Tests that run the real dialogs point these at the dialogs library's exports.
+    PFN_CreateZelDialog createDialog = nullptr;
+    PFN_DestroyZelDialog destroyDialog = nullptr;
+    int destroyedDialogs = 0;
     CZelCtrlInfoMap controls;
     CZelRequestMap requests;
     std::map<std::string, std::string> marks;

@@ -5,7 +5,10 @@
 #include "IZelDialog.h"
 #include "ZelExport.h"
 
+#include <dlfcn.h>
+
 #include <memory>
+#include <set>
 
 namespace {
 CTestDialogs g_dialogs;
@@ -44,15 +47,43 @@ public:
 private:
     std::vector<std::string>* m_pList = nullptr;
 };
+// The real dialogs library, for the dialogs a test wants to drive as a user would.
+struct CRealDialogs {
+    CRealDialogs() : library(dlopen(ZEL_REAL_MISC_DLG, RTLD_NOW | RTLD_LOCAL)) {
+        if (!library) return;
+        create = reinterpret_cast<PFN_CreateZelDialog>(dlsym(library, "CreateZelDialog"));
+        destroy = reinterpret_cast<PFN_DestroyZelDialog>(dlsym(library, "DestroyZelDialog"));
+    }
+    void* library;
+    PFN_CreateZelDialog create = nullptr;
+    PFN_DestroyZelDialog destroy = nullptr;
+};
+// The dialogs made by the real library, given back to it.
+std::set<IZelDialog*> g_realMade;
+
+CRealDialogs& RealDialogs() {
+    static CRealDialogs real;
+    return real;
+}
 } // namespace
 
 extern "C" ZEL_EXPORT IZelDialog* CreateZelDialog(const char* name) {
     g_dialogs.log.push_back(std::string("create ") + name);
-    return g_dialogs.create ? new CDialogDouble : nullptr;
+    if (!g_dialogs.create) return nullptr;
+    if (g_dialogs.realPrompt && std::string(name) == "ZelPromptDlg" && RealDialogs().create) {
+        IZelDialog* dialog = RealDialogs().create(name);
+        g_realMade.insert(dialog);
+        return dialog;
+    }
+    return new CDialogDouble;
 }
 
 extern "C" ZEL_EXPORT void DestroyZelDialog(const char* name, IZelDialog* dialog) {
     g_dialogs.log.push_back(std::string("destroy ") + name);
+    if (g_realMade.erase(dialog)) {
+        RealDialogs().destroy(name, dialog);
+        return;
+    }
     delete dialog;
 }
 

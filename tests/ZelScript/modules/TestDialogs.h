@@ -16,6 +16,7 @@ struct CTestDialogs {
     std::vector<std::string> listSeen; // the LIST given to the wizard, when run
     void* script = nullptr;            // what SCRIPT was given
     std::map<std::string, void*> pointers; // every pointer given, by key
+    bool realPrompt = false;               // "ZelPromptDlg" comes from the real dialogs library
 };
 
 using PFN_ZelTestDialogs = CTestDialogs* (*)();

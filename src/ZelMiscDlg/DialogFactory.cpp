@@ -1,0 +1,94 @@
+// The factory by name: the dialogs library's exports CreateZelDialog and DestroyZelDialog.
+// Names are compared exactly, case included, in the order of the table.
+#include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/NoticeDlg.h"
+#include "ZelMiscDlg/ProcessingDlg.h"
+#include "ZelMiscDlg/ZelPromptDlg.h"
+
+#include <array>
+#include <new>
+#include <string_view>
+#include <type_traits>
+
+namespace {
+struct DialogEntry {
+    std::string_view name;
+    // Null while the dialog of that name is not built: the name gives null.
+    IZelDialog* (*make)();
+};
+
+template <class Dialog>
+IZelDialog* Make() {
+    return new Dialog;
+}
+
+constexpr std::array<DialogEntry, 27> kDialogs{{
+    {"UserToolBarDlg", nullptr},
+    {"ZelPromptDlg", &Make<CZelPromptDlg>},
+    {"HotKeyDlg", nullptr},
+    {"PrintDlg", nullptr},
+    {"UserStateDlg", nullptr},
+    {"ScreenLockDlg", nullptr},
+    {"MainViewDlg", nullptr},
+    {"ZelPropertyDlg", nullptr},
+    {"ChartProperty", nullptr},
+    {"AppendGraphDlg", nullptr},
+    {"SysTradeSetDlg", nullptr},
+    {"SysTradeWizardDlg", nullptr},
+    {"YAxisPropertyDlg", nullptr},
+    {"XAxisPropertyDlg", nullptr},
+    {"MiscSetChartDlg", nullptr},
+    {"CandlePatternDlg", nullptr},
+    {"ChartOrderSetDlg", nullptr},
+    {"TrendLineOrderSetDlg", nullptr},
+    {"FavoriteDlg", nullptr},
+    {"ProcessingDlg", &Make<CProcessingDlg>},
+    {"ColumnItemSetDlg", nullptr},
+    {"ZelAccountDlg", nullptr},
+    {"TickerSetDlg", nullptr},
+    {"StockCodeSearch", nullptr},
+    {"FOCodeSearch", nullptr},
+    {"NoticeDlg", &Make<CNoticeDlg>},
+    {"UpDownloader", nullptr},
+}};
+
+constexpr bool NamesAreDistinct() {
+    for (size_t i = 0; i < kDialogs.size(); ++i) {
+        if (kDialogs[i].name.empty()) return false;
+        for (size_t j = i + 1; j < kDialogs.size(); ++j)
+            if (kDialogs[i].name == kDialogs[j].name) return false;
+    }
+    return true;
+}
+static_assert(NamesAreDistinct(), "every dialog name appears once");
+static_assert(kDialogs.front().name == "UserToolBarDlg" && kDialogs.back().name == "UpDownloader",
+              "the table keeps its designed order");
+
+const DialogEntry* Find(const char* name) {
+    if (!name) return nullptr;
+    const std::string_view wanted(name);
+    for (const DialogEntry& entry : kDialogs)
+        if (entry.name == wanted) return &entry;
+    return nullptr;
+}
+} // namespace
+
+extern "C" {
+IZelDialog* CreateZelDialog(const char* name) {
+    const DialogEntry* entry = Find(name);
+    if (!entry || !entry->make) return nullptr;
+    try {
+        return entry->make();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void DestroyZelDialog(const char* name, IZelDialog* dialog) {
+    if (dialog && Find(name)) delete dialog;
+}
+}
+
+// The exports keep the signatures the frame looks them up with.
+static_assert(std::is_same_v<decltype(&CreateZelDialog), PFN_CreateZelDialog>);
+static_assert(std::is_same_v<decltype(&DestroyZelDialog), PFN_DestroyZelDialog>);

@@ -1,0 +1,29 @@
+#pragma once
+// "ProcessingDlg": "更新中......" over a progress bar from 0 to 100, a bordered child window
+// centred in its parent. A value under any key moves the bar; its creator hides it and gives it
+// back.
+
+#include "ZelMiscDlg/ZelDialog.h"
+
+class QProgressBar;
+
+class CProcessingDlg : public CZelDialog {
+public:
+    CProcessingDlg();
+
+    // Moves the bar one step at a time up to the value; a lower value is set at once.
+    void SetValueLong(const std::string& key, long value) override;
+    // The bar's position as a decimal text, under any key.
+    int GetValueString(const std::string& key, std::string& value) override;
+    void DoModalessDlg(QWidget* owner) override;
+
+protected:
+    // Keeps the platform's font; centres the window in its parent.
+    void OnInitDialog() override;
+    // Enter and Escape only hide it: the creator gives it back.
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    QProgressBar* m_progress;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The base of every dialog of the dialogs library and of the designer dialogs: the property bag
+// of IZelDialog answering nothing, the modal run, the dialog font read once per process, and the
+// ownership rule (a modal dialog is given back by its creator, a modeless one deletes itself once
+// its window is closed).
+
+#include "IZelDialog.h"
+#include "ZelCommon/FormFont.h"
+#include "ZelMiscDlg/ZelMiscDlgApi.h"
+
+#include <QDialog>
+
+#include <string>
+
+class ZEL_MISCDLG_API CZelDialog : public QDialog, public IZelDialog {
+public:
+    // The design's dialog results.
+    static constexpr int kOK = 1;
+    static constexpr int kCancel = 2;
+
+    CZelDialog();
+    ~CZelDialog() override;
+    CZelDialog(const CZelDialog&) = delete;
+    CZelDialog& operator=(const CZelDialog&) = delete;
+
+    // Unknown keys change nothing; the base knows none.
+    int SetValueString(const std::string& key, const std::string& value) override;
+    int GetValueString(const std::string& key, std::string& value) override;
+    void SetValuePtr(const std::string& key, void* value) override;
+    void* GetValuePtr(const std::string& key) override;
+    void SetValueLong(const std::string& key, long value) override;
+    // 1 (OK) or 2 (Cancel) as the dialog ended; 0 when it is already running.
+    int DoModalDlg() override;
+    // The base has no modeless run: no window is made.
+    void DoModalessDlg(QWidget* owner) override;
+    // The window while it exists (a modal run, or a modeless one until it is closed).
+    QWidget* AsCDialog() override;
+
+    // The dialog font text ("face,width,height,weight,italic,underline,orientation"), read from
+    // Data/ZelDialogFont.xml by the first dialog of the process.
+    static const std::string& DefaultFont();
+    // Forgets the font read, so that the next dialog reads the file again (tests).
+    static void ResetDefaultFont();
+
+protected:
+    // Makes the window of a modeless run under the owner and initialises it.
+    void CreateModeless(QWidget* owner, Qt::WindowFlags flags = Qt::Dialog);
+    // Called once the window is made, before it shows: the dialog font on every control and
+    // topmost over a topmost active window.
+    virtual void OnInitDialog();
+    // OK and Cancel end the dialog; a modeless one also closes its window.
+    virtual void OnOK();
+    virtual void OnCancel();
+    // After the window of a run was closed; a modeless dialog deletes itself (later, as it may
+    // be inside one of its own handlers).
+    virtual void OnDestroy();
+    // Hides the window and runs OnDestroy, once per window.
+    void DestroyWindow();
+
+    void accept() override;
+    void reject() override;
+
+    int m_bModal = 0;
+
+private:
+    CFormFont m_font;
+    bool m_bRunning = false;
+    bool m_bWindow = false;
+};
