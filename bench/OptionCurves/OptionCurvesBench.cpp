@@ -67,12 +67,12 @@ void BM_DirectModelCalls(benchmark::State& state) {
             const bool call = leg.kind == OPTION_CALL;
             for (double x : grid) {
                 double delta, gamma, theta, vega, rho;
-                const double value = (call ? BlackScholesCall : BlackScholesPut)(x, leg.strike, kRate, kYield, kSigma,
-                                                                                 kYears);
-                (call ? CallGreeks : PutGreeks)(x, leg.strike, kRate, kYield, kSigma, kYears, &delta, &gamma, &theta,
-                                                &vega, &rho);
-                const double implied = (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(x, leg.strike, kRate,
-                                                                                              kYield, kYears, leg.price);
+                const double value =
+                    (call ? BlackScholesCall : BlackScholesPut)(x, leg.strike, kRate, kYield, kSigma, kYears);
+                (call ? CallGreeks : PutGreeks)(x, leg.strike, kRate, kYield, kSigma, kYears, &delta, &gamma,
+                                                &theta, &vega, &rho);
+                const double implied = (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(
+                    x, leg.strike, kRate, kYield, kYears, leg.price);
                 sum += value + delta + gamma + theta + vega + rho + implied;
             }
         }
@@ -87,6 +87,7 @@ BENCHMARK(BM_DirectModelCalls);
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunRatioBenchmarks(argc, argv,
-                              {{"BM_BuildGreekCurves", "BM_DirectModelCalls", "Greek curves / direct model calls", 1.2}});
+    return RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_BuildGreekCurves", "BM_DirectModelCalls", "Greek curves / direct model calls", 1.2}});
 }

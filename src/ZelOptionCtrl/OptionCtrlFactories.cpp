@@ -27,12 +27,28 @@ void Release(IZelControl* control) {
 } // namespace
 
 extern "C" {
-ZEL_EXPORT IZelControl* CreateZelOptionGreekCtrl() { return Create<CZelOptionGreekCtrl>(); }
-ZEL_EXPORT void DestroyZelOptionGreekCtrl(IZelControl* control) { Release(control); }
-ZEL_EXPORT IZelControl* CreateZelOptionSpreadCtrl() { return Create<CZelOptionSpreadCtrl>(); }
-ZEL_EXPORT void DestroyZelOptionSpreadCtrl(IZelControl* control) { Release(control); }
-ZEL_EXPORT IZelControl* CreateZelOptionStrategyCtrl() { return Create<CZelOptionStrategyCtrl>(); }
-ZEL_EXPORT void DestroyZelOptionStrategyCtrl(IZelControl* control) { Release(control); }
-ZEL_EXPORT IZelControl* CreateZelOptionGreekNowCtrl() { return Create<CZelOptionGreekNowCtrl>(); }
-ZEL_EXPORT void DestroyZelOptionGreekNowCtrl(IZelControl* control) { Release(control); }
+ZEL_EXPORT IZelControl* CreateZelOptionGreekCtrl() {
+    return Create<CZelOptionGreekCtrl>();
+}
+ZEL_EXPORT void DestroyZelOptionGreekCtrl(IZelControl* control) {
+    Release(control);
+}
+ZEL_EXPORT IZelControl* CreateZelOptionSpreadCtrl() {
+    return Create<CZelOptionSpreadCtrl>();
+}
+ZEL_EXPORT void DestroyZelOptionSpreadCtrl(IZelControl* control) {
+    Release(control);
+}
+ZEL_EXPORT IZelControl* CreateZelOptionStrategyCtrl() {
+    return Create<CZelOptionStrategyCtrl>();
+}
+ZEL_EXPORT void DestroyZelOptionStrategyCtrl(IZelControl* control) {
+    Release(control);
+}
+ZEL_EXPORT IZelControl* CreateZelOptionGreekNowCtrl() {
+    return Create<CZelOptionGreekNowCtrl>();
+}
+ZEL_EXPORT void DestroyZelOptionGreekNowCtrl(IZelControl* control) {
+    Release(control);
+}
 }

@@ -13,7 +13,8 @@
 #include <cmath>
 #include <limits>
 
-CZelOptionCtrlFrame::CZelOptionCtrlFrame(const char* className, const char* designLabel, CDefaultMap& classDefaults)
+CZelOptionCtrlFrame::CZelOptionCtrlFrame(const char* className, const char* designLabel,
+                                         CDefaultMap& classDefaults)
     : m_classDefaults(classDefaults), m_strDesignLabel(designLabel) {
     m_strClassName = className;
     SetDefaultValue(m_classDefaults);
@@ -85,6 +86,7 @@ int CZelOptionCtrlFrame::DayBase(IZelFormVar* dt) {
 
 int32_t CZelOptionCtrlFrame::TruncToLong(double value) {
     if (std::isnan(value)) return 0;
-    constexpr double lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+    constexpr double lowest = std::numeric_limits<int32_t>::min(),
+                     highest = std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::trunc(std::clamp(value, lowest, highest)));
 }

@@ -30,8 +30,10 @@ std::vector<OptionStrategyList> ReadOptionStrategies(const std::string& path) {
     for (const CXMLNode& strategy : file.GetRoot().GetChildElements()) {
         if (!Is(strategy.GetName(), "STRATEGY")) continue;
         for (const auto& [attribute, text] : strategy.GetAttrs()) {
-            if (Is(attribute, "NAME")) name = text;
-            else if (Is(attribute, "VALUE")) value = text;
+            if (Is(attribute, "NAME"))
+                name = text;
+            else if (Is(attribute, "VALUE"))
+                value = text;
         }
         OptionStrategyList entry;
         entry.name = name;
@@ -40,11 +42,16 @@ std::vector<OptionStrategyList> ReadOptionStrategies(const std::string& path) {
         for (const CXMLNode& leg : strategy.GetChildElements()) {
             if (!Is(leg.GetName(), "LIST")) continue;
             for (const auto& [attribute, text] : leg.GetAttrs()) {
-                if (Is(attribute, "CP")) cp = text;
-                else if (Is(attribute, "TIME")) time = text;
-                else if (Is(attribute, "PRICE")) price = text;
-                else if (Is(attribute, "BUYSELL")) buySell = text;
-                else if (Is(attribute, "CNT")) cnt = text;
+                if (Is(attribute, "CP"))
+                    cp = text;
+                else if (Is(attribute, "TIME"))
+                    time = text;
+                else if (Is(attribute, "PRICE"))
+                    price = text;
+                else if (Is(attribute, "BUYSELL"))
+                    buySell = text;
+                else if (Is(attribute, "CNT"))
+                    cnt = text;
             }
             entry.legs.push_back({ToInt(cp), ToInt(time), ToInt(price), ToInt(buySell), ToInt(cnt)});
         }

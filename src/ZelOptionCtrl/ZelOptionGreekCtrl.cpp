@@ -14,15 +14,17 @@ CDefaultMap& CZelOptionGreekCtrl::ClassDefaults() {
     return defaults;
 }
 
-CZelOptionGreekCtrl::CZelOptionGreekCtrl() : CZelOptionCtrlFrame("ZelOptionCtrl", "MultiOptionGreek", ClassDefaults()) {
+CZelOptionGreekCtrl::CZelOptionGreekCtrl()
+    : CZelOptionCtrlFrame("ZelOptionCtrl", "MultiOptionGreek", ClassDefaults()) {
     using C = CZelOptionGreekCtrl;
-    AddFormVarProperties({"IN_BASESPOT",    "IN_CDRATE",       "IN_HIST_IMP",   "IN_MU",        "IN_YIELDRATE",
-                          "IN_MIN",         "IN_MAX",          "OLI_CHECK",     "OLI_CODE",     "OLI_CODETYPE",
-                          "OLI_BUYSELL",    "OLI_QTY",         "OLI_CUR_PRICE", "OLI_STRIKE_PRICE",
-                          "OLI_REMAIN",     "OLI_DT",          "OUT_THEO_PRICE", "OUT_DELTA",   "OUT_GAMMA",
-                          "OUT_THETA",      "OUT_VEGA",        "OUT_RHO",       "OUT_PROFIT",   "OUT_THEO_PROFIT",
-                          "OUT_X_AXIS",     "OUTS_EVENPOS",    "OUTS_MAXVAL",   "OUTS_MINVAL",  "OUTS_MAXPOS",
-                          "OUTS_MINPOS",    "OUTS_PROFITSUM",  "OUTS_PROFITPROB"});
+    AddFormVarProperties({"IN_BASESPOT",    "IN_CDRATE",        "IN_HIST_IMP",    "IN_MU",
+                          "IN_YIELDRATE",   "IN_MIN",           "IN_MAX",         "OLI_CHECK",
+                          "OLI_CODE",       "OLI_CODETYPE",     "OLI_BUYSELL",    "OLI_QTY",
+                          "OLI_CUR_PRICE",  "OLI_STRIKE_PRICE", "OLI_REMAIN",     "OLI_DT",
+                          "OUT_THEO_PRICE", "OUT_DELTA",        "OUT_GAMMA",      "OUT_THETA",
+                          "OUT_VEGA",       "OUT_RHO",          "OUT_PROFIT",     "OUT_THEO_PROFIT",
+                          "OUT_X_AXIS",     "OUTS_EVENPOS",     "OUTS_MAXVAL",    "OUTS_MINVAL",
+                          "OUTS_MAXPOS",    "OUTS_MINPOS",      "OUTS_PROFITSUM", "OUTS_PROFITPROB"});
     AddProperty(m_mapProperty, PT_METHOD, "CALCGREEK", nullptr, &C::CalcGreek, AS_NONE, "CalcGreek()");
     AddProperty(m_mapProperty, PT_METHOD, "CALCPROFIT", nullptr, &C::CalcProfit, AS_NONE, "CalcProfit()");
     AddProperty(m_mapProperty, PT_METHOD, "SETUSERINTERVAL", nullptr, &C::SetUserInterval, AS_NONE,
@@ -32,8 +34,7 @@ CZelOptionGreekCtrl::CZelOptionGreekCtrl() : CZelOptionCtrlFrame("ZelOptionCtrl"
 namespace {
 
 // The four extremes, each binding looked up just before its write.
-template <class Bind>
-bool WriteExtremes(const Bind& bind, const COptionList& list, const SExtremes& found) {
+template <class Bind> bool WriteExtremes(const Bind& bind, const COptionList& list, const SExtremes& found) {
     const double values[] = {found.dMax, found.dMin, list.X[static_cast<size_t>(found.nMaxIndex)],
                              list.X[static_cast<size_t>(found.nMinIndex)]};
     const char* names[] = {"OUTS_MAXVAL", "OUTS_MINVAL", "OUTS_MAXPOS", "OUTS_MINPOS"};
@@ -47,8 +48,8 @@ bool WriteExtremes(const Bind& bind, const COptionList& list, const SExtremes& f
 }
 
 // The position over the 95 % range of the underlying at the last leg's expiry.
-void OnRange(COptionList& list, const std::vector<std::unique_ptr<COneOption>>& legs, const SLegInputs& in, double mu,
-             double lastRemain) {
+void OnRange(COptionList& list, const std::vector<std::unique_ptr<COneOption>>& legs, const SLegInputs& in,
+             double mu, double lastRemain) {
     for (const auto& leg : legs)
         list.AddLeg(leg.get());
     list.m_dS = in.spot;
@@ -64,18 +65,30 @@ void CZelOptionGreekCtrl::CalcGreek(const std::string&, const std::string&) {
     IZelFormVar *spot, *rate, *sigma, *mu, *yield, *min, *max, *dt;
     SLegInputs legs{};
     IZelFormVar *theo, *delta, *gamma, *theta, *vega, *rho, *profit, *theoProfit, *axis;
-    if (!Bind({{"IN_BASESPOT", &spot},          {"IN_CDRATE", &rate},
-               {"IN_HIST_IMP", &sigma},         {"IN_MU", &mu},
-               {"IN_YIELDRATE", &yield},        {"IN_MIN", &min},
-               {"IN_MAX", &max},                {"OLI_DT", &dt, false},
-               {"OLI_CHECK", &legs.check},      {"OLI_CODE", &legs.code},
-               {"OLI_CODETYPE", &legs.codeType}, {"OLI_BUYSELL", &legs.buySell},
-               {"OLI_QTY", &legs.qty},          {"OLI_CUR_PRICE", &legs.curPrice},
-               {"OLI_STRIKE_PRICE", &legs.strikePrice}, {"OLI_REMAIN", &legs.remain},
-               {"OUT_THEO_PRICE", &theo},       {"OUT_DELTA", &delta},
-               {"OUT_GAMMA", &gamma},           {"OUT_THETA", &theta},
-               {"OUT_VEGA", &vega},             {"OUT_RHO", &rho},
-               {"OUT_PROFIT", &profit},         {"OUT_THEO_PROFIT", &theoProfit},
+    if (!Bind({{"IN_BASESPOT", &spot},
+               {"IN_CDRATE", &rate},
+               {"IN_HIST_IMP", &sigma},
+               {"IN_MU", &mu},
+               {"IN_YIELDRATE", &yield},
+               {"IN_MIN", &min},
+               {"IN_MAX", &max},
+               {"OLI_DT", &dt, false},
+               {"OLI_CHECK", &legs.check},
+               {"OLI_CODE", &legs.code},
+               {"OLI_CODETYPE", &legs.codeType},
+               {"OLI_BUYSELL", &legs.buySell},
+               {"OLI_QTY", &legs.qty},
+               {"OLI_CUR_PRICE", &legs.curPrice},
+               {"OLI_STRIKE_PRICE", &legs.strikePrice},
+               {"OLI_REMAIN", &legs.remain},
+               {"OUT_THEO_PRICE", &theo},
+               {"OUT_DELTA", &delta},
+               {"OUT_GAMMA", &gamma},
+               {"OUT_THETA", &theta},
+               {"OUT_VEGA", &vega},
+               {"OUT_RHO", &rho},
+               {"OUT_PROFIT", &profit},
+               {"OUT_THEO_PROFIT", &theoProfit},
                {"OUT_X_AXIS", &axis}}))
         return;
     legs.dayBase = DayBase(dt);
@@ -109,8 +122,8 @@ void CZelOptionGreekCtrl::CalcGreek(const std::string&, const std::string&) {
     list.BuildProfitCurve();
     const int count = static_cast<int>(list.X.size());
     // From the highest index down, so that each variable grows once.
-    const std::vector<double>* values[] = {&list.X,     &list.THEO, &list.DELTA,  &list.GAMMA,     &list.THETA,
-                                           &list.VEGA,  &list.RHO,  &list.PROFIT, &list.THEOPROFIT};
+    const std::vector<double>* values[] = {&list.X,    &list.THEO, &list.DELTA,  &list.GAMMA,     &list.THETA,
+                                           &list.VEGA, &list.RHO,  &list.PROFIT, &list.THEOPROFIT};
     for (int i = count - 1; i >= 0; --i)
         for (size_t c = 0; c < std::size(curves); ++c)
             curves[c]->SetDouble((*values[c])[static_cast<size_t>(i)], i);
@@ -140,14 +153,22 @@ void CZelOptionGreekCtrl::CalcProfit(const std::string&, const std::string&) {
     // IN_MIN and IN_MAX must be bound although the expiry profit always uses the 95 % range.
     IZelFormVar *min, *max, *spot, *sigma, *mu, *dt, *profit, *axis;
     SLegInputs legs{};
-    if (!Bind({{"IN_MIN", &min},                   {"IN_MAX", &max},
-               {"IN_BASESPOT", &spot},             {"IN_HIST_IMP", &sigma},
-               {"IN_MU", &mu},                     {"OLI_DT", &dt, false},
-               {"OLI_CHECK", &legs.check},         {"OLI_CODE", &legs.code},
-               {"OLI_CODETYPE", &legs.codeType},   {"OLI_BUYSELL", &legs.buySell},
-               {"OLI_QTY", &legs.qty},             {"OLI_STRIKE_PRICE", &legs.strikePrice},
-               {"OLI_CUR_PRICE", &legs.curPrice},  {"OLI_REMAIN", &legs.remain},
-               {"OUT_PROFIT", &profit},            {"OUT_X_AXIS", &axis}}))
+    if (!Bind({{"IN_MIN", &min},
+               {"IN_MAX", &max},
+               {"IN_BASESPOT", &spot},
+               {"IN_HIST_IMP", &sigma},
+               {"IN_MU", &mu},
+               {"OLI_DT", &dt, false},
+               {"OLI_CHECK", &legs.check},
+               {"OLI_CODE", &legs.code},
+               {"OLI_CODETYPE", &legs.codeType},
+               {"OLI_BUYSELL", &legs.buySell},
+               {"OLI_QTY", &legs.qty},
+               {"OLI_STRIKE_PRICE", &legs.strikePrice},
+               {"OLI_CUR_PRICE", &legs.curPrice},
+               {"OLI_REMAIN", &legs.remain},
+               {"OUT_PROFIT", &profit},
+               {"OUT_X_AXIS", &axis}}))
         return;
     legs.dayBase = DayBase(dt);
     profit->RemoveAll();

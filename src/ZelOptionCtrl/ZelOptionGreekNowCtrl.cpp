@@ -26,40 +26,32 @@ CZelOptionGreekNowCtrl::CZelOptionGreekNowCtrl()
     : CZelOptionCtrlFrame("ZelOptionGreekNowCtrl", "OptionGreekNow", ClassDefaults()) {
     using C = CZelOptionGreekNowCtrl;
     m_bWhiteLabel = true;
-    AddFormVarProperties({"IN_BASESPOT", "IN_CDRATE", "IN_HIST_IMP", "IN_MU", "IN_YIELDRATE", "OLI_CHECK", "OLI_CODE",
-                          "OLI_CODETYPE", "OLI_BUYSELL", "OLI_QTY", "OLI_CUR_PRICE", "OLI_STRIKE_PRICE", "OLI_REMAIN",
-                          "OLI_DT", "OUT_THEO_PRICE", "OUT_DELTA", "OUT_GAMMA", "OUT_THETA", "OUT_VEGA", "OUT_RHO",
-                          "OUT_IMP", "OUT_PROFIT", "OUT_PREMIUM", "OUT_MIN", "OUT_MAX"});
+    AddFormVarProperties(
+        {"IN_BASESPOT",   "IN_CDRATE",        "IN_HIST_IMP",  "IN_MU",       "IN_YIELDRATE",
+         "OLI_CHECK",     "OLI_CODE",         "OLI_CODETYPE", "OLI_BUYSELL", "OLI_QTY",
+         "OLI_CUR_PRICE", "OLI_STRIKE_PRICE", "OLI_REMAIN",   "OLI_DT",      "OUT_THEO_PRICE",
+         "OUT_DELTA",     "OUT_GAMMA",        "OUT_THETA",    "OUT_VEGA",    "OUT_RHO",
+         "OUT_IMP",       "OUT_PROFIT",       "OUT_PREMIUM",  "OUT_MIN",     "OUT_MAX"});
     AddProperty(m_mapProperty, PT_METHOD, "CALCGREEK", nullptr, &C::CalcGreek, AS_NONE, "CalcGreek()");
     AddProperty(m_mapProperty, PT_METHOD, "CALCMINMAX", nullptr, &C::CalcMinMax, AS_NONE, "CalcMinMax()");
 }
 
 void CZelOptionGreekNowCtrl::CalcGreek(const std::string&, const std::string&) {
-    IZelFormVar *spot, *rate, *sigma, *yield, *check, *code, *codeType, *buySell, *qty, *curPrice, *strike, *remain, *dt;
+    IZelFormVar *spot, *rate, *sigma, *yield, *check, *code, *codeType, *buySell, *qty, *curPrice, *strike,
+        *remain, *dt;
     IZelFormVar *theo, *delta, *gamma, *theta, *vega, *rho, *imp, *profit, *premium;
     // OLI_CHECK is looked up but every row is computed.
-    if (!Bind({{"IN_BASESPOT", &spot},
-               {"IN_CDRATE", &rate},
-               {"IN_HIST_IMP", &sigma},
-               {"IN_YIELDRATE", &yield},
-               {"OLI_CHECK", &check, false},
-               {"OLI_CODE", &code},
-               {"OLI_CODETYPE", &codeType},
-               {"OLI_BUYSELL", &buySell, false},
-               {"OLI_QTY", &qty, false},
-               {"OLI_CUR_PRICE", &curPrice},
-               {"OLI_STRIKE_PRICE", &strike},
-               {"OLI_REMAIN", &remain},
-               {"OLI_DT", &dt, false},
-               {"OUT_THEO_PRICE", &theo, false},
-               {"OUT_DELTA", &delta, false},
-               {"OUT_GAMMA", &gamma, false},
-               {"OUT_THETA", &theta, false},
-               {"OUT_VEGA", &vega, false},
-               {"OUT_RHO", &rho, false},
-               {"OUT_IMP", &imp, false},
-               {"OUT_PROFIT", &profit, false},
-               {"OUT_PREMIUM", &premium, false}}))
+    if (!Bind({{"IN_BASESPOT", &spot},         {"IN_CDRATE", &rate},
+               {"IN_HIST_IMP", &sigma},        {"IN_YIELDRATE", &yield},
+               {"OLI_CHECK", &check, false},   {"OLI_CODE", &code},
+               {"OLI_CODETYPE", &codeType},    {"OLI_BUYSELL", &buySell, false},
+               {"OLI_QTY", &qty, false},       {"OLI_CUR_PRICE", &curPrice},
+               {"OLI_STRIKE_PRICE", &strike},  {"OLI_REMAIN", &remain},
+               {"OLI_DT", &dt, false},         {"OUT_THEO_PRICE", &theo, false},
+               {"OUT_DELTA", &delta, false},   {"OUT_GAMMA", &gamma, false},
+               {"OUT_THETA", &theta, false},   {"OUT_VEGA", &vega, false},
+               {"OUT_RHO", &rho, false},       {"OUT_IMP", &imp, false},
+               {"OUT_PROFIT", &profit, false}, {"OUT_PREMIUM", &premium, false}}))
         return;
     const int dayBase = DayBase(dt);
     const int rows = code->GetSize();
@@ -98,8 +90,8 @@ void CZelOptionGreekNowCtrl::CalcGreek(const std::string&, const std::string&) {
         leg.m_nBuySell = buySell ? buySell->GetLong(i) : 1;
         leg.m_nQuantity = qty ? qty->GetLong(i) : 1;
         leg.m_strCode = code->GetStr(i);
-        leg.Set(spot0 / 100, K, rate0 / 1000000, yield0, volatility / 1000000, (remain->GetDouble(i) + 0.4) / dayBase,
-                price / 1000, leg.m_strCode);
+        leg.Set(spot0 / 100, K, rate0 / 1000000, yield0, volatility / 1000000,
+                (remain->GetDouble(i) + 0.4) / dayBase, price / 1000, leg.m_strCode);
         leg.Evaluate();
         const OptionParam& p = leg.m_param;
         // The expiry profit should the underlying stay where it is.

@@ -12,7 +12,8 @@ CDefaultMap& CZelOptionSpreadCtrl::ClassDefaults() {
 CZelOptionSpreadCtrl::CZelOptionSpreadCtrl()
     : CZelOptionCtrlFrame("ZelOptionSpreadCtrl", "OpenSpread", ClassDefaults()) {
     using C = CZelOptionSpreadCtrl;
-    AddFormVarProperties({"IN_CODE", "IN_SPOTPRICE", "IN_BUYPRICE", "IN_SELLPRICE", "IN_BUYAMT", "IN_SELLAMT"});
+    AddFormVarProperties(
+        {"IN_CODE", "IN_SPOTPRICE", "IN_BUYPRICE", "IN_SELLPRICE", "IN_BUYAMT", "IN_SELLAMT"});
     AddProperty(m_mapProperty, PT_CHOICE, "CALLPUT", &C::getCallPut, &C::setCallPut, AS_NONE, "Call\nPut");
     AddProperty(m_mapProperty, PT_CHOICE, "TYPE", &C::getType, &C::setType, AS_NONE, "Bull\nBera");
     AddProperty(m_mapProperty, PT_INT, "TERM", &C::getTerm, &C::setTerm);
@@ -52,9 +53,9 @@ void CZelOptionSpreadCtrl::CalcSpread(const std::string&, const std::string&) {
     // A negative TERM would pair rows before the first: it pairs nothing, like a TERM past the
     // table.
     const int pairs = term < 0 || rows - term < 0 ? 0 : rows - term;
-    IZelFormVar* outputs[] = {outBuyCode,   outBuyPrice,  outBuyAmt, outBuyLevel,  outSellCode,
-                              outSellPrice, outSellAmt,   outSellLevel, outMin,    outMax,
-                              outBreakEven, outSpread,    outClear,  outRate};
+    IZelFormVar* outputs[] = {outBuyCode,   outBuyPrice, outBuyAmt,    outBuyLevel, outSellCode,
+                              outSellPrice, outSellAmt,  outSellLevel, outMin,      outMax,
+                              outBreakEven, outSpread,   outClear,     outRate};
     for (IZelFormVar* out : outputs)
         out->SetSize(pairs);
     if (pairs == 0) return;
@@ -64,7 +65,8 @@ void CZelOptionSpreadCtrl::CalcSpread(const std::string&, const std::string&) {
         const int j = i + term;
         // The bull spread buys the second row and sells the first, the bear spread the reverse.
         const int bought = bull ? j : i, sold = bull ? i : j;
-        const int32_t levelI = WrapLong(int64_t{level->GetLong(i)} * 1000), levelJ = WrapLong(int64_t{level->GetLong(j)} * 1000);
+        const int32_t levelI = WrapLong(int64_t{level->GetLong(i)} * 1000),
+                      levelJ = WrapLong(int64_t{level->GetLong(j)} * 1000);
         const int32_t levelBought = bull ? levelJ : levelI, levelSold = bull ? levelI : levelJ;
         const int64_t spread = int64_t{buyPrice->GetLong(bought)} - sellPrice->GetLong(sold);
         const int64_t clear = int64_t{buyPrice->GetLong(sold)} - sellPrice->GetLong(bought);

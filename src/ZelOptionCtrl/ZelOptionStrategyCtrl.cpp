@@ -33,7 +33,8 @@ CZelOptionStrategyCtrl::CZelOptionStrategyCtrl()
     AddProperty(m_mapProperty, PT_STRING, "FUTUREHEAD", &C::getFutureHead, &C::setFutureHead);
     AddFormVarProperties({"IN_BASEMONTH", "IN_ATMPRICE", "IN_PRICEGAP", "OUT_CODE", "OUT_FCP", "OUT_MARKET",
                           "OUT_BUYSELL", "OUT_CNT"});
-    AddProperty(m_mapProperty, PT_METHOD, "CALCSTRATEGY", nullptr, &C::CalcStrategy, AS_NONE, "CalcStrategy()");
+    AddProperty(m_mapProperty, PT_METHOD, "CALCSTRATEGY", nullptr, &C::CalcStrategy, AS_NONE,
+                "CalcStrategy()");
     m_strategies = ReadOptionStrategies(CEnvMgr::GetDataDir() + "/OptionStrategy.xml");
 }
 
@@ -63,7 +64,10 @@ void CZelOptionStrategyCtrl::CalcOneStrategy(int number, bool append) {
     m_nAtmPrice = atmPrice->GetLong(0);
     m_nPriceGap = priceGap->GetLong(0);
     IZelFormVar *code, *fcp, *market, *buySell, *cnt;
-    if (!Bind({{"OUT_CODE", &code}, {"OUT_FCP", &fcp}, {"OUT_MARKET", &market}, {"OUT_BUYSELL", &buySell},
+    if (!Bind({{"OUT_CODE", &code},
+               {"OUT_FCP", &fcp},
+               {"OUT_MARKET", &market},
+               {"OUT_BUYSELL", &buySell},
                {"OUT_CNT", &cnt}}))
         return;
     const int start = append ? code->GetSize() : 0;
@@ -77,7 +81,8 @@ void CZelOptionStrategyCtrl::CalcOneStrategy(int number, bool append) {
             code->SetStr(Format("%3s%2s     ", m_strFutureHead, month.c_str()), index);
         } else {
             const int32_t strike = WrapLong(int64_t{leg.price} * m_nPriceGap + m_nAtmPrice);
-            code->SetStr(Format("%3s%05d%2s", m_strOptionHead, static_cast<int>(strike), month.c_str()), index);
+            code->SetStr(Format("%3s%05d%2s", m_strOptionHead, static_cast<int>(strike), month.c_str()),
+                         index);
         }
         market->SetStr(leg.cp == kFutures ? "F" : "O", index);
         fcp->SetLong(leg.cp, index);

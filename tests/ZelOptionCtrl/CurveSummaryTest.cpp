@@ -29,8 +29,7 @@ TEST(CurveSummary, ExtremesTakeTheLaterTieOutsideFlatRuns) {
         {{1, 2, 2}, 1, 0},       // the last point never takes a tie
         {{2, 2, 2, 2}, 0, 0},    // all flat: the first stays
         {{1, 3, 3, 1}, 2, 0},    // a tie of two takes the later (lower price) one, but not at the end
-        {{0, 5, 0, 5}, 1, 2},
-        {{-4}, 0, 0},
+        {{0, 5, 0, 5}, 1, 2},    {{-4}, 0, 0},
     };
     for (const auto& c : cases) {
         const std::vector<double> x = Grid(c.curve.size());
@@ -51,9 +50,9 @@ TEST(CurveSummary, BreakEvens) {
     } cases[] = {
         {{5, -5, -5, 5}, 2, {25, 5}}, // two sign changes, interpolated
         {{5, -5, -5, 5}, 1, {25}},
-        {{15, 0, -5, -5}, 2, {20}},   // an exact zero is its own price and no second crossing after it
-        {{0, 5, 5}, 2, {}},           // the first point alone is never a crossing
-        {{1, 2, 3, 2}, 2, {}},        // no sign change
+        {{15, 0, -5, -5}, 2, {20}},    // an exact zero is its own price and no second crossing after it
+        {{0, 5, 5}, 2, {}},            // the first point alone is never a crossing
+        {{1, 2, 3, 2}, 2, {}},         // no sign change
         {{-1, 1, -1, 1}, 2, {25, 15}}, // at most two
         {{-3, 1}, 2, {2.5}},
     };
@@ -99,7 +98,8 @@ TEST(CurveSummary, ConstantProfitIntegratesToTheMassInsideTheAxis) {
 // A segment counts towards the probability when its higher-price end is in profit.
 TEST(CurveSummary, ProbabilityCountsSegmentsByTheirUpperEnd) {
     const std::vector<double> x = {3, 2, 1};
-    const double f3 = LogNormalDensity(3, 2, 0.5), f2 = LogNormalDensity(2, 2, 0.5), f1 = LogNormalDensity(1, 2, 0.5);
+    const double f3 = LogNormalDensity(3, 2, 0.5), f2 = LogNormalDensity(2, 2, 0.5),
+                 f1 = LogNormalDensity(1, 2, 0.5);
     SProfitIntegral sum = IntegrateProfit(x, std::vector<double>{1, -1, -1}, 2, 0.5);
     EXPECT_DOUBLE_EQ(sum.dProbability, (f3 + f2) * 0.5);
     EXPECT_DOUBLE_EQ(sum.dExpected, (f3 * 1 + f2 * -1) * 0.5 + (f2 * -1 + f1 * -1) * 0.5);

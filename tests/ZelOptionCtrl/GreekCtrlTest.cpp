@@ -51,9 +51,9 @@ protected:
             Var(name, 3);
         for (const char* name : kSummaries)
             Var(name, 3);
-        BindAll(control, {"IN_BASESPOT", "IN_CDRATE", "IN_HIST_IMP", "IN_MU", "IN_YIELDRATE", "IN_MIN", "IN_MAX",
-                          "OLI_CHECK", "OLI_CODE", "OLI_CODETYPE", "OLI_BUYSELL", "OLI_QTY", "OLI_CUR_PRICE",
-                          "OLI_STRIKE_PRICE", "OLI_REMAIN"});
+        BindAll(control, {"IN_BASESPOT", "IN_CDRATE", "IN_HIST_IMP", "IN_MU", "IN_YIELDRATE", "IN_MIN",
+                          "IN_MAX", "OLI_CHECK", "OLI_CODE", "OLI_CODETYPE", "OLI_BUYSELL", "OLI_QTY",
+                          "OLI_CUR_PRICE", "OLI_STRIKE_PRICE", "OLI_REMAIN"});
         for (const char* name : kCurves)
             BindAll(control, {name});
         for (const char* name : kSummaries)

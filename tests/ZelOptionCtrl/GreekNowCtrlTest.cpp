@@ -28,13 +28,14 @@ protected:
         Doubles("OLI_CUR_PRICE", {800000, 800000, 120000, 120000});
         Doubles("OLI_STRIKE_PRICE", {16800000, 16800000, 17000, 17000});
         Doubles("OLI_REMAIN", {29.6, 29.6, 29.6, 29.6});
-        for (const char* name : {"OUT_THEO_PRICE", "OUT_DELTA", "OUT_GAMMA", "OUT_THETA", "OUT_VEGA", "OUT_RHO",
-                                 "OUT_IMP", "OUT_PROFIT", "OUT_PREMIUM", "OUT_MIN", "OUT_MAX"})
+        for (const char* name : {"OUT_THEO_PRICE", "OUT_DELTA", "OUT_GAMMA", "OUT_THETA", "OUT_VEGA",
+                                 "OUT_RHO", "OUT_IMP", "OUT_PROFIT", "OUT_PREMIUM", "OUT_MIN", "OUT_MAX"})
             Var(name, 3);
-        BindAll(control, {"IN_BASESPOT", "IN_CDRATE", "IN_HIST_IMP", "IN_MU", "IN_YIELDRATE", "OLI_CODE",
-                          "OLI_CODETYPE", "OLI_BUYSELL", "OLI_QTY", "OLI_CUR_PRICE", "OLI_STRIKE_PRICE", "OLI_REMAIN",
-                          "OUT_THEO_PRICE", "OUT_DELTA", "OUT_GAMMA", "OUT_THETA", "OUT_VEGA", "OUT_RHO", "OUT_IMP",
-                          "OUT_PROFIT", "OUT_PREMIUM", "OUT_MIN", "OUT_MAX"});
+        BindAll(control, {"IN_BASESPOT",      "IN_CDRATE",    "IN_HIST_IMP",    "IN_MU",     "IN_YIELDRATE",
+                          "OLI_CODE",         "OLI_CODETYPE", "OLI_BUYSELL",    "OLI_QTY",   "OLI_CUR_PRICE",
+                          "OLI_STRIKE_PRICE", "OLI_REMAIN",   "OUT_THEO_PRICE", "OUT_DELTA", "OUT_GAMMA",
+                          "OUT_THETA",        "OUT_VEGA",     "OUT_RHO",        "OUT_IMP",   "OUT_PROFIT",
+                          "OUT_PREMIUM",      "OUT_MIN",      "OUT_MAX"});
     }
     std::vector<double> Out(const std::string& name) { return Values(m_form.vars.at("OPT." + name)); }
 

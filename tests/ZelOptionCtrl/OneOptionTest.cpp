@@ -36,7 +36,8 @@ TEST(OneOption, OptionsScaleTheirSensitivitiesPerDayAndPerPercent) {
         EXPECT_DOUBLE_EQ(p.m_dTheta, theta / 365);
         EXPECT_DOUBLE_EQ(p.m_dVega, vega / 100);
         EXPECT_DOUBLE_EQ(p.m_dRho, rho / 100);
-        EXPECT_EQ(p.m_dImpliedVol, (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(100, 105, 0.01, 0.02, 0.5, price));
+        EXPECT_EQ(p.m_dImpliedVol,
+                  (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(100, 105, 0.01, 0.02, 0.5, price));
         EXPECT_GT(p.m_dImpliedVol, 0.0);
         EXPECT_EQ(p.m_strCode, "TXO17000L4");
     }
@@ -64,10 +65,15 @@ TEST(OneOption, FuturesDeltaAndProfitMultiplierByCode) {
         const char* code;
         double delta, profitOfOneBoughtAt110;
     } cases[] = {
-        {OPTION_FUTURES, "TXFL4", 4, 40},  {OPTION_FUTURES, "MXFL4", 1, 10},  {OPTION_FUTURES, "TMFL4", 0.2, 40},
-        {OPTION_FUTURES, "XYZL4", 0, 40},  {OPTION_FUTURES, "txfL4", 0, 40}, // the heads are case-sensitive
+        {OPTION_FUTURES, "TXFL4", 4, 40},
+        {OPTION_FUTURES, "MXFL4", 1, 10},
+        {OPTION_FUTURES, "TMFL4", 0.2, 40},
+        {OPTION_FUTURES, "XYZL4", 0, 40},
+        {OPTION_FUTURES, "txfL4", 0, 40}, // the heads are case-sensitive
         // The second futures kind has no small contract and no payoff.
-        {OPTION_FUTURES2, "TXFL4", 4, 0},  {OPTION_FUTURES2, "MXFL4", 1, 0}, {OPTION_FUTURES2, "TMFL4", 0, 0},
+        {OPTION_FUTURES2, "TXFL4", 4, 0},
+        {OPTION_FUTURES2, "MXFL4", 1, 0},
+        {OPTION_FUTURES2, "TMFL4", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " " << c.code);
@@ -75,7 +81,8 @@ TEST(OneOption, FuturesDeltaAndProfitMultiplierByCode) {
         leg.Evaluate();
         EXPECT_EQ(leg.m_param.m_dTheo, CarryValue(100, 0.01, 0.5, 0.02));
         EXPECT_EQ(leg.m_param.m_dDelta, c.delta);
-        EXPECT_EQ(leg.m_param.m_dGamma + leg.m_param.m_dTheta + leg.m_param.m_dVega + leg.m_param.m_dRho, 0.0);
+        EXPECT_EQ(leg.m_param.m_dGamma + leg.m_param.m_dTheta + leg.m_param.m_dVega + leg.m_param.m_dRho,
+                  0.0);
         EXPECT_EQ(leg.ProfitAt(110), c.profitOfOneBoughtAt110);
         leg.m_nBuySell = 2;
         leg.m_nQuantity = 3;
@@ -89,10 +96,17 @@ TEST(OneOption, ProfitAtExpiry) {
         int kind, buySell;
         double x, profit;
     } cases[] = {
-        {OPTION_CALL, 1, 100, -10}, {OPTION_CALL, 1, 110, 10},  {OPTION_CALL, 1, 50, -10},
-        {OPTION_CALL, 2, 100, 10},  {OPTION_CALL, 0, 110, -10}, // any side but 1 sells
-        {OPTION_PUT, 1, 100, -10},  {OPTION_PUT, 1, 101, -10},  {OPTION_PUT, 1, 90, 10},
-        {OPTION_PUT, 1, 99, -8},    {OPTION_PUT, 2, 90, -10},   {OPTION_PUT, 2, 101, 10},
+        {OPTION_CALL, 1, 100, -10},
+        {OPTION_CALL, 1, 110, 10},
+        {OPTION_CALL, 1, 50, -10},
+        {OPTION_CALL, 2, 100, 10},
+        {OPTION_CALL, 0, 110, -10}, // any side but 1 sells
+        {OPTION_PUT, 1, 100, -10},
+        {OPTION_PUT, 1, 101, -10},
+        {OPTION_PUT, 1, 90, 10},
+        {OPTION_PUT, 1, 99, -8},
+        {OPTION_PUT, 2, 90, -10},
+        {OPTION_PUT, 2, 101, 10},
         {7, 1, 110, 0},
     };
     for (const auto& c : cases) {

@@ -48,7 +48,8 @@ protected:
         std::ifstream shipped(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelControl.cfg");
         std::string registry;
         for (std::string line; std::getline(shipped, line);)
-            if (line.find(" ZelOptionCtrl.dll ") != std::string::npos || line.find(" ZelFormVar.dll ") != std::string::npos)
+            if (line.find(" ZelOptionCtrl.dll ") != std::string::npos ||
+                line.find(" ZelFormVar.dll ") != std::string::npos)
                 registry += line + "\n";
         m_root.Write("Data/ZelControl.cfg", registry);
         if (!StrategyFile().empty()) m_root.Write("Data/OptionStrategy.xml", StrategyFile());
@@ -82,7 +83,9 @@ protected:
 
     // A form variable "OPT.<name>" of a kind: 1 long, 3 double, 4 text.
     IZelFormVar* Var(const std::string& name, int kind) {
-        const char* module = kind == 1 ? "ZelLongFormVar" : kind == 3 ? "ZelDoubleFormVar" : "ZelStringFormVar";
+        const char* module = kind == 1   ? "ZelLongFormVar"
+                             : kind == 3 ? "ZelDoubleFormVar"
+                                         : "ZelStringFormVar";
         _ZELCTRLINFO* info = m_frame->GetModuleInfo(module);
         IZelFormVar* var = info->Create<IZelFormVar>();
         var->SetFullName("OPT." + name, kind);

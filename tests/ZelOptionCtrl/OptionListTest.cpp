@@ -1,7 +1,7 @@
 // The position: the price grid (descending, the top price twice on a whole number of steps, empty
 // for a reversed axis), the 95 % range, and curves that are the signed sums of their legs.
-#include "ZelOptionCtrl/model/OneOption.h"
 #include "ZelOptionCtrl/model/OptionList.h"
+#include "ZelOptionCtrl/model/OneOption.h"
 #include "ZelOptionCtrl/model/OptionModel.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ TEST(OptionList, GridDescendsWithTheTopClipped) {
         EXPECT_EQ(list.PROFIT.size(), c.grid.size());
         list.BuildGreekCurves();
         EXPECT_EQ(list.X, c.grid);
-        for (const auto* curve : {&list.THEOPROFIT, &list.THEO, &list.DELTA, &list.GAMMA, &list.THETA, &list.VEGA,
-                                  &list.RHO})
+        for (const auto* curve :
+             {&list.THEOPROFIT, &list.THEO, &list.DELTA, &list.GAMMA, &list.THETA, &list.VEGA, &list.RHO})
             EXPECT_EQ(curve->size(), c.grid.size());
         EXPECT_EQ(list.PointCount(), c.count);
     }
@@ -102,16 +102,22 @@ TEST(OptionList, CurvesAreSignedSumsOfTheLegs) {
                 alone.Evaluate();
                 const OptionParam& p = alone.m_param;
                 const double sign = leg->m_nBuySell == 1 ? 1 : -1, q = leg->m_nQuantity;
-                const double values[7] = {(p.m_dTheo - p.m_dPrice) * q, p.m_dTheo * q, p.m_dDelta * q, p.m_dGamma * q,
-                                          p.m_dTheta * q, p.m_dVega * q, p.m_dRho * q};
+                const double values[7] = {(p.m_dTheo - p.m_dPrice) * q,
+                                          p.m_dTheo * q,
+                                          p.m_dDelta * q,
+                                          p.m_dGamma * q,
+                                          p.m_dTheta * q,
+                                          p.m_dVega * q,
+                                          p.m_dRho * q};
                 for (int c = 0; c < 7; ++c)
                     want[c] += sign * values[c];
                 profit += leg->ProfitAt(x);
             }
             const std::vector<double>* curves[] = {&list.THEOPROFIT, &list.THEO, &list.DELTA, &list.GAMMA,
-                                                   &list.THETA, &list.VEGA, &list.RHO};
+                                                   &list.THETA,      &list.VEGA, &list.RHO};
             for (int c = 0; c < 7; ++c)
-                EXPECT_NEAR((*curves[c])[i], want[c], 1e-9 * (1 + std::fabs(want[c]))) << "curve " << c << " at " << x;
+                EXPECT_NEAR((*curves[c])[i], want[c], 1e-9 * (1 + std::fabs(want[c])))
+                    << "curve " << c << " at " << x;
             EXPECT_NEAR(list.PROFIT[i], profit, 1e-9) << x;
         }
     }

@@ -26,9 +26,10 @@ std::ostream& operator<<(std::ostream& out, const SInputs& in) {
 // In, at and out of the money, short and long expiries, high and low volatility, and an index
 // option as the screens price it.
 const SInputs kCases[] = {
-    {100, 100, 0.01, 0.2, 0.5},     {120, 100, 0.02, 0.25, 1.0},    {90, 100, 0.015, 0.3, 0.25},
-    {100, 102, 0.01, 0.2, 0.02},    {100, 95, 0.03, 0.15, 3.0},     {100, 110, 0.01, 0.8, 0.5},
-    {100, 99, 0.01, 0.05, 0.5},     {17000, 17200, 0.015, 0.18, 30.0 / 360},
+    {100, 100, 0.01, 0.2, 0.5},  {120, 100, 0.02, 0.25, 1.0},
+    {90, 100, 0.015, 0.3, 0.25}, {100, 102, 0.01, 0.2, 0.02},
+    {100, 95, 0.03, 0.15, 3.0},  {100, 110, 0.01, 0.8, 0.5},
+    {100, 99, 0.01, 0.05, 0.5},  {17000, 17200, 0.015, 0.18, 30.0 / 360},
 };
 
 struct SGreeks {
@@ -37,8 +38,8 @@ struct SGreeks {
 
 SGreeks Greeks(bool call, const SInputs& in) {
     SGreeks g;
-    (call ? CallGreeks : PutGreeks)(in.S, in.K, in.r, 0, in.sigma, in.T, &g.delta, &g.gamma, &g.theta, &g.vega,
-                                    &g.rho);
+    (call ? CallGreeks : PutGreeks)(in.S, in.K, in.r, 0, in.sigma, in.T, &g.delta, &g.gamma, &g.theta,
+                                    &g.vega, &g.rho);
     return g;
 }
 
@@ -47,7 +48,8 @@ double Value(bool call, double S, double K, double r, double sigma, double T) {
 }
 
 void ExpectRelative(double got, double want, double relative, const char* what) {
-    EXPECT_LE(std::fabs(got - want), relative * std::fabs(want)) << what << ": " << got << " against " << want;
+    EXPECT_LE(std::fabs(got - want), relative * std::fabs(want))
+        << what << ": " << got << " against " << want;
 }
 
 } // namespace
@@ -83,7 +85,8 @@ TEST(OptionValues, CallAndPutDoNotReadTheYield) {
         EXPECT_EQ(BlackScholesPut(S0, K0, R0, q, SIGMA0, T0), BlackScholesPut(S0, K0, R0, 0, SIGMA0, T0));
     }
     for (const SInputs& in : kCases) // put-call parity
-        EXPECT_NEAR(Value(true, in.S, in.K, in.r, in.sigma, in.T) - Value(false, in.S, in.K, in.r, in.sigma, in.T),
+        EXPECT_NEAR(Value(true, in.S, in.K, in.r, in.sigma, in.T) -
+                        Value(false, in.S, in.K, in.r, in.sigma, in.T),
                     in.S - in.K * std::exp(-in.r * in.T), 1e-9 * in.S)
             << in;
 }
@@ -92,21 +95,25 @@ TEST(ImpliedVolatility, FindsTheVolatilityOfAPrice) {
     for (const SInputs& in : kCases)
         for (bool call : {true, false}) {
             const double price = Value(call, in.S, in.K, in.r, in.sigma, in.T);
-            const double sigma = (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(in.S, in.K, in.r, 0, in.T, price);
+            const double sigma =
+                (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(in.S, in.K, in.r, 0, in.T, price);
             // The bisection stops within 0.00001 of the price, so the volatility is as close as
             // vega allows.
             const double vega = Greeks(call, in).vega;
             EXPECT_NEAR(sigma, in.sigma, 2e-5 / vega + 1e-12) << in << (call ? " call" : " put");
         }
-    EXPECT_NEAR(ImpliedVolatilityCall(S0, K0, R0, 0, T0, BlackScholesCall(S0, K0, R0, 0, SIGMA0, T0)), 0.2, 1e-4);
-    EXPECT_NEAR(ImpliedVolatilityPut(S0, K0, R0, 0, T0, BlackScholesPut(S0, K0, R0, 0, SIGMA0, T0)), 0.2, 1e-4);
+    EXPECT_NEAR(ImpliedVolatilityCall(S0, K0, R0, 0, T0, BlackScholesCall(S0, K0, R0, 0, SIGMA0, T0)), 0.2,
+                1e-4);
+    EXPECT_NEAR(ImpliedVolatilityPut(S0, K0, R0, 0, T0, BlackScholesPut(S0, K0, R0, 0, SIGMA0, T0)), 0.2,
+                1e-4);
 }
 
 TEST(ImpliedVolatility, PricesNoVolatilityExplains) {
     // Below the value at sigma = 0.0001 (the discounted intrinsic value): exactly 0.
     const double floorCall = BlackScholesCall(S0, K0, R0, 0, 0.0001, T0);
     EXPECT_EQ(ImpliedVolatilityCall(S0, K0, R0, 0, T0, floorCall * 0.9), 0.0);
-    EXPECT_EQ(ImpliedVolatilityPut(90, K0, R0, 0, T0, BlackScholesPut(90, K0, R0, 0, 0.0001, T0) - 0.01), 0.0);
+    EXPECT_EQ(ImpliedVolatilityPut(90, K0, R0, 0, T0, BlackScholesPut(90, K0, R0, 0, 0.0001, T0) - 0.01),
+              0.0);
     // Above the value at sigma = 1e10 (the underlying for a call, the discounted strike for a
     // put): the doubling gives up.
     EXPECT_EQ(ImpliedVolatilityCall(S0, K0, R0, 0, T0, BlackScholesCall(S0, K0, R0, 0, 1e10, T0) + 0.5),
@@ -138,23 +145,33 @@ TEST(OptionGreeks, AreTheDerivativesOfTheValues) {
             SCOPED_TRACE(::testing::Message() << in << (call ? " call" : " put"));
             const SGreeks g = Greeks(call, in);
             const double hS = in.S * 1e-4, hSigma = 1e-5, hT = in.T * 1e-4, hR = 1e-5;
-            auto at = [&](double S, double r, double sigma, double T) { return Value(call, S, in.K, r, sigma, T); };
+            auto at = [&](double S, double r, double sigma, double T) {
+                return Value(call, S, in.K, r, sigma, T);
+            };
             const double mid = at(in.S, in.r, in.sigma, in.T);
-            ExpectRelative(g.delta, (at(in.S + hS, in.r, in.sigma, in.T) - at(in.S - hS, in.r, in.sigma, in.T)) / (2 * hS),
+            ExpectRelative(g.delta,
+                           (at(in.S + hS, in.r, in.sigma, in.T) - at(in.S - hS, in.r, in.sigma, in.T)) /
+                               (2 * hS),
                            1e-4, "delta");
             const double hGamma = in.S * 1e-3;
             ExpectRelative(g.gamma,
-                           (at(in.S + hGamma, in.r, in.sigma, in.T) - 2 * mid + at(in.S - hGamma, in.r, in.sigma, in.T)) /
+                           (at(in.S + hGamma, in.r, in.sigma, in.T) - 2 * mid +
+                            at(in.S - hGamma, in.r, in.sigma, in.T)) /
                                (hGamma * hGamma),
                            1e-3, "gamma");
-            ExpectRelative(g.vega,
-                           (at(in.S, in.r, in.sigma + hSigma, in.T) - at(in.S, in.r, in.sigma - hSigma, in.T)) / (2 * hSigma),
-                           1e-4, "vega");
+            ExpectRelative(
+                g.vega,
+                (at(in.S, in.r, in.sigma + hSigma, in.T) - at(in.S, in.r, in.sigma - hSigma, in.T)) /
+                    (2 * hSigma),
+                1e-4, "vega");
             // Theta is the change as calendar time passes: minus the derivative by T.
-            ExpectRelative(g.theta, -(at(in.S, in.r, in.sigma, in.T + hT) - at(in.S, in.r, in.sigma, in.T - hT)) / (2 * hT),
+            ExpectRelative(g.theta,
+                           -(at(in.S, in.r, in.sigma, in.T + hT) - at(in.S, in.r, in.sigma, in.T - hT)) /
+                               (2 * hT),
                            1e-4, "theta");
-            ExpectRelative(g.rho, (at(in.S, in.r + hR, in.sigma, in.T) - at(in.S, in.r - hR, in.sigma, in.T)) / (2 * hR),
-                           1e-4, "rho");
+            ExpectRelative(
+                g.rho, (at(in.S, in.r + hR, in.sigma, in.T) - at(in.S, in.r - hR, in.sigma, in.T)) / (2 * hR),
+                1e-4, "rho");
         }
 }
 
@@ -168,7 +185,8 @@ TEST(OptionGreeks, AgreeWithScipy) {
     python.start("/usr/bin/python3", args);
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(kCases)));
     for (size_t c = 0; c < std::size(kCases); ++c) {
         const SInputs& in = kCases[c];
@@ -214,7 +232,8 @@ TEST(CarryAndRange, RangeHoldsNinetyFivePercentOfTheDensity) {
         const double width = (upper - lower) / steps;
         double mass = 0;
         for (int k = 0; k < steps; ++k)
-            mass += (LogNormalDensity(lower + k * width, mean, sd) + LogNormalDensity(lower + (k + 1) * width, mean, sd)) *
+            mass += (LogNormalDensity(lower + k * width, mean, sd) +
+                     LogNormalDensity(lower + (k + 1) * width, mean, sd)) *
                     width / 2;
         EXPECT_NEAR(mass, 0.95, 1e-5) << c.S << " " << c.sigma;
     }

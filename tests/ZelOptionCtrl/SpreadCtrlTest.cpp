@@ -4,9 +4,9 @@
 
 namespace {
 
-const char* const kOutputs[] = {"OUT_BUYCODE",  "OUT_BUYPRICE",    "OUT_BUYSPOTPRC", "OUT_BUYAMT",
-                                "OUT_SELLCODE", "OUT_SELLPRICE",   "OUT_SELLSPOTPRC", "OUT_SELLAMT",
-                                "OUT_MINVALUE", "OUT_MAXVALUE",    "OUT_BREAKEVEN",  "OUT_SPREAD",
+const char* const kOutputs[] = {"OUT_BUYCODE",    "OUT_BUYPRICE",  "OUT_BUYSPOTPRC",  "OUT_BUYAMT",
+                                "OUT_SELLCODE",   "OUT_SELLPRICE", "OUT_SELLSPOTPRC", "OUT_SELLAMT",
+                                "OUT_MINVALUE",   "OUT_MAXVALUE",  "OUT_BREAKEVEN",   "OUT_SPREAD",
                                 "OUT_CLEARVALUE", "OUT_PROFITRATE"};
 
 } // namespace
@@ -28,12 +28,15 @@ protected:
         Var("OUT_SELLCODE", 4);
         for (const char* name : kOutputs)
             if (!m_form.vars.count(std::string("OPT.") + name)) Var(name, 1);
-        BindAll(control, {"IN_CODE", "IN_SPOTPRICE", "IN_BUYPRICE", "IN_SELLPRICE", "IN_BUYAMT", "IN_SELLAMT"});
+        BindAll(control,
+                {"IN_CODE", "IN_SPOTPRICE", "IN_BUYPRICE", "IN_SELLPRICE", "IN_BUYAMT", "IN_SELLAMT"});
         for (const char* name : kOutputs)
             BindAll(control, {name});
     }
     IZelFormVar* Out(const std::string& name) { return m_form.vars.at("OPT." + name); }
-    void Set(const char* property, int value) { ASSERT_TRUE(control->SetPropA(property, std::to_string(value))); }
+    void Set(const char* property, int value) {
+        ASSERT_TRUE(control->SetPropA(property, std::to_string(value)));
+    }
 
     IZelControl* control = nullptr;
 };

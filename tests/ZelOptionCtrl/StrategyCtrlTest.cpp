@@ -146,7 +146,8 @@ TEST_F(StrategyCtrl, MissingBinding) {
 class ShippedStrategies : public StrategyCtrl {
 protected:
     std::string StrategyFile() const override {
-        std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/OptionStrategy.xml", std::ios::binary);
+        std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/OptionStrategy.xml",
+                           std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
         return bytes.str();

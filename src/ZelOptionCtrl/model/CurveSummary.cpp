@@ -48,7 +48,8 @@ SBreakEvens FindBreakEvens(std::span<const double> X, std::span<const double> P,
     return found;
 }
 
-SProfitIntegral IntegrateProfit(std::span<const double> X, std::span<const double> P, double mean, double sd) {
+SProfitIntegral IntegrateProfit(std::span<const double> X, std::span<const double> P, double mean,
+                                double sd) {
     SProfitIntegral sum;
     const size_t n = std::min(X.size(), P.size());
     for (size_t i = n; i-- > 1;) {

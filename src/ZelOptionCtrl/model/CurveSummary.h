@@ -27,7 +27,7 @@ struct SBreakEvens {
 SBreakEvens FindBreakEvens(std::span<const double> X, std::span<const double> P, int maxCount);
 
 struct SProfitIntegral {
-    double dExpected = 0;   // expected profit at expiry
+    double dExpected = 0;    // expected profit at expiry
     double dProbability = 0; // probability of a profit, a fraction
 };
 

@@ -63,14 +63,15 @@ void COneOption::Evaluate() {
     case OPTION_CALL:
     case OPTION_PUT: {
         const bool call = p.m_nKind == OPTION_CALL;
-        p.m_dTheo = (call ? BlackScholesCall : BlackScholesPut)(p.m_dS, p.m_dK, p.m_dR, p.m_dQ, p.m_dSigma, p.m_dT);
-        (call ? CallGreeks : PutGreeks)(p.m_dS, p.m_dK, p.m_dR, p.m_dQ, p.m_dSigma, p.m_dT, &p.m_dDelta, &p.m_dGamma,
-                                        &p.m_dTheta, &p.m_dVega, &p.m_dRho);
+        p.m_dTheo =
+            (call ? BlackScholesCall : BlackScholesPut)(p.m_dS, p.m_dK, p.m_dR, p.m_dQ, p.m_dSigma, p.m_dT);
+        (call ? CallGreeks : PutGreeks)(p.m_dS, p.m_dK, p.m_dR, p.m_dQ, p.m_dSigma, p.m_dT, &p.m_dDelta,
+                                        &p.m_dGamma, &p.m_dTheta, &p.m_dVega, &p.m_dRho);
         p.m_dTheta = p.m_dTheta / static_cast<double>(p.m_nDayBase);
         p.m_dVega = p.m_dVega / 100;
         p.m_dRho = p.m_dRho / 100;
-        p.m_dImpliedVol = (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(p.m_dS, p.m_dK, p.m_dR, p.m_dQ,
-                                                                                p.m_dT, p.m_dPrice);
+        p.m_dImpliedVol = (call ? ImpliedVolatilityCall : ImpliedVolatilityPut)(p.m_dS, p.m_dK, p.m_dR,
+                                                                                p.m_dQ, p.m_dT, p.m_dPrice);
         break;
     }
     default:

@@ -31,7 +31,8 @@ public:
     virtual ~COneOption() = default;
 
     // Stores the model inputs; kind, side and quantity are set on the fields directly.
-    void Set(double S, double K, double r, double q, double sigma, double T, double price, const std::string& code);
+    void Set(double S, double K, double r, double q, double sigma, double T, double price,
+             const std::string& code);
     void SetDayBase(int days);
 
     // Fills the value, the five sensitivities and the implied volatility from the inputs.

@@ -54,9 +54,12 @@ void COptionList::BuildGreekCurves() {
         for (size_t i = count; i-- > 0;) {
             option.m_param.m_dS = X[i];
             option.Evaluate();
-            const double values[] = {(p.m_dTheo - p.m_dPrice) * quantity, quantity * p.m_dTheo,
-                                     quantity * p.m_dDelta, quantity * p.m_dGamma,
-                                     quantity * p.m_dTheta, quantity * p.m_dVega,
+            const double values[] = {(p.m_dTheo - p.m_dPrice) * quantity,
+                                     quantity * p.m_dTheo,
+                                     quantity * p.m_dDelta,
+                                     quantity * p.m_dGamma,
+                                     quantity * p.m_dTheta,
+                                     quantity * p.m_dVega,
                                      quantity * p.m_dRho};
             std::vector<double>* curves[] = {&THEOPROFIT, &THEO, &DELTA, &GAMMA, &THETA, &VEGA, &RHO};
             for (size_t c = 0; c < std::size(curves); ++c) {

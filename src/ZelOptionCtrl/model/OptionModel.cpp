@@ -79,8 +79,8 @@ double BlackScholesPut(double S, double K, double r, double /*q*/, double sigma,
 
 // The derivatives of the two value functions above: theta is the change as calendar time passes
 // (minus the derivative by T).
-void CallGreeks(double S, double K, double r, double /*q*/, double sigma, double T, double* delta, double* gamma,
-                double* theta, double* vega, double* rho) {
+void CallGreeks(double S, double K, double r, double /*q*/, double sigma, double T, double* delta,
+                double* gamma, double* theta, double* vega, double* rho) {
     const SShared s = Shared(S, K, r, sigma, T);
     const double density = NormalPdf(s.d1);
     *delta = NormalCdf(s.d1);
@@ -90,8 +90,8 @@ void CallGreeks(double S, double K, double r, double /*q*/, double sigma, double
     *rho = K * T * s.discount * NormalCdf(s.d2);
 }
 
-void PutGreeks(double S, double K, double r, double /*q*/, double sigma, double T, double* delta, double* gamma,
-               double* theta, double* vega, double* rho) {
+void PutGreeks(double S, double K, double r, double /*q*/, double sigma, double T, double* delta,
+               double* gamma, double* theta, double* vega, double* rho) {
     const SShared s = Shared(S, K, r, sigma, T);
     const double density = NormalPdf(s.d1);
     *delta = NormalCdf(s.d1) - 1;
