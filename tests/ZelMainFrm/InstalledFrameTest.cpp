@@ -18,7 +18,7 @@ protected:
         for (const char* library :
              {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
               "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
-              "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so"})
+              "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so", "libZelOptionCtrl.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
@@ -85,6 +85,17 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
         formVar->SetLong(42, 0);
         EXPECT_EQ(formVar->GetStr(0), k.stored);
         info->Destroy(formVar);
+    }
+
+    // The option calculator controls come from their own library.
+    for (const char* type :
+         {"ZelOptionCtrl", "ZelOptionSpreadCtrl", "ZelOptionStrategyCtrl", "ZelOptionGreekNowCtrl"}) {
+        auto option = controls.find(type);
+        ASSERT_NE(option, controls.end()) << type;
+        IZelControl* optionControl = option->second->Create<IZelControl>();
+        ASSERT_NE(optionControl, nullptr) << type;
+        EXPECT_EQ(optionControl->GetControlClass(), type);
+        option->second->Destroy(optionControl);
     }
 
     // Forms come from the form module; an empty form names itself after its class.
