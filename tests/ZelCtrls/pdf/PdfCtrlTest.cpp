@@ -7,8 +7,14 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ShellOpen.h"
 #include "ZelCtrls/ZelPDFCtrl.h"
 
+#include <QThread>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -129,6 +135,47 @@ TEST_F(PdfCtrl, NothingIsWrittenWithoutAUsableLayoutOrOutputName) {
         EXPECT_TRUE(fs::is_empty(root.path() / "Temp"));
         EXPECT_FALSE(fs::exists(root.path() / "Form" / "out.pdf"));
     }
+}
+
+// The desktop launcher itself: "open" goes to the desktop's opener with the file's URL, "print"
+// starts the spooler lp from PATH with the file as its one argument.
+TEST_F(PdfCtrl, TheDesktopOpensOrSpoolsTheReport) {
+    CZelPDFCtrl::SetLauncher({});
+    std::vector<QUrl> opened;
+    // The opener and PATH come back however the test ends.
+    struct Restore {
+        CShellOpen::Opener opener;
+        std::string path;
+        ~Restore() {
+            CShellOpen::SetOpener(opener);
+            setenv("PATH", path.c_str(), 1);
+        }
+    } restore{CShellOpen::SetOpener([&](const QUrl& url) { opened.push_back(url); }),
+              std::getenv("PATH") ? std::getenv("PATH") : ""};
+    // A spooler that records its arguments, one per line.
+    root.Write("spool/lp", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n");
+    fs::permissions(root.path() / "spool" / "lp", fs::perms::owner_all);
+    fs::create_directories(root.path() / "nospool");
+
+    Print("<DATAFILE>list.xml</DATAFILE><OUTFILE>out.pdf</OUTFILE>");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(Output())));
+
+    setenv("PATH", (root.path() / "spool").c_str(), 1);
+    Print("<DATAFILE>list.xml</DATAFILE><OUTFILE>out.pdf</OUTFILE><MODE>1</MODE>");
+    const fs::path args = root.path() / "spool" / "lp.args";
+    for (int wait = 0; wait < 500 && (!fs::exists(args) || fs::file_size(args) == 0); ++wait)
+        QThread::msleep(10);
+    EXPECT_EQ(root.Read("spool/lp.args"), Output() + "\n");
+    EXPECT_TRUE(prompts.prompts.empty());
+
+    // Without a spooler the report stays written and the box says so.
+    setenv("PATH", (root.path() / "nospool").c_str(), 1);
+    Print("<DATAFILE>list.xml</DATAFILE><OUTFILE>out.pdf</OUTFILE><MODE>1</MODE>");
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_EQ(prompts.prompts[0].text, "Pdf File Open Error ");
+    EXPECT_TRUE(fs::exists(Output()));
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(PdfCtrl, PropertiesAsTheDesignerListsThem) {
