@@ -97,7 +97,8 @@ void CZelDBCtrl::OnDraw(QPainter* dc) {
 }
 
 void CZelDBCtrl::FireEvent(const std::string& eventName, const std::string& argument) {
-    std::lock_guard lock(m_eventLock);
+    const std::shared_ptr<std::recursive_mutex> eventLock = m_pEventLock;
+    std::lock_guard lock(*eventLock);
     CZelControl::FireEvent(eventName, argument);
 }
 

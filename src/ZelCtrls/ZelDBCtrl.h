@@ -81,8 +81,9 @@ private:
     std::condition_variable m_queueChanged;
     std::deque<CJobInfo> m_arrJob;
     std::atomic<int> m_nState{JOB_IDLE};
-    // Scripts may call the control again from an event: the same thread may take it twice.
-    std::recursive_mutex m_eventLock;
+    // Scripts may call the control again from an event (the same thread takes it twice) or
+    // close the screen (the lock outlives the control).
+    std::shared_ptr<std::recursive_mutex> m_pEventLock = std::make_shared<std::recursive_mutex>();
     // Lives on the form's thread; the worker's reports are queued calls on it, dropped with it.
     std::unique_ptr<QObject> m_pReportTarget;
 };
