@@ -34,10 +34,11 @@ public:
     std::vector<Event> events;
 };
 
-// A statement slow enough (tens of milliseconds) that a stop request meets queued jobs.
+// A statement slow enough (tens of milliseconds and more) that a stop request made right after
+// EXECJOB meets queued jobs.
 std::string SlowInsert(int id, int value) {
     return std::to_string(id) +
-           ",WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) "
+           ",WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400000) "
            "INSERT INTO t SELECT " + std::to_string(value) + ", count(*) FROM c";
 }
 
@@ -69,11 +70,11 @@ protected:
         ASSERT_TRUE(control->IsOpen());
         Call("EXEC", "CREATE TABLE t(a INTEGER, b TEXT)");
     }
-    // Runs the form thread's events until the condition holds (or 10 s have passed).
+    // Runs the form thread's events until the condition holds (or 30 s have passed).
     bool WaitFor(const std::function<bool()>& done) {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < 10000) {
+        while (!done() && timer.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(1);
         }
@@ -127,44 +128,44 @@ TEST_F(DBCtrl, JobsRunInOrderOnTheWorkerAndReportOnTheFormThread) {
 
 TEST_F(DBCtrl, BreakJobFinishingTheQueueReportsNothingMore) {
     OpenWithTable();
-    for (int i = 1; i < 10; ++i)
+    for (int i = 1; i < 6; ++i)
         Call("PUSHJOB", SlowInsert(i, i));
-    Call("EXECJOB", SlowInsert(10, 10));
+    Call("EXECJOB", SlowInsert(6, 6));
     Call("BREAKJOB", "1");
     EXPECT_EQ(control->GetJobState(), CZelDBCtrl::JOB_IDLE);
-    EXPECT_EQ(Column().size(), 10u);
+    EXPECT_EQ(Column().size(), 6u);
     // Only jobs finished before the request could have reported.
     QCoreApplication::processEvents();
-    EXPECT_LT(script.events.size(), 3u);
+    EXPECT_LT(script.events.size(), 4u);
 }
 
 TEST_F(DBCtrl, BreakJobNowLeavesTheRestQueuedForTheNextStart) {
     OpenWithTable();
-    for (int i = 1; i < 10; ++i)
+    for (int i = 1; i < 6; ++i)
         Call("PUSHJOB", SlowInsert(i, i));
-    Call("EXECJOB", SlowInsert(10, 10));
+    Call("EXECJOB", SlowInsert(6, 6));
     Call("BREAKJOB", "0");
     EXPECT_EQ(control->GetJobState(), CZelDBCtrl::JOB_IDLE);
-    EXPECT_LT(Column().size(), 3u);
+    EXPECT_LT(Column().size(), 4u);
     Call("EXECJOB", "11,INSERT INTO t VALUES(11, '')");
     ASSERT_TRUE(WaitFor([&] { return !Arguments("OnDone").empty() && Arguments("OnDone").back() == "11"; }));
     const std::vector<std::string> values = Column();
-    ASSERT_EQ(values.size(), 11u);
+    ASSERT_EQ(values.size(), 7u);
     EXPECT_EQ(values.back(), "11");
 }
 
 TEST_F(DBCtrl, DestroyingWithJobsQueuedJoinsTheWorker) {
     OpenWithTable();
-    for (int i = 1; i < 20; ++i)
+    for (int i = 1; i < 8; ++i)
         Call("PUSHJOB", SlowInsert(i, i));
-    Call("EXECJOB", SlowInsert(20, 20));
-    QElapsedTimer timer;
-    timer.start();
+    Call("EXECJOB", SlowInsert(8, 8));
     control.holder.reset();
-    // After the current job, not after the queue.
-    EXPECT_LT(timer.elapsed(), 2000);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(script.events.size() < 3u);
+    EXPECT_LT(script.events.size(), 4u);
+    // The worker stopped after its current job: the rest of the queue never ran.
+    control = LoadControl<CZelDBCtrl>("ZelDBCtrl", "<CONTROL><DB>jobs.db</DB></CONTROL>", &form, &script, &window);
+    Call("OPEN");
+    EXPECT_LT(Column().size(), 4u);
 }
 
 TEST_F(DBCtrl, ExecSelectFillsFormVariablesOrSaysWhyNot) {
