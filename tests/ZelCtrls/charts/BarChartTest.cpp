@@ -6,6 +6,9 @@
 
 #include <QFontMetrics>
 
+#include <fstream>
+#include <set>
+
 namespace {
 
 using namespace chart_palette;
@@ -216,6 +219,24 @@ TEST_F(BarChart, UnboundChartKeepsNoDataAndShowsAnEmptyPlot) {
     chart->DeleteFormVar("Q.VALUE");
     chart->GetPropA("FORMVARVALUE", name);
     EXPECT_EQ(name, "");
+}
+
+// The screen runtime finds the charts through the shipped registry, by the library's numbers.
+TEST(ChartRegistry, ShippedRegistryNamesEveryChartOfTheLibrary) {
+    std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelControl.cfg");
+    ASSERT_TRUE(file);
+    std::set<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.insert(line);
+    for (const char* type : {"ZelBarChart", "ZelBarScrollChart", "ZelPieChart"}) {
+        const CCtrlFactoryEntry* entry = FindCtrlFactory(type);
+        ASSERT_NE(entry, nullptr);
+        const std::string name(entry->exportName);
+        EXPECT_TRUE(lines.count(std::to_string(entry->number) + " " + type + " ZelCtrls.dll Create" + name +
+                                " Destroy" + name + " Control"))
+            << type;
+        EXPECT_NE(MakeControl(type), nullptr) << type;
+    }
 }
 
 } // namespace
