@@ -37,6 +37,6 @@ int CZelBarChartCtrl::LabelBottom(const CRect& client, CSize rangeExtent) const 
 void CZelBarChartCtrl::DrawContent(QPainter& dc, const CRect&, const CRect& inner, bool labels) {
     DrawValueAxis(dc, inner);
     if (labels) DrawLabels(dc, inner);
-    const int width = zel::chart::SharedBarWidth(inner.Width(), static_cast<int>(m_arrValue.size()));
+    const int width = zel::chart::SharedBarWidth(inner.Width(), static_cast<int>(BarCount()));
     DrawBars(dc, inner, inner.left + 4, width, 0);
 }

@@ -176,6 +176,10 @@ COLORREF CZelChartFrame::BarColour(size_t bar) const {
     return value > 0 ? m_clrUp.GetRGBColor() : value < 0 ? m_clrDown.GetRGBColor() : Palette(kTextColour);
 }
 
+size_t CZelChartFrame::BarCount() const {
+    return m_arrValue.size();
+}
+
 // ---- painting ----
 
 void CZelChartFrame::OnChartPaint(QPainter& dc, const CRect& client) {
@@ -239,7 +243,7 @@ void CZelChartFrame::DrawLabelColumn(QPainter& dc, const QFontMetrics& metrics, 
 void CZelChartFrame::DrawLabels(QPainter& dc, const CRect& inner) {
     const QFontMetrics metrics(dc.font());
     dc.setPen(zel::ToQColor(Palette(kTextColour)));
-    const int count = static_cast<int>(m_arrValue.size());
+    const int count = static_cast<int>(BarCount());
     if (count == 0) return;
     const int width = SharedBarWidth(inner.Width(), count);
     int x = inner.left + width / 2;
@@ -250,10 +254,11 @@ void CZelChartFrame::DrawLabels(QPainter& dc, const CRect& inner) {
 
 void CZelChartFrame::DrawBars(QPainter& dc, const CRect& inner, int x, int width, size_t first) {
     m_nZeroLine = ZeroLineInside(m_nZeroLine, inner.top, inner.bottom);
-    if (m_arrValue.empty()) return;
+    const size_t count = BarCount();
+    if (count == 0) return;
     const double perUnit = PixelsPerUnit(inner.Height(), Range());
     m_arrBarEdge.clear();
-    for (size_t i = first; i < m_arrValue.size(); ++i, x += width + 2) {
+    for (size_t i = first; i < count; ++i, x += width + 2) {
         const CRect bar = BarRect(x, width, m_arrValue[i], m_nZeroLine, perUnit, inner.right);
         zel::gdi::FillSolidRect(dc, bar, BarColour(i));
         m_arrBarEdge.push_back(bar.right);

@@ -88,6 +88,8 @@ protected:
     virtual std::string HoverLabel(size_t bar) const;
     // The fill of a bar: up, down, or palette entry 2 for 0.
     virtual COLORREF BarColour(size_t bar) const;
+    // How many bars there are: one per value.
+    virtual size_t BarCount() const;
 
     // Steps shared by the charts.
     // The bottom that leaves the label rows under the plot (the first row shares the plot's
