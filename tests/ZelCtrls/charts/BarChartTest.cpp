@@ -228,7 +228,7 @@ TEST(ChartRegistry, ShippedRegistryNamesEveryChartOfTheLibrary) {
     std::set<std::string> lines;
     for (std::string line; std::getline(file, line);)
         lines.insert(line);
-    for (const char* type : {"ZelBarChart", "ZelBarScrollChart", "ZelPieChart"}) {
+    for (const char* type : {"ZelBarChart", "ZelBarScrollChart", "ZelPieChart", "ZelXYChart", "ZelOptChart"}) {
         const CCtrlFactoryEntry* entry = FindCtrlFactory(type);
         ASSERT_NE(entry, nullptr);
         const std::string name(entry->exportName);

@@ -1,10 +1,13 @@
 // The gallery of the chart controls, in the installation's default palette with Chinese labels:
 // the bar chart with its axis on each side and a hover band, the scroll chart before and after
-// a drag, and the pie with its legend, percentages and title.
+// a drag, the pie with its legend, percentages and title, the XY chart with both rows of x
+// labels, and the option strike chart with the designer's sample and with run-time data.
 #include "ChartFixture.h"
 #include "ZelCtrls/charts/ZelBarChartCtrl.h"
 #include "ZelCtrls/charts/ZelBarScrollChartCtrl.h"
+#include "ZelCtrls/charts/ZelOptChart.h"
 #include "ZelCtrls/charts/ZelPieChartCtrl.h"
+#include "ZelCtrls/charts/ZelXYChartCtrl.h"
 
 namespace {
 
@@ -87,6 +90,68 @@ TEST_F(ChartsGallery, PieChart) {
                                                        "<LINECOLOR>0,96,96,96</LINECOLOR>");
     chart->Update();
     ExpectSaved(SaveGalleryWidget("ZelPieChart", surface));
+}
+
+TEST_F(ChartsGallery, XYChart) {
+    surface.resize(900, 250);
+    std::vector<std::string> prices, quantities, changes;
+    for (int i = 0; i < 12; ++i) {
+        prices.push_back(std::to_string(10000 + 50 * i));
+        quantities.push_back(std::to_string(i == 5 ? 0 : (i * 53 % 40) - (i % 4 == 3 ? 35 : 5)));
+        changes.push_back(std::to_string(i % 3 == 0 ? -1 : i % 3 == 1 ? 1 : 0));
+    }
+    form.AddVar("Q.PRICE", prices);
+    form.AddVar("Q.QTY", quantities);
+    form.AddVar("Q.CHANGE", changes);
+    std::vector<std::string> manyPrices, manyQuantities, manyChanges;
+    for (int i = 0; i < 24; ++i) {
+        manyPrices.push_back(std::to_string(8000 + 25 * i));
+        manyQuantities.push_back(std::to_string(5 + i * 7 % 30));
+        manyChanges.push_back(i < 12 ? "1" : "-1");
+    }
+    form.AddVar("Q.PRICE2", manyPrices);
+    form.AddVar("Q.QTY2", manyQuantities);
+    form.AddVar("Q.CHANGE2", manyChanges);
+    auto few = Load<CZelXYChartCtrl>("ZelXYChart", "<RECT>10,10,470,240</RECT><FORMVARCODE>Q.PRICE</FORMVARCODE>"
+                                                   "<FORMVARVALUE>Q.QTY</FORMVARVALUE>"
+                                                   "<FORMVARCHANGE>Q.CHANGE</FORMVARCHANGE>");
+    auto many = Load<CZelXYChartCtrl>("ZelXYChart", "<RECT>480,10,890,240</RECT><FORMVARCODE>Q.PRICE2</FORMVARCODE>"
+                                                    "<FORMVARVALUE>Q.QTY2</FORMVARVALUE>"
+                                                    "<FORMVARCHANGE>Q.CHANGE2</FORMVARCHANGE><YAXISTYPE>1</YAXISTYPE>");
+    few->Update();
+    many->Update();
+    surface.grab();
+    const CRect plot = few->GetPlotRect();
+    MoveMouse(*few.control, few->GetBarEdges()[2] - 3, (plot.top + plot.bottom) / 2);
+    ExpectSaved(SaveGalleryWidget("ZelXYChart", surface));
+}
+
+TEST_F(ChartsGallery, OptChart) {
+    surface.resize(460, 330);
+    form.runMode = 0;
+    auto designer = Load<CZelOptChart>("ZelOptChart", "<RECT>10,10,450,320</RECT>");
+    ExpectSaved(SaveGalleryWidget("ZelOptChart_designer", surface));
+    designer.holder.reset();
+
+    form.runMode = 1;
+    std::vector<std::string> strikes, calls, puts;
+    for (int i = 0; i < 11; ++i) {
+        const int strike = 16000 + 100 * i;
+        strikes.push_back(std::to_string(strike));
+        calls.push_back(std::to_string(std::max(16550 - strike, 0) * 1000 + 12000 + (10 - i) * 2500));
+        puts.push_back(std::to_string(std::max(strike - 16550, 0) * 1000 + 9000 + i * 3100));
+    }
+    form.AddVar("O.STRIKE", strikes);
+    form.AddVar("O.CALL", calls);
+    form.AddVar("O.PUT", puts);
+    form.AddVar("O.INDEX", {"16552"});
+    auto chart = Load<CZelOptChart>("ZelOptChart", "<RECT>10,10,450,320</RECT><STRIKEVAR>O.STRIKE</STRIKEVAR>"
+                                                   "<CALLVAR>O.CALL</CALLVAR><PUTVAR>O.PUT</PUTVAR>"
+                                                   "<INDEXVAR>O.INDEX</INDEXVAR><STRIKEUNIT>1</STRIKEUNIT>"
+                                                   "<CTITLE>買權</CTITLE><PTITLE>賣權</PTITLE>"
+                                                   "<INNERMARGIN>10,22,10,10</INNERMARGIN>");
+    chart->UpdateFormVar();
+    ExpectSaved(SaveGalleryWidget("ZelOptChart_runtime", surface));
 }
 
 } // namespace
