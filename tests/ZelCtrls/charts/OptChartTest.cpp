@@ -1,6 +1,7 @@
 // The option strike chart: lists loaded by the three refresh paths, the unit rule, the designer's
 // sample series, bars as painted, and a real-time repaint on a shown form.
 #include "ChartFixture.h"
+#include "ZelCommon/TextNumber.h"
 #include "ZelCtrls/charts/StrikeChartMath.h"
 #include "ZelCtrls/charts/ZelOptChart.h"
 
@@ -80,7 +81,7 @@ TEST_F(OptChart, IndexMultiplierKeepsItsSpellingAndIsReadFromTheFormFile) {
     EXPECT_NE(std::find(names.begin(), names.end(), "INDExMULTI"), names.end());
     std::string value;
     EXPECT_TRUE(chart->GetPropA("INDExMULTI", value));
-    EXPECT_EQ(std::stod(value), 0.001);
+    EXPECT_DOUBLE_EQ(zel::TextToDouble(value), 0.001);
 }
 
 TEST_F(OptChart, RefreshPathsReloadTheirLists) {
