@@ -4,20 +4,12 @@
 #include "FormFixture.h"
 #include "IZelControl.h"
 #include "IZelFormVar.h"
+#include "PaintCounter.h"
 
 #include <QCoreApplication>
 #include <QImage>
 
 namespace {
-
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 TEST_F(FormTest, RealTimeUpdateRepaintsTheStrikeChart) {
     CZelForm& form = MakeForm();

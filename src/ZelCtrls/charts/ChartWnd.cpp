@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 CChartWnd::CChartWnd(CChartWndHandler& handler, bool border) : m_handler(handler), m_nBorder(border ? 1 : 0) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Hover texts follow the pointer without a button held.

@@ -1,6 +1,7 @@
 // The option strike chart: lists loaded by the three refresh paths, the unit rule, the designer's
 // sample series, bars as painted, and a real-time repaint on a shown form.
 #include "ChartFixture.h"
+#include "PaintCounter.h"
 #include "ZelCommon/TextNumber.h"
 #include "ZelCtrls/charts/StrikeChartMath.h"
 #include "ZelCtrls/charts/ZelOptChart.h"
@@ -10,16 +11,6 @@
 namespace {
 
 using namespace chart_palette;
-
-// Counts the paint events a window receives.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 class OptChart : public ChartTest {
 protected:
