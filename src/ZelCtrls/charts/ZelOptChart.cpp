@@ -7,7 +7,6 @@
 #include "StrikeChartMath.h"
 #include "ZelCommon/FmtString.h"
 #include "ZelCommon/GdiPaint.h"
-#include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/TextNumber.h"
@@ -86,10 +85,7 @@ CZelOptChart::~CZelOptChart() {
 
 bool CZelOptChart::CreateControl(int id, QWidget* parent) {
     // No border style: the border is part of the picture.
-    if (!AttachWindow(new CChartWnd(*this, false), id, parent)) {
-        CPrompt::Show("MoChart Window can not create.");
-        return false;
-    }
+    if (!AttachWindow(new CChartWnd(*this, false), id, parent)) return false;
     if (m_pForm && !m_pForm->IsRunMode()) {
         FillSample();
         OnChartSize(m_pWnd->width(), m_pWnd->height());
