@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <sstream>
+
 namespace {
 
 using namespace chart_palette;
@@ -73,6 +75,13 @@ TEST_F(OptChart, IndexMultiplierKeepsItsSpellingAndIsReadFromTheFormFile) {
     std::string value;
     EXPECT_TRUE(chart->GetPropA("INDExMULTI", value));
     EXPECT_DOUBLE_EQ(zel::TextToDouble(value), 0.001);
+    // Written back under its own spelling, with its value.
+    std::ostringstream file;
+    chart->WriteData(file, 0);
+    const std::string written = file.str();
+    const size_t at = written.find("INDExMULTI");
+    ASSERT_NE(at, std::string::npos) << written;
+    EXPECT_NE(written.find("0.001", at), std::string::npos) << written;
 }
 
 TEST_F(OptChart, RefreshPathsReloadTheirLists) {
