@@ -106,8 +106,15 @@ void CZelControl::AddRMenu(CRMenuMap& map, const std::string& key, const std::st
 
 CBaseProperty* CZelControl::FindProperty(std::string& name) const {
     MakeUpper(name);
-    auto it = m_mapProperty.find(CtrlCommon::RemoveBraket(name, '[', ']'));
-    return it == m_mapProperty.end() ? nullptr : it->second.get();
+    const std::string key = CtrlCommon::RemoveBraket(name, '[', ']');
+    if (auto it = m_mapProperty.find(key); it != m_mapProperty.end()) return it->second.get();
+    // A few names are registered with a lower-case letter (INDExMULTI); they are found all the same.
+    for (const auto& [registered, property] : m_mapProperty) {
+        std::string upper = registered;
+        MakeUpper(upper);
+        if (upper == key) return property.get();
+    }
+    return nullptr;
 }
 
 bool CZelControl::SetPropA(std::string name, const std::string& value) {
