@@ -40,12 +40,10 @@ bool WritePfx(const std::string& path, const std::string& password, EVP_PKEY* ke
     sk_X509_push(chain, root.get());
     PKCS12* p12 = PKCS12_create(password.c_str(), "Demo certificate", key, cert.get(), chain, 0, 0, 0, 0, 0);
     sk_X509_free(chain);
-    unsigned char* der = nullptr;
-    const int size = p12 ? i2d_PKCS12(p12, &der) : 0;
+    std::string der = OpenSslText::Der<PKCS12>(p12, i2d_PKCS12);
     PKCS12_free(p12);
-    if (size <= 0) return false;
-    const bool ok = CStateFiles::WritePrivate(path, std::string_view(reinterpret_cast<char*>(der), size_t(size)));
-    OPENSSL_free(der);
+    const bool ok = !der.empty() && CStateFiles::WritePrivate(path, der);
+    OPENSSL_cleanse(der.data(), der.size());
     return ok;
 }
 

@@ -35,12 +35,7 @@ std::string OpenSslText::CertPem(X509* cert) {
 }
 
 std::string OpenSslText::CertDer(X509* cert) {
-    unsigned char* der = nullptr;
-    const int size = i2d_X509(cert, &der);
-    if (size <= 0) return {};
-    std::string bytes(reinterpret_cast<char*>(der), size_t(size));
-    OPENSSL_free(der);
-    return bytes;
+    return Der<X509>(cert, i2d_X509);
 }
 
 CKeyHandle OpenSslText::ReadPrivateKey(std::string_view pem) {

@@ -25,6 +25,17 @@ using CBioHandle = std::unique_ptr<BIO, COpenSslFree<BIO, BIO_free_all>>;
 
 // PEM and DER in and out of std::string; empty or null on failure.
 namespace OpenSslText {
+// The DER of an object through its i2d function.
+template <typename T>
+std::string Der(const T* object, int (*encode)(const T*, unsigned char**)) {
+    unsigned char* der = nullptr;
+    const int size = object ? encode(object, &der) : 0;
+    if (size <= 0) return {};
+    std::string bytes(reinterpret_cast<char*>(der), size_t(size));
+    OPENSSL_free(der);
+    return bytes;
+}
+
 std::string PrivateKeyPem(EVP_PKEY* key);
 std::string PublicKeyPem(EVP_PKEY* key);
 std::string CertPem(X509* cert);

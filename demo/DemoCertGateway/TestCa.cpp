@@ -152,12 +152,7 @@ std::string CTestCa::Chain(const std::string& certDer) const {
         PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1 || PKCS7_add_certificate(p7.get(), m_rootCert.get()) != 1 ||
         PKCS7_add_certificate(p7.get(), m_issuingCert.get()) != 1 || PKCS7_add_certificate(p7.get(), cert.get()) != 1)
         return {};
-    unsigned char* der = nullptr;
-    const int size = i2d_PKCS7(p7.get(), &der);
-    if (size <= 0) return {};
-    std::string bytes(reinterpret_cast<char*>(der), size_t(size));
-    OPENSSL_free(der);
-    return bytes;
+    return OpenSslText::Der<PKCS7>(p7.get(), i2d_PKCS7);
 }
 
 std::string CTestCa::RevocationList(const std::vector<Revoked>& revoked) const {
@@ -186,12 +181,7 @@ std::string CTestCa::RevocationList(const std::vector<Revoked>& revoked) const {
     }
     if (!ok || X509_CRL_sort(crl.get()) != 1 || X509_CRL_sign(crl.get(), m_issuingKey.get(), EVP_sha256()) <= 0)
         return {};
-    unsigned char* der = nullptr;
-    const int size = i2d_X509_CRL(crl.get(), &der);
-    if (size <= 0) return {};
-    std::string bytes(reinterpret_cast<char*>(der), size_t(size));
-    OPENSSL_free(der);
-    return bytes;
+    return OpenSslText::Der<X509_CRL>(crl.get(), i2d_X509_CRL);
 }
 
 std::string CTestCa::IssuerText() const {
