@@ -28,15 +28,15 @@ CHttpReply Body(std::string bytes, std::string contentType) {
     return reply;
 }
 
-const char* kUsagePage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>憑證管理說明</title></head>"
-                         "<body><h1>Demo Broker 憑證管理說明</h1><p>登入後可申請、下載、更新及廢止交易憑證。"
-                         "</p></body></html>\n";
+const char* kUsagePage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>憑證管理說明</title></head>"
+    "<body><h1>Demo Broker 憑證管理說明</h1><p>登入後可申請、下載、更新及廢止交易憑證。"
+    "</p></body></html>\n";
 
 } // namespace
 
 CCertGateway::CCertGateway(CGatewayState& state, std::string installRoot)
-    : m_state(state),
-      m_installRoot(std::move(installRoot)),
+    : m_state(state), m_installRoot(std::move(installRoot)),
       m_scenario(CGatewayScenario::File(state.StateDir())),
       m_http([this](const CHttpRequest& request) { return Route(request); }) {}
 
@@ -65,7 +65,8 @@ CHttpReply CCertGateway::Route(const CHttpRequest& request) {
         return Signed(program, request.path.ends_with(".sig"));
     }
     if (request.path == "/mobile/upload") return post ? MobileUpload(request) : Status(405);
-    if (!get) return Status(request.path.starts_with("/echo/") || request.path == "/crl/issuing.crl" ? 405 : 404);
+    if (!get)
+        return Status(request.path.starts_with("/echo/") || request.path == "/crl/issuing.crl" ? 405 : 404);
     if (request.path == "/crl/issuing.crl") {
         const std::string crl = m_state.Ca().RevocationList(m_state.Records().RevokedList());
         return crl.empty() ? Status(500) : Body(crl, "application/pkix-crl");
@@ -87,9 +88,10 @@ CHttpReply CCertGateway::MobileUpload(const CHttpRequest& request) const {
     std::string line = request.peer;
     // The package carries the private key: only its length is kept.
     for (const auto& [name, value] : fields)
-        line += " " + name +
-                (name == "CA" ? "(" + std::to_string(value.size()) + ")"
-                              : "=" + QByteArray::fromStdString(value).toPercentEncoding(" ,:=").toStdString());
+        line +=
+            " " + name +
+            (name == "CA" ? "(" + std::to_string(value.size()) + ")"
+                          : "=" + QByteArray::fromStdString(value).toPercentEncoding(" ,:=").toStdString());
     if (!CRequestLog::Append(UploadLogFile(m_state.GatewayFolder()), line)) return Status(500);
     return Body("OK", "text/plain");
 }

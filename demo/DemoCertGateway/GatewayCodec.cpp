@@ -25,10 +25,17 @@ std::string Escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -47,7 +54,8 @@ bool AesCbc(bool encrypt, const std::string& aesKey, std::string_view in, bool p
     CCipherHandle context(EVP_CIPHER_CTX_new());
     const auto* key = reinterpret_cast<const unsigned char*>(aesKey.data());
     const auto* iv = reinterpret_cast<const unsigned char*>(kIv.data());
-    if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1)
         return false;
     EVP_CIPHER_CTX_set_padding(context.get(), padding ? 1 : 0);
     out.assign(in.size() + 32, '\0');
@@ -72,7 +80,8 @@ std::map<std::string, std::string> ParseForm(std::string_view body) {
         QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
         name.replace('+', ' ');
         value.replace('+', ' ');
-        fields[QByteArray::fromPercentEncoding(name).toStdString()] = QByteArray::fromPercentEncoding(value).toStdString();
+        fields[QByteArray::fromPercentEncoding(name).toStdString()] =
+            QByteArray::fromPercentEncoding(value).toStdString();
     }
     return fields;
 }
@@ -88,7 +97,8 @@ bool PublicKeyOpen(EVP_PKEY* privateKey, const std::string& base64, std::string&
         EVP_PKEY_decrypt(context.get(), nullptr, &size, in, block.size()) != 1)
         return false;
     plain.assign(size, '\0');
-    if (EVP_PKEY_decrypt(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &size, in, block.size()) != 1)
+    if (EVP_PKEY_decrypt(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &size, in,
+                         block.size()) != 1)
         return false;
     plain.resize(size);
     return true;
@@ -107,7 +117,8 @@ std::string PublicKeySeal(EVP_PKEY* privateKey, std::string_view reply) {
             EVP_PKEY_sign(context.get(), nullptr, &size, in, piece.size()) != 1)
             return {};
         std::string block(size, '\0');
-        if (EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(block.data()), &size, in, piece.size()) != 1)
+        if (EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(block.data()), &size, in,
+                          piece.size()) != 1)
             return {};
         block.resize(size);
         sealed += block;
@@ -151,16 +162,19 @@ CReply& CReply::Set(const std::string& name, const std::string& value) {
     return *this;
 }
 
-CReply& CReply::SetGroup(const std::string& name, const std::vector<std::pair<std::string, std::string>>& children) {
+CReply& CReply::SetGroup(const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& children) {
     std::string inner;
-    for (const auto& [child, value] : children) inner += TextElement(child, value);
+    for (const auto& [child, value] : children)
+        inner += TextElement(child, value);
     m_fields.emplace_back(name, Element(name, inner));
     return *this;
 }
 
 std::string CReply::Xml() const {
     std::string xml = "<?xml version=\"1.0\" encoding=\"Big5\"?><response>";
-    for (const auto& field : m_fields) xml += field.second;
+    for (const auto& field : m_fields)
+        xml += field.second;
     return xml + "</response>";
 }
 

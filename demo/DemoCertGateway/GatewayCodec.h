@@ -42,7 +42,8 @@ public:
     // A text field (UTF-8, escaped and converted to code page 950); replaces one of the same name.
     CReply& Set(const std::string& name, const std::string& value);
     // A field made of child elements, in order.
-    CReply& SetGroup(const std::string& name, const std::vector<std::pair<std::string, std::string>>& children);
+    CReply& SetGroup(const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& children);
     const std::string& RtnCode() const { return m_rtnCode; }
     std::string Xml() const;
 

@@ -11,14 +11,22 @@ namespace {
 
 const char* StatusText(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    default: return status >= 500 ? "Internal Server Error" : "Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    default:
+        return status >= 500 ? "Internal Server Error" : "Error";
     }
 }
 
@@ -44,7 +52,8 @@ void CGatewayHttp::Accept() {
         if (!m_guard.Admit(socket)) continue;
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] { Read(socket, *buffer); });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket, buffer] { Read(socket, *buffer); });
     }
 }
 
@@ -73,7 +82,8 @@ void CGatewayHttp::Read(QTcpSocket* socket, QByteArray& buffer) {
         if (name == "content-length") length = value.toLongLong(&ok);
         if (!ok || length < 0) return Answer(socket, Refusal(400));
         if (name == "transfer-encoding") return Answer(socket, Refusal(411));
-        if (name == "expect" && value.toLower() == "100-continue" && !socket->property("continued").toBool()) {
+        if (name == "expect" && value.toLower() == "100-continue" &&
+            !socket->property("continued").toBool()) {
             socket->setProperty("continued", true);
             if (length <= kMaxBody) socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         }

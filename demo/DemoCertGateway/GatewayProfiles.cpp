@@ -22,8 +22,9 @@ constexpr Defaults kDefaults[] = {
 
 bool CGatewayProfiles::CreateIfMissing(const std::string& folder) {
     if (CStateFiles::Exists(File(folder))) return true;
-    std::string text = "; The demo certificate gateway's users: person id, birthday, mobile numbers and e-mail\n"
-                       "; addresses (comma-separated), business (STK or FT) and the certificate's common name.\n";
+    std::string text =
+        "; The demo certificate gateway's users: person id, birthday, mobile numbers and e-mail\n"
+        "; addresses (comma-separated), business (STK or FT) and the certificate's common name.\n";
     const auto& users = CDemoUsers::All();
     for (size_t i = 0; i < users.size(); ++i) {
         const Defaults& d = kDefaults[i % std::size(kDefaults)];

@@ -16,13 +16,15 @@ namespace {
 constexpr std::pair<const char*, int> kInitialCertificates[] = {{"DEMO00023", 365}, {"DEMO000071", 20}};
 
 bool MakeGatewayKey(const std::string& folder) {
-    if (CStateFiles::Exists(CGatewayState::KeyFile(folder)) && CStateFiles::Exists(CGatewayState::PublicFile(folder)))
+    if (CStateFiles::Exists(CGatewayState::KeyFile(folder)) &&
+        CStateFiles::Exists(CGatewayState::PublicFile(folder)))
         return true;
     CKeyHandle key(EVP_RSA_gen(2048));
     if (!key) return false;
     std::string pem = OpenSslText::PrivateKeyPem(key.get());
-    const bool ok = !pem.empty() && CStateFiles::WritePrivate(CGatewayState::KeyFile(folder), pem) &&
-                    CStateFiles::WritePrivate(CGatewayState::PublicFile(folder), OpenSslText::PublicKeyPem(key.get()));
+    const bool ok =
+        !pem.empty() && CStateFiles::WritePrivate(CGatewayState::KeyFile(folder), pem) &&
+        CStateFiles::WritePrivate(CGatewayState::PublicFile(folder), OpenSslText::PublicKeyPem(key.get()));
     OPENSSL_cleanse(pem.data(), pem.size());
     return ok;
 }
@@ -61,7 +63,8 @@ bool IssueInitialCertificates(const std::string& folder, const CTestCa& ca) {
         CKeyHandle key(EVP_RSA_gen(2048));
         CTestCa::Issued issued;
         if (!key || !ca.Issue(key.get(), profile->cn, profile->custType, days, issued) ||
-            !WritePfx(CGatewayState::IssuedPfx(folder, loginId), profile->personId, key.get(), issued.der, ca))
+            !WritePfx(CGatewayState::IssuedPfx(folder, loginId), profile->personId, key.get(), issued.der,
+                      ca))
             return false;
         CCertRecord record;
         record.loginId = loginId;

@@ -21,7 +21,9 @@ public:
     static std::string IssuedPfx(const std::string& folder, const std::string& loginId) {
         return folder + "/issued/" + loginId + ".pfx";
     }
-    static std::string PublicKeyInstallFile(const std::string& root) { return root + "/Config/VantorGateway.pem"; }
+    static std::string PublicKeyInstallFile(const std::string& root) {
+        return root + "/Config/VantorGateway.pem";
+    }
     static std::string RootCaInstallFile(const std::string& root) { return root + "/Config/DemoRootCA.pem"; }
     static std::string SettingsFile(const std::string& root) { return root + "/Config/Vantor.ini"; }
 

@@ -19,8 +19,8 @@ constexpr const char* kClientVersion = "1.3";
 
 const std::vector<std::string> kPublicKeyEndpoints = {"getSysCfg", "checkVersion", "doLogin", "doConnect"};
 const std::vector<std::string> kSessionEndpoints = {
-    "doLogout", "iAmAlive",   "getFnStatus", "qryCert",    "qryLastActiveCert", "getCn",      "applyCert",
-    "renewCert", "dlCert",    "revokeCert",  "activeCert", "getRegSet",         "sendOtp",    "validateOtp"};
+    "doLogout",  "iAmAlive", "getFnStatus", "qryCert",    "qryLastActiveCert", "getCn",   "applyCert",
+    "renewCert", "dlCert",   "revokeCert",  "activeCert", "getRegSet",         "sendOtp", "validateOtp"};
 
 bool Among(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -72,11 +72,13 @@ bool SameCode(const std::string& a, const std::string& b) {
 CHalgateService::CHalgateService(CGatewayState& state, CGatewayScenario& scenario, std::string baseUrl)
     : m_state(state), m_scenario(scenario), m_baseUrl(std::move(baseUrl)) {}
 
-CHttpReply CHalgateService::Handle(bool futuresPath, const std::string& endpoint, const CHttpRequest& request) {
+CHttpReply CHalgateService::Handle(bool futuresPath, const std::string& endpoint,
+                                   const CHttpRequest& request) {
     const std::string logFile = RequestLogFile(m_state.GatewayFolder());
     const std::string head = request.peer + " " + request.path;
     const Fields sealed = GatewayCodec::ParseForm(request.body);
-    if (request.method != "POST" || !(Among(kPublicKeyEndpoints, endpoint) || Among(kSessionEndpoints, endpoint))) {
+    if (request.method != "POST" ||
+        !(Among(kPublicKeyEndpoints, endpoint) || Among(kSessionEndpoints, endpoint))) {
         CRequestLog::Append(logFile, head + " 404");
         CHttpReply reply;
         reply.status = request.method != "POST" && Among(kSessionEndpoints, endpoint) ? 405 : 404;
@@ -86,14 +88,16 @@ CHttpReply CHalgateService::Handle(bool futuresPath, const std::string& endpoint
     if (Among(kPublicKeyEndpoints, endpoint)) {
         Fields fields;
         bool opened = true;
-        for (const auto& [name, value] : sealed) opened = opened && GatewayCodec::PublicKeyOpen(m_state.Key(), value, fields[name]);
+        for (const auto& [name, value] : sealed)
+            opened = opened && GatewayCodec::PublicKeyOpen(m_state.Key(), value, fields[name]);
         std::string user = "-";
         // Every failure to open gets the same answer, whichever field and whatever the cause.
-        const Reply reply = opened ? PublicKeyCall(futuresPath, endpoint, fields, user)
-                                   : Reply("1", "無法解讀請求內容");
+        const Reply reply =
+            opened ? PublicKeyCall(futuresPath, endpoint, fields, user) : Reply("1", "無法解讀請求內容");
         const std::string lengths = opened ? CRequestLog::FieldLengths(fields) : "(not opened)";
         CRequestLog::Append(logFile, head + " user=" + user + " rtnCode=" + reply.RtnCode() + " " + lengths);
-        if (auto pwd = fields.find("pwd"); pwd != fields.end()) OPENSSL_cleanse(pwd->second.data(), pwd->second.size());
+        if (auto pwd = fields.find("pwd"); pwd != fields.end())
+            OPENSSL_cleanse(pwd->second.data(), pwd->second.size());
         return Seal(endpoint, reply, nullptr);
     }
     Fields fields;
@@ -113,9 +117,11 @@ CHttpReply CHalgateService::Handle(bool futuresPath, const std::string& endpoint
     return Seal(endpoint, reply, &aesKey);
 }
 
-CHttpReply CHalgateService::Seal(const std::string& endpoint, const Reply& answer, const std::string* aesKey) const {
+CHttpReply CHalgateService::Seal(const std::string& endpoint, const Reply& answer,
+                                 const std::string* aesKey) const {
     Reply reply = answer;
-    for (const auto& [name, value] : m_scenario.ReplyFields(endpoint)) reply.Set(name, value);
+    for (const auto& [name, value] : m_scenario.ReplyFields(endpoint))
+        reply.Set(name, value);
     const std::string fault = m_scenario.Fault(endpoint);
     CHttpReply http;
     http.delayMs = m_scenario.DelayMs(endpoint);
@@ -131,7 +137,8 @@ CHttpReply CHalgateService::Seal(const std::string& endpoint, const Reply& answe
         body = GatewayCodec::SessionSeal(*aesKey, xml, fault == "badpadding");
     } else {
         // The long fault needs at least two blocks: blanks after the document fill the second.
-        if (fault == "long" && xml.size() <= GatewayCodec::kPieceSize) xml.append(GatewayCodec::kPieceSize + 1 - xml.size(), ' ');
+        if (fault == "long" && xml.size() <= GatewayCodec::kPieceSize)
+            xml.append(GatewayCodec::kPieceSize + 1 - xml.size(), ' ');
         body = GatewayCodec::PublicKeySeal(m_state.Key(), xml);
         if (fault == "long") body = body.substr(0, 512) + std::string(88, '\x5a');
         if (fault == "badpadding") body += std::string(256, '\xff');
@@ -157,9 +164,12 @@ CHalgateService::Reply CHalgateService::DoLogin(bool futuresPath, const Fields& 
     user = profile->loginId;
     if (futuresCustomer && !futuresPath) return Reply("997", "期貨客戶請由期貨憑證服務登入");
     switch (m_state.Passwords().Check(profile->loginId, Field(fields, "pwd"))) {
-    case CPasswordStore::Result::Wrong: return Reply("1", "密碼錯誤");
-    case CPasswordStore::Result::Locked: return Reply("1", "密碼連續錯誤次數過多, 帳號已鎖定");
-    case CPasswordStore::Result::Accepted: break;
+    case CPasswordStore::Result::Wrong:
+        return Reply("1", "密碼錯誤");
+    case CPasswordStore::Result::Locked:
+        return Reply("1", "密碼連續錯誤次數過多, 帳號已鎖定");
+    case CPasswordStore::Result::Accepted:
+        break;
     }
     Session session{profile->loginId, NewAesKey(), std::time(nullptr)};
     if (session.aesKey.empty()) return Reply("1", "無法建立連線階段");
@@ -215,7 +225,8 @@ CHalgateService::Reply CHalgateService::CheckVersion(const Fields& fields) const
     if (Field(fields, "version") != kClientVersion || m_scenario.RefuseVersion())
         return Reply("1", "用戶端版本過舊, 請更新");
     Reply reply("0", "");
-    reply.Set("downloadLink", m_baseUrl + "/download/Vantor").Set("usageLink", m_baseUrl + "/help/usage.html");
+    reply.Set("downloadLink", m_baseUrl + "/download/Vantor")
+        .Set("usageLink", m_baseUrl + "/help/usage.html");
     return reply;
 }
 
@@ -239,7 +250,8 @@ CHalgateService::Session* CHalgateService::FindSession(const std::string& endpoi
     return nullptr;
 }
 
-bool CHalgateService::Identifies(const std::string& endpoint, const CGatewayProfile& profile, const Fields& fields) {
+bool CHalgateService::Identifies(const std::string& endpoint, const CGatewayProfile& profile,
+                                 const Fields& fields) {
     if (endpoint == "doLogout" || endpoint == "iAmAlive" || endpoint == "getRegSet")
         return Field(fields, "version") == kClientVersion;
     if (endpoint == "getCn" || endpoint == "applyCert") return profile.IsNamed(Field(fields, "userId"));
@@ -257,8 +269,9 @@ bool CHalgateService::Identifies(const std::string& endpoint, const CGatewayProf
     return !profile.cn.empty() && Field(fields, "cn") == profile.cn;
 }
 
-CHalgateService::Reply CHalgateService::SessionCall(const std::string& endpoint, const CGatewayProfile& profile,
-                                                    const Fields& fields, Session& session) {
+CHalgateService::Reply CHalgateService::SessionCall(const std::string& endpoint,
+                                                    const CGatewayProfile& profile, const Fields& fields,
+                                                    Session& session) {
     if (endpoint == "doLogout") {
         const std::string key = session.aesKey;
         std::erase_if(m_sessions, [&key](const Session& s) { return s.aesKey == key; });
@@ -318,7 +331,8 @@ bool CHalgateService::OtpSatisfied(const std::string& loginId) const {
 CHalgateService::Reply CHalgateService::ApplyCert(const CGatewayProfile& profile, const Fields& fields) {
     CCertRecords& records = m_state.Records();
     const std::time_t now = std::time(nullptr);
-    if (records.Newest(profile.loginId, CCertRecords::kActive, now)) return Reply("1", "憑證用戶已有有效憑證");
+    if (records.Newest(profile.loginId, CCertRecords::kActive, now))
+        return Reply("1", "憑證用戶已有有效憑證");
     const std::string csr = Field(fields, "csr");
     if (csr.empty()) {
         // A re-issue for the key of the certificate that was issued and never activated.
@@ -339,7 +353,8 @@ CHalgateService::Reply CHalgateService::RenewCert(const CGatewayProfile& profile
     CCertRecords& records = m_state.Records();
     const std::time_t now = std::time(nullptr);
     CCertRecord* old = records.BySerial(profile.loginId, Field(fields, "hexSerial"));
-    if (!old || CCertRecords::StateAt(*old, now) != CCertRecords::kActive) return Reply("1", "查無有效的舊憑證");
+    if (!old || CCertRecords::StateAt(*old, now) != CCertRecords::kActive)
+        return Reply("1", "查無有效的舊憑證");
     const int oldId = old->certId;
     const std::string csr = Field(fields, "csr");
     if (csr.empty()) {
@@ -381,7 +396,8 @@ CHalgateService::Reply CHalgateService::Issue(const CGatewayProfile& profile, EV
     return CertificateReply(added, replaces ? "憑證更新成功" : "憑證申請成功");
 }
 
-CHalgateService::Reply CHalgateService::CertificateReply(const CCertRecord& record, const std::string& message) const {
+CHalgateService::Reply CHalgateService::CertificateReply(const CCertRecord& record,
+                                                         const std::string& message) const {
     const std::string chain = m_state.Ca().Chain(record.der);
     if (chain.empty()) return Reply("1", "無法組成憑證串鏈");
     const CGatewayProfile* profile = m_state.Profiles().Find(record.loginId);
@@ -432,10 +448,11 @@ CHalgateService::Reply CHalgateService::ActiveCert(const CGatewayProfile& profil
 
 CHalgateService::Reply CHalgateService::GetRegSet() const {
     Reply reply("0", "");
-    reply.SetGroup("regSet", {{"regPath", "Software\\Nortika\\Vantor\\Settings"},
-                              {"regName", "IdleLogoutMinutes"},
-                              {"regValue", "10"},
-                              {"regValueType", "DW"}})
+    reply
+        .SetGroup("regSet", {{"regPath", "Software\\Nortika\\Vantor\\Settings"},
+                             {"regName", "IdleLogoutMinutes"},
+                             {"regValue", "10"},
+                             {"regValueType", "DW"}})
         .SetGroup("regSet", {{"regPath", "Software\\Nortika\\Vantor\\Settings"},
                              {"regName", "GatewayName"},
                              {"regValue", "Demo Broker 憑證服務"},
@@ -446,7 +463,8 @@ CHalgateService::Reply CHalgateService::GetRegSet() const {
 CHalgateService::Reply CHalgateService::SendOtp(const CGatewayProfile& profile, const Fields& fields) {
     const bool sms = Field(fields, "otpType") == "sms";
     const std::string target = sms ? Field(fields, "phoneNo") : Field(fields, "email");
-    if (!ListHas(sms ? profile.mobiles : profile.emails, target)) return Reply("1", "OTP 收取對象不是憑證用戶的聯絡方式");
+    if (!ListHas(sms ? profile.mobiles : profile.emails, target))
+        return Reply("1", "OTP 收取對象不是憑證用戶的聯絡方式");
     const std::string code = m_scenario.OtpCode().empty() ? NewOtpCode() : m_scenario.OtpCode();
     if (code.empty()) return Reply("1", "無法產生 OTP 驗證碼");
     m_otps[profile.loginId] = Otp{code, std::time(nullptr) + kOtpLifetime, 0, 0};

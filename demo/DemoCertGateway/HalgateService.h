@@ -49,7 +49,8 @@ private:
         std::time_t validatedUntil = 0;
     };
 
-    Reply PublicKeyCall(bool futuresPath, const std::string& endpoint, const Fields& fields, std::string& user);
+    Reply PublicKeyCall(bool futuresPath, const std::string& endpoint, const Fields& fields,
+                        std::string& user);
     Reply DoLogin(bool futuresPath, const Fields& fields, std::string& user);
     Reply DoConnect(const Fields& fields, std::string& user);
     Reply GetSysCfg() const;
@@ -82,6 +83,6 @@ private:
     CGatewayState& m_state;
     CGatewayScenario& m_scenario;
     std::string m_baseUrl;
-    std::vector<Session> m_sessions; // oldest first
+    std::vector<Session> m_sessions;   // oldest first
     std::map<std::string, Otp> m_otps; // per login id
 };

@@ -18,7 +18,8 @@ CBioHandle MemoryOf(std::string_view bytes) {
 
 std::string OpenSslText::PrivateKeyPem(EVP_PKEY* key) {
     CBioHandle bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) return {};
+    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+        return {};
     return Drain(bio.get());
 }
 

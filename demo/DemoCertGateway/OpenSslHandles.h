@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-template <typename T, void (*Free)(T*)>
-struct COpenSslFree {
+template <typename T, void (*Free)(T*)> struct COpenSslFree {
     void operator()(T* object) const { Free(object); }
 };
 
@@ -26,8 +25,7 @@ using CBioHandle = std::unique_ptr<BIO, COpenSslFree<BIO, BIO_free_all>>;
 // PEM and DER in and out of std::string; empty or null on failure.
 namespace OpenSslText {
 // The DER of an object through its i2d function.
-template <typename T>
-std::string Der(const T* object, int (*encode)(const T*, unsigned char**)) {
+template <typename T> std::string Der(const T* object, int (*encode)(const T*, unsigned char**)) {
     unsigned char* der = nullptr;
     const int size = object ? encode(object, &der) : 0;
     if (size <= 0) return {};

@@ -29,6 +29,7 @@ std::string CGatewayScenario::Fault(const std::string& endpoint) const {
     return CProfile::GetString(m_file, "Fault", endpoint);
 }
 
-std::vector<std::pair<std::string, std::string>> CGatewayScenario::ReplyFields(const std::string& endpoint) const {
+std::vector<std::pair<std::string, std::string>>
+CGatewayScenario::ReplyFields(const std::string& endpoint) const {
     return CProfile::GetSection(m_file, "Reply." + endpoint);
 }

@@ -49,7 +49,8 @@ CCertHandle MakeCert(X509_NAME* subject, EVP_PKEY* publicKey, X509* issuer, EVP_
         X509_set_subject_name(cert.get(), subject) != 1 ||
         X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : subject) != 1 ||
         !ASN1_TIME_set(X509_getm_notBefore(cert.get()), notBefore) ||
-        !ASN1_TIME_set(X509_getm_notAfter(cert.get()), notAfter) || X509_set_pubkey(cert.get(), publicKey) != 1)
+        !ASN1_TIME_set(X509_getm_notAfter(cert.get()), notAfter) ||
+        X509_set_pubkey(cert.get(), publicKey) != 1)
         return nullptr;
     for (const auto& [nid, value] : extensions)
         if (!AddExtension(cert.get(), issuer ? issuer : cert.get(), nid, value)) return nullptr;
@@ -85,10 +86,11 @@ bool CTestCa::CreateIfMissing(const std::string& folder, std::string& error) {
     if (AddEntry(rootName, "C", kCountry) && AddEntry(rootName, "O", kOrganisation) &&
         AddEntry(rootName, "CN", "Demo Root CA") && AddEntry(issuingName, "C", kCountry) &&
         AddEntry(issuingName, "O", kOrganisation) && AddEntry(issuingName, "CN", "Demo Issuing CA")) {
-        rootCert = MakeCert(rootName, rootKey.get(), nullptr, rootKey.get(), now - 60, now + kRootDays * 86400,
-                            {{NID_basic_constraints, "critical,CA:TRUE"},
-                             {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                             {NID_subject_key_identifier, "hash"}});
+        rootCert =
+            MakeCert(rootName, rootKey.get(), nullptr, rootKey.get(), now - 60, now + kRootDays * 86400,
+                     {{NID_basic_constraints, "critical,CA:TRUE"},
+                      {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                      {NID_subject_key_identifier, "hash"}});
         if (rootCert)
             issuingCert = MakeCert(issuingName, issuingKey.get(), rootCert.get(), rootKey.get(), now - 60,
                                    now + kIssuingDays * 86400,
@@ -100,7 +102,8 @@ bool CTestCa::CreateIfMissing(const std::string& folder, std::string& error) {
     X509_NAME_free(rootName);
     X509_NAME_free(issuingName);
     if (!rootCert || !issuingCert) return false;
-    if (!WriteKey(RootKeyFile(folder), rootKey.get()) || !WriteKey(IssuingKeyFile(folder), issuingKey.get()) ||
+    if (!WriteKey(RootKeyFile(folder), rootKey.get()) ||
+        !WriteKey(IssuingKeyFile(folder), issuingKey.get()) ||
         !CFileBytes::WriteReplacing(RootCertFile(folder), OpenSslText::CertPem(rootCert.get())) ||
         !CFileBytes::WriteReplacing(IssuingCertFile(folder), OpenSslText::CertPem(issuingCert.get())))
         return false;
@@ -128,8 +131,8 @@ bool CTestCa::Issue(EVP_PKEY* publicKey, const std::string& cn, const std::strin
     const std::time_t now = std::time(nullptr);
     const std::time_t notBefore = now - 60, notAfter = now + std::time_t(days) * 86400;
     CCertHandle cert;
-    if (AddEntry(subject, "C", kCountry) && AddEntry(subject, "O", kOrganisation) && AddEntry(subject, "OU", ou) &&
-        AddEntry(subject, "CN", cn))
+    if (AddEntry(subject, "C", kCountry) && AddEntry(subject, "O", kOrganisation) &&
+        AddEntry(subject, "OU", ou) && AddEntry(subject, "CN", cn))
         cert = MakeCert(subject, publicKey, m_issuingCert.get(), m_issuingKey.get(), notBefore, notAfter,
                         {{NID_basic_constraints, "critical,CA:FALSE"},
                          {NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment"},
@@ -149,8 +152,10 @@ std::string CTestCa::Chain(const std::string& certDer) const {
     CPkcs7Handle p7(PKCS7_new());
     // The certificates field is a SEQUENCE OF here: the order given is the order sent.
     if (!cert || !p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signed) != 1 ||
-        PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1 || PKCS7_add_certificate(p7.get(), m_rootCert.get()) != 1 ||
-        PKCS7_add_certificate(p7.get(), m_issuingCert.get()) != 1 || PKCS7_add_certificate(p7.get(), cert.get()) != 1)
+        PKCS7_content_new(p7.get(), NID_pkcs7_data) != 1 ||
+        PKCS7_add_certificate(p7.get(), m_rootCert.get()) != 1 ||
+        PKCS7_add_certificate(p7.get(), m_issuingCert.get()) != 1 ||
+        PKCS7_add_certificate(p7.get(), cert.get()) != 1)
         return {};
     return OpenSslText::Der<PKCS7>(p7.get(), i2d_PKCS7);
 }
@@ -162,7 +167,8 @@ std::string CTestCa::RevocationList(const std::vector<Revoked>& revoked) const {
     ASN1_TIME* next = ASN1_TIME_set(nullptr, now + 7 * 86400);
     bool ok = crl && last && next && X509_CRL_set_version(crl.get(), 1) == 1 &&
               X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(m_issuingCert.get())) == 1 &&
-              X509_CRL_set1_lastUpdate(crl.get(), last) == 1 && X509_CRL_set1_nextUpdate(crl.get(), next) == 1;
+              X509_CRL_set1_lastUpdate(crl.get(), last) == 1 &&
+              X509_CRL_set1_nextUpdate(crl.get(), next) == 1;
     ASN1_TIME_free(last);
     ASN1_TIME_free(next);
     for (const Revoked& entry : revoked) {
@@ -170,7 +176,8 @@ std::string CTestCa::RevocationList(const std::vector<Revoked>& revoked) const {
         BIGNUM* number = nullptr;
         X509_REVOKED* item = X509_REVOKED_new();
         ASN1_TIME* at = ASN1_TIME_set(nullptr, entry.at);
-        ASN1_INTEGER* serial = BN_hex2bn(&number, entry.serial.c_str()) ? BN_to_ASN1_INTEGER(number, nullptr) : nullptr;
+        ASN1_INTEGER* serial =
+            BN_hex2bn(&number, entry.serial.c_str()) ? BN_to_ASN1_INTEGER(number, nullptr) : nullptr;
         ok = item && at && serial && X509_REVOKED_set_serialNumber(item, serial) == 1 &&
              X509_REVOKED_set_revocationDate(item, at) == 1 && X509_CRL_add0_revoked(crl.get(), item) == 1;
         if (ok) item = nullptr; // owned by the list now
@@ -179,7 +186,8 @@ std::string CTestCa::RevocationList(const std::vector<Revoked>& revoked) const {
         ASN1_INTEGER_free(serial);
         BN_free(number);
     }
-    if (!ok || X509_CRL_sort(crl.get()) != 1 || X509_CRL_sign(crl.get(), m_issuingKey.get(), EVP_sha256()) <= 0)
+    if (!ok || X509_CRL_sort(crl.get()) != 1 ||
+        X509_CRL_sign(crl.get(), m_issuingKey.get(), EVP_sha256()) <= 0)
         return {};
     return OpenSslText::Der<X509_CRL>(crl.get(), i2d_X509_CRL);
 }

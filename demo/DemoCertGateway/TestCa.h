@@ -33,7 +33,8 @@ public:
 
     // A user's certificate for the public key: O and C as the CA's, OU and CN as given, valid
     // from a minute ago for the given days, a 16-byte positive serial, SHA-256 with RSA.
-    bool Issue(EVP_PKEY* publicKey, const std::string& cn, const std::string& ou, int days, Issued& issued) const;
+    bool Issue(EVP_PKEY* publicKey, const std::string& cn, const std::string& ou, int days,
+               Issued& issued) const;
     // The DER of a certs-only PKCS#7 holding the root, the issuing CA and the certificate.
     std::string Chain(const std::string& certDer) const;
     // The issuing CA's revocation list (DER), valid for seven days.

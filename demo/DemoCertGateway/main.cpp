@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (parser.isSet(init)) {
         if (!CGatewayState::Init(stateDir, installRoot, error)) return Fail(error);
-        std::printf("DemoCertGateway initialised; CA and users in %s\n", CGatewayState::Folder(stateDir).c_str());
+        std::printf("DemoCertGateway initialised; CA and users in %s\n",
+                    CGatewayState::Folder(stateDir).c_str());
         return 0;
     }
     CGatewayState gatewayState;

@@ -17,13 +17,14 @@ int EncryptTripleDesCbc(const uint8_t* input, int32_t length, const uint8_t* key
     std::string plain(reinterpret_cast<const char*>(input), size_t(length));
     plain.append(size_t(padded - length), char(padded - length));
     std::memset(output, 0, size_t(capacity));
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                            EVP_CIPHER_CTX_free);
     const unsigned char iv[8] = {};
     int written = 0;
     if (!context || EVP_EncryptInit_ex(context.get(), EVP_des_ede3_cbc(), nullptr, key24, iv) != 1 ||
         EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
-        EVP_EncryptUpdate(context.get(), output, &written, reinterpret_cast<const unsigned char*>(plain.data()),
-                          padded) != 1 ||
+        EVP_EncryptUpdate(context.get(), output, &written,
+                          reinterpret_cast<const unsigned char*>(plain.data()), padded) != 1 ||
         written != padded)
         return 1;
     capacity = padded;

@@ -99,7 +99,8 @@ std::string LocalIPv4Address() {
     for (const addrinfo* item = found; item; item = item->ai_next) {
         if (item->ai_family != AF_INET) continue;
         char text[INET_ADDRSTRLEN] = {};
-        if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr, text, sizeof text))
+        if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr, text,
+                        sizeof text))
             last = text;
     }
     ::freeaddrinfo(found);

@@ -35,7 +35,8 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& subkey, const
     if (root != RegistryRoot::CurrentUser) return {};
     CRegKey key;
     std::string value;
-    if (!key.Open(CUtilLib::UTF8toANSI(subkey)) || !key.QueryString(CUtilLib::UTF8toANSI(name), value)) return {};
+    if (!key.Open(CUtilLib::UTF8toANSI(subkey)) || !key.QueryString(CUtilLib::UTF8toANSI(name), value))
+        return {};
     return CUtilLib::ANSItoUTF8(value);
 }
 
@@ -48,7 +49,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 
 int WriteFileCreatingFolders(const std::string& path, std::string_view bytes, unsigned mode) {
     const std::filesystem::path target = Resolved(path);
-    if (target.has_parent_path()) CZelPath::CreateDirectories(CUtilLib::UTF8toANSI(target.parent_path().string()));
+    if (target.has_parent_path())
+        CZelPath::CreateDirectories(CUtilLib::UTF8toANSI(target.parent_path().string()));
     CReplacingFile file(target.string(), mode);
     if (!file.IsOpen()) {
         Box("開啟資料夾失敗, 請重新指定檔案儲存資料夾");

@@ -29,9 +29,10 @@ std::string BmpRequest(EVP_PKEY* key, const std::string& cn) {
     X509_REQ* request = X509_REQ_new();
     X509_NAME* name = X509_NAME_new();
     std::string bmp;
-    for (char c : cn) bmp += std::string{'\0', c};
-    X509_NAME_add_entry_by_NID(name, NID_commonName, V_ASN1_BMPSTRING, reinterpret_cast<const unsigned char*>(bmp.data()),
-                               int(bmp.size()), -1, 0);
+    for (char c : cn)
+        bmp += std::string{'\0', c};
+    X509_NAME_add_entry_by_NID(name, NID_commonName, V_ASN1_BMPSTRING,
+                               reinterpret_cast<const unsigned char*>(bmp.data()), int(bmp.size()), -1, 0);
     X509_REQ_set_subject_name(request, name);
     X509_REQ_set_pubkey(request, key);
     X509_REQ_sign(request, key, EVP_sha1());
@@ -87,7 +88,8 @@ std::string Pem(X509* cert) {
 
 class CertLifecycleTest : public GatewayTest {
 protected:
-    CGatewayClient::Answer Call(const std::string& key, const std::string& endpoint, const CGatewayClient::Fields& fields) {
+    CGatewayClient::Answer Call(const std::string& key, const std::string& endpoint,
+                                const CGatewayClient::Fields& fields) {
         return Client().PostSession(key, endpoint, fields);
     }
     std::string FnStatus(const std::string& key, const std::string& cn) {
@@ -105,23 +107,27 @@ TEST_F(CertLifecycleTest, ApplyActivateAndRevoke) {
     EXPECT_EQ(status.Field("certCount"), "0");
 
     bool ok = false;
-    OpenSsl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-sha1", "-subj", QString::fromStdString("/CN=" + cn),
-             "-keyout", QString::fromStdString(m_dir.str() + "/user.key"), "-outform", "DER", "-out",
+    OpenSsl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-sha1", "-subj",
+             QString::fromStdString("/CN=" + cn), "-keyout",
+             QString::fromStdString(m_dir.str() + "/user.key"), "-outform", "DER", "-out",
              QString::fromStdString(m_dir.str() + "/user.req")},
             &ok);
     ASSERT_TRUE(ok);
     const std::string csr = CGatewayClient::Base64(m_dir.Read("user.req"));
     // A request needs a validated one-time password, sent to one of the user's own numbers.
     EXPECT_EQ(Call(key, "applyCert", {{"csr", csr}, {"userId", "A123456789"}}).Field("rtnCode"), "1");
-    EXPECT_EQ(Call(key, "sendOtp", {{"userid", "A123456789"}, {"otpType", "sms"}, {"phoneNo", "0900000000"}, {"email", ""}})
+    EXPECT_EQ(Call(key, "sendOtp",
+                   {{"userid", "A123456789"}, {"otpType", "sms"}, {"phoneNo", "0900000000"}, {"email", ""}})
                   .Field("rtnCode"),
               "1");
-    EXPECT_EQ(Call(key, "validateOtp", {{"userid", "A123456789"}, {"otpCode", "000000"}}).Field("rtnCode"), "1");
+    EXPECT_EQ(Call(key, "validateOtp", {{"userid", "A123456789"}, {"otpCode", "000000"}}).Field("rtnCode"),
+              "1");
     PassOtp(key, "A123456789", "0922333444");
     // A request for another name is refused and leaves the password usable.
-    std::string otherReq = OpenSsl({"req", "-new", "-key", QString::fromStdString(m_dir.str() + "/user.key"), "-subj",
-                                    "/CN=B223456781-00-20240002", "-outform", "PEM"});
-    otherReq = QString::fromStdString(otherReq).remove(QRegularExpression("-----[A-Z ]+-----|\\n")).toStdString();
+    std::string otherReq = OpenSsl({"req", "-new", "-key", QString::fromStdString(m_dir.str() + "/user.key"),
+                                    "-subj", "/CN=B223456781-00-20240002", "-outform", "PEM"});
+    otherReq =
+        QString::fromStdString(otherReq).remove(QRegularExpression("-----[A-Z ]+-----|\\n")).toStdString();
     EXPECT_EQ(Call(key, "applyCert", {{"csr", otherReq}, {"userId", "A123456789"}}).Field("rtnCode"), "1");
 
     const auto applied = Call(key, "applyCert", {{"csr", csr}, {"userId", "A123456789"}});
@@ -134,12 +140,14 @@ TEST_F(CertLifecycleTest, ApplyActivateAndRevoke) {
     m_dir.Write("root.pem", Pem(chain[0].get()));
     m_dir.Write("issuing.pem", Pem(chain[1].get()));
     m_dir.Write("user.pem", Pem(chain[2].get()));
-    const std::string verify = OpenSsl({"verify", "-CAfile", QString::fromStdString(m_dir.str() + "/root.pem"), "-untrusted",
-                                        QString::fromStdString(m_dir.str() + "/issuing.pem"),
-                                        QString::fromStdString(m_dir.str() + "/user.pem")},
-                                       &ok);
+    const std::string verify =
+        OpenSsl({"verify", "-CAfile", QString::fromStdString(m_dir.str() + "/root.pem"), "-untrusted",
+                 QString::fromStdString(m_dir.str() + "/issuing.pem"),
+                 QString::fromStdString(m_dir.str() + "/user.pem")},
+                &ok);
     EXPECT_TRUE(ok) << verify;
-    const std::string text = OpenSsl({"x509", "-in", QString::fromStdString(m_dir.str() + "/user.pem"), "-noout", "-text"});
+    const std::string text =
+        OpenSsl({"x509", "-in", QString::fromStdString(m_dir.str() + "/user.pem"), "-noout", "-text"});
     EXPECT_NE(text.find("CA:FALSE"), std::string::npos) << text;
     EXPECT_NE(text.find("Digital Signature, Non Repudiation, Key Encipherment"), std::string::npos);
     EXPECT_NE(text.find("sha256WithRSAEncryption"), std::string::npos);
@@ -155,33 +163,43 @@ TEST_F(CertLifecycleTest, ApplyActivateAndRevoke) {
     EXPECT_GE(std::stoi(certId), 1);
     EXPECT_EQ(applied.Field("cn"), cn);
     const std::string hexSerial = applied.Field("serial"); // inside certInfo
-    EXPECT_TRUE(QRegularExpression("^[1-9A-F][0-9A-F]{31}$").match(QString::fromStdString(hexSerial)).hasMatch()) << hexSerial;
-    EXPECT_TRUE(QRegularExpression("^[0-9]{14}$").match(QString::fromStdString(applied.Field("notAfter"))).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^[1-9A-F][0-9A-F]{31}$").match(QString::fromStdString(hexSerial)).hasMatch())
+        << hexSerial;
+    EXPECT_TRUE(QRegularExpression("^[0-9]{14}$")
+                    .match(QString::fromStdString(applied.Field("notAfter")))
+                    .hasMatch());
 
     EXPECT_EQ(FnStatus(key, cn), "20001");
     EXPECT_EQ(Call(key, "qryCert", {{"cn", cn}}).Field("state"), "10");
     EXPECT_EQ(Call(key, "qryLastActiveCert", {{"cn", cn}}).Field("rtnCode"), "1");
     EXPECT_EQ(Call(key, "dlCert", {{"cn", cn}}).Field("certId"), certId);
 
-    EXPECT_EQ(Call(key, "activeCert", {{"certApplyId", "999"}, {"certPath", "/x"}}).status, 401); // not theirs
-    EXPECT_EQ(Call(key, "activeCert", {{"certApplyId", certId}, {"certPath", "/home/u/Certs/SA123456789.pfx"}})
-                  .Field("rtnCode"),
-              "0");
+    EXPECT_EQ(Call(key, "activeCert", {{"certApplyId", "999"}, {"certPath", "/x"}}).status,
+              401); // not theirs
+    EXPECT_EQ(
+        Call(key, "activeCert", {{"certApplyId", certId}, {"certPath", "/home/u/Certs/SA123456789.pfx"}})
+            .Field("rtnCode"),
+        "0");
     EXPECT_EQ(FnStatus(key, cn), "00001");
     const auto active = Call(key, "qryLastActiveCert", {{"cn", cn}});
     EXPECT_EQ(active.Field("serial"), hexSerial);
     EXPECT_EQ(active.Field("certUserId"), "A123456789");
     EXPECT_EQ(active.Field("issuer"), "CN=Demo Issuing CA, O=Demo Broker, C=TW");
     EXPECT_EQ(active.Field("state"), "0");
-    EXPECT_EQ(Call(key, "applyCert", {{"csr", csr}, {"userId", "A123456789"}}).Field("rtnCode"), "1"); // one at a time
+    EXPECT_EQ(Call(key, "applyCert", {{"csr", csr}, {"userId", "A123456789"}}).Field("rtnCode"),
+              "1"); // one at a time
 
     EXPECT_EQ(Call(key, "revokeCert", {{"cn", cn}}).Field("rtnCode"), "0");
     EXPECT_EQ(Call(key, "qryCert", {{"cn", cn}}).Field("state"), "31");
     EXPECT_EQ(FnStatus(key, cn), "10000");
     m_dir.Write("issuing.crl", HttpExchange(s_gateway->Port(), "GET", "/crl/issuing.crl").body);
-    const std::string crl = OpenSsl({"crl", "-inform", "DER", "-in", QString::fromStdString(m_dir.str() + "/issuing.crl"),
-                                     "-noout", "-text"});
-    EXPECT_NE(QString::fromStdString(crl).remove(':').toUpper().indexOf(QString::fromStdString(hexSerial)), -1) << crl;
+    const std::string crl =
+        OpenSsl({"crl", "-inform", "DER", "-in", QString::fromStdString(m_dir.str() + "/issuing.crl"),
+                 "-noout", "-text"});
+    EXPECT_NE(QString::fromStdString(crl).remove(':').toUpper().indexOf(QString::fromStdString(hexSerial)),
+              -1)
+        << crl;
 }
 
 TEST_F(CertLifecycleTest, RenewalIsSignedByTheOldCertificatesKey) {
@@ -211,14 +229,18 @@ TEST_F(CertLifecycleTest, RenewalIsSignedByTheOldCertificatesKey) {
     X509_set_pubkey(forged.get(), otherKey.get());
     X509_sign(forged.get(), otherKey.get(), EVP_sha256());
     PassOtp(key, "D223456783", "0977888999");
-    const auto refused = Call(key, "renewCert", {{"csr", csr}, {"hexSerial", oldSerial}, {"sign", SignText(forged.get(), otherKey.get(), csr)}});
+    const auto refused =
+        Call(key, "renewCert",
+             {{"csr", csr}, {"hexSerial", oldSerial}, {"sign", SignText(forged.get(), otherKey.get(), csr)}});
     EXPECT_EQ(refused.Field("rtnCode"), "1");
     // Signed over other content by the right key.
-    EXPECT_EQ(Call(key, "renewCert", {{"csr", csr}, {"hexSerial", oldSerial}, {"sign", SignText(oldCert, oldKey, csr + "x")}})
+    EXPECT_EQ(Call(key, "renewCert",
+                   {{"csr", csr}, {"hexSerial", oldSerial}, {"sign", SignText(oldCert, oldKey, csr + "x")}})
                   .Field("rtnCode"),
               "1");
 
-    const auto renewed = Call(key, "renewCert", {{"csr", csr}, {"hexSerial", oldSerial}, {"sign", SignText(oldCert, oldKey, csr)}});
+    const auto renewed = Call(
+        key, "renewCert", {{"csr", csr}, {"hexSerial", oldSerial}, {"sign", SignText(oldCert, oldKey, csr)}});
     ASSERT_EQ(renewed.Field("rtnCode"), "0") << renewed.Field("rtnMsg");
     EXPECT_EQ(FnStatus(key, cn), "02001");
     // An empty request re-issues for the pending key.
@@ -229,7 +251,9 @@ TEST_F(CertLifecycleTest, RenewalIsSignedByTheOldCertificatesKey) {
     EXPECT_EQ(EVP_PKEY_eq(X509_get0_pubkey(chain[2].get()), newKey.get()), 1);
     EXPECT_NE(reissued.Field("certId"), renewed.Field("certId"));
 
-    EXPECT_EQ(Call(key, "activeCert", {{"certApplyId", reissued.Field("certId")}, {"certPath", ""}}).Field("rtnCode"), "0");
+    EXPECT_EQ(Call(key, "activeCert", {{"certApplyId", reissued.Field("certId")}, {"certPath", ""}})
+                  .Field("rtnCode"),
+              "0");
     EXPECT_EQ(FnStatus(key, cn), "00001");
     const auto status = Call(key, "getFnStatus", {{"cn", cn}});
     EXPECT_EQ(status.Field("certCount"), "3");
@@ -245,7 +269,8 @@ TEST_F(CertLifecycleTest, FuturesCustomerGetsAnFtCertificateWithoutOtpWhenTheSce
     Key userKey(EVP_RSA_gen(2048), EVP_PKEY_free);
     CGatewayClient client = Client();
     client.SetPath("FT");
-    const auto applied = client.PostSession(key, "applyCert", {{"csr", BmpRequest(userKey.get(), cn)}, {"userId", "C123456782"}});
+    const auto applied = client.PostSession(
+        key, "applyCert", {{"csr", BmpRequest(userKey.get(), cn)}, {"userId", "C123456782"}});
     ASSERT_EQ(applied.Field("rtnCode"), "0") << applied.Field("rtnMsg");
     const std::vector<Cert> chain = ChainOf(applied.Field("cert"));
     ASSERT_EQ(chain.size(), 3u);
@@ -255,6 +280,8 @@ TEST_F(CertLifecycleTest, FuturesCustomerGetsAnFtCertificateWithoutOtpWhenTheSce
     EXPECT_EQ(days, 20);
     // A 1024-bit key is refused.
     Key weak(EVP_RSA_gen(1024), EVP_PKEY_free);
-    EXPECT_EQ(client.PostSession(key, "applyCert", {{"csr", BmpRequest(weak.get(), cn)}, {"userId", "C123456782"}}).Field("rtnCode"),
-              "1");
+    EXPECT_EQ(
+        client.PostSession(key, "applyCert", {{"csr", BmpRequest(weak.get(), cn)}, {"userId", "C123456782"}})
+            .Field("rtnCode"),
+        "1");
 }

@@ -29,8 +29,9 @@ TEST_F(GatewayApiTest, InitMakesTheCaPrivatelyAndInstallsThePublicFiles) {
     std::string pem;
     ASSERT_TRUE(CFileBytes::Read(s_gateway->Root() + "/Config/VantorGateway.pem", pem));
     EXPECT_EQ(pem.size(), 451u); // the RSA-2048 public key block the certificate manager expects
-    const std::string root = OpenSsl({"x509", "-in", QString::fromStdString(s_gateway->Root() + "/Config/DemoRootCA.pem"),
-                                      "-noout", "-subject", "-text"});
+    const std::string root =
+        OpenSsl({"x509", "-in", QString::fromStdString(s_gateway->Root() + "/Config/DemoRootCA.pem"),
+                 "-noout", "-subject", "-text"});
     EXPECT_NE(root.find("subject=C = TW, O = Demo Broker, CN = Demo Root CA"), std::string::npos) << root;
     EXPECT_NE(root.find("(3072 bit)"), std::string::npos);
     const std::string issuing =
@@ -66,11 +67,14 @@ TEST_F(GatewayApiTest, LoginByPersonIdOrLoginIdGivesASessionForThatUser) {
     CGatewayClient client = Client();
     ASSERT_TRUE(client.HasKey());
     for (const char* id : {"A123456789", "DEMO01"}) {
-        const auto answer =
-            client.PostPublic("doLogin", {{"clientIP", "127.0.0.1"}, {"id", id}, {"pwd", s_gateway->Password("DEMO01")}});
+        const auto answer = client.PostPublic(
+            "doLogin", {{"clientIP", "127.0.0.1"}, {"id", id}, {"pwd", s_gateway->Password("DEMO01")}});
         ASSERT_EQ(answer.Field("rtnCode"), "0") << id << " " << answer.xml;
-        EXPECT_TRUE(answer.xml.starts_with("<?xml version=\"1.0\" encoding=\"Big5\"?><response><rtnCode>0</rtnCode><rtnMsg>"));
-        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromStdString(answer.Field("aeskey"))).hasMatch());
+        EXPECT_TRUE(answer.xml.starts_with(
+            "<?xml version=\"1.0\" encoding=\"Big5\"?><response><rtnCode>0</rtnCode><rtnMsg>"));
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$")
+                        .match(QString::fromStdString(answer.Field("aeskey")))
+                        .hasMatch());
         EXPECT_EQ(answer.Field("custType"), "STK");
         EXPECT_EQ(answer.Field("birthday"), "19800101");
         EXPECT_EQ(answer.Field("mobile"), "0912345678,0922333444");
@@ -95,7 +99,9 @@ TEST_F(GatewayApiTest, LoginAnswersByUserAndPath) {
         CGatewayClient client = Client();
         client.SetPath(c.path);
         const auto answer = client.PostPublic(
-            "doLogin", {{"clientIP", "127.0.0.1"}, {"id", c.id}, {"pwd", c.rightPassword ? s_gateway->Password(c.loginId) : "wrong"}});
+            "doLogin", {{"clientIP", "127.0.0.1"},
+                        {"id", c.id},
+                        {"pwd", c.rightPassword ? s_gateway->Password(c.loginId) : "wrong"}});
         EXPECT_EQ(answer.Field("rtnCode"), c.rtnCode) << c.path << " " << c.id;
         EXPECT_EQ(answer.Field("custType"), c.custType) << c.path << " " << c.id;
     }
@@ -104,8 +110,10 @@ TEST_F(GatewayApiTest, LoginAnswersByUserAndPath) {
 TEST_F(GatewayApiTest, FiveWrongPasswordsInARowLockTheUser) {
     CGatewayClient client = Client();
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(client.PostPublic("doLogin", {{"id", "B223456781"}, {"pwd", "wrong"}}).Field("rtnCode"), "1");
-    const auto locked = client.PostPublic("doLogin", {{"id", "B223456781"}, {"pwd", s_gateway->Password("DEMO00023")}});
+        EXPECT_EQ(client.PostPublic("doLogin", {{"id", "B223456781"}, {"pwd", "wrong"}}).Field("rtnCode"),
+                  "1");
+    const auto locked =
+        client.PostPublic("doLogin", {{"id", "B223456781"}, {"pwd", s_gateway->Password("DEMO00023")}});
     EXPECT_EQ(locked.Field("rtnCode"), "1");
     EXPECT_NE(locked.Field("rtnMsg").find("鎖定"), std::string::npos) << locked.Field("rtnMsg");
 }
@@ -114,14 +122,17 @@ TEST_F(GatewayApiTest, FieldsThatDoNotOpenGetOneAnswerAndForeignSessionsGet401) 
     CGatewayClient client = Client();
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> other(EVP_RSA_gen(2048), EVP_PKEY_free);
     const auto wrongKey = client.PostPublic("doLogin", {{"id", "A123456789"}, {"pwd", "x"}}, other.get());
-    const CHttpAnswer notBase64 = HttpExchange(s_gateway->Port(), "POST", "/Halgate_STK/api/doLogin", "id=%21%21&pwd=AAAA");
+    const CHttpAnswer notBase64 =
+        HttpExchange(s_gateway->Port(), "POST", "/Halgate_STK/api/doLogin", "id=%21%21&pwd=AAAA");
     EXPECT_EQ(wrongKey.Field("rtnCode"), "1");
     EXPECT_EQ(client.OpenPublic(notBase64.body), wrongKey.xml); // the same answer whatever the cause
 
     const std::string key = Login("A123456789", "DEMO01");
     ASSERT_FALSE(key.empty());
     EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "A123456789"}}).status, 200);
-    EXPECT_EQ(client.PostSession("0123456789abcdef0123456789abcdef", "getCn", {{"userId", "A123456789"}}).status, 401);
+    EXPECT_EQ(
+        client.PostSession("0123456789abcdef0123456789abcdef", "getCn", {{"userId", "A123456789"}}).status,
+        401);
     // A session acts only for its own user.
     EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "B223456781"}}).status, 401);
     EXPECT_EQ(client.PostSession(key, "getFnStatus", {{"cn", "B223456781-00-20240002"}}).status, 401);
@@ -137,10 +148,12 @@ TEST_F(GatewayApiTest, ConnectNeedsALoginAndLogoutEndsTheSession) {
     ASSERT_EQ(connect.Field("rtnCode"), "0");
     const std::string second = connect.Field("aeskey");
     EXPECT_NE(second, key);
-    EXPECT_EQ(client.PostSession(second, "iAmAlive", {{"trash", ""}, {"version", "1.3"}}).Field("rtnCode"), "0");
+    EXPECT_EQ(client.PostSession(second, "iAmAlive", {{"trash", ""}, {"version", "1.3"}}).Field("rtnCode"),
+              "0");
     EXPECT_EQ(client.PostSession(second, "doLogout", {{"version", "1.3"}}).Field("rtnCode"), "0");
     EXPECT_EQ(client.PostSession(second, "iAmAlive", {{"trash", ""}, {"version", "1.3"}}).status, 401);
-    EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "DEMO000071"}}).Field("cn"), "D223456783-00-20240004");
+    EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "DEMO000071"}}).Field("cn"),
+              "D223456783-00-20240004");
 }
 
 TEST_F(GatewayApiTest, SettingsVersionAndRegistryEntries) {
@@ -164,7 +177,8 @@ TEST_F(GatewayApiTest, SettingsVersionAndRegistryEntries) {
         {"app.dlUrl", base + "/download/Vantor"},
         {"uploadMobile", base + "/mobile/upload"},
     };
-    for (const auto& [name, value] : expected) EXPECT_EQ(settings.Field(name), value) << name;
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(settings.Field(name), value) << name;
     EXPECT_NE(settings.Field("pfx.pwd.prompt"), "(none)");
 
     const auto current = client.PostPublic("checkVersion", {{"version", "1.3"}});
@@ -175,27 +189,31 @@ TEST_F(GatewayApiTest, SettingsVersionAndRegistryEntries) {
     const std::string key = Login("A123456789", "DEMO01");
     const auto reg = client.PostSession(key, "getRegSet", {{"version", "1.3"}});
     EXPECT_EQ(reg.Field("rtnCode"), "0");
-    EXPECT_NE(reg.xml.find("<regValue>10</regValue><regValueType>DW</regValueType>"), std::string::npos) << reg.xml;
+    EXPECT_NE(reg.xml.find("<regValue>10</regValue><regValueType>DW</regValueType>"), std::string::npos)
+        << reg.xml;
     EXPECT_NE(reg.xml.find("<regValueType>SZ</regValueType>"), std::string::npos);
 }
 
 TEST_F(GatewayApiTest, ScenarioSwitchesChangeTheAnswersWhileRunning) {
     CGatewayClient client = Client();
     const std::string key = Login("A123456789", "DEMO01");
-    s_gateway->SetScenario("[Scenario]\nRefuseVersion=1\nFnStatus=21001\n[Reply.getSysCfg]\napp.dlUrl=http://elsewhere/x\n"
-                           "[Fault]\ngetCn=badpadding\n");
+    s_gateway->SetScenario(
+        "[Scenario]\nRefuseVersion=1\nFnStatus=21001\n[Reply.getSysCfg]\napp.dlUrl=http://elsewhere/x\n"
+        "[Fault]\ngetCn=badpadding\n");
     EXPECT_EQ(client.PostPublic("checkVersion", {{"version", "1.3"}}).Field("rtnCode"), "1");
     EXPECT_EQ(client.PostPublic("getSysCfg", {{"version", "1.3"}}).Field("app.dlUrl"), "http://elsewhere/x");
-    EXPECT_EQ(client.PostSession(key, "getFnStatus", {{"cn", "A123456789-00-20240001"}}).Field("fnStatus"), "21001");
+    EXPECT_EQ(client.PostSession(key, "getFnStatus", {{"cn", "A123456789-00-20240001"}}).Field("fnStatus"),
+              "21001");
     // The last block's padding does not open; the blocks before it hold the whole document.
-    const CHttpAnswer bad =
-        HttpExchange(s_gateway->Port(), "POST", "/Halgate_STK/api/getCn",
-                     FormBody({{"userId", CGatewayClient::Base64(CGatewayClient::Aes(true, key, "A123456789", true))}}));
+    const CHttpAnswer bad = HttpExchange(
+        s_gateway->Port(), "POST", "/Halgate_STK/api/getCn",
+        FormBody({{"userId", CGatewayClient::Base64(CGatewayClient::Aes(true, key, "A123456789", true))}}));
     EXPECT_TRUE(CGatewayClient::Aes(false, key, CGatewayClient::Unbase64(bad.body), true).empty());
     const std::string plain = CGatewayClient::Aes(false, key, CGatewayClient::Unbase64(bad.body), false);
     EXPECT_EQ(ReplyField(plain.substr(0, plain.size() - 16), "cn"), "A123456789-00-20240001");
 
-    s_gateway->SetScenario("[Fault]\ngetSysCfg=long\ncheckVersion=500\ndoConnect=empty\n[Delay]\ngetCn=300\n");
+    s_gateway->SetScenario(
+        "[Fault]\ngetSysCfg=long\ncheckVersion=500\ndoConnect=empty\n[Delay]\ngetCn=300\n");
     const CHttpAnswer longReply = HttpExchange(s_gateway->Port(), "POST", "/Halgate_STK/api/getSysCfg", "");
     size_t decoded = 0;
     const std::string opened = client.OpenPublic(longReply.body, &decoded);
@@ -206,7 +224,8 @@ TEST_F(GatewayApiTest, ScenarioSwitchesChangeTheAnswersWhileRunning) {
     EXPECT_EQ(empty.status, 200);
     EXPECT_TRUE(empty.body.empty());
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "A123456789"}}).Field("cn"), "A123456789-00-20240001");
+    EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "A123456789"}}).Field("cn"),
+              "A123456789-00-20240001");
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
 
     s_gateway->SetScenario("");
@@ -229,12 +248,15 @@ TEST_F(GatewayApiTest, PlainAddresses) {
     EXPECT_TRUE(CVerSign::VerifyPinned(program.body, HttpExchange(port, "GET", "/download/Vantor.sig").body));
     const CHttpAnswer page = HttpExchange(port, "POST", "/depCert/template", "version=1.3");
     EXPECT_NE(page.body.find("#importCertInfo#"), std::string::npos);
-    EXPECT_TRUE(CVerSign::VerifyPinned(page.body, HttpExchange(port, "POST", "/depCert/template.sig", "version=1.3").body));
-    EXPECT_FALSE(CVerSign::VerifyPinned(page.body + " ", HttpExchange(port, "POST", "/depCert/template.sig").body));
+    EXPECT_TRUE(CVerSign::VerifyPinned(
+        page.body, HttpExchange(port, "POST", "/depCert/template.sig", "version=1.3").body));
+    EXPECT_FALSE(
+        CVerSign::VerifyPinned(page.body + " ", HttpExchange(port, "POST", "/depCert/template.sig").body));
     CEnvMgr::Reset();
 
-    const CHttpAnswer upload = HttpExchange(port, "POST", "/mobile/upload",
-                                            FormBody({{"m", "uploadCertToMobile"}, {"ID", "A123456789"}, {"CA", "SECRETPACKAGE"}}));
+    const CHttpAnswer upload =
+        HttpExchange(port, "POST", "/mobile/upload",
+                     FormBody({{"m", "uploadCertToMobile"}, {"ID", "A123456789"}, {"CA", "SECRETPACKAGE"}}));
     EXPECT_EQ(upload.body, "OK");
     std::string log;
     ASSERT_TRUE(CFileBytes::Read(s_gateway->GatewayFolder() + "/mobile-uploads.log", log));

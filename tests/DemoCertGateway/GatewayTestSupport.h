@@ -28,7 +28,8 @@ protected:
         return CGatewayClient(s_gateway->Port(), pem);
     }
     // The session key of a login, empty when it failed.
-    static std::string Login(const std::string& id, const std::string& loginId, const std::string& business = "STK") {
+    static std::string Login(const std::string& id, const std::string& loginId,
+                             const std::string& business = "STK") {
         CGatewayClient client = Client();
         client.SetPath(business);
         const auto answer = client.PostPublic(
@@ -38,13 +39,18 @@ protected:
     // Sends a code by text message and validates it, as the page's dialog does.
     static void PassOtp(const std::string& aesKey, const std::string& userId, const std::string& mobile) {
         CGatewayClient client = Client();
-        ASSERT_EQ(client.PostSession(aesKey, "sendOtp", {{"userid", userId}, {"otpType", "sms"}, {"phoneNo", mobile}, {"email", ""}})
-                      .Field("rtnCode"),
-                  "0");
+        ASSERT_EQ(
+            client
+                .PostSession(aesKey, "sendOtp",
+                             {{"userid", userId}, {"otpType", "sms"}, {"phoneNo", mobile}, {"email", ""}})
+                .Field("rtnCode"),
+            "0");
         std::string log;
         CFileBytes::Read(s_gateway->GatewayFolder() + "/otp.log", log);
         const std::string code = log.substr(log.rfind(' ') + 1, 6);
-        EXPECT_EQ(client.PostSession(aesKey, "validateOtp", {{"userid", userId}, {"otpCode", code}}).Field("rtnCode"), "0");
+        EXPECT_EQ(client.PostSession(aesKey, "validateOtp", {{"userid", userId}, {"otpCode", code}})
+                      .Field("rtnCode"),
+                  "0");
     }
     // Runs the openssl program; its standard output, or empty text on failure.
     static std::string OpenSsl(const QStringList& arguments, bool* ok = nullptr) {

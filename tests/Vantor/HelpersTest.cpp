@@ -84,7 +84,8 @@ TEST(SystemHelpersTest, WriteFileCreatingFoldersKeepsTheOldFileOnFailure) {
 
 TEST(SystemHelpersTest, DeleteFilesInFolderMatchesWholeNames) {
     TempDir dir;
-    for (const char* name : {"Page.1.htm", "Page.22.htm", "Page.htm", "Page.1.html", "xPage.1.htm"}) dir.Write(name, "x");
+    for (const char* name : {"Page.1.htm", "Page.22.htm", "Page.htm", "Page.1.html", "xPage.1.htm"})
+        dir.Write(name, "x");
     std::filesystem::create_directories(dir.path() / "Page.3.htm");
     EXPECT_EQ(DeleteFilesInFolder(dir.str(), "^Page\\.[0-9]+\\.htm$"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Page.1.htm"));
@@ -98,14 +99,17 @@ TEST(SystemHelpersTest, DeleteFilesInFolderMatchesWholeNames) {
 
 TEST(SystemHelpersTest, FileVersionAndRegistry) {
     TempDir dir;
-    const std::string program = dir.Write("prog", "#!/bin/sh\necho \"Prog build 11.0.9600.16384 (x)\"\n").string();
+    const std::string program =
+        dir.Write("prog", "#!/bin/sh\necho \"Prog build 11.0.9600.16384 (x)\"\n").string();
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     EXPECT_EQ(FileVersionText(program), "11.0.9600.16384");
     const std::string silent = dir.Write("silent", "#!/bin/sh\necho no version\n").string();
     std::filesystem::permissions(silent, std::filesystem::perms::owner_all);
     EXPECT_EQ(FileVersionText(silent), "");
     EXPECT_EQ(FileVersionText(dir.str() + "/none"), "");
-    EXPECT_EQ(ReadRegistryText(RegistryRoot::LocalMachine, "SOFTWARE\\Mozilla\\Mozilla Firefox", "CurrentVersion"), "");
+    EXPECT_EQ(
+        ReadRegistryText(RegistryRoot::LocalMachine, "SOFTWARE\\Mozilla\\Mozilla Firefox", "CurrentVersion"),
+        "");
 }
 
 TEST(MobileCipherTest, PaddingCapacityAndKeyText) {

@@ -1,7 +1,7 @@
 // The short GET and the public address against the demo gateway's echo addresses.
 
-#include "DemoCertGatewayFixture.h"
 #include "PublicAddress.h"
+#include "DemoCertGatewayFixture.h"
 #include "VantorSettings.h"
 #include "ZelCommon/EnvMgr.h"
 

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 #include <sys/types.h>
+#include <thread>
 
 class CDemoCertGatewayFixture {
 public:
