@@ -79,9 +79,10 @@ CHttpReply CHalgateService::Handle(bool futuresPath, const std::string& endpoint
     const Fields sealed = GatewayCodec::ParseForm(request.body);
     if (request.method != "POST" ||
         !(Among(kPublicKeyEndpoints, endpoint) || Among(kSessionEndpoints, endpoint))) {
-        CRequestLog::Append(logFile, head + " 404");
+        const bool known = Among(kPublicKeyEndpoints, endpoint) || Among(kSessionEndpoints, endpoint);
         CHttpReply reply;
-        reply.status = request.method != "POST" && Among(kSessionEndpoints, endpoint) ? 405 : 404;
+        reply.status = known ? 405 : 404;
+        CRequestLog::Append(logFile, head + " " + std::to_string(reply.status));
         return reply;
     }
     m_scenario.Refresh();

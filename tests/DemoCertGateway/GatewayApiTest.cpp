@@ -240,6 +240,8 @@ TEST_F(GatewayApiTest, PlainAddresses) {
     EXPECT_EQ(none.find_first_of("0123456789"), std::string::npos);
     EXPECT_EQ(HttpExchange(port, "GET", "/nothing/here").status, 404);
     EXPECT_EQ(HttpExchange(port, "GET", "/Halgate_STK/api/getCn").status, 405);
+    EXPECT_EQ(HttpExchange(port, "GET", "/Halgate_FT/api/doLogin").status, 405);
+    EXPECT_EQ(HttpExchange(port, "POST", "/Halgate_STK/api/noSuchEndpoint").status, 404);
 
     // The program and the page template verify against the key the installation pins.
     CEnvMgr::Reset(s_gateway->Root() + "/Bin/Vantor");
