@@ -100,7 +100,7 @@ std::string CCertRecords::FnStatus(const std::string& loginId, std::time_t now) 
     std::string status = "00000";
     status[0] = pendingApply ? '2' : !active && !pendingRenewal ? '1' : '0';
     status[1] = pendingRenewal ? '2' : active && active->notAfter - now <= kRenewalWindow ? '1' : '0';
-    status[4] = active || pendingApply || pendingRenewal ? '1' : '0';
+    status[4] = Count(loginId) > 0 ? '1' : '0';
     return status;
 }
 

@@ -50,7 +50,7 @@ public:
 
     // The function-status text: [0] apply ("1" no certificate, "2" issued and not active, else
     // "0"), [1] renew ("1" the active one ends within 30 days, "2" a renewal not active, else
-    // "0"), [2] and [3] "0", [4] download ("1" once a certificate is issued or active).
+    // "0"), [2] and [3] "0", [4] download ("1" once a certificate was issued).
     std::string FnStatus(const std::string& loginId, std::time_t now);
     int Count(const std::string& loginId) const;
     int EffectiveCount(const std::string& loginId, std::time_t now) const;

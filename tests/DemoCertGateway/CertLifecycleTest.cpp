@@ -192,7 +192,7 @@ TEST_F(CertLifecycleTest, ApplyActivateAndRevoke) {
 
     EXPECT_EQ(Call(key, "revokeCert", {{"cn", cn}}).Field("rtnCode"), "0");
     EXPECT_EQ(Call(key, "qryCert", {{"cn", cn}}).Field("state"), "31");
-    EXPECT_EQ(FnStatus(key, cn), "10000");
+    EXPECT_EQ(FnStatus(key, cn), "10001"); // no certificate, but one was issued
     m_dir.Write("issuing.crl", HttpExchange(s_gateway->Port(), "GET", "/crl/issuing.crl").body);
     const std::string crl =
         OpenSsl({"crl", "-inform", "DER", "-in", QString::fromStdString(m_dir.str() + "/issuing.crl"),
