@@ -20,8 +20,9 @@
 namespace Vantor {
 namespace {
 
-void Box(const char* utf8) {
-    CPrompt::Show(CUtilLib::UTF8toANSI(utf8));
+// The prompt service takes engine text.
+void Box(const std::string& big5) {
+    CPrompt::Show(big5);
 }
 
 // The file-system path of a UTF-8 path, through the path layer (which takes engine text).
@@ -43,7 +44,7 @@ std::string ReadRegistryText(RegistryRoot root, const std::string& subkey, const
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     if (CFileBytes::Read(Resolved(path).string(), bytes)) return true;
     bytes.clear();
-    Box("檔案讀取失敗, 無法讀取檔案");
+    Box(CUtilLib::UTF8toANSI("檔案讀取失敗, 無法讀取檔案"));
     return false;
 }
 
@@ -53,11 +54,11 @@ int WriteFileCreatingFolders(const std::string& path, std::string_view bytes, un
         CZelPath::CreateDirectories(CUtilLib::UTF8toANSI(target.parent_path().string()));
     CReplacingFile file(target.string(), mode);
     if (!file.IsOpen()) {
-        Box("開啟資料夾失敗, 請重新指定檔案儲存資料夾");
+        Box(CUtilLib::UTF8toANSI("開啟資料夾失敗, 請重新指定檔案儲存資料夾"));
         return kOpenForWriteFailed;
     }
     if (bytes.empty() || !file.Write(bytes) || !file.Commit()) {
-        Box("存檔失敗, 請重新指定檔案儲存位置");
+        Box(CUtilLib::UTF8toANSI("存檔失敗, 請重新指定檔案儲存位置"));
         return kWriteFailed;
     }
     return 0;
@@ -70,7 +71,7 @@ std::string LastErrorText() {
     const char* message = strerror_r(code, buffer, sizeof buffer);
     std::string text = message && *message && !std::string_view(message).starts_with("Unknown error")
                            ? std::string(message) + "-" + std::to_string(code)
-                           : "錯誤代碼:" + std::to_string(code);
+                           : "錯誤代碼:" + std::to_string(code); // UTF-8
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
 }
