@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what the system needs (target run_deps), lays out a complete installation tree under
 # build/install, starts the demo broker for it with its message bus (nats-server and DemoBus;
-# state, keys, demo users and the bus configuration stay in build/demo/state), then the installation's update launcher, which starts
+# state, keys, demo users and the bus configuration stay in build/demo/state) and the certificate
+# gateway (DemoCertGateway, its address in build/install/Config/Vantor.ini), then the installation's update launcher, which starts
 # the communications program: its login window logs the default demo user in (the broker's
 # credentials note is named in ZEL_DEMO_LOGIN), the version check runs, and the main client starts.
 # Everything stops when the communications program ends, or on Ctrl-C, which also ends the main
@@ -34,13 +35,19 @@ broker="$PWD/build/Bin/DemoBroker"
 # Keys and users are made once and kept; the served tree is built again from this installation,
 # and the fingerprints are pinned again because an install lays out a fresh Config/ZelCrypto.ini.
 "$broker" --init --state "$state" --install "$root"
+# The certificate gateway's CAs, keys, profiles and certificates are made once and kept; its public
+# files are written again into the fresh Config folder.
+gateway="$PWD/build/Bin/DemoCertGateway"
+"$gateway" --init --state "$state" --install "$root"
 
 # nats-server runs the configuration --init wrote (127.0.0.1, a port it picks and logs), then the
-# bus services, then the broker; all three stop by pid in reverse order on exit.
+# bus services, then the broker and the certificate gateway; all four stop by pid in reverse order
+# on exit.
 nats="$(command -v nats-server || echo /usr/sbin/nats-server)"
 natslog="$state/nats-server.log"
 ready="$(mktemp)"
 busready="$(mktemp)"
+gatewayready="$(mktemp)"
 pids=()
 # The installation's own programs, found by their executable's path: the update launcher starts
 # them detached from this shell, so Ctrl-C does not reach them.
@@ -77,7 +84,7 @@ stop_all() {
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
-  rm -f "$ready" "$busready"
+  rm -f "$ready" "$busready" "$gatewayready"
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
@@ -105,6 +112,11 @@ pid=$!
 pids+=($pid)
 wait_for "$ready" '^DemoBroker ready' "$pid" "the demo broker"
 grep '^DemoBroker ready' "$ready"
+"$gateway" --state "$state" --install "$root" >"$gatewayready" &
+pids+=($!)
+wait_for "$gatewayready" '^DemoCertGateway ready' "${pids[-1]}" "the demo certificate gateway"
+grep '^DemoCertGateway ready' "$gatewayready"
+echo "certificate gateway written to build/install/Config/Vantor.ini"
 echo "message bus: nats://127.0.0.1:$busport"
 echo "servers written to build/install/Data/PelionData.xml, key fingerprints to build/install/Config/ZelCrypto.ini"
 echo "demo users and passwords: $state/demo-credentials.ini"

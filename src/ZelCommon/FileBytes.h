@@ -15,10 +15,10 @@ public:
 };
 
 // A file written in pieces under a temporary name beside path; Commit gives it the name path,
-// and an uncommitted file is removed.
+// and an uncommitted file is removed. The mode is the new file's before the umask (0600 for keys).
 class ZEL_COMMON_API CReplacingFile {
 public:
-    explicit CReplacingFile(std::string path);
+    explicit CReplacingFile(std::string path, unsigned mode = 0666);
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
     CReplacingFile& operator=(const CReplacingFile&) = delete;

@@ -1,0 +1,47 @@
+#pragma once
+// The gateway's HTTP/1.1 on 127.0.0.1: one request per connection (the reply closes it), a body
+// only with Content-Length, heads up to 16 KiB and bodies up to 1 MiB. The connection limits of
+// the demo broker's servers hold here too.
+
+#include "ConnectionGuard.h"
+
+#include <QTcpServer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QTcpSocket;
+
+struct CHttpRequest {
+    std::string method, path, query, body;
+    std::string peer; // the client's address
+};
+
+struct CHttpReply {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    int delayMs = 0; // the reply waits this long (a scenario switch)
+};
+
+class CGatewayHttp {
+public:
+    static constexpr qsizetype kMaxHead = 16 * 1024;
+    static constexpr qsizetype kMaxBody = 1024 * 1024;
+    using Handler = std::function<CHttpReply(const CHttpRequest&)>;
+
+    explicit CGatewayHttp(Handler handler);
+    // Listens on the given port of 127.0.0.1, a free one for 0; 0 on failure.
+    uint16_t Listen(uint16_t port = 0);
+
+private:
+    void Accept();
+    // Parses what has arrived; answers once the request is whole.
+    void Read(QTcpSocket* socket, QByteArray& buffer);
+    void Answer(QTcpSocket* socket, const CHttpReply& reply);
+
+    Handler m_handler;
+    CConnectionGuard m_guard; // before the server: it outlives the sockets
+    QTcpServer m_server;
+};

@@ -1,0 +1,131 @@
+#include "GatewayState.h"
+
+#include "BrokerState.h"
+#include "StateFiles.h"
+#include "ZelCommon/FileBytes.h"
+
+#include <openssl/crypto.h>
+#include <openssl/pkcs12.h>
+
+#include <filesystem>
+
+namespace {
+
+// Users who own an active certificate from the start, and its days: one far from its end, one
+// inside the renewal window.
+constexpr std::pair<const char*, int> kInitialCertificates[] = {{"DEMO00023", 365}, {"DEMO000071", 20}};
+
+bool MakeGatewayKey(const std::string& folder) {
+    if (CStateFiles::Exists(CGatewayState::KeyFile(folder)) &&
+        CStateFiles::Exists(CGatewayState::PublicFile(folder)))
+        return true;
+    CKeyHandle key(EVP_RSA_gen(2048));
+    if (!key) return false;
+    std::string pem = OpenSslText::PrivateKeyPem(key.get());
+    const bool ok =
+        !pem.empty() && CStateFiles::WritePrivate(CGatewayState::KeyFile(folder), pem) &&
+        CStateFiles::WritePrivate(CGatewayState::PublicFile(folder), OpenSslText::PublicKeyPem(key.get()));
+    OPENSSL_cleanse(pem.data(), pem.size());
+    return ok;
+}
+
+bool WritePfx(const std::string& path, const std::string& password, EVP_PKEY* key, const std::string& certDer,
+              const CTestCa& ca) {
+    CCertHandle cert = OpenSslText::ReadCertDer(certDer);
+    CCertHandle root = OpenSslText::ReadCert(ca.RootPem()), issuing = OpenSslText::ReadCert(ca.IssuingPem());
+    STACK_OF(X509)* chain = sk_X509_new_null();
+    if (!cert || !root || !issuing || !chain) {
+        sk_X509_free(chain);
+        return false;
+    }
+    sk_X509_push(chain, issuing.get());
+    sk_X509_push(chain, root.get());
+    PKCS12* p12 = PKCS12_create(password.c_str(), "Demo certificate", key, cert.get(), chain, 0, 0, 0, 0, 0);
+    sk_X509_free(chain);
+    std::string der = OpenSslText::Der<PKCS12>(p12, i2d_PKCS12);
+    PKCS12_free(p12);
+    const bool ok = !der.empty() && CStateFiles::WritePrivate(path, der);
+    OPENSSL_cleanse(der.data(), der.size());
+    return ok;
+}
+
+// Certificates that count as active from the start, so that the demo shows a user with one and
+// a user whose certificate may be renewed.
+bool IssueInitialCertificates(const std::string& folder, const CTestCa& ca) {
+    if (CStateFiles::Exists(CCertRecords::File(folder))) return true;
+    CGatewayProfiles profiles;
+    CCertRecords records;
+    if (!profiles.Load(folder) || !records.Load(folder)) return false;
+    if (!CStateFiles::EnsurePrivateFolder(folder + "/issued")) return false;
+    for (const auto& [loginId, days] : kInitialCertificates) {
+        const CGatewayProfile* profile = profiles.Find(loginId);
+        if (!profile) continue;
+        CKeyHandle key(EVP_RSA_gen(2048));
+        CTestCa::Issued issued;
+        if (!key || !ca.Issue(key.get(), profile->cn, profile->custType, days, issued) ||
+            !WritePfx(CGatewayState::IssuedPfx(folder, loginId), profile->personId, key.get(), issued.der,
+                      ca))
+            return false;
+        CCertRecord record;
+        record.loginId = loginId;
+        record.serial = issued.serial;
+        record.notBefore = issued.notBefore;
+        record.notAfter = issued.notAfter;
+        record.state = CCertRecords::kActive;
+        record.der = issued.der;
+        records.Add(record);
+    }
+    return records.Save();
+}
+
+} // namespace
+
+bool CGatewayState::Init(const std::string& stateDir, const std::string& installRoot, std::string& error) {
+    if (!CStateFiles::Exists(CPasswordStore::HashFile(stateDir)) ||
+        !CStateFiles::Exists(CBrokerState::VersionKeyFile(stateDir))) {
+        error = "no demo users in " + stateDir + " (run DemoBroker --init first)";
+        return false;
+    }
+    const std::string folder = Folder(stateDir);
+    if (!CStateFiles::EnsurePrivateFolder(folder)) {
+        error = "cannot make the folder " + folder;
+        return false;
+    }
+    if (!CTestCa::CreateIfMissing(folder, error)) return false;
+    CTestCa ca;
+    if (!ca.Load(folder, error)) return false;
+    if (!MakeGatewayKey(folder)) {
+        error = "cannot make the gateway's key pair";
+        return false;
+    }
+    if (!CGatewayProfiles::CreateIfMissing(folder) || !IssueInitialCertificates(folder, ca)) {
+        error = "cannot make the users' profiles and certificates";
+        return false;
+    }
+    std::string publicKey;
+    std::error_code ec;
+    std::filesystem::create_directories(installRoot + "/Config", ec);
+    if (!CFileBytes::Read(PublicFile(folder), publicKey) ||
+        !CFileBytes::WriteReplacing(PublicKeyInstallFile(installRoot), publicKey) ||
+        !CFileBytes::WriteReplacing(RootCaInstallFile(installRoot), ca.RootPem())) {
+        error = "cannot write the gateway's files into " + installRoot + "/Config";
+        return false;
+    }
+    return true;
+}
+
+bool CGatewayState::Load(const std::string& stateDir, std::string& error) {
+    m_stateDir = stateDir;
+    m_folder = Folder(stateDir);
+    if (!m_ca.Load(m_folder, error)) return false;
+    std::string pem;
+    CFileBytes::Read(KeyFile(m_folder), pem);
+    m_key = OpenSslText::ReadPrivateKey(pem);
+    OPENSSL_cleanse(pem.data(), pem.size());
+    if (!m_key || !m_profiles.Load(m_folder) || !m_records.Load(m_folder) || !m_passwords.Load(stateDir) ||
+        !CFileBytes::Read(CBrokerState::VersionKeyFile(stateDir), m_versionKey)) {
+        error = "the gateway's state in " + m_folder + " is incomplete (run --init first)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The demo's one certificate authority: a root ("CN=Demo Root CA, O=Demo Broker, C=TW",
+// RSA-3072) and the issuing CA under it ("CN=Demo Issuing CA", RSA-2048, path length 0), which
+// signs the users' certificates and the revocation list. Keys and certificates live in the
+// gateway's state folder (keys 0600).
+
+#include "OpenSslHandles.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+class CTestCa {
+public:
+    struct Issued {
+        std::string der;    // the certificate
+        std::string serial; // upper-case hexadecimal, no leading zeros
+        std::time_t notBefore = 0, notAfter = 0;
+    };
+    struct Revoked {
+        std::string serial;
+        std::time_t at = 0;
+    };
+
+    static std::string RootKeyFile(const std::string& folder) { return folder + "/root.key"; }
+    static std::string RootCertFile(const std::string& folder) { return folder + "/root.pem"; }
+    static std::string IssuingKeyFile(const std::string& folder) { return folder + "/issuing.key"; }
+    static std::string IssuingCertFile(const std::string& folder) { return folder + "/issuing.pem"; }
+
+    // Makes the root and the issuing CA unless both are there already.
+    static bool CreateIfMissing(const std::string& folder, std::string& error);
+    bool Load(const std::string& folder, std::string& error);
+
+    // A user's certificate for the public key: O and C as the CA's, OU and CN as given, valid
+    // from a minute ago for the given days, a 16-byte positive serial, SHA-256 with RSA.
+    bool Issue(EVP_PKEY* publicKey, const std::string& cn, const std::string& ou, int days,
+               Issued& issued) const;
+    // The DER of a certs-only PKCS#7 holding the root, the issuing CA and the certificate.
+    std::string Chain(const std::string& certDer) const;
+    // The issuing CA's revocation list (DER), valid for seven days.
+    std::string RevocationList(const std::vector<Revoked>& revoked) const;
+
+    std::string RootPem() const { return OpenSslText::CertPem(m_rootCert.get()); }
+    std::string IssuingPem() const { return OpenSslText::CertPem(m_issuingCert.get()); }
+    // The issuer of the users' certificates as the certificate manager writes it:
+    // "CN=Demo Issuing CA, O=Demo Broker, C=TW".
+    std::string IssuerText() const;
+
+    static std::string SerialText(const X509* cert);
+    // 14 digits of local time.
+    static std::string LocalTimeText(std::time_t time);
+
+private:
+    CCertHandle m_rootCert, m_issuingCert;
+    CKeyHandle m_issuingKey;
+};

@@ -1,0 +1,10 @@
+# Turns ErrorCatalogue.txt (code, tab, text; "#" comments) into the lines of the constant table.
+file(STRINGS "${INPUT}" lines ENCODING UTF-8)
+set(table "// Made by the build from ErrorCatalogue.txt; edit that file.\n")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([0-9]+)\t(.+)$")
+    string(APPEND table "{${CMAKE_MATCH_1}, \"${CMAKE_MATCH_2}\"},\n")
+  endif()
+endforeach()
+file(WRITE "${OUTPUT}.new" "${table}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -1,0 +1,22 @@
+#pragma once
+// The short HTTP GET of the certificate manager and the machine's public IPv4 address, which
+// the login reports: the echo services of [Echo] Url1 and Url2 are asked in turn, and the
+// address of the machine's own name answers when neither gives one.
+
+#include <string>
+
+namespace Vantor {
+
+inline constexpr int kHttpFailed = 59999;
+
+// GET without the URL's query, bypassing caches, 2 s to connect and one retry: 0 with the body
+// for status 200 and a body, 1 for any other answer or a URL that is not requested (parts too
+// long, plain http to a host other than this machine), 59999 when the connection or the
+// transfer fails. https checks the peer's certificate and name.
+int HttpGetToMemory(const std::string& url, std::string& body);
+// The last IPv4 address the machine's own name resolves to; empty when none.
+std::string LocalIPv4Address();
+// Digits and dots of the first echo reply that has any, else LocalIPv4Address.
+std::string GetPublicAddress();
+
+} // namespace Vantor

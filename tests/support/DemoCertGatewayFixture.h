@@ -1,0 +1,83 @@
+#pragma once
+// The demo certificate gateway for tests: the demo broker's state made by "DemoBroker --init"
+// (through CDemoBrokerFixture, whose broker is not started), "DemoCertGateway --init" run once,
+// then the gateway started on a free 127.0.0.1 port and stopped by its pid when the fixture goes.
+
+#include "DemoBrokerFixture.h"
+#include "ZelCommon/FileBytes.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+class CDemoCertGatewayFixture {
+public:
+    // Files to place in the installation root before --init (relative path -> bytes).
+    explicit CDemoCertGatewayFixture(const std::vector<std::pair<std::string, std::string>>& files = {})
+        : m_broker(files) {
+        if (!m_broker.Initialised()) return;
+        QProcess init;
+        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
+                               QString::fromStdString(Root())});
+        m_initialised =
+            init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
+        m_output = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+    }
+    ~CDemoCertGatewayFixture() { Stop(); }
+    CDemoCertGatewayFixture(const CDemoCertGatewayFixture&) = delete;
+    CDemoCertGatewayFixture& operator=(const CDemoCertGatewayFixture&) = delete;
+
+    // Starts the gateway and waits for its ready line; false (with the output kept) when it fails.
+    bool Start() {
+        if (!m_initialised) return false;
+        m_process.start(Program(), {"--state", QString::fromStdString(State()), "--install",
+                                    QString::fromStdString(Root())});
+        if (!m_process.waitForStarted(10000)) return false;
+        while (m_process.waitForReadyRead(20000)) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("DemoCertGateway ready port=")) {
+                m_port = line.mid(27).toUShort();
+                return m_port != 0;
+            }
+            m_output += line.toStdString() + "\n";
+        }
+        return false;
+    }
+    void Stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(10000)) m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // Replaces the scenario file; the gateway reads it again on its next request. The file's time
+    // has a fine grain, but a rewrite within the same instant with the same size would go
+    // unnoticed, hence the short pause.
+    void SetScenario(const std::string& text) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        CFileBytes::WriteReplacing(State() + "/scenario.ini", text);
+    }
+
+    std::string Root() const { return m_broker.Root(); }
+    std::string State() const { return m_broker.State(); }
+    std::string GatewayFolder() const { return State() + "/certgateway"; }
+    uint16_t Port() const { return m_port; }
+    bool Initialised() const { return m_initialised; }
+    const std::string& Output() const { return m_output; }
+    // A demo user's password from the broker's credentials note.
+    std::string Password(const std::string& user) const { return m_broker.Password(user); }
+
+private:
+    static QString Program() { return QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway"; }
+
+    CDemoBrokerFixture m_broker;
+    QProcess m_process;
+    bool m_initialised = false;
+    std::string m_output;
+    uint16_t m_port = 0;
+};
