@@ -11,14 +11,15 @@
 class ZEL_COMMON_API CFileBytes {
 public:
     static bool Read(const std::string& path, std::string& bytes);
-    static bool WriteReplacing(const std::string& path, std::string_view bytes);
+    // mode: the new file's permissions before the umask (0600 for a file of secrets).
+    static bool WriteReplacing(const std::string& path, std::string_view bytes, unsigned mode = 0666);
 };
 
 // A file written in pieces under a temporary name beside path; Commit gives it the name path,
 // and an uncommitted file is removed.
 class ZEL_COMMON_API CReplacingFile {
 public:
-    explicit CReplacingFile(std::string path);
+    explicit CReplacingFile(std::string path, unsigned mode = 0666);
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
     CReplacingFile& operator=(const CReplacingFile&) = delete;
