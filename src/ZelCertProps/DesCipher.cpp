@@ -1,11 +1,11 @@
 #include "ZelCertProps/DesCipher.h"
 
+#include "ZelCertProps/LegacyProvider.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -18,16 +18,6 @@ struct CipherFree {
 struct CtxFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
-
-// Single DES lives in OpenSSL's "legacy" provider. Loading any provider by hand stops the
-// automatic loading of "default", so both are loaded, once per process.
-void LoadLegacyProvider() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER_load(nullptr, "legacy");
-    });
-}
 
 const char* CipherName(int algorithm) {
     switch (algorithm) {

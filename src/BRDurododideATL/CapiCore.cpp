@@ -1,0 +1,292 @@
+#include "BRDurododideATL/CapiCore.h"
+
+#include "BRDurododideATL/CertSearch.h"
+#include "BRDurododideATL/Digests.h"
+#include "BRDurododideATL/ErrorText.h"
+
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/ZelPath.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs7.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kChoosePfxTitle = "請選擇憑證檔案";
+constexpr const char* kChoosePfxFilter = "PFX(P12) 憑證檔|*.pfx; *.p12|All Files (*.*)|*.*||";
+
+int OpenSslError() { return static_cast<int>(ERR_peek_last_error() & 0x7FFFFFFF); }
+
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string Fingerprint(X509* cert) {
+    CCertInfo info(cert);
+    return info.GetFingerprint();
+}
+
+} // namespace
+
+CCapiCore::CCapiCore(ISignPrompter* prompter) : m_prompter(prompter) {
+    const char* home = std::getenv("HOME");
+    m_strUserHome = home ? CUtilLib::UTF8toANSI(home) : std::string();
+}
+
+int CCapiCore::Fail(int code, int capiError) {
+    m_nErrorCode = code;
+    if (capiError)
+        m_nCapiError = capiError;
+    return code;
+}
+
+std::string CCapiCore::getErrorMessage() const { return FormatErrorMessage(m_nErrorCode); }
+
+bool CCapiCore::CanPrompt() const {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return m_prompter && app && QThread::currentThread() == app->thread();
+}
+
+int CCapiCore::presetPasswdLengthRange(int min, int max) {
+    if (max < min)
+        std::swap(min, max);
+    m_nPwMin = min > 0 ? min : 4;
+    m_nPwMax = max > 0 ? max : 16;
+    return 0;
+}
+
+int CCapiCore::presetPasswdForm(const std::string& title, const std::string& label) {
+    ResetError();
+    if (title.empty() || label.empty())
+        return Fail(signerr::kBadArgument);
+    m_strPwTitle = title;
+    m_strPwLabel = label;
+    m_bPwForm = true;
+    return 0;
+}
+
+int CCapiCore::setMultiSign(int mode) {
+    ResetError();
+    // The selection's store stays: the second generation signs with it. What multi-signing
+    // keeps open is the first generation's store, which this build does not make.
+    if (mode == 0)
+        m_bKeepStore = m_bMultiSign = false;
+    else if (mode == 1)
+        m_bKeepStore = m_bMultiSign = true;
+    else
+        return Fail(signerr::kBadArgument);
+    return 0;
+}
+
+void CCapiCore::clearSelect() {
+    m_strIdno.clear();
+    m_certDer.Reset();
+}
+
+int CCapiCore::selectUser3(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
+                           const std::string& pfxPass) {
+    OPENSSL_cleanse(m_strMemPfxPass.data(), m_strMemPfxPass.size());
+    m_strMemPfxPath.clear();
+    m_strMemPfxPass.clear();
+    ResetError();
+    m_pSelStore.reset();
+    if (idno.empty())
+        return Fail(signerr::kBadArgument);
+    const std::vector<std::string> list = ParseCertList(certDN);
+
+    std::string path = pfxFileName;
+    if (!path.empty() && !CZelPath::Exists(path))
+        return Fail(signerr::kPfxFileMissing);
+    if (path.empty() && !(CanPrompt() && m_prompter->ChooseFile(kChoosePfxTitle, kChoosePfxFilter, m_strUserHome, path) &&
+                          !path.empty()))
+        return Fail(signerr::kCancelled);
+
+    std::string password = pfxPass;
+    if (password.empty()) {
+        ISignPrompter::PasswordForm form;
+        if (m_bPwForm) {
+            form.title = m_strPwTitle;
+            form.label = m_strPwLabel;
+        }
+        form.minLength = m_nPwMin;
+        form.maxLength = m_nPwMax;
+        if (!CanPrompt() || !m_prompter->AskPassword(form, password))
+            return Fail(signerr::kCancelled);
+    }
+
+    CByteBuffer bytes;
+    if (!bytes.ReadFile(path))
+        return Fail(signerr::kPfxUnreadable, errno);
+    if (!CPfxStore::IsPfx(bytes.View()))
+        return Fail(signerr::kBadFormat);
+    auto store = std::make_unique<CPfxStore>();
+    if (int code = store->ImportPfxBlob(bytes.View(), password))
+        return Fail(code, store->LastError());
+
+    const CPfxStore::Item* found = list.empty() ? FindCertByFilter(*store, "S_CN=" + idno)
+                                                : FindCertByList(*store, list, idno);
+    if (!found)
+        return Fail(signerr::kCertNotFound);
+    CCertInfo info(found->cert.get());
+    m_certDer = info.Der();
+    m_strIdno = idno;
+    m_bFromProperties = false;
+    m_strMemPfxPath = path;
+    m_strMemPfxPass = password;
+    OPENSSL_cleanse(password.data(), password.size());
+    // The store that was searched is the one signatures use: the same file, the same password.
+    m_pSelStore = std::move(store);
+    return m_nErrorCode;
+}
+
+std::string CCapiCore::getCert() const {
+    CByteBuffer text;
+    return m_certDer.Empty() || !text.ToBase64(m_certDer.Data(), m_certDer.Length()) ? std::string() : text.Str();
+}
+
+std::string CCapiCore::CertText(std::string (CCertInfo::*get)() const) {
+    m_nErrorCode = 0;
+    if (m_certDer.Empty())
+        return {};
+    CCertInfo info(m_certDer.Data(), m_certDer.Length());
+    return (info.*get)();
+}
+
+std::string CCapiCore::getCertSubject() { return CertText(&CCertInfo::GetSubject); }
+std::string CCapiCore::getCertIssuer() { return CertText(&CCertInfo::GetIssuer); }
+std::string CCapiCore::getCertSerial() { return CertText(&CCertInfo::GetSerial); }
+std::string CCapiCore::getCertFinger() { return CertText(&CCertInfo::GetFingerprint); }
+std::string CCapiCore::getCertNotBefore() { return CertText(&CCertInfo::GetNotBefore); }
+std::string CCapiCore::getCertNotAfter() { return CertText(&CCertInfo::GetNotAfter); }
+std::string CCapiCore::getCertCN() { return CertText(&CCertInfo::GetCN); }
+
+const CPfxStore::Item* CCapiCore::KeyForSignature(std::u16string_view content) {
+    if (content.empty()) {
+        Fail(signerr::kBadArgument);
+        return nullptr;
+    }
+    if (m_strIdno.empty() || m_certDer.Empty()) {
+        Fail(signerr::kNotSelected);
+        return nullptr;
+    }
+    m_bKeepStore = true;
+    if (!m_pSelStore || !m_pSelStore->IsOpen()) {
+        Fail(signerr::kNotSelected);
+        return nullptr;
+    }
+    CCertInfo selected(m_certDer.Data(), m_certDer.Length());
+    const std::string finger = selected.GetFingerprint();
+    const CPfxStore::Item* found = nullptr;
+    for (const CPfxStore::Item& item : m_pSelStore->Items())
+        if (item.key && Fingerprint(item.cert.get()) == finger) {
+            found = &item;
+            break;
+        }
+    if (!found) {
+        Fail(signerr::kNotSelected);
+        return nullptr;
+    }
+    if (m_bAlertContent) {
+        const ISignPrompter::SignContent shown{CUtilLib::UTF16toANSI(content), selected.GetSerial(), selected.GetCN(),
+                                               selected.GetNotBefore(), selected.GetNotAfter()};
+        if (!CanPrompt() || !m_prompter->ConfirmSign(shown)) {
+            Fail(signerr::kCancelled);
+            return nullptr;
+        }
+    }
+    return found;
+}
+
+std::string CCapiCore::signP1v2(std::u16string_view content, int flags) {
+    const CPfxStore::Item* item = KeyForSignature(content);
+    if (!item)
+        return {};
+    const std::string bytes = flags & kP1Ansi ? CUtilLib::UTF16toANSI(content) : Utf16Le(content);
+    // The digest, then PKCS#1 v1.5 over its DigestInfo.
+    CByteBuffer digest;
+    const EVP_MD* md = EVP_sha1();
+    if (flags & kP1Sha1) {
+        CSHA1().Digest(bytes.data(), bytes.size(), digest);
+    } else if (flags & kP1Sha1OfMd5) {
+        CByteBuffer md5;
+        CMD5().Digest(bytes.data(), bytes.size(), md5);
+        CSHA1().Digest(md5.Data(), static_cast<size_t>(md5.Length()), digest);
+    } else {
+        CMD5().Digest(bytes.data(), bytes.size(), digest);
+        md = EVP_md5();
+    }
+    ERR_clear_error();
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(item->key.get(), nullptr),
+                                                                    EVP_PKEY_CTX_free);
+    size_t length = 0;
+    if (!ctx || EVP_PKEY_get_base_id(item->key.get()) != EVP_PKEY_RSA || EVP_PKEY_sign_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+        EVP_PKEY_CTX_set_signature_md(ctx.get(), md) != 1 ||
+        EVP_PKEY_sign(ctx.get(), nullptr, &length, digest.Data(), static_cast<size_t>(digest.Length())) != 1) {
+        Fail(signerr::kSignFailed, OpenSslError());
+        return {};
+    }
+    std::string signature(length, '\0');
+    if (EVP_PKEY_sign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, digest.Data(),
+                      static_cast<size_t>(digest.Length())) != 1) {
+        Fail(signerr::kSignFailed, OpenSslError());
+        return {};
+    }
+    signature.resize(length);
+    CByteBuffer text;
+    const bool encoded = flags & kP1Base64 ? text.ToBase64(signature.data(), static_cast<int32_t>(length))
+                                           : text.ToHex(signature.data(), static_cast<int32_t>(length));
+    if (!encoded) {
+        Fail(signerr::kAllocation);
+        return {};
+    }
+    return text.Str();
+}
+
+std::string CCapiCore::signPkcs7v2(std::u16string_view content, int flags) {
+    const CPfxStore::Item* item = KeyForSignature(content);
+    if (!item)
+        return {};
+    const std::string bytes = Utf16Le(content);
+    ERR_clear_error();
+    // Signed attributes contentType, messageDigest and signingTime (now, UTC); only the signer's
+    // certificate; SHA-1 as the design signs.
+    const int options = PKCS7_BINARY | PKCS7_NOSMIMECAP | PKCS7_PARTIAL | (flags & kDetached ? PKCS7_DETACHED : 0);
+    std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(PKCS7_sign(nullptr, nullptr, nullptr, nullptr, options),
+                                                     PKCS7_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> data(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())),
+                                                   BIO_free);
+    unsigned char* der = nullptr;
+    int length = -1;
+    if (p7 && data && PKCS7_sign_add_signer(p7.get(), item->cert.get(), item->key.get(), EVP_sha1(), options) &&
+        PKCS7_final(p7.get(), data.get(), options) == 1)
+        length = i2d_PKCS7(p7.get(), &der);
+    if (length <= 0) {
+        Fail(signerr::kSignFailed, OpenSslError());
+        return {};
+    }
+    CByteBuffer text;
+    const bool encoded = text.ToBase64(der, length);
+    OPENSSL_free(der);
+    if (!encoded) {
+        Fail(signerr::kAllocation);
+        return {};
+    }
+    return text.Str();
+}

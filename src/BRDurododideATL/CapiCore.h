@@ -1,0 +1,88 @@
+#pragma once
+// The core object of the signing component: error state, the selected certificate and the
+// store its key came from, and the signatures made with it. One thread at a time uses an
+// object; every object is independent. Texts inside are engine text (code page 950); the
+// texts to sign arrive as UTF-16.
+
+#include "BRDurododideATL/CertInfo.h"
+#include "BRDurododideATL/PfxStore.h"
+#include "BRDurododideATL/SignPrompter.h"
+#include "ZelCertProps/ByteBuffer.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CCapiCore {
+public:
+    static constexpr int kDetached = 0x4000;
+    static constexpr int kP1Sha1 = 0x1;
+    static constexpr int kP1Sha1OfMd5 = 0x2;
+    static constexpr int kP1Base64 = 0x100;
+    static constexpr int kP1Ansi = 0x800;
+
+    // Dialogs go through the prompter (none: every dialog counts as cancelled).
+    explicit CCapiCore(ISignPrompter* prompter = nullptr);
+
+    int getErrorCode() const { return m_nErrorCode; }
+    int getCapiErrorCode() const { return m_nCapiError; }
+    // Code page 950.
+    std::string getErrorMessage() const;
+
+    // Selects the ID's certificate from the PFX file (a file dialog when empty) with the
+    // password (a password dialog when empty), keeping both in memory. Returns the error code.
+    int selectUser3(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
+                    const std::string& pfxPass);
+    void clearSelect();
+
+    int presetPasswdLengthRange(int min, int max);
+    int presetPasswdForm(const std::string& title, const std::string& label);
+    void alertTobeSignContent(int mode) { m_bAlertContent = (mode & 1) != 0; }
+    int setMultiSign(int mode);
+
+    // Accessors of the selected certificate; "" when nothing is selected.
+    std::string getCert() const;
+    std::string getCertSubject();
+    std::string getCertIssuer();
+    std::string getCertSerial();
+    std::string getCertFinger();
+    std::string getCertNotBefore();
+    std::string getCertNotAfter();
+    std::string getCertCN();
+
+    // PKCS#1 v1.5 signature of a digest of the text (flags above), hexadecimal or Base64.
+    std::string signP1v2(std::u16string_view content, int flags);
+    // PKCS#7 SignedData of the UTF-16LE text (SHA-1, signingTime, the signer's certificate),
+    // Base64; kDetached leaves the content out.
+    std::string signPkcs7v2(std::u16string_view content, int flags);
+
+    // The user's home and desktop folders (tests set them).
+    const std::string& UserHome() const { return m_strUserHome; }
+
+private:
+    void ResetError() { m_nErrorCode = m_nCapiError = 0; }
+    int Fail(int code, int capiError = 0);
+    // Whether a dialog may be shown here: on the thread of the application, never on a worker.
+    bool CanPrompt() const;
+    std::string CertText(std::string (CCertInfo::*get)() const);
+    // The selected certificate's key in the selection's store, after the confirmation; null
+    // with the error set.
+    const CPfxStore::Item* KeyForSignature(std::u16string_view content);
+
+    ISignPrompter* m_prompter;
+    int m_nErrorCode = 0;
+    int m_nCapiError = 0;
+    std::string m_strUserHome;
+    std::string m_strIdno;
+    CByteBuffer m_certDer;
+    int m_nPwMin = 4;
+    int m_nPwMax = 16;
+    bool m_bPwForm = false;
+    std::string m_strPwTitle, m_strPwLabel;
+    bool m_bAlertContent = false;
+    bool m_bFromProperties = true;
+    std::string m_strMemPfxPath, m_strMemPfxPass;
+    bool m_bKeepStore = false;
+    bool m_bMultiSign = false;
+    std::unique_ptr<CPfxStore> m_pSelStore;
+};

@@ -1,0 +1,252 @@
+// Selecting the user's certificate from a PFX file and signing with it: searches over the test
+// PKI's variations, the PFX forms, the prompter's part, and signatures checked with openssl.
+
+#include "GuiApp.h"
+#include "ShellRun.h"
+#include "SigningEnv.h"
+#include "TestPfx.h"
+#include "BRDurododideATL/CapiCore.h"
+#include "ZelCommon/UtilLib.h"
+
+#include <gtest/gtest.h>
+#include <openssl/pem.h>
+
+#include <deque>
+#include <thread>
+
+namespace {
+
+using testpfx::Authority;
+using testpfx::CertSpec;
+using testpfx::Identity;
+
+// Answers the dialogs from a script; an empty script cancels.
+class ScriptedPrompter : public ISignPrompter {
+public:
+    bool AskPassword(const PasswordForm& form, std::string& password) override {
+        forms.push_back(form);
+        return Next(password);
+    }
+    bool ChooseFile(const std::string&, const std::string&, const std::string&, std::string& path) override {
+        return Next(path);
+    }
+    bool ConfirmSign(const SignContent& content) override {
+        shown.push_back(content);
+        std::string answer;
+        return Next(answer) && answer == "yes";
+    }
+
+    std::deque<std::string> answers;
+    std::vector<PasswordForm> forms;
+    std::vector<SignContent> shown;
+
+private:
+    bool Next(std::string& out) {
+        if (answers.empty())
+            return false;
+        out = answers.front();
+        answers.pop_front();
+        return true;
+    }
+};
+
+CertSpec Spec(const std::string& id, const std::string& keyUsage, long validFromDays = 0) {
+    CertSpec spec = testpfx::UserSpec(id);
+    spec.keyUsage = keyUsage;
+    spec.validFromDays = validFromDays;
+    return spec;
+}
+
+std::string Decode64(const std::string& text) {
+    CByteBuffer bytes;
+    bytes.FromBase64(text);
+    return bytes.Str();
+}
+
+class SigningCoreTest : public ::testing::Test {
+protected:
+    SigningCoreTest() { EnsureGuiApp(); }
+
+    std::string WritePfx(const std::string& name, const std::vector<const Identity*>& identities,
+                         testpfx::PfxForm form = testpfx::PfxForm::Modern, const std::string& password = "pw1234") {
+        return env.Dir().Write(name, testpfx::PfxBytes(password, identities, {}, form)).string();
+    }
+    std::string PublicKeyPem(const Identity& identity) {
+        BIO* out = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(out, identity.key.get());
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(out, &data);
+        const std::string path = env.Dir().Write("pub.pem", std::string(data, static_cast<size_t>(size))).string();
+        BIO_free(out);
+        return path;
+    }
+
+    SigningEnv env;
+    Authority acme{testpfx::KeyType::Rsa, "ACME CA", "ACME"};
+    Authority acmeInc{testpfx::KeyType::Rsa, "ACME Inc. CA", "ACME Inc."};
+    ScriptedPrompter prompter;
+    CCapiCore core{&prompter};
+};
+
+TEST_F(SigningCoreTest, SearchSkipsCertificatesThatCannotSign) {
+    const Identity noUsage = acme.IssueIdentity(Spec("Q123456789", ""));
+    const Identity encipherOnly = acme.IssueIdentity(Spec("Q123456789", "keyEncipherment"));
+    const Identity incSigner = acmeInc.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    const Identity expired = acme.IssueIdentity(Spec("Q123456789", "digitalSignature", -60));
+    const Identity later = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    const std::string pfx = WritePfx("many.pfx", {&noUsage, &encipherOnly, &incSigner, &expired, &later});
+
+    struct Case {
+        const char* list;
+        const Identity* chosen;
+    } cases[] = {
+        {"", &incSigner},                         // the first that can sign
+        {"//I_O=ACME//I_O=OTHER//", &expired},    // "ACME Inc." is not "ACME"; expired may sign
+        {"//S_C=TW//", &incSigner},
+        {"I_O=ACME//", &incSigner},               // no list: the ID alone
+        {"//I_O=NOBODY//", nullptr},
+    };
+    for (const Case& c : cases) {
+        const int code = core.selectUser3("Q123456789", c.list, pfx, "pw1234");
+        if (!c.chosen) {
+            EXPECT_EQ(code, 5010) << c.list;
+            continue;
+        }
+        ASSERT_EQ(code, 0) << c.list;
+        EXPECT_EQ(Decode64(core.getCert()), testpfx::Der(c.chosen->cert.get())) << c.list;
+    }
+    EXPECT_EQ(core.selectUser3("B000000000", "", pfx, "pw1234"), 5010);
+}
+
+TEST_F(SigningCoreTest, PfxFormsAndFailures) {
+    const Identity user = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    const Identity other = acme.IssueIdentity(Spec("R123456789", "digitalSignature"));
+    const std::string modern = WritePfx("modern.pfx", {&user});
+    const std::string legacy = WritePfx("legacy.pfx", {&other, &user}, testpfx::PfxForm::Legacy);
+    const std::string empty = WritePfx("empty.pfx", {&user}, testpfx::PfxForm::Modern, "");
+    const std::string noKey = env.Dir().Write("nokey.pfx", testpfx::PfxBytes("pw1234", {&user}, {}, testpfx::PfxForm::Modern, false)).string();
+    std::string corrupt = testpfx::PfxBytes("pw1234", {&user});
+    corrupt.resize(corrupt.size() / 2);
+    const std::string corruptPath = env.Dir().Write("corrupt.pfx", corrupt).string();
+    const std::string notPfx = env.Dir().Write("cert.pfx", testpfx::Der(user.cert.get())).string();
+
+    EXPECT_EQ(core.selectUser3("Q123456789", "", legacy, "pw1234"), 0);
+    EXPECT_EQ(core.getCertCN(), "Q123456789-00-TEST");
+    // The empty password is asked for and entered empty.
+    prompter.answers = {""};
+    EXPECT_EQ(core.selectUser3("Q123456789", "", empty, ""), 0);
+    EXPECT_EQ(prompter.forms.size(), 1u);
+
+    struct Case {
+        std::string path;
+        const char* password;
+        int code;
+    } cases[] = {
+        {modern, "wrong", 5208},
+        {env.Dir().str() + "/missing.pfx", "pw1234", 5400},
+        {corruptPath, "pw1234", 5045},
+        {notPfx, "pw1234", 5045},
+        {noKey, "pw1234", 5010},
+        {modern, "", 5070},  // the password dialog cancelled
+        {"", "pw1234", 5070},  // the file dialog cancelled
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(core.selectUser3("Q123456789", "", c.path, c.password), c.code) << c.path << " " << c.password;
+        EXPECT_EQ(core.getErrorCode(), c.code);
+    }
+    // A failed selection keeps the earlier certificate but not its store.
+    EXPECT_EQ(core.getCertCN(), "Q123456789-00-TEST");
+    EXPECT_EQ(core.signP1v2(u"abc", 257), "");
+    EXPECT_EQ(core.getErrorCode(), 5067);
+    EXPECT_EQ(core.selectUser3("", "", modern, "pw1234"), 5005);
+}
+
+TEST_F(SigningCoreTest, SignaturesVerifyWithOpenSsl) {
+    const Identity user = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    ASSERT_EQ(core.selectUser3("Q123456789", "//S_C=TW//", WritePfx("u.pfx", {&user}), "pw1234"), 0);
+    const std::string pub = PublicKeyPem(user);
+    const std::string wide = env.Dir().Write("wide", std::string("a\0b\0c\0", 6)).string();
+    const std::string ansi = env.Dir().Write("ansi", "abc").string();
+
+    // 257: SHA-1 of the UTF-16LE bytes, Base64, as long as the modulus.
+    const std::string p1 = Decode64(core.signP1v2(u"abc", 257));
+    EXPECT_EQ(p1.size(), 256u);
+    const std::string sig = env.Dir().Write("p1.sig", p1).string();
+    EXPECT_EQ(ShellRun("openssl dgst -sha1 -verify " + pub + " -signature " + sig + " " + wide).status, 0);
+    // 0x801: the Big5 bytes, upper-case hexadecimal; 0x901 the same signature in Base64.
+    const std::string hex = core.signP1v2(u"abc", 0x801);
+    EXPECT_EQ(hex.size(), 512u);
+    EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    std::string hexBytes;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        hexBytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    EXPECT_EQ(Decode64(core.signP1v2(u"abc", 0x901)), hexBytes);
+    env.Dir().Write("ansi.sig", hexBytes);
+    EXPECT_EQ(ShellRun("openssl dgst -sha1 -verify " + pub + " -signature " + env.Dir().str() + "/ansi.sig " + ansi).status, 0);
+    // 0: MD5 of the UTF-16LE bytes.
+    env.Dir().Write("md5.sig", Decode64(core.signP1v2(u"abc", 0x100)));
+    EXPECT_EQ(ShellRun("openssl dgst -md5 -verify " + pub + " -signature " + env.Dir().str() + "/md5.sig " + wide).status, 0);
+
+    // PKCS#7: attached content is the UTF-16LE text; SHA-1, signingTime, one certificate.
+    const std::string p7 = env.Dir().Write("p7.der", Decode64(core.signPkcs7v2(u"abc", 0))).string();
+    const ShellResult content = ShellRun("openssl cms -verify -inform DER -in " + p7 + " -binary -noverify");
+    EXPECT_EQ(content.status, 0);
+    EXPECT_EQ(content.output, std::string("a\0b\0c\0", 6));
+    const std::string printed = ShellRun("openssl cms -cmsout -print -inform DER -in " + p7).output;
+    EXPECT_NE(printed.find("sha1"), std::string::npos);
+    EXPECT_NE(printed.find("signingTime"), std::string::npos);
+    EXPECT_EQ(printed.find("cert_info"), printed.rfind("cert_info"));
+    EXPECT_NE(printed.find("cert_info"), std::string::npos);
+    // Detached: verifies only with the content given.
+    const std::string detached = env.Dir().Write("d.der", Decode64(core.signPkcs7v2(u"abc", 0x4000))).string();
+    EXPECT_NE(ShellRun("openssl cms -verify -inform DER -in " + detached + " -binary -noverify").status, 0);
+    EXPECT_EQ(ShellRun("openssl cms -verify -inform DER -in " + detached + " -binary -noverify -content " + wide).status, 0);
+    EXPECT_EQ(core.getErrorCode(), 0);
+}
+
+TEST_F(SigningCoreTest, NothingSignsWithoutSelectionOrConsent) {
+    const Identity user = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    ASSERT_EQ(core.selectUser3("Q123456789", "", WritePfx("u.pfx", {&user}), "pw1234"), 0);
+    EXPECT_EQ(core.signP1v2(u"", 257), "");
+    EXPECT_EQ(core.getErrorCode(), 5005);
+
+    // The confirmation shows the text and the certificate; cancelling signs nothing.
+    core.alertTobeSignContent(1);
+    prompter.answers = {"no"};
+    EXPECT_EQ(core.signPkcs7v2(u"abc", 0), "");
+    EXPECT_EQ(core.getErrorCode(), 5070);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].content, "abc");
+    EXPECT_EQ(prompter.shown[0].commonName, "Q123456789-00-TEST");
+    prompter.answers = {"yes"};
+    EXPECT_NE(core.signPkcs7v2(u"abc", 0), "");
+    core.alertTobeSignContent(0);
+
+    EXPECT_EQ(core.setMultiSign(2), 5005);
+    EXPECT_EQ(core.setMultiSign(1), 0);
+
+    core.clearSelect();
+    for (const std::string& text : {core.getCert(), core.getCertSubject(), core.getCertIssuer(), core.getCertSerial(),
+                                    core.getCertFinger(), core.getCertNotBefore(), core.getCertNotAfter(), core.getCertCN()})
+        EXPECT_EQ(text, "");
+    EXPECT_EQ(core.signP1v2(u"abc", 257), "");
+    EXPECT_EQ(core.getErrorCode(), 5067);
+    EXPECT_EQ(core.signPkcs7v2(u"abc", 0), "");
+    EXPECT_EQ(core.getErrorCode(), 5067);
+}
+
+TEST_F(SigningCoreTest, NoDialogOffTheApplicationThread) {
+    const Identity user = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    const std::string pfx = WritePfx("u.pfx", {&user});
+    prompter.answers = {"pw1234"};
+    int code = 0;
+    std::thread worker([&] { code = core.selectUser3("Q123456789", "", pfx, ""); });
+    worker.join();
+    EXPECT_EQ(code, 5070);
+    EXPECT_TRUE(prompter.forms.empty());
+    // On the application's thread the same call asks and selects.
+    EXPECT_EQ(core.selectUser3("Q123456789", "", pfx, ""), 0);
+    EXPECT_EQ(prompter.forms.size(), 1u);
+}
+
+} // namespace
