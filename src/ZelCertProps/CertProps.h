@@ -6,3 +6,4 @@
 #include "ZelCertProps/DesCipher.h"
 #include "ZelCertProps/Digest.h"
 #include "ZelCertProps/PasswordCipher.h"
+#include "ZelCertProps/PropertiesFile.h"
