@@ -12,6 +12,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -157,9 +158,14 @@ enum class PfxForm { Modern, Legacy };
 
 inline void LoadLegacyProvider() {
     static std::once_flag once;
+    static OSSL_PROVIDER* providers[2] = {};
     std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER_load(nullptr, "legacy");
+        providers[0] = OSSL_PROVIDER_load(nullptr, "default");
+        providers[1] = OSSL_PROVIDER_load(nullptr, "legacy");
+        std::atexit([] {
+            OSSL_PROVIDER_unload(providers[1]);
+            OSSL_PROVIDER_unload(providers[0]);
+        });
     });
 }
 
