@@ -3,6 +3,7 @@
 #include "BRDurododideATL/CertSearch.h"
 #include "BRDurododideATL/Digests.h"
 #include "BRDurododideATL/ErrorText.h"
+#include "ZelCertProps/PropertiesFile.h"
 
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
@@ -18,11 +19,15 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace {
 
 constexpr const char* kChoosePfxTitle = "請選擇憑證檔案";
+constexpr const char* kChooseFolderTitle = "請選擇憑證檔目錄";
+constexpr const char* kExportFolderTitle = "請選擇憑證檔匯出目錄";
 constexpr const char* kChoosePfxFilter = "PFX(P12) 憑證檔|*.pfx; *.p12|All Files (*.*)|*.*||";
 
 int OpenSslError() { return static_cast<int>(ERR_peek_last_error() & 0x7FFFFFFF); }
@@ -83,8 +88,8 @@ int CCapiCore::presetPasswdForm(const std::string& title, const std::string& lab
 
 int CCapiCore::setMultiSign(int mode) {
     ResetError();
-    // The selection's store stays: the second generation signs with it. What multi-signing
-    // keeps open is the first generation's store, which this build does not make.
+    if (m_bKeepStore)
+        m_pSignStore.reset();
     if (mode == 0)
         m_bKeepStore = m_bMultiSign = false;
     else if (mode == 1)
@@ -99,13 +104,11 @@ void CCapiCore::clearSelect() {
     m_certDer.Reset();
 }
 
-int CCapiCore::selectUser3(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
-                           const std::string& pfxPass) {
-    OPENSSL_cleanse(m_strMemPfxPass.data(), m_strMemPfxPass.size());
-    m_strMemPfxPath.clear();
-    m_strMemPfxPass.clear();
+int CCapiCore::SelectFromFile(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
+                              const std::string& pfxPass) {
     ResetError();
     m_pSelStore.reset();
+    m_pSignStore.reset();
     if (idno.empty())
         return Fail(signerr::kBadArgument);
     const std::vector<std::string> list = ParseCertList(certDN);
@@ -146,13 +149,63 @@ int CCapiCore::selectUser3(const std::string& idno, const std::string& certDN, c
     CCertInfo info(found->cert.get());
     m_certDer = info.Der();
     m_strIdno = idno;
-    m_bFromProperties = false;
     m_strMemPfxPath = path;
     m_strMemPfxPass = password;
     OPENSSL_cleanse(password.data(), password.size());
     // The store that was searched is the one signatures use: the same file, the same password.
     m_pSelStore = std::move(store);
+    return 0;
+}
+
+int CCapiCore::selectUser3(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
+                           const std::string& pfxPass) {
+    OPENSSL_cleanse(m_strMemPfxPass.data(), m_strMemPfxPass.size());
+    m_strMemPfxPath.clear();
+    m_strMemPfxPass.clear();
+    if (SelectFromFile(idno, certDN, pfxFileName, pfxPass) == 0)
+        m_bFromProperties = false;
     return m_nErrorCode;
+}
+
+int CCapiCore::selectUser2(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
+                           const std::string& pfxPass) {
+    m_bFromProperties = true;
+    if (SelectFromFile(idno, certDN, pfxFileName, pfxPass) != 0)
+        return m_nErrorCode;
+    // A failed save is reported by the design and then overwritten by the selection's result.
+    CPropertiesFile::SaveEntry(PropertiesPath(), idno, m_strMemPfxPath, m_strMemPfxPass);
+    OPENSSL_cleanse(m_strMemPfxPass.data(), m_strMemPfxPass.size());
+    m_strMemPfxPath.clear();
+    m_strMemPfxPass.clear();
+    return m_nErrorCode;
+}
+
+std::string CCapiCore::PropertiesPath() const { return m_strUserHome + "/" + CPropertiesFile::kFileName; }
+
+int CCapiCore::SavedEntry(const std::string& idno, std::string& path, std::string& password) {
+    if (int code = CPropertiesFile::ReadEntry(PropertiesPath(), idno, path, password))
+        return code;
+    return path.empty() ? signerr::kNoEntry : 0;
+}
+
+std::string CCapiCore::getCurrentP12FileName(const std::string& idno) {
+    ResetError();
+    if (idno.empty()) {
+        Fail(signerr::kBadArgument);
+        return {};
+    }
+    std::string path, password;
+    const int code = SavedEntry(idno, path, password);
+    OPENSSL_cleanse(password.data(), password.size());
+    if (code) {
+        Fail(code);
+        return {};
+    }
+    if (!CZelPath::Exists(path)) {
+        Fail(signerr::kNoEntry);
+        return {};
+    }
+    return path;
 }
 
 std::string CCapiCore::getCert() const {
@@ -176,6 +229,17 @@ std::string CCapiCore::getCertNotBefore() { return CertText(&CCertInfo::GetNotBe
 std::string CCapiCore::getCertNotAfter() { return CertText(&CCertInfo::GetNotAfter); }
 std::string CCapiCore::getCertCN() { return CertText(&CCertInfo::GetCN); }
 
+bool CCapiCore::Confirm(std::u16string_view content, const CCertInfo& cert) {
+    if (!m_bAlertContent)
+        return true;
+    const ISignPrompter::SignContent shown{CUtilLib::UTF16toANSI(content), cert.GetSerial(), cert.GetCN(),
+                                           cert.GetNotBefore(), cert.GetNotAfter()};
+    if (CanPrompt() && m_prompter->ConfirmSign(shown))
+        return true;
+    Fail(signerr::kCancelled);
+    return false;
+}
+
 const CPfxStore::Item* CCapiCore::KeyForSignature(std::u16string_view content) {
     if (content.empty()) {
         Fail(signerr::kBadArgument);
@@ -192,31 +256,76 @@ const CPfxStore::Item* CCapiCore::KeyForSignature(std::u16string_view content) {
     }
     CCertInfo selected(m_certDer.Data(), m_certDer.Length());
     const std::string finger = selected.GetFingerprint();
-    const CPfxStore::Item* found = nullptr;
     for (const CPfxStore::Item& item : m_pSelStore->Items())
-        if (item.key && Fingerprint(item.cert.get()) == finger) {
-            found = &item;
-            break;
-        }
-    if (!found) {
+        if (item.key && Fingerprint(item.cert.get()) == finger)
+            return Confirm(content, selected) ? &item : nullptr;
+    Fail(signerr::kNotSelected);
+    return nullptr;
+}
+
+const CPfxStore::Item* CCapiCore::KeyForFirstGeneration(std::u16string_view content) {
+    ResetError();
+    if (content.empty()) {
+        Fail(signerr::kBadArgument);
+        return nullptr;
+    }
+    if (m_strIdno.empty() || m_certDer.Empty()) {
         Fail(signerr::kNotSelected);
         return nullptr;
     }
-    if (m_bAlertContent) {
-        const ISignPrompter::SignContent shown{CUtilLib::UTF16toANSI(content), selected.GetSerial(), selected.GetCN(),
-                                               selected.GetNotBefore(), selected.GetNotAfter()};
-        if (!CanPrompt() || !m_prompter->ConfirmSign(shown)) {
-            Fail(signerr::kCancelled);
+    if (!m_pSignStore) {
+        std::string path = m_strMemPfxPath, password = m_strMemPfxPass;
+        if (m_bFromProperties && CPropertiesFile::ReadEntry(PropertiesPath(), m_strIdno, path, password)) {
+            OPENSSL_cleanse(password.data(), password.size());
+            Fail(signerr::kNoEntry);
             return nullptr;
         }
+        auto store = std::make_unique<CPfxStore>();
+        const int code = store->ImportPfxFile(path, password);
+        OPENSSL_cleanse(password.data(), password.size());
+        if (code) {
+            Fail(signerr::kSelStoreFailed, store->LastError());
+            return nullptr;
+        }
+        m_pSignStore = std::move(store);
     }
-    return found;
+    // The selected certificate itself, with its key (the design took the first with any key).
+    CCertInfo selected(m_certDer.Data(), m_certDer.Length());
+    const std::string finger = selected.GetFingerprint();
+    for (const CPfxStore::Item& item : m_pSignStore->Items())
+        if (item.key && Fingerprint(item.cert.get()) == finger)
+            return Confirm(content, selected) ? &item : nullptr;
+    Fail(signerr::kNotSelected);
+    return nullptr;
 }
 
 std::string CCapiCore::signP1v2(std::u16string_view content, int flags) {
     const CPfxStore::Item* item = KeyForSignature(content);
-    if (!item)
-        return {};
+    return item ? SignP1With(*item, content, flags) : std::string();
+}
+
+std::string CCapiCore::signPkcs7v2(std::u16string_view content, int flags) {
+    const CPfxStore::Item* item = KeyForSignature(content);
+    return item ? SignPkcs7With(*item, content, flags) : std::string();
+}
+
+std::string CCapiCore::signP1(std::u16string_view content, int flags) {
+    const CPfxStore::Item* item = KeyForFirstGeneration(content);
+    std::string signature = item ? SignP1With(*item, content, flags) : std::string();
+    if (!(m_bKeepStore && m_bMultiSign))
+        m_pSignStore.reset();
+    return signature;
+}
+
+std::string CCapiCore::signPkcs7(std::u16string_view content, int flags) {
+    const CPfxStore::Item* item = KeyForFirstGeneration(content);
+    std::string signature = item ? SignPkcs7With(*item, content, flags) : std::string();
+    if (!(m_bKeepStore && m_bMultiSign))
+        m_pSignStore.reset();
+    return signature;
+}
+
+std::string CCapiCore::SignP1With(const CPfxStore::Item& item, std::u16string_view content, int flags) {
     const std::string bytes = flags & kP1Ansi ? CUtilLib::UTF16toANSI(content) : Utf16Le(content);
     // The digest, then PKCS#1 v1.5 over its DigestInfo.
     CByteBuffer digest;
@@ -232,10 +341,10 @@ std::string CCapiCore::signP1v2(std::u16string_view content, int flags) {
         md = EVP_md5();
     }
     ERR_clear_error();
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(item->key.get(), nullptr),
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(item.key.get(), nullptr),
                                                                     EVP_PKEY_CTX_free);
     size_t length = 0;
-    if (!ctx || EVP_PKEY_get_base_id(item->key.get()) != EVP_PKEY_RSA || EVP_PKEY_sign_init(ctx.get()) != 1 ||
+    if (!ctx || EVP_PKEY_get_base_id(item.key.get()) != EVP_PKEY_RSA || EVP_PKEY_sign_init(ctx.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
         EVP_PKEY_CTX_set_signature_md(ctx.get(), md) != 1 ||
         EVP_PKEY_sign(ctx.get(), nullptr, &length, digest.Data(), static_cast<size_t>(digest.Length())) != 1) {
@@ -259,10 +368,7 @@ std::string CCapiCore::signP1v2(std::u16string_view content, int flags) {
     return text.Str();
 }
 
-std::string CCapiCore::signPkcs7v2(std::u16string_view content, int flags) {
-    const CPfxStore::Item* item = KeyForSignature(content);
-    if (!item)
-        return {};
+std::string CCapiCore::SignPkcs7With(const CPfxStore::Item& item, std::u16string_view content, int flags) {
     const std::string bytes = Utf16Le(content);
     ERR_clear_error();
     // Signed attributes contentType, messageDigest and signingTime (now, UTC); only the signer's
@@ -274,7 +380,7 @@ std::string CCapiCore::signPkcs7v2(std::u16string_view content, int flags) {
                                                    BIO_free);
     unsigned char* der = nullptr;
     int length = -1;
-    if (p7 && data && PKCS7_sign_add_signer(p7.get(), item->cert.get(), item->key.get(), EVP_sha1(), options) &&
+    if (p7 && data && PKCS7_sign_add_signer(p7.get(), item.cert.get(), item.key.get(), EVP_sha1(), options) &&
         PKCS7_final(p7.get(), data.get(), options) == 1)
         length = i2d_PKCS7(p7.get(), &der);
     if (length <= 0) {
@@ -289,4 +395,122 @@ std::string CCapiCore::signPkcs7v2(std::u16string_view content, int flags) {
         return {};
     }
     return text.Str();
+}
+
+int CCapiCore::presetChangePasswdForm(const std::string& title, const std::string& oldLabel,
+                                      const std::string& newLabel, const std::string& retryLabel) {
+    ResetError();
+    if (title.empty() || oldLabel.empty() || newLabel.empty() || retryLabel.empty())
+        return Fail(signerr::kBadArgument);
+    m_strChangeTitle = title;
+    m_strChangeText1 = newLabel;
+    m_strChangeText2 = oldLabel;
+    m_strChangeText3 = retryLabel;
+    m_bChangeForm = true;
+    return 0;
+}
+
+namespace {
+
+// The ID a certificate's common name stands for: after a leading "TW", ten characters from a
+// letter; the first eight of a number; any other name whole.
+std::string IdOfCommonName(const std::string& cn) {
+    if (cn.empty())
+        return {};
+    const auto first = static_cast<unsigned char>(cn[0]);
+    if (first < 0x80 && std::isalpha(first))
+        return cn.substr(cn.rfind("TW", 0) == 0 ? 2 : 0, 10);
+    if (first < 0x80 && std::isdigit(first))
+        return cn.substr(0, 8);
+    return cn;
+}
+
+} // namespace
+
+int CCapiCore::changePfxPasswd(const std::string& pfxFileName) {
+    ResetError();
+    std::string path = pfxFileName;
+    if (path.empty()) {
+        std::string folder;
+        if (!(CanPrompt() && m_prompter->ChooseFolder(kChooseFolderTitle, m_strUserHome, folder) && !folder.empty()))
+            return Fail(signerr::kCancelled);
+        path = folder + "/" + m_strP12FileName;
+        if (!CZelPath::Exists(path))
+            path = folder + "/certsig.p12";
+    }
+    if (!CZelPath::Exists(path))
+        return Fail(signerr::kPfxMissing);
+    ISignPrompter::ChangeForm form;
+    if (m_bChangeForm) {
+        form.title = m_strChangeTitle;
+        form.oldLabel = m_strChangeText2;
+        form.newLabel = m_strChangeText1;
+        form.retryLabel = m_strChangeText3;
+    }
+    form.minLength = m_nPwMin;
+    form.maxLength = m_nPwMax;
+    std::string oldPassword, newPassword, confirmation;
+    auto wipe = [&] {
+        for (std::string* secret : {&oldPassword, &newPassword, &confirmation})
+            OPENSSL_cleanse(secret->data(), secret->size());
+    };
+    if (!CanPrompt() || !m_prompter->ChangePassword(form, oldPassword, newPassword, confirmation)) {
+        wipe();
+        return Fail(signerr::kCancelled);
+    }
+    if (newPassword != confirmation) {
+        wipe();
+        return Fail(signerr::kPasswordsDiffer);
+    }
+    CPfxStore store;
+    if (int code = store.ImportPfxFile(path, oldPassword)) {
+        wipe();
+        return Fail(code, store.LastError());
+    }
+    std::string id;
+    for (const CPfxStore::Item& item : store.Items())
+        if (item.key)
+            id = IdOfCommonName(CCertInfo(item.cert.get()).GetCN());
+    CByteBuffer bytes;
+    int code = 0;
+    if (id.empty())
+        code = signerr::kNoPrivateKey;
+    else if (!bytes.Assign(store.Export(newPassword)))
+        code = signerr::kExportFailed;
+    else if (!bytes.WriteFile(path))
+        code = signerr::kPfxNotWritten;
+    else
+        code = CPropertiesFile::SaveEntry(PropertiesPath(), id, path, newPassword);
+    wipe();
+    return code ? Fail(code) : 0;
+}
+
+int CCapiCore::p12Export(const std::string& idno, const std::string& folderArgument) {
+    ResetError();
+    m_strExportedFile.clear();
+    if (idno.empty())
+        return Fail(signerr::kBadArgument);
+    std::string path, password;
+    if (int code = SavedEntry(idno, path, password))
+        return Fail(code);
+    CPfxStore store;
+    const int imported = store.ImportPfxFile(path, password);
+    const std::string bytes = imported ? std::string() : store.Export(password);
+    OPENSSL_cleanse(password.data(), password.size());
+    if (imported)
+        return Fail(imported, store.LastError());
+    if (std::none_of(store.Items().begin(), store.Items().end(), [](const CPfxStore::Item& item) { return item.key; }))
+        return Fail(signerr::kNoPrivateKey);
+    if (bytes.empty())
+        return Fail(signerr::kExportFailed);
+    std::string folder = folderArgument;
+    if (folder.empty() && !(CanPrompt() && m_prompter->ChooseFolder(kExportFolderTitle, m_strUserHome, folder) &&
+                            !folder.empty()))
+        return Fail(signerr::kCancelled);
+    CByteBuffer out;
+    const std::string target = folder + "/" + m_strP12FileName;
+    if (!out.Assign(bytes) || !out.WriteFile(target))
+        return Fail(signerr::kPfxNotWritten);
+    m_strExportedFile = target;
+    return 0;
 }

@@ -33,6 +33,10 @@ public:
     // password (a password dialog when empty), keeping both in memory. Returns the error code.
     int selectUser3(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
                     const std::string& pfxPass);
+    // As selectUser3, and the file and password are saved as the ID's entry of the properties
+    // file, which the first-generation signatures read back.
+    int selectUser2(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
+                    const std::string& pfxPass);
     void clearSelect();
 
     int presetPasswdLengthRange(int min, int max);
@@ -55,6 +59,21 @@ public:
     // PKCS#7 SignedData of the UTF-16LE text (SHA-1, signingTime, the signer's certificate),
     // Base64; kDetached leaves the content out.
     std::string signPkcs7v2(std::u16string_view content, int flags);
+    // The same with the key of the selection's PFX file imported again for the signature (once
+    // for a run of signatures after setMultiSign(1)).
+    std::string signP1(std::u16string_view content, int flags);
+    std::string signPkcs7(std::u16string_view content, int flags);
+
+    // The saved PFX path of the ID when the file exists; "" with 8706 otherwise.
+    std::string getCurrentP12FileName(const std::string& idno);
+    // Changes the password of a PFX file through the change-password dialog and saves the new
+    // entry under the ID of its certificate. Returns the error code.
+    int changePfxPasswd(const std::string& pfxFileName);
+    // Writes a fresh PFX of the ID's saved file with the saved password into the folder.
+    int p12Export(const std::string& idno, const std::string& folder);
+    const std::string& getExportedP12FileName() const { return m_strExportedFile; }
+    int presetChangePasswdForm(const std::string& title, const std::string& oldLabel, const std::string& newLabel,
+                               const std::string& retryLabel);
 
     // The user's home and desktop folders (tests set them).
     const std::string& UserHome() const { return m_strUserHome; }
@@ -68,6 +87,15 @@ private:
     // The selected certificate's key in the selection's store, after the confirmation; null
     // with the error set.
     const CPfxStore::Item* KeyForSignature(std::u16string_view content);
+    const CPfxStore::Item* KeyForFirstGeneration(std::u16string_view content);
+    bool Confirm(std::u16string_view content, const CCertInfo& cert);
+    std::string SignP1With(const CPfxStore::Item& item, std::u16string_view content, int flags);
+    std::string SignPkcs7With(const CPfxStore::Item& item, std::u16string_view content, int flags);
+    int SelectFromFile(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
+                       const std::string& pfxPass);
+    std::string PropertiesPath() const;
+    // The ID's saved path and password; the error code (8706 for no entry).
+    int SavedEntry(const std::string& idno, std::string& path, std::string& password);
 
     ISignPrompter* m_prompter;
     int m_nErrorCode = 0;
@@ -85,4 +113,9 @@ private:
     bool m_bKeepStore = false;
     bool m_bMultiSign = false;
     std::unique_ptr<CPfxStore> m_pSelStore;
+    std::unique_ptr<CPfxStore> m_pSignStore;
+    std::string m_strP12FileName = "Brelmont.pfx";
+    std::string m_strExportedFile;
+    bool m_bChangeForm = false;
+    std::string m_strChangeTitle, m_strChangeText1, m_strChangeText2, m_strChangeText3;
 };

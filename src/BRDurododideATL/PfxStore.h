@@ -40,6 +40,10 @@ public:
     // The OpenSSL error of the last failing step.
     int LastError() const { return m_lastError; }
 
+    // A new PKCS#12 file of every certificate in order, with the keys, under the password
+    // (AES-256, PBKDF2, SHA-256 MAC); "" when it cannot be made.
+    std::string Export(const std::string& password) const;
+
     // Whether the bytes are a PKCS#12 file at all.
     static bool IsPfx(std::string_view bytes);
 

@@ -27,5 +27,15 @@ public:
     // An existing file; folder is where the dialog starts.
     virtual bool ChooseFile(const std::string& title, const std::string& filter, const std::string& folder,
                             std::string& path) = 0;
+    virtual bool ChooseFolder(const std::string& title, const std::string& start, std::string& folder) = 0;
     virtual bool ConfirmSign(const SignContent& content) = 0;
+    // The change-password dialog: the old password, the new one and its confirmation.
+    struct ChangeForm {
+        std::string title;
+        std::string oldLabel, newLabel, retryLabel;
+        int minLength = 4;
+        int maxLength = 16;
+    };
+    virtual bool ChangePassword(const ChangeForm& form, std::string& oldPassword, std::string& newPassword,
+                                std::string& confirmation) = 0;
 };

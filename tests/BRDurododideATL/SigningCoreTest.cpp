@@ -6,6 +6,7 @@
 #include "SigningEnv.h"
 #include "TestPfx.h"
 #include "BRDurododideATL/CapiCore.h"
+#include "ZelCertProps/PropertiesFile.h"
 #include "ZelCommon/UtilLib.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,11 @@ public:
     }
     bool ChooseFile(const std::string&, const std::string&, const std::string&, std::string& path) override {
         return Next(path);
+    }
+    bool ChooseFolder(const std::string&, const std::string&, std::string& folder) override { return Next(folder); }
+    bool ChangePassword(const ChangeForm&, std::string& oldPassword, std::string& newPassword,
+                        std::string& confirmation) override {
+        return Next(oldPassword) && Next(newPassword) && Next(confirmation);
     }
     bool ConfirmSign(const SignContent& content) override {
         shown.push_back(content);
@@ -247,6 +253,72 @@ TEST_F(SigningCoreTest, NoDialogOffTheApplicationThread) {
     // On the application's thread the same call asks and selects.
     EXPECT_EQ(core.selectUser3("Q123456789", "", pfx, ""), 0);
     EXPECT_EQ(prompter.forms.size(), 1u);
+}
+
+TEST_F(SigningCoreTest, SavedEntriesAndFirstGenerationSignatures) {
+    const Identity user = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    const std::string pfx = WritePfx("u.pfx", {&user});
+    ASSERT_EQ(core.selectUser2("Q123456789", "", pfx, "pw1234"), 0);
+    const std::string props = env.Home() + "/" + CPropertiesFile::kFileName;
+    std::string path, password;
+    ASSERT_EQ(CPropertiesFile::ReadEntry(props, "Q123456789", path, password), 0);
+    EXPECT_EQ(path, pfx);
+    EXPECT_EQ(password, "pw1234");
+    EXPECT_EQ(core.getCurrentP12FileName("Q123456789"), pfx);
+
+    // The first generation imports the saved file again; in a multi-sign run only once.
+    const std::string wide = env.Dir().Write("wide", std::string("a\0b\0c\0", 6)).string();
+    const std::string p7 = env.Dir().Write("p7.der", Decode64(core.signPkcs7(u"abc", 0))).string();
+    EXPECT_EQ(ShellRun("openssl cms -verify -inform DER -in " + p7 + " -binary -noverify").output,
+              std::string("a\0b\0c\0", 6));
+    ASSERT_EQ(core.setMultiSign(1), 0);
+    EXPECT_NE(core.signPkcs7(u"abc", 0), "");
+    std::filesystem::rename(pfx, pfx + ".away");
+    EXPECT_NE(core.signPkcs7(u"abc", 0), "");  // still the store imported for the run
+    EXPECT_EQ(core.setMultiSign(0), 0);
+    EXPECT_EQ(core.signPkcs7(u"abc", 0), "");
+    EXPECT_EQ(core.getErrorCode(), 1102);
+    EXPECT_EQ(core.getCurrentP12FileName("Q123456789"), "");
+    EXPECT_EQ(core.getErrorCode(), 8706);
+    std::filesystem::rename(pfx + ".away", pfx);
+
+    // An entry without its password line has no file.
+    env.Dir().Write("home/" + std::string(CPropertiesFile::kFileName), "R1_PfxFileName=" + pfx + "\r\n");
+    EXPECT_EQ(core.getCurrentP12FileName("R1"), "");
+    EXPECT_EQ(core.getErrorCode(), 8706);
+}
+
+TEST_F(SigningCoreTest, ChangingThePasswordAndExporting) {
+    CertSpec spec = Spec("", "digitalSignature");
+    spec.commonName = "TWQ123456789";
+    const Identity user = acme.IssueIdentity(spec);
+    const std::string pfx = WritePfx("c.pfx", {&user});
+    const std::string before = env.Dir().Read("c.pfx");
+
+    prompter.answers = {"pw1234", "newpass1", "newpass2"};
+    EXPECT_EQ(core.changePfxPasswd(pfx), 5209);
+    EXPECT_EQ(env.Dir().Read("c.pfx"), before);
+    prompter.answers = {"wrong", "newpass1", "newpass1"};
+    EXPECT_EQ(core.changePfxPasswd(pfx), 5208);
+    EXPECT_EQ(env.Dir().Read("c.pfx"), before);
+
+    prompter.answers = {"pw1234", "newpass1", "newpass1"};
+    ASSERT_EQ(core.changePfxPasswd(pfx), 0);
+    EXPECT_EQ(ShellRun("openssl pkcs12 -in " + pfx + " -passin pass:newpass1 -nodes -noout").status, 0);
+    EXPECT_EQ(core.getCurrentP12FileName("Q123456789"), pfx);  // saved under the ID of "TWQ123456789"
+
+    // Export into a chosen folder: a PFX that openssl opens with the saved password.
+    const std::string out = env.Dir().str() + "/out";
+    std::filesystem::create_directories(out);
+    EXPECT_EQ(core.p12Export("Q123456789", ""), 5070);
+    prompter.answers = {out};
+    ASSERT_EQ(core.p12Export("Q123456789", ""), 0);
+    EXPECT_EQ(core.getExportedP12FileName(), out + "/Brelmont.pfx");
+    const ShellResult opened =
+        ShellRun("openssl pkcs12 -in " + core.getExportedP12FileName() + " -passin pass:newpass1 -nodes");
+    EXPECT_EQ(opened.status, 0);
+    EXPECT_NE(opened.output.find("PRIVATE KEY"), std::string::npos);
+    EXPECT_EQ(core.p12Export("Z999", out), 8706);
 }
 
 } // namespace
