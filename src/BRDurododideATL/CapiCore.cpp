@@ -43,8 +43,12 @@ std::string Utf16Le(std::u16string_view text) {
 }
 
 std::string Fingerprint(X509* cert) {
-    CCertInfo info(cert);
-    return info.GetFingerprint();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    CByteBuffer hex;
+    if (X509_digest(cert, EVP_sha1(), digest, &length) != 1 || !hex.ToHex(digest, static_cast<int32_t>(length)))
+        return {};
+    return hex.Str();
 }
 
 } // namespace
@@ -102,6 +106,7 @@ int CCapiCore::setMultiSign(int mode) {
 void CCapiCore::clearSelect() {
     m_strIdno.clear();
     m_certDer.Reset();
+    m_certFinger.clear();
 }
 
 int CCapiCore::SelectFromFile(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
@@ -148,6 +153,7 @@ int CCapiCore::SelectFromFile(const std::string& idno, const std::string& certDN
         return Fail(signerr::kCertNotFound);
     CCertInfo info(found->cert.get());
     m_certDer = info.Der();
+    m_certFinger = info.GetFingerprint();
     m_strIdno = idno;
     m_strMemPfxPath = path;
     m_strMemPfxPass = password;
@@ -229,15 +235,23 @@ std::string CCapiCore::getCertNotBefore() { return CertText(&CCertInfo::GetNotBe
 std::string CCapiCore::getCertNotAfter() { return CertText(&CCertInfo::GetNotAfter); }
 std::string CCapiCore::getCertCN() { return CertText(&CCertInfo::GetCN); }
 
-bool CCapiCore::Confirm(std::u16string_view content, const CCertInfo& cert) {
+bool CCapiCore::Confirm(std::u16string_view content) {
     if (!m_bAlertContent)
         return true;
+    const CCertInfo cert(m_certDer.Data(), m_certDer.Length());
     const ISignPrompter::SignContent shown{CUtilLib::UTF16toANSI(content), cert.GetSerial(), cert.GetCN(),
                                            cert.GetNotBefore(), cert.GetNotAfter()};
     if (CanPrompt() && m_prompter->ConfirmSign(shown))
         return true;
     Fail(signerr::kCancelled);
     return false;
+}
+
+const CPfxStore::Item* CCapiCore::SelectedItem(const CPfxStore& store) const {
+    for (const CPfxStore::Item& item : store.Items())
+        if (item.key && Fingerprint(item.cert.get()) == m_certFinger)
+            return &item;
+    return nullptr;
 }
 
 const CPfxStore::Item* CCapiCore::KeyForSignature(std::u16string_view content) {
@@ -254,13 +268,12 @@ const CPfxStore::Item* CCapiCore::KeyForSignature(std::u16string_view content) {
         Fail(signerr::kNotSelected);
         return nullptr;
     }
-    CCertInfo selected(m_certDer.Data(), m_certDer.Length());
-    const std::string finger = selected.GetFingerprint();
-    for (const CPfxStore::Item& item : m_pSelStore->Items())
-        if (item.key && Fingerprint(item.cert.get()) == finger)
-            return Confirm(content, selected) ? &item : nullptr;
-    Fail(signerr::kNotSelected);
-    return nullptr;
+    const CPfxStore::Item* item = SelectedItem(*m_pSelStore);
+    if (!item) {
+        Fail(signerr::kNotSelected);
+        return nullptr;
+    }
+    return Confirm(content) ? item : nullptr;
 }
 
 const CPfxStore::Item* CCapiCore::KeyForFirstGeneration(std::u16string_view content) {
@@ -290,13 +303,12 @@ const CPfxStore::Item* CCapiCore::KeyForFirstGeneration(std::u16string_view cont
         m_pSignStore = std::move(store);
     }
     // The selected certificate itself, with its key (the design took the first with any key).
-    CCertInfo selected(m_certDer.Data(), m_certDer.Length());
-    const std::string finger = selected.GetFingerprint();
-    for (const CPfxStore::Item& item : m_pSignStore->Items())
-        if (item.key && Fingerprint(item.cert.get()) == finger)
-            return Confirm(content, selected) ? &item : nullptr;
-    Fail(signerr::kNotSelected);
-    return nullptr;
+    const CPfxStore::Item* item = SelectedItem(*m_pSignStore);
+    if (!item) {
+        Fail(signerr::kNotSelected);
+        return nullptr;
+    }
+    return Confirm(content) ? item : nullptr;
 }
 
 std::string CCapiCore::signP1v2(std::u16string_view content, int flags) {

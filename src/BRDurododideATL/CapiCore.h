@@ -88,7 +88,9 @@ private:
     // with the error set.
     const CPfxStore::Item* KeyForSignature(std::u16string_view content);
     const CPfxStore::Item* KeyForFirstGeneration(std::u16string_view content);
-    bool Confirm(std::u16string_view content, const CCertInfo& cert);
+    bool Confirm(std::u16string_view content);
+    // The item of the store that holds the selected certificate and its key; null when none.
+    const CPfxStore::Item* SelectedItem(const CPfxStore& store) const;
     std::string SignP1With(const CPfxStore::Item& item, std::u16string_view content, int flags);
     std::string SignPkcs7With(const CPfxStore::Item& item, std::u16string_view content, int flags);
     int SelectFromFile(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
@@ -103,6 +105,8 @@ private:
     std::string m_strUserHome;
     std::string m_strIdno;
     CByteBuffer m_certDer;
+    // Its SHA-1 fingerprint, kept so that a signature need not decode the certificate again.
+    std::string m_certFinger;
     int m_nPwMin = 4;
     int m_nPwMax = 16;
     bool m_bPwForm = false;
