@@ -5,7 +5,10 @@
 #include "BRDurododideATL/ErrorText.h"
 #include "ZelCertProps/PropertiesFile.h"
 
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/Profile.h"
 #include "ZelCommon/UtilLib.h"
+#include "regkey/RegKey.h"
 #include "ZelCommon/ZelPath.h"
 
 #include <QCoreApplication>
@@ -151,16 +154,141 @@ int CCapiCore::SelectFromFile(const std::string& idno, const std::string& certDN
                                                 : FindCertByList(*store, list, idno);
     if (!found)
         return Fail(signerr::kCertNotFound);
-    CCertInfo info(found->cert.get());
-    m_certDer = info.Der();
-    m_certFinger = info.GetFingerprint();
-    m_strIdno = idno;
     m_strMemPfxPath = path;
     m_strMemPfxPass = password;
     OPENSSL_cleanse(password.data(), password.size());
+    Selected(idno, *found, std::move(store));
+    return 0;
+}
+
+void CCapiCore::Selected(const std::string& idno, const CPfxStore::Item& found, std::unique_ptr<CPfxStore> store) {
+    CCertInfo info(found.cert.get());
+    m_certDer = info.Der();
+    m_certFinger = info.GetFingerprint();
+    m_strIdno = idno;
     // The store that was searched is the one signatures use: the same file, the same password.
     m_pSelStore = std::move(store);
-    return 0;
+}
+
+std::string CCapiCore::PfxInFolder(const std::string& folder) const {
+    for (const std::string& name : {m_strP12FileName, std::string("certsig.p12")})
+        if (CZelPath::Exists(folder + "/" + name))
+            return folder + "/" + name;
+    return {};
+}
+
+void CCapiCore::setDefaultCertType(const std::string& certType) {
+    m_strCertType = certType == "F" || certType == "f" ? "F" : "S";
+}
+
+int CCapiCore::selectUser(const std::string& idno, const std::string& certDN) {
+    ResetError();
+    m_bFromProperties = true;
+    m_pSelStore.reset();
+    m_pSignStore.reset();
+    if (idno.empty())
+        return Fail(signerr::kBadArgument);
+    const std::vector<std::string> list = ParseCertList(certDN);
+    std::string path, password;
+    if (CPropertiesFile::ReadEntry(PropertiesPath(), idno, path, password)) {
+        path.clear();
+        password.clear();
+    }
+    auto wipe = [&] { OPENSSL_cleanse(password.data(), password.size()); };
+    bool registryTried = false;
+    for (;;) {
+        if (!path.empty() && !CZelPath::Exists(path))
+            path.clear();
+        if (path.empty()) {
+            wipe();
+            password.clear();
+        }
+        // The folder an installer recorded; its password is asked for, never read from there.
+        if (path.empty() && !registryTried) {
+            registryTried = true;
+            CRegKey key;
+            std::string folder;
+            if (key.Open("Software\\Quarvik\\Tollo551\\" + idno + "\\" + m_strCertType) &&
+                key.QueryString("CA_PATH", folder) && !folder.empty())
+                path = PfxInFolder(CZelPath::Normalize(folder));
+        }
+        if (path.empty())
+            path = PfxInFolder(CertRoot() + "/" + idno + "/" + m_strCertType);
+        if (path.empty()) {
+            std::string folder;
+            const bool chosen = CanPrompt() && m_prompter->ChooseFolder(kChooseFolderTitle, m_strLastFolder, folder) &&
+                                !folder.empty();
+            m_strLastFolder = chosen ? folder : std::string();
+            if (!chosen)
+                return Fail(signerr::kCancelled);
+            path = PfxInFolder(folder);
+            if (path.empty())
+                continue;
+        }
+        CByteBuffer bytes;
+        if (!bytes.ReadFile(path)) {
+            wipe();
+            return Fail(signerr::kPfxUnreadable, errno);
+        }
+        if (!CPfxStore::IsPfx(bytes.View())) {
+            wipe();
+            return Fail(signerr::kBadFormat);
+        }
+        // A saved password that no longer opens the file is replaced by the user's entry.
+        auto store = std::make_unique<CPfxStore>();
+        while (password.empty() || store->ImportPfxBlob(bytes.View(), password) != 0) {
+            wipe();
+            password.clear();
+            ISignPrompter::PasswordForm form;
+            if (m_bPwForm) {
+                form.title = m_strPwTitle;
+                form.label = m_strPwLabel;
+            }
+            form.minLength = m_nPwMin;
+            form.maxLength = m_nPwMax;
+            if (!CanPrompt() || !m_prompter->AskPassword(form, password))
+                return Fail(signerr::kCancelled);
+            if (password.empty() && store->ImportPfxBlob(bytes.View(), password) == 0)
+                break;
+        }
+        const CPfxStore::Item* found = list.empty() ? FindCertByFilter(*store, "S_CN=" + idno)
+                                                    : FindCertByList(*store, list, idno);
+        if (!found) {
+            wipe();
+            return Fail(signerr::kCertNotFound);
+        }
+        CPropertiesFile::SaveEntry(PropertiesPath(), idno, path, password);
+        wipe();
+        Selected(idno, *found, std::move(store));
+        return 0;
+    }
+}
+
+std::string CCapiCore::CertRoot() const {
+    const std::string root =
+        CProfile::GetString(CEnvMgr::GetConfigDir() + "/Vantor.ini", "Signing", "CertRoot", "Tollo/551");
+    const std::string normal = CZelPath::Normalize(root);
+    return !normal.empty() && normal[0] == '/' ? normal : m_strUserHome + "/" + normal;
+}
+
+int CCapiCore::checkP12Imported(const std::string& idno) {
+    ResetError();
+    if (idno.empty())
+        return Fail(signerr::kBadArgument);
+    std::string path, password;
+    const int saved = SavedEntry(idno, path, password);
+    CPfxStore store;
+    const int code = saved ? saved : store.ImportPfxFile(path, password);
+    OPENSSL_cleanse(password.data(), password.size());
+    return code ? Fail(code, store.LastError()) : 0;
+}
+
+int CCapiCore::changePfxPasswdByIdno(const std::string& idno) {
+    ResetError();
+    if (idno.empty())
+        return Fail(signerr::kBadArgument);
+    const std::string path = getCurrentP12FileName(idno);
+    return path.empty() ? m_nErrorCode : changePfxPasswd(path);
 }
 
 int CCapiCore::selectUser3(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,

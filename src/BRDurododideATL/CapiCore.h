@@ -33,6 +33,15 @@ public:
     // password (a password dialog when empty), keeping both in memory. Returns the error code.
     int selectUser3(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
                     const std::string& pfxPass);
+    // Finds the ID's PFX file itself (the saved entry, the registry's folder, the default folder
+    // [Signing] CertRoot of Config/Vantor.ini, a folder chooser), asks for the password while it
+    // does not open the file, selects and saves the entry.
+    int selectUser(const std::string& idno, const std::string& certDN);
+    void setDefaultCertType(const std::string& certType);
+    void setDefaultP12FileName(const std::string& name) { m_strP12FileName = name.empty() ? "Brelmont.pfx" : name; }
+    // 0 when the ID's saved file opens with the saved password, else why not.
+    int checkP12Imported(const std::string& idno);
+    int changePfxPasswdByIdno(const std::string& idno);
     // As selectUser3, and the file and password are saved as the ID's entry of the properties
     // file, which the first-generation signatures read back.
     int selectUser2(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
@@ -96,6 +105,12 @@ private:
     int SelectFromFile(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
                        const std::string& pfxPass);
     std::string PropertiesPath() const;
+    // Where prepared certificates lie: [Signing] CertRoot, under the home folder unless absolute.
+    std::string CertRoot() const;
+    // The PFX file of a folder: the default name, else "certsig.p12"; "" when neither exists.
+    std::string PfxInFolder(const std::string& folder) const;
+    // Ends a selection with the found certificate and the store it came from.
+    void Selected(const std::string& idno, const CPfxStore::Item& found, std::unique_ptr<CPfxStore> store);
     // The ID's saved path and password; the error code (8706 for no entry).
     int SavedEntry(const std::string& idno, std::string& path, std::string& password);
 
@@ -119,6 +134,8 @@ private:
     std::unique_ptr<CPfxStore> m_pSelStore;
     std::unique_ptr<CPfxStore> m_pSignStore;
     std::string m_strP12FileName = "Brelmont.pfx";
+    std::string m_strCertType = "S";
+    std::string m_strLastFolder;
     std::string m_strExportedFile;
     bool m_bChangeForm = false;
     std::string m_strChangeTitle, m_strChangeText1, m_strChangeText2, m_strChangeText3;

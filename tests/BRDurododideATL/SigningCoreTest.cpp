@@ -7,6 +7,7 @@
 #include "TestPfx.h"
 #include "BRDurododideATL/CapiCore.h"
 #include "ZelCertProps/PropertiesFile.h"
+#include "regkey/RegKey.h"
 #include "ZelCommon/UtilLib.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,67 @@ TEST_F(SigningCoreTest, ChangingThePasswordAndExporting) {
     EXPECT_EQ(opened.status, 0);
     EXPECT_NE(opened.output.find("PRIVATE KEY"), std::string::npos);
     EXPECT_EQ(core.p12Export("Z999", out), 8706);
+}
+
+TEST_F(SigningCoreTest, SelectUserFindsTheFileAndAsksForWhatItLacks) {
+    const Identity user = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    const std::string props = env.Home() + "/" + CPropertiesFile::kFileName;
+    const std::string empty = env.Dir().str() + "/empty";
+    const std::string chosen = env.Dir().str() + "/chosen";
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(chosen);
+    const std::string pfx = chosen + "/certsig.p12";
+    testpfx::WriteBytes(pfx, testpfx::PfxBytes("pw1234", {&user}));
+
+    // Nothing saved, recorded or in the default folder: the chooser until a folder holds a
+    // PFX file, then the password, then the entry is saved.
+    prompter.answers = {empty, chosen, "pw1234"};
+    ASSERT_EQ(core.selectUser("Q123456789", ""), 0);
+    EXPECT_EQ(core.getCertCN(), "Q123456789-00-TEST");
+    std::string path, password;
+    ASSERT_EQ(CPropertiesFile::ReadEntry(props, "Q123456789", path, password), 0);
+    EXPECT_EQ(path, pfx);
+    EXPECT_EQ(password, "pw1234");
+    EXPECT_EQ(core.checkP12Imported("Q123456789"), 0);
+
+    // A saved password that no longer fits is asked for again and the new one recorded.
+    ASSERT_EQ(CPropertiesFile::SaveEntry(props, "Q123456789", pfx, "stale"), 0);
+    EXPECT_EQ(core.checkP12Imported("Q123456789"), 5208);
+    prompter.answers = {"wrong", "pw1234"};
+    ASSERT_EQ(core.selectUser("Q123456789", ""), 0);
+    EXPECT_EQ(prompter.forms.size(), 3u);
+    ASSERT_EQ(CPropertiesFile::ReadEntry(props, "Q123456789", path, password), 0);
+    EXPECT_EQ(password, "pw1234");
+
+    // Cancelling the chooser: 5070, and the stores of the earlier selection are gone.
+    std::filesystem::remove(props);
+    prompter.answers = {};
+    EXPECT_EQ(core.selectUser("Q123456789", ""), 5070);
+    EXPECT_EQ(core.signP1v2(u"abc", 257), "");
+    EXPECT_EQ(core.getErrorCode(), 5067);
+    EXPECT_EQ(core.checkP12Imported("Q123456789"), 1201);
+
+    // The folder an installer recorded in the registry.
+    CRegKey key;
+    ASSERT_TRUE(key.Open("Software\\Quarvik\\Tollo551\\Q123456789\\S", true));
+    ASSERT_TRUE(key.SetString("CA_PATH", chosen));
+    ASSERT_TRUE(key.SetString("SEQ_NO", "pw1234"));  // never used as the password
+    prompter.answers = {"pw1234"};
+    ASSERT_EQ(core.selectUser("Q123456789", ""), 0);
+    EXPECT_EQ(core.getCurrentP12FileName("Q123456789"), pfx);
+    EXPECT_EQ(prompter.forms.size(), 4u);
+    ASSERT_TRUE(key.DeleteValue("CA_PATH"));
+    std::filesystem::remove(props);
+
+    // The default folder under [Signing] CertRoot: found without a chooser; the password is
+    // asked for, never taken from the ID.
+    env.WriteVantorIni("[Signing]\nCertRoot=" + env.Dir().str() + "/root\n");
+    std::filesystem::create_directories(env.Dir().path() / "root/Q123456789/S");
+    std::filesystem::copy_file(pfx, env.Dir().path() / "root/Q123456789/S/Brelmont.pfx");
+    prompter.answers = {"pw1234"};
+    ASSERT_EQ(core.selectUser("Q123456789", ""), 0);
+    EXPECT_EQ(core.getCurrentP12FileName("Q123456789"), env.Dir().str() + "/root/Q123456789/S/Brelmont.pfx");
+    EXPECT_EQ(core.selectUser("", ""), 5005);
 }
 
 } // namespace
