@@ -3,6 +3,7 @@
 #include "BRDurododideATL/CertSearch.h"
 #include "BRDurododideATL/Digests.h"
 #include "BRDurododideATL/ErrorText.h"
+#include "ZelCertProps/DesCipher.h"
 #include "ZelCertProps/PropertiesFile.h"
 
 #include "ZelCommon/EnvMgr.h"
@@ -12,9 +13,13 @@
 #include "ZelCommon/ZelPath.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -59,6 +64,9 @@ std::string Fingerprint(X509* cert) {
 CCapiCore::CCapiCore(ISignPrompter* prompter) : m_prompter(prompter) {
     const char* home = std::getenv("HOME");
     m_strUserHome = home ? CUtilLib::UTF8toANSI(home) : std::string();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        m_strDesktop = CUtilLib::UTF8toANSI(desktop.toStdString());
 }
 
 int CCapiCore::Fail(int code, int capiError) {
@@ -653,4 +661,159 @@ int CCapiCore::p12Export(const std::string& idno, const std::string& folderArgum
         return Fail(signerr::kPfxNotWritten);
     m_strExportedFile = target;
     return 0;
+}
+
+std::string CCapiCore::getP12FinalPath(const std::string& idno) const {
+    return m_strDesktop.empty() ? std::string() : m_strDesktop + "/Tollo/" + idno + "/" + m_strCertType;
+}
+
+int CCapiCore::p12Import(const std::string& idno, const std::string& certDN) {
+    ResetError();
+    if (idno.empty())
+        return Fail(signerr::kBadArgument);
+    const std::vector<std::string> list = ParseCertList(certDN);
+    std::string folder;
+    const bool chosen =
+        CanPrompt() && m_prompter->ChooseFolder(kChooseFolderTitle, m_strLastFolder, folder) && !folder.empty();
+    m_strLastFolder = chosen ? folder : std::string();
+    if (!chosen)
+        return Fail(signerr::kCancelled);
+    CByteBuffer bytes;
+    const std::string source = PfxInFolder(folder);
+    if (source.empty() || !bytes.ReadFile(source))
+        return Fail(signerr::kPfxMissing);
+    if (!CPfxStore::IsPfx(bytes.View()))
+        return Fail(signerr::kBadPkcs12);
+    ISignPrompter::PasswordForm form;
+    if (m_bPwForm) {
+        form.title = m_strPwTitle;
+        form.label = m_strPwLabel;
+    }
+    form.minLength = m_nPwMin;
+    form.maxLength = m_nPwMax;
+    std::string password;
+    if (!CanPrompt() || !m_prompter->AskPassword(form, password))
+        return Fail(signerr::kCancelled);
+    CPfxStore store;
+    int code = store.ImportPfxBlob(bytes.View(), password);
+    if (!code && !(list.empty() ? FindCertByFilter(store, "S_CN=" + idno) : FindCertByList(store, list, idno)))
+        code = signerr::kCertNotFound;
+    const std::string target = getP12FinalPath(idno);
+    if (!code && (target.empty() || !CZelPath::CreateDirectories(target)))
+        code = signerr::kCannotMakeFolder;
+    if (!code && !bytes.WriteFile(target + "/" + m_strP12FileName))
+        code = signerr::kPfxNotWritten;
+    if (!code)
+        code = CPropertiesFile::SaveEntry(PropertiesPath(), idno, target + "/" + m_strP12FileName, password);
+    OPENSSL_cleanse(password.data(), password.size());
+    return code ? Fail(code, store.LastError()) : 0;
+}
+
+namespace {
+
+void PutInt(std::string& record, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        record += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A key number, most significant byte first, padded to its field's width.
+bool PutNumber(std::string& record, EVP_PKEY* key, const char* name, int width) {
+    BIGNUM* number = nullptr;
+    if (EVP_PKEY_get_bn_param(key, name, &number) != 1)
+        return false;
+    std::string field(static_cast<size_t>(width), '\0');
+    const bool ok = BN_bn2binpad(number, reinterpret_cast<unsigned char*>(field.data()), width) == width;
+    BN_clear_free(number);
+    record += field;
+    OPENSSL_cleanse(field.data(), field.size());
+    return ok;
+}
+
+bool IsPackageTag(const std::string& tag) {
+    return tag.size() == 4 && std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+} // namespace
+
+std::string CCapiCore::p12ExportMobile(const std::string& idno, const std::string& certDN) {
+    ResetError();
+    if (idno.empty()) {
+        Fail(signerr::kBadArgument);
+        return {};
+    }
+    const std::vector<std::string> list = ParseCertList(certDN);
+    std::string path, password;
+    if (int code = SavedEntry(idno, path, password)) {
+        Fail(code);
+        return {};
+    }
+    CPfxStore store;
+    const int imported = store.ImportPfxFile(path, password);
+    const CPfxStore::Item* found =
+        imported ? nullptr : list.empty() ? FindCertByFilter(store, "S_CN=" + idno) : FindCertByList(store, list, idno);
+    const std::string tag =
+        CProfile::GetString(CEnvMgr::GetConfigDir() + "/Vantor.ini", "Mobile", "PackageTag", "ZMPK");
+    std::string record;
+    int code = imported ? imported : !found ? signerr::kBadSubject : 0;
+    if (!code) {
+        // The record of the mobile reader: tag, key size and numbers, then the certificate's texts.
+        EVP_PKEY* key = found->key.get();
+        const int bits = EVP_PKEY_get_bits(key);
+        BIGNUM* exponent = nullptr;
+        unsigned long e = 0;
+        if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA || bits % 16 ||
+            EVP_PKEY_get_bn_param(key, "e", &exponent) != 1 || (e = BN_get_word(exponent)) > 0xFFFFFFFFul)
+            code = signerr::kExportFailed;
+        BN_free(exponent);
+        record = tag;
+        PutInt(record, static_cast<uint32_t>(bits));
+        PutInt(record, static_cast<uint32_t>(e));
+        const int n8 = bits / 8, n16 = bits / 16;
+        if (!code && !(PutNumber(record, key, "n", n8) && PutNumber(record, key, "rsa-factor1", n16) &&
+                       PutNumber(record, key, "rsa-factor2", n16) && PutNumber(record, key, "rsa-exponent1", n16) &&
+                       PutNumber(record, key, "rsa-exponent2", n16) &&
+                       PutNumber(record, key, "rsa-coefficient1", n16) && PutNumber(record, key, "d", n8)))
+            code = signerr::kExportFailed;
+        const CCertInfo info(found->cert.get());
+        const std::string cn = info.GetCN();
+        CByteBuffer serial, finger, der = info.Der();
+        const std::string serialHex = info.GetSerial();
+        for (size_t i = 0; i + 1 < serialHex.size(); i += 2) {
+            const char byte = static_cast<char>(std::stoi(serialHex.substr(i, 2), nullptr, 16));
+            serial.Append(&byte, 1);
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int digestLength = 0;
+        X509_digest(found->cert.get(), EVP_sha1(), digest, &digestLength);
+        PutInt(record, static_cast<uint32_t>(cn.size()));
+        record += cn;
+        PutInt(record, static_cast<uint32_t>(serial.Length()));
+        record += serial.View();
+        record.append(reinterpret_cast<const char*>(digest), digestLength);
+        record += info.GetNotBefore() + info.GetNotAfter();
+        PutInt(record, static_cast<uint32_t>(der.Length()));
+        record += der.View();
+    }
+    std::string result;
+    if (!code) {
+        // Key: SHA-1 of the password's bytes and the tag, then the tag: 24 bytes of three-key TDEA.
+        CByteBuffer key;
+        const std::string material = password + tag;
+        CSHA1().Digest(material.data(), material.size(), key);
+        key.Append(tag.data(), static_cast<int32_t>(tag.size()));
+        CDesCipher cipher;
+        cipher.SetAlgorithm(CDesCipher::kTdea3);
+        cipher.SetKey(key.Data(), key.Length());
+        CByteBuffer text;
+        if (!IsPackageTag(tag) || !cipher.Encrypt(record.data(), static_cast<int32_t>(record.size())) ||
+            !text.ToBase64(cipher.Output().Data(), cipher.Output().Length()))
+            code = signerr::kEncryptFailed;
+        else
+            result = text.Str();
+    }
+    OPENSSL_cleanse(record.data(), record.size());
+    OPENSSL_cleanse(password.data(), password.size());
+    if (code)
+        Fail(code, store.LastError());
+    return result;
 }

@@ -42,6 +42,12 @@ public:
     // 0 when the ID's saved file opens with the saved password, else why not.
     int checkP12Imported(const std::string& idno);
     int changePfxPasswdByIdno(const std::string& idno);
+    // Copies a PFX file of a chosen folder into the ID's desktop folder and saves the entry.
+    int p12Import(const std::string& idno, const std::string& certDN);
+    // <desktop>/Tollo/<ID>/<S or F>; "" without a desktop folder.
+    std::string getP12FinalPath(const std::string& idno) const;
+    // The ID's key and certificate as the mobile application's encrypted record, Base64.
+    std::string p12ExportMobile(const std::string& idno, const std::string& certDN);
     // As selectUser3, and the file and password are saved as the ID's entry of the properties
     // file, which the first-generation signatures read back.
     int selectUser2(const std::string& idno, const std::string& certDN, const std::string& pfxFileName,
@@ -118,6 +124,7 @@ private:
     int m_nErrorCode = 0;
     int m_nCapiError = 0;
     std::string m_strUserHome;
+    std::string m_strDesktop;
     std::string m_strIdno;
     CByteBuffer m_certDer;
     // Its SHA-1 fingerprint, kept so that a signature need not decode the certificate again.

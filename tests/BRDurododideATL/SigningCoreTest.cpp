@@ -383,4 +383,47 @@ TEST_F(SigningCoreTest, SelectUserFindsTheFileAndAsksForWhatItLacks) {
     EXPECT_EQ(core.selectUser("", ""), 5005);
 }
 
+TEST_F(SigningCoreTest, ImportIntoTheDesktopFolderAndMobileExport) {
+    const Identity user = acme.IssueIdentity(Spec("Q123456789", "digitalSignature"));
+    const std::string chosen = env.Dir().str() + "/chosen";
+    std::filesystem::create_directories(chosen);
+    testpfx::WriteBytes(chosen + "/Brelmont.pfx", testpfx::PfxBytes("pw1234", {&user}));
+    std::filesystem::create_directories(env.Home() + "/Desktop");
+    CCapiCore desk(&prompter);
+
+    prompter.answers = {chosen, "pw1234"};
+    ASSERT_EQ(desk.p12Import("Q123456789", ""), 0);
+    const std::string copied = env.Home() + "/Desktop/Tollo/Q123456789/S/Brelmont.pfx";
+    EXPECT_EQ(desk.getCurrentP12FileName("Q123456789"), copied);
+    EXPECT_EQ(env.Dir().Read("home/Desktop/Tollo/Q123456789/S/Brelmont.pfx"), env.Dir().Read("chosen/Brelmont.pfx"));
+    prompter.answers = {chosen, "pw1234"};
+    EXPECT_EQ(desk.p12Import("B000000000", ""), 5010);
+
+    // The mobile record, deciphered with the key the reader derives: SHA-1 of the password and
+    // the tag, then the tag.
+    const std::string sealed = desk.p12ExportMobile("Q123456789", "");
+    ASSERT_EQ(desk.getErrorCode(), 0);
+    CByteBuffer key, hexKey;
+    const std::string material = std::string("pw1234") + "ZMPK";
+    unsigned char digest[20];
+    unsigned int length = 0;
+    EVP_Digest(material.data(), material.size(), digest, &length, EVP_sha1(), nullptr);
+    key.Assign(digest, 20);
+    key.Append("ZMPK", 4);
+    hexKey.ToHex(key.Data(), key.Length());
+    const ShellResult plain = ShellRun("printf '%s' '" + sealed + "' | openssl enc -d -des-ede3-cbc -K " + hexKey.Str() +
+                                       " -iv 0 -a -A");
+    ASSERT_EQ(plain.status, 0);
+    const std::string& record = plain.output;
+    ASSERT_GT(record.size(), 12u + 9 * 256 / 8);
+    EXPECT_EQ(record.substr(0, 4), "ZMPK");
+    EXPECT_EQ(record.substr(4, 8), std::string("\0\0\x08\0\0\x01\0\x01", 8));  // 2048 bits, exponent 65537
+    const std::string der = testpfx::Der(user.cert.get());
+    EXPECT_EQ(record.substr(record.size() - der.size()), der);
+    EXPECT_NE(record.find("Q123456789-00-TEST"), std::string::npos);
+
+    EXPECT_EQ(desk.p12ExportMobile("Q123456789", "//I_O=NOBODY//"), "");
+    EXPECT_EQ(desk.getErrorCode(), 5014);
+}
+
 } // namespace
