@@ -33,10 +33,11 @@
 
 namespace {
 
-constexpr const char* kChoosePfxTitle = "請選擇憑證檔案";
-constexpr const char* kChooseFolderTitle = "請選擇憑證檔目錄";
-constexpr const char* kExportFolderTitle = "請選擇憑證檔匯出目錄";
-constexpr const char* kChoosePfxFilter = "PFX(P12) 憑證檔|*.pfx; *.p12|All Files (*.*)|*.*||";
+// Dialog texts, engine text like everything the prompter gets.
+std::string ChoosePfxTitle() { return CUtilLib::UTF8toANSI("請選擇憑證檔案"); }
+std::string ChooseFolderTitle() { return CUtilLib::UTF8toANSI("請選擇憑證檔目錄"); }
+std::string ExportFolderTitle() { return CUtilLib::UTF8toANSI("請選擇憑證檔匯出目錄"); }
+std::string ChoosePfxFilter() { return CUtilLib::UTF8toANSI("PFX(P12) 憑證檔|*.pfx; *.p12|All Files (*.*)|*.*||"); }
 
 int OpenSslError() { return static_cast<int>(ERR_peek_last_error() & 0x7FFFFFFF); }
 
@@ -132,7 +133,7 @@ int CCapiCore::SelectFromFile(const std::string& idno, const std::string& certDN
     std::string path = pfxFileName;
     if (!path.empty() && !CZelPath::Exists(path))
         return Fail(signerr::kPfxFileMissing);
-    if (path.empty() && !(CanPrompt() && m_prompter->ChooseFile(kChoosePfxTitle, kChoosePfxFilter, m_strUserHome, path) &&
+    if (path.empty() && !(CanPrompt() && m_prompter->ChooseFile(ChoosePfxTitle(), ChoosePfxFilter(), m_strUserHome, path) &&
                           !path.empty()))
         return Fail(signerr::kCancelled);
 
@@ -224,7 +225,7 @@ int CCapiCore::selectUser(const std::string& idno, const std::string& certDN) {
             path = PfxInFolder(CertRoot() + "/" + idno + "/" + m_strCertType);
         if (path.empty()) {
             std::string folder;
-            const bool chosen = CanPrompt() && m_prompter->ChooseFolder(kChooseFolderTitle, m_strLastFolder, folder) &&
+            const bool chosen = CanPrompt() && m_prompter->ChooseFolder(ChooseFolderTitle(), m_strLastFolder, folder) &&
                                 !folder.empty();
             m_strLastFolder = chosen ? folder : std::string();
             if (!chosen)
@@ -580,7 +581,7 @@ int CCapiCore::changePfxPasswd(const std::string& pfxFileName) {
     std::string path = pfxFileName;
     if (path.empty()) {
         std::string folder;
-        if (!(CanPrompt() && m_prompter->ChooseFolder(kChooseFolderTitle, m_strUserHome, folder) && !folder.empty()))
+        if (!(CanPrompt() && m_prompter->ChooseFolder(ChooseFolderTitle(), m_strUserHome, folder) && !folder.empty()))
             return Fail(signerr::kCancelled);
         path = folder + "/" + m_strP12FileName;
         if (!CZelPath::Exists(path))
@@ -652,7 +653,7 @@ int CCapiCore::p12Export(const std::string& idno, const std::string& folderArgum
     if (bytes.empty())
         return Fail(signerr::kExportFailed);
     std::string folder = folderArgument;
-    if (folder.empty() && !(CanPrompt() && m_prompter->ChooseFolder(kExportFolderTitle, m_strUserHome, folder) &&
+    if (folder.empty() && !(CanPrompt() && m_prompter->ChooseFolder(ExportFolderTitle(), m_strUserHome, folder) &&
                             !folder.empty()))
         return Fail(signerr::kCancelled);
     CByteBuffer out;
@@ -674,7 +675,7 @@ int CCapiCore::p12Import(const std::string& idno, const std::string& certDN) {
     const std::vector<std::string> list = ParseCertList(certDN);
     std::string folder;
     const bool chosen =
-        CanPrompt() && m_prompter->ChooseFolder(kChooseFolderTitle, m_strLastFolder, folder) && !folder.empty();
+        CanPrompt() && m_prompter->ChooseFolder(ChooseFolderTitle(), m_strLastFolder, folder) && !folder.empty();
     m_strLastFolder = chosen ? folder : std::string();
     if (!chosen)
         return Fail(signerr::kCancelled);

@@ -35,6 +35,8 @@ std::u16string HexDigest(const void* bytes, size_t count, int flags, int& error)
 
 } // namespace
 
+std::string ChooseFileTitle() { return CUtilLib::UTF8toANSI("請選擇檔案"); }
+
 std::u16string hash(std::u16string_view text, int flags, int& error) {
     error = signerr::kOk;
     if (text.empty()) {

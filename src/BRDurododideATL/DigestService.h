@@ -16,7 +16,7 @@ constexpr int kAnsi = 0x10;
 
 // The file dialog of hashFile when no path is given: its title and filter, and the chooser the
 // caller supplies (false: cancelled). The path it gives is engine text.
-constexpr const char* kChooseFileTitle = "請選擇檔案";
+std::string ChooseFileTitle();
 constexpr const char* kChooseFileFilter = "All Files (*.*)|*.*||";
 using FileChooser = std::function<bool(std::string& path)>;
 
