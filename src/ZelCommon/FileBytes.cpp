@@ -24,8 +24,8 @@ bool CFileBytes::Read(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
-bool CFileBytes::WriteReplacing(const std::string& path, std::string_view bytes) {
-    CReplacingFile file(path);
+bool CFileBytes::WriteReplacing(const std::string& path, std::string_view bytes, unsigned mode) {
+    CReplacingFile file(path, mode);
     return file.Write(bytes) && file.Commit();
 }
 
@@ -33,7 +33,8 @@ CReplacingFile::CReplacingFile(std::string path, unsigned mode) : m_path(std::mo
     std::random_device random;
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         m_temp = m_path + ".tmp" + std::to_string(random());
-        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // 0666 before the umask unless asked otherwise, as any new file of the user's.
+        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (m_fd < 0 && errno != EEXIST)
             break;
     }

@@ -11,7 +11,8 @@
 class ZEL_COMMON_API CFileBytes {
 public:
     static bool Read(const std::string& path, std::string& bytes);
-    static bool WriteReplacing(const std::string& path, std::string_view bytes);
+    // mode: the new file's permissions before the umask (0600 for a file of secrets).
+    static bool WriteReplacing(const std::string& path, std::string_view bytes, unsigned mode = 0666);
 };
 
 // A file written in pieces under a temporary name beside path; Commit gives it the name path,

@@ -39,6 +39,11 @@ int CPrompt::Show(const std::string& text, const std::string& caption, uint32_t 
     return FirstButton(flags);
 }
 
+bool CPrompt::HasHandler() {
+    std::lock_guard lock(g_mutex);
+    return static_cast<bool>(g_handler);
+}
+
 CPrompt::Handler CPrompt::SetHandler(Handler handler) {
     std::lock_guard lock(g_mutex);
     return std::exchange(g_handler, std::move(handler));

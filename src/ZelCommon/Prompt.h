@@ -34,4 +34,7 @@ public:
     static int Show(const std::string& text, const std::string& caption = {}, uint32_t flags = zel::MB_OK);
     // Installs a handler and returns the previous one.
     static Handler SetHandler(Handler handler);
+    // Whether a handler is installed: a question whose answer must come from a person (trusting
+    // a root certificate) is refused rather than taken as the first button.
+    static bool HasHandler();
 };

@@ -1,0 +1,180 @@
+#include "certstore/CertStore.h"
+
+#include "certstore/StoreFolder.h"
+
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+struct X509Free {
+    void operator()(X509* cert) const { X509_free(cert); }
+};
+using Cert = std::unique_ptr<X509, X509Free>;
+
+Cert Decode(const std::string& der) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+    Cert cert(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())));
+    // Trailing bytes would make the file name (the thumbprint) disagree with what is parsed.
+    if (cert && bytes != reinterpret_cast<const unsigned char*>(der.data()) + der.size())
+        cert.reset();
+    return cert;
+}
+
+bool IsThumbprint(const std::string& text) {
+    return text.size() == 40 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+           });
+}
+
+// Provider and container names are ours (a fixed word, an upper-case UUID); anything that could
+// break the index line or name a path is refused.
+bool IsPlainName(const std::string& text) {
+    return text.size() < 256 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '{' || c == '}';
+           });
+}
+
+std::string SubjectText(const std::string& der) {
+    Cert cert = Decode(der);
+    if (!cert)
+        return {};
+    std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
+    X509_NAME_print_ex(out.get(), X509_get_subject_name(cert.get()), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    char* data = nullptr;
+    long size = BIO_get_mem_data(out.get(), &data);
+    return std::string(data, static_cast<size_t>(size));
+}
+
+} // namespace
+
+bool CCertStore::Open(const std::string& name) {
+    m_folder.clear();
+    m_memory = false;
+    m_entries.clear();
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (upper != kMy && upper != kCa && upper != kRoot)
+        return false;
+    const std::string root = Root();
+    if (root.empty() || !storefolder::MakePrivate(root + "/" + upper))
+        return false;
+    m_name = upper;
+    m_folder = root + "/" + upper;
+    return true;
+}
+
+void CCertStore::OpenMemory() {
+    m_folder.clear();
+    m_name.clear();
+    m_entries.clear();
+    m_memory = true;
+}
+
+std::string CCertStore::Root() { return storefolder::Root(); }
+
+std::string CCertStore::Thumbprint(const std::string& der) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(der.data(), der.size(), digest, &length, EVP_sha1(), nullptr);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::vector<CCertStore::Entry> CCertStore::ReadIndex() const {
+    std::vector<Entry> entries;
+    std::string text;
+    storefolder::ReadFile(m_folder + "/index", text);
+    std::istringstream lines(text);
+    std::string line;
+    // One entry a line: thumbprint, provider, key spec, container, separated by tabs.
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        Entry entry;
+        std::string spec;
+        std::getline(fields, entry.thumbprint, '\t');
+        std::getline(fields, entry.keyProv.provider, '\t');
+        std::getline(fields, spec, '\t');
+        std::getline(fields, entry.keyProv.container, '\t');
+        if (!IsThumbprint(entry.thumbprint))
+            continue;
+        entry.keyProv.keySpec = std::atoi(spec.c_str());
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool CCertStore::WriteIndex(const std::vector<Entry>& entries) const {
+    std::string text;
+    for (const Entry& entry : entries)
+        text += entry.thumbprint + '\t' + entry.keyProv.provider + '\t' + std::to_string(entry.keyProv.keySpec) +
+                '\t' + entry.keyProv.container + '\n';
+    return storefolder::WriteFile(m_folder + "/index", text);
+}
+
+std::vector<CCertStore::Entry> CCertStore::Entries() const {
+    if (m_memory)
+        return m_entries;
+    if (m_folder.empty())
+        return {};
+    std::vector<Entry> entries = ReadIndex();
+    std::vector<Entry> found;
+    for (Entry& entry : entries)
+        if (storefolder::ReadFile(m_folder + "/" + entry.thumbprint + ".der", entry.der) &&
+            Thumbprint(entry.der) == entry.thumbprint)
+            found.push_back(std::move(entry));
+    return found;
+}
+
+bool CCertStore::ConfirmRoot(const std::string& der, const std::string& thumbprint) const {
+    // Trusting a root is the user's decision alone: with nobody to ask, the answer is no.
+    if (!CPrompt::HasHandler())
+        return false;
+    const std::string text = CUtilLib::UTF8toANSI("是否信任下列根憑證?\n主旨: " + SubjectText(der) +
+                                                  "\n指紋(SHA-1): " + thumbprint);
+    return CPrompt::Show(text, CUtilLib::UTF8toANSI("安裝根憑證"), zel::MB_YESNO | zel::MB_ICONWARNING) == zel::IDYES;
+}
+
+bool CCertStore::Add(const std::string& der, AddMode mode, const CKeyProvInfo& keyProv) {
+    if (!IsOpen() || !Decode(der) || (!keyProv.Empty() && (!IsPlainName(keyProv.provider) ||
+                                                           !IsPlainName(keyProv.container))))
+        return false;
+    Entry entry{Thumbprint(der), der, keyProv};
+    auto place = [&](std::vector<Entry>& entries) {
+        auto same = std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return e.thumbprint == entry.thumbprint; });
+        if (mode == AddMode::ReplaceExisting && same != entries.end()) {
+            if (entry.keyProv.Empty())
+                entry.keyProv = same->keyProv;
+            *same = entry;
+        } else {
+            entries.push_back(entry);
+        }
+    };
+    if (m_memory) {
+        place(m_entries);
+        return true;
+    }
+    storefolder::CLock lock(m_folder);
+    std::vector<Entry> entries = ReadIndex();
+    const bool trusted = std::any_of(entries.begin(), entries.end(),
+                                     [&](const Entry& e) { return e.thumbprint == entry.thumbprint; });
+    if (m_name == kRoot && !trusted && !ConfirmRoot(der, entry.thumbprint))
+        return false;
+    place(entries);
+    return storefolder::WriteFile(m_folder + "/" + entry.thumbprint + ".der", der) && WriteIndex(entries);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The certificate searches of the selection: the list of filters a caller passes
+// ("//S_CN=Q1,I_O=ACME//I_O=OTHER//"), the splitting of filters and names into parts, and the
+// matching rules (C, O, OU equal; CN contained after the first character; SN equal without
+// regard to case; other attributes skipped). Texts are engine text.
+
+#include "BRDurododideATL/PfxStore.h"
+
+#include <string>
+#include <vector>
+
+// The filters of a list that begins with "//", each one followed by "//" and longer than 3
+// characters; anything else gives none.
+std::vector<std::string> ParseCertList(const std::string& certDN);
+// The parts of a filter with the prefix ("S_" subject, "I_" issuer), prefix removed.
+std::vector<std::string> SplitFilter(const std::string& text, const std::string& prefix);
+// The parts of a distinguished name ("C=TW, O=ACME, CN=Q1").
+std::vector<std::string> SplitDn(const std::string& text);
+bool MatchDnParts(const std::vector<std::string>& filter, const std::vector<std::string>& parts);
+
+// The first certificate with a key and digitalSignature that matches the filter (any, when
+// empty); null when none.
+const CPfxStore::Item* FindCertByFilter(const CPfxStore& store, const std::string& filter);
+// The first such certificate that some filter of the list matches, each tested as
+// "S_CN=" + idno + "," + filter (the filter alone for an empty idno); an empty list takes the
+// first with a key and digitalSignature.
+const CPfxStore::Item* FindCertByList(const CPfxStore& store, const std::vector<std::string>& list,
+                                      const std::string& idno);
