@@ -33,7 +33,9 @@ bool CRealtimeQueue::Enqueue(int32_t id, const uint8_t* data, int32_t length) {
     RealtimeEntry::Ptr entry = RealtimeEntry::Create(id, data, length);
     std::lock_guard<std::mutex> guard(m_lock);
     m_queue.push_back(std::move(entry));
-    m_timer.start(kArrivalDelayMs);
+    // 1 ms after a record, then every 7 ms while records keep coming: an arrival never pushes
+    // back a drain already due, or a stream faster than 1 ms would hold every record back.
+    if (!m_timer.isActive()) m_timer.start(kArrivalDelayMs);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +199,22 @@ TEST_F(RealtimeQueueTest, TimerArmsAtArrivalReArmsAfterADrainAndStopsWhenEmpty) 
         if (line.rfind("receive", 0) == 0) received.push_back(line.substr(11, 2));
     EXPECT_EQ(received, (std::vector<std::string>{"K1", "K2", "K3"}));
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "timer 200"), 3);
+}
+
+// A stream faster than the arrival delay is drained while it lasts: an arrival never pushes back
+// a drain that is already due.
+TEST_F(RealtimeQueueTest, AStreamFasterThanTheArrivalDelayIsDrainedWhileItLasts) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 40) {
+        ASSERT_TRUE(Enqueue(21, "..01" + Record("K1", 'a')));
+        const qint64 at = clock.nsecsElapsed();
+        while (clock.nsecsElapsed() - at < 200000)
+            QCoreApplication::processEvents();
+    }
+    const auto received = std::count_if(log.lines.begin(), log.lines.end(),
+                                         [](const std::string& line) { return line.rfind("receive", 0) == 0; });
+    EXPECT_GT(received, 0) << "nothing reached the screens while the stream went on";
 }
 
 TEST(RealtimeEntryTest, OwnsACopyOfThePayload) {
