@@ -3,6 +3,7 @@
 #include "OrderBtnBase.h"
 
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/RequestItemReader.h"
 #include "ZelCommon/XMLParser.h"
 
 #include <strings.h>
@@ -23,50 +24,6 @@ bool Is(const std::string& name, const char* wanted) {
 
 int Number(const std::string& text) {
     return std::atoi(text.c_str());
-}
-
-// An ITEM, CONST or SKIP child of a record; false for an item to leave out (USE not "Y") and
-// for any other element.
-bool ReadItem(const CXMLNode& element, ZelItem& item) {
-    const std::string name = element.GetName();
-    if (Is(name, "ITEM")) {
-        item.m_strName = element.GetText();
-        bool use = true;
-        for (const auto& [attr, value] : element.GetAttrs()) {
-            if (Is(attr, "LEN")) {
-                item.m_nLen = Number(value);
-            } else if (Is(attr, "TYPE")) {
-                item.m_nType = Number(value);
-                // Fixed-width types imply their length; a LEN written after TYPE still wins.
-                if (item.m_nType == 1 || item.m_nType == 2) item.m_nLen = 4;
-                if (item.m_nType == 3) item.m_nLen = 8;
-            } else if (Is(attr, "USE")) {
-                use = Is(value, "Y");
-            }
-        }
-        return use;
-    }
-    if (Is(name, "CONST")) {
-        item.m_nType = 10;
-        item.m_strName = element.GetText();
-        for (const auto& [attr, value] : element.GetAttrs()) {
-            if (Is(attr, "LEN"))
-                item.m_nLen = Number(value);
-            else if (Is(attr, "TYPE"))
-                item.m_nType = Number(value) + 10;
-            else if (Is(attr, "VALUE"))
-                item.m_strValue = value;
-        }
-        return true;
-    }
-    if (Is(name, "SKIP")) {
-        item.m_nType = 1000;
-        item.m_strName = "SKIP";
-        for (const auto& [attr, value] : element.GetAttrs())
-            if (Is(attr, "LEN")) item.m_nLen = Number(value);
-        return true;
-    }
-    return false; // RTDATA and anything else
 }
 
 } // namespace
@@ -152,8 +109,9 @@ void CZelOrderBase::hdlAttrRequestOutRecord(std::string& name, std::string& text
 
 void CZelOrderBase::ReadRecordItems(std::vector<ZelRecord>& records) {
     for (const CXMLNode& element : m_xmlTraverse.GetCurrentNode().GetChildElements()) {
+        // An ITEM whose USE is not "Y" is left out of the order's layout.
         ZelItem item;
-        if (ReadItem(element, item)) m_curRecord.m_arrItem.push_back(std::move(item));
+        if (ReadRequestItem(element, item, true)) m_curRecord.m_arrItem.push_back(std::move(item));
     }
     records.push_back(std::move(m_curRecord));
     m_curRecord = ZelRecord();
