@@ -116,6 +116,9 @@ protected:
     std::map<std::string, IZelFormVar*> m_mapFormVar;
     CXMLTraverse<CZelOrderBase> m_xmlTraverse;
     std::string m_strPopupDlg;
+    // State of one order, kept between orders and filled by the input check and the send road:
+    // the account and password variables, the lines by index text, the reply's event arguments,
+    // the lines the check collected and the lines of the current send.
     IZelFormVar* m_pAccountVar = nullptr;
     IZelFormVar* m_pPasswordVar = nullptr;
     std::map<std::string, std::unique_ptr<ZelAskInfo>> m_mapAskInfo;

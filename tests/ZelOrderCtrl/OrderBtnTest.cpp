@@ -58,10 +58,15 @@ public:
     std::vector<std::string> received;
 };
 
+// The control on a form surface as the designer shows it: the form's face with its dot grid.
 QImage Paint(IZelControl& control) {
     QImage image(220, 100, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(QColor(236, 233, 216));
     QPainter painter(&image);
+    painter.setPen(QColor(160, 160, 160));
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8)
+            painter.drawPoint(x, y);
     control.OnDraw(&painter);
     painter.end();
     return image;
