@@ -71,6 +71,9 @@ public:
     virtual CFormVarGroups& GetFormvars() = 0;
     virtual std::string GetFormCode() = 0;
     virtual std::vector<ZelRefColor*>& GetRefColor() = 0;
+    // Makes the form's requests those of the map by key; the form takes its own copies and the
+    // caller keeps the map. Only a form being designed stores them: a run-time form ignores it.
+    virtual void SetRequests(const CZelRequestMap& requests) = 0;
     virtual void DeleteFVProcessInRefColor(IZelFormVar* formVar) = 0;
     virtual void DeleteFVProcessInControl(IZelFormVar* formVar) = 0;
     virtual void ControlNameChanged(const std::string& oldName, IZelControl* control) = 0;

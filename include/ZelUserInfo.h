@@ -72,16 +72,39 @@ struct ZelUserInfo {
 
     static constexpr uint32_t kOfflineStart = 0x40000000;
 
-    // The trimmed owner id of the first account whose key equals the account, compared without
-    // regard to case; empty when there is none.
+    // Whether the account text names the row: market letter, broker id and account number
+    // joined, both sides trimmed of blanks, compared without regard to case. Every account
+    // comparison of the order buttons and the CA interface goes through it, so an account typed
+    // in other letters or with blanks around it cannot pass one test and fail another.
+    static bool MatchAccount(const ZelAccInfo& info, const std::string& account) {
+        const std::string key = Trim(info.Key());
+        const std::string wanted = Trim(account);
+        return key.size() == wanted.size() && strncasecmp(key.data(), wanted.data(), key.size()) == 0;
+    }
+
+    // The trimmed owner id of the first matching account; empty when there is none.
     std::string GetIdByAccount(const std::string& account) const {
-        for (const ZelAccInfo& info : m_arrAccInfo) {
-            if (strcasecmp(info.Key().c_str(), account.c_str()) != 0) continue;
-            const std::string& id = info[ZelAccInfo::PersonID];
-            auto first = id.find_first_not_of(" \t");
-            if (first == std::string::npos) return {};
-            return id.substr(first, id.find_last_not_of(" \t") - first + 1);
-        }
-        return {};
+        const ZelAccInfo* info = FindAccount(account);
+        return info ? Trim((*info)[ZelAccInfo::PersonID]) : std::string();
+    }
+
+    // The electronic-account flag of the first matching account ("N": a virtual electronic
+    // account, which may not order); "Y" when the account is not in the list.
+    std::string GetEAccFlagByAccount(const std::string& account) const {
+        const ZelAccInfo* info = FindAccount(account);
+        return info ? (*info)[ZelAccInfo::FlagB] : std::string("Y");
+    }
+
+    const ZelAccInfo* FindAccount(const std::string& account) const {
+        for (const ZelAccInfo& info : m_arrAccInfo)
+            if (MatchAccount(info, account)) return &info;
+        return nullptr;
+    }
+
+private:
+    static std::string Trim(const std::string& text) {
+        const auto first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) return {};
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
     }
 };

@@ -35,7 +35,8 @@ int CPrompt::Show(const std::string& text, const std::string& caption, uint32_t 
     }
     if (handler)
         return handler(text, caption, flags);
-    std::fprintf(stderr, "[%s] %s\n", CUtilLib::ANSItoUTF8(caption).c_str(), CUtilLib::ANSItoUTF8(text).c_str());
+    const std::string shown = flags & zel::MB_UTF8TEXT ? text : CUtilLib::ANSItoUTF8(text);
+    std::fprintf(stderr, "[%s] %s\n", CUtilLib::ANSItoUTF8(caption).c_str(), shown.c_str());
     return FirstButton(flags);
 }
 

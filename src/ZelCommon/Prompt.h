@@ -21,6 +21,8 @@ enum PromptFlags : uint32_t {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    // The text is UTF-8, not engine text: for the few designed boxes whose text Big5 cannot hold.
+    MB_UTF8TEXT = 0x80000000u,
 };
 // The button that closed the box.
 enum PromptResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };

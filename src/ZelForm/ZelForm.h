@@ -62,6 +62,7 @@ public:
     CFormVarGroups& GetFormvars() override { return m_formVars; }
     std::string GetFormCode() override { return m_strFormCode; }
     std::vector<ZelRefColor*>& GetRefColor() override { return m_arrRefColor; }
+    void SetRequests(const CZelRequestMap&) override {}
     void DeleteFVProcessInRefColor(IZelFormVar*) override {}
     void DeleteFVProcessInControl(IZelFormVar*) override {}
     void ControlNameChanged(const std::string&, IZelControl*) override {}

@@ -3,6 +3,7 @@
 
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/RequestItemReader.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
@@ -30,34 +31,6 @@ std::string DefinitionCode(const std::string& code) {
     const size_t cut = code.find('_');
     std::string result = cut != std::string::npos && cut > 0 ? code.substr(0, cut) : code;
     return result.substr(0, 8);
-}
-
-ZelItem ReadItem(const CXMLNode& element) {
-    ZelItem item;
-    const std::string name = element.GetName();
-    if (Is(name, "SKIP")) {
-        item.m_nType = 1000;
-        item.m_strName = "SKIP";
-        for (const auto& [attr, value] : element.GetAttrs())
-            if (Is(attr, "LEN")) item.m_nLen = Number(value);
-        return item;
-    }
-    const bool constant = Is(name, "CONST");
-    item.m_nType = constant ? 10 : 0;
-    item.m_strName = element.GetText();
-    for (const auto& [attr, value] : element.GetAttrs()) {
-        if (Is(attr, "LEN")) {
-            item.m_nLen = Number(value);
-        } else if (Is(attr, "TYPE")) {
-            item.m_nType = (constant ? 10 : 0) + Number(value);
-            // Fixed-width types imply their length; a LEN written later still wins.
-            if (!constant && (item.m_nType == 1 || item.m_nType == 2)) item.m_nLen = 4;
-            if (!constant && item.m_nType == 3) item.m_nLen = 8;
-        } else if (constant && Is(attr, "VALUE")) {
-            item.m_strValue = value;
-        }
-    }
-    return item;
 }
 
 } // namespace
@@ -143,10 +116,9 @@ void CZelMainFrame::hdlAttrRequestInRecord(std::string&, std::string&, uint32_t&
 
 void CZelMainFrame::AddCurrentRecord(std::vector<ZelRecord>& records) {
     for (const CXMLNode& element : GetCurrentNode().GetChildElements()) {
-        const std::string name = element.GetName();
         // Anything else in a record (an RTDATA of an output record) is the form's business.
-        if (Is(name, "ITEM") || Is(name, "CONST") || Is(name, "SKIP"))
-            m_curRecord.m_arrItem.push_back(ReadItem(element));
+        ZelItem item;
+        if (ReadRequestItem(element, item, false)) m_curRecord.m_arrItem.push_back(std::move(item));
     }
     records.push_back(std::move(m_curRecord));
     m_curRecord = ZelRecord();

@@ -55,8 +55,8 @@ QMessageBox::Icon IconOf(uint32_t flags) {
 
 std::unique_ptr<QMessageBox> CPromptBox::Make(const std::string& text, const std::string& caption, uint32_t flags,
                                               QWidget* parent) {
-    auto box = std::make_unique<QMessageBox>(IconOf(flags), zel::ToQString(caption), zel::ToQString(text),
-                                             ButtonsOf(flags), parent);
+    const QString shown = flags & zel::MB_UTF8TEXT ? QString::fromUtf8(text) : zel::ToQString(text);
+    auto box = std::make_unique<QMessageBox>(IconOf(flags), zel::ToQString(caption), shown, ButtonsOf(flags), parent);
     // Closing the box answers as the platform's box does: Cancel where there is one, else the
     // only button or No.
     QMessageBox::StandardButtons buttons = ButtonsOf(flags);

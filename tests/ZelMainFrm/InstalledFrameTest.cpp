@@ -18,7 +18,8 @@ protected:
         for (const char* library :
              {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
               "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
-              "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so", "libZelOptionCtrl.so"})
+              "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so", "libZelOptionCtrl.so",
+              "libZelOrderCtrl.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
@@ -69,6 +70,14 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
     ASSERT_NE(chartControl, nullptr);
     EXPECT_EQ(chartControl->GetControlClass(), "MoChart");
     chart->second->Destroy(chartControl);
+
+    // And the order button.
+    auto order = controls.find("ZelOrderBtn");
+    ASSERT_NE(order, controls.end());
+    IZelControl* orderControl = order->second->Create<IZelControl>();
+    ASSERT_NE(orderControl, nullptr);
+    EXPECT_EQ(orderControl->GetControlClass(), "ZelOrderBtn");
+    order->second->Destroy(orderControl);
 
     struct Kind {
         const char* module;

@@ -63,6 +63,10 @@ TEST_F(PromptBoxTest, TheInstalledHandlerShowsBig5TextAndReturnsTheChosenButton)
                                 zel::MB_YESNO);
     EXPECT_EQ(box->text(), QString::fromUtf8("確定要關閉程式嗎?"));
     EXPECT_EQ(box->windowTitle(), QString::fromUtf8("關閉"));
+    // A designed text that Big5 cannot hold comes as UTF-8 and says so.
+    auto korean = CPromptBox::Make("해당쿼리가 존재하지 않음.", {}, zel::MB_OK | zel::MB_UTF8TEXT);
+    EXPECT_EQ(korean->text(), QString::fromUtf8("해당쿼리가 존재하지 않음."));
+    EXPECT_EQ(korean->standardButtons(), QMessageBox::Ok);
 
     CPromptBox::Install();
     ClickWhenShown(QMessageBox::No);

@@ -111,6 +111,7 @@ public:
     CFormVarGroups& GetFormvars() override { return formVars; }
     std::string GetFormCode() override { return {}; }
     std::vector<ZelRefColor*>& GetRefColor() override { return refColors; }
+    void SetRequests(const CZelRequestMap&) override {}
     void DeleteFVProcessInRefColor(IZelFormVar*) override {}
     void DeleteFVProcessInControl(IZelFormVar*) override {}
     void ControlNameChanged(const std::string&, IZelControl*) override {}

@@ -1,0 +1,143 @@
+#pragma once
+// What the domestic and the overseas order buttons have in common: the form-variable bindings,
+// the hidden reply window, the order lines, the order definitions of the library, the order
+// settings and data files, the design-time defaults and the order summary. Each button library
+// links this code, so each has its own module-wide definitions (its own copy of the statics).
+
+#include "XMLTraverse.h"
+#include "ZelAskInfo.h"
+#include "ZelCtrls/ZelControl.h"
+#include "ZelRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMsgWindow;
+class CRequestResult;
+class IZelFormVar;
+
+class CZelOrderBase : public CZelControl {
+public:
+    // The texts by which the two buttons differ.
+    struct CKind {
+        const char* className;   // the control type
+        const char* orderFile;   // the order definitions in the request folder
+        const char* requestName; // the request of the design-time defaults
+        const char* label;       // drawn in design mode
+        const char* createFail;  // the box when the reply window cannot be made
+    };
+
+    explicit CZelOrderBase(const CKind& kind);
+    ~CZelOrderBase() override;
+
+    // IZelControl
+    bool CreateControl(int id, QWidget* parent) override;
+    void Update() override {}
+    bool IsWindowless() const override { return true; }
+    void OnDraw(QPainter* painter) override;
+
+    // Binding operations of every form-variable property.
+    virtual std::string getFormVar(const std::string& name) const;
+    virtual void setFormVar(const std::string& name, const std::string& value);
+    bool IsManagedFormVar(const std::string& name, IZelFormVar*& formVar) const;
+
+    // Script-method slots shared by both buttons.
+    virtual std::string getPopUp(const std::string& name) const;
+    virtual void setPopUp(const std::string& name, const std::string& value);
+    virtual int getOrdFlag(const std::string& name) const;
+    virtual void setOrdFlag(const std::string& name, int value);
+    // Runs the form's own ONLOAD again (the user's certificate flag changed).
+    virtual void reloadCAInfo(const std::string& name, const std::string& argument);
+    // Runs the event's script function with the argument text; nothing without a function.
+    void RunScript(const std::string& event, const std::string& arguments);
+
+    // The id of the reply window: the requester window of an order's descriptor; 0 before
+    // CreateControl.
+    uint32_t GetReplyWindow() const;
+    // A result routed to the reply window (copy-data 23, sequence 10000 and up).
+    virtual void ProcessOrderReceive(const CRequestResult& result);
+
+    // Order definitions of this library, read once per process from the request folder.
+    void LoadOrderXML();
+    static const CZelRequestMap& GetOrderDefinitions();
+    // Frees the definitions (the factory's Destroy called with no object).
+    static void ReleaseOrderDefinitions();
+
+    // Settings and data files.
+    void ReadOrderInfoFile();
+    void ReadFGX();
+    void ReadXML_AG(const CXMLNode& node);
+    const std::string& GetConsentExpiry() const { return m_strExpireDate; }
+    const std::string& GetOrderInfoSE() const { return m_strWebIdSE; }
+    const std::string& GetOrderInfoFO() const { return m_strWebIdFO; }
+
+    // Design-time defaults: the form gets the request of this kind of button, and every
+    // unbound form-variable property is bound to the variable of that request of its name.
+    void AddDefaultFormVars();
+    void SetDefaultFormVars();
+    // Sizes the reply variables of that request to the number of codes; the argument is not read.
+    void SetReturnFormVarSize(int unused);
+    // Appends the order summary ("TAG|value" texts) that every form the button shows receives.
+    virtual void GetNecessaryData(std::vector<std::string>& summary);
+
+    const std::string& GetMarketLetter() const { return m_strMarket; }
+    void SetMarketLetter(const std::string& letter) { m_strMarket = letter; }
+    IZelFormVar* GetAccountVar() const { return m_pAccountVar; }
+    void SetAccountVar(IZelFormVar* formVar) { m_pAccountVar = formVar; }
+
+protected:
+    // Registers the form-variable properties and the four events; a button calls it with its
+    // own list, in its own order.
+    void AddFormVarProperties(CPropertyMap& map, const std::vector<const char*>& names);
+    void AddOrderEvents(CEventMap& map);
+    // "TAG|" and the value at index 0 of the variable bound to name, when it is bound.
+    void AppendTag(std::vector<std::string>& summary, const char* tag, const char* name) const;
+    // The COD element: the first code; the domestic button adds the codes of market "S".
+    virtual std::string MakeCodeElement(IZelFormVar& codes) const;
+    // Walks a settings file of the user settings folder: for each child element of the root
+    // "USRDEFDATA" (any case), each of its "ITEM" children with the setting's name and the
+    // item's number. Nothing when the file is missing, does not parse or has another root.
+    static void ReadSettingItems(const std::string& fileName,
+                                 const std::function<void(const std::string&, int)>& visit);
+
+    // Definitions reader handlers.
+    void hdlRequest(std::string&, std::string&, uint32_t&, uint32_t&);
+    void hdlAttrRequest(std::string&, std::string&, uint32_t&, uint32_t&);
+    void hdlAttrRequestInRecord(std::string&, std::string&, uint32_t&, uint32_t&);
+    void hdlRequestInRecord(std::string&, std::string&, uint32_t&, uint32_t&);
+    void hdlAttrRequestOutRecord(std::string&, std::string&, uint32_t&, uint32_t&);
+    void hdlRequestOutRecord(std::string&, std::string&, uint32_t&, uint32_t&);
+
+    const CKind& m_kind;
+    std::map<std::string, IZelFormVar*> m_mapFormVar;
+    CXMLTraverse<CZelOrderBase> m_xmlTraverse;
+    std::string m_strPopupDlg;
+    // State of one order, kept between orders and filled by the input check and the send road:
+    // the account and password variables, the lines by index text, the reply's event arguments,
+    // the lines the check collected and the lines of the current send.
+    IZelFormVar* m_pAccountVar = nullptr;
+    IZelFormVar* m_pPasswordVar = nullptr;
+    std::map<std::string, std::unique_ptr<ZelAskInfo>> m_mapAskInfo;
+    std::string m_strReceiveArgs;
+    std::vector<long> m_arrCheckedLines;
+    int m_nSpeedOrd = 0;
+    std::vector<std::string> m_arrSendList;
+    std::string m_strExpireDate;
+    std::string m_strMarket;
+    std::string m_strWebIdSE;
+    std::string m_strWebIdFO;
+
+private:
+    void ReadRecordItems(std::vector<ZelRecord>& records);
+    void OnReplyMessage(uint32_t copyId, const std::string& bytes);
+
+    std::unique_ptr<CMsgWindow> m_pReplyWnd;
+    // The request and record being read from the definitions file.
+    ZelRequest* m_pCurRequest = nullptr;
+    std::unique_ptr<ZelRequest> m_pDuplicate;
+    ZelRecord m_curRecord;
+};
