@@ -56,7 +56,7 @@ void CZelOrderBase::SetReturnFormVarSize(int) {
     }
     if (!order) {
         // The designed text is Korean, which engine text (Big5) cannot hold.
-        CPrompt::Show("해당쿼리가 존재하지 않음.", {}, zel::MB_OK | zel::MB_UTF8TEXT);
+        CPrompt::Show("해당쿼리가 존재하지 않음.", {}, zel::MB_OK | zel::MB_UTF8TEXT);  // UTF-8
         return;
     }
     for (const ZelRecord& record : order->m_arrOutRecord)
