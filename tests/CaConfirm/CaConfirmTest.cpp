@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -230,6 +231,7 @@ TEST_F(CaConfirmTest, DownloadRunsTheCertificateManagerThenEnds) {
 
 TEST_F(CaConfirmTest, BrowsePutsTheChosenFilesFolder) {
     QString chosen;
+    bool opened = false;
     Confirm(kUser, [&](CCaConfirmDlg& dialog) {
         Type(dialog, CCaConfirmDlg::IDC_FOLDER, QString::fromStdString(m_root.str() + "/certs"));
         QTimer chooser;
@@ -237,12 +239,22 @@ TEST_F(CaConfirmTest, BrowsePutsTheChosenFilesFolder) {
         QObject::connect(&chooser, &QTimer::timeout, [&] {
             auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!files || !files->isVisible()) return;
+            if (!opened) {
+                opened = true;
+                EXPECT_EQ(files->directory().absolutePath().toStdString(), m_root.str() + "/certs");
+                EXPECT_EQ(files->nameFilters(), QStringList{"Brelmont.pfx (*.pfx)"});
+                files->setDirectory(QString::fromStdString(folder));
+            }
+            // The user picks the file once the chooser lists it: its file model reads the folder
+            // in the background, and a name it has not seen yet is not an existing file to it.
+            auto* model = files->findChild<QFileSystemModel*>();
+            const QString file = QString::fromStdString(folder + "/Brelmont.pfx");
+            if (!model || !model->index(file).isValid()) return;
             chooser.stop();
-            EXPECT_EQ(files->directory().absolutePath().toStdString(), m_root.str() + "/certs");
-            EXPECT_EQ(files->nameFilters(), QStringList{"Brelmont.pfx (*.pfx)"});
-            files->selectFile(QString::fromStdString(folder + "/Brelmont.pfx"));
-            // Closed as accepted whether or not its file model has read the folder yet (its own
-            // accept checks the file against the model, which a loaded machine may not have filled).
+            // Typed into the name field, as a user picks it.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("Brelmont.pfx"));
             static_cast<QDialog*>(files)->done(QDialog::Accepted);
         });
         chooser.start();
