@@ -281,8 +281,15 @@ bool CVersionKeeperImpl::InstallTable() {
     if (!CFileBytes::Read(down + "/" + kTable, table) || !CFileBytes::Read(down + "/" + kTableSig, signature))
         return false;
     // The signature first: a table without its signature beside it would be refused by the launcher.
-    return CFileBytes::WriteReplacing(data + "/" + kTable + ".sig", signature) &&
-           CFileBytes::WriteReplacing(data + "/" + kTable, table);
+    if (!CFileBytes::WriteReplacing(data + "/" + kTable + ".sig", signature) ||
+        !CFileBytes::WriteReplacing(data + "/" + kTable, table))
+        return false;
+    // Installed: the downloaded copies go, or the launcher would find them at the next start
+    // among the files for a restart, which the table does not list, and box them as refused.
+    std::error_code ec;
+    fs::remove(CZelPath::Resolve(down + "/" + kTable), ec);
+    fs::remove(CZelPath::Resolve(down + "/" + kTableSig), ec);
+    return true;
 }
 
 void CVersionKeeperImpl::SendFileRequest(const std::string& key, const std::string& segment) {

@@ -199,6 +199,9 @@ TEST_F(VersionKeeperTest, RunInstallsChangedFilesLeavesRerunFilesAndKeepsSignedT
     EXPECT_EQ(m_dir.Read("Data/master/smast.dat"), "smast line\nw1mast line\nw2mast line\n");
     EXPECT_EQ(m_dir.Read("Data/master/account.dat"), "account u1\n");
     EXPECT_TRUE(CVerSign::VerifyFile(m_dir.str() + "/Data/ZelVerTbl.fgx"));
+    // Only the files for a restart are left for the launcher: not the installed table.
+    EXPECT_FALSE(Exists("Temp/Down/ZelVerTbl.fgx"));
+    EXPECT_FALSE(Exists("Temp/Down/ZelVerTbl.sig"));
     EXPECT_NE(std::find(relay.requests.begin(), relay.requests.end(), "Orvexa2/form/a.fgx.gz#0"),
               relay.requests.end());
     EXPECT_NE(std::find(relay.requests.begin(), relay.requests.end(), "acnt/u1/account.dat.gz#0"),
