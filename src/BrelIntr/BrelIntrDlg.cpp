@@ -76,7 +76,10 @@ void CBrelIntrDlg::PlaceAtCorner() {
 
 void CBrelIntrDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The frame's size is known once the window is shown: the corner is taken again with it.
+    // The frame's size is known once the window is first shown: the corner is taken again with
+    // it. Later shows keep the place the user left the window at.
+    if (m_bPlaced) return;
+    m_bPlaced = true;
     PlaceAtCorner();
 }
 

@@ -52,5 +52,6 @@ private:
     std::string m_strCaption;
     zel::HWND m_mainWnd = 0;
     bool m_bSettingCaption = false;
+    bool m_bPlaced = false;
     CMsgWindow m_window;
 };

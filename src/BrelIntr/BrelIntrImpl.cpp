@@ -40,7 +40,7 @@ void CBrelIntrImpl::Init(IZelMainFrame* frame, zel::HWND mainWnd, int icon, QWid
     if (!m_bTrayMade && icon != 0) {
         // The icon is the main window's own.
         const QIcon trayIcon = mainWindow ? mainWindow->windowIcon() : QIcon();
-        m_tray.Create(kTrayTip, trayIcon, kTrayId, false, TrayMenu(), [this](int command) { OnTrayCommand(command); });
+        m_tray.Create(kTrayTip, trayIcon, kTrayId, false, TrayMenu(), {});
         m_tray.SetNotifyTarget([this](int command) { OnTrayCommand(command); });
         m_bTrayMade = true;
     }
