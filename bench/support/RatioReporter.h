@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,14 @@ public:
             exclude += (exclude.empty() ? "" : "|") + Escaped(side);
         m_collector.show = true;
         const std::string spec = m_filter.empty() ? (exclude.empty() ? "." : "-^(" + exclude + ")$") : m_filter;
-        benchmark::RunSpecifiedBenchmarks(&m_collector, spec);
+        // A program whose benchmarks all took part above has nothing left: the library's
+        // complaint that the exclusion matched nothing is no error then.
+        std::ostringstream errors;
+        std::ostream& console = m_collector.GetErrorStream();
+        m_collector.SetErrorStream(&errors);
+        const size_t ran = benchmark::RunSpecifiedBenchmarks(&m_collector, spec);
+        m_collector.SetErrorStream(&console);
+        if (ran > 0 || !m_filter.empty() || exclude.empty()) console << errors.str();
     }
 
     // The summary lines, the same ones again at the end so they stand together.
