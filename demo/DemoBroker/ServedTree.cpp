@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Which lines of which shipped code file become a master file. Warrant lines of the stock file
-// (a non-blank underlying at columns 25-30) go to w1mast (listed) and w2mast (over the counter),
+// (a non-blank underlying at columns 31-36) go to w1mast (listed) and w2mast (over the counter),
 // the rest to smast; the client appends both warrant files to smast.dat again.
 enum class Lines { All, Stocks, ListedWarrants, OtcWarrants };
 struct MasterSource {
@@ -56,7 +56,7 @@ std::string Filter(const std::string& text, Lines lines) {
     std::string out;
     for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
         if (line.trimmed().isEmpty()) continue;
-        bool warrant = line.size() >= 31 && !line.mid(25, 6).trimmed().isEmpty();
+        bool warrant = line.size() >= 37 && !line.mid(31, 6).trimmed().isEmpty();
         bool otc = line.size() > 22 && line[22] == '1';
         if ((lines == Lines::Stocks && !warrant) || (lines == Lines::ListedWarrants && warrant && !otc) ||
             (lines == Lines::OtcWarrants && warrant && otc))

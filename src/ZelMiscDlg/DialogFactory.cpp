@@ -1,8 +1,11 @@
 // The factory by name: the dialogs library's exports CreateZelDialog and DestroyZelDialog.
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/ColumnItemSetDlg.h"
+#include "ZelMiscDlg/FOCodeSearchDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
+#include "ZelMiscDlg/StockCodeSearchDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -43,11 +46,11 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"TrendLineOrderSetDlg", nullptr},
     {"FavoriteDlg", nullptr},
     {"ProcessingDlg", &Make<CProcessingDlg>},
-    {"ColumnItemSetDlg", nullptr},
+    {"ColumnItemSetDlg", &Make<CColumnItemSetDlg>},
     {"ZelAccountDlg", nullptr},
     {"TickerSetDlg", nullptr},
-    {"StockCodeSearch", nullptr},
-    {"FOCodeSearch", nullptr},
+    {"StockCodeSearch", &Make<CStockCodeSearchDlg>},
+    {"FOCodeSearch", &Make<CFOCodeSearchDlg>},
     {"NoticeDlg", &Make<CNoticeDlg>},
     {"UpDownloader", nullptr},
 }};

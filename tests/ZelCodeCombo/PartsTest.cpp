@@ -4,8 +4,11 @@
 #include "CodeComboFixture.h"
 #include "ZelCommon/Geometry.h"
 #include "ZelCommon/ModuleLoader.h"
+#include "ZelMiscDlg/DialogFactory.h"
 
 #include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -70,6 +73,30 @@ TEST_F(CodeComboParts, TheSearchButtonAsksTheDialogAndGivesItBack) {
     EXPECT_EQ(input.CurrentCode(), "2330  ");
     EXPECT_EQ(m_script.events.size(), 1u);
     EXPECT_EQ(m_frame.destroyed, (std::vector<std::string>{"StockCodeSearch"}));
+}
+
+TEST_F(CodeComboParts, TheRealSearchPutsTheCodeDoubleClickedIntoTheInput) {
+    IZelDialog* search = CreateZelDialog("StockCodeSearch");
+    ASSERT_NE(search, nullptr);
+    m_frame.dialog = search;
+    auto& input = MakeInput("<MAXLEN>6</MAXLEN><AUTOHISTORY>0</AUTOHISTORY><FORMVAR>CODE</FORMVAR>");
+    // In the dialog's own loop: industry 015 is listed at the start; a double click takes 2609.
+    QTimer::singleShot(0, [search] {
+        auto* codes = search->AsCDialog()->findChild<QTreeWidget*>("21281");
+        ASSERT_NE(codes, nullptr);
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < codes->topLevelItemCount(); ++i)
+            if (codes->topLevelItem(i)->text(0).trimmed() == "2609") row = codes->topLevelItem(i);
+        ASSERT_NE(row, nullptr);
+        const QPoint at = codes->visualItemRect(row).center();
+        QTest::mouseClick(codes->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(codes->viewport(), Qt::LeftButton, {}, at);
+    });
+    QTest::mouseClick(input.FindButton(), Qt::LeftButton);
+    EXPECT_EQ(input.CurrentCode(), "2609  ");
+    EXPECT_EQ(Var("CODE"), "2609  ");
+    EXPECT_EQ(m_frame.destroyed, (std::vector<std::string>{"StockCodeSearch"}));
+    DestroyZelDialog("StockCodeSearch", search);
 }
 
 TEST_F(CodeComboParts, CancellingTheSearchChangesNothing) {

@@ -25,9 +25,9 @@ constexpr std::array<Row, 27> kRows{{
     {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
-    {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", false},
-    {"ZelAccountDlg", false},     {"TickerSetDlg", false},      {"StockCodeSearch", false},
-    {"FOCodeSearch", false},      {"NoticeDlg", true},          {"UpDownloader", false},
+    {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},
+    {"ZelAccountDlg", false},     {"TickerSetDlg", false},      {"StockCodeSearch", true},
+    {"FOCodeSearch", true},       {"NoticeDlg", true},          {"UpDownloader", false},
 }};
 
 // A dialog of a designer library: a label and OK/Cancel buttons, with a modeless run.

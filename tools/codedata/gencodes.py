@@ -87,8 +87,13 @@ class Separated:
 
 
 STOCK = Fixed("Code/StockCode.txt", "stock",
-              [("Code", 6), ("Name", 16), ("TseOtc", 1), ("StockType", 2), ("warranty", 6), ("Sequence", 5)])
-ESTOCK = Fixed("Code/EStockCode.txt", "estock", [("Code", 6), ("Name", 16), ("TseOtc", 1), ("Sequence", 5)])
+              [("Code", 6), ("Name", 16), ("TseOtc", 1), ("StockType", 8), ("warranty", 6), ("IndCode", 3),
+               ("Sequence", 5)])
+ESTOCK = Fixed("Code/EStockCode.txt", "estock",
+               [("Code", 6), ("Name", 16), ("TseOtc", 1), ("IndCode", 3), ("Sequence", 5)])
+# Industry codes and names: the exchanges' list and the broker's own.
+INDUSTRY = Fixed("Code/Industry.txt", "industry", [("Code", 3), ("Name", 20)])
+INDONLY = Fixed("Code/IndOnly.txt", "indonly", [("Code", 3), ("Name", 20)])
 FUTURE = Fixed("Code/FutureCode.txt", "future",
                [("Code", 10), ("Name", 20), ("Market", 3), ("ExpDay", 8), ("EDay", 6), ("StockCode", 6),
                 ("SpotCode", 6), ("Sequence", 5)])
@@ -126,16 +131,20 @@ ACCOUNT = Fixed("Code/Account.txt", "account",
                  ("Age", 3), ("Aging", 1)])
 
 DESCRIPTIONS = {
-    "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF, FFUTURE2, FORDER, ERROR, ACCOUNT],
+    "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF, FFUTURE2, FORDER, ERROR, ACCOUNT, INDUSTRY,
+                    INDONLY],
     "ZelCodeData.xml": [CELLFMT, ATMCELLFMT, SESSION, FUTURE_LINKS, OPTION_LINKS],
     "ZelGBCode.xml": [HK_STOCK, HK_OPTION, A_SHARE],
     # The communications process builds the product combo files and shows server error texts.
     "ZelCode_Pelion.xml": [FUTURE, OPTION, ERROR],
 }
 
-# StockType: the low four bits tell the board, the others the kind of security.
-BOARD_BITS = {"TSE": 0x0, "OTC": 0x1}
-KIND_BITS = {"stock": 0x10, "etf": 0x20, "C": 0x40, "P": 0x80}
+# StockType, hexadecimal: the low four bits tell the board (1 listed, 2 over the counter), the
+# others the categories of the security (a plain stock has none).
+BOARD_BITS = {"TSE": 0x1, "OTC": 0x2}
+KIND_BITS = {"stock": 0x0, "etf": 0x20}
+WARRANT_BITS = {("TSE", "C"): 0x40, ("TSE", "P"): 0x80, ("OTC", "C"): 0x400000, ("OTC", "P"): 0x800000}
+TW50_BIT = 0x100000
 
 
 # --- Price ladders -------------------------------------------------------------------------
@@ -251,21 +260,29 @@ def strike_text(strike):
 
 def stock_rows(src):
     rows = []
+    industry = dict(src["stock_industry"])
+    tw50 = set(src["tw50"])
     for code, name, board, kind, _price in src["stocks"]:
+        bits = BOARD_BITS[board] | KIND_BITS[kind] | (TW50_BIT if code in tw50 else 0)
         rows.append({"Code": code, "Name": name, "TseOtc": "0" if board == "TSE" else "1",
-                     "StockType": f"{BOARD_BITS[board] | KIND_BITS[kind]:X}"})
+                     "StockType": f"{bits:X}", "IndCode": industry.get(code, "")})
     for code, name, underlying, call_put, _price in src["warrants"]:
         board = "OTC" if code.startswith("7") else "TSE"
         rows.append({"Code": code, "Name": name, "TseOtc": "0" if board == "TSE" else "1",
-                     "StockType": f"{BOARD_BITS[board] | KIND_BITS[call_put]:X}", "warranty": underlying})
+                     "StockType": f"{BOARD_BITS[board] | WARRANT_BITS[board, call_put]:X}", "warranty": underlying})
     for i, row in enumerate(rows, 1):
         row["Sequence"] = f"{i:05d}"
     return rows
 
 
 def estock_rows(src):
-    return [{"Code": code, "Name": name, "TseOtc": "2", "Sequence": f"{i:05d}"}
+    industry = dict(src["stock_industry"])
+    return [{"Code": code, "Name": name, "TseOtc": "2", "IndCode": industry.get(code, ""), "Sequence": f"{i:05d}"}
             for i, (code, name, _price) in enumerate(src["emerging"], 1)]
+
+
+def industry_rows(src, which):
+    return [{"Code": code, "Name": name} for code, name, kind in src["industries"] if kind == which]
 
 
 def future_rows(src, today):
@@ -565,6 +582,7 @@ def build(src):
         CELLFMT: cellfmt_rows(src), ATMCELLFMT: atmcellfmt_rows(src), FORDER: forder_rows(futures),
         FFUTURE2: ffuture2_rows(src), SESSION: session_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
         A_SHARE: a_share_rows(src), ERROR: error_rows(src), ACCOUNT: account_rows(src),
+        INDUSTRY: industry_rows(src, "industry"), INDONLY: industry_rows(src, "indonly"),
     }
     files = {name: description_file(layouts) for name, layouts in DESCRIPTIONS.items()}
     for layout, rows in tables.items():
