@@ -6,6 +6,7 @@
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
 #include "ZelMiscDlg/StockCodeSearchDlg.h"
+#include "ZelMiscDlg/UpDownloader.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -52,7 +53,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"StockCodeSearch", &Make<CStockCodeSearchDlg>},
     {"FOCodeSearch", &Make<CFOCodeSearchDlg>},
     {"NoticeDlg", &Make<CNoticeDlg>},
-    {"UpDownloader", nullptr},
+    {"UpDownloader", &Make<CUpDownloader>},
 }};
 
 constexpr bool NamesAreDistinct() {

@@ -27,7 +27,7 @@ constexpr std::array<Row, 27> kRows{{
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
     {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},
     {"ZelAccountDlg", false},     {"TickerSetDlg", false},      {"StockCodeSearch", true},
-    {"FOCodeSearch", true},       {"NoticeDlg", true},          {"UpDownloader", false},
+    {"FOCodeSearch", true},       {"NoticeDlg", true},          {"UpDownloader", true},
 }};
 
 // A dialog of a designer library: a label and OK/Cancel buttons, with a modeless run.
