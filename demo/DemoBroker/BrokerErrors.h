@@ -5,6 +5,8 @@
 
 enum BrokerError : uint32_t {
     BROKER_OK = 0,
+    // A user screen asked for that the user never stored.
+    BROKER_NO_SUCH_SCREEN = 1,
     // Login: wrong user id or password; locked after five wrong passwords in a row.
     BROKER_BAD_LOGIN = 72100,
     BROKER_LOCKED = 72101,

@@ -119,5 +119,6 @@ bool CBrokerState::Load(const std::string& dir, std::string& error) {
         return false;
     }
     m_tree = std::make_unique<CServedTree>(TreeFolder(dir));
+    m_stateDir = dir;
     return LoadCrypto(m_crypto, error);
 }

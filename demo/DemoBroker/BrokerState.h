@@ -34,10 +34,14 @@ public:
     static std::string ServerPublicFile(const std::string& dir) { return dir + "/server-key.pub.der"; }
     static std::string VersionKeyFile(const std::string& dir) { return dir + "/version-key.der"; }
     static std::string TreeFolder(const std::string& dir) { return dir + "/served"; }
+    // The screens users stored with TR 30012, a folder per user.
+    static std::string UserFormsFolder(const std::string& dir) { return dir + "/userforms"; }
+    const std::string& StateDir() const { return m_stateDir; }
 
 private:
     CModuleObject<IZelCrypto> m_crypto;
     std::string m_publicKey, m_privateKey;
+    std::string m_stateDir;
     CPasswordStore m_passwords;
     CBusUsers m_busUsers;
     uint16_t m_busPort = 0;

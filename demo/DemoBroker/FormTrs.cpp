@@ -1,5 +1,6 @@
 #include "BrokerState.h"
 #include "BrokerTrs.h"
+#include "StateFiles.h"
 #include "TrRegistry.h"
 #include "ZelCommon/FileBytes.h"
 
@@ -9,6 +10,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <cctype>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,63 @@ CTrReply Chunk(const CBrokerState& state, const CMainSession& session, std::stri
                            bytes.substr(size_t(index), size)};
 }
 
+// A user's stored screens are files named by the screen's identifier: the file name, 0x01, the
+// caption, 0x01, then the form file's bytes. Identifiers and user ids name files, so only plain
+// names are taken.
+bool PlainId(const std::string& text) {
+    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_';
+    });
+}
+
+bool PlainFileName(const QByteArray& name) {
+    return !name.isEmpty() && !name.contains("..") && !name.contains('/') && !name.contains('\\') &&
+           std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+std::string StoredScreen(const CBrokerState& state, const CMainSession& session, const std::string& id) {
+    return CBrokerState::UserFormsFolder(state.StateDir()) + "/" + session.userId + "/" + id;
+}
+
+// id, name, caption, author, description, template number, embedded screens and size, each
+// ended by 0x01, then the file's bytes.
+CTrReply StoreScreen(const CBrokerState& state, const CMainSession& session, const std::string& body) {
+    std::vector<std::string> texts;
+    size_t start = 0;
+    for (int i = 0; i < 8; ++i) {
+        const size_t end = body.find('\x01', start);
+        if (end == std::string::npos) return CTrReply::Error(BROKER_BAD_REQUEST, "bad screen upload");
+        texts.push_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    bool numeric = false;
+    const qlonglong size = QByteArray::fromStdString(texts[7]).toLongLong(&numeric);
+    if (!numeric || size < 0 || size_t(size) != body.size() - start || !PlainId(texts[0]) ||
+        !PlainFileName(QByteArray::fromStdString(texts[1])) || !PlainId(session.userId))
+        return CTrReply::Error(BROKER_BAD_REQUEST, "bad screen upload");
+    const std::string folder = CBrokerState::UserFormsFolder(state.StateDir());
+    if (!CStateFiles::EnsurePrivateFolder(folder) || !CStateFiles::EnsurePrivateFolder(folder + "/" + session.userId) ||
+        !CStateFiles::WritePrivate(StoredScreen(state, session, texts[0]),
+                                   texts[1] + '\x01' + texts[2] + '\x01' + body.substr(start)))
+        return CTrReply::Error(BROKER_NO_SUCH_FILE, "cannot store the screen");
+    return {BROKER_OK, {}};
+}
+
+// id 0x01 name: "x", name, caption and size, each ended by 0x01, then the bytes.
+CTrReply FetchScreen(const CBrokerState& state, const CMainSession& session, const std::string& body) {
+    const size_t separator = body.find('\x01');
+    const std::string id = body.substr(0, separator);
+    std::string stored;
+    if (separator == std::string::npos || !PlainId(id) || !PlainId(session.userId) ||
+        !CFileBytes::Read(StoredScreen(state, session, id), stored))
+        return CTrReply::Error(BROKER_NO_SUCH_SCREEN, "no such screen: " + id);
+    const size_t nameEnd = stored.find('\x01');
+    const size_t captionEnd = nameEnd == std::string::npos ? nameEnd : stored.find('\x01', nameEnd + 1);
+    if (captionEnd == std::string::npos) return CTrReply::Error(BROKER_NO_SUCH_SCREEN, "no such screen: " + id);
+    const std::string file = stored.substr(captionEnd + 1);
+    return {BROKER_OK, "x\x01" + stored.substr(0, captionEnd + 1) + std::to_string(file.size()) + '\x01' + file};
+}
+
 } // namespace
 
 void RegisterFormTrs(CTrRegistry& registry, CBrokerState& state, size_t chunkSize) {
@@ -68,4 +128,10 @@ void RegisterFormTrs(CTrRegistry& registry, CBrokerState& state, size_t chunkSiz
                          return Chunk(state, session, request.body, chunkSize);
                      return Form(state, request.body);
                  });
+    registry.Add(30012, CTrRegistry::Access::LoggedIn, [&state](CMainSession& session, const CTrRequest& request) {
+        return StoreScreen(state, session, request.body);
+    });
+    registry.Add(30013, CTrRegistry::Access::LoggedIn, [&state](CMainSession& session, const CTrRequest& request) {
+        return FetchScreen(state, session, request.body);
+    });
 }

@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 
+using namespace std::string_literals;
+
 namespace {
 
 std::string Field(const std::string& value, size_t width) {
@@ -414,6 +416,36 @@ TEST_F(FileServerTest, FormRequestsOfTheLoggedInUser) {
         "{\"userId\":\"qzvtk\", \"filePath\":\"data/master/../../acnt/DEMO01/account.dat.gz\", "
         "\"dataIndex\":\"0\"}";
     EXPECT_NE(call(outside + '\0').header.errorCode, 0u);
+}
+
+TEST_F(FileServerTest, UserScreensAreStoredPerUserAndFetchedBack) {
+    CEnvMgr::Reset(s_broker->Root() + "/Bin/Pelion");
+    CClientCrypto crypto;
+    ASSERT_TRUE(crypto.Load(std::string(ZEL_BINARY_DIR) + "/Bin") && crypto.MakeKey());
+    CBrokerClient client(s_broker->MainPort());
+    const std::string upload = "S1\x01u1.fgx\x01" "cap\x01me\x01" "desc\x01" "12\x01\x01" "5\x01" "ab\x01" "cd";
+    EXPECT_EQ(client.Call(30012, upload).header.errorCode, 90002u); // not before a login
+    CBrokerReply key = client.Call(10, "");
+    ASSERT_EQ(client.Call(11, crypto.KeyBlock(key.body.substr(3))).header.errorCode, 0u);
+    const std::string login =
+        Field("DEMO01", 10) + Field(s_broker->Password("DEMO01"), 20) + "E" + std::string(19, '0');
+    ASSERT_EQ(client.Call(20000, crypto.Seal(login), true).header.errorCode, 0u);
+    const auto call = [&](int tr, const std::string& body) { return CallSealed(client, crypto, tr, body); };
+
+    EXPECT_EQ(call(30013, "S1\x01u1.fgx").header.errorCode, 1u); // nothing stored yet
+    ASSERT_EQ(call(30012, upload).header.errorCode, 0u);
+    CBrokerReply fetched = call(30013, "S1\x01u1.fgx");
+    ASSERT_EQ(fetched.header.errorCode, 0u);
+    EXPECT_EQ(fetched.body, "x\x01u1.fgx\x01" "cap\x01" "5\x01" "ab\x01" "cd");
+    struct stat info {};
+    ASSERT_EQ(::stat((s_broker->State() + "/userforms/DEMO01/S1").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Identifiers and names stay plain file names; the size must match the bytes.
+    for (const std::string& bad : {"../S1\x01u1.fgx\x01" "c\x01m\x01" "d\x01\x01\x01" "1\x01x"s,
+                                   "S2\x01../u1.fgx\x01" "c\x01m\x01" "d\x01\x01\x01" "1\x01x"s,
+                                   "S3\x01u3.fgx\x01" "c\x01m\x01" "d\x01\x01\x01" "9\x01x"s, "S4"s})
+        EXPECT_EQ(call(30012, bad).header.errorCode, 90003u);
+    EXPECT_EQ(call(30013, "../DEMO01/S1\x01u1.fgx").header.errorCode, 1u);
 }
 
 TEST_F(FileServerTest, PelionDataKeepsItsTextsAndNamesTheBroker) {
