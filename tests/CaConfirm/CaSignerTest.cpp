@@ -44,7 +44,7 @@ TEST_F(CaTest, SignsTheTestTextWithTheUsersCertificate) {
     CCaSigner signer;
     std::string error;
     ASSERT_TRUE(signer.Load(error)) << error;
-    EXPECT_EQ(signer.GetVersion(), "test 1.0");
+    EXPECT_EQ(signer.GetVersion(), "4.0.6.23");
     CDiagLog log("ca2confirm");
     for (const std::string& given : {folder, folder + "/"}) {
         std::string text;
@@ -74,7 +74,7 @@ TEST_F(CaTest, SigningFailuresGiveTheUsersTexts) {
     } cases[] = {
         {"Pw1234", m_root.str() + "/nowhere", "ERROR: 找不到憑證檔案，請重新選擇憑證檔案路徑。 (5400)"},
         {"wrong", folder, "ERROR: 憑證密碼錯誤，請重新輸入。 (5208)"},
-        {"Pw1234", m_root.str() + "/certs", "ERROR: no certificate of the user"},
+        {"Pw1234", m_root.str() + "/certs", "ERROR: 無法在憑證區(或憑證檔)中,找到指定憑證(5010)"},
     };
     CDiagLog log("ca2confirm");
     for (const auto& c : cases) {
@@ -82,7 +82,7 @@ TEST_F(CaTest, SigningFailuresGiveTheUsersTexts) {
         EXPECT_FALSE(signer.TrySign(kUser, c.password, c.folder, text, &log));
         EXPECT_EQ(text, Big5(c.text.c_str())) << c.folder;
     }
-    EXPECT_NE(DiagLog().find("selectUser state=wrong password\r\n"), std::string::npos);
+    EXPECT_NE(DiagLog().find("selectUser state=PKCS12 密碼錯誤(5208)\r\n"), std::string::npos);
     EXPECT_EQ(DiagLog().find("wrong\r\n"), std::string::npos);
 }
 
