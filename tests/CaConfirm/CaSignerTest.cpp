@@ -55,7 +55,10 @@ TEST_F(CaTest, SignsTheTestTextWithTheUsersCertificate) {
         EXPECT_EQ(text.size(), 8 + length + 14 + 4);
         EXPECT_EQ(text.substr(8 + length), "00000010DEMO01    ");
         std::string signerName;
-        EXPECT_EQ(TestAuthority().VerifiedContent(text.substr(8, length), &signerName), "Hello World!");
+        // The component signs the text's UTF-16LE code units.
+        const std::u16string signedText = u"Hello World!";
+        EXPECT_EQ(TestAuthority().VerifiedContent(text.substr(8, length), &signerName),
+                  std::string(reinterpret_cast<const char*>(signedText.data()), signedText.size() * 2));
         EXPECT_EQ(signerName, kUser);
     }
     EXPECT_NE(DiagLog().find("selectUser " + folder + "\r\n"), std::string::npos);
