@@ -92,6 +92,20 @@ ISignPrompter::PasswordForm CCapiCore::PasswordFormFor() const {
     return form;
 }
 
+ISignPrompter::ChangeForm CCapiCore::ChangeFormFor() const {
+    // Each preset label stands over its own box.
+    ISignPrompter::ChangeForm form;
+    if (m_bChangeForm) {
+        form.title = m_strChangeTitle;
+        form.oldLabel = m_strChangeText2;
+        form.newLabel = m_strChangeText1;
+        form.retryLabel = m_strChangeText3;
+    }
+    form.minLength = m_nPwMin;
+    form.maxLength = m_nPwMax;
+    return form;
+}
+
 bool CCapiCore::CanPrompt() const {
     const QCoreApplication* app = QCoreApplication::instance();
     return m_prompter && app && QThread::currentThread() == app->thread();
@@ -590,15 +604,7 @@ int CCapiCore::changePfxPasswd(const std::string& pfxFileName) {
     }
     if (!CZelPath::Exists(path))
         return Fail(signerr::kPfxMissing);
-    ISignPrompter::ChangeForm form;
-    if (m_bChangeForm) {
-        form.title = m_strChangeTitle;
-        form.oldLabel = m_strChangeText2;
-        form.newLabel = m_strChangeText1;
-        form.retryLabel = m_strChangeText3;
-    }
-    form.minLength = m_nPwMin;
-    form.maxLength = m_nPwMax;
+    const ISignPrompter::ChangeForm form = ChangeFormFor();
     std::string oldPassword, newPassword, confirmation;
     auto wipe = [&] {
         for (std::string* secret : {&oldPassword, &newPassword, &confirmation})
@@ -855,13 +861,8 @@ int CCapiCore::InstallAndExport(const std::string& idno, const std::string& cert
         return Fail(code);
 
     // The file gets a password of the user's choosing: the ID is known to others.
-    ISignPrompter::ChangeForm form;
+    ISignPrompter::ChangeForm form = ChangeFormFor();
     form.askOld = false;
-    if (m_bChangeForm) {
-        form.title = m_strChangeTitle;
-        form.newLabel = m_strChangeText1;
-        form.retryLabel = m_strChangeText3;
-    }
     form.minLength = 8;
     form.maxLength = std::max(m_nPwMax, 8);
     std::string unused, confirmation;

@@ -160,6 +160,7 @@ private:
     int FinishInstall(const std::string& idno, const std::string& folder, const CCertStore::Entry& entry,
                       const std::string& pfx, const std::string& password);
     ISignPrompter::PasswordForm PasswordFormFor() const;
+    ISignPrompter::ChangeForm ChangeFormFor() const;
 
     ISignPrompter* m_prompter;
     int m_nErrorCode = 0;
