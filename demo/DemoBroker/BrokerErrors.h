@@ -20,4 +20,7 @@ enum BrokerError : uint32_t {
     BROKER_NO_SESSION_KEY = 90006,
     // An account file asked for without the proof of its user's password, or with a wrong one.
     BROKER_NO_ACCOUNT_PROOF = 90007,
+    // A certificate confirmation whose signature does not verify under the demo CA or is not
+    // the user's.
+    BROKER_BAD_SIGNATURE = 90008,
 };

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 
 #include <filesystem>
+#include <cstdio>
 #include <openssl/crypto.h>
 
 namespace {
@@ -120,5 +121,8 @@ bool CBrokerState::Load(const std::string& dir, std::string& error) {
     }
     m_tree = std::make_unique<CServedTree>(TreeFolder(dir));
     m_stateDir = dir;
+    // Without the gateway's CA (DemoCertGateway --init not run) confirmations are refused.
+    if (!m_confirm.Load(dir))
+        std::fprintf(stderr, "main: no demo CA in %s/certgateway: certificate confirmations are refused\n", dir.c_str());
     return LoadCrypto(m_crypto, error);
 }

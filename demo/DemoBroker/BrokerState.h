@@ -6,6 +6,7 @@
 // Config/ZelCrypto.ini; a run loads them.
 
 #include "BusUsers.h"
+#include "ConfirmCheck.h"
 #include "IZelCrypto.h"
 #include "PasswordStore.h"
 #include "ServedTree.h"
@@ -29,6 +30,8 @@ public:
     uint16_t BusPort() const { return m_busPort; }
     void SetBusPort(uint16_t port) { m_busPort = port; }
     const CServedTree& Tree() const { return *m_tree; }
+    // The check of certificate confirmations against the certificate gateway's demo CA.
+    const CConfirmCheck& Confirmations() const { return m_confirm; }
 
     static std::string ServerKeyFile(const std::string& dir) { return dir + "/server-key.der"; }
     static std::string ServerPublicFile(const std::string& dir) { return dir + "/server-key.pub.der"; }
@@ -46,4 +49,5 @@ private:
     CBusUsers m_busUsers;
     uint16_t m_busPort = 0;
     std::unique_ptr<CServedTree> m_tree;
+    CConfirmCheck m_confirm;
 };

@@ -22,9 +22,9 @@ bool Digits(const std::string& text, size_t at, size_t width) {
 }
 
 // A certificate confirmation: "0000", the escaped signature with its four-digit length, "0000",
-// "0010" and the user id (10 bytes), then a NUL. The demo has no certificate authority: it takes
-// any signature of the logged-in user's confirmation.
-CTrReply ConfirmText(const CMainSession& session, const std::string& body) {
+// "0010" and the user id (10 bytes), then a NUL. The signature must be the user's, under the
+// demo CA.
+CTrReply ConfirmText(const CBrokerState& state, const CMainSession& session, const std::string& body) {
     if (!Digits(body, 4, 4) || body.compare(0, 4, "0000") != 0)
         return CTrReply::Error(BROKER_BAD_REQUEST, "bad confirmation");
     const size_t length = size_t(std::atoi(body.substr(4, 4).c_str()));
@@ -33,6 +33,9 @@ CTrReply ConfirmText(const CMainSession& session, const std::string& body) {
         return CTrReply::Error(BROKER_BAD_REQUEST, "bad confirmation");
     if (TrimmedField(body, tail + 8, 10) != session.userId)
         return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
+    const CDemoUser* user = CDemoUsers::Find(session.userId);
+    if (!user || !state.Confirmations().Verify(body.substr(8, length), user->secondId))
+        return CTrReply::Error(BROKER_BAD_SIGNATURE, "the signature is not the user's");
     return CTrReply{};
 }
 
@@ -144,14 +147,14 @@ void RegisterSessionTrs(CTrRegistry& registry, CBrokerState& state) {
     // Real-time registrations the bus did not take: the demo's quotes come over the bus only.
     registry.Add(50000, Access::LoggedIn, [](CMainSession&, const CTrRequest&) { return CTrReply{}; });
     // The certificate confirmation: the communications process writes the user id into the first
-    // ten bytes of 100039; 100040 carries the signed confirmation text, which the demo accepts.
+    // ten bytes of 100039; 100040 carries the signed confirmation text.
     registry.Add(100039, Access::LoggedIn, [](CMainSession& session, const CTrRequest& request) {
         std::string userId = request.body.substr(0, 10);
         userId.erase(std::min(userId.find('\0'), userId.find(' ')));
         if (userId != session.userId) return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
         return CTrReply{};
     });
-    registry.Add(100040, Access::LoggedIn, [](CMainSession& session, const CTrRequest& request) {
-        return ConfirmText(session, request.body);
+    registry.Add(100040, Access::LoggedIn, [&state](CMainSession& session, const CTrRequest& request) {
+        return ConfirmText(state, session, request.body);
     });
 }

@@ -51,7 +51,7 @@ bool WritePfx(const std::string& path, const std::string& password, EVP_PKEY* ke
 
 // Certificates that count as active from the start, so that the demo shows a user with one and
 // a user whose certificate may be renewed.
-bool IssueInitialCertificates(const std::string& folder, const CTestCa& ca) {
+bool IssueInitialCertificates(const std::string& stateDir, const std::string& folder, const CTestCa& ca) {
     if (CStateFiles::Exists(CCertRecords::File(folder))) return true;
     CGatewayProfiles profiles;
     CCertRecords records;
@@ -62,9 +62,18 @@ bool IssueInitialCertificates(const std::string& folder, const CTestCa& ca) {
         if (!profile) continue;
         CKeyHandle key(EVP_RSA_gen(2048));
         CTestCa::Issued issued;
-        if (!key || !ca.Issue(key.get(), profile->cn, profile->custType, days, issued) ||
-            !WritePfx(CGatewayState::IssuedPfx(folder, loginId), profile->personId, key.get(), issued.der,
-                      ca))
+        // A password of its own, noted beside the user's login: the person id is known to others.
+        std::string password;
+        const std::string pfx = CGatewayState::IssuedPfx(folder, loginId);
+        const bool written = key && CPasswordStore::RandomPassword(password) &&
+                             ca.Issue(key.get(), profile->cn, profile->custType, days, issued) &&
+                             WritePfx(pfx, password, key.get(), issued.der, ca) &&
+                             CStateFiles::SetIniValue(CPasswordStore::CredentialsFile(stateDir), loginId,
+                                                      "PfxFile", pfx) &&
+                             CStateFiles::SetIniValue(CPasswordStore::CredentialsFile(stateDir), loginId,
+                                                      "PfxPassword", password);
+        OPENSSL_cleanse(password.data(), password.size());
+        if (!written)
             return false;
         CCertRecord record;
         record.loginId = loginId;
@@ -98,7 +107,7 @@ bool CGatewayState::Init(const std::string& stateDir, const std::string& install
         error = "cannot make the gateway's key pair";
         return false;
     }
-    if (!CGatewayProfiles::CreateIfMissing(folder) || !IssueInitialCertificates(folder, ca)) {
+    if (!CGatewayProfiles::CreateIfMissing(folder) || !IssueInitialCertificates(stateDir, folder, ca)) {
         error = "cannot make the users' profiles and certificates";
         return false;
     }

@@ -17,7 +17,8 @@ public:
     static std::string Folder(const std::string& stateDir) { return stateDir + "/certgateway"; }
     static std::string KeyFile(const std::string& folder) { return folder + "/gateway.key"; }
     static std::string PublicFile(const std::string& folder) { return folder + "/gateway.pub.pem"; }
-    // The init-issued certificates' PFX files, protected with the person id.
+    // The init-issued certificates' PFX files (0600); their passwords stand in the credentials
+    // note (DIR/demo-credentials.ini) as PfxPassword of the user's login.
     static std::string IssuedPfx(const std::string& folder, const std::string& loginId) {
         return folder + "/issued/" + loginId + ".pfx";
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -177,4 +178,23 @@ bool CCertStore::Add(const std::string& der, AddMode mode, const CKeyProvInfo& k
         return false;
     place(entries);
     return storefolder::WriteFile(m_folder + "/" + entry.thumbprint + ".der", der) && WriteIndex(entries);
+}
+
+bool CCertStore::Remove(const std::string& thumbprint) {
+    auto drop = [&](std::vector<Entry>& entries) {
+        const size_t before = entries.size();
+        std::erase_if(entries, [&](const Entry& e) { return e.thumbprint == thumbprint; });
+        return entries.size() != before;
+    };
+    if (m_memory)
+        return drop(m_entries);
+    if (m_folder.empty() || !IsThumbprint(thumbprint))
+        return false;
+    storefolder::CLock lock(m_folder);
+    std::vector<Entry> entries = ReadIndex();
+    if (!drop(entries) || !WriteIndex(entries))
+        return false;
+    std::error_code error;
+    std::filesystem::remove(m_folder + "/" + thumbprint + ".der", error);
+    return true;
 }

@@ -53,6 +53,9 @@ public:
     // ask, or when the answer is no, nothing is added. False when the bytes are not a
     // certificate, the store is not open, or the files cannot be written.
     bool Add(const std::string& der, AddMode mode, const CKeyProvInfo& keyProv = {});
+    // Removes every entry of the certificate (thumbprint); false when none was there or the
+    // store cannot be written.
+    bool Remove(const std::string& thumbprint);
 
     // The folder of all stores and key containers, created private (0700) when missing.
     static std::string Root();

@@ -45,6 +45,8 @@ public:
     // The container's private key for signing; valid while this object lives. Null when the
     // container is missing or the key cannot be reached.
     virtual PKey PrivateKey(const std::string& container) = 0;
+    // Removes the container and its key pair; false when it is missing or cannot be removed.
+    virtual bool Delete(const std::string& container) = 0;
 
     // Letters, digits, "-", "_", "{" and "}": a container name never names a path.
     static bool IsContainerName(const std::string& name);

@@ -106,3 +106,14 @@ CKeyStore::PKey CPkcs11KeyStore::PrivateKey(const std::string& container) {
     PKCS11_KEY* key = FindKey(m_slot->token, container, true);
     return PKey(key ? PKCS11_get_private_key(key) : nullptr);
 }
+
+bool CPkcs11KeyStore::Delete(const std::string& container) {
+    if (!IsContainerName(container) || !Login())
+        return false;
+    // Both halves go; the private one first, so that no usable key is left when the second fails.
+    PKCS11_KEY* key = FindKey(m_slot->token, container, true);
+    if (!key || PKCS11_remove_key(key) != 0)
+        return false;
+    PKCS11_KEY* pub = FindKey(m_slot->token, container, false);
+    return !pub || PKCS11_remove_key(pub) == 0;
+}

@@ -20,6 +20,7 @@ public:
     bool Create(const std::string& container, int bits) override;
     std::string PublicKey(const std::string& container) override;
     PKey PrivateKey(const std::string& container) override;
+    bool Delete(const std::string& container) override;
 
 private:
     bool Login();

@@ -100,3 +100,12 @@ std::string CSoftKeyStore::PublicKey(const std::string& container) {
     OPENSSL_free(der);
     return spki;
 }
+
+bool CSoftKeyStore::Delete(const std::string& container) {
+    const std::string folder = Folder();
+    if (folder.empty() || !IsContainerName(container))
+        return false;
+    storefolder::CLock lock(folder);
+    std::error_code error;
+    return std::filesystem::remove(folder + "/" + container + std::string(kSuffix), error);
+}

@@ -11,6 +11,7 @@ public:
     bool Create(const std::string& container, int bits) override;
     std::string PublicKey(const std::string& container) override;
     PKey PrivateKey(const std::string& container) override;
+    bool Delete(const std::string& container) override;
 
 private:
     std::string Folder() const;

@@ -3,6 +3,7 @@
 #include "BRDurododideATL/CertSearch.h"
 #include "BRDurododideATL/Digests.h"
 #include "BRDurododideATL/ErrorText.h"
+#include "BRDurododideATL/KeyContainer.h"
 #include "ZelCertProps/DesCipher.h"
 #include "ZelCertProps/PropertiesFile.h"
 
@@ -37,6 +38,7 @@ namespace {
 std::string ChoosePfxTitle() { return CUtilLib::UTF8toANSI("請選擇憑證檔案"); }
 std::string ChooseFolderTitle() { return CUtilLib::UTF8toANSI("請選擇憑證檔目錄"); }
 std::string ExportFolderTitle() { return CUtilLib::UTF8toANSI("請選擇憑證檔匯出目錄"); }
+std::string SavePathTitle() { return CUtilLib::UTF8toANSI("請選擇檔案儲存路徑 :"); }
 std::string ChoosePfxFilter() { return CUtilLib::UTF8toANSI("PFX(P12) 憑證檔|*.pfx; *.p12|All Files (*.*)|*.*||"); }
 
 int OpenSslError() { return static_cast<int>(ERR_peek_last_error() & 0x7FFFFFFF); }
@@ -78,6 +80,31 @@ int CCapiCore::Fail(int code, int capiError) {
 }
 
 std::string CCapiCore::getErrorMessage() const { return FormatErrorMessage(m_nErrorCode); }
+
+ISignPrompter::PasswordForm CCapiCore::PasswordFormFor() const {
+    ISignPrompter::PasswordForm form;
+    if (m_bPwForm) {
+        form.title = m_strPwTitle;
+        form.label = m_strPwLabel;
+    }
+    form.minLength = m_nPwMin;
+    form.maxLength = m_nPwMax;
+    return form;
+}
+
+ISignPrompter::ChangeForm CCapiCore::ChangeFormFor() const {
+    // Each preset label stands over its own box.
+    ISignPrompter::ChangeForm form;
+    if (m_bChangeForm) {
+        form.title = m_strChangeTitle;
+        form.oldLabel = m_strChangeText2;
+        form.newLabel = m_strChangeText1;
+        form.retryLabel = m_strChangeText3;
+    }
+    form.minLength = m_nPwMin;
+    form.maxLength = m_nPwMax;
+    return form;
+}
 
 bool CCapiCore::CanPrompt() const {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -139,13 +166,7 @@ int CCapiCore::SelectFromFile(const std::string& idno, const std::string& certDN
 
     std::string password = pfxPass;
     if (password.empty()) {
-        ISignPrompter::PasswordForm form;
-        if (m_bPwForm) {
-            form.title = m_strPwTitle;
-            form.label = m_strPwLabel;
-        }
-        form.minLength = m_nPwMin;
-        form.maxLength = m_nPwMax;
+        const ISignPrompter::PasswordForm form = PasswordFormFor();
         if (!CanPrompt() || !m_prompter->AskPassword(form, password))
             return Fail(signerr::kCancelled);
     }
@@ -248,13 +269,7 @@ int CCapiCore::selectUser(const std::string& idno, const std::string& certDN) {
         while (password.empty() || store->ImportPfxBlob(bytes.View(), password) != 0) {
             wipe();
             password.clear();
-            ISignPrompter::PasswordForm form;
-            if (m_bPwForm) {
-                form.title = m_strPwTitle;
-                form.label = m_strPwLabel;
-            }
-            form.minLength = m_nPwMin;
-            form.maxLength = m_nPwMax;
+            const ISignPrompter::PasswordForm form = PasswordFormFor();
             if (!CanPrompt() || !m_prompter->AskPassword(form, password))
                 return Fail(signerr::kCancelled);
             if (password.empty() && store->ImportPfxBlob(bytes.View(), password) == 0)
@@ -589,15 +604,7 @@ int CCapiCore::changePfxPasswd(const std::string& pfxFileName) {
     }
     if (!CZelPath::Exists(path))
         return Fail(signerr::kPfxMissing);
-    ISignPrompter::ChangeForm form;
-    if (m_bChangeForm) {
-        form.title = m_strChangeTitle;
-        form.oldLabel = m_strChangeText2;
-        form.newLabel = m_strChangeText1;
-        form.retryLabel = m_strChangeText3;
-    }
-    form.minLength = m_nPwMin;
-    form.maxLength = m_nPwMax;
+    const ISignPrompter::ChangeForm form = ChangeFormFor();
     std::string oldPassword, newPassword, confirmation;
     auto wipe = [&] {
         for (std::string* secret : {&oldPassword, &newPassword, &confirmation})
@@ -664,7 +671,12 @@ int CCapiCore::p12Export(const std::string& idno, const std::string& folderArgum
     return 0;
 }
 
-std::string CCapiCore::getP12FinalPath(const std::string& idno) const {
+std::string CCapiCore::getP12FinalPath(const std::string& idno) {
+    ResetError();
+    if (idno.empty()) {
+        Fail(signerr::kBadArgument);
+        return {};
+    }
     return m_strDesktop.empty() ? std::string() : m_strDesktop + "/Tollo/" + idno + "/" + m_strCertType;
 }
 
@@ -685,13 +697,7 @@ int CCapiCore::p12Import(const std::string& idno, const std::string& certDN) {
         return Fail(signerr::kPfxMissing);
     if (!CPfxStore::IsPfx(bytes.View()))
         return Fail(signerr::kBadPkcs12);
-    ISignPrompter::PasswordForm form;
-    if (m_bPwForm) {
-        form.title = m_strPwTitle;
-        form.label = m_strPwLabel;
-    }
-    form.minLength = m_nPwMin;
-    form.maxLength = m_nPwMax;
+    const ISignPrompter::PasswordForm form = PasswordFormFor();
     std::string password;
     if (!CanPrompt() || !m_prompter->AskPassword(form, password))
         return Fail(signerr::kCancelled);
@@ -817,4 +823,117 @@ std::string CCapiCore::p12ExportMobile(const std::string& idno, const std::strin
     if (code)
         Fail(code, store.LastError());
     return result;
+}
+
+std::string CCapiCore::createPkcs10(const std::string& idno, int keyBits) {
+    ResetError();
+    if (idno.empty()) {
+        Fail(signerr::kBadArgument);
+        return {};
+    }
+    // Soft containers: the installation writes the key into the user's PFX file, and a token's
+    // keys never leave it.
+    CKeyContainer container;
+    std::string request;
+    int code = container.SelectProvider(CKeyStore::kSoft);
+    if (!code && !(code = container.SetKeyBits(keyBits))) {
+        container.SetKeySpec(CKeyContainer::kKeyExchange);
+        request = container.CreateRequest(CUtilLib::ANSItoUTF16(idno));
+        code = container.GetErrorCode();
+    }
+    if (code)
+        Fail(code, container.GetCapiError());
+    return request;
+}
+
+int CCapiCore::InstallAndExport(const std::string& idno, const std::string& certB64, CCertStore::Entry& entry,
+                                std::string& pfx, std::string& password) {
+    ResetError();
+    if (idno.empty() || certB64.empty())
+        return Fail(signerr::kBadArgument);
+    CKeyContainer container;
+    if (int code = container.InstallCertificate(certB64, idno))
+        return Fail(code, container.GetCapiError());
+    CCertStore my;
+    if (!my.Open(CCertStore::kMy))
+        return Fail(signerr::kPersonalStoreFailed);
+    if (int code = FindInstalledCert(my, container.GetInstalledFilter(), entry))
+        return Fail(code);
+
+    // The file gets a password of the user's choosing: the ID is known to others.
+    ISignPrompter::ChangeForm form = ChangeFormFor();
+    form.askOld = false;
+    form.minLength = 8;
+    form.maxLength = std::max(m_nPwMax, 8);
+    std::string unused, confirmation;
+    const bool given = CanPrompt() && m_prompter->ChangePassword(form, unused, password, confirmation);
+    const bool same = password == confirmation;
+    OPENSSL_cleanse(confirmation.data(), confirmation.size());
+    if (!given || password.empty())
+        return Fail(signerr::kCancelled);
+    if (!same)
+        return Fail(signerr::kPasswordsDiffer);
+
+    std::unique_ptr<CKeyStore> keys = CKeyStore::Open(entry.keyProv.provider);
+    CKeyStore::PKey key = keys ? keys->PrivateKey(entry.keyProv.container) : nullptr;
+    const auto* der = reinterpret_cast<const unsigned char*>(entry.der.data());
+    std::unique_ptr<X509, CPfxStore::X509Free> cert(d2i_X509(nullptr, &der, static_cast<long>(entry.der.size())));
+    if (!key || !cert)
+        return Fail(signerr::kPersonalStoreDenied, OpenSslError());
+    CPfxStore bundle;
+    bundle.Add({std::move(cert), std::shared_ptr<EVP_PKEY>(key.release(), EVP_PKEY_free)});
+    pfx = bundle.Export(password);
+    return pfx.empty() ? Fail(signerr::kExportFailed, OpenSslError()) : 0;
+}
+
+int CCapiCore::FinishInstall(const std::string& idno, const std::string& folder, const CCertStore::Entry& entry,
+                             const std::string& pfx, const std::string& password) {
+    if (folder.empty() || !CZelPath::CreateDirectories(folder))
+        return Fail(signerr::kCannotMakeFolder);
+    const std::string path = (folder.back() == '/' ? folder : folder + "/") + m_strP12FileName;
+    CByteBuffer bytes;
+    if (!bytes.Assign(pfx) || !bytes.WriteFile(path))
+        return Fail(signerr::kPfxWriteFailed, errno);
+    // From now on the file holds the key: nothing of it stays behind in the stores.
+    CCertStore my;
+    if (my.Open(CCertStore::kMy))
+        my.Remove(entry.thumbprint);
+    if (std::unique_ptr<CKeyStore> keys = CKeyStore::Open(entry.keyProv.provider))
+        keys->Delete(entry.keyProv.container);
+    const int saved = CPropertiesFile::SaveEntry(PropertiesPath(), idno, path, password);
+    return saved ? Fail(saved) : 0;
+}
+
+int CCapiCore::installCert(const std::string& idno, const std::string& certB64) {
+    CCertStore::Entry entry;
+    std::string pfx, password;
+    if (!InstallAndExport(idno, certB64, entry, pfx, password))
+        FinishInstall(idno, getP12FinalPath(idno), entry, pfx, password);
+    OPENSSL_cleanse(password.data(), password.size());
+    OPENSSL_cleanse(pfx.data(), pfx.size());
+    return m_nErrorCode;
+}
+
+int CCapiCore::installCert2(const std::string& idno, const std::string& certB64, const std::string& pfxFilePath) {
+    CCertStore::Entry entry;
+    std::string pfx, password;
+    if (!InstallAndExport(idno, certB64, entry, pfx, password)) {
+        // A path that names the file counts as its folder.
+        std::string folder = pfxFilePath;
+        for (const std::string& name : {m_strP12FileName, std::string("certsig.p12")}) {
+            const size_t at = folder.find(name);
+            if (at != std::string::npos && at >= 1) {
+                folder.resize(at);
+                break;
+            }
+        }
+        if (folder.empty() &&
+            !(CanPrompt() && m_prompter->ChooseFolder(SavePathTitle(), m_strUserHome, folder) && !folder.empty()))
+            Fail(signerr::kCancelled);
+        else
+            FinishInstall(idno, folder, entry, pfx, password);
+    }
+    OPENSSL_cleanse(password.data(), password.size());
+    OPENSSL_cleanse(pfx.data(), pfx.size());
+    return m_nErrorCode;
 }

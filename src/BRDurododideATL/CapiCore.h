@@ -7,6 +7,7 @@
 #include "BRDurododideATL/CertInfo.h"
 #include "BRDurododideATL/PfxStore.h"
 #include "BRDurododideATL/SignPrompter.h"
+#include "certstore/CertStore.h"
 #include "ZelCertProps/ByteBuffer.h"
 
 #include <memory>
@@ -44,8 +45,8 @@ public:
     int changePfxPasswdByIdno(const std::string& idno);
     // Copies a PFX file of a chosen folder into the ID's desktop folder and saves the entry.
     int p12Import(const std::string& idno, const std::string& certDN);
-    // <desktop>/Tollo/<ID>/<S or F>; "" without a desktop folder.
-    std::string getP12FinalPath(const std::string& idno) const;
+    // <desktop>/Tollo/<ID>/<S or F>; "" with 5005 for an empty ID, "" without a desktop folder.
+    std::string getP12FinalPath(const std::string& idno);
     // The ID's key and certificate as the mobile application's encrypted record, Base64.
     std::string p12ExportMobile(const std::string& idno, const std::string& certDN);
     // As selectUser3, and the file and password are saved as the ID's entry of the properties
@@ -90,6 +91,37 @@ public:
     int presetChangePasswdForm(const std::string& title, const std::string& oldLabel, const std::string& newLabel,
                                const std::string& retryLabel);
 
+    // A new key pair in a new key container and its PKCS#10 request for CN = idno, DER in
+    // Base64; "" on failure. Only 2048-bit keys are made (5301 otherwise).
+    std::string createPkcs10(const std::string& idno, int keyBits);
+    // Installs the certificate issued for a request and writes it with its key into a new PFX
+    // file in the ID's desktop folder under a password the user chooses, saves the entry and
+    // takes certificate and key container off the machine. Returns the error code.
+    int installCert(const std::string& idno, const std::string& certB64);
+    // The same into the given folder (a path ending in the default file name counts as its
+    // folder), or one chosen when empty.
+    int installCert2(const std::string& idno, const std::string& certB64, const std::string& pfxFilePath);
+
+    // The small services: the component's version, the platform text of the last platform
+    // error, the machine's network addresses, the user's home, the system's name, a folder
+    // chooser, the retired Java-version calls and the current user's registry values
+    // ("key path\value name").
+    std::string getVersion();
+    std::string getCapiErrorMsg() const;
+    std::string getMacAddress();
+    const std::string& getUserHome() const { return m_strUserHome; }
+    std::string getWindowsSystemName() const;
+    std::string selectPath(const std::string& title);
+    void setDefaultJvmVersion(const std::string&) {}
+    std::string getCurrentJvmVersion() const { return {}; }
+    int checkJvmVersion();
+    std::string regReadHKCU(const std::string& name);
+    int regWriteHKCUInt(const std::string& name, int value);
+    int regWriteHKCUStr(const std::string& name, const std::string& value);
+    // The digest of the text or of a file's bytes as upper-case hexadecimal (DigestService.h).
+    std::string hash(std::u16string_view text, int flags);
+    std::string hashFile(std::u16string_view fileName, int flags);
+
     // The user's home and desktop folders (tests set them).
     const std::string& UserHome() const { return m_strUserHome; }
 
@@ -119,6 +151,16 @@ private:
     void Selected(const std::string& idno, const CPfxStore::Item& found, std::unique_ptr<CPfxStore> store);
     // The ID's saved path and password; the error code (8706 for no entry).
     int SavedEntry(const std::string& idno, std::string& path, std::string& password);
+    // The installation up to the PFX bytes: certificate installed and found again in "MY",
+    // the new password asked, certificate and key exported. Returns the error code.
+    int InstallAndExport(const std::string& idno, const std::string& certB64, CCertStore::Entry& entry,
+                         std::string& pfx, std::string& password);
+    // Writes the PFX into the folder (created when missing), removes certificate and key
+    // container, saves the entry. Returns the error code.
+    int FinishInstall(const std::string& idno, const std::string& folder, const CCertStore::Entry& entry,
+                      const std::string& pfx, const std::string& password);
+    ISignPrompter::PasswordForm PasswordFormFor() const;
+    ISignPrompter::ChangeForm ChangeFormFor() const;
 
     ISignPrompter* m_prompter;
     int m_nErrorCode = 0;

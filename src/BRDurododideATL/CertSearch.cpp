@@ -1,6 +1,8 @@
 #include "BRDurododideATL/CertSearch.h"
 
 #include "BRDurododideATL/CertInfo.h"
+#include "BRDurododideATL/ErrorText.h"
+#include "certstore/KeyStore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,7 +65,11 @@ std::vector<std::string> ParseCertList(const std::string& certDN) {
     return list;
 }
 
-std::vector<std::string> SplitDn(const std::string& text) {
+namespace {
+
+// The parts of a name or filter. A segment with "=" at or after equalsFrom begins a part; any
+// other continues the current one, so values may hold commas.
+std::vector<std::string> SplitParts(const std::string& text, size_t equalsFrom) {
     std::string prepared = text;
     ReplaceAll(prepared, "\\n", ",");
     prepared.erase(std::remove(prepared.begin(), prepared.end(), '\r'), prepared.end());
@@ -88,7 +94,7 @@ std::vector<std::string> SplitDn(const std::string& text) {
             continue;
         // A value may hold commas: a segment that names no attribute continues the part.
         const size_t equals = segment.find('=');
-        if (equals != std::string::npos && equals >= 1) {
+        if (equals != std::string::npos && equals >= equalsFrom) {
             finish();
             current = segment;
         } else {
@@ -98,6 +104,10 @@ std::vector<std::string> SplitDn(const std::string& text) {
     finish();
     return parts;
 }
+
+} // namespace
+
+std::vector<std::string> SplitDn(const std::string& text) { return SplitParts(text, 1); }
 
 std::vector<std::string> SplitFilter(const std::string& text, const std::string& prefix) {
     std::vector<std::string> parts;
@@ -159,4 +169,62 @@ const CPfxStore::Item* FindCertByList(const CPfxStore& store, const std::vector<
                 return &item;
     }
     return nullptr;
+}
+
+namespace {
+
+// The installation's test: each filter part's value occurs after the first character of some
+// certificate part with the same attribute; other attributes are skipped as in MatchDnParts.
+bool ContainsParts(const std::vector<std::string>& filter, const std::vector<std::string>& parts) {
+    bool matched = filter.empty();
+    for (const std::string& want : filter) {
+        std::string prefix;
+        for (const char* attribute : {"C=", "O=", "OU=", "CN=", "SN="})
+            if (StartsWith(want, attribute))
+                prefix = attribute;
+        if (prefix.empty())
+            continue;
+        std::string value = want.substr(prefix.size());
+        if (prefix == "SN=")
+            std::transform(value.begin(), value.end(), value.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (!AnyPart(parts, prefix.c_str(), [&](const std::string& part) {
+                return part.size() > 1 && part.find(value, 1) != std::string::npos;
+            }))
+            return false;
+        matched = true;
+    }
+    return matched;
+}
+
+} // namespace
+
+int FindInstalledCert(const CCertStore& store, const std::string& filter, CCertStore::Entry& found) {
+    const std::vector<std::string> wanted = SplitParts(filter, 0);
+    const bool withSerial = filter.find("SN=") != std::string::npos;
+    bool any = false;
+    int rejected = 0;
+    for (CCertStore::Entry& entry : store.Entries()) {
+        CCertInfo info(entry.der.data(), static_cast<int32_t>(entry.der.size()));
+        if (!info.IsLoaded())
+            continue;
+        std::vector<std::string> parts = SplitParts(info.GetSubject(), 0);
+        if (withSerial)
+            parts.push_back("SN=" + info.GetSerial());
+        if (!ContainsParts(wanted, parts))
+            continue;
+        // A token's keys never leave it, so only a soft container can go into a PFX file.
+        if (entry.keyProv.Empty()) {
+            rejected = signerr::kPersonalStoreDenied;
+        } else if (entry.keyProv.provider != CKeyStore::kSoft) {
+            rejected = signerr::kExportFailed;
+        } else {
+            rejected = 0;
+            any = true;
+            found = std::move(entry);
+        }
+    }
+    if (rejected)
+        return rejected;
+    return any ? 0 : signerr::kCertNotFound;
 }

@@ -5,6 +5,7 @@
 // regard to case; other attributes skipped). Texts are engine text.
 
 #include "BRDurododideATL/PfxStore.h"
+#include "certstore/CertStore.h"
 
 #include <string>
 #include <vector>
@@ -26,3 +27,12 @@ const CPfxStore::Item* FindCertByFilter(const CPfxStore& store, const std::strin
 // first with a key and digitalSignature.
 const CPfxStore::Item* FindCertByList(const CPfxStore& store, const std::vector<std::string>& list,
                                       const std::string& idno);
+
+// The certificate an installation has just put into the personal store, found again by its
+// filter (subject, ", SN=" and serial): every C, O, OU, CN and SN part of the filter must be
+// contained, after its first character, in a part of the certificate's subject with the same
+// attribute. A certificate that passes needs a key container (else 5206) of a provider whose
+// keys can be written into a PFX file (else 5205); the last one in the store's order wins, and
+// a rejection counts only when no certificate after it is accepted. 0 with found set, 5010
+// when none passes, else the rejection's code.
+int FindInstalledCert(const CCertStore& store, const std::string& filter, CCertStore::Entry& found);

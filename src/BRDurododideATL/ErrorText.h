@@ -9,6 +9,8 @@ namespace signerr {
 constexpr int kOk = 0;
 constexpr int kFileUnreadable = 1002;
 constexpr int kGeneral = 5001;
+constexpr int kUnsupported = 5004;
+constexpr int kAccessDenied = 5906;
 constexpr int kAllocation = 5002;
 constexpr int kBadArgument = 5005;
 constexpr int kBadBase64 = 5008;
@@ -22,6 +24,7 @@ constexpr int kNotSelected = 5067;
 constexpr int kCertNotFound = 5010;
 constexpr int kPfxFileMissing = 5400;
 constexpr int kPfxUnreadable = 5401;
+constexpr int kPfxWriteFailed = 5402;
 constexpr int kBadPkcs12 = 5207;
 constexpr int kSelStoreFailed = 1102;
 constexpr int kPfxMissing = 1101;

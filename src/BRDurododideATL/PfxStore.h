@@ -34,6 +34,8 @@ public:
     // empty password is also tried as none) or contents that do not open with it.
     int ImportPfxBlob(std::string_view bytes, const std::string& password);
     void Release() { m_items.clear(); }
+    // Adds a certificate (and its key) to the store, as for an export.
+    void Add(Item item) { m_items.push_back(std::move(item)); }
 
     bool IsOpen() const { return !m_items.empty(); }
     const std::vector<Item>& Items() const { return m_items; }

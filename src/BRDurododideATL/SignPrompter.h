@@ -33,6 +33,8 @@ public:
     struct ChangeForm {
         std::string title;
         std::string oldLabel, newLabel, retryLabel;
+        // False for a file that has no password yet: only the new one and its confirmation.
+        bool askOld = true;
         int minLength = 4;
         int maxLength = 16;
     };

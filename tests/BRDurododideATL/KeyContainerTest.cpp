@@ -5,6 +5,7 @@
 #include "ShellRun.h"
 #include "SigningEnv.h"
 #include "SoftHsmToken.h"
+#include "BRDurododideATL/CertSearch.h"
 #include "TestPfx.h"
 #include "BRDurododideATL/CertInfo.h"
 #include "BRDurododideATL/KeyContainer.h"
@@ -195,6 +196,18 @@ TEST_F(KeyContainerTest, KeyPairOnATokenBindsItsCertificate) {
     ASSERT_EQ(my.size(), 1u);
     EXPECT_EQ(my[0].keyProv.provider, "pkcs11");
     EXPECT_EQ(my[0].keyProv.container, keys.GetContainerName());
+
+    // The token's key never goes into a PFX file; deleting the container takes both halves.
+    CCertStore personal;
+    ASSERT_TRUE(personal.Open(CCertStore::kMy));
+    CCertStore::Entry found;
+    EXPECT_EQ(FindInstalledCert(personal, keys.GetInstalledFilter(), found), 5205);
+    std::unique_ptr<CKeyStore> owner =
+        CKeyStore::Open("pkcs11", [](std::string& pin) { pin = SoftHsmToken::kPin; return true; });
+    ASSERT_TRUE(owner);
+    EXPECT_TRUE(owner->Delete(keys.GetContainerName()));
+    EXPECT_EQ(owner->PublicKey(keys.GetContainerName()), "");
+    EXPECT_FALSE(owner->Delete(keys.GetContainerName()));
 }
 
 } // namespace

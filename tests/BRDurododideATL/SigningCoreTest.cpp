@@ -33,9 +33,10 @@ public:
         return Next(path);
     }
     bool ChooseFolder(const std::string&, const std::string&, std::string& folder) override { return Next(folder); }
-    bool ChangePassword(const ChangeForm&, std::string& oldPassword, std::string& newPassword,
+    bool ChangePassword(const ChangeForm& form, std::string& oldPassword, std::string& newPassword,
                         std::string& confirmation) override {
-        return Next(oldPassword) && Next(newPassword) && Next(confirmation);
+        changeForms.push_back(form);
+        return (!form.askOld || Next(oldPassword)) && Next(newPassword) && Next(confirmation);
     }
     bool ConfirmSign(const SignContent& content) override {
         shown.push_back(content);
@@ -45,6 +46,7 @@ public:
 
     std::deque<std::string> answers;
     std::vector<PasswordForm> forms;
+    std::vector<ChangeForm> changeForms;
     std::vector<SignContent> shown;
 
 private:
@@ -424,6 +426,120 @@ TEST_F(SigningCoreTest, ImportIntoTheDesktopFolderAndMobileExport) {
 
     EXPECT_EQ(desk.p12ExportMobile("Q123456789", "//I_O=NOBODY//"), "");
     EXPECT_EQ(desk.getErrorCode(), 5014);
+}
+
+} // namespace
+
+namespace {
+
+// A request of the core, the certificate the test CA issues for it, and what installing it
+// leaves behind.
+class InstallTest : public SigningCoreTest {
+protected:
+    InstallTest() { std::filesystem::create_directories(env.Home() + "/Desktop"); }
+
+    std::string Issue(CCapiCore& core, const std::string& id, const std::string& commonName) {
+        const std::string request = core.createPkcs10(id, 2048);
+        EXPECT_EQ(core.getErrorCode(), 0);
+        CertSpec spec = testpfx::UserSpec(id);
+        spec.commonName = commonName;
+        testpfx::Cert cert = acme.IssueForRequest(Decode64(request), spec);
+        return cert ? testpfx::Base64(testpfx::Der(cert.get())) : std::string();
+    }
+    size_t Count(const char* what) {
+        std::error_code error;
+        const std::filesystem::path folder = env.StoreRoot() + "/" + what;
+        size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != decltype(it)(); ++it)
+            n += it->path().extension() == ".der" || it->path().extension() == ".key";
+        return n;
+    }
+};
+
+TEST_F(InstallTest, RequestsVerifyAndOnlyStrongKeysAreMade) {
+    EXPECT_EQ(core.createPkcs10("", 2048), "");
+    EXPECT_EQ(core.getErrorCode(), 5005);
+    for (int bits : {512, 1024, 4096}) {
+        EXPECT_EQ(core.createPkcs10("Q123456789", bits), "") << bits;
+        EXPECT_EQ(core.getErrorCode(), 5301) << bits;
+    }
+    const std::string request = core.createPkcs10("Q123456789", 2048);
+    ASSERT_EQ(core.getErrorCode(), 0);
+    const std::string file = env.Dir().Write("req.der", Decode64(request)).string();
+    const ShellResult verify = ShellRun("openssl req -inform DER -in " + file + " -verify -noout -subject");
+    EXPECT_EQ(verify.status, 0) << verify.output;
+    EXPECT_NE(verify.output.find("CN = Q123456789"), std::string::npos) << verify.output;
+    EXPECT_EQ(Count("keys"), 1u);
+}
+
+TEST_F(InstallTest, InstalledCertificateGoesIntoAPfxFileUnderTheChosenPassword) {
+    CCapiCore desk(&prompter);
+    const std::string cert = Issue(desk, "Q123456789", "Q123456789-00-ACME");
+    ASSERT_FALSE(cert.empty());
+
+    // Cancelled, then mismatched: nothing is written and the key stays for a retry.
+    EXPECT_EQ(desk.installCert("Q123456789", cert), 5070);
+    prompter.answers = {"secret-one", "secret-two"};
+    EXPECT_EQ(desk.installCert("Q123456789", cert), 5209);
+    ASSERT_FALSE(prompter.changeForms.empty());
+    EXPECT_FALSE(prompter.changeForms.back().askOld);
+    EXPECT_EQ(prompter.changeForms.back().minLength, 8);
+    const std::string target = env.Home() + "/Desktop/Tollo/Q123456789/S/Brelmont.pfx";
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(Count("keys"), 1u);
+
+    prompter.answers = {"secret-one", "secret-one"};
+    ASSERT_EQ(desk.installCert("Q123456789", cert), 0) << desk.getErrorCode();
+    EXPECT_EQ(desk.getCurrentP12FileName("Q123456789"), target);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const ShellResult opened = ShellRun("openssl pkcs12 -in " + target + " -passin pass:secret-one -nodes -noenc");
+    EXPECT_EQ(opened.status, 0) << opened.output;
+    EXPECT_NE(opened.output.find("PRIVATE KEY"), std::string::npos);
+    EXPECT_NE(ShellRun("openssl pkcs12 -in " + target + " -passin pass:Q123456789 -noenc").status, 0);
+    // Certificate and key container are gone; the file is what selection uses, without asking.
+    CCertStore my;
+    ASSERT_TRUE(my.Open(CCertStore::kMy));
+    EXPECT_TRUE(my.Entries().empty());
+    EXPECT_EQ(Count("keys"), 0u);
+    prompter.answers.clear();
+    ASSERT_EQ(desk.selectUser("Q123456789", "//S_C=TW//"), 0);
+    EXPECT_EQ(Decode64(desk.getCert()), Decode64(cert));
+    EXPECT_FALSE(desk.signPkcs7v2(u"abc", 0).empty());
+}
+
+TEST_F(InstallTest, InstallFailuresWriteNothing) {
+    CCapiCore desk(&prompter);
+    EXPECT_EQ(desk.installCert("", "MIIB"), 5005);
+    EXPECT_EQ(desk.installCert("Q123456789", ""), 5005);
+    const std::string foreign = Issue(desk, "Q123456789", "R123456789-00-ACME");
+    prompter.answers = {"secret-one", "secret-one"};
+    EXPECT_EQ(desk.installCert("Q123456789", foreign), 5014);
+    EXPECT_FALSE(std::filesystem::exists(env.Home() + "/Desktop/Tollo"));
+    EXPECT_FALSE(std::filesystem::exists(env.Home() + "/BrelmontCertApplet.Properties"));
+}
+
+TEST_F(InstallTest, InstallIntoAFolderOrTheFileNamedThere) {
+    const std::string folder = env.Dir().str() + "/given";
+    for (const std::string& given : {folder, folder + "/Brelmont.pfx"}) {
+        std::filesystem::remove_all(folder);
+        const std::string cert = Issue(core, "Q123456789", "Q123456789-00-ACME");
+        prompter.answers = {"secret-one", "secret-one"};
+        ASSERT_EQ(core.installCert2("Q123456789", cert, given), 0) << given;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << given;
+        EXPECT_EQ(core.getCurrentP12FileName("Q123456789"), folder + "/Brelmont.pfx");
+    }
+    // No path: the folder chooser; cancelling it keeps certificate and key for a retry.
+    const std::string cert = Issue(core, "Q123456789", "Q123456789-00-ACME");
+    prompter.answers = {"secret-one", "secret-one"};
+    EXPECT_EQ(core.installCert2("Q123456789", cert, ""), 5070);
+    EXPECT_EQ(Count("keys"), 1u);
+    EXPECT_EQ(Count("MY"), 1u);
+    prompter.answers = {"secret-one", "secret-one", env.Dir().str() + "/chosen"};
+    EXPECT_EQ(core.installCert2("Q123456789", cert, ""), 0);
+    EXPECT_TRUE(std::filesystem::exists(env.Dir().str() + "/chosen/Brelmont.pfx"));
+    EXPECT_EQ(Count("keys"), 0u);
+    EXPECT_EQ(Count("MY"), 0u);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(CaConfirmTest, StoredSettingsThatPassAreSilent) {
     EXPECT_TRUE(Confirm(kUser));
     EXPECT_EQ(dialogsSeen, 0);
     const std::string log = DiagLog();
-    EXPECT_TRUE(log.starts_with("BRDurododideATL loaded OK, ver=test 1.0\r\n")) << log;
+    EXPECT_TRUE(log.starts_with("BRDurododideATL loaded OK, ver=4.0.6.23\r\n")) << log;
     EXPECT_TRUE(log.ends_with("CA Confirmed Already.\r\n")) << log;
     // The main window asks; the reply comes back to the wait's own window.
     const std::vector<std::string> lines = PeerLog();

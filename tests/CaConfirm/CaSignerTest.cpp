@@ -44,7 +44,7 @@ TEST_F(CaTest, SignsTheTestTextWithTheUsersCertificate) {
     CCaSigner signer;
     std::string error;
     ASSERT_TRUE(signer.Load(error)) << error;
-    EXPECT_EQ(signer.GetVersion(), "test 1.0");
+    EXPECT_EQ(signer.GetVersion(), "4.0.6.23");
     CDiagLog log("ca2confirm");
     for (const std::string& given : {folder, folder + "/"}) {
         std::string text;
@@ -55,7 +55,10 @@ TEST_F(CaTest, SignsTheTestTextWithTheUsersCertificate) {
         EXPECT_EQ(text.size(), 8 + length + 14 + 4);
         EXPECT_EQ(text.substr(8 + length), "00000010DEMO01    ");
         std::string signerName;
-        EXPECT_EQ(TestAuthority().VerifiedContent(text.substr(8, length), &signerName), "Hello World!");
+        // The component signs the text's UTF-16LE code units.
+        const std::u16string signedText = u"Hello World!";
+        EXPECT_EQ(TestAuthority().VerifiedContent(text.substr(8, length), &signerName),
+                  std::string(reinterpret_cast<const char*>(signedText.data()), signedText.size() * 2));
         EXPECT_EQ(signerName, kUser);
     }
     EXPECT_NE(DiagLog().find("selectUser " + folder + "\r\n"), std::string::npos);
@@ -74,7 +77,7 @@ TEST_F(CaTest, SigningFailuresGiveTheUsersTexts) {
     } cases[] = {
         {"Pw1234", m_root.str() + "/nowhere", "ERROR: 找不到憑證檔案，請重新選擇憑證檔案路徑。 (5400)"},
         {"wrong", folder, "ERROR: 憑證密碼錯誤，請重新輸入。 (5208)"},
-        {"Pw1234", m_root.str() + "/certs", "ERROR: no certificate of the user"},
+        {"Pw1234", m_root.str() + "/certs", "ERROR: 無法在憑證區(或憑證檔)中,找到指定憑證(5010)"},
     };
     CDiagLog log("ca2confirm");
     for (const auto& c : cases) {
@@ -82,7 +85,7 @@ TEST_F(CaTest, SigningFailuresGiveTheUsersTexts) {
         EXPECT_FALSE(signer.TrySign(kUser, c.password, c.folder, text, &log));
         EXPECT_EQ(text, Big5(c.text.c_str())) << c.folder;
     }
-    EXPECT_NE(DiagLog().find("selectUser state=wrong password\r\n"), std::string::npos);
+    EXPECT_NE(DiagLog().find("selectUser state=PKCS12 密碼錯誤(5208)\r\n"), std::string::npos);
     EXPECT_EQ(DiagLog().find("wrong\r\n"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 #include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
 #include "NatsServer.h"
+#include "TestPfx.h"
 #include "ZelCommon/EnvMgr.h"
 #include "Zlib.h"
 #include "msgbus/BusSession.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <openssl/pem.h>
 
 namespace {
 
@@ -30,6 +32,9 @@ protected:
 
     virtual bool StartBroker(const QStringList& extra = {}) {
         m_broker = std::make_unique<CDemoBrokerFixture>();
+        // The certificate gateway's demo CA, as DemoCertGateway --init leaves it.
+        m_broker->Write("state/certgateway/root.pem", Pem(m_root.cert.get()));
+        m_broker->Write("state/certgateway/issuing.pem", Pem(m_issuing.cert.get()));
         if (!m_broker->Start(extra)) {
             ADD_FAILURE() << m_broker->Output();
             return false;
@@ -59,8 +64,42 @@ protected:
         return client.Call(tr, m_crypto.Seal(body), true);
     }
 
+    static std::string Pem(X509* cert) {
+        BIO* out = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(out, cert);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(out, &data);
+        std::string pem(data, static_cast<size_t>(size));
+        BIO_free(out);
+        return pem;
+    }
+    // A confirmation as the client sends it: the PKCS#7 of the test text (UTF-16LE) signed by
+    // the identity, Base64 with letters and digits kept and every other byte "%XX".
+    static std::string Confirmation(const testpfx::Identity& signer, const std::string& userId) {
+        const std::u16string text = u"Hello World!";
+        BIO* data = BIO_new_mem_buf(text.data(), int(text.size() * 2));
+        PKCS7* p7 = PKCS7_sign(signer.cert.get(), signer.key.get(), nullptr, data, PKCS7_BINARY);
+        BIO_free(data);
+        unsigned char* der = nullptr;
+        const int length = i2d_PKCS7(p7, &der);
+        PKCS7_free(p7);
+        const std::string base64 = testpfx::Base64(std::string(reinterpret_cast<char*>(der), size_t(length)));
+        OPENSSL_free(der);
+        std::string escaped;
+        for (unsigned char c : base64) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
+        }
+        char count[5];
+        std::snprintf(count, sizeof count, "%04d", int(escaped.size()));
+        return "0000" + std::string(count) + escaped + "00000010" + Field(userId, 10) + '\0';
+    }
+
     std::unique_ptr<CDemoBrokerFixture> m_broker;
     CClientCrypto m_crypto;
+    testpfx::Authority m_root{testpfx::KeyType::Rsa, "Demo Root CA", "Demo Broker"};
+    testpfx::Authority m_issuing = m_root.Intermediate("Demo Issuing CA", "Demo Broker");
 };
 
 // With the bus running, the login reply names it and the user's own bus credentials, which the
@@ -164,11 +203,18 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(registration.header.errorCode, 0u);
     EXPECT_TRUE(registration.body.empty());
 
-    // A certificate confirmation is taken only in its form and for the logged-in user.
+    // A certificate confirmation is taken only in its form, for the logged-in user and signed with
+    // a certificate of the demo CA for the user's personal ID.
     const std::string confirmTail = "0000" + std::string("0010");
-    EXPECT_EQ(call(100040, "00000003a%2" + confirmTail + Field("DEMO01", 10) + '\0').header.errorCode, 0u);
-    EXPECT_EQ(call(100040, "00000003a%2" + confirmTail + Field("DEMO00023", 10) + '\0').header.errorCode,
-              90005u);
+    const testpfx::Identity own = m_issuing.IssueIdentity(testpfx::UserSpec("A123456789"));
+    const testpfx::Identity otherId = m_issuing.IssueIdentity(testpfx::UserSpec("B223456789"));
+    const testpfx::Identity otherCa =
+        testpfx::Authority(testpfx::KeyType::Rsa, "Other CA").IssueIdentity(testpfx::UserSpec("A123456789"));
+    EXPECT_EQ(call(100040, Confirmation(own, "DEMO01")).header.errorCode, 0u);
+    EXPECT_EQ(call(100040, Confirmation(own, "DEMO00023")).header.errorCode, 90005u);
+    EXPECT_EQ(call(100040, Confirmation(otherId, "DEMO01")).header.errorCode, 90008u);
+    EXPECT_EQ(call(100040, Confirmation(otherCa, "DEMO01")).header.errorCode, 90008u);
+    EXPECT_EQ(call(100040, "00000003a%2" + confirmTail + Field("DEMO01", 10) + '\0').header.errorCode, 90008u);
     for (const std::string& bad : {std::string("00000004a%2") + confirmTail + Field("DEMO01", 10) + '\0',
                                    "00000003a%2" + confirmTail + Field("DEMO01", 10), std::string("junk")})
         EXPECT_EQ(call(100040, bad).header.errorCode, 90003u) << bad;

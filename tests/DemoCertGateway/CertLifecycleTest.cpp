@@ -3,6 +3,7 @@
 
 #include "GatewayTestSupport.h"
 #include "TempDir.h"
+#include "ZelCommon/Profile.h"
 
 #include <openssl/pkcs12.h>
 #include <openssl/pkcs7.h>
@@ -209,14 +210,24 @@ TEST_F(CertLifecycleTest, RenewalIsSignedByTheOldCertificatesKey) {
     EXPECT_EQ(FnStatus(key, cn), "01001"); // the init-issued certificate ends within 30 days
     const std::string oldSerial = Call(key, "qryLastActiveCert", {{"cn", cn}}).Field("serial");
 
-    // The old certificate and key, from the PFX --init left for the demo.
+    // The old certificate and key, from the PFX --init left for the demo (0600), under the
+    // password its credentials note gives, never the person id.
+    const std::string note = s_gateway->State() + "/demo-credentials.ini";
+    const std::string path = CProfile::GetString(note, "DEMO000071", "PfxFile");
+    const std::string password = CProfile::GetString(note, "DEMO000071", "PfxPassword");
+    EXPECT_EQ(path, s_gateway->GatewayFolder() + "/issued/DEMO000071.pfx");
+    ASSERT_FALSE(password.empty());
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string pfx;
-    ASSERT_TRUE(CFileBytes::Read(s_gateway->GatewayFolder() + "/issued/DEMO000071.pfx", pfx));
+    ASSERT_TRUE(CFileBytes::Read(path, pfx));
     const auto* bytes = reinterpret_cast<const unsigned char*>(pfx.data());
     PKCS12* p12 = d2i_PKCS12(nullptr, &bytes, long(pfx.size()));
     EVP_PKEY* oldKey = nullptr;
     X509* oldCert = nullptr;
-    ASSERT_TRUE(p12 && PKCS12_parse(p12, "D223456783", &oldKey, &oldCert, nullptr) == 1);
+    ASSERT_TRUE(p12);
+    EXPECT_EQ(PKCS12_verify_mac(p12, "D223456783", -1), 0);
+    ASSERT_TRUE(PKCS12_parse(p12, password.c_str(), &oldKey, &oldCert, nullptr) == 1);
     PKCS12_free(p12);
     Key oldKeyOwner(oldKey, EVP_PKEY_free);
     Cert oldCertOwner(oldCert, X509_free);

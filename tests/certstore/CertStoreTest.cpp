@@ -65,6 +65,19 @@ TEST_F(CertStoreTest, EntriesKeepInsertionOrderCopiesAndKeyInformation) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].keyProv.container, soft.container);
 
+    // Removing takes every entry of the certificate and its file; the others keep their order.
+    CCertStore removing;
+    ASSERT_TRUE(removing.Open(CCertStore::kMy));
+    const testpfx::Identity c = root.IssueIdentity(testpfx::UserSpec("C123456789"));
+    const std::string spare = testpfx::Der(c.cert.get());
+    ASSERT_TRUE(removing.Add(spare, CCertStore::AddMode::Always));
+    ASSERT_TRUE(removing.Add(spare, CCertStore::AddMode::Always));
+    EXPECT_TRUE(removing.Remove(CCertStore::Thumbprint(spare)));
+    EXPECT_FALSE(removing.Remove(CCertStore::Thumbprint(spare)));
+    EXPECT_FALSE(removing.Remove("../index"));
+    EXPECT_FALSE(std::filesystem::exists(env.StoreRoot() + "/MY/" + CCertStore::Thumbprint(spare) + ".der"));
+    EXPECT_EQ(removing.Entries().size(), 3u);
+
     // Private folders and files.
     const std::string folder = env.StoreRoot() + "/MY";
     EXPECT_EQ(Mode(env.StoreRoot()), 0700u);

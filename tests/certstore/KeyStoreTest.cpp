@@ -43,6 +43,12 @@ TEST(KeyStoreTest, SoftContainersAreSealedAndMatchTheirPublicKey) {
     std::filesystem::remove_all(config);
     CUserSecret::Reset();
     EXPECT_EQ(store->PrivateKey(name), nullptr);
+
+    // Deleting takes the container away; plain names only.
+    EXPECT_FALSE(store->Delete("../keys/" + name));
+    EXPECT_TRUE(store->Delete(name));
+    EXPECT_TRUE(store->Containers().empty());
+    EXPECT_FALSE(store->Delete(name));
 }
 
 } // namespace

@@ -75,6 +75,8 @@ public:
     }
 
     std::string Root() const { return m_dir.str() + "/root"; }
+    // Writes a file below the fixture's folder ("state/...", "root/...").
+    void Write(const std::string& path, const std::string& bytes) const { m_dir.Write(path, bytes); }
     std::string State() const { return m_dir.str() + "/state"; }
     uint16_t MainPort() const { return m_mainPort; }
     uint16_t FilePort() const { return m_filePort; }

@@ -1,0 +1,84 @@
+#include "ConfirmCheck.h"
+
+#include "ZelCommon/FileBytes.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+
+#include <cctype>
+
+namespace {
+
+// The client's escape undone: "%XX" is a byte, "+" a blank, anything else itself.
+std::string Unescape(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            bytes += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return bytes;
+}
+
+std::string Decode64(const std::string& text) {
+    std::string bytes(text.size(), '\0');
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                       reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (length < 0 || text.size() % 4 != 0)
+        return {};
+    // EVP_DecodeBlock counts the "=" fill as zero bytes.
+    size_t fill = 0;
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '=' && fill < 2; --i)
+        ++fill;
+    bytes.resize(static_cast<size_t>(length) - fill);
+    return bytes;
+}
+
+std::string CommonName(X509* cert) {
+    char name[256] = {};
+    const int length = X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, name, sizeof name);
+    return length > 0 ? std::string(name, static_cast<size_t>(length)) : std::string();
+}
+
+} // namespace
+
+bool CConfirmCheck::Load(const std::string& stateDir) {
+    m_store.reset();
+    std::shared_ptr<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
+    for (const char* file : {"/certgateway/root.pem", "/certgateway/issuing.pem"}) {
+        std::string pem;
+        if (!store || !CFileBytes::Read(stateDir + file, pem))
+            return false;
+        std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+        std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr), X509_free);
+        if (!cert || X509_STORE_add_cert(store.get(), cert.get()) != 1)
+            return false;
+    }
+    m_store = std::move(store);
+    return true;
+}
+
+bool CConfirmCheck::Verify(const std::string& escapedSignature, const std::string& personId) const {
+    if (!m_store || personId.empty())
+        return false;
+    const std::string der = Decode64(Unescape(escapedSignature));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+    std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(d2i_PKCS7(nullptr, &bytes, static_cast<long>(der.size())),
+                                                     PKCS7_free);
+    if (!p7 || !PKCS7_type_is_signed(p7.get()))
+        return false;
+    std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
+    if (PKCS7_verify(p7.get(), nullptr, m_store.get(), nullptr, out.get(), PKCS7_BINARY) != 1)
+        return false;
+    STACK_OF(X509)* signers = PKCS7_get0_signers(p7.get(), nullptr, 0);
+    bool own = sk_X509_num(signers) == 1 && CommonName(sk_X509_value(signers, 0)).rfind(personId + "-", 0) == 0;
+    sk_X509_free(signers);
+    return own;
+}
