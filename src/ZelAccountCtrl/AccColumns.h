@@ -2,6 +2,8 @@
 // ZelAccColumns: the entries of an account combo's lists. An entry is an account or a group entry
 // (a group a selection placed into an account list); its nine columns are held as one record.
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct SAccEntry {
     std::string tse, otc, credit;
     std::string market;  // market letter; " " for a group entry
     std::string subCode; // futures sub-account code, laid out like an account code
+    // The label as the drop-down shows it, converted once when the cache is built: every combo
+    // fills its list from it.
+    QString shown;
 };
 
 class ZelAccColumns {

@@ -56,9 +56,13 @@ void CZelAccountComboCtrl::FillList() {
         m_pUserInfo = info;
         shared.LoadAccounts(*info);
     }
-    m_ownList = shared.m_accounts;
+    // The own list is the shared one less what the options leave out, and in the account modes
+    // less the other markets' accounts.
     m_arrOwnGroup = shared.m_arrGroup;
-    ApplyOptionFilter();
+    std::vector<SAccEntry>& own = m_ownList.Entries();
+    own.reserve(shared.m_accounts.GetSize());
+    for (const SAccEntry& entry : shared.m_accounts.Entries())
+        if (!IsOptionExcluded(entry) && (IsGroupMode() || IsAccountMarket(entry.market))) own.push_back(entry);
 
     QStringList items;
     if (IsGroupMode()) {
@@ -67,14 +71,10 @@ void CZelAccountComboCtrl::FillList() {
         for (const std::string& group : m_arrOwnGroup)
             items << zel::ToQString(group);
     } else {
-        std::vector<SAccEntry>& entries = m_ownList.Entries();
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [this](const SAccEntry& entry) { return !IsAccountMarket(entry.market); }),
-                      entries.end());
-        const size_t shown = std::min(entries.size(), static_cast<size_t>(kMaxItems));
+        const size_t shown = std::min(own.size(), static_cast<size_t>(kMaxItems));
         items.reserve(static_cast<qsizetype>(shown));
         for (size_t i = 0; i < shown; ++i)
-            items << zel::ToQString(entries[i].label);
+            items << own[i].shown;
     }
     // One insertion with painting off: the list model announces the rows once.
     combo->setUpdatesEnabled(false);
@@ -84,13 +84,8 @@ void CZelAccountComboCtrl::FillList() {
     combo->setUpdatesEnabled(true);
 }
 
-void CZelAccountComboCtrl::ApplyOptionFilter() {
-    auto excluded = [this](const SAccEntry& entry) {
-        return (m_nOptTSE && entry.tse == "Y") || (m_nOptOTC && entry.otc == "Y") ||
-               (m_nOptCredit && entry.credit == "Y");
-    };
-    std::vector<SAccEntry>& entries = m_ownList.Entries();
-    entries.erase(std::remove_if(entries.begin(), entries.end(), excluded), entries.end());
+bool CZelAccountComboCtrl::IsOptionExcluded(const SAccEntry& entry) const {
+    return (m_nOptTSE && entry.tse == "Y") || (m_nOptOTC && entry.otc == "Y") || (m_nOptCredit && entry.credit == "Y");
 }
 
 int CZelAccountComboCtrl::FindItem(int start, const std::string& text) const {
@@ -133,7 +128,7 @@ void CZelAccountComboCtrl::BringToTop(int index, const std::string& name) {
     if (index < 0) {
         if (isGroup) {
             if (!m_pGrpVar) return;
-            entry = {" ", " ", "1", m_pGrpVar->GetStr(0), "Y", "Y", "Y", " ", ""};
+            entry = {" ", " ", "1", m_pGrpVar->GetStr(0), "Y", "Y", "Y", " ", "", {}};
             newGroup = true;
         } else {
             const auto& entries = m_ownList.Entries();

@@ -1,6 +1,7 @@
 #include "AccountLists.h"
 
 #include "ZelAccountText.h"
+#include "ZelCommon/QtText.h"
 #include "ZelUserInfo.h"
 
 #include <algorithm>
@@ -26,8 +27,9 @@ void CAccountLists::LoadAccounts(const ZelUserInfo& user) {
         if (const int known = m_accounts.FindCode(code); known >= 0) {
             m_accounts[static_cast<size_t>(known)].subCode = info[F::AccntNum_S];
         } else {
-            m_accounts.Add({code, zel::AccountLabel(info), "0", group, info[F::TSE], info[F::OTC], info[F::Credit],
-                            info[F::Market], info[F::AccntNum_S]});
+            const std::string label = zel::AccountLabel(info);
+            m_accounts.Add({code, label, "0", group, info[F::TSE], info[F::OTC], info[F::Credit], info[F::Market],
+                            info[F::AccntNum_S], zel::ToQString(label)});
         }
         if (!group.empty() && !IsGroupName(group)) m_arrGroup.push_back(group);
     }

@@ -152,7 +152,8 @@ private:
     ZelUserInfo* FetchUserInfo() const;
     IZelMainProc* MainProc() const;
     void PlaceWindows(double left, double top, double right);
-    void ApplyOptionFilter();
+    // A set option leaves out the accounts whose flag of that option is "Y".
+    bool IsOptionExcluded(const SAccEntry& entry) const;
     void FillGroupAccounts(const std::string& group);
     void SelectText(const std::string& text);
     void SelectOnToolBar(const std::string& code) const;
