@@ -145,8 +145,8 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     ASSERT_TRUE(accounts.ok);
     EXPECT_EQ(accounts.header.errorCode, 0u);
     EXPECT_EQ(accounts.header.encrypted, 1);
-    ASSERT_EQ(accounts.body.size(), 4u + 2 * 105);
-    EXPECT_EQ(accounts.body.substr(0, 4), "0002");
+    ASSERT_EQ(accounts.body.size(), 4u + 4 * 105);
+    EXPECT_EQ(accounts.body.substr(0, 4), "0004");
     EXPECT_EQ(accounts.body.substr(4 + 18, 10), "A123456789"); // owner id of the first record
 
     CBrokerReply alt = call(10022, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
@@ -253,7 +253,7 @@ TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
         CallSealed(client, m_crypto, 10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
     EXPECT_EQ(accounts.header.errorCode, 0u);
     EXPECT_EQ(accounts.header.encrypted, 1);
-    EXPECT_EQ(accounts.body.substr(0, 4), "0002");
+    EXPECT_EQ(accounts.body.substr(0, 4), "0004");
 }
 
 TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {
