@@ -3,6 +3,7 @@
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
+#include "ZelMiscDlg/ZelAccountDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -44,7 +45,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"FavoriteDlg", nullptr},
     {"ProcessingDlg", &Make<CProcessingDlg>},
     {"ColumnItemSetDlg", nullptr},
-    {"ZelAccountDlg", nullptr},
+    {"ZelAccountDlg", &Make<CZelAccountDlg>},
     {"TickerSetDlg", nullptr},
     {"StockCodeSearch", nullptr},
     {"FOCodeSearch", nullptr},

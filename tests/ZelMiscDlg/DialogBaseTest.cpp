@@ -26,7 +26,7 @@ constexpr std::array<Row, 27> kRows{{
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
     {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", false},
-    {"ZelAccountDlg", false},     {"TickerSetDlg", false},      {"StockCodeSearch", false},
+    {"ZelAccountDlg", true},     {"TickerSetDlg", false},      {"StockCodeSearch", false},
     {"FOCodeSearch", false},      {"NoticeDlg", true},          {"UpDownloader", false},
 }};
 
