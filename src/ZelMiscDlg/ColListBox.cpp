@@ -347,7 +347,8 @@ void CColListBox::OnSelchange() {
             m_cmbBox->setFont(font());
             m_cmbBox->installEventFilter(this);
         }
-        m_cmbBox->setGeometry(cell.adjusted(0, 0, 0, 100).left(), cell.top(), cell.width(), cell.height());
+        // The drop-down list opens below the cell as a window of its own.
+        m_cmbBox->setGeometry(cell);
         m_cmbBox->clear();
         SetComboItem(row, m_nCurCol);
         const int found = m_cmbBox->findText(zel::ToQString(content), Qt::MatchExactly);

@@ -110,12 +110,14 @@ void CZelAccountDlg::Layout() {
     place(m_btnAccount, 44, 114, 40, 14);
     place(m_btnCancel, 86, 114, 40, 14);
     place(m_btnShow, 128, 114, 40, 14);
-    place(m_frmSearch, 2, 130, 168, 100);
-    place(m_chkFindByName, 8, 140, 40, 10);
-    place(m_lblFind, 50, 140, 80, 10);
-    place(m_editFind, 8, 152, 100, 12);
-    place(m_btnFind, 112, 152, 40, 12);
-    place(m_lstFind, 8, 168, 156, 58);
+    // The search area: one row of search controls and the result list in a frame, below the
+    // buttons; collapsing takes away the list, the row and 11 pixels.
+    place(m_frmSearch, 2, 131, 168, 99);
+    place(m_chkFindByName, 8, 137, 36, 10);
+    place(m_lblFind, 46, 137, 50, 10);
+    place(m_editFind, 96, 136, 40, 12);
+    place(m_btnFind, 138, 136, 28, 12);
+    place(m_lstFind, 8, 151, 156, 76);
 }
 
 void CZelAccountDlg::OnInitDialog() {
@@ -355,10 +357,13 @@ void CZelAccountDlg::ReposWin(bool expand) {
     int x = combo.left();
     if (x + width() > screen.right() + 1) x = combo.right() + 1 - width();
     int y = combo.bottom() + 2;
-    if (y + height() + change > screen.bottom() + 1) y = combo.top() - height();
+    // Above the combo, the picker's bottom meets the combo's top at the height it is about to have.
+    if (y + height() + change > screen.bottom() + 1) y = combo.top() - (height() + change);
     x = std::max(x, screen.left());
     y = std::max(y, screen.top());
     setGeometry(x, y, width(), height() + change);
+    for (QWidget* part : std::initializer_list<QWidget*>{m_frmSearch, m_chkFindByName, m_lblFind, m_editFind, m_btnFind, m_lstFind})
+        part->setVisible(expand);
     show();
     raise();
 }
