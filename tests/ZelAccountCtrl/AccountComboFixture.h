@@ -14,6 +14,7 @@
 #include "MainProcDouble.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
+#include "ToolBarDouble.h"
 #include "ZelAccountComboCtrl.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormColor.h"
@@ -148,7 +149,10 @@ public:
     void DestroyRunDialog(const std::string& name, IZelDialog* dialog) override {
         if (dialog == &picker) destroyed.push_back(name);
     }
+    // Tool bar 3 is the bar of accounts.
+    IZelToolBar* GetToolBar(int index) override { return index == 3 ? &accountBar : nullptr; }
     CAccProc proc;
+    CToolBarDouble accountBar;
     CPickerDouble picker;
     std::vector<std::string> created, destroyed;
 };

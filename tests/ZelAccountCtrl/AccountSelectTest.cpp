@@ -57,6 +57,8 @@ TEST_F(AccountSelect, AnAccountOrAGroupWritesTheFourVariables) {
     // The script saw the values written.
     EXPECT_EQ(m_script.events.back().function, "OnSel");
     EXPECT_EQ(m_script.events.back().gpAcc, "1");
+    // Only a staff user's choice reaches the tool bar of accounts.
+    EXPECT_TRUE(m_frame.accountBar.selected.empty());
 }
 
 TEST_F(AccountSelect, UpAndDownWrapAndWriteWithoutReorderingOrSelChange) {
@@ -207,4 +209,6 @@ TEST_F(AccountSelect, AStaffUserTypesAccountsToAdd) {
     EXPECT_EQ(Var("ACC"), "S9A95   0000777");
     EXPECT_EQ(combo.Combo()->itemText(0), Q("9A95-0000777-新戶"));
     EXPECT_GE(m_script.Count("OnSel"), 1);
+    ASSERT_FALSE(m_frame.accountBar.selected.empty());
+    EXPECT_EQ(m_frame.accountBar.selected.back(), "S9A95   0000777");
 }

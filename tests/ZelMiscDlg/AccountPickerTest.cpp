@@ -405,3 +405,67 @@ TEST_F(AccountPicker, AStaffUserSearchesAllAccounts) {
     EXPECT_EQ(m_combo.calls, (std::vector<std::string>{"SetSelection(2," + B5("乙組") + ",)",
                                                        "SetSelection(1,S9A95   7654321," + B5("9A95-7654321-陳美玲") + ")"}));
 }
+
+TEST_F(AccountPicker, ReloadsWhenTheComboOrTheKeySaysSo) {
+    auto groups = [this](int type) {
+        std::vector<std::string> shown;
+        Dialog picker = Picker(type);
+        RunModal(*picker, [&](QWidget& window) {
+            shown = Column(*Of(window).GroupListBox(), 0);
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        return shown;
+    };
+    EXPECT_EQ(groups(1).size(), 3u);
+    // Built once: a new group of the user shows only after a reload.
+    m_form.frame.proc.user.m_arrAccInfo.push_back(Acc("丙組", "S", "9A95", "3333333", "新戶"));
+    EXPECT_EQ(groups(1).size(), 3u);
+    m_combo.reload = 1;
+    EXPECT_EQ(groups(1).back(), B5("丙組"));
+    EXPECT_EQ(m_combo.reload, 0);
+
+    // "RELOAD" on an open picker builds it again and leaves it in view.
+    m_form.frame.proc.user.m_arrAccInfo.push_back(Acc("丁組", "S", "9A95", "4444444", "新戶"));
+    Dialog picker = Picker(1);
+    RunModal(*picker, [&](QWidget& window) {
+        EXPECT_EQ(Of(window).GroupListBox()->GetCount(), 4);
+        EXPECT_EQ(picker->SetValueString("RELOAD", ""), 1);
+        EXPECT_EQ(Column(*Of(window).GroupListBox(), 0).back(), B5("丁組"));
+        EXPECT_TRUE(window.isVisible());
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+}
+
+TEST_F(AccountPicker, TheSearchResultColumnDecidesThePick) {
+    m_form.frame.proc.user.m_nLoginKind = 2;
+    const struct {
+        int type;
+        int column;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, 0, {"SetSelection(0," + B5("乙組") + ",)"}},
+        {3, 0, {}},
+        {2, 1, {}},
+        {1, 2,
+         {"SetSelection(2," + B5("乙組") + ",)", "SetSelection(1,S9A95   7654321," + B5("9A95-7654321-陳美玲") + ")"}},
+        {0, 3, {}},
+    };
+    for (const auto& c : cases) {
+        m_combo.calls.clear();
+        Dialog picker = Picker(c.type);
+        RunModal(*picker, [&](QWidget& window) {
+            CZelAccountDlg& dlg = Of(window);
+            dlg.ShowButton()->click();
+            dlg.FindEdit()->setText("7654321");
+            dlg.FindButton()->click();
+            ASSERT_EQ(dlg.FindListBox()->GetCount(), 2);
+            int x = 5;
+            for (int column = 0; column < c.column; ++column)
+                x += dlg.FindListBox()->ColumnWidth(column) - 1;
+            // The hidden last column has no width: a click past the third lands on none.
+            DoubleClick(*dlg.FindListBox(), 1, c.column == 3 ? x + 200 : x);
+            if (window.isVisible()) QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        EXPECT_EQ(m_combo.calls, c.calls) << c.type << "/" << c.column;
+    }
+}
