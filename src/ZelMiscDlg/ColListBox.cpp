@@ -225,8 +225,8 @@ QRect CAccColListBox::CellRect(int row, int column) const {
 
 void CAccColListBox::mousePressEvent(QMouseEvent* event) {
     m_ptClick = event->position().toPoint();
-    const int column = ColumnAt(m_ptClick.x());
-    if (column >= 0) m_nCurCol = column;
+    // A click beside every column is in none: a double click there picks nothing.
+    m_nCurCol = ColumnAt(m_ptClick.x());
     QListWidget::mousePressEvent(event);
     viewport()->update();
 }

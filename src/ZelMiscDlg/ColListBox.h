@@ -36,6 +36,7 @@ public:
     // Rewrites the cell as a "T" cell; a cell the row does not have leaves the row unchanged.
     void SetTextText(int row, int column, const std::string& text);
     void GetAllItemStr(int row, std::string& text) const;
+    // The column last clicked; -1 after a click beside every column.
     int GetCurSelCol() const { return m_nCurCol; }
 
     // The rows, as a list box keeps its strings.
