@@ -150,7 +150,7 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(accounts.body.substr(4 + 18, 10), "A123456789"); // owner id of the first record
 
     CBrokerReply alt = call(10022, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
-    EXPECT_EQ(alt.body.size(), 4u + 2 * 103);
+    EXPECT_EQ(alt.body.size(), 4u + 4 * 103);
 
     CBrokerReply ca = call(10021, Field("DEMO01", 10));
     ASSERT_EQ(ca.body.size(), 4u + 66);
@@ -293,7 +293,7 @@ TEST_F(SegmentedServerTest, LongRepliesComeInSegmentsCompressedThenSealed) {
     ASSERT_EQ(accounts.header.compressed, 1);
     std::string list;
     ASSERT_TRUE(CZlib::Inflate(accounts.body, list, 1 << 20));
-    EXPECT_EQ(list.size(), 4u + 2 * 105);
+    EXPECT_EQ(list.size(), 4u + 4 * 105);
 }
 
 } // namespace
