@@ -157,6 +157,12 @@ void CAccountFindButton::paintEvent(QPaintEvent*) {
     const CRect face = ToCRect(rect().adjusted(-1, 0, 0, 0));
     CtrlCommon::DrawButton(&painter, face, zel::CLR_NONE, isDown() ? -1 : 1);
     painter.setPen(zel::ToQColor(CFormColor::GetFormColor(2)));
+    // The button is one scroll bar wide: a form font wider than that draws the character smaller.
+    if (painter.fontMetrics().horizontalAdvance(text()) > width() - 2) {
+        QFont small = painter.font();
+        small.setPixelSize(std::max(6, width() - 4));
+        painter.setFont(small);
+    }
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     if (hasFocus()) {
         const QRect inner = rect().adjusted(2, 2, -2, -2);

@@ -364,7 +364,7 @@ void CZelAccountDlg::ReposWin(bool expand) {
     setGeometry(x, y, width(), height() + change);
     for (QWidget* part : std::initializer_list<QWidget*>{m_frmSearch, m_chkFindByName, m_lblFind, m_editFind, m_btnFind, m_lstFind})
         part->setVisible(expand);
-    show();
+    // Shown by the modal run itself: a window shown before it would not be modal.
     raise();
 }
 

@@ -21,6 +21,9 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelGlobalMessage.h"
+#include "ZelMiscDlg/AccountModel.h"
+#include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/ZelAccountDlg.h"
 #include "ZelUserInfo.h"
 #include "winmsg/WinMsg.h"
 
@@ -142,13 +145,17 @@ public:
 class CAccFrame : public CMainFrameDouble {
 public:
     IZelMainProc* GetMainProc() override { return &proc; }
+    // The picker double, or with realPicker the dialogs library's own.
     IZelDialog* CreateRunDialog(const std::string& name) override {
         created.push_back(name);
+        if (realPicker) return CreateZelDialog(name.c_str());
         return name == "ZelAccountDlg" ? &picker : nullptr;
     }
     void DestroyRunDialog(const std::string& name, IZelDialog* dialog) override {
-        if (dialog == &picker) destroyed.push_back(name);
+        if (realPicker) DestroyZelDialog(name.c_str(), dialog);
+        if (dialog == &picker || realPicker) destroyed.push_back(name);
     }
+    bool realPicker = false;
     // Tool bar 3 is the bar of accounts.
     IZelToolBar* GetToolBar(int index) override { return index == 3 ? &accountBar : nullptr; }
     CAccProc proc;
@@ -189,6 +196,7 @@ protected:
         std::filesystem::create_directories(m_root.path() / "Bin");
         CEnvMgr::Reset(m_root.str() + "/Bin/test");
         CAccountLists::Reset();
+        CAccountModel::Reset();
         CZelAccountComboCtrl::ClassDefaults().clear();
         CFormColor::m_ColorMap.LoadColorTable(CEnvMgr::GetDataDir() + "/ColorPal.xml");
         CFormColor::MakeColorArray(CFormColor::m_ColorMap.GetMaxID());
@@ -204,6 +212,7 @@ protected:
     void TearDown() override {
         m_combos.clear();
         CAccountLists::Reset();
+        CAccountModel::Reset();
         CFormColor::Reset();
         CEnvMgr::Reset();
     }

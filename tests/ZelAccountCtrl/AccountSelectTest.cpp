@@ -4,7 +4,10 @@
 
 #include "AccountComboFixture.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -211,4 +214,22 @@ TEST_F(AccountSelect, AStaffUserTypesAccountsToAdd) {
     EXPECT_GE(m_script.Count("OnSel"), 1);
     ASSERT_FALSE(m_frame.accountBar.selected.empty());
     EXPECT_EQ(m_frame.accountBar.selected.back(), "S9A95   0000777");
+}
+
+TEST_F(AccountSelect, ThePickerOfTheDialogsLibraryFillsTheCombo) {
+    m_frame.realPicker = true;
+    CZelAccountComboCtrl& combo = MakeCombo("<ACCOUNTTYPE>0</ACCOUNTTYPE>" + kAll);
+    QTimer::singleShot(0, [this] {
+        auto* picker = dynamic_cast<CZelAccountDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        SaveGalleryWidget("account_picker_from_combo", *picker);
+        // 乙組, then its account.
+        picker->GroupListBox()->SetCurSel(3);
+        picker->AccountListBox()->SetCurSel(1);
+        picker->AccountButton()->click();
+    });
+    combo.FindButton()->click();
+    EXPECT_EQ(m_frame.destroyed, std::vector<std::string>{"ZelAccountDlg"});
+    EXPECT_EQ(Vars(), B5("乙組") + "|S9A95   7654321|0|S9A95   7654321,");
+    EXPECT_EQ(combo.Combo()->currentText(), Q("9A95-7654321-陳美玲"));
 }

@@ -12,6 +12,7 @@
 #include "ZelMiscDlg/ZelAccountDlg.h"
 #include "ZelUserInfo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -345,6 +346,8 @@ TEST_F(AccountPicker, PlacesItselfAgainstTheComboAndTheScreen) {
         m_combo.rect = c.combo;
         Dialog picker = Picker(0);
         RunModal(*picker, [&](QWidget& window) {
+            // Placed before its run, and modal all the same.
+            EXPECT_EQ(QApplication::activeModalWidget(), &window);
             const QRect placed = window.geometry();
             if (c.right) {
                 EXPECT_EQ(placed.right(), c.combo.right());
