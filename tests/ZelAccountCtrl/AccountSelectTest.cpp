@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -219,10 +220,22 @@ TEST_F(AccountSelect, AStaffUserTypesAccountsToAdd) {
 TEST_F(AccountSelect, ThePickerOfTheDialogsLibraryFillsTheCombo) {
     m_frame.realPicker = true;
     CZelAccountComboCtrl& combo = MakeCombo("<ACCOUNTTYPE>0</ACCOUNTTYPE>" + kAll);
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [this, &combo] {
         auto* picker = dynamic_cast<CZelAccountDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(picker, nullptr);
-        SaveGalleryWidget("account_picker_from_combo", *picker);
+        // Placed right under the combo, as the user sees the two.
+        const QRect comboArea = combo.GetComboScreenRect();
+        EXPECT_EQ(picker->geometry().left(), comboArea.left());
+        EXPECT_GT(picker->geometry().top(), comboArea.bottom());
+        QImage both(std::max(picker->width(), m_window.width()), comboArea.height() + 1 + picker->height(),
+                    QImage::Format_RGB32);
+        both.fill(Qt::lightGray);
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, m_window.grab(QRect(m_window.mapFromGlobal(comboArea.topLeft()),
+                                                      QSize(m_window.width(), comboArea.height()))));
+        painter.drawPixmap(0, comboArea.height() + 1, picker->grab());
+        painter.end();
+        SaveGalleryImage("account_picker_under_combo", both);
         // 乙組, then its account.
         picker->GroupListBox()->SetCurSel(3);
         picker->AccountListBox()->SetCurSel(1);
