@@ -6,6 +6,7 @@
 #include "ZelUserInfo.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ZelAccGroupInfo {

@@ -203,9 +203,14 @@ std::vector<CZelAccountComboCtrl::SMatch> CZelAccountComboCtrl::FindBySuffix(con
     std::vector<SMatch> matches;
     const bool futures = IsAccountMarket("F");
     const auto& entries = CAccountLists::Instance().m_accounts.Entries();
+    const auto& own = m_ownList.Entries();
     for (const SAccEntry& entry : entries) {
         const std::string& code = entry.code;
         if (m_strDefStockBroker.empty() && Part(code, 0, 1) == "S") m_strDefStockBroker = WithoutBlanks(Part(code, 1, 7));
+        // Only an account this combo offers can be chosen by typing (not one of another market
+        // or one its options leave out).
+        const auto mine = std::find_if(own.begin(), own.end(), [&](const SAccEntry& e) { return e.code == code; });
+        if (mine == own.end()) continue;
         const std::string joined = Part(code, 0, 1) + WithoutBlanks(Part(code, 1, 7)) + WithoutBlanks(Part(code, 8, 7));
         std::string foundCode, foundLabel;
         if (EndsWith(joined, typed)) {
@@ -222,10 +227,7 @@ std::vector<CZelAccountComboCtrl::SMatch> CZelAccountComboCtrl::FindBySuffix(con
             continue;
         }
         // The item of the account in this combo, for showing the candidates.
-        int item = -1;
-        const auto& own = m_ownList.Entries();
-        for (size_t i = 0; i < own.size() && i < static_cast<size_t>(kMaxItems); ++i)
-            if (own[i].code == code) item = static_cast<int>(i);
+        const int item = mine - own.begin() < kMaxItems ? static_cast<int>(mine - own.begin()) : -1;
         matches.push_back({foundCode, foundLabel, item});
     }
     return matches;
@@ -250,7 +252,7 @@ void CZelAccountComboCtrl::ResolveTypedText() {
         std::vector<int> rows;
         for (const SMatch& match : matches)
             if (match.index >= 0) rows.push_back(match.index);
-        combo->ShowCandidates(rows);
+        if (!rows.empty()) combo->ShowCandidates(rows);
         return;
     }
     if (CAccountLists::Instance().IsGroupName(typed)) {

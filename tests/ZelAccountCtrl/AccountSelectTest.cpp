@@ -115,6 +115,12 @@ TEST_F(AccountSelect, TypedAccountNumbersAndGroupNames) {
     EXPECT_EQ(Vars(), B5("乙組") + "||1|S9A95   7654321,");
     EXPECT_EQ(combo.Combo()->itemText(0), Q("乙組"));
 
+    // An account of a market the combo does not list is not chosen by typing.
+    CZelAccountComboCtrl& stocks = MakeCombo("<COMBOSTYLE>1</COMBOSTYLE><ACCOUNTTYPE>3</ACCOUNTTYPE>" + kStocks);
+    m_form.vars["ACC"].SetStr("kept", 0);
+    TypeAndEnter(stocks, "0100201");
+    EXPECT_EQ(Var("ACC"), "kept");
+
     // Longer than every account: nothing.
     m_form.vars["ACC"].SetStr("kept", 0);
     TypeAndEnter(combo, "999999999999999999");
