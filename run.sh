@@ -187,7 +187,7 @@ if [ "$offscreen" = 1 ]; then
     echo "logged in; the main client opened its start screen"
     zelmain="$PWD/build/Bin/zelmain"
     has_data() { [ -n "$("$zelmain" "$root" var "$1" "$2" | sed 's/^ok *//')" ]; }
-    for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNTS" "3101 190003_1.CODE" "1201 190010_1.DATE" "2102 EXFORMVAR.ACCOUNTS"; do
+    for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNT" "3101 190003_1.CODE" "1201 190010_1.DATE" "2102 EXFORMVAR.ACCOUNTS"; do
       set -- $screen
       "$zelmain" "$root" open "$1" >/dev/null || echo "screen $1 did not open" >&2
       wait_until 20 has_data "$1" "$2" || echo "screen $1 shows no data" >&2

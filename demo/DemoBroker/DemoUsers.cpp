@@ -8,12 +8,18 @@ std::string Big5(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
 }
 
-CDemoAccount Securities(const std::string& owner, const std::string& account, const char* name) {
-    return {"STOCK", owner, "S", "9A95", account, Big5(name), "8120001234567", "Y", "Y", "Y", "Y"};
+// Accounts are listed under their group (the first list key): the account selectors offer the
+// groups beside the accounts.
+const char kStockGroup[] = "證券戶";
+const char kFuturesGroup[] = "期貨戶";
+
+CDemoAccount Securities(const std::string& owner, const std::string& account, const char* name,
+                        const char* group = kStockGroup) {
+    return {Big5(group), owner, "S", "9A95", account, Big5(name), "8120001234567", "Y", "Y", "Y", "Y"};
 }
 
 CDemoAccount Futures(const std::string& owner, const std::string& account, const char* name) {
-    return {"FUTURE", owner, "F", "F029000", account, Big5(name), "8120007654321", "N", "N", "N", "Y"};
+    return {Big5(kFuturesGroup), owner, "F", "F029000", account, Big5(name), "8120007654321", "N", "N", "N", "Y"};
 }
 
 // One user of each group text (ninth character of the id: other, 2-4, 5-6, 7-9), both login
@@ -25,7 +31,9 @@ std::vector<CDemoUser> MakeUsers() {
          "999",
          "A123456789",
          Big5("王小明"),
-         {Securities("A123456789", "0012345", "王小明"), Futures("A123456789", "0100201", "王小明")}},
+         // A futures sub-account beside the futures account, and a stock account in no group.
+         {Securities("A123456789", "0012345", "王小明"), Futures("A123456789", "0100201", "王小明"),
+          Futures("A123456789", "0100209", "王小明"), Securities("A123456789", "0012399", "王小明", "")}},
         {"DEMO00023",
          1,
          "370",

@@ -7,6 +7,7 @@
 #include "ZelMiscDlg/ProcessingDlg.h"
 #include "ZelMiscDlg/StockCodeSearchDlg.h"
 #include "ZelMiscDlg/UpDownloader.h"
+#include "ZelMiscDlg/ZelAccountDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -48,7 +49,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"FavoriteDlg", nullptr},
     {"ProcessingDlg", &Make<CProcessingDlg>},
     {"ColumnItemSetDlg", &Make<CColumnItemSetDlg>},
-    {"ZelAccountDlg", nullptr},
+    {"ZelAccountDlg", &Make<CZelAccountDlg>},
     {"TickerSetDlg", nullptr},
     {"StockCodeSearch", &Make<CStockCodeSearchDlg>},
     {"FOCodeSearch", &Make<CFOCodeSearchDlg>},

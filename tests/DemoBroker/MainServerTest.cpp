@@ -184,12 +184,12 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     ASSERT_TRUE(accounts.ok);
     EXPECT_EQ(accounts.header.errorCode, 0u);
     EXPECT_EQ(accounts.header.encrypted, 1);
-    ASSERT_EQ(accounts.body.size(), 4u + 2 * 105);
-    EXPECT_EQ(accounts.body.substr(0, 4), "0002");
+    ASSERT_EQ(accounts.body.size(), 4u + 4 * 105);
+    EXPECT_EQ(accounts.body.substr(0, 4), "0004");
     EXPECT_EQ(accounts.body.substr(4 + 18, 10), "A123456789"); // owner id of the first record
 
     CBrokerReply alt = call(10022, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
-    EXPECT_EQ(alt.body.size(), 4u + 2 * 103);
+    EXPECT_EQ(alt.body.size(), 4u + 4 * 103);
 
     CBrokerReply ca = call(10021, Field("DEMO01", 10));
     ASSERT_EQ(ca.body.size(), 4u + 66);
@@ -299,7 +299,7 @@ TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
         CallSealed(client, m_crypto, 10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y");
     EXPECT_EQ(accounts.header.errorCode, 0u);
     EXPECT_EQ(accounts.header.encrypted, 1);
-    EXPECT_EQ(accounts.body.substr(0, 4), "0002");
+    EXPECT_EQ(accounts.body.substr(0, 4), "0004");
 }
 
 TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {
@@ -339,7 +339,7 @@ TEST_F(SegmentedServerTest, LongRepliesComeInSegmentsCompressedThenSealed) {
     ASSERT_EQ(accounts.header.compressed, 1);
     std::string list;
     ASSERT_TRUE(CZlib::Inflate(accounts.body, list, 1 << 20));
-    EXPECT_EQ(list.size(), 4u + 2 * 105);
+    EXPECT_EQ(list.size(), 4u + 4 * 105);
 }
 
 } // namespace

@@ -149,16 +149,20 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
         << ticker;
     d.Picture("2101", "2101_order_sent");
 
-    // --- 3101: the user's accounts, the first one's positions, another account's. ---
+    // --- 3101: the account combo offers the user's accounts; the first one's positions, then the
+    // second account's. ---
     d({"open", "3101"});
-    EXPECT_EQ(Count(d({"var", "3101", "EXFORMVAR.ACCOUNTS"})), 2);
+    const std::string all = d({"prop", "3101", "Account.ALLACCFORMVAR"});
+    EXPECT_EQ(std::count(all.begin(), all.end(), ',') + 1, 4) << all;
+    EXPECT_EQ(d({"var", "3101", "EXFORMVAR.ACCOUNT"}), "S9A95   0012345");
     std::string codes;
     ASSERT_TRUE(d.Until({"var", "3101", "190003_1.CODE"}, nonEmpty, 20000, &codes)) << Log();
     EXPECT_GE(Count(codes), 4);
     EXPECT_NE(codes.find("2330"), std::string::npos);
     EXPECT_FALSE(d({"var", "3101", "EXFORMVAR.TOTALPL"}).empty());
     d.Picture("3101", "3101_positions");
-    d({"set", "3101", "Account", "F"});
+    d({"set", "3101", "Account", "F029000-0100201"});
+    EXPECT_EQ(d({"var", "3101", "EXFORMVAR.ACCOUNT"}), "FF0290000100201");
     EXPECT_TRUE(d.Until(
         {"var", "3101", "190003_1.CODE"},
         [](const std::string& v) { return v.find("TXF") != std::string::npos; }, 20000));

@@ -26,7 +26,7 @@ constexpr std::array<Row, 27> kRows{{
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
     {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},
-    {"ZelAccountDlg", false},     {"TickerSetDlg", false},      {"StockCodeSearch", true},
+    {"ZelAccountDlg", true},      {"TickerSetDlg", false},      {"StockCodeSearch", true},
     {"FOCodeSearch", true},       {"NoticeDlg", true},          {"UpDownloader", true},
 }};
 

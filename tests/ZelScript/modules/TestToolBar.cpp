@@ -2,44 +2,16 @@
 // frame's list, so the test sees which bar the script reached.
 #include "TestToolBar.h"
 
-#include "IZelToolBar.h"
+#include "ToolBarDouble.h"
 #include "ZelExport.h"
 
 namespace {
 CTestToolBars g_toolBars;
 int g_made = 0;
 
-class CToolBarDouble : public IZelToolBar {
+// The neutral bar of the tests, logging what the script asks of it.
+class CLoggingToolBar : public CToolBarDouble {
 public:
-    void SetFileName(const std::string&) override {}
-    void SetToolBarWnd(QToolBar*) override {}
-    void SetZelMenu(IZelMenu*) override {}
-    void BuildItemMenu(QMenu*, ZelToolBar*) override {}
-    void BuildGroupMenu(QMenu*, ZelToolBar*) override {}
-    void Create() override {}
-    ZelToolBar* GetButtonInfo(int) override { return nullptr; }
-    void ShowGroup(ZelToolBar*) override {}
-    int GetMinSize() override { return 0; }
-    int GetBreak() override { return 0; }
-    void SetTRCode(ZelMenu*) override {}
-    QWidget* FocusTRCombo() override { return nullptr; }
-    ZelToolBar* GetButtonArray() override { return nullptr; }
-    void WriteXML(std::ostream&) override {}
-    void WriteNode(std::ostream&, ZelToolBar*, int) override {}
-    void Save() override {}
-    int GetLastAct() override { return 0; }
-    void SetButtonInfo(int, ZelToolBar*) override {}
-    void SetLastAct(ZelToolBar*) override {}
-    ZelToolBar* SelectButton(int) override { return nullptr; }
-    ZelToolBar* GetSelectedButton() override { return nullptr; }
-    std::string GetName() override { return {}; }
-    QToolBar* GetToolBarWnd() override { return nullptr; }
-    void UpdateToolTips() override {}
-    void FreeItems(ZelToolBar*) override {}
-    void SetToolBarIndex(int) override {}
-    int IsContextMenu() override { return 0; }
-    void SetMainProc(IZelMainProc*) override {}
-    void SetUserKind(int) override {}
     void SelectAccount(const std::string& account) override {
         g_toolBars.log.push_back(m_strName + " select " + account);
     }
@@ -49,7 +21,6 @@ public:
             text += (i ? "|" : "") + fields[i];
         g_toolBars.log.push_back(text);
     }
-    void RebuildButtons(ZelToolBar*) override {}
 
 private:
     // The frame makes its bars in order, so the count names the bar.
@@ -58,7 +29,7 @@ private:
 } // namespace
 
 extern "C" ZEL_EXPORT IZelToolBar* CreateZelToolBar() {
-    return new CToolBarDouble;
+    return new CLoggingToolBar;
 }
 
 extern "C" ZEL_EXPORT void DestroyZelToolBar(IZelToolBar* toolBar) {
