@@ -1,8 +1,10 @@
 // The factory by name: the dialogs library's exports CreateZelDialog and DestroyZelDialog.
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/ChartOrderSetDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
+#include "ZelMiscDlg/TrendLineOrderSetDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -39,8 +41,8 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"XAxisPropertyDlg", nullptr},
     {"MiscSetChartDlg", nullptr},
     {"CandlePatternDlg", nullptr},
-    {"ChartOrderSetDlg", nullptr},
-    {"TrendLineOrderSetDlg", nullptr},
+    {"ChartOrderSetDlg", &Make<CChartOrderSetDlg>},
+    {"TrendLineOrderSetDlg", &Make<CTrendLineOrderSetDlg>},
     {"FavoriteDlg", nullptr},
     {"ProcessingDlg", &Make<CProcessingDlg>},
     {"ColumnItemSetDlg", nullptr},
