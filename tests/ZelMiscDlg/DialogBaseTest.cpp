@@ -24,7 +24,7 @@ constexpr std::array<Row, 27> kRows{{
     {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", false},
     {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
-    {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
+    {"CandlePatternDlg", false},  {"ChartOrderSetDlg", true},   {"TrendLineOrderSetDlg", true},
     {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", false},
     {"ZelAccountDlg", false},     {"TickerSetDlg", false},      {"StockCodeSearch", false},
     {"FOCodeSearch", false},      {"NoticeDlg", true},          {"UpDownloader", false},
