@@ -4,7 +4,10 @@
 #include "ZelMiscDlg/ChartOrderSetDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
+#include "ZelMiscDlg/ScreenLockDlg.h"
+#include "ZelMiscDlg/TickerSetDlg.h"
 #include "ZelMiscDlg/TrendLineOrderSetDlg.h"
+#include "ZelMiscDlg/UserStateDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -29,8 +32,8 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"ZelPromptDlg", &Make<CZelPromptDlg>},
     {"HotKeyDlg", nullptr},
     {"PrintDlg", nullptr},
-    {"UserStateDlg", nullptr},
-    {"ScreenLockDlg", nullptr},
+    {"UserStateDlg", &Make<CUserStateDlg>},
+    {"ScreenLockDlg", &Make<CScreenLockDlg>},
     {"MainViewDlg", nullptr},
     {"ZelPropertyDlg", nullptr},
     {"ChartProperty", nullptr},
@@ -47,7 +50,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"ProcessingDlg", &Make<CProcessingDlg>},
     {"ColumnItemSetDlg", nullptr},
     {"ZelAccountDlg", nullptr},
-    {"TickerSetDlg", nullptr},
+    {"TickerSetDlg", &Make<CTickerSetDlg>},
     {"StockCodeSearch", nullptr},
     {"FOCodeSearch", nullptr},
     {"NoticeDlg", &Make<CNoticeDlg>},

@@ -20,13 +20,13 @@ struct Row {
 };
 constexpr std::array<Row, 27> kRows{{
     {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", false},
-    {"PrintDlg", false},          {"UserStateDlg", false},      {"ScreenLockDlg", false},
+    {"PrintDlg", false},          {"UserStateDlg", true},       {"ScreenLockDlg", true},
     {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", false},
     {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", true},   {"TrendLineOrderSetDlg", true},
     {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", false},
-    {"ZelAccountDlg", false},     {"TickerSetDlg", false},      {"StockCodeSearch", false},
+    {"ZelAccountDlg", false},     {"TickerSetDlg", true},       {"StockCodeSearch", false},
     {"FOCodeSearch", false},      {"NoticeDlg", true},          {"UpDownloader", false},
 }};
 
