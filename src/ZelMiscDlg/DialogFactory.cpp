@@ -3,6 +3,7 @@
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelMiscDlg/ChartOrderSetDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
+#include "ZelMiscDlg/PrintDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
 #include "ZelMiscDlg/ScreenLockDlg.h"
 #include "ZelMiscDlg/TickerSetDlg.h"
@@ -31,7 +32,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"UserToolBarDlg", nullptr},
     {"ZelPromptDlg", &Make<CZelPromptDlg>},
     {"HotKeyDlg", nullptr},
-    {"PrintDlg", nullptr},
+    {"PrintDlg", &Make<CPrintDlg>},
     {"UserStateDlg", &Make<CUserStateDlg>},
     {"ScreenLockDlg", &Make<CScreenLockDlg>},
     {"MainViewDlg", nullptr},

@@ -20,7 +20,7 @@ struct Row {
 };
 constexpr std::array<Row, 27> kRows{{
     {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", false},
-    {"PrintDlg", false},          {"UserStateDlg", true},       {"ScreenLockDlg", true},
+    {"PrintDlg", true},           {"UserStateDlg", true},       {"ScreenLockDlg", true},
     {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", false},
     {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
