@@ -28,8 +28,4 @@ Size ThumbnailSize(int orientation, bool fit, int zoom) {
                     : Size{int(zoom * 201.6 / 100), int(zoom * 134.4 / 100)};
 }
 
-std::string DeviceNameField(const std::string& name) {
-    return name.substr(0, 31);
-}
-
 } // namespace zelprint

@@ -1,10 +1,8 @@
 #pragma once
-// The arithmetic of the screen print: the picture's place on the page in twips, the preview's
-// thumbnail sizes and the printer's device-name field. Pure functions.
+// The arithmetic of the screen print: the picture's place on the page in twips and the preview's
+// thumbnail sizes. Pure functions.
 
 #include "ZelMiscDlg/ZelMiscDlgApi.h"
-
-#include <string>
 
 namespace zelprint {
 
@@ -29,8 +27,5 @@ ZEL_MISCDLG_API Size PictureEdges(Size page, Size capture, int zoom);
 
 // The thumbnail control's size: orientation 1 portrait, 2 landscape; fit, or the zoom in percent.
 ZEL_MISCDLG_API Size ThumbnailSize(int orientation, bool fit, int zoom);
-
-// The device name as the printer settings' 32-byte field holds it: at most 31 bytes.
-ZEL_MISCDLG_API std::string DeviceNameField(const std::string& name);
 
 } // namespace zelprint

@@ -36,8 +36,6 @@ TEST(PrintGeometry, PictureSpansTheWiderSideAndZoomScalesBoth) {
     EXPECT_EQ(zelprint::ThumbnailSize(2, true, 100), (Size{201, 134}));
     EXPECT_EQ(zelprint::ThumbnailSize(1, false, 50), (Size{73, 45}));
     EXPECT_EQ(zelprint::ThumbnailSize(2, false, 200), (Size{403, 268}));
-    EXPECT_EQ(zelprint::DeviceNameField(std::string(40, 'P')), std::string(31, 'P'));
-    EXPECT_EQ(zelprint::DeviceNameField("PDF"), "PDF");
 }
 
 TEST(ScreenCapture, DibBitsFollowTheHeaderAndColourTable) {
