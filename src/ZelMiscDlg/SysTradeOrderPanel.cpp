@@ -68,9 +68,7 @@ CSysTradeOrderPanel::~CSysTradeOrderPanel() {
 }
 
 void CSysTradeOrderPanel::OrderPropToDlg() {
-    std::string shown = m_orderInfo.GetAccountText();
-    std::erase(shown, '-');
-    if (shown.empty()) return; // no account chosen yet
+    if (!CSysTradeSetDlg::HasAccount(m_orderInfo)) return;
     m_strAccount = m_orderInfo.GetAccountText();
     WipeText(m_strPassword);
     m_strPassword = m_orderInfo.m_strPassword;
@@ -80,10 +78,7 @@ void CSysTradeOrderPanel::OrderPropToDlg() {
     m_strPosScope = CSysTradeSetDlg::GetOrderPosString(m_orderInfo.m_nPosType);
     m_strTimeType = CSysTradeSetDlg::GetTimeTypeString(m_orderInfo.m_nTimeType);
     m_strApplyMode = CSysTradeSetDlg::GetApplyString(m_orderInfo.m_nApply);
-    for (size_t k = 0; k < 4; ++k) {
-        m_strPriceKind[k] = CSysTradeSetDlg::GetPriceTypeString(m_orderInfo.m_arPriceType[k]);
-        m_strPosKind[k] = CSysTradeSetDlg::GetOctTypeString(m_orderInfo.m_arOctType[k], m_orderInfo);
-    }
+    CSysTradeSetDlg::GetKindTexts(m_orderInfo, m_strPriceKind, m_strPosKind);
 }
 
 void CSysTradeOrderPanel::UpdateData() {

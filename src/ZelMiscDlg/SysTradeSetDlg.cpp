@@ -43,3 +43,15 @@ std::string CSysTradeSetDlg::GetTimeTypeString(int code) {
 std::string CSysTradeSetDlg::GetApplyString(int code) {
     return Word(code, {"測試", "交易", "自動"});
 }
+
+bool CSysTradeSetDlg::HasAccount(const CChartOrderInfo& info) {
+    return info.GetAccountText().find_first_not_of('-') != std::string::npos;
+}
+
+void CSysTradeSetDlg::GetKindTexts(const CChartOrderInfo& info, std::array<std::string, 4>& priceKinds,
+                                   std::array<std::string, 4>& positionKinds) {
+    for (size_t k = 0; k < 4; ++k) {
+        priceKinds[k] = GetPriceTypeString(info.m_arPriceType[k]);
+        positionKinds[k] = GetOctTypeString(info.m_arOctType[k], info);
+    }
+}

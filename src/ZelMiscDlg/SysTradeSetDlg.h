@@ -5,6 +5,7 @@
 
 #include "ZelMiscDlg/ZelMiscDlgApi.h"
 
+#include <array>
 #include <string>
 
 class CChartOrderInfo;
@@ -26,4 +27,10 @@ public:
     static std::string GetTimeTypeString(int code);
     // Apply mode: 0 "測試", 1 "交易", 2 "自動".
     static std::string GetApplyString(int code);
+
+    // Whether an account was chosen: the shown account is more than its "-".
+    static bool HasAccount(const CChartOrderInfo& info);
+    // The price-kind and position-kind texts of the four signal kinds.
+    static void GetKindTexts(const CChartOrderInfo& info, std::array<std::string, 4>& priceKinds,
+                             std::array<std::string, 4>& positionKinds);
 };

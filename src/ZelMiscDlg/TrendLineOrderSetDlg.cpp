@@ -140,18 +140,13 @@ void CTrendLineOrderSetDlg::OnInitDialog() {
 }
 
 void CTrendLineOrderSetDlg::RefreshOrderText() {
-    std::string shown = m_orderInfo.GetAccountText();
-    std::erase(shown, '-');
-    if (shown.empty()) return; // no account chosen yet
+    if (!CSysTradeSetDlg::HasAccount(m_orderInfo)) return;
     m_strAccount = m_orderInfo.GetAccountText();
     WipeText(m_strPassword);
     m_strPassword = m_orderInfo.m_strPassword;
     m_strQuantity = std::to_string(m_orderInfo.m_nVolume);
     m_strTimeType = CSysTradeSetDlg::GetTimeTypeString(m_orderInfo.m_nTimeType);
-    for (size_t k = 0; k < 4; ++k) {
-        m_strPriceKind[k] = CSysTradeSetDlg::GetPriceTypeString(m_orderInfo.m_arPriceType[k]);
-        m_strPosKind[k] = CSysTradeSetDlg::GetOctTypeString(m_orderInfo.m_arOctType[k], m_orderInfo);
-    }
+    CSysTradeSetDlg::GetKindTexts(m_orderInfo, m_strPriceKind, m_strPosKind);
 }
 
 void CTrendLineOrderSetDlg::ShowOrderText() {
