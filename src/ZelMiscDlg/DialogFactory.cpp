@@ -1,12 +1,18 @@
 // The factory by name: the dialogs library's exports CreateZelDialog and DestroyZelDialog.
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/ChartOrderSetDlg.h"
 #include "ZelMiscDlg/ColumnItemSetDlg.h"
 #include "ZelMiscDlg/FOCodeSearchDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
+#include "ZelMiscDlg/PrintDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
+#include "ZelMiscDlg/ScreenLockDlg.h"
 #include "ZelMiscDlg/StockCodeSearchDlg.h"
+#include "ZelMiscDlg/TickerSetDlg.h"
+#include "ZelMiscDlg/TrendLineOrderSetDlg.h"
 #include "ZelMiscDlg/UpDownloader.h"
+#include "ZelMiscDlg/UserStateDlg.h"
 #include "ZelMiscDlg/ZelAccountDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
@@ -31,9 +37,9 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"UserToolBarDlg", nullptr},
     {"ZelPromptDlg", &Make<CZelPromptDlg>},
     {"HotKeyDlg", nullptr},
-    {"PrintDlg", nullptr},
-    {"UserStateDlg", nullptr},
-    {"ScreenLockDlg", nullptr},
+    {"PrintDlg", &Make<CPrintDlg>},
+    {"UserStateDlg", &Make<CUserStateDlg>},
+    {"ScreenLockDlg", &Make<CScreenLockDlg>},
     {"MainViewDlg", nullptr},
     {"ZelPropertyDlg", nullptr},
     {"ChartProperty", nullptr},
@@ -44,13 +50,13 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"XAxisPropertyDlg", nullptr},
     {"MiscSetChartDlg", nullptr},
     {"CandlePatternDlg", nullptr},
-    {"ChartOrderSetDlg", nullptr},
-    {"TrendLineOrderSetDlg", nullptr},
+    {"ChartOrderSetDlg", &Make<CChartOrderSetDlg>},
+    {"TrendLineOrderSetDlg", &Make<CTrendLineOrderSetDlg>},
     {"FavoriteDlg", nullptr},
     {"ProcessingDlg", &Make<CProcessingDlg>},
     {"ColumnItemSetDlg", &Make<CColumnItemSetDlg>},
     {"ZelAccountDlg", &Make<CZelAccountDlg>},
-    {"TickerSetDlg", nullptr},
+    {"TickerSetDlg", &Make<CTickerSetDlg>},
     {"StockCodeSearch", &Make<CStockCodeSearchDlg>},
     {"FOCodeSearch", &Make<CFOCodeSearchDlg>},
     {"NoticeDlg", &Make<CNoticeDlg>},

@@ -20,13 +20,13 @@ struct Row {
 };
 constexpr std::array<Row, 27> kRows{{
     {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", false},
-    {"PrintDlg", false},          {"UserStateDlg", false},      {"ScreenLockDlg", false},
+    {"PrintDlg", true},           {"UserStateDlg", true},       {"ScreenLockDlg", true},
     {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", false},
     {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
-    {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
+    {"CandlePatternDlg", false},  {"ChartOrderSetDlg", true},   {"TrendLineOrderSetDlg", true},
     {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},
-    {"ZelAccountDlg", true},      {"TickerSetDlg", false},      {"StockCodeSearch", true},
+    {"ZelAccountDlg", true},      {"TickerSetDlg", true},       {"StockCodeSearch", true},
     {"FOCodeSearch", true},       {"NoticeDlg", true},          {"UpDownloader", true},
 }};
 
