@@ -31,12 +31,13 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-bool IsLoopback(const QString& host) {
-    const QHostAddress address(host);
-    return host.compare("localhost", Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
-}
-
 } // namespace
+
+bool IsLoopbackHost(const std::string& host) {
+    const QString name = QString::fromStdString(host);
+    const QHostAddress address(name);
+    return name.compare("localhost", Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+}
 
 int HttpGetToMemory(const std::string& url, std::string& body) {
     body.clear();
@@ -44,7 +45,7 @@ int HttpGetToMemory(const std::string& url, std::string& body) {
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != "http" && scheme != "https") || parsed.host().isEmpty()) return 1;
     // Plain http only to this machine; anywhere else the exchange is https with its checks.
-    if (scheme == "http" && !IsLoopback(parsed.host())) return 1;
+    if (scheme == "http" && !IsLoopbackHost(parsed.host().toStdString())) return 1;
     if (size_t(parsed.host().size()) > kMaxHost || size_t(parsed.path().size()) > kMaxPath) return 1;
     parsed.setQuery(QString());
     parsed.setFragment(QString());

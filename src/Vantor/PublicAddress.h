@@ -9,6 +9,9 @@ namespace Vantor {
 
 inline constexpr int kHttpFailed = 59999;
 
+// "localhost" or a loopback address: the only hosts plain http may go to.
+bool IsLoopbackHost(const std::string& host);
+
 // GET without the URL's query, bypassing caches, 2 s to connect and one retry: 0 with the body
 // for status 200 and a body, 1 for any other answer or a URL that is not requested (parts too
 // long, plain http to a host other than this machine), 59999 when the connection or the
