@@ -36,6 +36,15 @@ std::string WireBytes(const std::string& name, const std::string& value) {
     return bytes;
 }
 
+// The opened reply's text, its bytes wiped; 1 when there is no text.
+int TakeText(std::string& plain, std::string& replyText) {
+    std::string text = CHalgateTransport::BytesToText(plain);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    if (text.empty()) return kTransportFailed;
+    replyText = std::move(text);
+    return 0;
+}
+
 } // namespace
 
 int CHalgateTransport::PostWithPublicKey(const std::string& url, const RequestFields& fields, std::string& replyText) {
@@ -51,12 +60,7 @@ int CHalgateTransport::PostWithPublicKey(const std::string& url, const RequestFi
     }
     std::string reply, plain;
     if (const int code = PostForm(url, sealed, reply)) return code;
-    if (PublicKeyDecrypt(pem, DecodeBase64(reply), plain)) return kTransportFailed;
-    std::string text = BytesToText(plain);
-    OPENSSL_cleanse(plain.data(), plain.size());
-    if (text.empty()) return kTransportFailed;
-    replyText = std::move(text);
-    return 0;
+    return PublicKeyDecrypt(pem, DecodeBase64(reply), plain) ? kTransportFailed : TakeText(plain, replyText);
 }
 
 int CHalgateTransport::PostWithSessionKey(const std::string& sessionKey, const std::string& url,
@@ -73,12 +77,7 @@ int CHalgateTransport::PostWithSessionKey(const std::string& sessionKey, const s
     }
     std::string reply, plain;
     if (const int code = PostForm(url, sealed, reply)) return code;
-    if (SessionDecrypt(sessionKey, DecodeBase64(reply), plain)) return kTransportFailed;
-    std::string text = BytesToText(plain);
-    OPENSSL_cleanse(plain.data(), plain.size());
-    if (text.empty()) return kTransportFailed;
-    replyText = std::move(text);
-    return 0;
+    return SessionDecrypt(sessionKey, DecodeBase64(reply), plain) ? kTransportFailed : TakeText(plain, replyText);
 }
 
 } // namespace Vantor

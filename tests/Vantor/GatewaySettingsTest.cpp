@@ -1,14 +1,10 @@
 // The gateway's settings against the demo gateway: fetched once, retried after a failure, the
 // machine's values added, the default PFX path kept inside the home folder, the store items.
 
-#include "CaptureServer.h"
-#include "DemoCertGatewayFixture.h"
-#include "GatewaySettings.h"
-#include "HalgateState.h"
+#include "GatewaySuite.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "VantorSettings.h"
-#include "ZelCommon/EnvMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +12,8 @@ using namespace Vantor;
 
 namespace {
 
-class GatewaySettingsTest : public ::testing::Test {
+class GatewaySettingsTest : public GatewaySuite {
 protected:
-    static void SetUpTestSuite() {
-        EnsureCoreApp();
-        s_gateway = std::make_unique<CDemoCertGatewayFixture>();
-        ASSERT_TRUE(s_gateway->Start()) << s_gateway->Output();
-    }
-    static void TearDownTestSuite() { s_gateway.reset(); }
-    void SetUp() override {
-        CEnvMgr::Reset(s_gateway->Root() + "/Bin/Vantor");
-        ResetHalgate();
-        ResetSettings();
-        s_gateway->SetScenario("");
-    }
-    void TearDown() override {
-        CEnvMgr::Reset();
-        ResetHalgate();
-        ResetSettings();
-    }
-
     static int SysCfgRequests() {
         std::string log;
         CFileBytes::Read(s_gateway->GatewayFolder() + "/requests.log", log);
@@ -54,7 +32,6 @@ protected:
     TempDir m_home;
     ScopedEnv m_homeEnv{"HOME", m_home.str()};
     ScopedEnv m_dataEnv{"XDG_DATA_HOME", std::nullopt};
-    static inline std::unique_ptr<CDemoCertGatewayFixture> s_gateway;
 };
 
 } // namespace

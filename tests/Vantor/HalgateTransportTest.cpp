@@ -2,8 +2,7 @@
 // type, both protected modes, replies that must be whole and sound, network failures, and the
 // window's event loop running while a reply is slow.
 
-#include "CaptureServer.h"
-#include "DemoCertGatewayFixture.h"
+#include "GatewaySuite.h"
 #include "HalgateState.h"
 #include "HalgateTransport.h"
 #include "PromptRecorder.h"
@@ -147,24 +146,8 @@ TEST_F(HalgateCaptureTest, AddressesThatAreNotSentAndNetworkFailures) {
 
 namespace {
 
-class HalgateGatewayTest : public ::testing::Test {
+class HalgateGatewayTest : public GatewaySuite {
 protected:
-    static void SetUpTestSuite() {
-        EnsureCoreApp();
-        s_gateway = std::make_unique<CDemoCertGatewayFixture>();
-        ASSERT_TRUE(s_gateway->Start()) << s_gateway->Output();
-    }
-    static void TearDownTestSuite() { s_gateway.reset(); }
-    void SetUp() override {
-        CEnvMgr::Reset(s_gateway->Root() + "/Bin/Vantor");
-        ResetHalgate();
-        s_gateway->SetScenario("");
-    }
-    void TearDown() override {
-        CEnvMgr::Reset();
-        ResetHalgate();
-    }
-
     static int Call(const std::string& endpoint, const RequestFields& fields, ReplyFields& reply) {
         std::string text;
         const int code = CHalgateTransport::PostWithPublicKey(EndpointUrl(endpoint), fields, text);
@@ -182,7 +165,6 @@ protected:
         }
         return code;
     }
-    static inline std::unique_ptr<CDemoCertGatewayFixture> s_gateway;
 };
 
 } // namespace
