@@ -104,16 +104,33 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
     return parts;
 }
 
+ReplyParse ParseReplyDocument(const std::string& text, std::vector<ReplyNode>& nodes) {
+    nodes.clear();
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    const tinyxml2::XMLError parsed = document.Parse(text.data(), text.size());
+    if (parsed == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) return ReplyParse::NoRoot;
+    if (parsed != tinyxml2::XML_SUCCESS) return ReplyParse::NotXml;
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root) return ReplyParse::NoRoot;
+    auto textOf = [](const tinyxml2::XMLElement* element) {
+        const char* value = element->GetText();
+        return std::string(value ? value : "");
+    };
+    for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        ReplyNode node{child->Name(), textOf(child), {}};
+        for (const tinyxml2::XMLElement* inner = child->FirstChildElement(); inner; inner = inner->NextSiblingElement())
+            node.children.emplace_back(inner->Name(), textOf(inner));
+        nodes.push_back(std::move(node));
+    }
+    return ReplyParse::Ok;
+}
+
 bool ParseReplyFields(const std::string& text, ReplyFields& fields) {
     fields.clear();
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return false;
-    const tinyxml2::XMLElement* root = document.RootElement();
-    if (!root) return false;
-    for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const char* value = child->GetText();
-        fields.emplace_back(child->Name(), value ? value : "");
-    }
+    std::vector<ReplyNode> nodes;
+    if (ParseReplyDocument(text, nodes) != ReplyParse::Ok) return false;
+    for (ReplyNode& node : nodes)
+        fields.emplace_back(std::move(node.name), std::move(node.text));
     return true;
 }
 

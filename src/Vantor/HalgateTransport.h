@@ -65,7 +65,16 @@ std::string ClientVersion();
 // The parts between the separators, in order: an empty part for two separators in a row or one
 // at the start, none after one at the end; nothing for an empty text.
 std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
-// The root element's children; false when the text is not an XML document.
+// One child of the reply's root element, with its own children's names and texts.
+struct ReplyNode {
+    std::string name;
+    std::string text;
+    ReplyFields children;
+};
+enum class ReplyParse { Ok, NotXml, NoRoot };
+// The root element's children in document order.
+ReplyParse ParseReplyDocument(const std::string& text, std::vector<ReplyNode>& nodes);
+// The root element's children; false when the text is not an XML document with a root.
 bool ParseReplyFields(const std::string& text, ReplyFields& fields);
 // The text of the first child of that name; empty when there is none.
 std::string ReplyValue(const ReplyFields& fields, const std::string& name);

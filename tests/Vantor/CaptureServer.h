@@ -31,6 +31,7 @@ public:
     };
 
     CaptureServer() {
+        EnsureCoreApp(); // the listening socket needs the application's event dispatcher
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
