@@ -29,6 +29,7 @@ constexpr long kConnectTimeOutSeconds = 60;
 constexpr int kConnectAttempts = 3;
 // A reply that stalls this long is given up (the connect time-out only covers the connect).
 constexpr long kStallSeconds = 60;
+constexpr const char* kNetworkFailure = "與伺服器(%s:%d)間網路連線發生錯誤!!\n[%d]%s"; // UTF-8
 
 struct Exchange {
     std::string url;
@@ -56,8 +57,8 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 bool NotConnected(CURL* curl, CURLcode code) {
     if (code == CURLE_COULDNT_CONNECT) return true;
     curl_off_t connected = 0;
-    return code == CURLE_OPERATION_TIMEDOUT && curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
-           connected == 0;
+    return code == CURLE_OPERATION_TIMEDOUT &&
+           curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK && connected == 0;
 }
 
 void Transfer(Exchange& exchange) {
@@ -70,7 +71,8 @@ void Transfer(Exchange& exchange) {
             return;
         }
         char error[CURL_ERROR_SIZE] = {};
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset: UTF-8");
+        curl_slist* headers =
+            curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset: UTF-8");
         headers = curl_slist_append(headers, "Expect:");
         headers = curl_slist_append(headers, "Accept:");
         std::pair<Exchange*, CURL*> sink(&exchange, curl.get());
@@ -105,9 +107,9 @@ void Transfer(Exchange& exchange) {
 
 void ShowNetworkFailure(const QUrl& url, const Exchange& exchange) {
     const int port = url.port(url.scheme() == "https" ? 443 : 80);
-    const std::string text = "與伺服器(" + url.host().toStdString() + ":" + std::to_string(port) + ")間網路連線發生錯誤!!\n[" +
-                             std::to_string(int(exchange.code)) + "]" + exchange.error.substr(0, 253);
-    CPrompt::Show(CUtilLib::UTF8toANSI(text));
+    const QString text = QString::asprintf(kNetworkFailure, url.host().toUtf8().constData(), port,
+                                           int(exchange.code), exchange.error.substr(0, 253).c_str());
+    CPrompt::Show(CUtilLib::UTF8toANSI(text.toStdString()));
 }
 
 } // namespace
@@ -115,11 +117,12 @@ void ShowNetworkFailure(const QUrl& url, const Exchange& exchange) {
 int CHalgateTransport::PostForm(const std::string& url, const RequestFields& fields, std::string& reply) {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     const QString scheme = parsed.scheme();
-    const bool allowed = parsed.isValid() && !parsed.host().isEmpty() &&
-                         (scheme == "https" || (scheme == "http" && IsLoopbackHost(parsed.host().toStdString())));
+    const bool allowed =
+        parsed.isValid() && !parsed.host().isEmpty() &&
+        (scheme == "https" || (scheme == "http" && IsLoopbackHost(parsed.host().toStdString())));
     if (!allowed || size_t(parsed.host().size()) > kMaxHost || size_t(parsed.path().size()) > kMaxPath) {
         qCWarning(lcGateway) << "gateway address refused (https, or http to this machine only):"
-                                 << parsed.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+                             << parsed.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         return kTransportFailed;
     }
     Exchange exchange;

@@ -34,14 +34,16 @@ std::string Environment(const char* name) {
 }
 
 void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& value) {
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size()))
         text.replace(at, placeholder.size(), value);
 }
 
 // $HOME and the last name of the desktop folder; $HOME when the desktop is the home folder.
 std::string DesktopFolder(const std::string& home) {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const std::string name = std::filesystem::path(desktop.toStdString()).lexically_normal().filename().string();
+    const std::string name =
+        std::filesystem::path(desktop.toStdString()).lexically_normal().filename().string();
     if (home.empty() || name.empty() || QString::fromStdString(home) == desktop) return home;
     return home + "/" + name;
 }
@@ -55,7 +57,8 @@ std::string DefaultPfxPath(const std::string& home) {
     if (folder.back() != '\\') folder += '\\';
     // The templates came as code page 950 text, which the path layer reads: its separators
     // become "/" before the placeholders bring in this machine's names.
-    std::string path = CUtilLib::ANSItoUTF8(CZelPath::Normalize(CUtilLib::UTF8toANSI(folder + Stored("default.pfxFileName"))));
+    std::string path = CUtilLib::ANSItoUTF8(
+        CZelPath::Normalize(CUtilLib::UTF8toANSI(folder + Stored("default.pfxFileName"))));
     ReplaceAll(path, "#userHome#", Stored("env.userHome"));
     ReplaceAll(path, "#desktop#", Stored("env.userDeskTop"));
     ReplaceAll(path, "#userId#", Stored("userId"));
@@ -77,7 +80,9 @@ void SetStores(const std::string& value, const char* primary, const char* second
     static const std::regex items("^([^,]+),?([^,]+)?$", std::regex::ECMAScript);
     std::smatch match;
     if (!std::regex_match(value, match, items)) return;
-    auto store = [](const std::string& item) { return item == "pfx" || item == "ieCertStore" ? item : std::string(); };
+    auto store = [](const std::string& item) {
+        return item == "pfx" || item == "ieCertStore" ? item : std::string();
+    };
     Settings()[primary] = store(match[1].str());
     Settings()[secondary] = store(match[2].str());
 }
@@ -90,7 +95,9 @@ void AddMachineValues() {
     settings["cn"] = "";
     settings["env.userHome"] = home;
     const std::string data = Environment("XDG_DATA_HOME");
-    settings["env.localAppDataPath"] = !data.empty() ? data : home.empty() ? std::string() : home + "/.local/share";
+    settings["env.localAppDataPath"] = !data.empty()  ? data
+                                       : home.empty() ? std::string()
+                                                      : home + "/.local/share";
     settings["env.userDeskTop"] = DesktopFolder(home);
     const std::string pfx = DefaultPfxPath(home);
     settings["env.userPfxFilePath"] = pfx;
@@ -105,7 +112,8 @@ void AddMachineValues() {
 void Fetch() {
     std::string reply;
     ReplyFields fields;
-    if (CHalgateTransport::PostWithPublicKey(EndpointUrl("getSysCfg"), {{"version", ClientVersion()}}, reply) != 0 ||
+    if (CHalgateTransport::PostWithPublicKey(EndpointUrl("getSysCfg"), {{"version", ClientVersion()}},
+                                             reply) != 0 ||
         !ParseReplyFields(reply, fields) || ReplyValue(fields, "rtnCode") != "0") {
         qCWarning(lcGateway) << "gateway settings not fetched";
         return;

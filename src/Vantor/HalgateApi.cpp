@@ -81,7 +81,8 @@ HalgateReply PostPublic(const std::string& endpoint, const RequestFields& fields
 
 HalgateReply PostSession(const std::string& endpoint, const RequestFields& fields) {
     std::string text;
-    const int code = CHalgateTransport::PostWithSessionKey(Halgate().SessionKey, EndpointUrl(endpoint), fields, text);
+    const int code =
+        CHalgateTransport::PostWithSessionKey(Halgate().SessionKey, EndpointUrl(endpoint), fields, text);
     return Parsed(code, text);
 }
 
@@ -133,8 +134,8 @@ void CHalgateApi::IAmAlive() {
     PostSession("iAmAlive", {{"trash", ""}, {"version", ClientVersion()}});
 }
 
-int CHalgateApi::GetFnStatus(const std::string& cn, std::string& fnStatus, int& certCount, int& effectCertCount,
-                             std::string& resultText) {
+int CHalgateApi::GetFnStatus(const std::string& cn, std::string& fnStatus, int& certCount,
+                             int& effectCertCount, std::string& resultText) {
     int code = 0;
     if (cn.empty()) {
         code = kEmptyCn;
@@ -148,7 +149,8 @@ int CHalgateApi::GetFnStatus(const std::string& cn, std::string& fnStatus, int& 
             // Another rtnCode also gives 0 and leaves the outputs: callers read an empty status.
             if (const ReplyNode* node = reply.Find("fnStatus")) fnStatus = node->text;
             if (const ReplyNode* node = reply.Find("certCount")) certCount = LeadingInt(node->text);
-            if (const ReplyNode* node = reply.Find("effectCertCount")) effectCertCount = LeadingInt(node->text);
+            if (const ReplyNode* node = reply.Find("effectCertCount"))
+                effectCertCount = LeadingInt(node->text);
         }
     }
     resultText = ErrorText(code);
@@ -219,8 +221,10 @@ int CHalgateApi::ActiveCert(int certApplyId, const std::string& certPath, std::s
 int CHalgateApi::SendOtp(const std::string& userId, const std::string& otpType, const std::string& target,
                          std::string& resultText) {
     const bool sms = otpType == "sms";
-    const HalgateReply reply = PostSession(
-        "sendOtp", {{"email", sms ? "" : target}, {"otpType", otpType}, {"phoneNo", sms ? target : ""}, {"userid", userId}});
+    const HalgateReply reply = PostSession("sendOtp", {{"email", sms ? "" : target},
+                                                       {"otpType", otpType},
+                                                       {"phoneNo", sms ? target : ""},
+                                                       {"userid", userId}});
     return OtpResult(reply, resultText);
 }
 

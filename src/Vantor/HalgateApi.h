@@ -13,9 +13,9 @@ using TextMap = std::map<std::string, std::string>;
 
 // The certificate replies of applyCert, renewCert and dlCert.
 struct CertReply {
-    std::string cert;    // Base64 of the certificate as the gateway sends it
-    int certId = 0;      // the application id
-    TextMap certInfo;    // the children of certInfo
+    std::string cert; // Base64 of the certificate as the gateway sends it
+    int certId = 0;   // the application id
+    TextMap certInfo; // the children of certInfo
 };
 
 class CHalgateApi {
@@ -25,8 +25,8 @@ public:
     int CheckVersion(std::string& resultText);
     // The login and connect sequences with their progress steps; they set LoginId, CustType,
     // the session key and the setting userIdno.
-    int DoLogin(const std::string& loginId, const std::string& password, std::string& birthday, std::string& mobile,
-                std::string& email, std::string& resultText);
+    int DoLogin(const std::string& loginId, const std::string& password, std::string& birthday,
+                std::string& mobile, std::string& email, std::string& resultText);
     int DoLoginFutures(const std::string& loginId, const std::string& password, std::string& birthday,
                        std::string& mobile, std::string& email, std::string& detail);
     int DoConnect(const std::string& loginId, std::string& resultText);
@@ -40,9 +40,10 @@ public:
     TextMap QueryLastActiveCert(const std::string& cn);
     std::string GetCn(const std::string& userId);
 
-    int ApplyCert(const std::string& userId, const std::string& csr, CertReply& reply, std::string& resultText);
-    int RenewCert(const std::string& hexSerial, const std::string& sign, const std::string& csr, CertReply& reply,
+    int ApplyCert(const std::string& userId, const std::string& csr, CertReply& reply,
                   std::string& resultText);
+    int RenewCert(const std::string& hexSerial, const std::string& sign, const std::string& csr,
+                  CertReply& reply, std::string& resultText);
     int DownloadCert(const std::string& cn, CertReply& reply, std::string& resultText);
     // The transport's code; 1 also when the gateway refuses the revocation.
     int RevokeCert(const std::string& cn);

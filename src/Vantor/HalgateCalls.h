@@ -11,7 +11,7 @@
 namespace Vantor {
 
 struct HalgateReply {
-    int code = 0;                        // the transport's code
+    int code = 0;                          // the transport's code
     ReplyParse parse = ReplyParse::NotXml; // meaningful when code is 0
     std::vector<ReplyNode> nodes;
 

@@ -70,7 +70,8 @@ int CHalgateApi::ApplyCert(const std::string& userId, const std::string& csr, Ce
 
 int CHalgateApi::RenewCert(const std::string& hexSerial, const std::string& sign, const std::string& csr,
                            CertReply& reply, std::string& resultText) {
-    const HalgateReply answer = PostSession("renewCert", {{"csr", csr}, {"hexSerial", hexSerial}, {"sign", sign}});
+    const HalgateReply answer =
+        PostSession("renewCert", {{"csr", csr}, {"hexSerial", hexSerial}, {"sign", sign}});
     int code = answer.code;
     if (code != 0) {
     } else if (!answer.Parsed()) {
@@ -124,7 +125,8 @@ int CHalgateApi::GetRegSet() {
         CRegKey key;
         if (!ToCodePage950(kRegSetRoot + path, keyPath) || !ToCodePage950(name, valueName) ||
             !key.Open(keyPath, true)) {
-            qCWarning(lcGateway) << "gateway registry entry skipped, its key is refused:" << node.name.c_str();
+            qCWarning(lcGateway) << "gateway registry entry skipped, its key is refused:"
+                                 << node.name.c_str();
             continue;
         }
         if (type == "DW")

@@ -44,7 +44,8 @@ bool AesCbc(bool encrypt, const std::string& key, std::string_view in, std::stri
     int written = 0, last = 0;
     const bool ok =
         context &&
-        EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+        EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr,
+                          reinterpret_cast<const unsigned char*>(key.data()),
                           reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0) == 1 &&
         EVP_CipherUpdate(context.get(), target, &written, reinterpret_cast<const unsigned char*>(in.data()),
                          int(in.size())) == 1 &&
@@ -68,7 +69,8 @@ int CHalgateTransport::PublicKeyEncrypt(const std::string& pem, std::string_view
         EVP_PKEY_encrypt(context.get(), nullptr, &size, in, bytes.size()) != 1)
         return kTransportFailed;
     block.assign(size, '\0');
-    if (EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char*>(block.data()), &size, in, bytes.size()) != 1) {
+    if (EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char*>(block.data()), &size, in,
+                         bytes.size()) != 1) {
         block.clear();
         return kTransportFailed;
     }
@@ -91,7 +93,8 @@ int CHalgateTransport::PublicKeyDecrypt(const std::string& pem, std::string_view
         if (!context || EVP_PKEY_verify_recover_init(context.get()) != 1 ||
             EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
             EVP_PKEY_verify_recover(context.get(), reinterpret_cast<unsigned char*>(piece.data()), &size,
-                                    reinterpret_cast<const unsigned char*>(bytes.data() + at), blockSize) != 1)
+                                    reinterpret_cast<const unsigned char*>(bytes.data() + at),
+                                    blockSize) != 1)
             return kTransportFailed;
         opened.append(piece, 0, size);
     }

@@ -29,8 +29,8 @@ std::string CHalgateTransport::UrlEncode(std::string_view bytes) {
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         // The unreserved characters stay as they are: "1.3" travels as 1.3.
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' || b == '-' ||
-            b == '_' || b == '~') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' ||
+            b == '-' || b == '_' || b == '~') {
             out += c;
         } else if (b == ' ' || (b >= '\t' && b <= '\r')) {
             out += '+';
@@ -116,9 +116,11 @@ ReplyParse ParseReplyDocument(const std::string& text, std::vector<ReplyNode>& n
         const char* value = element->GetText();
         return std::string(value ? value : "");
     };
-    for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
         ReplyNode node{child->Name(), textOf(child), {}};
-        for (const tinyxml2::XMLElement* inner = child->FirstChildElement(); inner; inner = inner->NextSiblingElement())
+        for (const tinyxml2::XMLElement* inner = child->FirstChildElement(); inner;
+             inner = inner->NextSiblingElement())
             node.children.emplace_back(inner->Name(), textOf(inner));
         nodes.push_back(std::move(node));
     }

@@ -23,9 +23,21 @@ enum : int {
     kUnknownUser = 53909,
 };
 
-constexpr const char* kLoginTitle = "登入";
-constexpr const char* kConnectTitle = "連線";
-constexpr const char* kUnknownUserDetail = "登入失敗,查無憑證用戶資訊";
+constexpr const char* kLoginTitle = "登入";                             // UTF-8
+constexpr const char* kConnectTitle = "連線";                           // UTF-8
+constexpr const char* kUnknownUserDetail = "登入失敗,查無憑證用戶資訊"; // UTF-8
+// The step messages.
+constexpr const char* kLoginStarting = "登入作業進行中, 請稍候 ...";   // UTF-8
+constexpr const char* kLoginReceiving = "正在接收伺服器端回應 ...";    // UTF-8
+constexpr const char* kLoginParsing = "正在解析登入結果資訊 ...";      // UTF-8
+constexpr const char* kLoginDone = "登入作業已完成";                   // UTF-8
+constexpr const char* kLoginFailedStep = "登入失敗";                   // UTF-8
+constexpr const char* kLoginRedirecting = "重新導向中, 請稍候 ...";    // UTF-8
+constexpr const char* kConnectStarting = "部署作業進行中, 請稍候 ..."; // UTF-8
+constexpr const char* kConnectReceiving = "正在與伺服器連線 ...";      // UTF-8
+constexpr const char* kConnectParsing = "正在解析部署資訊 ...";        // UTF-8
+constexpr const char* kConnectDone = "開始部署";                       // UTF-8
+constexpr const char* kConnectFailedStep = "部署失敗";                 // UTF-8
 constexpr size_t kSessionKeyBytes = 16;
 
 void LoginStep(int position, const std::string& message) {
@@ -63,8 +75,8 @@ bool TakeSession(const HalgateReply& reply) {
 }
 
 // What a successful login leaves: the contact texts, the settings fetched and the user's ID.
-void LoggedIn(const HalgateReply& reply, const std::string& loginId, std::string& birthday, std::string& mobile,
-              std::string& email) {
+void LoggedIn(const HalgateReply& reply, const std::string& loginId, std::string& birthday,
+              std::string& mobile, std::string& email) {
     birthday = reply.Text("birthday");
     mobile = reply.Text("mobile");
     email = reply.Text("email");
@@ -77,7 +89,7 @@ void LoggedIn(const HalgateReply& reply, const std::string& loginId, std::string
 int CHalgateApi::DoLogin(const std::string& loginId, const std::string& password, std::string& birthday,
                          std::string& mobile, std::string& email, std::string& resultText) {
     const std::string clientIp = GetPublicAddress();
-    LoginStep(0, "登入作業進行中, 請稍候 ...");
+    LoginStep(0, kLoginStarting);
     std::string detail;
     HalgateReply reply;
     int code = 0;
@@ -87,14 +99,15 @@ int CHalgateApi::DoLogin(const std::string& loginId, const std::string& password
         code = kEmptyPassword;
     } else {
         reply = PostPublic("doLogin", {{"clientIP", clientIp}, {"id", loginId}, {"pwd", password}});
-        code = Answered(reply, LoginStep, "正在接收伺服器端回應 ...", "正在解析登入結果資訊 ...");
+        code = Answered(reply, LoginStep, kLoginReceiving, kLoginParsing);
         if (code == 0) {
             const std::string rtnCode = reply.Text("rtnCode");
             if (rtnCode == "0") {
                 if (!TakeSession(reply)) {
                     code = kReplyUnreadable;
                 } else {
-                    if (const ReplyNode* custType = reply.Find("custType")) Halgate().CustType = custType->text;
+                    if (const ReplyNode* custType = reply.Find("custType"))
+                        Halgate().CustType = custType->text;
                     LoggedIn(reply, loginId, birthday, mobile, email);
                 }
             } else if (rtnCode == "999") {
@@ -109,20 +122,21 @@ int CHalgateApi::DoLogin(const std::string& loginId, const std::string& password
         }
     }
     if (code == 0) {
-        LoginStep(-1, "登入作業已完成");
+        LoginStep(-1, kLoginDone);
     } else {
-        LoginStep(-1, "登入失敗");
+        LoginStep(-1, kLoginFailedStep);
         if (detail.empty() && reply.Parsed()) detail = reply.Text("rtnMsg");
     }
     resultText = ErrorText(code) + ":" + detail;
     return code;
 }
 
-int CHalgateApi::DoLoginFutures(const std::string& loginId, const std::string& password, std::string& birthday,
-                                std::string& mobile, std::string& email, std::string& detail) {
-    LoginStep(0, "重新導向中, 請稍候 ...");
+int CHalgateApi::DoLoginFutures(const std::string& loginId, const std::string& password,
+                                std::string& birthday, std::string& mobile, std::string& email,
+                                std::string& detail) {
+    LoginStep(0, kLoginRedirecting);
     const HalgateReply reply = PostPublic("doLogin", {{"id", loginId}, {"pwd", password}});
-    if (const int code = Answered(reply, LoginStep, "正在接收伺服器端回應 ...", "正在解析登入結果資訊 ...")) return code;
+    if (const int code = Answered(reply, LoginStep, kLoginReceiving, kLoginParsing)) return code;
     const std::string rtnCode = reply.Text("rtnCode");
     if (rtnCode == "999") {
         detail = kUnknownUserDetail;
@@ -137,7 +151,7 @@ int CHalgateApi::DoLoginFutures(const std::string& loginId, const std::string& p
 }
 
 int CHalgateApi::DoConnect(const std::string& loginId, std::string& resultText) {
-    ConnectStep(0, "部署作業進行中, 請稍候 ...");
+    ConnectStep(0, kConnectStarting);
     std::string detail;
     HalgateReply reply;
     int code = 0;
@@ -146,7 +160,7 @@ int CHalgateApi::DoConnect(const std::string& loginId, std::string& resultText) 
     } else {
         Halgate().LoginId = loginId;
         reply = PostPublic("doConnect", {{"id", loginId}});
-        code = Answered(reply, ConnectStep, "正在與伺服器連線 ...", "正在解析部署資訊 ...");
+        code = Answered(reply, ConnectStep, kConnectReceiving, kConnectParsing);
         if (code == 0 && reply.Text("rtnCode") != "0") {
             code = kLoginFailed;
         } else if (code == 0 && TakeSession(reply)) {
@@ -157,9 +171,9 @@ int CHalgateApi::DoConnect(const std::string& loginId, std::string& resultText) 
         }
     }
     if (code == 0) {
-        ConnectStep(-1, "開始部署");
+        ConnectStep(-1, kConnectDone);
     } else {
-        ConnectStep(-1, "部署失敗");
+        ConnectStep(-1, kConnectFailedStep);
         if (reply.Parsed()) detail = reply.Text("rtnMsg");
     }
     resultText = ErrorText(code) + ":" + detail;

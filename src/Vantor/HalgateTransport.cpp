@@ -1,7 +1,7 @@
 // The two protected modes of a gateway post.
 
-#include "GatewayLog.h"
 #include "HalgateTransport.h"
+#include "GatewayLog.h"
 
 #include "SystemHelpers.h"
 #include "VantorSettings.h"
@@ -10,7 +10,6 @@
 #include "ZelCommon/FileBytes.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
-
 
 #include <openssl/crypto.h>
 
@@ -32,7 +31,8 @@ bool ReadGatewayKey(std::string& pem) {
 std::string WireBytes(const std::string& name, const std::string& value) {
     std::string bytes;
     if (!ToCodePage950(value, bytes))
-        qCWarning(lcGateway) << "gateway field sent empty, a character has no code page 950 form:" << name.c_str();
+        qCWarning(lcGateway) << "gateway field sent empty, a character has no code page 950 form:"
+                             << name.c_str();
     return bytes;
 }
 
@@ -47,7 +47,8 @@ int TakeText(std::string& plain, std::string& replyText) {
 
 } // namespace
 
-int CHalgateTransport::PostWithPublicKey(const std::string& url, const RequestFields& fields, std::string& replyText) {
+int CHalgateTransport::PostWithPublicKey(const std::string& url, const RequestFields& fields,
+                                         std::string& replyText) {
     std::string pem;
     if (!ReadGatewayKey(pem)) return kTransportFailed;
     RequestFields sealed;
@@ -55,7 +56,8 @@ int CHalgateTransport::PostWithPublicKey(const std::string& url, const RequestFi
         if (value.empty()) continue;
         std::string bytes = WireBytes(name, value), block;
         // A value that one block cannot take (over 245 bytes) is sent empty; the gateway decides.
-        sealed[name] = !bytes.empty() && PublicKeyEncrypt(pem, bytes, block) == 0 ? EncodeBase64Text(block) : std::string();
+        sealed[name] = !bytes.empty() && PublicKeyEncrypt(pem, bytes, block) == 0 ? EncodeBase64Text(block)
+                                                                                  : std::string();
         OPENSSL_cleanse(bytes.data(), bytes.size());
     }
     std::string reply, plain;
@@ -72,12 +74,15 @@ int CHalgateTransport::PostWithSessionKey(const std::string& sessionKey, const s
     RequestFields sealed;
     for (const auto& [name, value] : fields) {
         std::string bytes = WireBytes(name, value), cipher;
-        sealed[name] = !bytes.empty() && SessionEncrypt(sessionKey, bytes, cipher) == 0 ? EncodeBase64Text(cipher) : std::string();
+        sealed[name] = !bytes.empty() && SessionEncrypt(sessionKey, bytes, cipher) == 0
+                           ? EncodeBase64Text(cipher)
+                           : std::string();
         OPENSSL_cleanse(bytes.data(), bytes.size());
     }
     std::string reply, plain;
     if (const int code = PostForm(url, sealed, reply)) return code;
-    return SessionDecrypt(sessionKey, DecodeBase64(reply), plain) ? kTransportFailed : TakeText(plain, replyText);
+    return SessionDecrypt(sessionKey, DecodeBase64(reply), plain) ? kTransportFailed
+                                                                  : TakeText(plain, replyText);
 }
 
 } // namespace Vantor

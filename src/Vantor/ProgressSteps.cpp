@@ -25,7 +25,9 @@ void ProgressWait(int milliseconds) {
         Waiter()(milliseconds);
         return;
     }
-    const auto pause = [milliseconds] { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+    const auto pause = [milliseconds] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    };
     // Waiting for other work already (a timer's step during a wait): the pause blocks instead.
     if (!RunBlockingWork(pause)) pause();
 }

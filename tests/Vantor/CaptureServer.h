@@ -42,14 +42,17 @@ public:
                     if (end < 0) return;
                     const QByteArray head = buffer->left(end + 4);
                     const qsizetype at = head.toLower().indexOf("content-length:");
-                    const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                    const qsizetype length =
+                        at < 0 ? 0
+                               : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
                     if (buffer->size() < end + 4 + length) return;
                     requests.push_back({head.toStdString(), buffer->mid(end + 4, length).toStdString()});
                     buffer->clear();
                     QTimer::singleShot(delayMs, socket, [this, socket] {
-                        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
-                                                 QByteArray::number(qsizetype(body.size())) +
-                                                 "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(body);
+                        const QByteArray reply =
+                            "HTTP/1.1 " + QByteArray::number(status) +
+                            " X\r\nContent-Length: " + QByteArray::number(qsizetype(body.size())) +
+                            "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(body);
                         socket->write(reply);
                         socket->disconnectFromHost();
                     });

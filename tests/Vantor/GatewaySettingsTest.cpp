@@ -18,7 +18,8 @@ protected:
         std::string log;
         CFileBytes::Read(s_gateway->GatewayFolder() + "/requests.log", log);
         int count = 0;
-        for (size_t at = log.find("/api/getSysCfg"); at != std::string::npos; at = log.find("/api/getSysCfg", at + 1))
+        for (size_t at = log.find("/api/getSysCfg"); at != std::string::npos;
+             at = log.find("/api/getSysCfg", at + 1))
             ++count;
         return count;
     }
@@ -84,7 +85,7 @@ TEST_F(GatewaySettingsTest, DefaultPfxPathStaysInTheHomeFolder) {
         {"#userHome#\\Certs", "#custType##userId#.pfx", "", home + "/Certs/S.pfx"},
         {"#userHome#\\Certs", "#custType##userId#.pfx", "FT", home + "/Certs/F.pfx"},
         {"#userHome#\\Certs\\", "#userId#.pfx", "", home + "/Certs/U7.pfx"}, // no second separator
-        {"#userHome#", "#cn#a.pfx", "", home + "/a.pfx"},                     // cn is empty at the fetch
+        {"#userHome#", "#cn#a.pfx", "", home + "/a.pfx"},                    // cn is empty at the fetch
         {"#userHome#\\..\\..\\etc", "x.pfx", "", ""},
         {"#userHome#\\Certs", "..\\x.pfx", "", ""},
         {"/tmp", "x.pfx", "", ""},
@@ -95,17 +96,24 @@ TEST_F(GatewaySettingsTest, DefaultPfxPathStaysInTheHomeFolder) {
     for (const Case& c : cases) {
         // The gateway sends a userId only in the third case.
         const std::string userId = std::string(c.name) == "#userId#.pfx" ? "userId=U7\n" : "";
-        FetchWith(std::string("default.pfxFilePath=") + c.folder + "\ndefault.pfxFileName=" + c.name + "\n" + userId,
+        FetchWith(std::string("default.pfxFilePath=") + c.folder + "\ndefault.pfxFileName=" + c.name + "\n" +
+                      userId,
                   c.custType);
-        EXPECT_EQ(GetSetting("env.userPfxFilePath"), c.path) << c.folder << " " << c.name << " " << c.custType;
+        EXPECT_EQ(GetSetting("env.userPfxFilePath"), c.path)
+            << c.folder << " " << c.name << " " << c.custType;
         EXPECT_EQ(GetSetting("env.defaultPfxFilePath"), c.path);
     }
 }
 
 TEST_F(GatewaySettingsTest, CertificateStoreItems) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"pfx,ieCertStore", "pfx", "ieCertStore"}, {"ieCertStore", "ieCertStore", ""}, {"pfx,", "pfx", ""},
-        {"pfx,PFX", "pfx", ""},  {"a,b,c", "", ""}, {",pfx", "", ""}, {"ieCertStore,pfx", "ieCertStore", "pfx"}};
+        {"pfx,ieCertStore", "pfx", "ieCertStore"},
+        {"ieCertStore", "ieCertStore", ""},
+        {"pfx,", "pfx", ""},
+        {"pfx,PFX", "pfx", ""},
+        {"a,b,c", "", ""},
+        {",pfx", "", ""},
+        {"ieCertStore,pfx", "ieCertStore", "pfx"}};
     for (const auto& [value, primary, secondary] : cases) {
         FetchWith(std::string("cert.expType=") + value + "\ncert.readOrder=" + value + "\n");
         EXPECT_EQ(GetSetting("env.write.primaryCertStore"), primary) << value;

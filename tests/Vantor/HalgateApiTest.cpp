@@ -1,9 +1,9 @@
 // The gateway calls against a scripted gateway: each reply is written here and sealed with the
 // session key, and each request is opened again to see the fields as sent.
 
+#include "HalgateApi.h"
 #include "CaptureServer.h"
 #include "GatewaySettings.h"
-#include "HalgateApi.h"
 #include "HalgateState.h"
 #include "HalgateTransport.h"
 #include "ScopedEnv.h"
@@ -59,10 +59,12 @@ protected:
         TextMap fields;
         for (const std::string& pair : SplitText(m_server.requests.back().body, "&")) {
             const size_t equals = pair.find('=');
-            std::string cipher = QByteArray::fromPercentEncoding(QByteArray::fromStdString(pair.substr(equals + 1)))
-                                     .toStdString();
+            std::string cipher =
+                QByteArray::fromPercentEncoding(QByteArray::fromStdString(pair.substr(equals + 1)))
+                    .toStdString();
             std::string plain;
-            if (!cipher.empty()) CHalgateTransport::SessionDecrypt(kKey, CHalgateTransport::DecodeBase64(cipher), plain);
+            if (!cipher.empty())
+                CHalgateTransport::SessionDecrypt(kKey, CHalgateTransport::DecodeBase64(cipher), plain);
             fields[pair.substr(0, equals)] = plain;
         }
         return fields;
@@ -82,7 +84,8 @@ TEST_F(HalgateApiTest, OneTimePasswords) {
     Answer("<rtnCode>0</rtnCode><rtnMsg>sent</rtnMsg>");
     EXPECT_EQ(m_api.SendOtp("A1", "sms", "0912345678", text), 0);
     EXPECT_EQ(SentPath(), "/Halgate_STK/api/sendOtp");
-    EXPECT_EQ(Sent(), (TextMap{{"email", ""}, {"otpType", "sms"}, {"phoneNo", "0912345678"}, {"userid", "A1"}}));
+    EXPECT_EQ(Sent(),
+              (TextMap{{"email", ""}, {"otpType", "sms"}, {"phoneNo", "0912345678"}, {"userid", "A1"}}));
     EXPECT_EQ(text, "");
     EXPECT_EQ(m_api.SendOtp("A1", "SMS", "a@b.c", text), 0);
     EXPECT_EQ(Sent(), (TextMap{{"email", "a@b.c"}, {"otpType", "SMS"}, {"phoneNo", ""}, {"userid", "A1"}}));
@@ -147,7 +150,8 @@ TEST_F(HalgateApiTest, CertificateReplies) {
     EXPECT_EQ(reply.certInfo, TextMap{});
     EXPECT_EQ(text, "<55107>無法取得憑證申請 ID");
 
-    Answer("<rtnCode>0</rtnCode><cert>MIIB</cert><certInfo><certId>12x</certId><serial>01</serial></certInfo>");
+    Answer(
+        "<rtnCode>0</rtnCode><cert>MIIB</cert><certInfo><certId>12x</certId><serial>01</serial></certInfo>");
     EXPECT_EQ(m_api.ApplyCert("A1", "", reply, text), 0);
     EXPECT_EQ(Sent(), (TextMap{{"csr", ""}, {"userId", "A1"}}));
     EXPECT_EQ(reply.cert, "MIIB");
@@ -192,11 +196,16 @@ TEST_F(HalgateApiTest, RevocationActivationAndLogout) {
 
 TEST_F(HalgateApiTest, RegistryValuesStayUnderTheirOwnKey) {
     Answer("<rtnCode>0</rtnCode>"
-           "<a><regPath>Certs</regPath><regName>Count</regName><regValue>12abc</regValue><regValueType>DW</regValueType></a>"
-           "<b><regPath>Certs</regPath><regName>Text</regName><regValue>12abc</regValue><regValueType>dw</regValueType></b>"
-           "<c><regPath>Certs</regPath><regName>Empty</regName><regValue></regValue><regValueType>SZ</regValueType></c>"
-           "<d><regPath>..\\..\\Other</regPath><regName>X</regName><regValue>1</regValue><regValueType>DW</regValueType></d>"
-           "<e><regPath>憑證</regPath><regName>名稱</regName><regValue>值</regValue><regValueType>SZ</regValueType></e>");
+           "<a><regPath>Certs</regPath><regName>Count</regName><regValue>12abc</regValue><regValueType>DW</"
+           "regValueType></a>"
+           "<b><regPath>Certs</regPath><regName>Text</regName><regValue>12abc</regValue><regValueType>dw</"
+           "regValueType></b>"
+           "<c><regPath>Certs</regPath><regName>Empty</regName><regValue></regValue><regValueType>SZ</"
+           "regValueType></c>"
+           "<d><regPath>..\\..\\Other</regPath><regName>X</regName><regValue>1</regValue><regValueType>DW</"
+           "regValueType></d>"
+           "<e><regPath>憑證</regPath><regName>名稱</regName><regValue>值</regValue><regValueType>SZ</"
+           "regValueType></e>");
     EXPECT_EQ(m_api.GetRegSet(), 0);
     CRegKey key;
     ASSERT_TRUE(key.Open("Software\\Nortika\\Vantor\\RegSet\\Certs"));

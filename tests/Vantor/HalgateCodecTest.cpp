@@ -93,12 +93,15 @@ TEST_F(HalgateCodecTest, LenientBase64AndSplitText) {
 }
 
 TEST_F(HalgateCodecTest, EndpointPathFollowsTheCustomerType) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", "/Halgate_STK/api/"}, {"FT", "/Halgate_FT/api/"}, {"ft", "/Halgate_STK/api/"},
-        {"FTX", "/Halgate_STK/api/"}, {"ST", "/Halgate_STK/api/"}};
+    const std::pair<const char*, const char*> cases[] = {{"", "/Halgate_STK/api/"},
+                                                         {"FT", "/Halgate_FT/api/"},
+                                                         {"ft", "/Halgate_STK/api/"},
+                                                         {"FTX", "/Halgate_STK/api/"},
+                                                         {"ST", "/Halgate_STK/api/"}};
     for (const auto& [custType, path] : cases) {
         Halgate().CustType = custType;
-        EXPECT_EQ(EndpointUrl("getSysCfg"), std::string("https://gw.example:8443") + path + "getSysCfg") << custType;
+        EXPECT_EQ(EndpointUrl("getSysCfg"), std::string("https://gw.example:8443") + path + "getSysCfg")
+            << custType;
     }
     EXPECT_EQ(ClientVersion(), "1.3");
 }
@@ -108,7 +111,8 @@ TEST_F(HalgateCodecTest, ReplyDocuments) {
     ASSERT_TRUE(ParseReplyFields("<?xml version=\"1.0\" encoding=\"Big5\"?><response><rtnCode>0</rtnCode>"
                                  "<rtnMsg> ok &amp; 好 </rtnMsg><empty/><x>1</x><x>2</x></response>",
                                  fields));
-    EXPECT_EQ(fields, (ReplyFields{{"rtnCode", "0"}, {"rtnMsg", " ok & 好 "}, {"empty", ""}, {"x", "1"}, {"x", "2"}}));
+    EXPECT_EQ(fields, (ReplyFields{
+                          {"rtnCode", "0"}, {"rtnMsg", " ok & 好 "}, {"empty", ""}, {"x", "1"}, {"x", "2"}}));
     EXPECT_EQ(ReplyValue(fields, "x"), "1");
     EXPECT_EQ(ReplyValue(fields, "none"), "");
     EXPECT_FALSE(ParseReplyFields("not xml <", fields));
@@ -124,9 +128,11 @@ TEST_F(HalgateCodecTest, SessionProtection) {
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     unsigned char out[32];
     int n = 0, last = 0;
-    EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+    EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr,
+                       reinterpret_cast<const unsigned char*>(key.data()),
                        reinterpret_cast<const unsigned char*>("7351840629517384"));
-    EVP_DecryptUpdate(context, out, &n, reinterpret_cast<const unsigned char*>(cipher.data()), int(cipher.size()));
+    EVP_DecryptUpdate(context, out, &n, reinterpret_cast<const unsigned char*>(cipher.data()),
+                      int(cipher.size()));
     ASSERT_EQ(EVP_DecryptFinal_ex(context, out + n, &last), 1);
     EVP_CIPHER_CTX_free(context);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(n + last)), "1.3");
@@ -150,7 +156,8 @@ TEST_F(HalgateCodecTest, PublicKeyRepliesAreWholeBlocksThatAllOpen) {
     std::string plain;
     ASSERT_EQ(CHalgateTransport::PublicKeyDecrypt(key.pem, two, plain), 0);
     EXPECT_EQ(plain, "<response><rtnCode>0</rtnCode><rtnMsg/></response>");
-    EXPECT_EQ(CHalgateTransport::PublicKeyDecrypt(key.pem, two + std::string(88, 'Z'), plain), 1); // 600 bytes
+    EXPECT_EQ(CHalgateTransport::PublicKeyDecrypt(key.pem, two + std::string(88, 'Z'), plain),
+              1); // 600 bytes
     EXPECT_EQ(plain, "");
     EXPECT_EQ(CHalgateTransport::PublicKeyDecrypt(key.pem, two + std::string(256, '\xff'), plain), 1);
     EXPECT_EQ(CHalgateTransport::PublicKeyDecrypt(key.pem, "", plain), 1);

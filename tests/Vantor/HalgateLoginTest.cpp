@@ -48,18 +48,21 @@ TEST_F(HalgateLoginTest, FuturesCustomerIsSentToTheFuturesPath) {
     EXPECT_FALSE(m_birthday.empty());
     EXPECT_EQ(GetUserIdno(), "C123456782");
     EXPECT_EQ(GetSetting("pfx.pwd.minLen"), "8"); // fetched during the login
-    const std::vector<Entry> expected = {
-        {"登入", "", 0, 100, "登入作業進行中, 請稍候 ..."}, {"登入", "", 50, 100, "正在接收伺服器端回應 ..."},
-        {"登入", "", 90, 100, "正在解析登入結果資訊 ..."},   {"登入", "", 0, 100, "重新導向中, 請稍候 ..."},
-        {"登入", "", 50, 100, "正在接收伺服器端回應 ..."},   {"登入", "", 90, 100, "正在解析登入結果資訊 ..."},
-        {"登入", "", -1, 100, "登入作業已完成"}};
+    const std::vector<Entry> expected = {{"登入", "", 0, 100, "登入作業進行中, 請稍候 ..."},
+                                         {"登入", "", 50, 100, "正在接收伺服器端回應 ..."},
+                                         {"登入", "", 90, 100, "正在解析登入結果資訊 ..."},
+                                         {"登入", "", 0, 100, "重新導向中, 請稍候 ..."},
+                                         {"登入", "", 50, 100, "正在接收伺服器端回應 ..."},
+                                         {"登入", "", 90, 100, "正在解析登入結果資訊 ..."},
+                                         {"登入", "", -1, 100, "登入作業已完成"}};
     EXPECT_EQ(m_progress.steps, expected);
     // 100 after each shown step, 500 after each middle step, 1000 before hiding.
     EXPECT_EQ(m_progress.waits, (std::vector<int>{100, 100, 500, 100, 500, 100, 100, 500, 100, 500, 1000}));
     EXPECT_EQ(m_progress.events.back(), "hide");
     // The first attempt names the address, the second does not.
     const std::string log = NewLines(before);
-    EXPECT_NE(log.find("/Halgate_STK/api/doLogin user=DEMO000052 rtnCode=997 clientIP("), std::string::npos) << log;
+    EXPECT_NE(log.find("/Halgate_STK/api/doLogin user=DEMO000052 rtnCode=997 clientIP("), std::string::npos)
+        << log;
     EXPECT_NE(log.find("/Halgate_FT/api/doLogin user=DEMO000052 rtnCode=0 id("), std::string::npos) << log;
     // The settings are fetched on the futures path too, once.
     EXPECT_NE(log.find("/Halgate_FT/api/getSysCfg"), std::string::npos) << log;

@@ -2,9 +2,9 @@
 // type, both protected modes, replies that must be whole and sound, network failures, and the
 // window's event loop running while a reply is slow.
 
+#include "HalgateTransport.h"
 #include "GatewaySuite.h"
 #include "HalgateState.h"
-#include "HalgateTransport.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "VantorSettings.h"
@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QProcess>
 #include <QTimer>
+
+#include <cstdlib>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -91,7 +94,9 @@ TEST_F(HalgateCaptureTest, ProtectedFieldsAsTheyTravel) {
     const RequestFields fields = {{"trash", ""}, {"version", ClientVersion()}};
     std::string reply;
     // The capturing server's "OK" is no sealed reply.
-    EXPECT_EQ(CHalgateTransport::PostWithSessionKey("0123456789abcdef0123456789abcdef", m_server.Url(), fields, reply), 1);
+    EXPECT_EQ(CHalgateTransport::PostWithSessionKey("0123456789abcdef0123456789abcdef", m_server.Url(),
+                                                    fields, reply),
+              1);
     ASSERT_EQ(m_server.requests.size(), 1u);
     const std::string session = m_server.requests[0].body;
     ASSERT_TRUE(session.starts_with("trash=&version=")) << session;
@@ -131,7 +136,8 @@ TEST_F(HalgateCaptureTest, TimersRunDuringASlowReplyAndNoSecondPostNests) {
 TEST_F(HalgateCaptureTest, AddressesThatAreNotSentAndNetworkFailures) {
     PromptRecorder prompts;
     std::string reply;
-    for (const char* url : {"http://example.com/Halgate_STK/api/getSysCfg", "ftp://127.0.0.1/x", "no url", ""})
+    for (const char* url :
+         {"http://example.com/Halgate_STK/api/getSysCfg", "ftp://127.0.0.1/x", "no url", ""})
         EXPECT_EQ(CHalgateTransport::PostForm(url, {{"v", "1"}}, reply), 1) << url;
     EXPECT_TRUE(prompts.prompts.empty());
 
@@ -142,6 +148,40 @@ TEST_F(HalgateCaptureTest, AddressesThatAreNotSentAndNetworkFailures) {
     const std::string port = dead.substr(17, dead.find('/', 17) - 17);
     EXPECT_TRUE(text.starts_with("與伺服器(127.0.0.1:" + port + ")間網路連線發生錯誤!!\n[7]")) << text;
     EXPECT_GT(text.size(), text.find("[7]") + 3); // curl's text follows its code
+}
+
+// https is verified: a server whose certificate nobody vouches for is a network failure, and
+// nothing reaches it.
+TEST_F(HalgateCaptureTest, HttpsChecksThePeer) {
+    const std::string dir = m_root.str();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
+                           dir + "/k.pem -out " + dir + "/c.pem 2>/dev/null")
+                              .c_str()),
+              0);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const std::string port = std::to_string(probe.serverPort());
+    probe.close();
+    QProcess server;
+    server.start("openssl", {"s_server", "-accept", QString::fromStdString("127.0.0.1:" + port), "-cert",
+                             QString::fromStdString(dir + "/c.pem"), "-key",
+                             QString::fromStdString(dir + "/k.pem"), "-www"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    while (!server.readAllStandardOutput().contains("ACCEPT"))
+        ASSERT_TRUE(server.waitForReadyRead(10000));
+
+    PromptRecorder prompts;
+    std::string reply;
+    EXPECT_EQ(CHalgateTransport::PostForm("https://127.0.0.1:" + port + "/Halgate_STK/api/getSysCfg",
+                                          {{"v", "1"}}, reply),
+              kNetworkFailed);
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_NE(CUtilLib::ANSItoUTF8(prompts.prompts[0].text).find("(127.0.0.1:" + port + ")"),
+              std::string::npos);
+    EXPECT_NE(prompts.prompts[0].text.find("[60]"), std::string::npos)
+        << prompts.prompts[0].text; // peer not verified
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 namespace {
@@ -200,8 +240,9 @@ TEST_F(HalgateGatewayTest, RepliesThatAreNotWholeGiveOne) {
     // Without the gateway's key nothing is sent.
     std::string settings, logBefore, logAfter;
     ASSERT_TRUE(CFileBytes::Read(CZelPath::Resolve(SettingsFile()).string(), settings));
-    CFileBytes::WriteReplacing(CZelPath::Resolve(SettingsFile()).string(), "[Gateway]\nBaseUrl=" + Setting("Gateway", "BaseUrl") +
-                                                   "\nPublicKeyFile=Config/none.pem\n");
+    CFileBytes::WriteReplacing(CZelPath::Resolve(SettingsFile()).string(),
+                               "[Gateway]\nBaseUrl=" + Setting("Gateway", "BaseUrl") +
+                                   "\nPublicKeyFile=Config/none.pem\n");
     s_gateway->SetScenario("");
     CFileBytes::Read(s_gateway->GatewayFolder() + "/requests.log", logBefore);
     EXPECT_EQ(Call("getSysCfg", {{"version", ClientVersion()}}, reply), 1);

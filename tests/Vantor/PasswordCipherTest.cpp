@@ -43,8 +43,8 @@ protected:
 TEST_F(VantorPasswordTest, SameBytesAsOpensslAndTheSigningComponent) {
     for (const std::string password : {"abcdefgh", "abcdefg"}) {
         const std::string sealed = ProtectPassword(password);
-        const ShellResult run =
-            ShellRun("printf '%s' '" + password + "' | openssl enc -des-ede-cbc -K " + KeyHex() + " -iv 0000000000000000 -a");
+        const ShellResult run = ShellRun("printf '%s' '" + password + "' | openssl enc -des-ede-cbc -K " +
+                                         KeyHex() + " -iv 0000000000000000 -a");
         ASSERT_EQ(run.status, 0);
         EXPECT_EQ(sealed + "\n", run.output);
         std::string signing;
@@ -80,7 +80,8 @@ TEST_F(VantorPasswordTest, WrappedTextReadsBackAndDamageGivesNothing) {
     const std::string sealed = ProtectPassword("abcdefghij");
     ASSERT_EQ(sealed.size(), 24u);
     EXPECT_EQ(RecoverPassword(sealed.substr(0, 10) + "\r\n " + sealed.substr(10) + "\n"), "abcdefghij");
-    EXPECT_EQ(RecoverPassword("-----BEGIN PASSWORD-----\r\n" + sealed + "\r\n-----END PASSWORD-----\r\n"), "abcdefghij");
+    EXPECT_EQ(RecoverPassword("-----BEGIN PASSWORD-----\r\n" + sealed + "\r\n-----END PASSWORD-----\r\n"),
+              "abcdefghij");
 
     EXPECT_EQ(RecoverPassword(""), "");
     EXPECT_EQ(RecoverPassword("not base64 at all!"), "");
@@ -112,8 +113,9 @@ TEST(VantorBlockCipherTest, UnknownAlgorithmFallsBackToSingleDes) {
     EXPECT_NE(cipher.SetAlgorithm(0x6602), 0);
     cipher.SetKey(key.data(), 8);
     ASSERT_TRUE(cipher.Encrypt("abcdefgh", 8));
-    const ShellResult run = ShellRun("printf abcdefgh | openssl enc -des-cbc -provider legacy -provider default "
-                                     "-K 0123456789ABCDEF -iv 0000000000000000 | od -An -tx1 | tr -d ' \\n'");
+    const ShellResult run =
+        ShellRun("printf abcdefgh | openssl enc -des-cbc -provider legacy -provider default "
+                 "-K 0123456789ABCDEF -iv 0000000000000000 | od -An -tx1 | tr -d ' \\n'");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(Hex(cipher.Output()), QString::fromStdString(run.output).toUpper().toStdString());
     for (int algorithm : {BlockCipher::kDes, BlockCipher::kTdea3, BlockCipher::kTdea2})

@@ -2,9 +2,9 @@
 // file in the home folder, UTF-8 names and passwords, what a load leaves alone. The line rules
 // themselves belong to the shared reader's own tests.
 
+#include "PfxSettings.h"
 #include "GatewaySettings.h"
 #include "PasswordCipher.h"
-#include "PfxSettings.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/UtilLib.h"
@@ -43,7 +43,8 @@ TEST_F(PfxSettingsTest, SavedEntriesReadBack) {
     SavePfxSettings("ID1", "C:\\Certs\\Cert.pfx", "pw-1234");
     EXPECT_EQ(PropertiesFilePath(), m_home.str() + "/BrelmontCertApplet.Properties");
     // The protected text's "=" is escaped like any other.
-    const std::string sealed = QString::fromStdString(ProtectPassword("pw-1234")).replace("=", "\\=").toStdString();
+    const std::string sealed =
+        QString::fromStdString(ProtectPassword("pw-1234")).replace("=", "\\=").toStdString();
     EXPECT_EQ(File(), "ID1_PfxFileName=C\\:\\\\Certs\\\\Cert.pfx\r\nID1_Password=" + sealed + "\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(PropertiesFilePath().c_str(), &info), 0);
@@ -54,8 +55,8 @@ TEST_F(PfxSettingsTest, SavedEntriesReadBack) {
     EXPECT_EQ(password, "pw-1234");
 
     // UTF-8 names and passwords; "\u" of a folder named user1 is no escape.
-    const std::pair<const char*, const char*> entries[] = {
-        {"/home/u/憑證/a.pfx", "密碼1"}, {"C:\\Certs\\user1.pfx", "x"}};
+    const std::pair<const char*, const char*> entries[] = {{"/home/u/憑證/a.pfx", "密碼1"},
+                                                           {"C:\\Certs\\user1.pfx", "x"}};
     for (const auto& [path, secret] : entries) {
         SavePfxSettings("ID2", path, secret);
         LoadPfxSettings("ID2", name, password);

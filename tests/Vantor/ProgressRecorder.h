@@ -10,7 +10,8 @@
 
 class ProgressRecorder : public Vantor::IProgressView {
 public:
-    using Entry = std::tuple<std::string, std::string, int, int, std::string>; // title, detail, position, maximum, message
+    using Entry = std::tuple<std::string, std::string, int, int,
+                             std::string>; // title, detail, position, maximum, message
 
     ProgressRecorder() {
         Vantor::SetProgressView(this);

@@ -13,7 +13,8 @@ TEST(ProgressStepsTest, ShownStepsWaitAndTheLastHides) {
     ProgressRecorder progress;
     ShowProgressStep("T", "D", 40, 200, "m");
     ShowProgressStep("", "", -1, 100, "end");
-    EXPECT_EQ(progress.steps, (std::vector<ProgressRecorder::Entry>{{"T", "D", 40, 200, "m"}, {"", "", -1, 100, "end"}}));
+    EXPECT_EQ(progress.steps,
+              (std::vector<ProgressRecorder::Entry>{{"T", "D", 40, 200, "m"}, {"", "", -1, 100, "end"}}));
     EXPECT_EQ(progress.events, (std::vector<std::string>{"step 40", "step -1", "hide"}));
     EXPECT_EQ(progress.waits, (std::vector<int>{100, 1000}));
 }

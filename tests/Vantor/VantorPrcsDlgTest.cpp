@@ -1,9 +1,9 @@
 // The progress window as the steps drive it: made once, reused after hiding, the caption kept by
 // an empty title, the last step leaving the bar, and no way for the user to close it.
 
+#include "VantorPrcsDlg.h"
 #include "Gallery.h"
 #include "ProgressSteps.h"
-#include "VantorPrcsDlg.h"
 
 #include <gtest/gtest.h>
 

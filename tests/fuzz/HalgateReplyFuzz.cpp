@@ -33,9 +33,11 @@ struct GatewayKey {
             EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
             std::string block(256, '\0');
             size_t size = block.size();
-            FUZZ_CHECK(EVP_PKEY_sign_init(context) == 1 && EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1 &&
+            FUZZ_CHECK(EVP_PKEY_sign_init(context) == 1 &&
+                       EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1 &&
                        EVP_PKEY_sign(context, reinterpret_cast<unsigned char*>(block.data()), &size,
-                                     reinterpret_cast<const unsigned char*>(piece.data()), piece.size()) == 1);
+                                     reinterpret_cast<const unsigned char*>(piece.data()),
+                                     piece.size()) == 1);
             EVP_PKEY_CTX_free(context);
             sealed += block.substr(0, size);
         }
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CHalgateTransport::SessionDecrypt(kSessionKey, bytes, plain) == 0) {
         // Only whole blocks with sound padding open, and they seal back to the same bytes.
         std::string again;
-        FUZZ_CHECK(!plain.empty() && CHalgateTransport::SessionEncrypt(kSessionKey, plain, again) == 0 && again == bytes);
+        FUZZ_CHECK(!plain.empty() && CHalgateTransport::SessionEncrypt(kSessionKey, plain, again) == 0 &&
+                   again == bytes);
     }
     Vantor::ReplyFields fields;
     if (Vantor::ParseReplyFields(CHalgateTransport::BytesToText(input), fields) && !fields.empty())
@@ -76,10 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!input.empty() && size <= 2048) {
         std::string cipher;
         FUZZ_CHECK(CHalgateTransport::SessionEncrypt(kSessionKey, input, cipher) == 0);
-        FUZZ_CHECK(CHalgateTransport::SessionDecrypt(kSessionKey, CHalgateTransport::DecodeBase64(Vantor::EncodeBase64Text(cipher)),
-                                                     plain) == 0 &&
+        FUZZ_CHECK(
+            CHalgateTransport::SessionDecrypt(
+                kSessionKey, CHalgateTransport::DecodeBase64(Vantor::EncodeBase64Text(cipher)), plain) == 0 &&
+            plain == input);
+        FUZZ_CHECK(CHalgateTransport::PublicKeyDecrypt(gateway.pem, gateway.Seal(input), plain) == 0 &&
                    plain == input);
-        FUZZ_CHECK(CHalgateTransport::PublicKeyDecrypt(gateway.pem, gateway.Seal(input), plain) == 0 && plain == input);
     }
     return 0;
 }
