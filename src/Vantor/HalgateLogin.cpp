@@ -95,30 +95,32 @@ int CHalgateApi::DoLogin(const std::string& loginId, const std::string& password
     int code = 0;
     if (loginId.empty()) {
         code = kEmptyLoginId;
-    } else if (Halgate().LoginId = loginId; password.empty()) {
-        code = kEmptyPassword;
     } else {
-        reply = PostPublic("doLogin", {{"clientIP", clientIp}, {"id", loginId}, {"pwd", password}});
-        code = Answered(reply, LoginStep, kLoginReceiving, kLoginParsing);
-        if (code == 0) {
-            const std::string rtnCode = reply.Text("rtnCode");
-            if (rtnCode == "0") {
-                if (!TakeSession(reply)) {
-                    code = kReplyUnreadable;
-                } else {
-                    if (const ReplyNode* custType = reply.Find("custType"))
-                        Halgate().CustType = custType->text;
-                    LoggedIn(reply, loginId, birthday, mobile, email);
-                }
-            } else if (rtnCode == "999") {
-                code = kUnknownUser;
-                detail = kUnknownUserDetail;
-            } else if (rtnCode == "997") {
-                Halgate().CustType = "FT"; // this and every later call on the futures path
-                code = DoLoginFutures(loginId, password, birthday, mobile, email, detail);
+        Halgate().LoginId = loginId; // known from here on, even when the login then fails
+        if (password.empty()) {
+            code = kEmptyPassword;
+        } else {
+            reply = PostPublic("doLogin", {{"clientIP", clientIp}, {"id", loginId}, {"pwd", password}});
+            code = Answered(reply, LoginStep, kLoginReceiving, kLoginParsing);
+        }
+    }
+    if (code == 0) {
+        const std::string rtnCode = reply.Text("rtnCode");
+        if (rtnCode == "0") {
+            if (!TakeSession(reply)) {
+                code = kReplyUnreadable;
             } else {
-                code = kLoginFailed;
+                if (const ReplyNode* custType = reply.Find("custType")) Halgate().CustType = custType->text;
+                LoggedIn(reply, loginId, birthday, mobile, email);
             }
+        } else if (rtnCode == "999") {
+            code = kUnknownUser;
+            detail = kUnknownUserDetail;
+        } else if (rtnCode == "997") {
+            Halgate().CustType = "FT"; // this and every later call on the futures path
+            code = DoLoginFutures(loginId, password, birthday, mobile, email, detail);
+        } else {
+            code = kLoginFailed;
         }
     }
     if (code == 0) {
