@@ -1,5 +1,6 @@
 #include "PublicAddress.h"
 
+#include "BlockingWork.h"
 #include "VantorSettings.h"
 
 #include <curl/curl.h>
@@ -67,12 +68,16 @@ int HttpGetToMemory(const std::string& url, std::string& body) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     CURLcode code = CURLE_OK;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        body.clear();
-        code = curl_easy_perform(curl.get());
-        if (code != CURLE_COULDNT_CONNECT && code != CURLE_OPERATION_TIMEDOUT) break;
-    }
+    // On a worker, so that the window keeps painting while the echo services are asked.
+    const bool ran = RunBlockingWork([&] {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            body.clear();
+            code = curl_easy_perform(curl.get());
+            if (code != CURLE_COULDNT_CONNECT && code != CURLE_OPERATION_TIMEDOUT) break;
+        }
+    });
     curl_slist_free_all(headers);
+    if (!ran) return 1; // another exchange is waiting
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_WRITE_ERROR) return 1; // a body over the limit
