@@ -1,5 +1,6 @@
 #include "PublicAddress.h"
 
+#include "BlockingWork.h"
 #include "VantorSettings.h"
 
 #include <curl/curl.h>
@@ -31,12 +32,13 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-bool IsLoopback(const QString& host) {
-    const QHostAddress address(host);
-    return host.compare("localhost", Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
-}
-
 } // namespace
+
+bool IsLoopbackHost(const std::string& host) {
+    const QString name = QString::fromStdString(host);
+    const QHostAddress address(name);
+    return name.compare("localhost", Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+}
 
 int HttpGetToMemory(const std::string& url, std::string& body) {
     body.clear();
@@ -44,7 +46,7 @@ int HttpGetToMemory(const std::string& url, std::string& body) {
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != "http" && scheme != "https") || parsed.host().isEmpty()) return 1;
     // Plain http only to this machine; anywhere else the exchange is https with its checks.
-    if (scheme == "http" && !IsLoopback(parsed.host())) return 1;
+    if (scheme == "http" && !IsLoopbackHost(parsed.host().toStdString())) return 1;
     if (size_t(parsed.host().size()) > kMaxHost || size_t(parsed.path().size()) > kMaxPath) return 1;
     parsed.setQuery(QString());
     parsed.setFragment(QString());
@@ -66,12 +68,16 @@ int HttpGetToMemory(const std::string& url, std::string& body) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     CURLcode code = CURLE_OK;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        body.clear();
-        code = curl_easy_perform(curl.get());
-        if (code != CURLE_COULDNT_CONNECT && code != CURLE_OPERATION_TIMEDOUT) break;
-    }
+    // On a worker, so that the window keeps painting while the echo services are asked.
+    const bool ran = RunBlockingWork([&] {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            body.clear();
+            code = curl_easy_perform(curl.get());
+            if (code != CURLE_COULDNT_CONNECT && code != CURLE_OPERATION_TIMEDOUT) break;
+        }
+    });
     curl_slist_free_all(headers);
+    if (!ran) return 1; // another exchange is waiting
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_WRITE_ERROR) return 1; // a body over the limit

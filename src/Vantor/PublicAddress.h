@@ -9,10 +9,14 @@ namespace Vantor {
 
 inline constexpr int kHttpFailed = 59999;
 
+// "localhost" or a loopback address: the only hosts plain http may go to.
+bool IsLoopbackHost(const std::string& host);
+
 // GET without the URL's query, bypassing caches, 2 s to connect and one retry: 0 with the body
 // for status 200 and a body, 1 for any other answer or a URL that is not requested (parts too
-// long, plain http to a host other than this machine), 59999 when the connection or the
-// transfer fails. https checks the peer's certificate and name.
+// long, plain http to a host other than this machine, another exchange waiting), 59999 when the
+// connection or the transfer fails. https checks the peer's certificate and name. The transfer
+// runs on a worker while the window keeps painting.
 int HttpGetToMemory(const std::string& url, std::string& body);
 // The last IPv4 address the machine's own name resolves to; empty when none.
 std::string LocalIPv4Address();

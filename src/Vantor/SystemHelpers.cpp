@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <openssl/crypto.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -78,6 +80,14 @@ std::string LastErrorText() {
 
 std::string AppendLastError(const std::string& text) {
     return text + "[" + LastErrorText() + "]";
+}
+
+bool ToCodePage950(const std::string& utf8, std::string& big5) {
+    big5 = CUtilLib::UTF8toANSI(utf8);
+    if (CUtilLib::ANSItoUTF8(big5) == utf8) return true;
+    OPENSSL_cleanse(big5.data(), big5.size()); // passwords come through here
+    big5.clear();
+    return false;
 }
 
 std::string EncodeBase64Text(std::string_view bytes) {

@@ -30,6 +30,10 @@ std::string LastErrorText();
 // text + "[" + LastErrorText() + "]".
 std::string AppendLastError(const std::string& text);
 
+// The text in code page 950, where a peer sees bytes; false (and empty) when a character has none
+// there: the conversion would put "?" in its place.
+bool ToCodePage950(const std::string& utf8, std::string& big5);
+
 // RFC 4648 Base64 with "=" padding and no line breaks.
 std::string EncodeBase64Text(std::string_view bytes);
 // ASCII letters upper-cased, every other byte as it is.

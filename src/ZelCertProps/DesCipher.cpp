@@ -43,8 +43,10 @@ int KeyLength(int algorithm) {
 
 } // namespace
 
-void CDesCipher::SetAlgorithm(int algorithm) {
-    m_algorithm = algorithm == kTdea3 || algorithm == kTdea2 ? algorithm : kDes;
+int CDesCipher::SetAlgorithm(int algorithm) {
+    const bool known = algorithm == kDes || algorithm == kTdea3 || algorithm == kTdea2;
+    m_algorithm = known ? algorithm : kDes;
+    return known ? 0 : 1;
 }
 
 void CDesCipher::SetKey(const void* bytes, int32_t count) {

@@ -13,8 +13,8 @@ public:
     static constexpr int kTdea3 = 0x6603;
     static constexpr int kTdea2 = 0x6609;
 
-    // kDes, kTdea3 and kTdea2 are taken; any other value selects DES.
-    void SetAlgorithm(int algorithm);
+    // kDes, kTdea3 and kTdea2 are taken (0); any other value selects DES and gives 1.
+    int SetAlgorithm(int algorithm);
     // CBC is the only mode there is, whatever is asked for.
     void SetMode(int) {}
     // Keeps a copy of the key: DES reads 8 bytes, two-key TDEA 16, three-key TDEA 24.

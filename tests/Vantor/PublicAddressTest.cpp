@@ -1,6 +1,7 @@
 // The short GET and the public address against the demo gateway's echo addresses.
 
 #include "PublicAddress.h"
+#include "CaptureServer.h"
 #include "DemoCertGatewayFixture.h"
 #include "VantorSettings.h"
 #include "ZelCommon/EnvMgr.h"
@@ -14,6 +15,7 @@ using namespace Vantor;
 class PublicAddressTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        EnsureCoreApp(); // the requests run on a worker while this thread's loop runs
         s_gateway = std::make_unique<CDemoCertGatewayFixture>();
         ASSERT_TRUE(s_gateway->Start()) << s_gateway->Output();
     }

@@ -1,0 +1,65 @@
+#pragma once
+// Every call the certificate manager makes to the certificate gateway: each builds its fields,
+// posts them in its mode and reads its reply. Results are 0, the transport's 1 and 59999, or
+// codes of the result catalogue; result texts are ErrorText of the code. Texts are UTF-8. One
+// instance for the process; user-interface thread only.
+
+#include <map>
+#include <string>
+
+namespace Vantor {
+
+using TextMap = std::map<std::string, std::string>;
+
+// The certificate replies of applyCert, renewCert and dlCert.
+struct CertReply {
+    std::string cert; // Base64 of the certificate as the gateway sends it
+    int certId = 0;   // the application id
+    TextMap certInfo; // the children of certInfo
+};
+
+class CHalgateApi {
+public:
+    static CHalgateApi& Instance();
+
+    int CheckVersion(std::string& resultText);
+    // The login and connect sequences with their progress steps; they set LoginId, CustType,
+    // the session key and the setting userIdno.
+    int DoLogin(const std::string& loginId, const std::string& password, std::string& birthday,
+                std::string& mobile, std::string& email, std::string& resultText);
+    int DoLoginFutures(const std::string& loginId, const std::string& password, std::string& birthday,
+                       std::string& mobile, std::string& email, std::string& detail);
+    int DoConnect(const std::string& loginId, std::string& resultText);
+    int DoLogout(std::string& resultText);
+    void IAmAlive();
+
+    int GetFnStatus(const std::string& cn, std::string& fnStatus, int& certCount, int& effectCertCount,
+                    std::string& resultText);
+    TextMap QueryCert(const std::string& cn);
+    int QueryServerCert(const std::string& userId, TextMap& fields, std::string& resultText);
+    TextMap QueryLastActiveCert(const std::string& cn);
+    std::string GetCn(const std::string& userId);
+
+    int ApplyCert(const std::string& userId, const std::string& csr, CertReply& reply,
+                  std::string& resultText);
+    int RenewCert(const std::string& hexSerial, const std::string& sign, const std::string& csr,
+                  CertReply& reply, std::string& resultText);
+    int DownloadCert(const std::string& cn, CertReply& reply, std::string& resultText);
+    // The transport's code; 1 also when the gateway refuses the revocation.
+    int RevokeCert(const std::string& cn);
+    int ActiveCert(int certApplyId, const std::string& certPath, std::string& resultText);
+    // The gateway's registry values for this user, written below Software\Nortika\Vantor\RegSet.
+    int GetRegSet();
+
+    int SendOtp(const std::string& userId, const std::string& otpType, const std::string& target,
+                std::string& resultText);
+    int ValidateOtp(const std::string& userId, const std::string& otpCode, std::string& resultText);
+
+private:
+    CHalgateApi() = default;
+};
+
+// The leading decimal integer of a text ("3x" is 3); 0 when it has none.
+int LeadingInt(const std::string& text);
+
+} // namespace Vantor
