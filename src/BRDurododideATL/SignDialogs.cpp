@@ -102,7 +102,7 @@ CChangePasswordDlg::CChangePasswordDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("變更憑證檔密碼(Change password of key store file)"));
     const CPlacer place(this, 173, 130);
     place.Place(new QGroupBox(QString::fromUtf8("憑證檔密碼(Enter password of)"), this), -1, 5, 3, 163, 121);
-    const char* texts[3] = {"原保護密碼(Old password)：", "新保護密碼(New password)：", "新密碼確認(Confirm password)："};
+    const char* texts[3] = {"原保護密碼(Old password)：", "新保護密碼(New password)：", "新密碼確認(Confirm password)："};  // UTF-8
     for (int i = 0; i < 3; ++i) {
         m_labels[i] = place.Place(new QLabel(QString::fromUtf8(texts[i]), this), 209 + i, 7, 17 + 25 * i, 132, 10);
         m_edits[i] = place.PasswordEdit(206 + i, 60, i == 2 ? 81 : 28 + 25 * i, 102, 12);

@@ -31,7 +31,7 @@ constexpr int kQuantityId = 21267;
 constexpr int kSaveDefaultId = 6;
 constexpr std::array<int, 4> kPriceKindIds{21413, 21415, 21414, 21416};
 constexpr std::array<int, 4> kPosKindIds{21390, 21391, 21392, 21393};
-constexpr std::array<const char*, 4> kSignalLabels{"買進訊號", "買單出場/停損", "賣出訊號", "賣單出場/停損"};
+constexpr std::array<const char*, 4> kSignalLabels{"買進訊號", "買單出場/停損", "賣出訊號", "賣單出場/停損"};  // UTF-8
 constexpr int kMaskLength = 17;
 // An account entry's place in the user's list, and whether it stands for its group.
 constexpr int kAccountIndexRole = Qt::UserRole;
@@ -124,7 +124,7 @@ CChartOrderSetDlg::CChartOrderSetDlg()
         m_comboPriceKind[k]->setObjectName(QString::number(kPriceKindIds[k]));
         m_comboPosKind[k] = new QComboBox(this);
         m_comboPosKind[k]->setObjectName(QString::number(kPosKindIds[k]));
-        FillList(*m_comboPosKind[k], {"自動", "新倉", "平倉", "當沖"});
+        FillList(*m_comboPosKind[k], {"自動", "新倉", "平倉", "當沖"});  // UTF-8
         const int row = 3 + int(k);
         fields->addWidget(new QLabel(QString::fromUtf8(kSignalLabels[k])), row, 0);
         fields->addWidget(m_comboPriceKind[k], row, 1);
@@ -132,19 +132,19 @@ CChartOrderSetDlg::CChartOrderSetDlg()
     }
 
     QHBoxLayout* row = nullptr;
-    QGroupBox* pos = RadioBox(this, "部位", row);
-    AddRadio(*m_groupPos, *row, 21400, 0, "所有部位");
-    AddRadio(*m_groupPos, *row, 21401, 1, "買/出場")->setVisible(false);
-    AddRadio(*m_groupPos, *row, 21402, 2, "賣/出場")->setVisible(false);
+    QGroupBox* pos = RadioBox(this, "部位", row);  // UTF-8
+    AddRadio(*m_groupPos, *row, 21400, 0, "所有部位");  // UTF-8
+    AddRadio(*m_groupPos, *row, 21401, 1, "買/出場")->setVisible(false);  // UTF-8
+    AddRadio(*m_groupPos, *row, 21402, 2, "賣/出場")->setVisible(false);  // UTF-8
     row->addStretch();
-    QGroupBox* time = RadioBox(this, "時間", row);
-    AddRadio(*m_groupTime, *row, 21406, 0, "觸價交易");
-    AddRadio(*m_groupTime, *row, 21407, 1, "次一根再交易");
+    QGroupBox* time = RadioBox(this, "時間", row);  // UTF-8
+    AddRadio(*m_groupTime, *row, 21406, 0, "觸價交易");  // UTF-8
+    AddRadio(*m_groupTime, *row, 21407, 1, "次一根再交易");  // UTF-8
     row->addStretch();
-    QGroupBox* apply = RadioBox(this, "套用", row);
-    AddRadio(*m_groupApply, *row, 21280, 0, "測試");
-    AddRadio(*m_groupApply, *row, 21387, 1, "交易");
-    QRadioButton* automatic = AddRadio(*m_groupApply, *row, 21408, 2, "自動");
+    QGroupBox* apply = RadioBox(this, "套用", row);  // UTF-8
+    AddRadio(*m_groupApply, *row, 21280, 0, "測試");  // UTF-8
+    AddRadio(*m_groupApply, *row, 21387, 1, "交易");  // UTF-8
+    QRadioButton* automatic = AddRadio(*m_groupApply, *row, 21408, 2, "自動");  // UTF-8
     row->addStretch();
     connect(automatic, &QRadioButton::clicked, this, [this] { OnAutoClicked(); });
 
@@ -265,7 +265,7 @@ void CChartOrderSetDlg::SetupOrderKinds() {
     const std::string& market = m_pOrderInfo->m_strMarket;
     if (COrderSetConf::IsStockFamily(market)) {
         for (QComboBox* list : m_comboPosKind)
-            FillList(*list, {"現股", "融資", "融券"});
+            FillList(*list, {"現股", "融資", "融券"});  // UTF-8
         // Kinds chosen with a stock account stay; those of the other family (or of no account
         // yet) mean nothing here.
         if (!COrderSetConf::IsStockFamily(m_pOrderInfo->m_arAccount[ZelAccInfo::Market]))
@@ -281,7 +281,7 @@ void CChartOrderSetDlg::FillPriceKinds() {
     const bool stock = COrderSetConf::IsStockFamily(m_pOrderInfo->m_strMarket);
     for (size_t k = 0; k < 4; ++k) {
         QComboBox& list = *m_comboPriceKind[k];
-        FillList(list, {"市價", "買價", "賣價"});
+        FillList(list, {"市價", "買價", "賣價"});  // UTF-8
         if (!stock) list.addItem(QStringLiteral("範圍市價"));
         SelectIndex(list, m_pOrderInfo->m_arPriceType[k]);
     }
@@ -379,14 +379,14 @@ bool CChartOrderSetDlg::CanStore() {
     // Without accounts only the radios are stored, and they always hold a value.
     if (!UserInfo() || m_comboAccount->count() == 0) return true;
     if (m_comboAccount->isEnabled() && m_comboAccount->currentIndex() < 0) {
-        ShowError("請選擇帳號");
+        ShowError("請選擇帳號");  // UTF-8
         m_comboAccount->setFocus();
         return false;
     }
     bool number = false;
     const int quantity = m_editQuantity->text().toInt(&number);
     if (!number || quantity <= 0) {
-        ShowError("委託數量須為大於 0 的整數");
+        ShowError("委託數量須為大於 0 的整數");  // UTF-8
         m_editQuantity->setFocus();
         m_editQuantity->selectAll();
         return false;
@@ -394,7 +394,7 @@ bool CChartOrderSetDlg::CanStore() {
     for (size_t k = 0; k < 4; ++k) {
         for (QComboBox* list : {m_comboPriceKind[k], m_comboPosKind[k]}) {
             if (!list->isEnabled() || list->currentIndex() >= 0) continue;
-            ShowError((std::string("請選擇") + kSignalLabels[k] + (list == m_comboPriceKind[k] ? "的價格" : "的倉別")).c_str());
+            ShowError((std::string("請選擇") + kSignalLabels[k] + (list == m_comboPriceKind[k] ? "的價格" : "的倉別")).c_str());  // UTF-8
             list->setFocus();
             return false;
         }

@@ -66,12 +66,12 @@ CPrintDlg::CPrintDlg()
 
     auto* paper = new QGroupBox(QStringLiteral("紙張設定"), this);
     auto* paperRow = new QHBoxLayout(paper);
-    paperRow->addWidget(Radio(*m_groupOrientation, kPortraitId, "直印", paper));
-    paperRow->addWidget(Radio(*m_groupOrientation, kLandscapeId, "橫印", paper));
+    paperRow->addWidget(Radio(*m_groupOrientation, kPortraitId, "直印", paper));  // UTF-8
+    paperRow->addWidget(Radio(*m_groupOrientation, kLandscapeId, "橫印", paper));  // UTF-8
     auto* size = new QGroupBox(QStringLiteral("大小"), this);
     auto* sizeRow = new QHBoxLayout(size);
-    sizeRow->addWidget(Radio(*m_groupFit, kFitId, "自動調整", size));
-    sizeRow->addWidget(Radio(*m_groupFit, kZoomId, "縮放", size));
+    sizeRow->addWidget(Radio(*m_groupFit, kFitId, "自動調整", size));  // UTF-8
+    sizeRow->addWidget(Radio(*m_groupFit, kZoomId, "縮放", size));  // UTF-8
     sizeRow->addWidget(m_editZoom);
     sizeRow->addWidget(m_spinZoom);
     sizeRow->addWidget(new QLabel("%"));

@@ -14,7 +14,7 @@
 namespace {
 constexpr std::array<int, 4> kPriceKindIds{21413, 21415, 21414, 21416};
 constexpr std::array<int, 4> kPosKindIds{21390, 21391, 21392, 21393};
-constexpr std::array<const char*, 4> kSignalLabels{"買進訊號", "買單出場/停損", "賣出訊號", "賣單出場/停損"};
+constexpr std::array<const char*, 4> kSignalLabels{"買進訊號", "買單出場/停損", "賣出訊號", "賣單出場/停損"};  // UTF-8
 
 QLineEdit* Field(int id, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -38,20 +38,20 @@ CSysTradeOrderPanel::CSysTradeOrderPanel(QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     const auto label = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
-    grid->addWidget(label("帳號"), 0, 0);
+    grid->addWidget(label("帳號"), 0, 0);  // UTF-8
     grid->addWidget(m_editAccount, 0, 1, 1, 2);
     grid->addWidget(info, 0, 3);
-    grid->addWidget(label("密碼"), 1, 0);
+    grid->addWidget(label("密碼"), 1, 0);  // UTF-8
     grid->addWidget(m_editPassword, 1, 1);
-    grid->addWidget(label("委託數量"), 1, 2);
+    grid->addWidget(label("委託數量"), 1, 2);  // UTF-8
     grid->addWidget(m_editQuantity, 1, 3);
-    grid->addWidget(label("部位"), 2, 0);
+    grid->addWidget(label("部位"), 2, 0);  // UTF-8
     grid->addWidget(m_editPosScope, 2, 1);
-    grid->addWidget(label("時間"), 2, 2);
+    grid->addWidget(label("時間"), 2, 2);  // UTF-8
     grid->addWidget(m_editTimeType, 2, 3);
-    grid->addWidget(label("型態"), 3, 0);
+    grid->addWidget(label("型態"), 3, 0);  // UTF-8
     grid->addWidget(Field(21170, this), 3, 1);
-    grid->addWidget(label("套用"), 3, 2);
+    grid->addWidget(label("套用"), 3, 2);  // UTF-8
     grid->addWidget(m_editApplyMode, 3, 3);
     for (size_t k = 0; k < 4; ++k) {
         m_editPriceKind[k] = Field(kPriceKindIds[k], this);

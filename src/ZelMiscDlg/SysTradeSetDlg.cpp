@@ -15,7 +15,7 @@ std::string Word(int code, std::initializer_list<const char*> words) {
 } // namespace
 
 std::string CSysTradeSetDlg::GetPriceTypeString(int code) {
-    return Word(code, {"市價", "買價", "賣價", "範圍市價"});
+    return Word(code, {"市價", "買價", "賣價", "範圍市價"});  // UTF-8
 }
 
 std::string CSysTradeSetDlg::GetSellTypeString(int code) {
@@ -23,8 +23,8 @@ std::string CSysTradeSetDlg::GetSellTypeString(int code) {
 }
 
 std::string CSysTradeSetDlg::GetOctTypeString(int code, const std::string& accountKey) {
-    if (!accountKey.empty() && accountKey[0] == 'S') return Word(code, {"現股", "融資", "融券", "當沖"});
-    return Word(code, {"自動", "新倉", "平倉", "當沖"});
+    if (!accountKey.empty() && accountKey[0] == 'S') return Word(code, {"現股", "融資", "融券", "當沖"});  // UTF-8
+    return Word(code, {"自動", "新倉", "平倉", "當沖"});  // UTF-8
 }
 
 std::string CSysTradeSetDlg::GetOctTypeString(int code, const CChartOrderInfo& info) {
@@ -33,15 +33,15 @@ std::string CSysTradeSetDlg::GetOctTypeString(int code, const CChartOrderInfo& i
 }
 
 std::string CSysTradeSetDlg::GetOrderPosString(int code) {
-    return Word(code, {"所有部位", "買/出場", "賣/出場"});
+    return Word(code, {"所有部位", "買/出場", "賣/出場"});  // UTF-8
 }
 
 std::string CSysTradeSetDlg::GetTimeTypeString(int code) {
-    return Word(code, {"觸價交易", "次一根再交易"});
+    return Word(code, {"觸價交易", "次一根再交易"});  // UTF-8
 }
 
 std::string CSysTradeSetDlg::GetApplyString(int code) {
-    return Word(code, {"測試", "交易", "自動"});
+    return Word(code, {"測試", "交易", "自動"});  // UTF-8
 }
 
 bool CSysTradeSetDlg::HasAccount(const CChartOrderInfo& info) {

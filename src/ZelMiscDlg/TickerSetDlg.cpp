@@ -76,10 +76,10 @@ QString FaceName(const CFormFont& font) {
 } // namespace
 
 CTickerSetDlg::CTickerSetDlg()
-    : m_chkOrderFailSound(Check(21184, "委託失敗播放音效", this)), m_chkOrderSound(Check(21177, "委託成功播放音效", this)),
+    : m_chkOrderFailSound(Check(21184, "委託失敗播放音效", this)), m_chkOrderSound(Check(21177, "委託成功播放音效", this)),  // UTF-8
       m_editHistory(new QLineEdit(this)), m_sliderSpeed(new CReleaseSlider(this, [this] { OnSliderReleased(); })),
-      m_chkFillSound(Check(21181, "成交播放音效", this)), m_chkMsgSound(Check(21182, "即時訊息播放音效", this)),
-      m_chkAlertSound(Check(21183, "價格警示播放音效", this)), m_spinHistory(new QSpinBox(this)),
+      m_chkFillSound(Check(21181, "成交播放音效", this)), m_chkMsgSound(Check(21182, "即時訊息播放音效", this)),  // UTF-8
+      m_chkAlertSound(Check(21183, "價格警示播放音效", this)), m_spinHistory(new QSpinBox(this)),  // UTF-8
       m_labelFace(new QLabel(this)) {
     setWindowTitle(QStringLiteral("訊息設定"));
     m_sliderSpeed->setObjectName("21377");

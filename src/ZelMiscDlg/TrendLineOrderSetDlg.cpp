@@ -71,12 +71,12 @@ CTrendLineOrderSetDlg::CTrendLineOrderSetDlg()
         fields->addWidget(first, row, 1, 1, second ? 1 : 2);
         if (second) fields->addWidget(second, row, 2);
     };
-    addRow(0, "帳號", m_editAccount);
-    addRow(1, "密碼", m_editPassword);
-    addRow(2, "委託數量", m_editQuantity);
-    addRow(3, "進場價格", m_editPriceKind[0], m_editPosKind[0]);
-    addRow(4, "出場價格", m_editPriceKind[1], m_editPosKind[1]);
-    addRow(5, "時間", m_editTimeType);
+    addRow(0, "帳號", m_editAccount);  // UTF-8
+    addRow(1, "密碼", m_editPassword);  // UTF-8
+    addRow(2, "委託數量", m_editQuantity);  // UTF-8
+    addRow(3, "進場價格", m_editPriceKind[0], m_editPosKind[0]);  // UTF-8
+    addRow(4, "出場價格", m_editPriceKind[1], m_editPosKind[1]);  // UTF-8
+    addRow(5, "時間", m_editTimeType);  // UTF-8
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QString::number(kOK));

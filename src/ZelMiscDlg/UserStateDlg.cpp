@@ -54,8 +54,8 @@ CUserStateDlg::CUserStateDlg()
     buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(heading);
-    layout->addWidget(Group("伺服器", this, {{"IP :", m_labelServerIP}}));
-    layout->addWidget(Group("使用者", this, {{"帳號 :", m_labelAccount}, {"IP :", m_labelUserIP}}));
+    layout->addWidget(Group("伺服器", this, {{"IP :", m_labelServerIP}}));  // UTF-8
+    layout->addWidget(Group("使用者", this, {{"帳號 :", m_labelAccount}, {"IP :", m_labelUserIP}}));  // UTF-8
     layout->addLayout(buttons);
 }
 

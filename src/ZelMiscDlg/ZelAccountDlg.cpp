@@ -36,11 +36,11 @@ QPushButton* MakeButton(const char* text, int id, QWidget* parent) {
 
 CZelAccountDlg::CZelAccountDlg()
     : m_lstGroup(new CAccColListBox(this)), m_lstAccount(new CAccColListBox(this)), m_lstFind(new CAccColListBox(this)),
-      m_btnGroup(MakeButton("選擇組合", 21369, this)), m_btnAccount(MakeButton("選擇帳號", 21370, this)),
-      m_btnCancel(MakeButton("取消", 21371, this)), m_btnShow(MakeButton("放大", 21386, this)),
+      m_btnGroup(MakeButton("選擇組合", 21369, this)), m_btnAccount(MakeButton("選擇帳號", 21370, this)),  // UTF-8
+      m_btnCancel(MakeButton("取消", 21371, this)), m_btnShow(MakeButton("放大", 21386, this)),  // UTF-8
       m_chkFindByName(new QCheckBox(QString::fromUtf8("帳號名"), this)),
       m_lblFind(new QLabel(QString::fromUtf8("欲搜尋的帳號"), this)), m_editFind(new QLineEdit(this)),
-      m_btnFind(MakeButton("搜尋", 21387, this)), m_frmSearch(new QGroupBox(this)) {
+      m_btnFind(MakeButton("搜尋", 21387, this)), m_frmSearch(new QGroupBox(this)) {  // UTF-8
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     m_lstGroup->setObjectName("21282");
     m_lstAccount->setObjectName("21281");
