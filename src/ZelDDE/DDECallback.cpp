@@ -1,23 +1,15 @@
 #include "DDECallback.h"
 
 #include "DdeTopic.h"
+#include "NoCase.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelDDEState.h"
 
 #include <QDebug>
 
-#include <cctype>
 #include <vector>
 
 namespace {
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string Big5(const std::string& utf8) { return CUtilLib::UTF8toANSI(utf8); }
 
@@ -25,7 +17,7 @@ std::string Big5(const std::string& utf8) { return CUtilLib::UTF8toANSI(utf8); }
 
 bool CDDECallback::OnConnect(const std::string& service, const std::string&) {
     // Any topic is accepted; its query is looked up when a link opens.
-    return SameNoCase(service, kService);
+    return EqualNoCase(service, kService);
 }
 
 bool CDDECallback::OnAdviseStart(dde::ConvId, const std::string& topic, const std::string& item) {
@@ -46,7 +38,7 @@ std::optional<std::string> CDDECallback::OnAdviseRequest(dde::ConvId, const std:
 }
 
 void CDDECallback::OnUnregister(const std::string& service) {
-    if (!SameNoCase(service, kService)) return;
+    if (!EqualNoCase(service, kService)) return;
     std::vector<std::string> topics;
     for (const auto& [key, entry] : m_state.m_mapAdvise)
         topics.insert(topics.end(), entry.topics.begin(), entry.topics.end());

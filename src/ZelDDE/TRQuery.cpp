@@ -1,14 +1,6 @@
 #include "TRQuery.h"
 
-namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
+#include "NoCase.h"
 
 void CTRQuery::CopyFrom(const CTRQuery& other) {
     m_strName = other.m_strName;
@@ -17,8 +9,7 @@ void CTRQuery::CopyFrom(const CTRQuery& other) {
 }
 
 CTRQueryItem* CTRQuery::FindOutItem(const std::string& item) {
-    const std::string wanted = Upper(item);
     for (auto& [number, out] : m_mapOutItems)
-        if (Upper(out.m_strName) == wanted) return &out;
+        if (EqualNoCase(out.m_strName, item)) return &out;
     return nullptr;
 }

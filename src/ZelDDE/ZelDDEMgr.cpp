@@ -1,5 +1,10 @@
 #include "ZelDDEMgr.h"
 
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/XMLParser.h"
+
 #include <QDebug>
 
 CZelDDEMgr::CZelDDEMgr() = default;
@@ -18,12 +23,34 @@ dde::CDdeServer::Outcome CZelDDEMgr::Create() {
 }
 
 bool CZelDDEMgr::OnInitDialog() {
+    m_mapUsedRTType.clear();
+    CXMLParser catalogue;
+    const std::string stuffs = CEnvMgr::GetDataDir() + "/" + "DDE\\ZelDDEStuffs.xml";
+    if (catalogue.Open(stuffs, true))
+        LoadCatalogue(catalogue.GetRoot());
+    else
+        CPrompt::Show(stuffs + " file open error");
+    CXMLParser formats;
+    const std::string treeItems = CEnvMgr::GetDataDir() + "\\" + "DDE\\ZelDDETreeItems.xml";
+    if (formats.Open(treeItems, true))
+        LoadTreeItems(formats.GetRoot());
+    else  // Hangul has no Big5 form: the box takes UTF-8
+        CPrompt::Show(CUtilLib::ANSItoUTF8(treeItems) + "화일 오픈에러", {}, zel::MB_OK | zel::MB_UTF8TEXT);
     m_window->SetName(kWindowName);
     return true;
 }
 
+void CZelDDEMgr::FreeConfiguration() {
+    m_mapCatalogue.clear();
+    m_mapFormat.clear();
+    m_mapQType.clear();
+    m_mapQueryCache.clear();
+    m_mapInCode.clear();
+}
+
 bool CZelDDEMgr::DestroyWindow() {
     if (!m_window) return false;
+    FreeConfiguration();
     m_server.UnregisterService();
     m_window.reset();
     return true;
