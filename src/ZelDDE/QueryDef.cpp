@@ -52,7 +52,7 @@ bool CZelDDEMgr::LoadQuery(const std::string& group, const std::string& nome, st
     // Runs inside a conversation: a box would run the event loop under it, so the log is told.
     CXMLParser parser;
     if (!IsPlainTR(tr) || !parser.Open(path, false)) {
-        qWarning("%s화일 오픈에러", CUtilLib::ANSItoUTF8(path).c_str());
+        qWarning("%s화일 오픈에러", CUtilLib::ANSItoUTF8(path).c_str());  // UTF-8
         return false;
     }
     std::unique_ptr<CTRQuery> master;

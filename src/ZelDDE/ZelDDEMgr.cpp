@@ -34,8 +34,8 @@ bool CZelDDEMgr::OnInitDialog() {
     const std::string treeItems = CEnvMgr::GetDataDir() + "\\" + "DDE\\ZelDDETreeItems.xml";
     if (formats.Open(treeItems, true))
         LoadTreeItems(formats.GetRoot());
-    else  // Hangul has no Big5 form: the box takes UTF-8
-        CPrompt::Show(CUtilLib::ANSItoUTF8(treeItems) + "화일 오픈에러", {}, zel::MB_OK | zel::MB_UTF8TEXT);
+    else  // Hangul has no Big5 form: the box takes the text as UTF-8
+        CPrompt::Show(CUtilLib::ANSItoUTF8(treeItems) + "화일 오픈에러", {}, zel::MB_OK | zel::MB_UTF8TEXT);  // UTF-8
     m_window->SetName(kWindowName);
     return true;
 }
