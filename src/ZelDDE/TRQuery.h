@@ -1,0 +1,30 @@
+#pragma once
+// A query definition: the TR request behind a DDE topic, its input items (the request's input
+// record) and output items (the reply's layout, and the values the links receive). Item numbers
+// run from 0 in document order. Texts are engine text (Big5).
+
+#include <map>
+#include <string>
+
+class CTRQueryItem {
+public:
+    std::string m_strName;
+    std::string m_strType;  // "int", "char" or empty (its bytes are skipped in a reply)
+    int m_nLength = 0;      // bytes in the record
+    std::string m_strFormat;  // display format of an output item
+    std::string m_strValue;   // the current display value
+};
+
+class CTRQuery {
+public:
+    using Items = std::map<int, CTRQueryItem>;
+
+    // A deep copy of other: a topic works on its own copy of the master.
+    void CopyFrom(const CTRQuery& other);
+    // The output item whose name equals item when both are upper-cased, first in number order.
+    CTRQueryItem* FindOutItem(const std::string& item);
+
+    std::string m_strName;  // the TR code the replies carry
+    Items m_mapInItems;
+    Items m_mapOutItems;
+};

@@ -1,0 +1,66 @@
+#include "ZelDDEMgr.h"
+
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/XMLParser.h"
+
+#include <QDebug>
+
+CZelDDEMgr::CZelDDEMgr() = default;
+
+CZelDDEMgr::~CZelDDEMgr() {
+    if (m_window) DestroyWindow();
+}
+
+dde::CDdeServer::Outcome CZelDDEMgr::Create() {
+    // The service lock decides which process serves the user: a second one makes nothing.
+    const dde::CDdeServer::Outcome outcome = m_server.RegisterService(CDDECallback::kService);
+    if (outcome == dde::CDdeServer::Outcome::Busy) return outcome;
+    m_window = std::make_unique<CMsgWindow>([this](const CMsg& msg) { return WindowProc(msg); });
+    OnInitDialog();
+    return outcome;
+}
+
+bool CZelDDEMgr::OnInitDialog() {
+    m_mapUsedRTType.clear();
+    CXMLParser catalogue;
+    const std::string stuffs = CEnvMgr::GetDataDir() + "/" + "DDE\\ZelDDEStuffs.xml";
+    if (catalogue.Open(stuffs, true))
+        LoadCatalogue(catalogue.GetRoot());
+    else
+        CPrompt::Show(stuffs + " file open error");
+    CXMLParser formats;
+    const std::string treeItems = CEnvMgr::GetDataDir() + "\\" + "DDE\\ZelDDETreeItems.xml";
+    if (formats.Open(treeItems, true))
+        LoadTreeItems(formats.GetRoot());
+    else  // Hangul has no Big5 form: the box takes the text as UTF-8
+        CPrompt::Show(CUtilLib::ANSItoUTF8(treeItems) + "화일 오픈에러", {}, zel::MB_OK | zel::MB_UTF8TEXT);  // UTF-8
+    m_window->SetName(kWindowName);
+    return true;
+}
+
+void CZelDDEMgr::FreeConfiguration() {
+    m_mapCatalogue.clear();
+    m_mapFormat.clear();
+    m_mapQType.clear();
+    m_mapQueryCache.clear();
+    m_mapInCode.clear();
+}
+
+bool CZelDDEMgr::DestroyWindow() {
+    if (!m_window) return false;
+    FreeConfiguration();
+    m_server.UnregisterService();
+    m_window.reset();
+    return true;
+}
+
+int64_t CZelDDEMgr::WindowProc(const CMsg& msg) {
+    if (msg.message == zel::WM_CLOSE) DestroyWindow();
+    return 0;
+}
+
+void CZelDDEMgr::OnTopicStart(const std::string&) {}
+
+void CZelDDEMgr::OnTopicStop(const std::string&) {}

@@ -1,0 +1,75 @@
+// The DDE data files we ship must name queries that the request folder defines.
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/XMLParser.h"
+#include "ZelDDEMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class ShippedDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CEnvMgr::Reset(ZEL_SOURCE_DIR "/installation/Bin/Main");
+        CXMLParser catalogue, formats;
+        ASSERT_TRUE(catalogue.Open(CEnvMgr::GetDataDir() + "/DDE\\ZelDDEStuffs.xml", false));
+        mgr.LoadCatalogue(catalogue.GetRoot());
+        ASSERT_TRUE(formats.Open(CEnvMgr::GetDataDir() + "/DDE\\ZelDDETreeItems.xml", false));
+        mgr.LoadTreeItems(formats.GetRoot());
+    }
+    void TearDown() override { CEnvMgr::Reset(); }
+
+    CZelDDEMgr mgr;
+};
+
+bool HasItem(const CTRQuery::Items& items, const std::string& name) {
+    for (const auto& [number, item] : items)
+        if (item.m_strName == name) return true;
+    return false;
+}
+
+TEST_F(ShippedDataTest, EveryCatalogueEntryNamesItsRequestsItems) {
+    ASSERT_FALSE(mgr.m_mapCatalogue.empty());
+    for (const auto& [group, entries] : mgr.m_mapCatalogue) {
+        for (const std::string& entry : entries) {
+            const std::string tr = CZelDDEMgr::GetQryTRPart(entry);
+            std::unique_ptr<CTRQuery> query;
+            ASSERT_TRUE(mgr.LoadQuery(group, CZelDDEMgr::GetNomePart(entry), query)) << entry << ": no request file";
+            EXPECT_TRUE(HasItem(query->m_mapOutItems, CZelDDEMgr::GetKeyNamePart(entry))) << entry << ": KEYNAME";
+            EXPECT_TRUE(HasItem(query->m_mapInItems, mgr.m_mapInCode[tr])) << entry << ": INCODE";
+            EXPECT_TRUE(mgr.m_mapCodePos.count(query->m_strName)) << entry;
+        }
+    }
+}
+
+TEST_F(ShippedDataTest, TheQuoteQueryIsReachableByBothNamesWithItsFormats) {
+    const std::string big5Quote = "\xB3\xF8\xBB\xF9";  // 報價
+    EXPECT_EQ(mgr.FindQueryTR("STOCK", "Quote"), "190001");
+    EXPECT_EQ(mgr.FindQueryTR("STOCK", big5Quote), "190001");
+    std::string rdKey;
+    mgr.FindRDKey("STOCK", "Quote", rdKey);
+    EXPECT_EQ(rdKey, "40");
+    std::unique_ptr<CTRQuery> query;
+    ASSERT_TRUE(mgr.LoadQuery("STOCK", "Quote", query));
+    EXPECT_EQ(mgr.m_mapCodePos["190001"], "0:6");
+    EXPECT_EQ(query->FindOutItem("LAST")->m_strFormat, "DIV(10000),FVAL(%.2f)");
+    EXPECT_EQ(query->FindOutItem("TOTVOL")->m_strFormat, "COMMA(T)");
+    EXPECT_EQ(query->FindOutItem("NAME")->m_strFormat, "");
+}
+
+TEST_F(ShippedDataTest, TheFilesHaveWindowsLineEnds) {
+    for (const char* name : {"ZelDDEStuffs.xml", "ZelDDETreeItems.xml"}) {
+        std::ifstream file(ZEL_SOURCE_DIR "/installation/Data/DDE/" + std::string(name), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        ASSERT_FALSE(text.empty()) << name;
+        size_t lines = 0, crlf = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') ++lines, crlf += i > 0 && text[i - 1] == '\r';
+        EXPECT_EQ(crlf, lines) << name;
+    }
+}
+
+}  // namespace
