@@ -1,6 +1,7 @@
 // The factory by name: the dialogs library's exports CreateZelDialog and DestroyZelDialog.
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/AppendGraphDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
@@ -32,7 +33,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"MainViewDlg", nullptr},
     {"ZelPropertyDlg", nullptr},
     {"ChartProperty", nullptr},
-    {"AppendGraphDlg", nullptr},
+    {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", nullptr},
     {"SysTradeWizardDlg", nullptr},
     {"YAxisPropertyDlg", nullptr},
