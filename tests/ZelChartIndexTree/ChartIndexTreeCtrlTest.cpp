@@ -25,6 +25,16 @@
 
 namespace {
 
+// A double click as the window system delivers it: press, release, double click, release.
+inline void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* item) {
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(at), QPointF(tree->viewport()->mapToGlobal(at)),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &doubleClick);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
 const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 <CHARTINDEXTREE>
 	<GROUP TEXT="價格" EXPAND="Y">
@@ -201,7 +211,7 @@ TEST_F(TreeCtrl, AddingGoesToTheGroupsPaneANewPaneOrANewSheet) {
     Key(control.GetAddButton(), Qt::Key_Return);
     ASSERT_EQ(sheet->GetFrameCnt(), 3);
     EXPECT_EQ(Graphs(2), std::vector<std::string>{"Tower"});
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, Centre(Item("價格")));
+    DoubleClick(tree, Item("價格"));
     EXPECT_EQ(sheet->GetFrameCnt(), 3);
 
     // Point and figure needs a sheet of its own; the next name is compared with the same last
