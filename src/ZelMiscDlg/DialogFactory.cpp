@@ -2,6 +2,7 @@
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelMiscDlg/AppendGraphDlg.h"
+#include "ZelMiscDlg/ChartProperty.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
@@ -32,7 +33,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"ScreenLockDlg", nullptr},
     {"MainViewDlg", nullptr},
     {"ZelPropertyDlg", nullptr},
-    {"ChartProperty", nullptr},
+    {"ChartProperty", &Make<CChartProperty>},
     {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", nullptr},
     {"SysTradeWizardDlg", nullptr},

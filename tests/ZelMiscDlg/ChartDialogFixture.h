@@ -59,7 +59,7 @@ public:
         root = std::make_unique<TempDir>();
         const std::filesystem::path source(ZEL_SOURCE_DIR);
         root->Write("Bin/ZelAnalPy.py", ReadFile(source / "src/ZelAnalPy/ZelAnalPy.py"));
-        for (const char* file : {"ZelAnal.xml", "ChartYAxisGrp.xml"})
+        for (const char* file : {"ZelAnal.xml", "ChartYAxisGrp.xml", "ColorPal.xml", "ColorPal1.xml"})
             root->Write(std::string("Data/") + file, ReadFile(source / "installation/Data" / file));
         std::filesystem::create_directories(root->path() / "Data/Offline");
         CEnvMgr::Reset((root->path() / "Bin" / "ZelMain").string());

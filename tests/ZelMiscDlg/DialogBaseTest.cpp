@@ -21,7 +21,7 @@ struct Row {
 constexpr std::array<Row, 27> kRows{{
     {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", false},
     {"PrintDlg", false},          {"UserStateDlg", false},      {"ScreenLockDlg", false},
-    {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", false},
+    {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", true}, 
     {"AppendGraphDlg", true},     {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
