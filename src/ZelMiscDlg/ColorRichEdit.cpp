@@ -37,8 +37,8 @@ bool IsDigit(QChar c) {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-bool InList(const std::string& list, const QString& word) {
-    return list.find(' ' + word.toStdString() + ' ') != std::string::npos;
+std::u16string_view View(const QString& text, int from, int length) {
+    return {reinterpret_cast<const char16_t*>(text.constData()) + from, static_cast<size_t>(length)};
 }
 
 // How many characters strtod reads as a number from pos (a digit).
@@ -90,6 +90,8 @@ private:
 
 CColorRichEdit::CColorRichEdit(QWidget* parent)
     : QPlainTextEdit(parent), m_strKeywords(kKeywords), m_strBuiltins(kBuiltins), m_strNames(" ") {
+    AddWords(m_setKeywords, m_strKeywords);
+    AddWords(m_setBuiltins, m_strBuiltins);
     std::string names;
     for (const std::string& name : morr::MainFunctionNames())
         names += name + ' ';
@@ -100,19 +102,33 @@ CColorRichEdit::CColorRichEdit(QWidget* parent)
 
 CColorRichEdit::~CColorRichEdit() = default;
 
+void CColorRichEdit::AddWords(WordSet& set, const std::string& list) {
+    for (const QString& word : QString::fromStdString(list).split(u' ', Qt::SkipEmptyParts))
+        set.insert(word.toStdU16String());
+}
+
 void CColorRichEdit::AddNames(const std::string& names) {
+    AddWords(m_setNames, names);
     m_strNames += names;
     if (!m_strNames.empty() && m_strNames.back() != ' ') m_strNames += ' ';
 }
 
 bool CColorRichEdit::IsKeyword(const QString& word) const {
-    return InList(m_strKeywords, word);
+    return m_setKeywords.contains(View(word, 0, static_cast<int>(word.size())));
 }
 bool CColorRichEdit::IsBuiltin(const QString& word) const {
-    return InList(m_strBuiltins, word);
+    return m_setBuiltins.contains(View(word, 0, static_cast<int>(word.size())));
 }
 bool CColorRichEdit::IsName(const QString& word) const {
-    return InList(m_strNames, word);
+    return m_setNames.contains(View(word, 0, static_cast<int>(word.size())));
+}
+
+// The first list holding the word gives its style; words are matched with their case.
+CColorRichEdit::Token CColorRichEdit::Classify(std::u16string_view word) const {
+    if (m_setKeywords.contains(word)) return kKeyword;
+    if (m_setBuiltins.contains(word)) return kBuiltin;
+    if (m_setNames.contains(word)) return kName;
+    return kPlain;
 }
 
 void CColorRichEdit::ColorAll() {
@@ -141,13 +157,8 @@ std::vector<CColorRichEdit::Span> CColorRichEdit::Tokenize(const QString& line) 
         } else if (IsWordStart(c)) {
             int end = i + 1;
             while (end < size && IsWordChar(line[end])) ++end;
-            const QString word = line.mid(i, end - i);
-            if (IsKeyword(word))
-                spans.push_back({i, end - i, kKeyword});
-            else if (IsBuiltin(word))
-                spans.push_back({i, end - i, kBuiltin});
-            else if (IsName(word))
-                spans.push_back({i, end - i, kName});
+            const Token token = Classify(View(line, i, end - i));
+            if (token != kPlain) spans.push_back({i, end - i, token});
             i = end;
         } else {
             ++i;

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class QSyntaxHighlighter;
@@ -44,6 +46,18 @@ public:
     void ColorAll();
 
 private:
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view word) const { return std::hash<std::u16string_view>{}(word); }
+    };
+    // The lists as sets, so looking a word up neither allocates nor scans a list.
+    using WordSet = std::unordered_set<std::u16string, ViewHash, std::equal_to<>>;
+    static void AddWords(WordSet& set, const std::string& list);
+    Token Classify(std::u16string_view word) const;
+
+    WordSet m_setKeywords;
+    WordSet m_setBuiltins;
+    WordSet m_setNames;
     std::string m_strKeywords;
     std::string m_strBuiltins;
     std::string m_strNames;
