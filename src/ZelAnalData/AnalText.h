@@ -2,6 +2,8 @@
 // Text helpers of the indicator and strategy readers. Engine text is Big5: double-byte
 // characters are kept whole and never case-mapped.
 
+#include "ZelAnalData/ZelAnalDataExport.h"
+
 #include <string>
 
 class CXMLNode;
@@ -9,7 +11,7 @@ class CXMLNode;
 namespace zel::anal {
 
 // Letters upper-cased, double-byte characters unchanged.
-std::string ToUpper(const std::string& text);
+ZELANALDATA_EXPORT std::string ToUpper(const std::string& text);
 bool EqualsNoCase(const std::string& a, const std::string& b);
 // Leading and trailing blanks (space, tab, CR, LF, VT, FF) removed.
 std::string Trim(const std::string& text);

@@ -1,7 +1,9 @@
 // The factory by name: the dialogs library's exports CreateZelDialog and DestroyZelDialog.
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/AppendGraphDlg.h"
 #include "ZelMiscDlg/ChartOrderSetDlg.h"
+#include "ZelMiscDlg/ChartProperty.h"
 #include "ZelMiscDlg/ColumnItemSetDlg.h"
 #include "ZelMiscDlg/FOCodeSearchDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
@@ -42,8 +44,8 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"ScreenLockDlg", &Make<CScreenLockDlg>},
     {"MainViewDlg", nullptr},
     {"ZelPropertyDlg", nullptr},
-    {"ChartProperty", nullptr},
-    {"AppendGraphDlg", nullptr},
+    {"ChartProperty", &Make<CChartProperty>},
+    {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", nullptr},
     {"SysTradeWizardDlg", nullptr},
     {"YAxisPropertyDlg", nullptr},

@@ -77,11 +77,12 @@ protected:
         for (const char* folder : {"Bin", "Data", "Form", "Request", "Temp"})
             fs::create_directories(root / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelScript.so",
-                                    "libZelRTData.so", "libZelCmpr.so", "libMorrChart.so", "libZelCodeCombo.so"})
+                                    "libZelRTData.so", "libZelCmpr.so", "libMorrChart.so", "libZelCodeCombo.so",
+                                    "libZelChartIndexTree.so"})
             fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
         fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "src/ZelAnalPy/ZelAnalPy.py", root / "Bin/ZelAnalPy.py");
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml", "ZelAnal.xml",
-                                 "ChartYAxisGrp.xml", "ColorPal.xml"})
+                                 "ChartYAxisGrp.xml", "ColorPal.xml", "ChartIndexTree.xml"})
             fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "installation/Data" / file, root / "Data" / file);
         fs::copy_file(fs::path(ZEL_BINARY_DIR) / "installation/Form/1201.fgx", root / "Form/1201.fgx");
         fs::create_directories(root / "Data/UserDef/SystemTrading");
@@ -236,6 +237,8 @@ TEST_F(ChartScreen, CandlesAveragesAndVolumeFromTheHistoryAndATickMovesTodaysCan
     ASSERT_NO_FATAL_FAILURE(Open({"2317"}));
     EXPECT_EQ(Var("190010_1.CODE"), "2317");
     ASSERT_EQ(Sheet().GetFrameCnt(), 3);
+    // The indicator tree beside the chart names it.
+    EXPECT_EQ(Prop("IndexTree", "CHARTCTRL"), "Chart");
 
     // The bars: today's from the live quote, then the history, newest first, in whole units.
     const CDataSet& data = Data();

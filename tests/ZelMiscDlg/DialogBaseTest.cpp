@@ -21,8 +21,8 @@ struct Row {
 constexpr std::array<Row, 27> kRows{{
     {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", false},
     {"PrintDlg", true},           {"UserStateDlg", true},       {"ScreenLockDlg", true},
-    {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", false},
-    {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
+    {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", true},
+    {"AppendGraphDlg", true},     {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", true},   {"TrendLineOrderSetDlg", true},
     {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},

@@ -90,6 +90,7 @@ public:
     int GetScaleType() const { return m_nScaleType; }
     int GetTermType() const { return m_nTermType; }
     int GetTick() const { return m_nTick; }
+    void SetTick(int tick) { m_nTick = tick; }
     int GetIndexing() const { return m_bIndexing; }
     int GetAlign() const { return m_nAlign; }
     void SetAlign(int align) { m_nAlign = align; }

@@ -1,0 +1,83 @@
+#include "ZelMiscDlg/ChartPreview.h"
+
+#include "IZelMainFrame.h"
+#include "MorrChart/chart/MoChart.h"
+#include "MorrChart/chart/Sheet.h"
+#include "MorrChart/chart/SubFrame.h"
+
+#include <QWidget>
+
+namespace {
+// The chart functions the preview does not offer.
+constexpr const char* kPreviewDisableFlag = "0x3b32";
+constexpr const char* kWhite = "0,255,255,255";
+} // namespace
+
+CChartPreview::CChartPreview() = default;
+
+CChartPreview::~CChartPreview() {
+    Destroy();
+}
+
+CRect CChartPreview::GetPreviewRect(const QWidget* dialog, const QWidget* box) {
+    const QPoint origin = box->mapTo(dialog, QPoint(0, 0));
+    return {origin.x(), origin.y() + 7, origin.x() + box->width() - 1, origin.y() + box->height() - 1};
+}
+
+void CChartPreview::Create(QWidget* dialog, const CRect& rect, const Setup& setup) {
+    if (m_pChart) return;
+    m_pChart = std::make_unique<CMoChart>();
+    m_pChart->setRect("RECT", rect);
+    m_pChart->CreateControl(0, dialog);
+    if (setup.mainFrame) {
+        m_pMainFrame = setup.mainFrame;
+        m_pScript = m_pMainFrame->CreateZelScript();
+        m_pChart->SetScript(m_pScript);
+    }
+    m_pChart->SetPropA("DISABLEFLAG", kPreviewDisableFlag);
+
+    const CRect area = m_pChart->GetRect();
+    CSheet* sheet = m_pChart->AppendEmptySheet();
+    sheet->SetRect(area);
+    sheet->SetLayoutRect(area);
+    if (setup.whiteSheet) sheet->CPropertyObject::SetPropA("BACKCOLOR", kWhite);
+
+    CSubFrame* pane = m_pChart->AppendEmptyFrame(sheet);
+    if (pane) {
+        pane->SetRect(area);
+        pane->SetLayoutRect(area);
+        if (CSubFrame* model = setup.source ? setup.source->GetFrame(0) : nullptr) pane->CopyProperty(model);
+        pane->SetAxisVisiblity({0, 0, 1, 1});
+        pane->SetDrawGraphBorder({1, 1, 1, 1});
+        pane->CPropertyObject::SetPropA("TOPGAP", 15);
+        pane->CPropertyObject::SetPropA("BOTTOMGAP", 5);
+    }
+    if (setup.data) sheet->CopyData(setup.data);
+    std::string font;
+    if (CMoChart* owner = setup.source ? setup.source->GetChart() : nullptr)
+        if (owner->GetPropA("FONT", font)) m_pChart->SetPropA("FONT", font);
+}
+
+void CChartPreview::Destroy() {
+    m_pChart.reset();
+    if (m_pScript && m_pMainFrame) m_pMainFrame->DestroyZelScript(m_pScript);
+    m_pScript = nullptr;
+}
+
+CSheet* CChartPreview::GetSheet() const {
+    return m_pChart ? m_pChart->GetSheet(0) : nullptr;
+}
+
+CSubFrame* CChartPreview::GetPane() const {
+    CSheet* sheet = GetSheet();
+    return sheet ? sheet->GetFrame(0) : nullptr;
+}
+
+void CChartPreview::RemoveFirstGraph() {
+    CSheet* sheet = GetSheet();
+    CSubFrame* pane = GetPane();
+    if (!pane) return;
+    if (pane->GetGraphCnt() > 0) pane->RemoveGraphAt(0);
+    pane->AxisCleaning();
+    sheet->AxisCleaning();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The small chart that the indicator dialogs draw their live preview in: a chart control made
+// as a child of the dialog (without a form) over the preview group box, one sheet and one pane
+// taking their look from the calling chart's sheet, a copy of its data, and a script engine of
+// the main frame that is given back when the preview goes.
+
+#include "ZelCommon/Geometry.h"
+#include "ZelMiscDlg/ZelMiscDlgApi.h"
+
+#include <memory>
+
+class CDataSet;
+class CMoChart;
+class CSheet;
+class CSubFrame;
+class IZelMainFrame;
+class IZelScript;
+class QWidget;
+
+class ZEL_MISCDLG_API CChartPreview {
+public:
+    CChartPreview();
+    ~CChartPreview();
+    CChartPreview(const CChartPreview&) = delete;
+    CChartPreview& operator=(const CChartPreview&) = delete;
+
+    // The preview group box in the dialog's client coordinates, its top 7 pixels lower (under
+    // the box's line) and its right and bottom edges 1 pixel in.
+    static CRect GetPreviewRect(const QWidget* dialog, const QWidget* box);
+
+    struct Setup {
+        IZelMainFrame* mainFrame = nullptr;
+        // The calling chart's sheet: the pane's properties and the font come from it.
+        CSheet* source = nullptr;
+        CDataSet* data = nullptr;
+        // The add-indicator dialog starts on a white sheet; the property dialog keeps the
+        // sheet's own colour until a graph is shown.
+        bool whiteSheet = false;
+    };
+    // Makes the chart once; later calls change nothing.
+    void Create(QWidget* dialog, const CRect& rect, const Setup& setup);
+    // Deletes the chart, then gives the script engine back.
+    void Destroy();
+
+    CMoChart* GetChart() const { return m_pChart.get(); }
+    CSheet* GetSheet() const;
+    CSubFrame* GetPane() const;
+    // Removes the pane's first graph, when it has one, and the axes no graph uses any more.
+    void RemoveFirstGraph();
+
+private:
+    std::unique_ptr<CMoChart> m_pChart;
+    IZelMainFrame* m_pMainFrame = nullptr;
+    IZelScript* m_pScript = nullptr;
+};
