@@ -1,8 +1,11 @@
 // The factory by name: the dialogs library's exports CreateZelDialog and DestroyZelDialog.
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
+#include "ZelMiscDlg/HotKeyDlg.h"
+#include "ZelMiscDlg/MainViewDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
+#include "ZelMiscDlg/ZelMainPropertyDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -25,12 +28,12 @@ IZelDialog* Make() {
 constexpr std::array<DialogEntry, 27> kDialogs{{
     {"UserToolBarDlg", nullptr},
     {"ZelPromptDlg", &Make<CZelPromptDlg>},
-    {"HotKeyDlg", nullptr},
+    {"HotKeyDlg", &Make<CHotKeyDlg>},
     {"PrintDlg", nullptr},
     {"UserStateDlg", nullptr},
     {"ScreenLockDlg", nullptr},
-    {"MainViewDlg", nullptr},
-    {"ZelPropertyDlg", nullptr},
+    {"MainViewDlg", &Make<CMainViewDlg>},
+    {"ZelPropertyDlg", &Make<CZelMainPropertyDlg>},
     {"ChartProperty", nullptr},
     {"AppendGraphDlg", nullptr},
     {"SysTradeSetDlg", nullptr},

@@ -19,9 +19,9 @@ struct Row {
     bool built;
 };
 constexpr std::array<Row, 27> kRows{{
-    {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", false},
+    {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", true},
     {"PrintDlg", false},          {"UserStateDlg", false},      {"ScreenLockDlg", false},
-    {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", false},
+    {"MainViewDlg", true},        {"ZelPropertyDlg", true},    {"ChartProperty", false},
     {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", false},  {"TrendLineOrderSetDlg", false},
