@@ -3,6 +3,7 @@
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelMiscDlg/HotKeyDlg.h"
 #include "ZelMiscDlg/MainViewDlg.h"
+#include "ZelMiscDlg/UserToolBarDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
 #include "ZelMiscDlg/ZelMainPropertyDlg.h"
@@ -26,7 +27,7 @@ IZelDialog* Make() {
 }
 
 constexpr std::array<DialogEntry, 27> kDialogs{{
-    {"UserToolBarDlg", nullptr},
+    {"UserToolBarDlg", &Make<CUserToolBar>},
     {"ZelPromptDlg", &Make<CZelPromptDlg>},
     {"HotKeyDlg", &Make<CHotKeyDlg>},
     {"PrintDlg", nullptr},

@@ -32,6 +32,7 @@ void Message(const char* utf8) {
 CSettingsMenuTree::CSettingsMenuTree() = default;
 
 CSettingsMenuTree::~CSettingsMenuTree() {
+    m_onDragEnd = nullptr; // the page is going away with its panel
     EndDrag();
 }
 
@@ -164,12 +165,14 @@ void CSettingsMenuTree::DragMove(QPoint global) {
 }
 
 void CSettingsMenuTree::EndDrag() {
+    const bool dragging = IsDragging();
     m_pDragImage.reset();
     if (m_bCursorSet) QApplication::restoreOverrideCursor();
     m_bCursorSet = false;
     m_hDragItem = nullptr;
     m_hPressed = nullptr;
     if (m_pPage) m_pPage->update();
+    if (dragging && m_onDragEnd) m_onDragEnd();
 }
 
 bool CSettingsMenuTree::eventFilter(QObject* watched, QEvent* event) {

@@ -37,6 +37,8 @@ public:
     void SetDropTarget(QWidget* target, DropHandler onDrop);
     // Called on every move of a running drag (the tool-bar page's drop highlight).
     void SetDragOver(std::function<void(QPoint global)> onDragOver) { m_onDragOver = std::move(onDragOver); }
+    // Called when a drag ends, dropped or not.
+    void SetDragEnd(std::function<void()> onDragEnd) { m_onDragEnd = std::move(onDragEnd); }
 
     // Fills the tree from the frame's main menu and expands the root; nothing without a menu.
     void Fill(IZelMainFrame* frame);
@@ -85,6 +87,7 @@ private:
     QPointer<QWidget> m_pTarget;
     DropHandler m_onDrop;
     std::function<void(QPoint)> m_onDragOver;
+    std::function<void()> m_onDragEnd;
     QTreeWidgetItem* m_hPressed = nullptr;
     QPoint m_ptPressed;
     std::unique_ptr<QLabel> m_pDragImage;

@@ -7,6 +7,9 @@
 #include "ZelMiscDlg/DialogTemplate.h"
 #include "ZelMiscDlg/HotKeyDlg.h"
 #include "ZelMiscDlg/MainViewDlg.h"
+#include "ZelMiscDlg/UserLayoutDlg.h"
+#include "ZelMiscDlg/UserTabGrpDlg.h"
+#include "ZelMiscDlg/UserToolBarDlg.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -18,9 +21,6 @@
 namespace {
 constexpr int kListId = 21245;
 constexpr int kFrameId = 21246;
-constexpr int kUserToolBarPage = 21008;
-constexpr int kLayoutPage = 21017;
-constexpr int kUserTabGrpPage = 21015;
 
 struct PageRow {
     int id;
@@ -31,9 +31,9 @@ struct PageRow {
 constexpr std::array<PageRow, 5> kPages{{
     {CMainViewDlg::kTemplate, "主畫面圖示", "MAINVIEW"},
     {CHotKeyDlg::kTemplate, "功能鍵", "HOTKEY"},
-    {kUserToolBarPage, "快捷列設定", "USERTOOLBAR"},
-    {kLayoutPage, "版面設定", "LAYOUT GROUP"},
-    {kUserTabGrpPage, "群組畫面設定", "USERTABGRP"},
+    {CUserToolBar::kTemplate, "快捷列設定", "USERTOOLBAR"},
+    {CUserLayoutDlg::kTemplate, "版面設定", "LAYOUT GROUP"},
+    {CUserTabGrpDlg::kTemplate, "群組畫面設定", "USERTABGRP"},
 }};
 } // namespace
 
@@ -73,11 +73,14 @@ CZelStackPage* CZelMainPropertyDlg::CreatePage(int id) {
     case CMainViewDlg::kTemplate:
         page = new CMainViewDlg;
         break;
-    case kUserToolBarPage:
-    case kLayoutPage:
-    case kUserTabGrpPage:
-        page = new CZelStackPage;
-        page->setFixedSize(CDialogTemplate().Size(346, 200));
+    case CUserToolBar::kTemplate:
+        page = new CUserToolBar;
+        break;
+    case CUserLayoutDlg::kTemplate:
+        page = new CUserLayoutDlg;
+        break;
+    case CUserTabGrpDlg::kTemplate:
+        page = new CUserTabGrpDlg;
         break;
     default:
         return nullptr;

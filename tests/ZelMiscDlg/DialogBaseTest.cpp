@@ -19,7 +19,7 @@ struct Row {
     bool built;
 };
 constexpr std::array<Row, 27> kRows{{
-    {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", true},
+    {"UserToolBarDlg", true},    {"ZelPromptDlg", true},       {"HotKeyDlg", true},
     {"PrintDlg", false},          {"UserStateDlg", false},      {"ScreenLockDlg", false},
     {"MainViewDlg", true},        {"ZelPropertyDlg", true},    {"ChartProperty", false},
     {"AppendGraphDlg", false},    {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},

@@ -16,26 +16,6 @@ namespace {
 constexpr int kMainView = 21012;
 constexpr int kHotKeys = 21010;
 
-void Click(QWidget* page, int id) {
-    QPushButton* button = page ? page->findChild<QPushButton*>(QString::number(id)) : nullptr;
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
-void SelectRow(QTreeWidget* list, int row) {
-    list->setCurrentItem(list->topLevelItem(row));
-    list->topLevelItem(row)->setSelected(true);
-}
-
-QStringList Row(const QTreeWidget* list, int row) {
-    QStringList texts;
-    for (int column = 0; column < list->columnCount(); ++column) texts << list->topLevelItem(row)->text(column);
-    return texts;
-}
-
-QPoint CenterOf(const QTreeWidget* tree, QTreeWidgetItem* item) {
-    return tree->visualItemRect(item).center();
-}
 } // namespace
 
 using SettingsDlg = SettingsTest;

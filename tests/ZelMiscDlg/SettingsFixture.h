@@ -7,13 +7,19 @@
 #include "IZelHotKey.h"
 #include "IZelMainView.h"
 #include "IZelMenu.h"
+#include "IZelTabGrp.h"
 #include "IZelToolBar.h"
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/UtilLib.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -93,13 +99,40 @@ public:
     int toolTips = 0;
 };
 
+// Driving the pages' controls.
+inline void Click(QWidget* page, int id) {
+    QPushButton* button = page ? page->findChild<QPushButton*>(QString::number(id)) : nullptr;
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+inline void SelectRow(QTreeWidget* list, int row) {
+    list->setCurrentItem(list->topLevelItem(row));
+    list->topLevelItem(row)->setSelected(true);
+}
+
+inline QStringList Row(const QTreeWidget* list, int row) {
+    QStringList texts;
+    for (int column = 0; column < list->columnCount(); ++column) texts << list->topLevelItem(row)->text(column);
+    return texts;
+}
+
+inline QPoint CenterOf(const QTreeWidget* tree, QTreeWidgetItem* item) {
+    return tree->visualItemRect(item).center();
+}
+
 class SettingsFrame : public CMainFrameDouble {
 public:
     IZelMenu* GetMainMenu() override { return menu; }
     IZelHotKey* GetHotkey() override { return hotKey; }
     IZelMainView* GetMainView() override { return view; }
-    IZelToolBar* GetToolBar(int index) override { return index == 1 ? bar : nullptr; }
+    IZelToolBar* GetToolBar(int index) override { return index == 1 ? bar : index == 4 ? lastBar : nullptr; }
+    IZelTabGrp* GetUserTabGrp() override { return tabs; }
+    IZelMainProc* GetMainProc() override { return proc; }
 
+    IZelToolBar* lastBar = nullptr;
+    IZelTabGrp* tabs = nullptr;
+    IZelMainProc* proc = nullptr;
     IZelMenu* menu = nullptr;
     IZelHotKey* hotKey = nullptr;
     IZelMainView* view = nullptr;
@@ -207,6 +240,18 @@ protected:
         return texts;
     }
     static std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
+
+    // The user answers the next prompt dialog: types text and presses OK, or Cancel.
+    static void AnswerPrompt(const QString& text, bool ok = true) {
+        QTimer::singleShot(0, [text, ok] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            ASSERT_NE(prompt, nullptr);
+            auto* edit = prompt->findChild<QLineEdit*>("21230");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(text);
+            prompt->findChild<QPushButton*>(ok ? "1" : "2")->click();
+        });
+    }
 
     CModuleLoader m_library;
     std::shared_ptr<IZelMenu> m_menu;
