@@ -47,20 +47,20 @@ CHotKeyDlg::CHotKeyDlg() : m_listKeys(new QTreeWidget(this)), m_textScreen(new Q
         control->setAutoDefault(false);
         connect(control, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    button("新增", 21203, 132, 50, 38, &CHotKeyDlg::OnAdd);
+    button("新增", 21203, 132, 50, 38, &CHotKeyDlg::OnAdd);  // UTF-8
     auto* up = dlg.Place(new QPushButton(QStringLiteral("上移"), this), 21403, 132, 70, 38, 14);
     auto* down = dlg.Place(new QPushButton(QStringLiteral("下移"), this), 21404, 132, 90, 38, 14);
     for (QPushButton* move : {up, down}) move->setAutoDefault(false);
     connect(up, &QPushButton::clicked, this, [this] { OnMove(-1); });
     connect(down, &QPushButton::clicked, this, [this] { OnMove(1); });
-    button("刪除", 21100, 132, 110, 38, &CHotKeyDlg::OnDelete);
+    button("刪除", 21100, 132, 110, 38, &CHotKeyDlg::OnDelete);  // UTF-8
     dlg.Place(new QLabel(QStringLiteral("功能鍵清單"), this), 0, 176, 4, 100, 9);
     dlg.Place(m_listKeys, 21233, 176, 14, 163, 140);
-    MakeReportList(*m_listKeys, {{"功能鍵", 70}, {"畫面編號", 70}, {"畫面名稱", 132}});
+    MakeReportList(*m_listKeys, {{"功能鍵", 70}, {"畫面編號", 70}, {"畫面名稱", 132}});  // UTF-8
     dlg.Place(new QLabel(QStringLiteral("畫面名稱"), this), 0, 176, 160, 36, 12);
     dlg.Place(m_textScreen, 21231, 214, 159, 125, 12);
     m_textScreen->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    button("全部清除", 21406, 289, 178, 50, &CHotKeyDlg::OnClearAll);
+    button("全部清除", 21406, 289, 178, 50, &CHotKeyDlg::OnClearAll);  // UTF-8
 
     connect(m_menuTree.Tree(), &QTreeWidget::itemDoubleClicked, this, [this] { OnAdd(); });
     connect(m_listKeys, &QTreeWidget::itemClicked, this, [this] { ShowSelected(); });
@@ -121,9 +121,9 @@ void CHotKeyDlg::OnAdd() {
     const int row = SelectedRow(*m_listKeys);
     QTreeWidgetItem* item = m_menuTree.Tree()->currentItem();
     ZelMenu* node = item && item != m_menuTree.Root() ? CSettingsMenuTree::GetMenuNode(item) : nullptr;
-    if (row < 0 || !node) return Message("請選擇欲新增的項目!");
-    if (node->m_strTRCode.empty()) return Message("類別名稱不可使用快速鍵");
-    if (CodeOnAKey(node->m_strTRCode)) return Message("選擇的項目已加入");
+    if (row < 0 || !node) return Message("請選擇欲新增的項目!");  // UTF-8
+    if (node->m_strTRCode.empty()) return Message("類別名稱不可使用快速鍵");  // UTF-8
+    if (CodeOnAKey(node->m_strTRCode)) return Message("選擇的項目已加入");  // UTF-8
     Assign(row, node);
 }
 
@@ -134,14 +134,14 @@ void CHotKeyDlg::OnDrop(QTreeWidgetItem* dragged, QPoint global) {
     SelectRow(*m_listKeys, row);
     ZelMenu* node = CSettingsMenuTree::GetMenuNode(dragged);
     if (!node || node->m_strTRCode.empty()) return;
-    if (CodeOnAKey(node->m_strTRCode)) return Message("選擇的項目已加入");
+    if (CodeOnAKey(node->m_strTRCode)) return Message("選擇的項目已加入");  // UTF-8
     Assign(row, node);
 }
 
 void CHotKeyDlg::Assign(int row, ZelMenu* node) {
     QTreeWidgetItem* item = m_listKeys->topLevelItem(row);
     // A key's screen is deleted before another goes on it.
-    if (!item->text(1).isEmpty()) return Message("未指定功能鍵!");
+    if (!item->text(1).isEmpty()) return Message("未指定功能鍵!");  // UTF-8
     const std::string key = KeyName(row);
     if (!m_pHotKey || !m_pHotKey->AddHotKey(key, KeyCode(row), ModifierOf(key), node)) return;
     ShowRow(row);
@@ -162,7 +162,7 @@ void CHotKeyDlg::OnDelete() {
 
 void CHotKeyDlg::OnClearAll() {
     if (!m_pHotKeyMap || m_pHotKeyMap->empty()) return;
-    if (!AskYes("確定要全部清除?")) return;
+    if (!AskYes("確定要全部清除?")) return;  // UTF-8
     for (int row = 0; row < kRows; ++row) {
         if (m_listKeys->topLevelItem(row)->text(1).isEmpty() || !RecordOf(row)) continue;
         m_pHotKey->RemoveHotKey(KeyName(row));

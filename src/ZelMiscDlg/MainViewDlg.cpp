@@ -26,15 +26,15 @@ CMainViewDlg::CMainViewDlg() : m_listIcons(new QTreeWidget(this)) {
         control->setAutoDefault(false);
         connect(control, &QPushButton::clicked, this, handler);
     };
-    button("新增", 21240, 132, 50, 38, [this] { OnAdd(); });
-    button("上移", 21386, 132, 70, 38, [this] { OnMove(-1); });
-    button("下移", 21387, 132, 90, 38, [this] { OnMove(1); });
-    button("刪除", 21241, 132, 110, 38, [this] { OnDelete(); });
+    button("新增", 21240, 132, 50, 38, [this] { OnAdd(); });  // UTF-8
+    button("上移", 21386, 132, 70, 38, [this] { OnMove(-1); });  // UTF-8
+    button("下移", 21387, 132, 90, 38, [this] { OnMove(1); });  // UTF-8
+    button("刪除", 21241, 132, 110, 38, [this] { OnDelete(); });  // UTF-8
     dlg.Place(new QLabel(QStringLiteral("主畫面圖示清單"), this), 0, 176, 4, 100, 9);
     dlg.Place(m_listIcons, 21239, 176, 14, 163, 158);
-    MakeReportList(*m_listIcons, {{"畫面編號", 93}, {"畫面名稱", 195}});
-    button("更名", 21243, 235, 178, 50, [this] { OnRename(); });
-    button("全部清除", 21242, 289, 178, 50, [this] { OnClearAll(); });
+    MakeReportList(*m_listIcons, {{"畫面編號", 93}, {"畫面名稱", 195}});  // UTF-8
+    button("更名", 21243, 235, 178, 50, [this] { OnRename(); });  // UTF-8
+    button("全部清除", 21242, 289, 178, 50, [this] { OnClearAll(); });  // UTF-8
 
     connect(m_menuTree.Tree(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         AddEntry(item && item != m_menuTree.Root() ? CSettingsMenuTree::GetMenuNode(item) : nullptr, Way::DoubleClick);
@@ -70,25 +70,25 @@ void CMainViewDlg::MapRows() {
 
 void CMainViewDlg::OnAdd() {
     QTreeWidgetItem* item = m_menuTree.Tree()->currentItem();
-    if (!item || item == m_menuTree.Root()) return Message("請選擇欲新增的項目!");
+    if (!item || item == m_menuTree.Root()) return Message("請選擇欲新增的項目!");  // UTF-8
     AddEntry(CSettingsMenuTree::GetMenuNode(item), Way::Button);
 }
 
 void CMainViewDlg::AddEntry(ZelMenu* node, Way way) {
     if (!node && way == Way::Drop) return;
-    if (!node || node->m_strTRCode.empty()) return Message("不可加入類別名稱");
+    if (!node || node->m_strTRCode.empty()) return Message("不可加入類別名稱");  // UTF-8
     const QString code = zel::ToQString(node->m_strTRCode);
     for (int row = 0; row < m_listIcons->topLevelItemCount(); ++row)
         if (m_listIcons->topLevelItem(row)->text(0).compare(code, Qt::CaseInsensitive) == 0)
-            return Message("選擇的項目已加入");
+            return Message("選擇的項目已加入");  // UTF-8
     if (!m_pMainView) return;
     int count = 0;
     for (const auto& icon : m_pMainView->GetZelIconList()) {
         if (!icon) continue;
-        if (icon->m_pMenu == node) return Message("選擇的項目已加入");
+        if (icon->m_pMenu == node) return Message("選擇的項目已加入");  // UTF-8
         ++count;
     }
-    if (count >= kMaxIcons) return Message("最多50個圖示!");
+    if (count >= kMaxIcons) return Message("最多50個圖示!");  // UTF-8
     auto* row = new QTreeWidgetItem(QStringList{code, zel::ToQString(node->m_strName)});
     m_listIcons->addTopLevelItem(row);
     m_listIcons->scrollToItem(row);
@@ -106,7 +106,7 @@ void CMainViewDlg::OnDelete() {
 
 void CMainViewDlg::OnClearAll() {
     if (m_listIcons->topLevelItemCount() == 0) return;
-    if (!AskYes("確定要全部清除圖示清單嗎?")) return;
+    if (!AskYes("確定要全部清除圖示清單嗎?")) return;  // UTF-8
     m_listIcons->clear();
     if (m_pMainView) {
         // Last first; a view that keeps an icon must not keep this loop going.

@@ -107,7 +107,7 @@ int CSettingsMenuTree::FindNext(const std::string& text, QTreeWidgetItem* from) 
 }
 
 void CSettingsMenuTree::NotFound() {
-    Message("找不到欲搜尋的項目名稱");
+    Message("找不到欲搜尋的項目名稱");  // UTF-8
     m_hLastFound = nullptr;
     m_strLastFound.clear();
 }
@@ -116,7 +116,7 @@ void CSettingsMenuTree::OnFind() {
     if (!m_editFind) return;
     m_strFind = zel::FromQString(m_editFind->text());
     if (m_strFind.empty()) {
-        Message("請輸入欲查詢的項目名稱");
+        Message("請輸入欲查詢的項目名稱");  // UTF-8
         return;
     }
     if (!FindNext(m_strFind, m_hLastFound)) NotFound();

@@ -35,19 +35,19 @@ void CUserGroupPage::CreateGroupControls(const CDialogTemplate& dlg, const Ids& 
     };
     dlg.Place(new QLabel(QString::fromUtf8(ids.groupsTitle), this), 0, 176, 2, 160, 9);
     m_listGroups = dlg.Place(new QTreeWidget(this), ids.groups, 176, 11, 163, 52);
-    MakeReportList(*m_listGroups, {{"畫面編號", 93}, {"畫面名稱", 195}});
-    button("刪除", ids.deleteGroup, 176, 65, 40, [this] { OnDeleteGroup(); });
-    button("更名", ids.rename, 219, 65, 40, [this] { OnRenameGroup(); });
-    button("全部清除", ids.clearAll, 262, 65, 45, [this] { OnClearAll(); });
+    MakeReportList(*m_listGroups, {{"畫面編號", 93}, {"畫面名稱", 195}});  // UTF-8
+    button("刪除", ids.deleteGroup, 176, 65, 40, [this] { OnDeleteGroup(); });  // UTF-8
+    button("更名", ids.rename, 219, 65, 40, [this] { OnRenameGroup(); });  // UTF-8
+    button("全部清除", ids.clearAll, 262, 65, 45, [this] { OnClearAll(); });  // UTF-8
     dlg.Place(new QLabel(QStringLiteral("名稱"), this), 0, 176, 82, 30, 10);
     m_editName = dlg.Place(new QLineEdit(this), ids.name, 240, 80, 56, 12);
     dlg.Place(new QLabel(QStringLiteral("使用者畫面編號"), this), 0, 176, 96, 62, 10);
     m_editCode = dlg.Place(new QLineEdit(this), ids.code, 240, 94, 56, 12);
     dlg.Place(new QLabel(QStringLiteral("\"自訂編號範圍為9100~9200\""), this), 0, 176, 108, 130, 10);
-    button("建立", ids.create, 299, 80, 40, [this] { OnCreate(); });
+    button("建立", ids.create, 299, 80, 40, [this] { OnCreate(); });  // UTF-8
     dlg.Place(new QLabel(QString::fromUtf8(ids.membersTitle), this), 0, 176, 121, 160, 9);
     m_listMembers = dlg.Place(new QTreeWidget(this), ids.members, 176, 131, 163, 64);
-    MakeReportList(*m_listMembers, {{"畫面編號", 93}, {"畫面名稱", 195}});
+    MakeReportList(*m_listMembers, {{"畫面編號", 93}, {"畫面名稱", 195}});  // UTF-8
     connect(m_listGroups, &QTreeWidget::itemClicked, this, [this] { ShowGroup(); });
     connect(m_listGroups, &QTreeWidget::itemSelectionChanged, this, [this] { ShowGroup(); });
 }
@@ -85,7 +85,7 @@ void CUserGroupPage::OnCreate() {
         return;
     }
     if (!m_pUserCodeMgr->IsUserTRArea(code)) return;
-    if (!HasMembers()) return Message("不可使用空白");
+    if (!HasMembers()) return Message("不可使用空白");  // UTF-8
     const QVariant data = MakeGroup(code, name);
     if (!data.isValid()) return;
     m_listGroups->scrollToItem(AddGroupRow(code, name, data));
@@ -115,7 +115,7 @@ void CUserGroupPage::OnRenameGroup() {
     std::string name;
     if (prompt->DoModalDlg() == 1 && prompt->GetValueString("VALUE", name)) {
         if (name.empty()) {
-            Message("不可使用空白");
+            Message("不可使用空白");  // UTF-8
         } else {
             SetGroupName(item, name);
             item->setText(1, zel::ToQString(name));
@@ -126,7 +126,7 @@ void CUserGroupPage::OnRenameGroup() {
 
 void CUserGroupPage::OnClearAll() {
     if (m_listGroups->topLevelItemCount() == 0) return;
-    if (!AskYes("確定要全部清除?")) return;
+    if (!AskYes("確定要全部清除?")) return;  // UTF-8
     m_listMembers->clear();
     for (int row = 0; row < m_listGroups->topLevelItemCount(); ++row) DeleteGroup(m_listGroups->topLevelItem(row));
     m_listGroups->clear();

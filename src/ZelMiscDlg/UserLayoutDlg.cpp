@@ -32,8 +32,8 @@ CUserLayoutDlg::CUserLayoutDlg() : m_listScreens(new QTreeWidget(this)) {
     setFixedSize(dlg.Size(346, 200));
     dlg.Place(new QLabel(QStringLiteral("目前畫面"), this), 0, 7, 2, 120, 9);
     dlg.Place(m_listScreens, 21270, 7, 11, 160, 184);
-    MakeReportList(*m_listScreens, {{"畫面編號", 93}, {"畫面名稱", 195}});
-    CreateGroupControls(dlg, {21271, 21201, 21272, 21386, 21275, 21164, 21273, 21281, "自訂輸出畫面群組", "版面群組成員"});
+    MakeReportList(*m_listScreens, {{"畫面編號", 93}, {"畫面名稱", 195}});  // UTF-8
+    CreateGroupControls(dlg, {21271, 21201, 21272, 21386, 21275, 21164, 21273, 21281, "自訂輸出畫面群組", "版面群組成員"});  // UTF-8
 }
 
 void CUserLayoutDlg::OnInitDialog() {

@@ -19,8 +19,8 @@ protected:
     void OnInitDialog() override;
     bool PreTranslateKey(QKeyEvent& key, QObject* target) override;
 
-    const char* NameMissingText() const override { return "請輸入版面名稱及使用者畫面編號"; }
-    const char* RenameText() const override { return "更名"; }
+    const char* NameMissingText() const override { return "請輸入版面名稱及使用者畫面編號"; }  // UTF-8
+    const char* RenameText() const override { return "更名"; }  // UTF-8
     bool HasMembers() override;
     QVariant MakeGroup(const std::string& code, const std::string& name) override;
     void DeleteGroup(QTreeWidgetItem* row) override;

@@ -25,11 +25,11 @@ CUserTabGrpDlg::CUserTabGrpDlg() {
         control->setAutoDefault(false);
         connect(control, &QPushButton::clicked, this, handler);
     };
-    button("新增", 21254, 50, [this] { OnAddMember(); });
-    button("上移", 21386, 70, [this] { OnMoveMember(-1); });
-    button("下移", 21405, 90, [this] { OnMoveMember(1); });
-    button("刪除", 21255, 110, [this] { OnDeleteMember(); });
-    CreateGroupControls(dlg, {21248, 21249, 21250, 21387, 21264, 21168, 21256, 21252, "自訂頁面群組", "頁面群組成員"});
+    button("新增", 21254, 50, [this] { OnAddMember(); });  // UTF-8
+    button("上移", 21386, 70, [this] { OnMoveMember(-1); });  // UTF-8
+    button("下移", 21405, 90, [this] { OnMoveMember(1); });  // UTF-8
+    button("刪除", 21255, 110, [this] { OnDeleteMember(); });  // UTF-8
+    CreateGroupControls(dlg, {21248, 21249, 21250, 21387, 21264, 21168, 21256, 21252, "自訂頁面群組", "頁面群組成員"});  // UTF-8
 }
 
 void CUserTabGrpDlg::SetValuePtr(const std::string& key, void* value) {
@@ -92,20 +92,20 @@ void CUserTabGrpDlg::SetGroupName(QTreeWidgetItem* row, const std::string& name)
 void CUserTabGrpDlg::OnAddMember() {
     QTreeWidgetItem* item = m_menuTree.Tree()->currentItem();
     const ZelMenu* node = item && item != m_menuTree.Root() ? CSettingsMenuTree::GetMenuNode(item) : nullptr;
-    if (!node) return Message("請選擇欲新增的項目!");
-    if (node->m_strTRCode.empty() || node->m_nType != ZM_FORM) return Message("無法新增目錄!");
+    if (!node) return Message("請選擇欲新增的項目!");  // UTF-8
+    if (node->m_strTRCode.empty() || node->m_nType != ZM_FORM) return Message("無法新增目錄!");  // UTF-8
     if (GroupSelected()) {
         const QString code = zel::ToQString(node->m_strTRCode);
         for (int row = 0; row < m_listMembers->topLevelItemCount(); ++row)
             if (m_listMembers->topLevelItem(row)->text(0).compare(code, Qt::CaseInsensitive) == 0)
-                return Message("選擇的項目已加入");
+                return Message("選擇的項目已加入");  // UTF-8
         if (m_pUserTabGrp) m_pUserTabGrp->AddScreen(node->m_strTRCode, SelectedGroupId());
     }
     AddMemberRow(node->m_strTRCode);
 }
 
 void CUserTabGrpDlg::OnDeleteMember() {
-    if (m_listMembers->topLevelItemCount() == 0) return Message("頁面群組最少要擁有一個成員");
+    if (m_listMembers->topLevelItemCount() == 0) return Message("頁面群組最少要擁有一個成員");  // UTF-8
     // A group never loses its last member: the group goes instead.
     if (m_listMembers->topLevelItemCount() == 1) OnDeleteGroup();
     const int row = SelectedRow(*m_listMembers);

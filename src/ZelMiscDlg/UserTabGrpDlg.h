@@ -23,8 +23,8 @@ protected:
     void OnInitDialog() override;
     bool PreTranslateKey(QKeyEvent& key, QObject* target) override;
 
-    const char* NameMissingText() const override { return "請輸入群組名稱與代碼"; }
-    const char* RenameText() const override { return "請輸入名稱"; }
+    const char* NameMissingText() const override { return "請輸入群組名稱與代碼"; }  // UTF-8
+    const char* RenameText() const override { return "請輸入名稱"; }  // UTF-8
     bool HasMembers() override;
     QVariant MakeGroup(const std::string& code, const std::string& name) override;
     void DeleteGroup(QTreeWidgetItem* row) override;

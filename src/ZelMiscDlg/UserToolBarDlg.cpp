@@ -59,16 +59,16 @@ CUserToolBar::CUserToolBar() : m_treeBar(new QTreeWidget(this)) {
         control->setAutoDefault(false);
         connect(control, &QPushButton::clicked, this, handler);
     };
-    button("新增", 21265, 132, 50, 38, [this] { OnAdd(); });
-    button("上移", 21386, 132, 70, 38, [this] { OnMove(-1); });
-    button("下移", 21402, 132, 90, 38, [this] { OnMove(1); });
-    button("刪除", 21208, 132, 110, 38, [this] { OnDelete(); });
+    button("新增", 21265, 132, 50, 38, [this] { OnAdd(); });  // UTF-8
+    button("上移", 21386, 132, 70, 38, [this] { OnMove(-1); });  // UTF-8
+    button("下移", 21402, 132, 90, 38, [this] { OnMove(1); });  // UTF-8
+    button("刪除", 21208, 132, 110, 38, [this] { OnDelete(); });  // UTF-8
     dlg.Place(new QLabel(QStringLiteral("自訂快捷列"), this), 0, 176, 4, 100, 9);
     dlg.Place(m_treeBar, 21224, 176, 14, 163, 158);
     m_treeBar->setHeaderHidden(true);
     m_treeBar->setSelectionMode(QAbstractItemView::SingleSelection);
-    button("新增目錄", 21278, 235, 178, 50, [this] { OnAddFolder(); });
-    button("更名", 21210, 289, 178, 50, [this] { OnRename(); });
+    button("新增目錄", 21278, 235, 178, 50, [this] { OnAddFolder(); });  // UTF-8
+    button("更名", 21210, 289, 178, 50, [this] { OnRename(); });  // UTF-8
 
     // A double click on a folder of the menu only folds or unfolds it (the tree does that).
     connect(m_menuTree.Tree(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -115,8 +115,8 @@ void CUserToolBar::AddUserCodes() {
         root->addChild(item);
         return item;
     };
-    QTreeWidgetItem* layouts = heading("版面設定");
-    QTreeWidgetItem* tabs = heading("群組畫面設定");
+    QTreeWidgetItem* layouts = heading("版面設定");  // UTF-8
+    QTreeWidgetItem* tabs = heading("群組畫面設定");  // UTF-8
     if (!codes) return;
     codes->SetUserDefineCodeMap();
     for (const auto& [code, name] : codes->GetCodeMap()) {
@@ -231,20 +231,20 @@ bool CUserToolBar::IsDuplicate(const QTreeWidgetItem* source) {
 
 void CUserToolBar::AddScreen(QTreeWidgetItem* source, QTreeWidgetItem* target, Way way) {
     if (!target) {
-        if (way != Way::Drop) Message("請選擇欲新增的項目!");
+        if (way != Way::Drop) Message("請選擇欲新增的項目!");  // UTF-8
         return;
     }
     if (target == m_hBarTop) {
-        if (way == Way::Button) Message("請選擇欲新增的項目!");
-        if (way == Way::Drop) Message("請選擇要加入的快捷目錄!.");
+        if (way == Way::Button) Message("請選擇欲新增的項目!");  // UTF-8
+        if (way == Way::Drop) Message("請選擇要加入的快捷目錄!.");  // UTF-8
         return;
     }
     const ZelToolBar* entry = EntryOf(target);
     if (entry && !entry->m_strTRCode.empty()) {
-        Message(way == Way::Button ? "請選擇要加入的快捷目錄!" : way == Way::DoubleClick ? "請選擇欲新增的項目!" : "不可使用空白");
+        Message(way == Way::Button ? "請選擇要加入的快捷目錄!" : way == Way::DoubleClick ? "請選擇欲新增的項目!" : "不可使用空白");  // UTF-8
         return;
     }
-    if (source && IsDuplicate(source)) return Message("選擇的項目已加入");
+    if (source && IsDuplicate(source)) return Message("選擇的項目已加入");  // UTF-8
     if (source) {
         QTreeWidgetItem* item = Copy(source, target);
         target->setExpanded(true);
@@ -287,10 +287,10 @@ void CUserToolBar::OnAddFolder() {
     if (!m_pBar || !m_hBarTop) return;
     QTreeWidgetItem* target = m_treeBar->currentItem() ? m_treeBar->currentItem() : m_hBarTop;
     ZelToolBar* parent = EntryOf(target);
-    if (parent && !parent->m_strTRCode.empty()) return Message("請選擇要加入的快捷目錄!");
+    if (parent && !parent->m_strTRCode.empty()) return Message("請選擇要加入的快捷目錄!");  // UTF-8
     std::string name;
-    if (!Prompt("新增目錄", "目錄名稱", name)) return;
-    if (name.empty()) return Message("不可使用空白");
+    if (!Prompt("新增目錄", "目錄名稱", name)) return;  // UTF-8
+    if (name.empty()) return Message("不可使用空白");  // UTF-8
     ZelToolBar* root = m_pBar->GetButtonArray();
     if (target == m_hBarTop ? !root : !parent) return;
     const bool firstGroup = target == m_hBarTop && m_hBarTop->childCount() == 0;
@@ -318,10 +318,10 @@ void CUserToolBar::OnAddFolder() {
 void CUserToolBar::OnRename() {
     QTreeWidgetItem* item = m_treeBar->currentItem();
     ZelToolBar* entry = EntryOf(item);
-    if (!item || item == m_hBarTop || !entry) return Message("更名錯誤,根節點名稱無法更名");
+    if (!item || item == m_hBarTop || !entry) return Message("更名錯誤,根節點名稱無法更名");  // UTF-8
     std::string name = entry->m_strName;
-    if (!Prompt("更名", "請輸入名稱", name)) return;
-    if (name.empty()) return Message("不可使用空白");
+    if (!Prompt("更名", "請輸入名稱", name)) return;  // UTF-8
+    if (name.empty()) return Message("不可使用空白");  // UTF-8
     entry->m_strName = name;
     item->setText(0, zel::ToQString(entry->m_strTRCode.empty() ? name : EntryText(*entry)));
     m_treeBar->setCurrentItem(item);
@@ -331,7 +331,7 @@ void CUserToolBar::OnRename() {
 void CUserToolBar::OnDelete() {
     QTreeWidgetItem* item = m_treeBar->currentItem();
     if (!item) return;
-    if (item == m_hBarTop) return Message("刪除錯誤,無法刪除根節點");
+    if (item == m_hBarTop) return Message("刪除錯誤,無法刪除根節點");  // UTF-8
     ZelToolBar* entry = EntryOf(item);
     if (!entry || !m_pBar) return;
     ZelToolBar* parent = entry->m_pParent;

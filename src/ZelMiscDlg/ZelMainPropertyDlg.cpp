@@ -29,11 +29,11 @@ struct PageRow {
 };
 // The list's order.
 constexpr std::array<PageRow, 5> kPages{{
-    {CMainViewDlg::kTemplate, "主畫面圖示", "MAINVIEW"},
-    {CHotKeyDlg::kTemplate, "功能鍵", "HOTKEY"},
-    {CUserToolBar::kTemplate, "快捷列設定", "USERTOOLBAR"},
-    {CUserLayoutDlg::kTemplate, "版面設定", "LAYOUT GROUP"},
-    {CUserTabGrpDlg::kTemplate, "群組畫面設定", "USERTABGRP"},
+    {CMainViewDlg::kTemplate, "主畫面圖示", "MAINVIEW"},  // UTF-8
+    {CHotKeyDlg::kTemplate, "功能鍵", "HOTKEY"},  // UTF-8
+    {CUserToolBar::kTemplate, "快捷列設定", "USERTOOLBAR"},  // UTF-8
+    {CUserLayoutDlg::kTemplate, "版面設定", "LAYOUT GROUP"},  // UTF-8
+    {CUserTabGrpDlg::kTemplate, "群組畫面設定", "USERTABGRP"},  // UTF-8
 }};
 } // namespace
 
