@@ -30,4 +30,13 @@ public:
     virtual int ProcessKey(int virtualKey) = 0;
     // Key text to hot key, for the settings dialogs to read and change (entries owned).
     virtual std::map<std::string, ZelHotKey*>* GetHotKeyMap() = 0;
+    // The settings page changes the map only through these, so that records are made and freed
+    // in this module. Puts the screen of a menu node on a key without one; null (nothing made)
+    // when the key already holds a record.
+    virtual ZelHotKey* AddHotKey(const std::string& key, int keyCode, int modifier, ZelMenu* node) = 0;
+    // Frees the record of a key; 0 when the key has none.
+    virtual int RemoveHotKey(const std::string& key) = 0;
+    // Moves the record of from onto the key to, with that key's code and modifier; a record
+    // already on to takes from's key, code and modifier in exchange. 0 when from has none.
+    virtual int MoveHotKey(const std::string& from, const std::string& to, int keyCode, int modifier) = 0;
 };

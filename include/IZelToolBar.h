@@ -75,7 +75,10 @@ public:
     virtual void WriteNode(std::ostream& file, ZelToolBar* item, int depth) = 0;
     // Writes the bar back to its file; a failure keeps the old file and says so in a box.
     virtual void Save() = 0;
+    // The bar's next-id mark: the number after its last entry read, or the id of the entry
+    // SetLastAct was last given (the settings page numbers its new entries from the marks).
     virtual int GetLastAct() = 0;
+    // Registers an entry under its id; a null entry unregisters the id.
     virtual void SetButtonInfo(int id, ZelToolBar* item) = 0;
     virtual void SetLastAct(ZelToolBar* item) = 0;
     virtual ZelToolBar* SelectButton(int id) = 0;

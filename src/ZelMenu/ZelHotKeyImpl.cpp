@@ -145,3 +145,40 @@ int CZelHotKeyImpl::ProcessKey(int virtualKey) {
 std::map<std::string, ZelHotKey*>* CZelHotKeyImpl::GetHotKeyMap() {
     return &m_mapHotKey;
 }
+
+ZelHotKey* CZelHotKeyImpl::AddHotKey(const std::string& key, int keyCode, int modifier, ZelMenu* node) {
+    if (!node || m_mapHotKey.count(key)) return nullptr;
+    auto* hotKey = new ZelHotKey{keyCode, modifier, node->m_strTRCode, key, node};
+    m_mapHotKey.emplace(key, hotKey);
+    return hotKey;
+}
+
+int CZelHotKeyImpl::RemoveHotKey(const std::string& key) {
+    const auto it = m_mapHotKey.find(key);
+    if (it == m_mapHotKey.end()) return 0;
+    delete it->second;
+    m_mapHotKey.erase(it);
+    return 1;
+}
+
+int CZelHotKeyImpl::MoveHotKey(const std::string& from, const std::string& to, int keyCode, int modifier) {
+    const auto source = m_mapHotKey.find(from);
+    if (source == m_mapHotKey.end()) return 0;
+    if (from == to) return 1;
+    ZelHotKey* moved = source->second;
+    m_mapHotKey.erase(source);
+    const auto target = m_mapHotKey.find(to);
+    if (target != m_mapHotKey.end()) {
+        ZelHotKey* other = target->second;
+        other->m_strKey = moved->m_strKey;
+        other->m_nKeyCode = moved->m_nKeyCode;
+        other->m_nMod = moved->m_nMod;
+        m_mapHotKey.erase(target);
+        m_mapHotKey.emplace(from, other);
+    }
+    moved->m_strKey = to;
+    moved->m_nKeyCode = keyCode;
+    moved->m_nMod = modifier;
+    m_mapHotKey.emplace(to, moved);
+    return 1;
+}

@@ -17,6 +17,9 @@ public:
     void SetZelMenu(IZelMenu* menu) override;
     int ProcessKey(int virtualKey) override;
     std::map<std::string, ZelHotKey*>* GetHotKeyMap() override;
+    ZelHotKey* AddHotKey(const std::string& key, int keyCode, int modifier, ZelMenu* node) override;
+    int RemoveHotKey(const std::string& key) override;
+    int MoveHotKey(const std::string& from, const std::string& to, int keyCode, int modifier) override;
 
 private:
     void Read(const CXMLNode& root);

@@ -176,12 +176,11 @@ void CUserTabGrp::RemoveScreen(const std::string& code, int id) {
     CZelTabGrpItem* group = Find(id);
     if (!group) return;
     for (auto it = group->m_arTRCode.begin(); it != group->m_arTRCode.end(); ++it) {
-        ZelMenu* menu = SameCode(*it, code) ? MenuNode(*it) : nullptr;
-        if (menu) {
-            menu->m_nUserTabGrp = 0;
-            group->m_arTRCode.erase(it);
-            return;
-        }
+        if (!SameCode(*it, code)) continue;
+        // A screen the menu no longer knows leaves the group all the same.
+        if (ZelMenu* menu = MenuNode(*it)) menu->m_nUserTabGrp = 0;
+        group->m_arTRCode.erase(it);
+        return;
     }
 }
 

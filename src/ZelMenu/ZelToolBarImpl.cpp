@@ -4,6 +4,7 @@
 #include "ToolBarCombos.h"
 #include "UserFile.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/FormerName.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
@@ -173,7 +174,7 @@ void CZelToolBarImpl::ReadToolBarXML(const CXMLNode& element, ZelToolBar* parent
                     item->m_strTRCode = value;
                     item->m_pMenu = m_pMenu ? m_pMenu->GetMenuItemByCode(value) : nullptr;
                 } else if (Is(attr, "NAME")) {
-                    item->m_strName = value.rfind("Kavo", 0) == 0 ? "Brelmont" : value;
+                    item->m_strName = zel::ShownGroupName(value);
                 } else if (Is(attr, "TYPE")) {
                     item->m_nType = ValueOf(kKinds, value);
                 } else if (Is(attr, "STYLE")) {
@@ -278,7 +279,11 @@ ZelToolBar* CZelToolBarImpl::GetButtonInfo(int id) {
 }
 
 void CZelToolBarImpl::SetButtonInfo(int id, ZelToolBar* item) {
-    m_mapButton[static_cast<uint16_t>(id)] = item;
+    // A null entry unregisters the id: no freed entry is ever found by it.
+    if (!item)
+        m_mapButton.erase(static_cast<uint16_t>(id));
+    else
+        m_mapButton[static_cast<uint16_t>(id)] = item;
 }
 
 void CZelToolBarImpl::SetLastAct(ZelToolBar* item) {

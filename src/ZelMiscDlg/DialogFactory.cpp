@@ -6,6 +6,9 @@
 #include "ZelMiscDlg/ChartProperty.h"
 #include "ZelMiscDlg/ColumnItemSetDlg.h"
 #include "ZelMiscDlg/FOCodeSearchDlg.h"
+#include "ZelMiscDlg/HotKeyDlg.h"
+#include "ZelMiscDlg/MainViewDlg.h"
+#include "ZelMiscDlg/UserToolBarDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/PrintDlg.h"
 #include "ZelMiscDlg/ProcessingDlg.h"
@@ -16,6 +19,7 @@
 #include "ZelMiscDlg/UpDownloader.h"
 #include "ZelMiscDlg/UserStateDlg.h"
 #include "ZelMiscDlg/ZelAccountDlg.h"
+#include "ZelMiscDlg/ZelMainPropertyDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
 
 #include <array>
@@ -36,14 +40,14 @@ IZelDialog* Make() {
 }
 
 constexpr std::array<DialogEntry, 27> kDialogs{{
-    {"UserToolBarDlg", nullptr},
+    {"UserToolBarDlg", &Make<CUserToolBar>},
     {"ZelPromptDlg", &Make<CZelPromptDlg>},
-    {"HotKeyDlg", nullptr},
+    {"HotKeyDlg", &Make<CHotKeyDlg>},
     {"PrintDlg", &Make<CPrintDlg>},
     {"UserStateDlg", &Make<CUserStateDlg>},
     {"ScreenLockDlg", &Make<CScreenLockDlg>},
-    {"MainViewDlg", nullptr},
-    {"ZelPropertyDlg", nullptr},
+    {"MainViewDlg", &Make<CMainViewDlg>},
+    {"ZelPropertyDlg", &Make<CZelMainPropertyDlg>},
     {"ChartProperty", &Make<CChartProperty>},
     {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", nullptr},

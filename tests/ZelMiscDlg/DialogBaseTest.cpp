@@ -19,9 +19,9 @@ struct Row {
     bool built;
 };
 constexpr std::array<Row, 27> kRows{{
-    {"UserToolBarDlg", false},    {"ZelPromptDlg", true},       {"HotKeyDlg", false},
+    {"UserToolBarDlg", true},     {"ZelPromptDlg", true},       {"HotKeyDlg", true},
     {"PrintDlg", true},           {"UserStateDlg", true},       {"ScreenLockDlg", true},
-    {"MainViewDlg", false},       {"ZelPropertyDlg", false},    {"ChartProperty", true},
+    {"MainViewDlg", true},        {"ZelPropertyDlg", true},     {"ChartProperty", true},
     {"AppendGraphDlg", true},     {"SysTradeSetDlg", false},    {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", true},   {"TrendLineOrderSetDlg", true},

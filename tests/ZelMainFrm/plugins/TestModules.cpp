@@ -119,6 +119,9 @@ struct CTestHotKey : IZelHotKey {
         return key == 0x74 ? 1 : 0;
     }
     std::map<std::string, ZelHotKey*>* GetHotKeyMap() override { return nullptr; }
+    ZelHotKey* AddHotKey(const std::string&, int, int, ZelMenu*) override { return nullptr; }
+    int RemoveHotKey(const std::string&) override { return 0; }
+    int MoveHotKey(const std::string&, const std::string&, int, int) override { return 0; }
 };
 
 struct CTestTabGrp : IZelTabGrp {
