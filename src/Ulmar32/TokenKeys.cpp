@@ -109,7 +109,6 @@ ck_rv_t CreateTokenKeyObjects(ck_session_handle_t session, const TokenObjectFlag
         t.Flag(CKA_TOKEN, flags.token);
         t.Flag(CKA_PRIVATE, flags.isPrivate);
         t.Flag(CKA_WRAP, true);
-        t.Flag(CKA_EXTRACTABLE, true);
         t.Bytes(CKA_MODULUS, key.n);
         t.Bytes(CKA_PUBLIC_EXPONENT, key.e);
         rv = f->C_CreateObject(session, t.data(), t.size(), publicHandle);
@@ -129,7 +128,6 @@ ck_rv_t GenerateTokenKeyPair(ck_session_handle_t session, const TokenObjectFlags
     pub.Flag(CKA_ENCRYPT, true);
     pub.Flag(CKA_VERIFY, true);
     pub.Flag(CKA_WRAP, true);
-    pub.Flag(CKA_EXTRACTABLE, true);
     if (exponentChoice == 1)
         pub.Add(CKA_PUBLIC_EXPONENT, kF4, sizeof kF4);
     else if (exponentChoice != 0)

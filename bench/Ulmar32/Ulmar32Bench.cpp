@@ -1,0 +1,70 @@
+// The toolkit's exports against OpenSSL doing the same work directly: what the export frame,
+// the back-end switch and the buffer delivery cost on top of the cryptography.
+
+#include "RatioReporter.h"
+#include "Ulmar32.h"
+
+#include <openssl/evp.h>
+
+#include <vector>
+
+namespace {
+
+const std::vector<unsigned char> kMiB(1 << 20, 0xA5);
+const std::vector<unsigned char> k64KiB(64 << 10, 0x3C);
+const unsigned char kKey[24] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xFE, 0xDC, 0xBA, 0x98,
+                                0x76, 0x54, 0x32, 0x10, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67};
+const unsigned char kIv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+void BM_CrSha1(benchmark::State& state) {
+    unsigned char digest[20];
+    for (auto _ : state) {
+        if (CR_SHA1(kMiB.data(), static_cast<int>(kMiB.size()), digest) != 0)
+            state.SkipWithError("CR_SHA1 failed");
+        benchmark::DoNotOptimize(digest);
+    }
+}
+BENCHMARK(BM_CrSha1);
+
+void BM_EvpSha1(benchmark::State& state) {
+    unsigned char digest[20];
+    for (auto _ : state) {
+        EVP_Digest(kMiB.data(), kMiB.size(), digest, nullptr, EVP_sha1(), nullptr);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+BENCHMARK(BM_EvpSha1);
+
+void BM_Cr3DesEncrypt(benchmark::State& state) {
+    for (auto _ : state) {
+        unsigned char* cipher = nullptr;
+        int length = 0;
+        if (CR_3DesEncrypt(kKey, 24, kIv, k64KiB.data(), static_cast<int>(k64KiB.size()), &cipher, &length) != 0)
+            state.SkipWithError("CR_3DesEncrypt failed");
+        benchmark::DoNotOptimize(cipher);
+        CR_FreeMem(cipher);
+    }
+}
+BENCHMARK(BM_Cr3DesEncrypt);
+
+void BM_EvpDesEde3Cbc(benchmark::State& state) {
+    std::vector<unsigned char> out(k64KiB.size() + 8);
+    for (auto _ : state) {
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        int update = 0, final = 0;
+        EVP_EncryptInit_ex(ctx, EVP_des_ede3_cbc(), nullptr, kKey, kIv);
+        EVP_EncryptUpdate(ctx, out.data(), &update, k64KiB.data(), static_cast<int>(k64KiB.size()));
+        EVP_EncryptFinal_ex(ctx, out.data() + update, &final);
+        EVP_CIPHER_CTX_free(ctx);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_EvpDesEde3Cbc);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_CrSha1", "BM_EvpSha1", "CR_SHA1 of 1 MiB / EVP SHA-1", 1.1},
+                               {"BM_Cr3DesEncrypt", "BM_EvpDesEde3Cbc", "CR_3DesEncrypt of 64 KiB / EVP des-ede3-cbc", 1.25}});
+}
