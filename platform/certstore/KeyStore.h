@@ -45,6 +45,12 @@ public:
     // The container's private key for signing; valid while this object lives. Null when the
     // container is missing or the key cannot be reached.
     virtual PKey PrivateKey(const std::string& container) = 0;
+    // Whether the provider hands out its private keys: soft keys are always exportable, token
+    // keys never.
+    virtual bool Exportable() const = 0;
+    // Puts an RSA key pair into the container, replacing the pair it held (created when
+    // missing); false when the provider does not take outside keys or the write fails.
+    virtual bool Import(const std::string& container, evp_pkey_st* key) = 0;
 
     // Letters, digits, "-", "_", "{" and "}": a container name never names a path.
     static bool IsContainerName(const std::string& name);

@@ -11,6 +11,8 @@ public:
     bool Create(const std::string& container, int bits) override;
     std::string PublicKey(const std::string& container) override;
     PKey PrivateKey(const std::string& container) override;
+    bool Exportable() const override { return true; }
+    bool Import(const std::string& container, evp_pkey_st* key) override;
 
 private:
     std::string Folder() const;

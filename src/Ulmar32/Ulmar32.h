@@ -65,6 +65,26 @@ ULMAR_API int CR_Finalize(void);
 ULMAR_API int CR_Asn1ToLong(const unsigned char* der, int length, int* value);
 ULMAR_API int CR_LongToAsn1(int value, unsigned char* buffer, int size);
 
+/* RSA operations. keyLength selects the key: 1 = the text "%lx %lx" of a PKCS#11 session and
+ * key object handle, 2 = the text of a key container's provider and key handle (signing and
+ * verification only), any other = DER (RSAPrivateKey or SubjectPublicKeyInfo). hashSelector 0
+ * is SHA-1, any other MD5. */
+ULMAR_API int CR_RsaGenKey(int bits, unsigned char** publicKey, int* publicKeyLength, unsigned char** privateKey,
+                           int* privateKeyLength);
+ULMAR_API int CR_RsaSignHash(const unsigned char* key, int keyLength, int hashSelector, const unsigned char* data,
+                             int dataLength, unsigned char** signature, int* signatureLength);
+ULMAR_API int CR_RsaSign(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                         unsigned char** signature, int* signatureLength);
+ULMAR_API int CR_RsaVerifySignature(const unsigned char* key, int keyLength, int hashSelector,
+                                    const unsigned char* data, int dataLength, const unsigned char* signature,
+                                    int signatureLength);
+ULMAR_API int CR_RsaVerify(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                           const unsigned char* signature, int signatureLength);
+ULMAR_API int CR_RsaEncrypt(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                            unsigned char** cipher, int* cipherLength);
+ULMAR_API int CR_RsaDecrypt(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                            unsigned char** plain, int* plainLength);
+
 /* Digests, triple-DES and random */
 ULMAR_API int CR_SHA1(const unsigned char* data, int dataLength, unsigned char* digest);
 ULMAR_API int CR_MD5(const unsigned char* data, int dataLength, unsigned char* digest);
@@ -73,6 +93,25 @@ ULMAR_API int CR_3DesEncrypt(const unsigned char* key, int keyLength, const unsi
 ULMAR_API int CR_3DesDecrypt(const unsigned char* key, int keyLength, const unsigned char* iv, const unsigned char* data,
                    int dataLength, unsigned char** plain, int* plainLength);
 ULMAR_API int CR_GenRandom(int length, unsigned char* buffer);
+
+/* Key import and export: PKCS#11 handles are the caller's session and objects (CK_ULONG);
+ * provider and key handles are those of an acquired key container; keySpec 1 is the
+ * key-exchange key, 2 the signature key. */
+ULMAR_API int PKCS11_ImportRsaKey(unsigned long session, const char* label, int tokenFlag, int privateFlag,
+                                  const unsigned char* publicKey, int publicKeyLength, const unsigned char* privKey,
+                                  int privKeyLength, unsigned long* publicHandle, unsigned long* privateHandle);
+ULMAR_API int PKCS11_ExportRsaKey(unsigned long session, unsigned long publicHandle, unsigned long privateHandle,
+                                  unsigned char** publicKey, int* publicKeyLength, unsigned char** privKey,
+                                  int* privKeyLength);
+ULMAR_API int PKCS11_GenerateRsaKey(unsigned long session, const char* label, int tokenFlag, int privateFlag,
+                                    int bits, int exponentChoice, unsigned long* publicHandle,
+                                    unsigned long* privateHandle);
+ULMAR_API int PKCS11_DestroyRsaKey(unsigned long session, const char* label);
+ULMAR_API int CAPI_ImportRsaKey(unsigned long provider, int keySpec, unsigned int importFlags,
+                                const unsigned char* publicKey, int publicKeyLength, const unsigned char* privKey,
+                                int privKeyLength, unsigned long* key);
+ULMAR_API int CAPI_ExportRsaKey(unsigned long provider, int keySpec, unsigned char** publicKey, int* publicKeyLength,
+                                unsigned char** privKey, int* privKeyLength);
 
 #ifdef __cplusplus
 }
