@@ -99,6 +99,9 @@ ck_rv_t CreateTokenKeyObjects(ck_session_handle_t session, const TokenObjectFlag
         t.Bytes(CKA_EXPONENT_2, key.dq);
         t.Bytes(CKA_COEFFICIENT, key.qinv);
         t.Flag(CKA_SENSITIVE, false);
+        // Providers computing with blinding need the public exponent with the private key.
+        if (!key.e.empty())
+            t.Bytes(CKA_PUBLIC_EXPONENT, key.e);
         rv = f->C_CreateObject(session, t.data(), t.size(), privateHandle);
     }
     if (publicHandle && key.HasPublic()) {

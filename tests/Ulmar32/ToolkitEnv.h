@@ -4,6 +4,11 @@
 
 #include "Provider.h"
 #include "SoftHsmToken.h"
+#include "Ulmar32.h"
+
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include <gtest/gtest.h>
 
@@ -70,4 +75,38 @@ inline std::string Hex(const unsigned char* bytes, size_t length) {
         out += digits[bytes[i] & 15];
     }
     return out;
+}
+
+// An RSA key pair in the toolkit's DER forms.
+struct TestKey {
+    std::vector<unsigned char> privateDer; // RSAPrivateKey
+    std::vector<unsigned char> publicDer;  // SubjectPublicKeyInfo
+
+    static TestKey Generate(unsigned int bits);
+    const unsigned char* Private() const { return privateDer.data(); }
+    int PrivateLength() const { return static_cast<int>(privateDer.size()); }
+    const unsigned char* Public() const { return publicDer.data(); }
+    int PublicLength() const { return static_cast<int>(publicDer.size()); }
+};
+
+inline TestKey TestKey::Generate(unsigned int bits) {
+    EVP_PKEY* key = EVP_RSA_gen(bits);
+    TestKey out;
+    unsigned char* der = nullptr;
+    int length = i2d_PrivateKey(key, &der);
+    out.privateDer.assign(der, der + length);
+    OPENSSL_free(der);
+    der = nullptr;
+    length = i2d_PUBKEY(key, &der);
+    out.publicDer.assign(der, der + length);
+    OPENSSL_free(der);
+    EVP_PKEY_free(key);
+    return out;
+}
+
+// A toolkit buffer as bytes, released.
+inline std::vector<unsigned char> Take(unsigned char* buffer, int length) {
+    std::vector<unsigned char> bytes(buffer, buffer + (buffer ? length : 0));
+    CR_FreeMem(buffer);
+    return bytes;
 }
