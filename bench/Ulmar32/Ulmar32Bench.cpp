@@ -5,6 +5,8 @@
 #include "Ulmar32.h"
 
 #include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include <vector>
 
@@ -61,10 +63,59 @@ void BM_EvpDesEde3Cbc(benchmark::State& state) {
 }
 BENCHMARK(BM_EvpDesEde3Cbc);
 
+// One 2048-bit key for both sides: the toolkit gets its DER, OpenSSL the decoded key.
+struct RsaFixture {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    std::vector<unsigned char> der;
+    const std::vector<unsigned char> data = std::vector<unsigned char>(1024, 0x77);
+
+    RsaFixture() {
+        unsigned char* out = nullptr;
+        const int length = i2d_PrivateKey(key, &out);
+        der.assign(out, out + length);
+        OPENSSL_free(out);
+    }
+};
+
+RsaFixture& Rsa() {
+    static RsaFixture fixture;
+    return fixture;
+}
+
+void BM_CrRsaSign(benchmark::State& state) {
+    RsaFixture& f = Rsa();
+    for (auto _ : state) {
+        unsigned char* signature = nullptr;
+        int length = 0;
+        if (CR_RsaSign(f.der.data(), static_cast<int>(f.der.size()), f.data.data(), static_cast<int>(f.data.size()),
+                       &signature, &length) != 0)
+            state.SkipWithError("CR_RsaSign failed");
+        benchmark::DoNotOptimize(signature);
+        CR_FreeMem(signature);
+    }
+}
+BENCHMARK(BM_CrRsaSign);
+
+void BM_EvpDigestSign(benchmark::State& state) {
+    RsaFixture& f = Rsa();
+    std::vector<unsigned char> signature(256);
+    for (auto _ : state) {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        size_t length = signature.size();
+        if (EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, f.key) != 1 ||
+            EVP_DigestSign(ctx, signature.data(), &length, f.data.data(), f.data.size()) != 1)
+            state.SkipWithError("EVP_DigestSign failed");
+        EVP_MD_CTX_free(ctx);
+        benchmark::DoNotOptimize(signature.data());
+    }
+}
+BENCHMARK(BM_EvpDigestSign);
+
 } // namespace
 
 int main(int argc, char** argv) {
     return RunRatioBenchmarks(argc, argv,
                               {{"BM_CrSha1", "BM_EvpSha1", "CR_SHA1 of 1 MiB / EVP SHA-1", 1.1},
-                               {"BM_Cr3DesEncrypt", "BM_EvpDesEde3Cbc", "CR_3DesEncrypt of 64 KiB / EVP des-ede3-cbc", 1.25}});
+                               {"BM_Cr3DesEncrypt", "BM_EvpDesEde3Cbc", "CR_3DesEncrypt of 64 KiB / EVP des-ede3-cbc", 1.25},
+                               {"BM_CrRsaSign", "BM_EvpDigestSign", "CR_RsaSign with a 2048-bit DER key / EVP_DigestSign", 1.1}});
 }

@@ -3,6 +3,7 @@
 
 #include "Frame.h"
 #include "Provider.h"
+#include "RsaKey.h"
 
 #include <openssl/asn1.h>
 
@@ -101,7 +102,11 @@ int CR_VbVarToArray(VARIANT* variant, SAFEARRAY** array) {
     return type;
 }
 
-int CR_Finalize(void) { return static_cast<int>(ulmar::FinalizeProvider()); }
+int CR_Finalize(void) {
+    // The end of the toolkit's use: no decoded private key stays behind either.
+    ulmar::ForgetDecodedKey();
+    return static_cast<int>(ulmar::FinalizeProvider());
+}
 
 int CR_Asn1ToLong(const unsigned char* der, int length, int* value) {
     if (!der || !value)

@@ -1,6 +1,7 @@
 #include "Provider.h"
 
 #include "Frame.h"
+#include "RsaKey.h"
 
 #include <libp11.h>
 
@@ -119,6 +120,7 @@ ck_rv_t OpenTokenSession(ck_session_handle_t* session) {
 }
 
 void ResetToolkitForTests() {
+    ForgetDecodedKey();
     Unload(Current());
     State() = FrameState{};
 }
