@@ -2,6 +2,7 @@
 // with a software key on the token, or with a key object named by handles.
 
 #include "RsaBackEnd.h"
+#include "Symmetric.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -85,6 +86,8 @@ int Cipher(bool encrypt, const unsigned char* key, int keyLength, const unsigned
             if ((rv = temporary.Create(softKey.get(), !encrypt)) == CKR_OK)
                 rv = TokenCipher(encrypt, tokenSession.Handle(), temporary.Handle(), data, dataLength, buffer.get(), &cell);
         } else {
+            if (encrypt)
+                SeedRandom();
             const int length = SoftCipher(encrypt, softKey.get(), data, dataLength, buffer.get(), capacity);
             if (length <= 0) {
                 WipeAndFree(buffer.release(), capacity);
