@@ -47,6 +47,12 @@ public:
     virtual PKey PrivateKey(const std::string& container) = 0;
     // Removes the container and its key pair; false when it is missing or cannot be removed.
     virtual bool Delete(const std::string& container) = 0;
+    // Whether the provider hands out its private keys: soft keys are always exportable, token
+    // keys never.
+    virtual bool Exportable() const = 0;
+    // Puts an RSA key pair into the container, replacing the pair it held (created when
+    // missing); false when the provider does not take outside keys or the write fails.
+    virtual bool Import(const std::string& container, evp_pkey_st* key) = 0;
 
     // Letters, digits, "-", "_", "{" and "}": a container name never names a path.
     static bool IsContainerName(const std::string& name);

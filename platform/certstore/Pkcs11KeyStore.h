@@ -21,6 +21,9 @@ public:
     std::string PublicKey(const std::string& container) override;
     PKey PrivateKey(const std::string& container) override;
     bool Delete(const std::string& container) override;
+    bool Exportable() const override { return false; }
+    // Keys are made on the token; outside keys are not taken.
+    bool Import(const std::string&, evp_pkey_st*) override { return false; }
 
 private:
     bool Login();

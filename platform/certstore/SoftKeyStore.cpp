@@ -28,6 +28,21 @@ std::string Unseal(const std::string& path) {
     return der;
 }
 
+// Writes the key as PKCS#8 sealed with the user's secret.
+bool SealKey(const std::string& path, EVP_PKEY* key) {
+    std::unique_ptr<PKCS8_PRIV_KEY_INFO, P8Free> p8(key ? EVP_PKEY2PKCS8(key) : nullptr);
+    unsigned char* der = nullptr;
+    const int length = p8 ? i2d_PKCS8_PRIV_KEY_INFO(p8.get(), &der) : -1;
+    if (length <= 0)
+        return false;
+    std::string plain(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
+    OPENSSL_clear_free(der, static_cast<size_t>(length));
+    std::string blob;
+    const bool sealed = CUserSecret::Protect(plain, blob);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return sealed && storefolder::WriteFile(path, blob);
+}
+
 } // namespace
 
 std::string CSoftKeyStore::Folder() const {
@@ -55,6 +70,7 @@ std::vector<std::string> CSoftKeyStore::Containers() {
     return names;
 }
 
+
 bool CSoftKeyStore::Create(const std::string& container, int bits) {
     const std::string folder = Folder();
     if (folder.empty() || !IsContainerName(container))
@@ -65,17 +81,15 @@ bool CSoftKeyStore::Create(const std::string& container, int bits) {
     if (std::filesystem::exists(path, error))
         return false;
     PKey key(EVP_RSA_gen(static_cast<unsigned int>(bits)));
-    std::unique_ptr<PKCS8_PRIV_KEY_INFO, P8Free> p8(key ? EVP_PKEY2PKCS8(key.get()) : nullptr);
-    unsigned char* der = nullptr;
-    const int length = p8 ? i2d_PKCS8_PRIV_KEY_INFO(p8.get(), &der) : -1;
-    if (length <= 0)
+    return SealKey(path, key.get());
+}
+
+bool CSoftKeyStore::Import(const std::string& container, EVP_PKEY* key) {
+    const std::string folder = Folder();
+    if (folder.empty() || !IsContainerName(container) || !key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA)
         return false;
-    std::string plain(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
-    OPENSSL_clear_free(der, static_cast<size_t>(length));
-    std::string blob;
-    const bool sealed = CUserSecret::Protect(plain, blob);
-    OPENSSL_cleanse(plain.data(), plain.size());
-    return sealed && storefolder::WriteFile(path, blob);
+    storefolder::CLock lock(folder);
+    return SealKey(folder + "/" + container + std::string(kSuffix), key);
 }
 
 CKeyStore::PKey CSoftKeyStore::PrivateKey(const std::string& container) {

@@ -12,6 +12,8 @@ public:
     std::string PublicKey(const std::string& container) override;
     PKey PrivateKey(const std::string& container) override;
     bool Delete(const std::string& container) override;
+    bool Exportable() const override { return true; }
+    bool Import(const std::string& container, evp_pkey_st* key) override;
 
 private:
     std::string Folder() const;

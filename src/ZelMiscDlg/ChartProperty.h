@@ -28,7 +28,7 @@ class QListWidget;
 class ZEL_MISCDLG_API CChartProperty : public CZelDialog {
 public:
     static constexpr int kTemplateId = 21002;
-    static constexpr const char* kDrawTypes[] = {"線圖", "點", "長條圖(基礎線)", "長條圖(底線)", "填滿(基礎線)", "填滿(底線)"};
+    static constexpr const char* kDrawTypes[] = {"線圖", "點", "長條圖(基礎線)", "長條圖(底線)", "填滿(基礎線)", "填滿(底線)"};  // UTF-8
 
     CChartProperty();
     ~CChartProperty() override;

@@ -1,0 +1,118 @@
+/* Ulmar32: the PKI toolkit's exported interface, for programs written in C. Exports return a
+ * status (ULMAR_* below, or a PKCS#11 provider's own value when the token back-end is in force).
+ * A byte string an export produces comes back through a buffer out-parameter, which the caller
+ * releases with CR_FreeMem or copies out with CR_GetMem; after CR_VbInit the same out-parameter
+ * is instead the address of the caller's byte array (VbTypes.h). Calls must not overlap. */
+#pragma once
+
+#include "VbTypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ULMAR_API __attribute__((visibility("default")))
+
+#define ULMAR_OK 0
+#define ULMAR_DONE 1 /* success of CR_Asn1ToLong and CR_LongToAsn1 */
+#define ULMAR_ERR_ARGUMENT 16
+#define ULMAR_ERR_PIN 17
+#define ULMAR_ERR_MEMORY 31
+#define ULMAR_ERR_DECODE 33
+#define ULMAR_ERR_ENCODE 34
+#define ULMAR_ERR_NEW_OBJECT 35
+#define ULMAR_ERR_RANDOM 43
+#define ULMAR_ERR_SIGN 44
+#define ULMAR_ERR_VERIFY 45
+#define ULMAR_ERR_ENCRYPT 46
+#define ULMAR_ERR_DECRYPT 47
+#define ULMAR_ERR_KEY 48
+#define ULMAR_ERR_TOKEN_KEY 130
+#define ULMAR_ERR_BUFFER_SMALL 171
+#define ULMAR_ERR_CAPI 201
+
+/* An X.509 name as text fields, each NUL-terminated and zero-filled. */
+typedef struct NameRecord {
+    char country[4];
+    char organisation[68];
+    char unit[68];
+    char commonName[68];
+    char email[132];
+    char text[516]; /* "CN=...\r\nO=..." in the name's order, at most 512 characters */
+} NameRecord;
+
+/* The three names of a BMPString name, in the system's double-byte code page. */
+typedef struct NameBmpRecord {
+    char organisation[68];
+    char unit[68];
+    char commonName[68];
+} NameBmpRecord;
+
+#ifdef __cplusplus
+static_assert(sizeof(NameRecord) == 856, "NameRecord layout");
+static_assert(sizeof(NameBmpRecord) == 204, "NameBmpRecord layout");
+#else
+_Static_assert(sizeof(NameRecord) == 856, "NameRecord layout");
+_Static_assert(sizeof(NameBmpRecord) == 204, "NameBmpRecord layout");
+#endif
+
+/* Frame */
+ULMAR_API void CR_FreeMem(void* buffer);
+ULMAR_API void CR_GetMem(void* buffer, int length, void* destination);
+ULMAR_API void CR_VbInit(void);
+ULMAR_API int CR_VbVarToArray(VARIANT* variant, SAFEARRAY** array);
+ULMAR_API int CR_Finalize(void);
+ULMAR_API int CR_Asn1ToLong(const unsigned char* der, int length, int* value);
+ULMAR_API int CR_LongToAsn1(int value, unsigned char* buffer, int size);
+
+/* RSA operations. keyLength selects the key: 1 = the text "%lx %lx" of a PKCS#11 session and
+ * key object handle, 2 = the text of a key container's provider and key handle (signing and
+ * verification only), any other = DER (RSAPrivateKey or SubjectPublicKeyInfo). hashSelector 0
+ * is SHA-1, any other MD5. */
+ULMAR_API int CR_RsaGenKey(int bits, unsigned char** publicKey, int* publicKeyLength, unsigned char** privateKey,
+                           int* privateKeyLength);
+ULMAR_API int CR_RsaSignHash(const unsigned char* key, int keyLength, int hashSelector, const unsigned char* data,
+                             int dataLength, unsigned char** signature, int* signatureLength);
+ULMAR_API int CR_RsaSign(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                         unsigned char** signature, int* signatureLength);
+ULMAR_API int CR_RsaVerifySignature(const unsigned char* key, int keyLength, int hashSelector,
+                                    const unsigned char* data, int dataLength, const unsigned char* signature,
+                                    int signatureLength);
+ULMAR_API int CR_RsaVerify(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                           const unsigned char* signature, int signatureLength);
+ULMAR_API int CR_RsaEncrypt(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                            unsigned char** cipher, int* cipherLength);
+ULMAR_API int CR_RsaDecrypt(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
+                            unsigned char** plain, int* plainLength);
+
+/* Digests, triple-DES and random */
+ULMAR_API int CR_SHA1(const unsigned char* data, int dataLength, unsigned char* digest);
+ULMAR_API int CR_MD5(const unsigned char* data, int dataLength, unsigned char* digest);
+ULMAR_API int CR_3DesEncrypt(const unsigned char* key, int keyLength, const unsigned char* iv, const unsigned char* data,
+                   int dataLength, unsigned char** cipher, int* cipherLength);
+ULMAR_API int CR_3DesDecrypt(const unsigned char* key, int keyLength, const unsigned char* iv, const unsigned char* data,
+                   int dataLength, unsigned char** plain, int* plainLength);
+ULMAR_API int CR_GenRandom(int length, unsigned char* buffer);
+
+/* Key import and export: PKCS#11 handles are the caller's session and objects (CK_ULONG);
+ * provider and key handles are those of an acquired key container; keySpec 1 is the
+ * key-exchange key, 2 the signature key. */
+ULMAR_API int PKCS11_ImportRsaKey(unsigned long session, const char* label, int tokenFlag, int privateFlag,
+                                  const unsigned char* publicKey, int publicKeyLength, const unsigned char* privKey,
+                                  int privKeyLength, unsigned long* publicHandle, unsigned long* privateHandle);
+ULMAR_API int PKCS11_ExportRsaKey(unsigned long session, unsigned long publicHandle, unsigned long privateHandle,
+                                  unsigned char** publicKey, int* publicKeyLength, unsigned char** privKey,
+                                  int* privKeyLength);
+ULMAR_API int PKCS11_GenerateRsaKey(unsigned long session, const char* label, int tokenFlag, int privateFlag,
+                                    int bits, int exponentChoice, unsigned long* publicHandle,
+                                    unsigned long* privateHandle);
+ULMAR_API int PKCS11_DestroyRsaKey(unsigned long session, const char* label);
+ULMAR_API int CAPI_ImportRsaKey(unsigned long provider, int keySpec, unsigned int importFlags,
+                                const unsigned char* publicKey, int publicKeyLength, const unsigned char* privKey,
+                                int privKeyLength, unsigned long* key);
+ULMAR_API int CAPI_ExportRsaKey(unsigned long provider, int keySpec, unsigned char** publicKey, int* publicKeyLength,
+                                unsigned char** privKey, int* privKeyLength);
+
+#ifdef __cplusplus
+}
+#endif
