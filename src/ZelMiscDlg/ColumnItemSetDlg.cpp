@@ -25,13 +25,8 @@ CColumnItemSetDlg::CColumnItemSetDlg()
     auto* group = new QGroupBox(QStringLiteral("欄位設定"), this);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_lstColumns);
-    auto* ok = new QPushButton(QStringLiteral("確認"), this);
-    ok->setObjectName(QString::number(kOK));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QString::number(kCancel));
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    QPushButton* ok = MakeOkButton(QStringLiteral("確認"));
+    QPushButton* cancel = MakeCancelButton(QStringLiteral("取消"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_btnToggle);
     buttons->addStretch();

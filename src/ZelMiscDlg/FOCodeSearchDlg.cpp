@@ -32,13 +32,8 @@ CFOCodeSearchDlg::CFOCodeSearchDlg() {
     auto* lists = new QHBoxLayout;
     lists->addWidget(MakeList(this, kLeftList));
     lists->addWidget(MakeList(this, kRightList));
-    auto* ok = new QPushButton(QStringLiteral("確認"), this);
-    ok->setObjectName(QString::number(kOK));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QString::number(kCancel));
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    QPushButton* ok = MakeOkButton(QStringLiteral("確認"));
+    QPushButton* cancel = MakeCancelButton(QStringLiteral("取消"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -154,13 +154,8 @@ CStockCodeSearchDlg::CStockCodeSearchDlg()
     auto* findRow = new QHBoxLayout;
     findRow->addWidget(new QLabel(QStringLiteral("尋找"), this));
     findRow->addWidget(m_editFind);
-    auto* ok = new QPushButton(QStringLiteral("確認"), this);
-    ok->setObjectName(QString::number(kOK));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QString::number(kCancel));
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    QPushButton* ok = MakeOkButton(QStringLiteral("確認"));
+    QPushButton* cancel = MakeCancelButton(QStringLiteral("取消"));
     findRow->addWidget(ok);
     findRow->addWidget(cancel);
 

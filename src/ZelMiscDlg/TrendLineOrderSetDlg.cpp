@@ -78,13 +78,8 @@ CTrendLineOrderSetDlg::CTrendLineOrderSetDlg()
     addRow(4, "出場價格", m_editPriceKind[1], m_editPosKind[1]);  // UTF-8
     addRow(5, "時間", m_editTimeType);  // UTF-8
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QString::number(kOK));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancle"), this);
-    cancel->setObjectName(QString::number(kCancel));
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    QPushButton* ok = MakeOkButton(QStringLiteral("OK"));
+    QPushButton* cancel = MakeCancelButton(QStringLiteral("Cancle"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

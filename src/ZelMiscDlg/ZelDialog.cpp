@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPushButton>
 
 #include <strings.h>
 
@@ -115,4 +116,19 @@ void CZelDialog::accept() {
 
 void CZelDialog::reject() {
     OnCancel();
+}
+
+QPushButton* CZelDialog::MakeOkButton(const QString& text) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::number(kOK));
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+    return button;
+}
+
+QPushButton* CZelDialog::MakeCancelButton(const QString& text) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::number(kCancel));
+    connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
+    return button;
 }

@@ -12,6 +12,8 @@
 
 #include <string>
 
+class QPushButton;
+
 class ZEL_MISCDLG_API CZelDialog : public QDialog, public IZelDialog {
 public:
     // The design's dialog results.
@@ -43,6 +45,9 @@ public:
     static void ResetDefaultFont();
 
 protected:
+    // The OK (default) and Cancel buttons, named by their ids and wired to OnOK and OnCancel.
+    QPushButton* MakeOkButton(const QString& text);
+    QPushButton* MakeCancelButton(const QString& text);
     // Makes the window of a modeless run under the owner and initialises it.
     void CreateModeless(QWidget* owner, Qt::WindowFlags flags = Qt::Dialog);
     // Called once the window is made, before it shows: the dialog font on every control and

@@ -17,13 +17,8 @@ CZelPromptDlg::CZelPromptDlg() : m_label(new QLabel(this)), m_editValue(new QLin
     m_label->setObjectName(QString::number(kLabelId));
     m_editValue->setObjectName(QString::number(kEditId));
     m_editValue->setMinimumWidth(260);
-    auto* ok = new QPushButton(QStringLiteral("確認"), this);
-    ok->setObjectName(QString::number(kOK));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QString::number(kCancel));
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    QPushButton* ok = MakeOkButton(QStringLiteral("確認"));
+    QPushButton* cancel = MakeCancelButton(QStringLiteral("取消"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
