@@ -1,7 +1,7 @@
 #pragma once
 // Acquired key containers and their keys as 32-bit handles, in place of the platform's provider
 // and key handles that callers pass around as numbers. A container holds one RSA key pair, its
-// key-exchange key (key specification 1); a key handle names that pair, or a public key
+// key-exchange key (key kind 1); a key handle names that pair, or a public key
 // imported on its own. Handles live until released; a dead handle finds nothing.
 
 #include "certstore/KeyStore.h"
@@ -21,7 +21,7 @@ public:
     static uint32_t Acquire(const std::string& provider, const std::string& container,
                             CKeyStore::PinCallback pin = {});
     static void Release(uint32_t provider);
-    // The container's key of that specification; 0 when it holds none.
+    // The container's key of that kind (kKeyExchange or kSignature); 0 when it holds none.
     static uint32_t UserKey(uint32_t provider, int keySpec);
     static void DestroyKey(uint32_t key);
     // The key's algorithm (0xA400 for a key-exchange key); 0 for an unknown handle.
