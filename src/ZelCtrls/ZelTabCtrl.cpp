@@ -4,7 +4,7 @@
 #include "IZelDialog.h"
 #include "IZelForm.h"
 #include "IZelMainFrame.h"
-#include "NoCaseText.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"

@@ -3,7 +3,7 @@
 #include "CtrlCommon.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
-#include "NoCaseText.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormBitmap.h"
 #include "ZelCommon/Prompt.h"

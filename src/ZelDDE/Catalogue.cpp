@@ -2,7 +2,7 @@
 #include "ZelDDEMgr.h"
 
 #include "DdeTopic.h"
-#include "NoCase.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/XMLNode.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-bool NameIs(const CXMLNode& node, const char* name) { return EqualNoCase(node.GetName(), name); }
+bool NameIs(const CXMLNode& node, const char* name) { return zel::EqualNoCase(node.GetName(), name); }
 
 // An RDKEY list split at each ",", empty elements kept.
 std::vector<std::string> SplitTypes(const std::string& list) {
@@ -63,16 +63,16 @@ int CZelDDEMgr::LoadCatalogue(const CXMLNode& element) {
         } else if (NameIs(child, "ITS")) {
             std::string entry, qryTR, inCode;
             for (const auto& [name, value] : child.GetAttrs()) {
-                if (EqualNoCase(name, "QRYTR")) {
+                if (zel::EqualNoCase(name, "QRYTR")) {
                     entry += value;
                     qryTR = value;
-                } else if (EqualNoCase(name, "RDKEY")) {
+                } else if (zel::EqualNoCase(name, "RDKEY")) {
                     entry += "-" + value;
-                } else if (EqualNoCase(name, "NOME")) {
+                } else if (zel::EqualNoCase(name, "NOME")) {
                     entry += "*" + value;
-                } else if (EqualNoCase(name, "KEYNAME")) {
+                } else if (zel::EqualNoCase(name, "KEYNAME")) {
                     entry += "^" + value;
-                } else if (EqualNoCase(name, "INCODE")) {
+                } else if (zel::EqualNoCase(name, "INCODE")) {
                     inCode = value;
                 }
             }
@@ -87,7 +87,7 @@ void CZelDDEMgr::LoadTreeItems(const CXMLNode& root) {
     for (const CXMLNode& market : root.ChildElements()) {
         if (!NameIs(market, "MARKET")) continue;
         for (const auto& [name, group] : market.GetAttrs()) {
-            if (!EqualNoCase(name, "ITS") || !m_mapCatalogue.count(group)) continue;
+            if (!zel::EqualNoCase(name, "ITS") || !m_mapCatalogue.count(group)) continue;
             ReadBranches(market, m_mapFormat[group], m_mapQType[group]);
         }
     }
@@ -100,9 +100,9 @@ void CZelDDEMgr::ReadBranches(const CXMLNode& element, StringMap& forms, StringM
         } else if (NameIs(child, "BRANCH")) {
             std::string disp, form, qtype;
             for (const auto& [name, value] : child.GetAttrs()) {
-                if (EqualNoCase(name, "DISP")) disp = value;
-                else if (EqualNoCase(name, "FORM")) form = value;
-                else if (EqualNoCase(name, "QTYPE")) qtype = value;
+                if (zel::EqualNoCase(name, "DISP")) disp = value;
+                else if (zel::EqualNoCase(name, "FORM")) form = value;
+                else if (zel::EqualNoCase(name, "QTYPE")) qtype = value;
             }
             if (disp.empty()) continue;
             forms[disp] = form;

@@ -1,7 +1,7 @@
 #include "DDECallback.h"
 
 #include "DdeTopic.h"
-#include "NoCase.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelDDEState.h"
 
@@ -17,7 +17,7 @@ std::string Big5(const std::string& utf8) { return CUtilLib::UTF8toANSI(utf8); }
 
 bool CDDECallback::OnConnect(const std::string& service, const std::string&) {
     // Any topic is accepted; its query is looked up when a link opens.
-    return EqualNoCase(service, kService);
+    return zel::EqualNoCase(service, kService);
 }
 
 bool CDDECallback::OnAdviseStart(dde::ConvId, const std::string& topic, const std::string& item) {
@@ -38,7 +38,7 @@ std::optional<std::string> CDDECallback::OnAdviseRequest(dde::ConvId, const std:
 }
 
 void CDDECallback::OnUnregister(const std::string& service) {
-    if (!EqualNoCase(service, kService)) return;
+    if (!zel::EqualNoCase(service, kService)) return;
     std::vector<std::string> topics;
     for (const auto& [key, entry] : m_state.m_mapAdvise)
         topics.insert(topics.end(), entry.topics.begin(), entry.topics.end());

@@ -2,7 +2,7 @@
 // masters; every topic gets its own copy.
 #include "ZelDDEMgr.h"
 
-#include "NoCase.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLNode.h"
@@ -70,18 +70,18 @@ bool CZelDDEMgr::LoadQuery(const std::string& group, const std::string& nome, st
 void CZelDDEMgr::ReadRequestDef(const CXMLNode& element, std::unique_ptr<CTRQuery>& query, const std::string& group) {
     for (const CXMLNode& child : element.ChildElements()) {
         const std::string name = child.GetName();
-        if (EqualNoCase(name, "REQUEST")) {
+        if (zel::EqualNoCase(name, "REQUEST")) {
             for (const auto& [attr, value] : child.GetAttrs()) {
-                if (!EqualNoCase(attr, "CODE")) continue;
+                if (!zel::EqualNoCase(attr, "CODE")) continue;
                 query = std::make_unique<CTRQuery>();
                 query->m_strName = value;
                 ReadRequestDef(child, query, group);
             }
         } else if (!query) {
             continue;  // items outside a REQUEST belong to no query
-        } else if (EqualNoCase(name, "IN")) {
+        } else if (zel::EqualNoCase(name, "IN")) {
             ReadInItems(child, *query);
-        } else if (EqualNoCase(name, "OUT")) {
+        } else if (zel::EqualNoCase(name, "OUT")) {
             ReadOutRecords(child, *query, group);
         }
     }
@@ -89,12 +89,12 @@ void CZelDDEMgr::ReadRequestDef(const CXMLNode& element, std::unique_ptr<CTRQuer
 
 void CZelDDEMgr::ReadInItems(const CXMLNode& element, CTRQuery& query) {
     // Numbered on through all records of the IN element.
-    if (EqualNoCase(element.GetName(), "IN")) m_nItemCount = 0;
+    if (zel::EqualNoCase(element.GetName(), "IN")) m_nItemCount = 0;
     for (const CXMLNode& child : element.ChildElements()) {
         const std::string name = child.GetName();
-        if (EqualNoCase(name, "RECORD"))
+        if (zel::EqualNoCase(name, "RECORD"))
             ReadInItems(child, query);
-        else if (EqualNoCase(name, "ITEM"))
+        else if (zel::EqualNoCase(name, "ITEM"))
             query.m_mapInItems[m_nItemCount++] = MakeItem(child, child.GetText());
     }
 }
@@ -102,7 +102,7 @@ void CZelDDEMgr::ReadInItems(const CXMLNode& element, CTRQuery& query) {
 void CZelDDEMgr::ReadOutRecords(const CXMLNode& element, CTRQuery& query, const std::string& group) {
     m_nItemCount = 0;
     for (const CXMLNode& child : element.ChildElements())
-        if (EqualNoCase(child.GetName(), "RECORD"))
+        if (zel::EqualNoCase(child.GetName(), "RECORD"))
             ReadOutRecord(child, query, std::atoi(child.GetAttrNoCase("LEN").c_str()), group);
 }
 
@@ -115,7 +115,7 @@ void CZelDDEMgr::ReadOutRecord(const CXMLNode& record, CTRQuery& query, int coun
     for (const CXMLNode& child : record.ChildElements()) {
         const std::string name = child.GetName();
         CTRQueryItem item;
-        if (EqualNoCase(name, "ITEM")) {
+        if (zel::EqualNoCase(name, "ITEM")) {
             item = MakeItem(child, child.GetText());
             if (formats != m_mapFormat.end()) {
                 auto format = formats->second.find(item.m_strName);
@@ -127,7 +127,7 @@ void CZelDDEMgr::ReadOutRecord(const CXMLNode& record, CTRQuery& query, int coun
                 for (const auto& [number, before] : query.m_mapOutItems) offset += before.m_nLength;
                 m_mapCodePos[query.m_strName] = std::to_string(offset) + ":" + std::to_string(item.m_nLength);
             }
-        } else if (EqualNoCase(name, "SKIP")) {
+        } else if (zel::EqualNoCase(name, "SKIP")) {
             item.m_strName = "SKIP";
             item.m_nLength = std::atoi(child.GetAttrNoCase("LEN").c_str());
         } else {

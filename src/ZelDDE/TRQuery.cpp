@@ -1,6 +1,6 @@
 #include "TRQuery.h"
 
-#include "NoCase.h"
+#include "ZelCommon/NoCaseText.h"
 
 void CTRQuery::CopyFrom(const CTRQuery& other) {
     m_strName = other.m_strName;
@@ -10,6 +10,6 @@ void CTRQuery::CopyFrom(const CTRQuery& other) {
 
 CTRQueryItem* CTRQuery::FindOutItem(const std::string& item) {
     for (auto& [number, out] : m_mapOutItems)
-        if (EqualNoCase(out.m_strName, item)) return &out;
+        if (zel::EqualNoCase(out.m_strName, item)) return &out;
     return nullptr;
 }

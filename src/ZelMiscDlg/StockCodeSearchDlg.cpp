@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <charconv>
+#include <functional>
 
 namespace {
 
@@ -113,6 +114,20 @@ bool ReadHex(const std::string& text, unsigned long& value) {
     if (digits.empty()) return false;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     return error == std::errc() && end == digits.data() + digits.size();
+}
+
+// The rows of a market's codes that keep takes and the filter lets through.
+QList<QTreeWidgetItem*> CodeRows(const char* market, const CCodeTextFilter& filter,
+                                 const std::function<bool(const CCodeFields&)>& keep) {
+    QList<QTreeWidgetItem*> rows;
+    const CCodeMarket* codes = CCodeTable::GetMarketData(market);
+    if (!codes) return rows;
+    for (const auto& [key, fields] : *codes) {
+        if (!keep(fields)) continue;
+        const std::string code = fields.Get("Code"), name = fields.Get("Name");
+        if (filter.Passes(code, name)) rows.append(MakeRow(code, TrimRight(name)));
+    }
+    return rows;
 }
 
 } // namespace
@@ -241,44 +256,26 @@ void CStockCodeSearchDlg::ListIndustries(char market) {
 void CStockCodeSearchDlg::ListIndustryCodes(const std::string& industry) {
     m_listRight->clear();
     const CCodeTextFilter filter(zel::FromQString(m_editFind->text()));
-    const CCodeMarket* market = CCodeTable::GetMarketData(m_bEmerging ? "estock" : "stock");
-    if (!market) return;
-    QList<QTreeWidgetItem*> rows;
-    for (const auto& [key, fields] : *market) {
-        std::string indCode;
-        if (!fields.Lookup("IndCode", indCode) || indCode != industry) continue;
-        const std::string code = fields.Get("Code"), name = fields.Get("Name");
-        if (filter.Passes(code, name)) rows.append(MakeRow(code, TrimRight(name)));
-    }
-    AddRows(m_listRight, rows);
+    AddRows(m_listRight, CodeRows(m_bEmerging ? "estock" : "stock", filter, [&industry](const CCodeFields& fields) {
+                std::string indCode;
+                return fields.Lookup("IndCode", indCode) && indCode == industry;
+            }));
 }
 
 void CStockCodeSearchDlg::ListCategoryCodes(unsigned long mask) {
     m_listRight->clear();
-    const CCodeMarket* market = CCodeTable::GetMarketData("stock");
-    if (!market) return;
-    QList<QTreeWidgetItem*> rows;
-    for (const auto& [key, fields] : *market) {
-        std::string text;
-        unsigned long type = 0;
-        if (!fields.Lookup("StockType", text) || !ReadHex(text, type)) continue;
-        if ((mask & type & ~0xFUL) != 0 && (mask & 0xFUL) == (type & 0xFUL))
-            rows.append(MakeRow(fields.Get("Code"), TrimRight(fields.Get("Name"))));
-    }
-    AddRows(m_listRight, rows);
+    AddRows(m_listRight, CodeRows("stock", CCodeTextFilter({}), [mask](const CCodeFields& fields) {
+                std::string text;
+                unsigned long type = 0;
+                return fields.Lookup("StockType", text) && ReadHex(text, type) && (mask & type & ~0xFUL) != 0 &&
+                       (mask & 0xFUL) == (type & 0xFUL);
+            }));
 }
 
 void CStockCodeSearchDlg::ListHongKongCodes() {
     m_listRight->clear();
     const CCodeTextFilter filter(zel::FromQString(m_editFind->text()));
-    const CCodeMarket* market = CCodeTable::GetMarketData("gbhko");
-    if (!market) return;
-    QList<QTreeWidgetItem*> rows;
-    for (const auto& [key, fields] : *market) {
-        const std::string code = fields.Get("Code"), name = fields.Get("Name");
-        if (filter.Passes(code, name)) rows.append(MakeRow(code, TrimRight(name)));
-    }
-    AddRows(m_listRight, rows);
+    AddRows(m_listRight, CodeRows("gbhko", filter, [](const CCodeFields&) { return true; }));
 }
 
 void CStockCodeSearchDlg::AppendCategories(int market) {
@@ -343,19 +340,13 @@ void CStockCodeSearchDlg::OnFindChanged() {
     }
     m_listRight->clear();
     const CCodeTextFilter filter(zel::FromQString(m_editFind->text()));
-    QList<QTreeWidgetItem*> rows;
+    const auto hasIndustry = [](const CCodeFields& fields) {
+        std::string indCode;
+        return fields.Lookup("IndCode", indCode) && !Trimmed(indCode).empty();
+    };
     // Listed and OTC stocks first; emerging ones only when none of those matches.
-    for (const char* name : {"stock", "estock"}) {
-        const CCodeMarket* market = CCodeTable::GetMarketData(name);
-        if (!market) continue;
-        for (const auto& [key, fields] : *market) {
-            std::string indCode;
-            if (!fields.Lookup("IndCode", indCode) || Trimmed(indCode).empty()) continue;
-            const std::string code = fields.Get("Code"), text = fields.Get("Name");
-            if (filter.Passes(code, text)) rows.append(MakeRow(code, TrimRight(text)));
-        }
-        if (!rows.isEmpty()) break;
-    }
+    QList<QTreeWidgetItem*> rows = CodeRows("stock", filter, hasIndustry);
+    if (rows.isEmpty()) rows = CodeRows("estock", filter, hasIndustry);
     AddRows(m_listRight, rows);
 }
 

@@ -1,12 +1,12 @@
 #include "ZelMiscDlg/UpDownFiles.h"
 
 #include "ZelCommon/FileBytes.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -17,12 +17,6 @@
 namespace updown {
 
 namespace {
-bool SameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Every element below node, depth first, until visit returns false.
 bool Walk(const CXMLNode& node, const std::function<bool(const CXMLNode&)>& visit) {
     for (const CXMLNode& child : node.ChildElements()) {
@@ -80,7 +74,7 @@ std::string FormNumber(const std::string& formPath) {
     std::string number;
     const CXMLNode root = parser.GetRoot();
     const auto visit = [&number](const CXMLNode& node) {
-        if (!SameNoCase(node.GetName(), "FORMNUM")) return true;
+        if (!zel::EqualNoCase(node.GetName(), "FORMNUM")) return true;
         number = node.GetText();
         return false;
     };
@@ -144,7 +138,7 @@ bool RegisterUserScreen(const std::string& listPath, const std::string& key, con
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::vector<std::string> fields;
             CUtilLib::GetArgs(line, fields);
-            if (!fields.empty() && SameNoCase(fields[0], key)) continue;
+            if (!fields.empty() && zel::EqualNoCase(fields[0], key)) continue;
             kept += line + "\n";
         }
     }

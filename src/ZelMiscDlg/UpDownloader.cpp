@@ -8,6 +8,7 @@
 #include "RequestResult.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
@@ -26,7 +27,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cctype>
 #include <cstdarg>
 #include <filesystem>
 #include <memory>
@@ -64,13 +64,6 @@ std::string WithoutFgx(const std::string& name) {
                                                                               : name;
 }
 
-bool SameNoCase(const std::string& a, const char* b) {
-    const std::string_view other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 } // namespace
 
 CUpDownloader::CUpDownloader()
@@ -418,9 +411,9 @@ int CUpDownloader::MakeFormFile(std::string name, std::string caption, std::stri
         CXMLParser parser;
         if (!parser.OpenNoPrefer(xml)) return -1;
         CXMLNode root = parser.GetRoot();
-        if (root && SameNoCase(root.GetName(), "FORM")) {
+        if (root && zel::EqualNoCase(root.GetName(), "FORM")) {
             for (const CXMLNode& child : root.ChildElements())
-                if (SameNoCase(child.GetName(), "USERTRCODE")) {
+                if (zel::EqualNoCase(child.GetName(), "USERTRCODE")) {
                     root.RemoveChild(child);
                     break;
                 }

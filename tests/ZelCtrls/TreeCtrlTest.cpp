@@ -2,7 +2,7 @@
 #include "PromptRecorder.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCtrls/NoCaseText.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCtrls/ZelTreeCtrl.h"
 
 #include <QMouseEvent>
