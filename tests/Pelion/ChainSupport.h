@@ -52,12 +52,16 @@ inline QProcessEnvironment HeadlessEnvironment(const std::string& shots, const C
     return env;
 }
 
+// True as soon as one check holds. The check is not asked again after it held: a value that
+// moves on (a price that steps back) must not turn a met condition into a failure.
 inline bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < ms)
+    for (;;) {
+        if (done()) return true;
+        if (timer.elapsed() >= ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    }
 }
 
 inline std::string Read(const std::filesystem::path& path) {
