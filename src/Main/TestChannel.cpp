@@ -1,6 +1,7 @@
 #include "TestChannel.h"
 
 #include "MainFrame.h"
+#include "TestChannelDialog.h"
 #include "TestChannelPath.h"
 #include "ZelUI/StatusBarXP.h"
 
@@ -318,6 +319,11 @@ std::string CTestChannel::Run(const std::string& line) {
                          : command == "caption"                                      ? 2
                                                                                       : 3;
     const std::vector<std::string> args = Words(line, words);
+    if (args.size() > 1 && args[1] == "modal" && command != "grab" && command != "caption") {
+        QWidget* dialog = testchannel::ModalLibraryDialog();
+        if (!dialog) return "err no modal dialog";
+        return testchannel::RunOnDialog(*dialog, command, {args.begin() + 1, args.end()});
+    }
     // A set may type an empty text.
     if (args.size() < words - (command == "set" ? 1 : 0)) return "err missing arguments";
     // A key pressed in the control: its edit field gets it when it has one. "main ScreenBox" is
@@ -337,8 +343,12 @@ std::string CTestChannel::Run(const std::string& line) {
     }
     // "main" pictures the whole main window.
     const bool wholeWindow = command == "grab" && args[1] == "main";
-    const Target target = wholeWindow ? Target{nullptr, &m_frame} : Find(m_frame, args[1]);
-    if (!target.window || (!target.form && !wholeWindow)) return "err no such screen";
+    // "modal" pictures or names a plain library dialog, which has no form.
+    const bool formless = wholeWindow || args[1] == "modal";
+    const Target target = wholeWindow           ? Target{nullptr, &m_frame}
+                          : args[1] == "modal" ? Target{nullptr, testchannel::ModalLibraryDialog()}
+                                               : Find(m_frame, args[1]);
+    if (!target.window || (!target.form && !formless)) return "err no such screen";
     QPointer<QWidget> window = target.window;
     if (command == "grab") return Grab(*window, args[2]);
     if (command == "caption") return "ok " + window->windowTitle().toStdString();
