@@ -3,6 +3,8 @@
 // its NODE children with NAME and FULLNAME attributes and OVERVIEW, EXAMPLE and FUNCTION
 // children, names compared ignoring case). Texts are engine text.
 
+#include "ZelMiscDlg/ZelMiscDlgApi.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,6 +24,6 @@ using CFuncMap = std::unordered_map<std::string, std::unique_ptr<CFuncInfo>>;
 // The entries of the file in document order (an ".fgx" twin is preferred); false, with the
 // reader's message shown, when the file cannot be read. An entry without FUNCTION gets its name
 // followed by "()" as both its syntax and its example.
-bool ReadFuncCatalog(const std::string& path, std::vector<CFuncInfo>& entries);
+ZEL_MISCDLG_API bool ReadFuncCatalog(const std::string& path, std::vector<CFuncInfo>& entries);
 // The four lines the result pane shows for an entry.
-std::string FuncInfoText(const CFuncInfo& info);
+ZEL_MISCDLG_API std::string FuncInfoText(const CFuncInfo& info);

@@ -30,6 +30,7 @@
 #include "ZelUserInfo.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -121,7 +122,7 @@ CSysTradeSetDlg::CSysTradeSetDlg() : m_pSysTradeProp(std::make_unique<CSysTradeP
 CSysTradeSetDlg::~CSysTradeSetDlg() = default;
 
 void CSysTradeSetDlg::BuildControls() {
-    setFixedSize(900, 640);
+    setFixedSize(960, 680);
 
     auto* groupSystem = Place(new QGroupBox(QStringLiteral("程式")), 0, this, {8, 4, 220, 330});
     m_treeSystem = Place(new QTreeWidget, kSystemTreeId, groupSystem, {8, 20, 204, 240});
@@ -134,33 +135,33 @@ void CSysTradeSetDlg::BuildControls() {
     Button("儲存", kSaveId, groupSystem, {8, 296, 98, 26});  // UTF-8
     Button("刪除", kDeleteId, groupSystem, {114, 296, 98, 26});  // UTF-8
 
-    auto* groupFunction = Place(new QGroupBox(QStringLiteral("功能")), 0, this, {8, 338, 220, 256});
-    m_treeFunction = Place(new QTreeWidget, kFunctionTreeId, groupFunction, {8, 20, 204, 228});
+    auto* groupFunction = Place(new QGroupBox(QStringLiteral("功能")), 0, this, {8, 338, 220, 296});
+    m_treeFunction = Place(new QTreeWidget, kFunctionTreeId, groupFunction, {8, 20, 204, 268});
     m_treeFunction->setHeaderHidden(true);
 
-    auto* groupFormula = Place(new QGroupBox(QStringLiteral("程式內容")), 0, this, {236, 4, 656, 330});
-    m_tabFormula = Place(new QTabBar, kTabId, groupFormula, {8, 18, 640, 26});
+    auto* groupFormula = Place(new QGroupBox(QStringLiteral("程式內容")), 0, this, {236, 4, 716, 330});
+    m_tabFormula = Place(new QTabBar, kTabId, groupFormula, {8, 18, 700, 26});
     m_tabFormula->setExpanding(false);
-    m_editFormula = Place(new CColorRichEdit, kFormulaId, groupFormula, {8, 44, 640, 150});
-    m_editResult = Place(new QPlainTextEdit, kResultId, groupFormula, {8, 200, 640, 88});
+    m_editFormula = Place(new CColorRichEdit, kFormulaId, groupFormula, {8, 44, 700, 150});
+    m_editResult = Place(new QPlainTextEdit, kResultId, groupFormula, {8, 200, 700, 88});
     m_editResult->setReadOnly(true);
     m_editResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Button("清除", kClearId, groupFormula, {8, 296, 90, 26});  // UTF-8
     Button("全部清除", kClearAllId, groupFormula, {104, 296, 90, 26});  // UTF-8
-    Button("精靈...", kWizardId, groupFormula, {462, 296, 90, 26});  // UTF-8
-    Button("編輯", kCompileId, groupFormula, {558, 296, 90, 26});  // UTF-8
+    Button("精靈...", kWizardId, groupFormula, {522, 296, 90, 26});  // UTF-8
+    Button("編輯", kCompileId, groupFormula, {618, 296, 90, 26});  // UTF-8
 
     // The arguments are shown and edited: changing one is how a strategy is tuned.
-    auto* groupArg = Place(new QGroupBox(QStringLiteral("參數設定")), 0, this, {236, 338, 420, 132});
-    m_gridArg = Place(new CColListBox, kArgGridId, groupArg, {8, 20, 404, 104});
-    auto* groupStop = Place(new QGroupBox(QStringLiteral("停損設定")), 0, this, {236, 474, 420, 120});
-    m_gridStopLoss = Place(new CColListBox, kStopLossGridId, groupStop, {8, 20, 404, 92});
+    auto* groupArg = Place(new QGroupBox(QStringLiteral("參數設定")), 0, this, {236, 338, 448, 158});
+    m_gridArg = Place(new CColListBox, kArgGridId, groupArg, {8, 20, 432, 130});
+    auto* groupStop = Place(new QGroupBox(QStringLiteral("停損設定")), 0, this, {236, 500, 448, 134});
+    m_gridStopLoss = Place(new CColListBox, kStopLossGridId, groupStop, {8, 20, 432, 106});
 
-    m_panelOrder = Place(new CSysTradeOrderPanel, 0, this, {664, 338, 228, 256});
+    m_panelOrder = Place(new CSysTradeOrderPanel, 0, this, {692, 338, 260, 296});
 
-    Button("操作說明", kHelpId, this, {8, 604, 100, 28});  // UTF-8
-    Button("確認", kConfirmId, this, {700, 604, 92, 28});  // UTF-8
-    MakeCancelButton(QStringLiteral("取消"))->setGeometry(800, 604, 92, 28);
+    Button("操作說明", kHelpId, this, {8, 644, 100, 28});  // UTF-8
+    Button("確認", kConfirmId, this, {760, 644, 92, 28});  // UTF-8
+    MakeCancelButton(QStringLiteral("取消"))->setGeometry(860, 644, 92, 28);
 
     const auto click = [this](int id, auto handler) {
         connect(findChild<QPushButton*>(QString::number(id)), &QPushButton::clicked, this, handler);
@@ -244,6 +245,8 @@ void CSysTradeSetDlg::OnInitDialog() {
     }
 
     SetEditorFormat(*m_editFormula);
+    // Tracebacks point at a column with "^": the result pane keeps columns aligned.
+    m_editResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const char* const tabs[] = {"買進訊號", "買單出場", "賣出訊號", "賣單出場", "備註"};  // UTF-8
     {
         const QSignalBlocker quiet(m_tabFormula);
@@ -253,9 +256,9 @@ void CSysTradeSetDlg::OnInitDialog() {
         m_nShownTab = 0;
     }
     m_gridArg->SetCount(6);
-    m_gridArg->SetWidth({0, 100, 76, 76, 76, 76});
+    m_gridArg->SetWidth({0, 100, 80, 80, 80, 80});
     m_gridStopLoss->SetCount(8);
-    m_gridStopLoss->SetWidth({0, 40, 62, 90, 50, 50, 40, 50});
+    m_gridStopLoss->SetWidth({0, 40, 90, 90, 50, 50, 50, 50});
 
     PropToDlg();
     AddToTree();

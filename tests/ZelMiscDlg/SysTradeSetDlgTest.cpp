@@ -15,6 +15,7 @@
 #include "ZelCommon/XMLParser.h"
 #include "ZelMiscDlg/ColListBox.h"
 #include "ZelMiscDlg/ColorRichEdit.h"
+#include "ZelMiscDlg/FuncCatalog.h"
 
 #include <Python.h>
 
@@ -110,8 +111,14 @@ struct StrategyEditor : ChartDialogTest {
                                  "dataop"})
             WriteData(std::string("SystemTrading/") + file + ".xml", "<LIST><NODE NAME='x'/></LIST>");
         WriteUser("Alpha", Strategy("Fast", "c > o"));
+        ChartDialogTree::root->Write("Image/Chart/SystemTrading/SysTrade.bmp",
+                                     Installed("Image/Chart/SystemTrading/SysTrade.bmp"));
     }
     ~StrategyEditor() override { fs::remove_all(Root() / "Data/UserDef"); }
+
+    static std::string Installed(const std::string& file) {
+        return ReadFile(fs::path(ZEL_SOURCE_DIR) / "installation" / file);
+    }
 
     static fs::path Root() { return ChartDialogTree::root->path(); }
     static fs::path UserDir() { return Root() / "Data/UserDef/SystemTrading/Strategy"; }
@@ -514,7 +521,6 @@ TEST_F(StrategyEditor, ConfirmPutsTheStrategyOnThePaneWithItsOrderInfoAndUpdates
                   EXPECT_EQ(editor.Tree()->currentItem()->text(0), "Mine");
                   EXPECT_EQ(editor.Name()->text(), "Mine");
                   editor.Grid(kArgs)->SetTextEdit(1, 2, "12");
-                  SaveGalleryWidget("SysTradeSetDlg", editor.window);
                   editor.Click(kConfirm);
               },
               pane, &graph->GetSysTradeProp(), &graph->GetOrderInfo()),
@@ -524,6 +530,35 @@ TEST_F(StrategyEditor, ConfirmPutsTheStrategyOnThePaneWithItsOrderInfoAndUpdates
     EXPECT_EQ(graph->GetPropData().m_nArg[0], 12);
     EXPECT_EQ(ReadStrategy(UserDir() / "Mine.xml").m_nArgValue[0], 12);
     EXPECT_TRUE(Prompts().empty());
+}
+
+// The shipped demo strategy and catalogues: what the editor offers must run as it is offered.
+TEST_F(StrategyEditor, DemoStrategyAndEveryShippedExampleCheckWithoutError) {
+    WriteUser("MaCrossStop", Installed("Data/UserDef/SystemTrading/Strategy/MaCrossStop.xml"));
+    for (const char* file : {"Indicator.xml", "dataop.xml"})
+        WriteData(std::string("SystemTrading/") + file, Installed(std::string("Data/SystemTrading/") + file));
+    CChartOrderInfo order;
+    order.m_strMarket = "F";
+    order.m_nVolume = 2;
+    Run([&](Editor& editor) {
+        editor.Tree()->setCurrentItem(editor.Item(1, "MaCrossStop"));
+        editor.Click(kCompile);
+        EXPECT_EQ(editor.Result(), "No Error");
+        EXPECT_EQ(editor.Functions()->topLevelItem(0)->childCount(), 18);
+        editor.Functions()->setCurrentItem(editor.Functions()->topLevelItem(0)->child(0));
+        SaveGalleryWidget("SysTradeSetDlg", editor.window);
+    },
+        sheet->GetFrame(0), nullptr, &order);
+    CSysTradeProp strategy;
+    for (const char* file : {"Indicator.xml", "dataop.xml"}) {
+        std::vector<CFuncInfo> entries;
+        ASSERT_TRUE(ReadFuncCatalog(CEnvMgr::GetDataDir() + "/SystemTrading/" + file, entries));
+        for (const CFuncInfo& entry : entries) {
+            SCOPED_TRACE(entry.m_strExample);
+            const morr::StrategyCheck check = morr::CheckStrategyFormula(strategy, entry.m_strExample);
+            EXPECT_TRUE(check.ok) << check.error;
+        }
+    }
 }
 
 TEST_F(StrategyEditor, ConfirmWithoutAGraphToMakeKeepsTheDialogOpen) {
