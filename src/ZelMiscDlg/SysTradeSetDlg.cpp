@@ -226,6 +226,9 @@ void CSysTradeSetDlg::OnInitDialog() {
     m_panelOrder->OrderPropToDlg();
 
     IZelForm* form = m_pScript ? m_pScript->GetOwner() : nullptr;
+    // A chart without a script engine still belongs to its form, whose frame knows the user.
+    CMoChart* chart = m_pSubFrame ? m_pSubFrame->GetChart() : nullptr;
+    if (!form && chart) form = chart->GetForm();
     IZelMainFrame* mainFrame = form ? form->GetZelMainFrame() : nullptr;
     const ZelUserInfo* user = mainFrame ? mainFrame->GetZelUserInfo() : nullptr;
     m_panelOrder->SetForm(form);

@@ -541,6 +541,7 @@ TEST_F(StrategyEditor, DemoStrategyAndEveryShippedExampleCheckWithoutError) {
     order.m_strMarket = "F";
     order.m_nVolume = 2;
     Run([&](Editor& editor) {
+        EXPECT_TRUE(editor.window.findChild<QPushButton*>("21386")->isEnabled()) << "a market kind is known";
         editor.Tree()->setCurrentItem(editor.Item(1, "MaCrossStop"));
         editor.Click(kCompile);
         EXPECT_EQ(editor.Result(), "No Error");
@@ -579,6 +580,7 @@ TEST_F(StrategyEditor, ConfirmWithoutAGraphToMakeKeepsTheDialogOpen) {
 
 TEST_F(StrategyEditor, WithoutAPaneConfirmSavesAndCloses) {
     EXPECT_EQ(Run([&](Editor& editor) {
+                  EXPECT_FALSE(editor.window.findChild<QPushButton*>("21386")->isEnabled()) << "no market kind";
                   editor.Formula()->setPlainText("c > o");
                   editor.Name()->setText("Typed");
                   editor.Click(kConfirm);
