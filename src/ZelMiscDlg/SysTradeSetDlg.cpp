@@ -243,8 +243,8 @@ void CSysTradeSetDlg::OnInitDialog() {
             made.addPixmap(QPixmap::fromImage(image->copy(16 * (normal + 1), 0, 16, 16)), QIcon::Selected);
             return made;
         };
-        m_treeSystem->setProperty("branchIcon", icon(0));
-        m_treeSystem->setProperty("strategyIcon", icon(2));
+        m_iconBranch = icon(0);
+        m_iconStrategy = icon(2);
     }
 
     SetEditorFormat(*m_editFormula);
@@ -412,7 +412,6 @@ void CSysTradeSetDlg::OnEndlabeleditStSystemTree(QTreeWidgetItem* item, const st
 // ---- the strategy tree ----
 
 void CSysTradeSetDlg::AddToTree() {
-    const QIcon branchIcon = m_treeSystem->property("branchIcon").value<QIcon>();
     QTreeWidgetItem* parent = nullptr;
     for (const TreeLine& line : kTreeTable) {
         const std::string text = Ansi(line.text);
@@ -427,7 +426,7 @@ void CSysTradeSetDlg::AddToTree() {
             parent = new QTreeWidgetItem(m_treeSystem, {zel::ToQString(text)});
             parent->setData(0, kDataRole, line.data);
             parent->setData(0, kNameRole, zel::ToQString(text));
-            parent->setIcon(0, branchIcon);
+            parent->setIcon(0, m_iconBranch);
         }
     }
 }
@@ -435,14 +434,13 @@ void CSysTradeSetDlg::AddToTree() {
 void CSysTradeSetDlg::AddFileToTree(QTreeWidgetItem* parent, const std::string& folder, const std::string& ext,
                                     int data) {
     if (!parent) return;
-    const QIcon strategyIcon = m_treeSystem->property("strategyIcon").value<QIcon>();
     for (const std::string& name : CStrategyFiles::List(folder, ext)) {
         const QString full = zel::ToQString(name);
         auto* item = new QTreeWidgetItem(parent, {full.left(kShownNameChars)});
         item->setData(0, kDataRole, data);
         item->setData(0, kNameRole, full);
         item->setToolTip(0, full);
-        item->setIcon(0, strategyIcon);
+        item->setIcon(0, m_iconStrategy);
         if (data & kUserItem) item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
     parent->setExpanded(true);

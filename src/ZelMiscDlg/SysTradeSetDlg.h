@@ -12,6 +12,7 @@
 #include "ZelMiscDlg/ZelDialog.h"
 #include "ZelMiscDlg/ZelMiscDlgApi.h"
 
+#include <QIcon>
 #include <QPoint>
 
 #include <array>
@@ -176,6 +177,9 @@ private:
     // The tab shown, whose text the editor holds.
     int m_nShownTab = 0;
 
+    // The tree's images (normal and selected) of a branch and of a strategy.
+    QIcon m_iconBranch;
+    QIcon m_iconStrategy;
     QPlainTextEdit* m_editResult = nullptr;
     QTreeWidget* m_treeSystem = nullptr;
     QTreeWidget* m_treeFunction = nullptr;
