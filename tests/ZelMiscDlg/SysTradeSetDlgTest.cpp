@@ -210,16 +210,16 @@ TEST_F(StrategyEditor, TreeListsBothBranchesAndSaveWritesWhatReadsBackEqual) {
 }
 
 TEST_F(StrategyEditor, NamesThatLeaveTheFolderAreRefusedAndNothingIsWritten) {
-    for (const char* name : {"../x", "a/b", "a\\b", ".."}) {
+    for (const std::string& name : {std::string("../x"), std::string("a/b"), std::string("a\\b"), std::string(".."),
+                                    std::string("a\tb"), std::string(101, 'a')}) {
         SCOPED_TRACE(name);
         prompts.prompts.clear();
         Run([&](Editor& editor) {
             editor.Formula()->setPlainText("c > o");
-            editor.Name()->setText(name);
+            editor.Name()->setText(QString::fromStdString(name));
             editor.Click(kSave);
-            EXPECT_EQ(Prompts().size(), 1u) << "at save";
         });
-        ASSERT_EQ(Prompts().size(), 1u) << Prompts()[0] << " / " << Prompts().back();
+        ASSERT_EQ(Prompts().size(), 1u) << testing::PrintToString(Prompts());
         EXPECT_NE(Prompts()[0].find("100"), std::string::npos) << Prompts()[0];
     }
     EXPECT_FALSE(fs::exists(Root() / "Data/UserDef/SystemTrading/x.xml"));
