@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
