@@ -590,6 +590,18 @@ TEST_F(StrategyEditor, WithoutAPaneConfirmSavesAndCloses) {
     // With nothing typed it closes without writing.
     EXPECT_EQ(Run([&](Editor& editor) { editor.Click(kConfirm); }), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(UserDir()), fs::directory_iterator{}), 3);
+    // A double click on a strategy takes it as "確認" does; one on a branch only folds it.
+    EXPECT_EQ(Run([&](Editor& editor) {
+                  QWidget* viewport = editor.Tree()->viewport();
+                  QTreeWidgetItem* branch = editor.Tree()->topLevelItem(0);
+                  QTest::mouseDClick(viewport, Qt::LeftButton, {}, editor.Tree()->visualItemRect(branch).center());
+                  EXPECT_TRUE(editor.window.isVisible());
+                  QTreeWidgetItem* alpha = editor.Item(1, "Alpha");
+                  QTest::mouseDClick(viewport, Qt::LeftButton, {}, editor.Tree()->visualItemRect(alpha).center());
+                  EXPECT_FALSE(editor.window.isVisible());
+              }),
+              1);
+    EXPECT_TRUE(Prompts().empty());
 }
 
 } // namespace
