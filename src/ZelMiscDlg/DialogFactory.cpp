@@ -14,6 +14,7 @@
 #include "ZelMiscDlg/ProcessingDlg.h"
 #include "ZelMiscDlg/ScreenLockDlg.h"
 #include "ZelMiscDlg/StockCodeSearchDlg.h"
+#include "ZelMiscDlg/SysTradeSetDlg.h"
 #include "ZelMiscDlg/TickerSetDlg.h"
 #include "ZelMiscDlg/TrendLineOrderSetDlg.h"
 #include "ZelMiscDlg/UpDownloader.h"
@@ -50,7 +51,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"ZelPropertyDlg", &Make<CZelMainPropertyDlg>},
     {"ChartProperty", &Make<CChartProperty>},
     {"AppendGraphDlg", &Make<CAppendGraphDlg>},
-    {"SysTradeSetDlg", nullptr},
+    {"SysTradeSetDlg", &Make<CSysTradeSetDlg>},
     {"SysTradeWizardDlg", nullptr},
     {"YAxisPropertyDlg", nullptr},
     {"XAxisPropertyDlg", nullptr},

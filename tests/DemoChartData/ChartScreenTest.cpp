@@ -27,6 +27,8 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/XMLParser.h"
+#include "ZelAnalData/SysTradeProp.h"
 #include "ZelScript/ZelScriptExports.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
@@ -35,7 +37,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
+
+#include "ZelMiscDlg/ColListBox.h"
 
 #include <deque>
 #include <filesystem>
@@ -78,7 +86,7 @@ protected:
             fs::create_directories(root / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelScript.so",
                                     "libZelRTData.so", "libZelCmpr.so", "libMorrChart.so", "libZelCodeCombo.so",
-                                    "libZelChartIndexTree.so"})
+                                    "libZelChartIndexTree.so", "libZelMiscDlg.so"})
             fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
         fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "src/ZelAnalPy/ZelAnalPy.py", root / "Bin/ZelAnalPy.py");
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml", "ZelAnal.xml",
@@ -360,6 +368,53 @@ TEST_F(ChartScreen, TheDemoStrategyMarksTheAverageCrossings) {
         entries += signal != 0;
     EXPECT_GT(entries, 0);
     EXPECT_TRUE(m_prompts.prompts.empty()) << m_prompts.prompts.front().text;
+}
+
+// The strategy graph's "編輯程式交易…" opens the strategy editor of the dialogs library on the
+// demo strategy; a changed argument confirmed there is saved and redraws the graph's signals.
+TEST_F(ChartScreen, TheStrategyEditorOpensOnTheDemoStrategyAndAChangedArgumentRedrawsIt) {
+    ASSERT_NO_FATAL_FAILURE(Open({"2317"}));
+    auto* strategy = dynamic_cast<CGraphSysTrade*>(&Graph(0, 2));
+    ASSERT_NE(strategy, nullptr);
+    m_host->grab(); // lays the chart out as a paint does
+    CPoint onGraph{-1, -1};
+    for (int x = 0; x < m_host->width() && onGraph.x < 0; x += 2)
+        for (int y = 0; y < m_host->height() && onGraph.x < 0; y += 2)
+            if (strategy->HitTest(CPoint{x, y})) onGraph = CPoint{x, y};
+    ASSERT_GE(onGraph.x, 0) << "no arrow of the strategy to point at";
+
+    const std::vector<double>& closes = Data().m_arClose;
+    QString shownName;
+    QTimer::singleShot(0, [&] {
+        QWidget* editor = QApplication::activeModalWidget();
+        ASSERT_NE(editor, nullptr);
+        auto* tree = editor->findChild<QTreeWidget*>("21192");
+        auto* args = editor->findChild<CColListBox*>("21196");
+        ASSERT_TRUE(tree && args && tree->currentItem());
+        shownName = tree->currentItem()->text(0);
+        args->SetTextEdit(1, 2, "10");
+        editor->findChild<QPushButton*>("32769")->click();
+    });
+    EXPECT_EQ(strategy->ExecuteRMenu(CGraphSysTrade::kCmdEditStrategy, onGraph), 1);
+    EXPECT_EQ(shownName, "MaCrossStop");
+    EXPECT_EQ(strategy->GetSysTradeProp().m_nArgValue[0], 10);
+    // The buy condition now crosses the 10-day average over the 20-day one.
+    auto average = [&](size_t row, size_t period) {
+        double sum = 0;
+        for (size_t k = row; k < row + period; ++k)
+            sum += closes[k];
+        return sum / double(period);
+    };
+    const std::vector<double>& buy = strategy->GetGraphData(0);
+    ASSERT_GE(buy.size(), closes.size() - 20);
+    for (size_t row = 0; row + 21 < closes.size(); ++row)
+        EXPECT_EQ(buy[row] != 0, average(row, 10) > average(row, 20) && average(row + 1, 10) <= average(row + 1, 20))
+            << row;
+    CXMLParser saved;
+    ASSERT_TRUE(saved.OpenNoPrefer((m_root.path() / "Data/UserDef/SystemTrading/Strategy/MaCrossStop.xml").string(), false));
+    CSysTradeProp file;
+    file.ReadXML(saved.GetRoot());
+    EXPECT_EQ(file.m_nArgValue[0], 10);
 }
 
 } // namespace

@@ -10,6 +10,17 @@
 #include <unordered_map>
 
 namespace morr {
+
+void EnsureBinOnPath() {
+    PyObject* path = PySys_GetObject("path");
+    if (!path || !PyList_Check(path)) return;
+    const std::string bin = CEnvMgr::GetBinDir();
+    CPyRef folder(PyUnicode_DecodeFSDefault(bin.c_str()));
+    const int present = folder ? PySequence_Contains(path, folder.Get()) : -1;
+    if (present == 0 && PyList_Insert(path, 0, folder.Get()) == 0) return;
+    if (present < 0 || PyErr_Occurred()) PyErr_Clear();
+}
+
 namespace {
 
 // __main__, borrowed (sys.modules keeps it); null until set up and after a failed import.
@@ -56,17 +67,6 @@ void RegisterForget() {
         g_forgetRegistered = true;
     else
         PyErr_Clear();
-}
-
-// The script engine's configuration puts Bin on the module path; a host that did not gets it.
-void EnsureBinOnPath() {
-    PyObject* path = PySys_GetObject("path");
-    if (!path || !PyList_Check(path)) return;
-    const std::string bin = CEnvMgr::GetBinDir();
-    CPyRef folder(PyUnicode_DecodeFSDefault(bin.c_str()));
-    const int present = folder ? PySequence_Contains(path, folder.Get()) : -1;
-    if (present == 0 && PyList_Insert(path, 0, folder.Get()) == 0) return;
-    if (present < 0 || PyErr_Occurred()) PyErr_Clear();
 }
 
 void SetUp() {

@@ -19,6 +19,8 @@ bool BindPythonSeries(CGraphBase* graph);
 void ReturnPythonSeries();
 // Lets the next BindPythonSeries import ZelAnalPy again after a failure.
 void RetryPythonImport();
+// The script engine's configuration puts Bin on the module path; a host that did not gets it.
+void EnsureBinOnPath();
 // The dictionary of __main__ (borrowed) once set up; null before or after a failed import.
 PyObject* MainDict();
 // The graph's symbol code without trailing white space, UTF-8.
