@@ -220,6 +220,10 @@ TEST_F(HtmlView, OnlyTrustedFramesHandRequestsToTheScreenAndNoneLoads) {
     EXPECT_EQ(Evaluate("document.getElementById('f').contentDocument.body.innerText"), "inner")
         << "the frame keeps its page";
 
+    // The engine lower-cases a scheme's name before anyone sees the address.
+    Run("ask('Brelmont:upper')");
+    EXPECT_TRUE(WaitFor([&] { return Has("OnReq", "brelmont:upper"); }));
+
     // Only frames are heard: the page itself going to a request goes nowhere.
     m_script.calls.clear();
     Run("location = 'brelmont:top'");
