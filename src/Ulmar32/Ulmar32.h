@@ -17,6 +17,10 @@ extern "C" {
 #define ULMAR_DONE 1 /* success of CR_Asn1ToLong and CR_LongToAsn1 */
 #define ULMAR_ERR_ARGUMENT 16
 #define ULMAR_ERR_PIN 17
+#define ULMAR_ERR_HTTP_SETUP 21
+#define ULMAR_ERR_HTTP_SEND 22
+#define ULMAR_ERR_HTTP_READ 23 /* also a failed or short directory read */
+#define ULMAR_ERR_URL_LENGTH 24
 #define ULMAR_ERR_MEMORY 31
 #define ULMAR_ERR_DECODE 33
 #define ULMAR_ERR_ENCODE 34
