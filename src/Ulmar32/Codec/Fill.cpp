@@ -86,6 +86,18 @@ int FillDirNameBmp(DirNameBmp* name, const NameBmpRecord* record) {
     return 1;
 }
 
+int CopyNameTexts(const DirNameBmp* name, NameBmpRecord* record) {
+    if (!name || !record)
+        return 0;
+    const std::pair<const Str*, char*> fields[] = {{&name->organizationName, record->organisation},
+                                                   {&name->organizationalUnitName, record->unit},
+                                                   {&name->commonName, record->commonName}};
+    for (const auto& [member, field] : fields)
+        if (*member)
+            BmpToLocal(member->get(), field, 64);
+    return 1;
+}
+
 int SetAlgorithm(X509_ALGOR* algorithm, int nid) {
     ASN1_OBJECT* object = OBJ_nid2obj(nid);
     if (!algorithm || !object || nid == NID_undef)

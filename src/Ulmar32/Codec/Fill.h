@@ -14,6 +14,9 @@ int FillDirName(DirName* name, const NameRecord* record);
 int DirNameToRecord(const DirName* name, NameRecord* record);
 // A BMPString member for each non-empty text of the record, converted with LocalToBmp.
 int FillDirNameBmp(DirNameBmp* name, const NameBmpRecord* record);
+// Each present member into its 68-byte field (64 bytes of text at most); an absent member leaves
+// its field as it was.
+int CopyNameTexts(const DirNameBmp* name, NameBmpRecord* record);
 // The algorithm of OpenSSL's number `nid` with NULL parameters.
 int SetAlgorithm(X509_ALGOR* algorithm, int nid);
 // A GeneralizedTime or UTCTime (its type decides the form) from text: null or shorter than 14
