@@ -141,6 +141,17 @@ ULMAR_API int CR_ParseCrl(const unsigned char* data, int dataLength, const char*
 ULMAR_API int CR_ParseCrl2(const unsigned char* data, int dataLength, const NameRecord* issuer, unsigned char** entries,
                            char* latestUpdate, int* count);
 
+/* Certificate verification: the chain walk through caCerts, checked against the CRLs, trusted
+ * at a trusted certificate or a trusted key hash (SHA-1 of a SubjectPublicKeyInfo, 20 bytes
+ * each) or through a root's announcement of another root key; then the dates. Lists are DER
+ * SEQUENCE OF or one item, optional (null or length below 1). */
+ULMAR_API int CR_CertVerify(const unsigned char* cert, int certLength, const unsigned char* caCerts, int caCertsLength,
+                            const unsigned char* crls, int crlsLength, const unsigned char* keyHashes,
+                            int keyHashesLength, const unsigned char* trustedCerts, int trustedCertsLength);
+/* The signature of a certificate, CRL or PKCS#10 request under a SubjectPublicKeyInfo. */
+ULMAR_API int CR_X509Verify(const unsigned char* data, int dataLength, const unsigned char* publicKey,
+                            int publicKeyLength);
+
 /* Digests, triple-DES and random */
 ULMAR_API int CR_SHA1(const unsigned char* data, int dataLength, unsigned char* digest);
 ULMAR_API int CR_MD5(const unsigned char* data, int dataLength, unsigned char* digest);
