@@ -239,14 +239,14 @@ extern "C" int CR_CertVerify(const unsigned char* cert, int certLength, const un
         return ULMAR_ERR_ARGUMENT;
     std::vector<Own<X509>> subject, pool, trusted;
     std::vector<Own<X509_CRL>> revocations;
-    const bool decoded = DecodeCertificates(cert, certLength, subject) && subject.size() == 1 &&
-                         DecodeOptional(caCerts, caCertsLength, pool, DecodeCertificates) &&
+    const bool decoded = DecodeCertificatesKept(cert, certLength, subject) && subject.size() == 1 &&
+                         DecodeOptional(caCerts, caCertsLength, pool, DecodeCertificatesKept) &&
                          DecodeOptional(crls, crlsLength, revocations, DecodeCrls) &&
-                         DecodeOptional(trustedCerts, trustedCertsLength, trusted, DecodeCertificates);
+                         DecodeOptional(trustedCerts, trustedCertsLength, trusted, DecodeCertificatesKept);
     ERR_clear_error();
     if (!decoded)
         return ULMAR_ERR_DECODE;
-    const AnnouncementIds ids;
+    static const AnnouncementIds ids;
     if (!ids.Ready())
         return ULMAR_ERR_ENCODE;
     const std::vector<Own<X509_CRL>>* crlList = crls && crlsLength >= 1 ? &revocations : nullptr;
