@@ -6,6 +6,8 @@
 #include "TempDir.h"
 #include "ToolkitEnv.h"
 
+#include <openssl/bn.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -120,6 +122,11 @@ TEST_F(CertParseTest, BasicConstraintsTellCaAndPathLength) {
         {X("30 06 01 01 FF 02 01 01"), 3},
         {X("30 00"), 1},
     };
+    // The earlier basic constraints form (2.5.29.10) is not read.
+    auto old = certfixture::Make(m_key.get(), testpfx::UserSpec("B0"), {{"2.5.29.10", X("30 04 03 02 07 80")}});
+    CertInfo oldInfo = Parse(old.get());
+    EXPECT_EQ(oldInfo.basicConstraints, 0);
+    CR_FreeMem(oldInfo.publicKey);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         auto cert = certfixture::Make(m_key.get(), testpfx::UserSpec("B1"), {{kBasicConstraints, c.value}});
@@ -235,6 +242,25 @@ TEST_F(CrlParseTest, TheEntriesOfOneIssuerComeAsAnArray) {
     ulmar::FormatLocalTime(m_earlier, date);
     EXPECT_STREQ(latest, date);
     CR_FreeMem(entries);
+
+    // A serial longer than the entry's 32 bytes fails the call.
+    certfixture::Crl big = certfixture::MakeCrl(m_ca.get(), m_key.get(), {}, m_earlier);
+    X509_REVOKED* entry = X509_REVOKED_new();
+    BIGNUM* number = BN_new();
+    BN_set_bit(number, 8 * 31 - 2); // 31 content bytes: 33 in DER
+    ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(number, nullptr);
+    X509_REVOKED_set_serialNumber(entry, serial);
+    X509_REVOKED_set_revocationDate(entry, const_cast<ASN1_TIME*>(X509_CRL_get0_lastUpdate(big.get())));
+    X509_CRL_add0_revoked(big.get(), entry);
+    X509_CRL_sign(big.get(), m_key.get(), EVP_sha256());
+    ASN1_INTEGER_free(serial);
+    BN_free(number);
+    const Octets bigDer = certfixture::Der(big.get());
+    entries = reinterpret_cast<unsigned char*>(1);
+    EXPECT_EQ(CR_ParseCrl2(bigDer.data(), static_cast<int>(bigDer.size()), &issuer, &entries, latest, &count), ULMAR_ERR_DECODE);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(entries);
+    EXPECT_EQ(CR_ParseCrl(bigDer.data(), static_cast<int>(bigDer.size()), nullptr, nullptr, nullptr, latest, &count), ULMAR_ERR_DECODE);
 
     std::strcpy(issuer.commonName, "Nobody");
     entries = reinterpret_cast<unsigned char*>(1);

@@ -111,6 +111,30 @@ TEST_F(CertVerifyTest, EachLinkIsChecked) {
     auto userUnderRoot = testpfx::MakeCert(m_userKey.get(), testpfx::UserSpec("C2"), strictRoot.get(), m_rootKey.get());
     EXPECT_EQ(Verify({Der(userUnderRoot.get()), Der(strictRoot.get()), {}, trust, {}}), 0);
 
+    // The CA's private key was to be used only in 2020.
+    testpfx::CertSpec periodSpec = Authority("CA");
+    auto periodCa = certfixture::Make(m_caKey.get(), periodSpec,
+                                      {{"2.5.29.16", Tlv(0x30, {Text(0x80, "20200101000000Z"), Text(0x81, "20201231000000Z")})}},
+                                      m_root.get(), m_rootKey.get());
+    EXPECT_EQ(Verify({Der(m_user.get()), SequenceOf({Der(periodCa.get()), Der(m_root.get())}), {}, trust, {}}),
+              ULMAR_ERR_KEY_USAGE_PERIOD);
+
+    // An authority key identifier naming the issuer certificate by its issuer and serial.
+    unsigned char* rootName = nullptr;
+    const int rootNameLength = i2d_X509_NAME(X509_get_subject_name(m_root.get()), &rootName);
+    const Octets issuerName(rootName, rootName + rootNameLength);
+    OPENSSL_free(rootName);
+    const auto byKeyId = [&](const Octets& serial) {
+        return certfixture::Make(m_userKey.get(), testpfx::UserSpec("E1"),
+                                 {{"2.5.29.35", Tlv(0x30, {Tlv(0xA1, {Tlv(0xA4, {issuerName})}), Tlv(0x82, {serial})})}},
+                                 m_ca.get(), m_caKey.get());
+    };
+    const ASN1_INTEGER* caSerial = X509_get0_serialNumber(m_ca.get());
+    auto named = byKeyId(Octets(caSerial->data, caSerial->data + caSerial->length));
+    EXPECT_EQ(Verify({Der(named.get()), Pool(), {}, trust, {}}), 0);
+    auto misnamed = byKeyId(X("7F 7F"));
+    EXPECT_EQ(Verify({Der(misnamed.get()), Pool(), {}, trust, {}}), ULMAR_ERR_CHAIN_SIGNATURE);
+
     // An issuer by name whose key did not sign: 78.
     auto impostor = testpfx::MakeCert(m_userKey.get(), Authority("CA"), m_root.get(), m_rootKey.get());
     EXPECT_EQ(Verify({Der(m_user.get()), SequenceOf({Der(impostor.get()), Der(m_root.get())}), {}, trust, {}}),
