@@ -186,6 +186,8 @@ TEST(DerCodecTest, AReplyMessageWithDigestTextAndIndefiniteBodyDecodes) {
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->bodyDigest);
     EXPECT_EQ(bare->body->type, -1);
+    // And a message whose body has no value writes no empty [2] wrapper, which nobody could read.
+    EXPECT_EQ(HexOf(EncodeToBytes(*bare)), HexOf(Tlv(0x30, {X("02 01 01"), Text(0x18, "20240101000000Z")})));
 }
 
 TEST(DerCodecTest, TheAuthorityReadsTheRequestsTheToolkitWrites) {

@@ -213,6 +213,9 @@ template <class M> int EncodeField(const M& m, const Field& f, unsigned char** c
     Field inner = f;
     inner.tagging = Tagging::None;
     const int content = EncodeElement(m, inner, nullptr);
+    // A CHOICE without a value writes nothing: an empty wrapper would be unreadable.
+    if (content == 0)
+        return 0;
     const int header = EncodeWrapped(ImplicitIdentifier(f, true), content, cursor);
     if (header < 0 || (cursor && EncodeElement(m, inner, cursor) != content))
         return -1;
