@@ -79,8 +79,11 @@ namespace engine {
 // The typed OpenSSL functions all take and give ASN1_STRING: one table for every kind.
 #define ULMAR_DER_STRING_CODEC(kind, name)                                                              \
     case Kind::kind:                                                                                    \
-        return [](const ASN1_STRING* value, unsigned char** out) { return i2d_##name(value, out); };
-StrI2d StringEncoder(Kind kind) {
+        return {[](const ASN1_STRING* value, unsigned char** out) { return i2d_##name(value, out); },   \
+                [](ASN1_STRING** value, const unsigned char** in, long length) -> ASN1_STRING* {        \
+                    return d2i_##name(value, in, length);                                               \
+                }};
+StringCodec StringCodecOf(Kind kind) {
     switch (kind) {
         ULMAR_DER_STRING_CODEC(Integer, ASN1_INTEGER)
         ULMAR_DER_STRING_CODEC(Bit, ASN1_BIT_STRING)
@@ -94,30 +97,7 @@ StrI2d StringEncoder(Kind kind) {
     case Kind::Boolean:
     case Kind::None: break;
     }
-    return nullptr;
-}
-#undef ULMAR_DER_STRING_CODEC
-
-#define ULMAR_DER_STRING_CODEC(kind, name)                                                              \
-    case Kind::kind:                                                                                    \
-        return [](ASN1_STRING** value, const unsigned char** in, long length) -> ASN1_STRING* {         \
-            return d2i_##name(value, in, length);                                                       \
-        };
-StrD2i StringDecoder(Kind kind) {
-    switch (kind) {
-        ULMAR_DER_STRING_CODEC(Integer, ASN1_INTEGER)
-        ULMAR_DER_STRING_CODEC(Bit, ASN1_BIT_STRING)
-        ULMAR_DER_STRING_CODEC(Octet, ASN1_OCTET_STRING)
-        ULMAR_DER_STRING_CODEC(Enumerated, ASN1_ENUMERATED)
-        ULMAR_DER_STRING_CODEC(Printable, ASN1_PRINTABLESTRING)
-        ULMAR_DER_STRING_CODEC(Ia5, ASN1_IA5STRING)
-        ULMAR_DER_STRING_CODEC(UtcTime, ASN1_UTCTIME)
-        ULMAR_DER_STRING_CODEC(GenTime, ASN1_GENERALIZEDTIME)
-        ULMAR_DER_STRING_CODEC(Bmp, ASN1_BMPSTRING)
-    case Kind::Boolean:
-    case Kind::None: break;
-    }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 #undef ULMAR_DER_STRING_CODEC
 

@@ -41,8 +41,11 @@ constexpr uint8_t UniversalTag(Kind kind) {
 
 using StrI2d = int (*)(const ASN1_STRING*, unsigned char**);
 using StrD2i = ASN1_STRING* (*)(ASN1_STRING**, const unsigned char**, long);
-StrI2d StringEncoder(Kind kind);
-StrD2i StringDecoder(Kind kind);
+struct StringCodec {
+    StrI2d i2d;
+    StrD2i d2i;
+};
+StringCodec StringCodecOf(Kind kind);
 
 // OpenSSL's codecs of the standard types.
 template <class T> struct Ossl;
@@ -124,7 +127,7 @@ inline int Retag(int length, unsigned char* start, const Field& f, unsigned char
 
 inline int EncodeElement(const Str& m, const Field& f, unsigned char** cursor) {
     unsigned char* start = cursor ? *cursor : nullptr;
-    StrI2d i2d = StringEncoder(f.kind);
+    StrI2d i2d = StringCodecOf(f.kind).i2d;
     return i2d ? Retag(i2d(m.get(), cursor), start, f, cursor) : -1;
 }
 
@@ -265,7 +268,7 @@ template <class T, class D2i> bool DecodeTlv(Reader& r, const Field& f, uint8_t 
 }
 
 inline bool DecodeElement(Str& m, const Field& f, Reader& r) {
-    const StrD2i d2i = StringDecoder(f.kind);
+    const StrD2i d2i = StringCodecOf(f.kind).d2i;
     if (!d2i)
         return r.Fail(ASN1_R_BAD_OBJECT_HEADER);
     return DecodeTlv<ASN1_STRING>(r, f, UniversalTag(f.kind),

@@ -79,18 +79,8 @@ template <class Info> struct IssueResponse {
 };
 using NewCertResponse = IssueResponse<NewCertResponseInfo>;
 
-struct ExtendCertResponseInfo {
-    Str tag;
-    Str version;
-    std::unique_ptr<DirName> requester;
-    std::unique_ptr<SubjectSerials> subject = std::make_unique<SubjectSerials>(true);
-    template <class V> void Fields(V& v) {
-        v(tag, Of(Kind::Printable));
-        v(version, Of(Kind::Integer));
-        v(requester, Field{});
-        v(subject, Field{});
-    }
-};
+// The layout of ExtendCertRequestInfo (serials required), read with its own decoder.
+struct ExtendCertResponseInfo : ExtendCertRequestInfo {};
 using ExtendCertResponse = IssueResponse<ExtendCertResponseInfo>;
 
 struct RevokeCertResponseInfo {
