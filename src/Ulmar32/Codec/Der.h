@@ -25,7 +25,6 @@ public:
 
     bool AtEnd() const { return m_at >= m_end; }
     const unsigned char* At() const { return m_at; }
-    const unsigned char* End() const { return m_end; }
     size_t Left() const { return static_cast<size_t>(m_end - m_at); }
     // Reads the header at the cursor without moving; false when there is none or it is
     // malformed (nothing is recorded: a missing OPTIONAL field is no error).
