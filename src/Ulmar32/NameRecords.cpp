@@ -1,6 +1,8 @@
 #include "NameRecords.h"
 
 #include <openssl/obj_mac.h>
+#include <openssl/objects.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -50,6 +52,16 @@ void AddNameAttribute(NameRecord& record, int nid, std::string_view value) {
     std::memcpy(record.text + used, label.data(), label.size());
     std::memcpy(record.text + used + label.size(), value.data(), value.size());
     record.text[used + label.size() + value.size()] = '\0';
+}
+
+void FillNameRecord(const X509_NAME* name, NameRecord& record) {
+    for (int i = 0; name && i < X509_NAME_entry_count(name); ++i) {
+        const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+        const ASN1_STRING* value = X509_NAME_ENTRY_get_data(entry);
+        AddNameAttribute(record, OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry)),
+                         std::string_view(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                                          static_cast<size_t>(ASN1_STRING_length(value))));
+    }
 }
 
 } // namespace ulmar

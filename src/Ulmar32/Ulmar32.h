@@ -17,6 +17,10 @@ extern "C" {
 #define ULMAR_DONE 1 /* success of CR_Asn1ToLong and CR_LongToAsn1 */
 #define ULMAR_ERR_ARGUMENT 16
 #define ULMAR_ERR_PIN 17
+#define ULMAR_ERR_HTTP_SETUP 21
+#define ULMAR_ERR_HTTP_SEND 22
+#define ULMAR_ERR_HTTP_READ 23 /* also a failed or short directory read */
+#define ULMAR_ERR_URL_LENGTH 24
 #define ULMAR_ERR_MEMORY 31
 #define ULMAR_ERR_DECODE 33
 #define ULMAR_ERR_ENCODE 34
@@ -28,6 +32,17 @@ extern "C" {
 #define ULMAR_ERR_DECRYPT 47
 #define ULMAR_ERR_KEY 48
 #define ULMAR_ERR_TOKEN_KEY 130
+#define ULMAR_ERR_NOT_YET_VALID 61
+#define ULMAR_ERR_EXPIRED 62
+#define ULMAR_ERR_ROOT_NOT_ANNOUNCED 63
+#define ULMAR_ERR_NO_ISSUER 71 /* or the chain loops */
+#define ULMAR_ERR_REVOKED 72
+#define ULMAR_ERR_KEY_USAGE_PERIOD 73
+#define ULMAR_ERR_CA_REVOKED 74
+#define ULMAR_ERR_BASIC_CONSTRAINTS 75
+#define ULMAR_ERR_NO_CERT_SIGN 76
+#define ULMAR_ERR_VALIDITY_NESTING 77
+#define ULMAR_ERR_CHAIN_SIGNATURE 78
 #define ULMAR_ERR_BUFFER_SMALL 171
 #define ULMAR_ERR_CAPI 201
 
@@ -48,10 +63,44 @@ typedef struct NameBmpRecord {
     char commonName[68];
 } NameBmpRecord;
 
+/* A certificate's fields as fixed records. */
+typedef struct CertInfo {
+    unsigned char serial[32];          /* DER INTEGER */
+    unsigned char authoritySerial[32]; /* the authority key identifier's serial, DER INTEGER */
+    NameRecord authorityIssuer;        /* its directory name */
+    NameRecord issuer;
+    char notBefore[20]; /* local time "YYYYMMDDhhmmss" */
+    char notAfter[20];
+    NameRecord subject;
+    NameBmpRecord subjectBmp; /* the names of the subject's other name */
+    unsigned char* publicKey; /* DER SubjectPublicKeyInfo, when asked for (a byte array in VB mode) */
+    int publicKeyLength;
+    unsigned int keyUsage;
+    unsigned int kindFlags;
+    int basicConstraints;           /* 0 absent, 1 not a CA, 2 a CA, path length + 2 */
+    unsigned char identityId[36];   /* the first id of the other name */
+    unsigned char rootKeyDigest[32]; /* an announced root key, DER OCTET STRING */
+} CertInfo;
+
+/* One revoked certificate: revocation date (local time text), serial (DER INTEGER). */
+typedef struct RevokedEntry {
+    char revocationDate[16];
+    unsigned char serial[32];
+} RevokedEntry;
+
+/* Called for each revoked entry: issuerRecord is the CRL issuer's NameRecord followed by the
+ * serial (888 bytes), serial points into it, revocationDate is 20 bytes; valid during the call. */
+typedef int (*RevokedEntryCallback)(unsigned char* issuerRecord, unsigned char* serial, char* revocationDate,
+                                    void* userArg);
+
 #ifdef __cplusplus
+static_assert(sizeof(CertInfo) == 2876 + (sizeof(void*) == 8 ? 100 : 88), "CertInfo layout");
+static_assert(sizeof(RevokedEntry) == 48, "RevokedEntry layout");
 static_assert(sizeof(NameRecord) == 856, "NameRecord layout");
 static_assert(sizeof(NameBmpRecord) == 204, "NameBmpRecord layout");
 #else
+_Static_assert(sizeof(CertInfo) == 2876 + (sizeof(void*) == 8 ? 100 : 88), "CertInfo layout");
+_Static_assert(sizeof(RevokedEntry) == 48, "RevokedEntry layout");
 _Static_assert(sizeof(NameRecord) == 856, "NameRecord layout");
 _Static_assert(sizeof(NameBmpRecord) == 204, "NameBmpRecord layout");
 #endif
@@ -84,6 +133,24 @@ ULMAR_API int CR_RsaEncrypt(const unsigned char* key, int keyLength, const unsig
                             unsigned char** cipher, int* cipherLength);
 ULMAR_API int CR_RsaDecrypt(const unsigned char* key, int keyLength, const unsigned char* data, int dataLength,
                             unsigned char** plain, int* plainLength);
+
+/* Certificates and CRLs as records */
+ULMAR_API int CR_ParseCert(const unsigned char* cert, int certLength, CertInfo* certInfo);
+ULMAR_API int CR_ParseCrl(const unsigned char* data, int dataLength, const char* dumpFile, RevokedEntryCallback callback,
+                          void* userArg, char* latestUpdate, int* count);
+ULMAR_API int CR_ParseCrl2(const unsigned char* data, int dataLength, const NameRecord* issuer, unsigned char** entries,
+                           char* latestUpdate, int* count);
+
+/* Certificate verification: the chain walk through caCerts, checked against the CRLs, trusted
+ * at a trusted certificate or a trusted key hash (SHA-1 of a SubjectPublicKeyInfo, 20 bytes
+ * each) or through a root's announcement of another root key; then the dates. Lists are DER
+ * SEQUENCE OF or one item, optional (null or length below 1). */
+ULMAR_API int CR_CertVerify(const unsigned char* cert, int certLength, const unsigned char* caCerts, int caCertsLength,
+                            const unsigned char* crls, int crlsLength, const unsigned char* keyHashes,
+                            int keyHashesLength, const unsigned char* trustedCerts, int trustedCertsLength);
+/* The signature of a certificate, CRL or PKCS#10 request under a SubjectPublicKeyInfo. */
+ULMAR_API int CR_X509Verify(const unsigned char* data, int dataLength, const unsigned char* publicKey,
+                            int publicKeyLength);
 
 /* Digests, triple-DES and random */
 ULMAR_API int CR_SHA1(const unsigned char* data, int dataLength, unsigned char* digest);
