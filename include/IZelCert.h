@@ -39,7 +39,8 @@ public:
     // PIN blocks the token for the process: 3206, then 3204), and signs. FALSE on failure;
     // failures after the selection show the error box, a missing certificate (5010) does not.
     virtual int Sign() = 0;
-    // Destroys the object when flags has bit 1.
+    // Destroys the object and frees it; flags is the design's delete flag (DestroyZelCert
+    // passes 1) and changes nothing.
     virtual void Release(int flags) = 0;
 
 protected:

@@ -35,10 +35,7 @@ bool OnGuiThread(const std::function<void()>& call) {
 
 CZelCertImpl::CZelCertImpl(ISignPrompter& prompter) : m_prompter(prompter) {}
 
-void CZelCertImpl::Release(int flags) {
-    if (flags & 1)
-        delete this;
-}
+void CZelCertImpl::Release(int) { delete this; }
 
 int CZelCertImpl::InitContext() {
     CCertSigner probe({});

@@ -74,6 +74,8 @@ public:
                   return;
               boxes.push_back({box->windowTitle(), box->text(), box->parentWidget(),
                                box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+              if (box->text().startsWith("[3206:"))
+                  SaveGalleryWidget("zelcert_error_box", *box);
               box->button(QMessageBox::Ok)->click();
           }) {}
     std::vector<ErrorBox> boxes;
