@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 #include <libp11.h>
 #include <openssl/cms.h>
-#include <openssl/pem.h>
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,16 +81,6 @@ public:
 };
 
 std::string Text(const std::string& utf8) { return CUtilLib::UTF8toANSI(utf8); }
-
-std::string Pem(X509* cert) {
-    BIO* out = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(out, cert);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(out, &data);
-    std::string pem(data, static_cast<size_t>(size));
-    BIO_free(out);
-    return pem;
-}
 
 class ZelCertTest : public ::testing::Test {
 protected:
@@ -177,7 +166,7 @@ protected:
         CMS_ContentInfo_free(cms);
 
         const std::string in = env.Dir().Write("signature.der", der).string();
-        const std::string caFile = env.Dir().Write("ca.pem", Pem(ca.cert.get())).string();
+        const std::string caFile = env.Dir().Write("ca.pem", testpfx::Pem(ca.cert.get())).string();
         const std::string signerFile = env.Dir().str() + "/signer.pem";
         const ShellResult verified = ShellRun("openssl cms -verify -binary -inform DER -in " + in + " -CAfile " +
                                               caFile + " -signer " + signerFile);
@@ -285,6 +274,20 @@ TEST_F(ZelCertTest, NoMatchingCertificateFailsWithoutBoxOrPin) {
     std::string text;
     EXPECT_EQ(cert->GetLastError(text, 0), signerr::kCertNotFound);
     EXPECT_TRUE(prompter.forms.empty());
+    QTest::qWait(50);
+    EXPECT_TRUE(recorder.boxes.empty());
+}
+
+TEST_F(ZelCertTest, AStoreThatCannotBeMadeFailsTheContextAndTheSelectionWithoutBox) {
+    // The user's data folder is a file: no certificate store can live there.
+    env.Dir().Write("data", "not a folder");
+    ZelCertPtr cert = Make();
+    EXPECT_EQ(cert->InitContext(), 0);
+    SetSignData(*cert, "S_CN=A123456789");
+    BoxRecorder recorder;
+    EXPECT_EQ(cert->Sign(), 0);
+    std::string text;
+    EXPECT_EQ(cert->GetLastError(text, 0), 5201);
     QTest::qWait(50);
     EXPECT_TRUE(recorder.boxes.empty());
 }
