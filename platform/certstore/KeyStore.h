@@ -54,6 +54,22 @@ public:
     // missing); false when the provider does not take outside keys or the write fails.
     virtual bool Import(const std::string& container, evp_pkey_st* key) = 0;
 
+    // How the last login to a token went; soft containers need none.
+    enum class LoginResult { None, Ok, Cancelled, WrongPin, Locked, Failed };
+    virtual LoginResult LastLogin() const { return LoginResult::None; }
+    // A token refuses further logins, as locked, once this many wrong PINs were given to it in
+    // this process (counted per token, forgotten after a good PIN); 0 sets no limit. A real
+    // card locks itself after a few wrong PINs, so a caller that must never lock it sets 1.
+    virtual void SetWrongPinLimit(int) {}
+    // A certificate kept beside the keys (on a token), with the container of its key pair.
+    struct StoredCert {
+        std::string der;
+        std::string container;
+    };
+    // The certificates whose key pair the provider holds; none for soft containers, whose
+    // certificates live in the certificate store.
+    virtual std::vector<StoredCert> Certificates() { return {}; }
+
     // Letters, digits, "-", "_", "{" and "}": a container name never names a path.
     static bool IsContainerName(const std::string& name);
 };

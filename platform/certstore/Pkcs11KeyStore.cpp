@@ -2,10 +2,13 @@
 
 #include <libp11.h>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -21,6 +24,22 @@ PKCS11_KEY* FindKey(PKCS11_TOKEN* token, const std::string& label, bool isPrivat
         if (keys[i].label && label == keys[i].label)
             return &keys[i];
     return nullptr;
+}
+
+// The PKCS#11 return values of a refused login, as libp11 reports them.
+constexpr int kPinIncorrect = 0xA0; // CKR_PIN_INCORRECT
+constexpr int kPinInvalid = 0xA1;   // CKR_PIN_INVALID
+constexpr int kPinLenRange = 0xA2;  // CKR_PIN_LEN_RANGE
+constexpr int kPinLocked = 0xA4;    // CKR_PIN_LOCKED
+
+// Wrong PINs per token since the process started.
+std::mutex g_wrongPinMutex;
+std::map<std::string, int> g_wrongPins;
+
+int WrongPins(const std::string& token) {
+    std::lock_guard lock(g_wrongPinMutex);
+    const auto found = g_wrongPins.find(token);
+    return found == g_wrongPins.end() ? 0 : found->second;
 }
 
 } // namespace
@@ -50,16 +69,45 @@ bool CPkcs11KeyStore::Load(const std::string& module) {
     return m_slot != nullptr;
 }
 
+std::string CPkcs11KeyStore::TokenKey() const {
+    const PKCS11_TOKEN* token = m_slot->token;
+    auto text = [](const char* value) { return std::string(value ? value : ""); };
+    return text(token->manufacturer) + "/" + text(token->serialnr) + "/" + text(token->label);
+}
+
 bool CPkcs11KeyStore::Login() {
     int loggedIn = 0;
-    if (!m_slot->token->loginRequired || (PKCS11_is_logged_in(m_slot, 0, &loggedIn) == 0 && loggedIn))
+    if (!m_slot->token->loginRequired || (PKCS11_is_logged_in(m_slot, 0, &loggedIn) == 0 && loggedIn)) {
+        m_login = LoginResult::Ok;
         return true;
-    std::string pin;
-    if (!m_pin || !m_pin(pin))
+    }
+    const std::string token = TokenKey();
+    if (m_slot->token->userPinLocked || (m_wrongPinLimit > 0 && WrongPins(token) >= m_wrongPinLimit)) {
+        m_login = LoginResult::Locked;
         return false;
+    }
+    std::string pin;
+    if (!m_pin || !m_pin(pin)) {
+        OPENSSL_cleanse(pin.data(), pin.size());
+        m_login = LoginResult::Cancelled;
+        return false;
+    }
+    ERR_clear_error();
     // Making key pairs needs a read-write session, and the login belongs to the session.
     const bool ok = PKCS11_open_session(m_slot, 1) == 0 && PKCS11_login(m_slot, 0, pin.c_str()) == 0;
     OPENSSL_cleanse(pin.data(), pin.size());
+    const unsigned long error = ERR_peek_last_error();
+    const int reason = ERR_GET_LIB(error) == ERR_get_CKR_code() ? ERR_GET_REASON(error) : 0;
+    std::lock_guard lock(g_wrongPinMutex);
+    if (ok) {
+        g_wrongPins.erase(token);
+        m_login = LoginResult::Ok;
+    } else if (reason == kPinIncorrect || reason == kPinInvalid || reason == kPinLenRange) {
+        ++g_wrongPins[token];
+        m_login = LoginResult::WrongPin;
+    } else {
+        m_login = reason == kPinLocked ? LoginResult::Locked : LoginResult::Failed;
+    }
     return ok;
 }
 
@@ -86,6 +134,36 @@ bool CPkcs11KeyStore::Create(const std::string& container, int bits) {
     return PKCS11_generate_key(m_slot->token, EVP_PKEY_RSA, static_cast<unsigned int>(bits), label.data(),
                                reinterpret_cast<unsigned char*>(label.data()), label.size()) == 0;
 #pragma GCC diagnostic pop
+}
+
+std::vector<CKeyStore::StoredCert> CPkcs11KeyStore::Certificates() {
+    std::vector<StoredCert> found;
+    PKCS11_CERT* certs = nullptr;
+    PKCS11_KEY* keys = nullptr;
+    unsigned int certCount = 0, keyCount = 0;
+    if (PKCS11_enumerate_certs(m_slot->token, &certs, &certCount) != 0 ||
+        PKCS11_enumerate_public_keys(m_slot->token, &keys, &keyCount) != 0)
+        return found;
+    // A certificate belongs to the key pair whose public half is its key: ids and labels of
+    // objects that other tools wrote need not agree.
+    for (unsigned int i = 0; i < certCount; ++i) {
+        EVP_PKEY* certKey = certs[i].x509 ? X509_get0_pubkey(certs[i].x509) : nullptr;
+        for (unsigned int k = 0; certKey && k < keyCount; ++k) {
+            if (!keys[k].label || !IsContainerName(keys[k].label))
+                continue;
+            PKey pub(PKCS11_get_public_key(&keys[k]));
+            if (!pub || EVP_PKEY_eq(pub.get(), certKey) != 1)
+                continue;
+            unsigned char* der = nullptr;
+            const int length = i2d_X509(certs[i].x509, &der);
+            if (length > 0)
+                found.push_back({std::string(reinterpret_cast<const char*>(der), static_cast<size_t>(length)),
+                                 keys[k].label});
+            OPENSSL_free(der);
+            break;
+        }
+    }
+    return found;
 }
 
 std::string CPkcs11KeyStore::PublicKey(const std::string& container) {

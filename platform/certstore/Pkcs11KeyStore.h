@@ -1,7 +1,8 @@
 #pragma once
 // The "pkcs11" provider through libp11: the first slot that holds an initialised token (slot
 // numbers are the module's and need not start at 0); containers are the labels of its RSA
-// key pairs. Logging in asks for the PIN through the callback, once per object.
+// key pairs. Logging in asks for the PIN through the callback, once per object; wrong PINs are
+// counted per token for the whole process.
 
 #include "certstore/KeyStore.h"
 
@@ -24,9 +25,14 @@ public:
     bool Exportable() const override { return false; }
     // Keys are made on the token; outside keys are not taken.
     bool Import(const std::string&, evp_pkey_st*) override { return false; }
+    LoginResult LastLogin() const override { return m_login; }
+    void SetWrongPinLimit(int limit) override { m_wrongPinLimit = limit; }
+    std::vector<StoredCert> Certificates() override;
 
 private:
     bool Login();
+    // Names the token for the count of wrong PINs.
+    std::string TokenKey() const;
 
     PinCallback m_pin;
     PKCS11_ctx_st* m_ctx = nullptr;
@@ -34,4 +40,6 @@ private:
     unsigned int m_slotCount = 0;
     PKCS11_slot_st* m_slot = nullptr;
     bool m_loaded = false;
+    LoginResult m_login = LoginResult::None;
+    int m_wrongPinLimit = 0;
 };

@@ -146,11 +146,15 @@ bool MatchDnParts(const std::vector<std::string>& filter, const std::vector<std:
     return matched;
 }
 
+bool CertFitsFilter(const CCertInfo& info, const std::string& filter) {
+    return (info.GetKeyUsage() & kDigitalSignature) &&
+           (filter.empty() || Matches(info, filter, filter.find("SN=") != std::string::npos));
+}
+
 const CPfxStore::Item* FindCertByFilter(const CPfxStore& store, const std::string& filter) {
-    const bool withSerial = filter.find("SN=") != std::string::npos;
     for (const CPfxStore::Item& item : store.Items()) {
         CCertInfo info;
-        if (Qualifies(item, info) && (filter.empty() || Matches(info, filter, withSerial)))
+        if (item.key && info.Attach(item.cert.get()) && CertFitsFilter(info, filter))
             return &item;
     }
     return nullptr;

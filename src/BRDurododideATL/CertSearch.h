@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CCertInfo;
+
 // The filters of a list that begins with "//", each one followed by "//" and longer than 3
 // characters; anything else gives none.
 std::vector<std::string> ParseCertList(const std::string& certDN);
@@ -19,6 +21,8 @@ std::vector<std::string> SplitFilter(const std::string& text, const std::string&
 std::vector<std::string> SplitDn(const std::string& text);
 bool MatchDnParts(const std::vector<std::string>& filter, const std::vector<std::string>& parts);
 
+// Whether a certificate may sign (digitalSignature) and the filter (any, when empty) matches it.
+bool CertFitsFilter(const CCertInfo& info, const std::string& filter);
 // The first certificate with a key and digitalSignature that matches the filter (any, when
 // empty); null when none.
 const CPfxStore::Item* FindCertByFilter(const CPfxStore& store, const std::string& filter);

@@ -8,6 +8,8 @@
 namespace signerr {
 constexpr int kOk = 0;
 constexpr int kFileUnreadable = 1002;
+constexpr int kPinLocked = 3204;
+constexpr int kWrongPin = 3206;
 constexpr int kGeneral = 5001;
 constexpr int kUnsupported = 5004;
 constexpr int kAccessDenied = 5906;

@@ -2,11 +2,12 @@
 // The prompter of the component library: its own dialogs and the platform's file and folder
 // choosers, owned by the application's active window.
 
+#include "BRDurododideATL/BRCapiApi.h"
 #include "BRDurododideATL/SignPrompter.h"
 
 #include <QString>
 
-class CQtSignPrompter : public ISignPrompter {
+class ZEL_BRCAPI_API CQtSignPrompter : public ISignPrompter {
 public:
     bool AskPassword(const PasswordForm& form, std::string& password) override;
     bool ChooseFile(const std::string& title, const std::string& filter, const std::string& folder,

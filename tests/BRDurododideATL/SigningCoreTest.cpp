@@ -2,6 +2,7 @@
 // PKI's variations, the PFX forms, the prompter's part, and signatures checked with openssl.
 
 #include "GuiApp.h"
+#include "ScriptedPrompter.h"
 #include "ShellRun.h"
 #include "SigningEnv.h"
 #include "TestPfx.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 
-#include <deque>
 #include <thread>
 
 namespace {
@@ -21,43 +21,6 @@ namespace {
 using testpfx::Authority;
 using testpfx::CertSpec;
 using testpfx::Identity;
-
-// Answers the dialogs from a script; an empty script cancels.
-class ScriptedPrompter : public ISignPrompter {
-public:
-    bool AskPassword(const PasswordForm& form, std::string& password) override {
-        forms.push_back(form);
-        return Next(password);
-    }
-    bool ChooseFile(const std::string&, const std::string&, const std::string&, std::string& path) override {
-        return Next(path);
-    }
-    bool ChooseFolder(const std::string&, const std::string&, std::string& folder) override { return Next(folder); }
-    bool ChangePassword(const ChangeForm& form, std::string& oldPassword, std::string& newPassword,
-                        std::string& confirmation) override {
-        changeForms.push_back(form);
-        return (!form.askOld || Next(oldPassword)) && Next(newPassword) && Next(confirmation);
-    }
-    bool ConfirmSign(const SignContent& content) override {
-        shown.push_back(content);
-        std::string answer;
-        return Next(answer) && answer == "yes";
-    }
-
-    std::deque<std::string> answers;
-    std::vector<PasswordForm> forms;
-    std::vector<ChangeForm> changeForms;
-    std::vector<SignContent> shown;
-
-private:
-    bool Next(std::string& out) {
-        if (answers.empty())
-            return false;
-        out = answers.front();
-        answers.pop_front();
-        return true;
-    }
-};
 
 CertSpec Spec(const std::string& id, const std::string& keyUsage, long validFromDays = 0) {
     CertSpec spec = testpfx::UserSpec(id);

@@ -33,8 +33,8 @@ protected:
     virtual bool StartBroker(const QStringList& extra = {}) {
         m_broker = std::make_unique<CDemoBrokerFixture>();
         // The certificate gateway's demo CA, as DemoCertGateway --init leaves it.
-        m_broker->Write("state/certgateway/root.pem", Pem(m_root.cert.get()));
-        m_broker->Write("state/certgateway/issuing.pem", Pem(m_issuing.cert.get()));
+        m_broker->Write("state/certgateway/root.pem", testpfx::Pem(m_root.cert.get()));
+        m_broker->Write("state/certgateway/issuing.pem", testpfx::Pem(m_issuing.cert.get()));
         if (!m_broker->Start(extra)) {
             ADD_FAILURE() << m_broker->Output();
             return false;
@@ -64,15 +64,6 @@ protected:
         return client.Call(tr, m_crypto.Seal(body), true);
     }
 
-    static std::string Pem(X509* cert) {
-        BIO* out = BIO_new(BIO_s_mem());
-        PEM_write_bio_X509(out, cert);
-        char* data = nullptr;
-        const long size = BIO_get_mem_data(out, &data);
-        std::string pem(data, static_cast<size_t>(size));
-        BIO_free(out);
-        return pem;
-    }
     // A confirmation as the client sends it: the PKCS#7 of the test text (UTF-16LE) signed by
     // the identity, Base64 with letters and digits kept and every other byte "%XX".
     static std::string Confirmation(const testpfx::Identity& signer, const std::string& userId) {

@@ -5,6 +5,7 @@
 // text's signature against an authority.
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/pkcs7.h>
 #include <openssl/provider.h>
@@ -121,6 +122,17 @@ inline std::string Der(X509* cert) {
     std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length > 0 ? length : 0));
     OPENSSL_free(der);
     return bytes;
+}
+
+// The certificate in PEM, as the openssl command's -CAfile takes it.
+inline std::string Pem(X509* cert) {
+    BIO* out = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(out, cert);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(out, &data);
+    std::string pem(data, static_cast<size_t>(size));
+    BIO_free(out);
+    return pem;
 }
 
 inline Cert FromDer(const std::string& der) {
