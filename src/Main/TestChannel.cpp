@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -233,6 +234,52 @@ std::string Grab(QWidget& window, const std::string& name) {
     return Picture(window).save(path) ? "ok " + path.toStdString() : "err picture not written";
 }
 
+// A plain modal dialog on top, one that holds no form (the certificate confirmation).
+QDialog* PlainModal() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog && !dynamic_cast<IZelFormDlg*>(static_cast<QWidget*>(dialog)) ? dialog : nullptr;
+}
+
+// A control of such a dialog by its object name or its control id.
+QWidget* ModalControl(QDialog& dialog, const std::string& name) {
+    const QString wanted = QString::fromStdString(name);
+    for (QWidget* child : dialog.findChildren<QWidget*>())
+        if (child->objectName() == wanted || child->property("controlId").toString() == wanted) return child;
+    return nullptr;
+}
+
+// The commands on a plain modal dialog: caption, grab, prop (a Qt property of a control), set
+// (typing into an edit, as the keyboard does within its length limit) and click.
+std::string RunOnModal(const std::string& command, const std::vector<std::string>& args) {
+    QDialog* dialog = PlainModal();
+    if (!dialog) return "err no modal dialog";
+    if (command == "caption") return "ok " + dialog->windowTitle().toStdString();
+    if (command == "grab") return Grab(*dialog, args[2]);
+    const std::string name = command == "prop" ? args[2].substr(0, args[2].rfind('.')) : args[2];
+    QWidget* control = ModalControl(*dialog, name);
+    if (!control) return "err no such control";
+    if (command == "prop") {
+        const QVariant value = control->property(args[2].substr(args[2].rfind('.') + 1).c_str());
+        return value.isValid() ? "ok " + value.toString().toStdString() : "err no such property";
+    }
+    if (command == "set") {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (!edit) return "err cannot set";
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(QString::fromStdString(args.size() > 3 ? args[3] : std::string()));
+        return "ok";
+    }
+    if (command == "click") {
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        if (!button) return "err cannot click";
+        // The click may run a wait of its own: it runs from the event loop, after the answer.
+        QTimer::singleShot(0, button, [button] { button->click(); });
+        return "ok";
+    }
+    return "err unknown command";
+}
+
 } // namespace
 
 bool CTestChannel::Enabled() {
@@ -335,6 +382,7 @@ std::string CTestChannel::Run(const std::string& line) {
         });
         return "ok";
     }
+    if (args[1] == "modal") return RunOnModal(command, args);
     // "main" pictures the whole main window.
     const bool wholeWindow = command == "grab" && args[1] == "main";
     const Target target = wholeWindow ? Target{nullptr, &m_frame} : Find(m_frame, args[1]);
