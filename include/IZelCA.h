@@ -46,6 +46,15 @@ public:
     // the certificate with the password.
     virtual int CheckCAPasswd(const std::string& idNo, const std::string& certId,
                               const std::string& password) = 0;
+    // The ID's record (the ID trimmed) replaced by the four texts; removed; every record removed.
+    // They change the records only: ProcessCAInfo saves them and prepares the signers again.
+    virtual void SetUserCAInfo(const std::string& idNo, const std::string& text0, const std::string& text1,
+                               const std::string& text2, const std::string& text3) = 0;
+    virtual void RemoveUserCAInfo(const std::string& idNo) = 0;
+    virtual void ClearUserCAInfo() = 0;
+    // Signs the order text for the ID as Sign does (SHA-256); -5 when the ID has no stored
+    // certificate folder.
+    virtual int SignOrder(const std::string& idNo, const std::string& text) = 0;
 };
 
 extern "C" {

@@ -64,6 +64,13 @@ public:
         if (certId.empty()) return -5;
         return certId == "missing" ? -7 : g_ca.checkResult;
     }
+    void SetUserCAInfo(const std::string& idNo, const std::string& a, const std::string& b, const std::string& c,
+                       const std::string& d) override {
+        g_ca.records[Trimmed(idNo)] = {a, b, c, d};
+    }
+    void RemoveUserCAInfo(const std::string& idNo) override { g_ca.records.erase(Trimmed(idNo)); }
+    void ClearUserCAInfo() override { g_ca.records.clear(); }
+    int SignOrder(const std::string& idNo, const std::string& text) override { return Sign(idNo, text); }
 
 private:
     std::string Owner(const std::string& account) const {
