@@ -3,15 +3,22 @@
 #include "BRDurododideATL/BRCapi.h"
 #include "CaSettings/CaSettings.h"
 #include "CaSettings/SignatureEscape.h"
+#include "IZelMainFrame.h"
+#include "IZelMainProc.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelAccountText.h"
+#include "ZelCA/ValidityCheck.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelUserInfo.h"
 
 #include <openssl/crypto.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <cstdio>
 #include <ctime>
+#include <future>
 
 namespace {
 
@@ -38,7 +45,8 @@ CZelCAImpl::~CZelCAImpl() {
     OPENSSL_cleanse(m_strOutput.data(), m_strOutput.size());
 }
 
-void CZelCAImpl::Init(zel::HWND, IZelMainFrame*, ZelUserInfo* userInfo) {
+void CZelCAImpl::Init(zel::HWND, IZelMainFrame* frame, ZelUserInfo* userInfo) {
+    m_pMainFrame = frame;
     m_pUserInfo = userInfo;
     if (!m_pUserInfo) return;
     LoadCAData();
@@ -230,4 +238,42 @@ int CZelCAImpl::CheckCAPasswd(const std::string& idNo, const std::string& certId
     BRCapi capi;
     capi.presetPasswdLengthRange(4, 16);
     return capi.selectUser3(zel::TrimBlanks(idNo), "//S_C=TW//", path, password);
+}
+
+std::string CZelCAImpl::Today() const {
+    if (IZelMainProc* proc = m_pMainFrame ? m_pMainFrame->GetMainProc() : nullptr) {
+        const std::string date = proc->GetServerDate();
+        if (date.size() == 8) return date;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+bool CZelCAImpl::CACheckValid(ZelUserInfo* userInfo) {
+    if (m_bChecking || !userInfo) return false;
+    m_bChecking = true;
+    m_pUserInfo = userInfo;
+    std::vector<CValidityOwner> owners;
+    for (const ZelAccInfo& account : userInfo->m_arrAccInfo)
+        owners.push_back({zel::TrimBlanks(account[ZelAccInfo::PersonID]), account[ZelAccInfo::AccntName]});
+    const CValiditySettings settings = CValiditySettings::Read();
+    // The check runs beside the user-interface thread, which keeps serving events while it
+    // waits; the wait always ends with the check (its requests time out after 30 s), so nothing
+    // it writes outlives this call.
+    auto run = std::async(std::launch::async, [settings, owners, today = Today()] {
+        std::pair<int, std::pair<CValidityLists, std::string>> result;
+        result.first = CValidityCheck::Run(settings, owners, today, result.second.first, result.second.second);
+        return result;
+    });
+    while (run.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    auto [code, outcome] = run.get();
+    m_lists = std::move(outcome.first);
+    m_strLastMessage = std::move(outcome.second);
+    m_bChecking = false;
+    return code == CValidityAnswer::kValid;
 }

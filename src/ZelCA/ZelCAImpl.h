@@ -6,6 +6,7 @@
 
 #include "IZelCA.h"
 #include "ZelCA/CaSigners.h"
+#include "ZelCA/ValidityAnswer.h"
 
 #include <string>
 
@@ -31,6 +32,10 @@ public:
                        const std::string& text2, const std::string& text3) override;
     void RemoveUserCAInfo(const std::string& idNo) override;
     void ClearUserCAInfo() override;
+    bool CACheckValid(ZelUserInfo* userInfo) override;
+    std::string GetLastMessage() override { return m_strLastMessage; }
+    std::vector<std::string> GetExpiringCerts() override { return m_lists.expiring; }
+    std::vector<std::string> GetExpiredCerts() override { return m_lists.expired; }
     int SignOrder(const std::string& idNo, const std::string& text) override;
 
     // The CA mode of the user's flag: 1 PKCS#7, 2 no signing, 3 per-ID flags, 4 PKCS#1 with the
@@ -48,7 +53,14 @@ private:
     // Signs the text with the ID's prepared key and appends the block; the result as Sign gives.
     int SignText(const std::string& id, const std::string& text, bool sha256);
 
+    // Today as the broker's server says, else the local date (yyyymmdd).
+    std::string Today() const;
+
+    IZelMainFrame* m_pMainFrame = nullptr;
     ZelUserInfo* m_pUserInfo = nullptr;
+    std::string m_strLastMessage;
+    CValidityLists m_lists;
+    bool m_bChecking = false;
     std::string m_strOutput;
     CCaSigners m_signers;
 };

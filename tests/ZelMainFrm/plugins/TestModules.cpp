@@ -206,6 +206,10 @@ struct CTestCA : IZelCA {
                        const std::string&) override {}
     void RemoveUserCAInfo(const std::string&) override {}
     void ClearUserCAInfo() override {}
+    bool CACheckValid(ZelUserInfo*) override { return false; }
+    std::string GetLastMessage() override { return {}; }
+    std::vector<std::string> GetExpiringCerts() override { return {}; }
+    std::vector<std::string> GetExpiredCerts() override { return {}; }
     int SignOrder(const std::string&, const std::string&) override { return 2; }
 };
 

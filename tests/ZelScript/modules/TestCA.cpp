@@ -70,6 +70,10 @@ public:
     }
     void RemoveUserCAInfo(const std::string& idNo) override { g_ca.records.erase(Trimmed(idNo)); }
     void ClearUserCAInfo() override { g_ca.records.clear(); }
+    bool CACheckValid(ZelUserInfo*) override { return false; }
+    std::string GetLastMessage() override { return {}; }
+    std::vector<std::string> GetExpiringCerts() override { return {}; }
+    std::vector<std::string> GetExpiredCerts() override { return {}; }
     int SignOrder(const std::string& idNo, const std::string& text) override { return Sign(idNo, text); }
 
 private:
