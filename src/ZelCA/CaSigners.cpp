@@ -1,6 +1,7 @@
 #include "ZelCA/CaSigners.h"
 
 #include "BRDurododideATL/BRCapi.h"
+#include "ZelCA/CaLog.h"
 #include "ZelCommon/UtilLib.h"
 
 #include <openssl/crypto.h>
@@ -28,7 +29,7 @@ CCaSigner::~CCaSigner() {
     OPENSSL_cleanse(password.data(), password.size());
 }
 
-CCaSigners::CCaSigners() : m_worker([this] { Work(); }) {}
+CCaSigners::CCaSigners(CCaLog& log) : m_log(log), m_worker([this] { Work(); }) {}
 
 CCaSigners::~CCaSigners() {
     {
@@ -66,9 +67,10 @@ std::string CCaSigners::FindCertFile(const std::string& folder) {
     return {};
 }
 
-void CCaSigners::Prepare(CCaSigner& signer) {
+void CCaSigners::Prepare(CCaSigner& signer, CCaLog& log) {
     const std::lock_guard<std::mutex> lock(signer.lock);
     if (signer.status != CCaSigner::kNotPrepared) return;
+    log.Write("[" + signer.id + "][" + signer.folder + "][" + signer.flag + "][" + std::to_string(signer.status) + "]");
     // An ID whose flag switches signing off is ready without a key.
     if (signer.Unsigned()) {
         signer.status = CCaSigner::kReady;
@@ -77,10 +79,12 @@ void CCaSigners::Prepare(CCaSigner& signer) {
     const std::string path = signer.password.empty() ? std::string() : FindCertFile(signer.folder);
     if (path.empty()) {
         signer.status = CCaSigner::kNoCertificate;
+        log.Write("CA_RET_ERR_FILENOTFOUND");
         return;
     }
     auto capi = std::make_unique<BRCapi>();
     const int result = capi->selectUser3(signer.id, "//S_C=TW//", path, signer.password);
+    log.Write("Select User[" + std::to_string(result) + "]");
     if (result == 0) {
         signer.capi = std::move(capi);
         OPENSSL_cleanse(signer.password.data(), signer.password.size());
@@ -104,7 +108,7 @@ void CCaSigners::Work() {
             if (signer->status == CCaSigner::kNotPrepared) waiting.push_back(signer);
         lock.unlock();
         for (const std::shared_ptr<CCaSigner>& signer : waiting) {
-            Prepare(*signer);
+            Prepare(*signer, m_log);
             const std::lock_guard<std::mutex> stop(m_lock);
             if (m_bStop) break;
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class BRCapi;
+class CCaLog;
 
 struct CCaSigner {
     CCaSigner(std::string id, std::string folder, std::string password, std::string flag);
@@ -39,7 +40,8 @@ struct CCaSigner {
 
 class CCaSigners {
 public:
-    CCaSigners();
+    // The log outlives the signers.
+    explicit CCaSigners(CCaLog& log);
     // Stops the worker and waits for it.
     ~CCaSigners();
     CCaSigners(const CCaSigners&) = delete;
@@ -53,11 +55,12 @@ public:
     // compared without regard to case, subfolders not searched); empty when there is none.
     static std::string FindCertFile(const std::string& folder);
     // Selects the ID's certificate with its password; the status says how it went.
-    static void Prepare(CCaSigner& signer);
+    static void Prepare(CCaSigner& signer, CCaLog& log);
 
 private:
     void Work();
 
+    CCaLog& m_log;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::map<std::string, std::shared_ptr<CCaSigner>> m_signers;

@@ -48,8 +48,10 @@ CZelCAImpl::~CZelCAImpl() {
 void CZelCAImpl::Init(zel::HWND, IZelMainFrame* frame, ZelUserInfo* userInfo) {
     m_pMainFrame = frame;
     m_pUserInfo = userInfo;
+    m_log.Open(CValiditySettings::Read().log);
     if (!m_pUserInfo) return;
     LoadCAData();
+    m_log.Write("Start GenCertThread");
     ResetSigners();
 }
 
@@ -123,6 +125,7 @@ int CZelCAImpl::SignText(const std::string& id, const std::string& text, bool sh
     const int mode = Mode();
     if (mode == 2) {
         m_strOutput += kEmptyBlock;
+        m_log.Write(" CA_RET_OK_FORCE_NOT_USE ZelCA -> Ret: 2");
         return 2;
     }
     const std::shared_ptr<CCaSigner> signer = m_signers.Find(id);
@@ -261,6 +264,7 @@ bool CZelCAImpl::CACheckValid(ZelUserInfo* userInfo) {
     for (const ZelAccInfo& account : userInfo->m_arrAccInfo)
         owners.push_back({zel::TrimBlanks(account[ZelAccInfo::PersonID]), account[ZelAccInfo::AccntName]});
     const CValiditySettings settings = CValiditySettings::Read();
+    m_log.Write("CACheckValid start...");
     // The check runs beside the user-interface thread, which keeps serving events while it
     // waits; the wait always ends with the check (its requests time out after 30 s), so nothing
     // it writes outlives this call.
@@ -274,6 +278,8 @@ bool CZelCAImpl::CACheckValid(ZelUserInfo* userInfo) {
     auto [code, outcome] = run.get();
     m_lists = std::move(outcome.first);
     m_strLastMessage = std::move(outcome.second);
+    m_log.Write(m_strLastMessage);
+    m_log.Write("CACheckValid end...");
     m_bChecking = false;
     return code == CValidityAnswer::kValid;
 }

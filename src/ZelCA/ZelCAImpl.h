@@ -5,6 +5,7 @@
 // records' passwords and folders persist in the user's "edca.dat" (CCaSettings).
 
 #include "IZelCA.h"
+#include "ZelCA/CaLog.h"
 #include "ZelCA/CaSigners.h"
 #include "ZelCA/ValidityAnswer.h"
 
@@ -62,5 +63,6 @@ private:
     CValidityLists m_lists;
     bool m_bChecking = false;
     std::string m_strOutput;
-    CCaSigners m_signers;
+    CCaLog m_log;
+    CCaSigners m_signers{m_log};
 };

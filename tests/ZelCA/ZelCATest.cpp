@@ -79,8 +79,9 @@ class ZelCATest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureWidgetApp();
-        for (const char* folder : {"Bin", "Data/UserDef", "config", "a", "b", "empty", "p12"})
+        for (const char* folder : {"Bin", "Data/UserDef", "Log", "config", "a", "b", "empty", "p12"})
             fs::create_directories(m_root.path() / folder);
+        m_root.Write("Data/UserDef/PelionConf.xml", "<?xml version=\"1.0\"?><PELION><LOG>YES</LOG></PELION>");
         CEnvMgr::Reset((m_root.path() / "Bin/Main").string());
         ::setenv("XDG_CONFIG_HOME", (m_root.path() / "config").c_str(), 1);
         CUserSecret::Reset();
@@ -170,6 +171,14 @@ TEST_F(ZelCATest, PreparedSignersAnswerByTheirState) {
     EXPECT_EQ(ca.Sign("A123456789", ""), 2);
     EXPECT_EQ(ca.GetSignature(), kEmpty);
     EXPECT_FALSE(ca.NeedSignByID("A123456789"));
+
+    // The log (LOG=YES) tells the preparations, is the user's alone and holds no password.
+    const fs::path log = m_root.path() / "Log/ZelCA.log";
+    const std::string text = m_root.Read("Log/ZelCA.log");
+    EXPECT_NE(text.find("Select User[5208]"), std::string::npos) << text;
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    for (const char* secret : {kRightPassword, "wrong-password"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
 TEST_F(ZelCATest, EachCallSignsAFreshBlockThatVerifies) {
