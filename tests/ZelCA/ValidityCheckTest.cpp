@@ -1,6 +1,7 @@
 // The certificate validity check against a loopback HTTPS stub of the broker's certificate
 // server, its certificate issued by a test root pinned as the installation's demo root.
 #include "Gallery.h"
+#include "HttpsStub.h"
 #include "IZelCA.h"
 #include "TempDir.h"
 #include "TestPfx.h"
@@ -10,12 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/pem.h>
-
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 #include <QTimer>
 
 #include <ctime>
@@ -24,26 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Pem(X509* cert) {
-    BIO* out = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(out, cert);
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(out, &data);
-    std::string text(data, size_t(length));
-    BIO_free(out);
-    return text;
-}
-
-std::string Pem(EVP_PKEY* key) {
-    BIO* out = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(out, &data);
-    std::string text(data, size_t(length));
-    BIO_free(out);
-    return text;
-}
 
 // Today plus the days, as yyyymmdd in local time.
 std::string Day(int offset) {
@@ -59,45 +34,6 @@ std::string Day(int offset) {
     return text;
 }
 
-// Answers every GET with the body, after the delay; counts the requests.
-class CStubServer {
-public:
-    CStubServer(const std::string& certPem, const std::string& keyPem) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setLocalCertificate(QSslCertificate(QByteArray::fromStdString(certPem)));
-        conf.setPrivateKey(QSslKey(QByteArray::fromStdString(keyPem), QSsl::Rsa));
-        m_server.setSslConfiguration(conf);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (auto* socket = static_cast<QSslSocket*>(m_server.nextPendingConnection())) {
-                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
-                    m_request += socket->readAll();
-                    if (!m_request.contains("\r\n\r\n")) return;
-                    ++requests;
-                    paths.push_back(m_request.mid(4, m_request.indexOf(' ', 4) - 4).toStdString());
-                    m_request.clear();
-                    QTimer::singleShot(delayMs, socket, [this, socket] {
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(qsizetype(body.size())) +
-                                      "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(body));
-                        socket->disconnectFromHost();
-                    });
-                });
-                QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-
-    std::string body;
-    int delayMs = 0;
-    int requests = 0;
-    std::vector<std::string> paths;
-
-private:
-    QSslServer m_server;
-    QByteArray m_request;
-};
-
 class ValidityCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,15 +42,9 @@ protected:
             fs::create_directories(m_root.path() / folder);
         CEnvMgr::Reset((m_root.path() / "Bin/Main").string());
         // The server's certificate names 127.0.0.1, issued by the root the installation pins.
-        m_serverKey = testpfx::NewKey(testpfx::KeyType::Rsa);
-        testpfx::CertSpec spec;
-        spec.commonName = "127.0.0.1";
-        spec.keyUsage = "digitalSignature,keyEncipherment";
-        m_serverCert = Root().Issue(m_serverKey.get(), spec);
-        testpfx::AddExtension(m_serverCert.get(), Root().cert.get(), NID_subject_alt_name, "IP:127.0.0.1");
-        X509_sign(m_serverCert.get(), Root().key.get(), EVP_sha256());
         m_root.Write("Config/DemoRootCA.pem", Pem(Root().cert.get()));
-        m_server = std::make_unique<CStubServer>(Pem(m_serverCert.get()), Pem(m_serverKey.get()));
+        const LoopbackIdentity server = IssueLoopback(Root());
+        m_server = std::make_unique<CStubServer>(server.certPem, server.keyPem);
         m_root.Write("Data/EDCAData.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><EDCA><ADDRESS>127.0.0.1</ADDRESS>"
                                           "<PORT>" + std::to_string(m_server->Port()) +
                                               "</PORT><OBJECT>/ca/</OBJECT><QUERY_FMT>check?id=%s</QUERY_FMT></EDCA>");
@@ -144,8 +74,6 @@ protected:
     }
 
     TempDir m_root;
-    testpfx::Key m_serverKey{nullptr, EVP_PKEY_free};
-    testpfx::Cert m_serverCert{nullptr, X509_free};
     std::unique_ptr<CStubServer> m_server;
     CModuleLoader m_module;
     IZelCA* m_ca = nullptr;
