@@ -8,11 +8,25 @@
 # Everything stops when the communications program ends, or on Ctrl-C, which also ends the main
 # client and the communications program (they run detached from this shell). With --offscreen the
 # chain runs headless: the main client saves its picture once its start screen is open and ends
-# the chain, and the pictures of every window shown are left in build/screenshots.
+# the chain, and the pictures of every window shown are left in build/screenshots. --user ID logs
+# in as another demo user of the note (E123456784 meets the certificate confirmation).
 set -euo pipefail
 cd "$(dirname "$0")"
 offscreen=0
-[ "${1:-}" = "--offscreen" ] && offscreen=1
+user=""
+login=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --offscreen) offscreen=1 ;;
+    --user) user="${2:-}"; shift ;;
+    *) echo "usage: $0 [--offscreen] [--user ID]" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ -n "$user" ] && ! [[ "$user" =~ ^[A-Za-z0-9]{1,10}$ ]]; then
+  echo "--user needs a demo user id (letters and digits)" >&2
+  exit 2
+fi
 echo "checking the Debian packages (scripts/bootstrap)"
 scripts/bootstrap
 # Only what the running system needs is built (target run_deps); ./test.sh builds the rest. The
@@ -84,7 +98,7 @@ stop_all() {
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
-  rm -f "$ready" "$busready" "$gatewayready"
+  rm -f "$ready" "$busready" "$gatewayready" ${login:+"$login"}
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
@@ -135,6 +149,12 @@ fi
 zelwnd="$PWD/build/Bin/zelwnd"
 shots="$PWD/build/screenshots"
 export ZEL_DEMO_LOGIN="$state/demo-credentials.ini"
+if [ -n "$user" ]; then
+  # A private copy of the note whose [Login] names that user; it goes with the chain.
+  login="$(mktemp "$state/login-XXXXXX.ini")"
+  sed "/^\[Login\]/,/^\[/ s/^User=.*/User=$user/" "$state/demo-credentials.ini" >"$login"
+  export ZEL_DEMO_LOGIN="$login"
+fi
 if [ "$offscreen" = 1 ]; then
   rm -rf "$shots"
   mkdir -p "$shots"

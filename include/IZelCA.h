@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 class IZelMainFrame;
 struct ZelUserInfo;
@@ -46,6 +47,25 @@ public:
     // the certificate with the password.
     virtual int CheckCAPasswd(const std::string& idNo, const std::string& certId,
                               const std::string& password) = 0;
+    // The ID's record (the ID trimmed) replaced by the four texts; removed; every record removed.
+    // They change the records only: ProcessCAInfo saves them and prepares the signers again.
+    virtual void SetUserCAInfo(const std::string& idNo, const std::string& text0, const std::string& text1,
+                               const std::string& text2, const std::string& text3) = 0;
+    virtual void RemoveUserCAInfo(const std::string& idNo) = 0;
+    virtual void ClearUserCAInfo() = 0;
+    // Asks the broker's certificate server about the certificate of each account owner of the
+    // user (each once); true when every answer is valid. Waits with events flowing until the
+    // check ends (at most about 30 s); a call during a check returns false at once.
+    virtual bool CACheckValid(ZelUserInfo* userInfo) = 0;
+    // The last answer or error text of the check.
+    virtual std::string GetLastMessage() = 0;
+    // After a check: five texts per certificate ending within 25 days (days left, personal ID,
+    // account name, start and end of validity); the IDs whose certificate ended within 31 days.
+    virtual std::vector<std::string> GetExpiringCerts() = 0;
+    virtual std::vector<std::string> GetExpiredCerts() = 0;
+    // Signs the order text for the ID as Sign does (SHA-256); -5 when the ID has no stored
+    // certificate folder.
+    virtual int SignOrder(const std::string& idNo, const std::string& text) = 0;
 };
 
 extern "C" {

@@ -23,7 +23,8 @@ CDemoAccount Futures(const std::string& owner, const std::string& account, const
 }
 
 // One user of each group text (ninth character of the id: other, 2-4, 5-6, 7-9), both login
-// kinds, both rights sets, and one user without accounts.
+// kinds, both rights sets, one user without accounts, and one who logs in by person id and must
+// confirm its certificate: its accounts are listed under that id.
 std::vector<CDemoUser> MakeUsers() {
     return {
         {"DEMO01",
@@ -47,6 +48,13 @@ std::vector<CDemoUser> MakeUsers() {
          Big5("林志豪"),
          {Securities("C123456782", "0034567", "林志豪"), Futures("C123456782", "0100302", "林志豪")}},
         {"DEMO000071", 2, "999", "D223456783", Big5("張家瑜"), {}},
+        {"E123456784",
+         1,
+         "999",
+         "E123456784",
+         Big5("黃淑芬"),
+         {Securities("E123456784", "0045678", "黃淑芬", "E123456784")},
+         true},
     };
 }
 

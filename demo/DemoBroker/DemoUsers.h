@@ -26,6 +26,9 @@ struct CDemoUser {
     std::string secondId; // person id
     std::string name;     // Big5
     std::vector<CDemoAccount> accounts;
+    // Whether its certificate list marks its own id (a login by person id) as one to confirm:
+    // the main client then signs with the user's certificate before it starts.
+    bool confirmsCertificate = false;
 };
 
 class CDemoUsers {

@@ -52,8 +52,9 @@ std::string MakeCaInfo(const CDemoUser& user) {
     for (const CDemoAccount& a : user.accounts)
         owners.insert(a.ownerId);
     std::string out = Count(owners.size());
-    for (const std::string& owner : owners) // 55 bytes the client skips, owner id, certificate flag
-        out += std::string(55, ' ') + PadField(owner, 10) + "N";
+    // 55 bytes the client skips, owner id, certificate flag ("N": nothing to confirm)
+    for (const std::string& owner : owners)
+        out += std::string(55, ' ') + PadField(owner, 10) + (user.confirmsCertificate && owner == user.id ? "Y" : "N");
     return out;
 }
 

@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t kSaltSize = 16;
 constexpr size_t kHashSize = 32;
-constexpr int kPasswordLength = 14;
 
 std::string Hex(const std::string& bytes) {
     return QByteArray::fromStdString(bytes).toHex().toStdString();
@@ -39,11 +38,11 @@ std::string Pbkdf2(const std::string& password, const std::string& salt, int ite
 
 // Letters and digits that cannot be mistaken for one another; fits the 16-byte password field
 // of the login block.
-bool CPasswordStore::RandomPassword(std::string& password) {
+bool CPasswordStore::RandomPassword(std::string& password, size_t length) {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     constexpr unsigned count = sizeof(alphabet) - 1;
     password.clear();
-    while (password.size() < size_t(kPasswordLength)) {
+    while (password.size() < length) {
         unsigned char byte = 0;
         if (RAND_bytes(&byte, 1) != 1) return false;
         if (byte < 256 - 256 % count) // no bias towards the first letters

@@ -6,6 +6,7 @@
 // the key that proves a request for the user's account file (derived from the same password);
 // five wrong proofs in a row lock the account file the same way.
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -25,8 +26,9 @@ public:
     // older state lacks, from the note's passwords.
     static bool CreateIfMissing(const std::string& stateDir);
 
+    static constexpr size_t kPasswordLength = 14;
     // Letters and digits that cannot be mistaken for one another, drawn without bias.
-    static bool RandomPassword(std::string& password);
+    static bool RandomPassword(std::string& password, size_t length = kPasswordLength);
 
     bool Load(const std::string& stateDir);
     // A trading user's login; counts wrong passwords towards the lock.

@@ -73,5 +73,8 @@ bool CStateFiles::SetIniValue(const std::string& path, const std::string& sectio
     } else if (sectionAt >= 0) {
         lines.insert(insertAt, entry);
     }
-    return CFileBytes::WriteReplacing(path, lines.join('\n').toStdString() + "\n");
+    // The file keeps its permissions: a private note (passwords) must not become readable.
+    struct stat info {};
+    const unsigned mode = ::stat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0666u;
+    return CFileBytes::WriteReplacing(path, lines.join('\n').toStdString() + "\n", mode);
 }

@@ -12,8 +12,8 @@ public:
     // Writes the file with mode 0600 (replacing it); false on any failure.
     static bool WritePrivate(const std::string& path, std::string_view bytes);
     static bool Exists(const std::string& path);
-    // Sets key=value in a section of an INI file, keeping every other line (comments too); the
-    // section and the key are added when missing.
+    // Sets key=value in a section of an INI file, keeping every other line (comments too) and
+    // the file's permissions; the section and the key are added when missing.
     static bool SetIniValue(const std::string& path, const std::string& section, const std::string& key,
                             const std::string& value);
 };

@@ -16,6 +16,7 @@ constexpr Defaults kDefaults[] = {
     {"19851225", "0933444555", "demo00023@example.com", "STK", "20240002"},
     {"19770315", "0955666777,0966777888", "demo000052@example.com", "FT", "20240003"},
     {"19900630", "0977888999", "demo000071@example.com,chang@example.com", "STK", "20240004"},
+    {"19881108", "0988123456", "huang@example.com", "STK", "20240005"},
 };
 
 } // namespace

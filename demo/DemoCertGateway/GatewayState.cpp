@@ -12,8 +12,11 @@
 namespace {
 
 // Users who own an active certificate from the start, and its days: one far from its end, one
-// inside the renewal window.
-constexpr std::pair<const char*, int> kInitialCertificates[] = {{"DEMO00023", 365}, {"DEMO000071", 20}};
+// inside the renewal window, and the user whose login asks for a certificate confirmation.
+constexpr std::pair<const char*, int> kInitialCertificates[] = {
+    {"DEMO00023", 365}, {"DEMO000071", 20}, {"E123456784", 365}};
+// The client's certificate confirmation takes passwords of at most 10 characters.
+constexpr size_t kPfxPasswordLength = 10;
 
 bool MakeGatewayKey(const std::string& folder) {
     if (CStateFiles::Exists(CGatewayState::KeyFile(folder)) &&
@@ -65,7 +68,8 @@ bool IssueInitialCertificates(const std::string& stateDir, const std::string& fo
         // A password of its own, noted beside the user's login: the person id is known to others.
         std::string password;
         const std::string pfx = CGatewayState::IssuedPfx(folder, loginId);
-        const bool written = key && CPasswordStore::RandomPassword(password) &&
+        const bool written = key && CStateFiles::EnsurePrivateFolder(CGatewayState::IssuedFolder(folder, loginId)) &&
+                             CPasswordStore::RandomPassword(password, kPfxPasswordLength) &&
                              ca.Issue(key.get(), profile->cn, profile->custType, days, issued) &&
                              WritePfx(pfx, password, key.get(), issued.der, ca) &&
                              CStateFiles::SetIniValue(CPasswordStore::CredentialsFile(stateDir), loginId,

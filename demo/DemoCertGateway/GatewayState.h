@@ -17,10 +17,14 @@ public:
     static std::string Folder(const std::string& stateDir) { return stateDir + "/certgateway"; }
     static std::string KeyFile(const std::string& folder) { return folder + "/gateway.key"; }
     static std::string PublicFile(const std::string& folder) { return folder + "/gateway.pub.pem"; }
-    // The init-issued certificates' PFX files (0600); their passwords stand in the credentials
+    // The init-issued certificates' PFX files (0600), one folder per user under the file name
+    // the client's certificate confirmation looks for; their passwords stand in the credentials
     // note (DIR/demo-credentials.ini) as PfxPassword of the user's login.
+    static std::string IssuedFolder(const std::string& folder, const std::string& loginId) {
+        return folder + "/issued/" + loginId;
+    }
     static std::string IssuedPfx(const std::string& folder, const std::string& loginId) {
-        return folder + "/issued/" + loginId + ".pfx";
+        return IssuedFolder(folder, loginId) + "/Brelmont.pfx";
     }
     static std::string PublicKeyInstallFile(const std::string& root) {
         return root + "/Config/VantorGateway.pem";

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+static_assert(BRCapi::kSha256 == CCapiCore::kSha256);
+
 namespace {
 
 std::string Engine(const std::string& utf8) {

@@ -15,6 +15,9 @@ class CQtSignPrompter;
 
 class ZEL_BRCAPI_API BRCapi {
 public:
+    // A flag of signPkcs7v2 and signP1v2: SHA-256 in place of the designed digest.
+    static constexpr int kSha256 = 0x10000;
+
     BRCapi();
     ~BRCapi();
     BRCapi(const BRCapi&) = delete;

@@ -494,7 +494,10 @@ std::string CCapiCore::SignP1With(const CPfxStore::Item& item, std::u16string_vi
     // The digest, then PKCS#1 v1.5 over its DigestInfo.
     CByteBuffer digest;
     const EVP_MD* md = EVP_sha1();
-    if (flags & kP1Sha1) {
+    if (flags & kSha256) {
+        CSHA256().Digest(bytes.data(), bytes.size(), digest);
+        md = EVP_sha256();
+    } else if (flags & kP1Sha1) {
         CSHA1().Digest(bytes.data(), bytes.size(), digest);
     } else if (flags & kP1Sha1OfMd5) {
         CByteBuffer md5;
@@ -536,7 +539,7 @@ std::string CCapiCore::SignPkcs7With(const CPfxStore::Item& item, std::u16string
     const std::string bytes = Utf16Le(content);
     ERR_clear_error();
     // Signed attributes contentType, messageDigest and signingTime (now, UTC); only the signer's
-    // certificate; SHA-1 as the design signs.
+    // certificate; SHA-1 as the design signs, unless SHA-256 is asked for.
     const int options = PKCS7_BINARY | PKCS7_NOSMIMECAP | PKCS7_PARTIAL | (flags & kDetached ? PKCS7_DETACHED : 0);
     std::unique_ptr<PKCS7, decltype(&PKCS7_free)> p7(PKCS7_sign(nullptr, nullptr, nullptr, nullptr, options),
                                                      PKCS7_free);
@@ -544,7 +547,8 @@ std::string CCapiCore::SignPkcs7With(const CPfxStore::Item& item, std::u16string
                                                    BIO_free);
     unsigned char* der = nullptr;
     int length = -1;
-    if (p7 && data && PKCS7_sign_add_signer(p7.get(), item.cert.get(), item.key.get(), EVP_sha1(), options) &&
+    if (p7 && data && PKCS7_sign_add_signer(p7.get(), item.cert.get(), item.key.get(),
+                                             flags & kSha256 ? EVP_sha256() : EVP_sha1(), options) &&
         PKCS7_final(p7.get(), data.get(), options) == 1)
         length = i2d_PKCS7(p7.get(), &der);
     if (length <= 0) {

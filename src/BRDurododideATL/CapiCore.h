@@ -21,6 +21,9 @@ public:
     static constexpr int kP1Sha1OfMd5 = 0x2;
     static constexpr int kP1Base64 = 0x100;
     static constexpr int kP1Ansi = 0x800;
+    // SHA-256 in place of the designed digest, for signatures whose checking end is ours too
+    // (PKCS#7 and PKCS#1).
+    static constexpr int kSha256 = 0x10000;
 
     // Dialogs go through the prompter (none: every dialog counts as cancelled).
     explicit CCapiCore(ISignPrompter* prompter = nullptr);

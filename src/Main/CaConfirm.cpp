@@ -1,7 +1,7 @@
 #include "Main/CaConfirm.h"
 
+#include "CaSettings/CaSettings.h"
 #include "Main/CaConfirmDlg.h"
-#include "Main/CaSettings.h"
 #include "Main/CaSigner.h"
 #include "Main/CaWait.h"
 #include "Main/PacketLog.h"
@@ -28,7 +28,9 @@ std::string CCaConfirm::SuggestedFolder(const std::string& userId) {
 bool CCaConfirm::CheckStoredCertificate(const CCaSigner& signer, const std::string& userId, zel::HWND mainWnd,
                                         zel::HWND comm, std::string& folder, CDiagLog& log) {
     CaSettingsEntry entry;
-    if (!CCaSettings::Read(userId, entry, &log)) {
+    int readError = 0;
+    if (!CCaSettings::Read(userId, entry, &readError)) {
+        if (readError) log.Write("Error: File/Read failed, err=%d\r\n", readError);
         // No password is guessed: the dialog asks for it, in the suggested folder.
         log.Write("Error: ReadCAConfig failed.\r\n");
         folder = SuggestedFolder(userId);

@@ -1,6 +1,6 @@
 #include "Main/CaConfirmDlg.h"
 
-#include "Main/CaSettings.h"
+#include "CaSettings/CaSettings.h"
 #include "Main/CaSigner.h"
 #include "Main/CaWait.h"
 #include "Main/PacketLog.h"

@@ -1,9 +1,9 @@
 #include "Main/CaSigner.h"
 
+#include "CaSettings/SignatureEscape.h"
 #include "Main/PacketLog.h"
 #include "ZelCommon/UtilLib.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -51,25 +51,6 @@ std::string CCaSigner::PfxPath(const std::string& folder) {
     return path + kPfxName;
 }
 
-std::string CCaSigner::Escape(std::string_view signature) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(signature.size() * 3);
-    for (const char c : signature) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte)) {
-            out += c;
-        } else if (std::isspace(byte)) {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        }
-    }
-    return out;
-}
-
 bool CCaSigner::MakeConfirmText(const std::string& escaped, const std::string& userId, std::string& text) {
     if (escaped.size() > 9999) return false;
     char length[8];
@@ -108,7 +89,7 @@ bool CCaSigner::TrySign(const std::string& userId, const std::string& password, 
         return false;
     }
     // The signature is Base64 text; it reaches the server in the local code page, escaped.
-    if (!MakeConfirmText(Escape(CUtilLib::UTF8toANSI(signature)), userId, out)) {
+    if (!MakeConfirmText(EscapeSignature(CUtilLib::UTF8toANSI(signature)), userId, out)) {
         if (log) log->Write("sign7 state=signature too long\r\n");
         out = Big5("ERROR: 憑證簽章過長");
         return false;

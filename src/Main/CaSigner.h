@@ -28,8 +28,6 @@ public:
 
     // The certificate file in a folder given with or without its trailing separator.
     static std::string PfxPath(const std::string& folder);
-    // Letters and digits stay, white space becomes "+", every other byte "%XX".
-    static std::string Escape(std::string_view signature);
     // "0000", the escaped signature with its length, "0000", "0010" and the id padded to 10.
     // False when the signature is too long for its four-digit length.
     static bool MakeConfirmText(const std::string& escaped, const std::string& userId, std::string& text);

@@ -167,6 +167,9 @@ public:
     void RunToolBarCommand(int id);
     void RunNamedCommand(const std::string& name);
     // Forms shown as dialogs; a modal one in a headless run is pictured and closed.
+    // After login: the certificate validity check, then a notice per certificate that ends
+    // soon ("CaDelay.xml") or has ended ("CaOver.xml").
+    void ShowCertificateNotices();
     void ShowFormDialog(const std::string& file, const std::string& caption,
                         const std::vector<std::string>* inArgs, bool modal);
     // Runs a created form dialog modally; headless runs picture it and close it.

@@ -4,6 +4,7 @@
 #include "Main/MainFrame.h"
 
 #include "ClientHeaders.h"
+#include "IZelCA.h"
 #include "IZelMainFrame.h"
 #include "IZelPlugIn.h"
 #include "Main/PlugInLoader.h"
@@ -483,6 +484,22 @@ void CMainFrame::Resubscribe() {
     m_requests.SetSaving(true);
 }
 
+void CMainFrame::ShowCertificateNotices() {
+    IZelCA* ca = m_pZelMainFrame ? m_pZelMainFrame->GetZelCA() : nullptr;
+    if (!ca) return;
+    ca->CACheckValid(&m_userInfo);
+    // Five texts per certificate that ends soon, one ID per certificate that has ended.
+    const std::vector<std::string> expiring = ca->GetExpiringCerts();
+    for (size_t i = 0; i + 5 <= expiring.size(); i += 5) {
+        const std::vector<std::string> args(expiring.begin() + long(i), expiring.begin() + long(i) + 5);
+        ShowFormDialog("CaDelay.xml", Big5("憑證到期通知"), &args, false);
+    }
+    for (const std::string& id : ca->GetExpiredCerts()) {
+        const std::vector<std::string> args{id};
+        ShowFormDialog("CaOver.xml", Big5("憑證已過期通知"), &args, false);
+    }
+}
+
 void CMainFrame::OnLoginBlock(std::string_view payload) {
     m_registerTimer.stop();
     if (m_userInfo.m_bLoaded) return; // a second login block is not expected
@@ -519,6 +536,7 @@ void CMainFrame::OnLoginBlock(std::string_view payload) {
     const int kind = m_userInfo.m_nLoginKind;
     const int type = m_userInfo.m_nUserType;
     if (type == 40 && !offline) OpenScreen("8887", nullptr, 0);
+    if (!offline && kind != 2 && type != 50) ShowCertificateNotices();
     if (kind != 2 && type != 50 && type != 60) OpenScreen("0099", nullptr, 0);
     m_watchdogTimer.start();
     if (m_afterStartScreen) QMetaObject::invokeMethod(this, m_afterStartScreen, Qt::QueuedConnection);

@@ -22,7 +22,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace {
 constexpr const char* kToolBarFiles[ToolBarStatus::kToolBars] = {
@@ -32,44 +31,9 @@ constexpr int kDlgBarId = 59397;
 constexpr int kActTabBarId = 48;
 constexpr unsigned kBreakGripper = 0x81;
 constexpr unsigned kGripperChevron = 0x280;
-
-// Until the certificate library ships, its absence is written to the log, not shown in a box
-// that would stop an interactive start nor in the status bar, whose first line would then be an
-// internal path instead of the clock and the tickers.
-class CQuietMissingModules {
-public:
-    CQuietMissingModules() {
-        m_previous =
-            CPrompt::SetHandler([this](const std::string& text, const std::string& caption, uint32_t flags) {
-                if (IsQuiet(text)) {
-                    std::fprintf(stderr, "Main: %s\n", text.c_str());
-                    return static_cast<int>(zel::IDOK);
-                }
-                return m_previous ? m_previous(text, caption, flags) : CPromptFallback(text, caption, flags);
-            });
-    }
-    ~CQuietMissingModules() { CPrompt::SetHandler(m_previous); }
-
-private:
-    static bool IsQuiet(const std::string& text) {
-        const bool missing =
-            text.find("can not find") != std::string::npos || text.find("load fail") != std::string::npos;
-        return missing && text.find("ZelCA") != std::string::npos;
-    }
-    // Without an installed handler the service's own default answers.
-    static int CPromptFallback(const std::string& text, const std::string& caption, uint32_t flags) {
-        CPrompt::Handler none = CPrompt::SetHandler({});
-        const int answer = CPrompt::Show(text, caption, flags);
-        CPrompt::SetHandler(none);
-        return answer;
-    }
-
-    CPrompt::Handler m_previous;
-};
 } // namespace
 
 int CMainFrame::SetupUI() {
-    CQuietMissingModules quiet;
     return BuildBars();
 }
 

@@ -7,8 +7,9 @@
 //
 // One command per line (UTF-8), one answer line: "ok[ <text>]" or "err <reason>". TARGET is a
 // screen number (the screen of that number opened last), "dialog" (the modal form dialog on
-// top), "modal" (a plain dialog of the dialogs library on top; see TestChannelDialog.h), "mini" (the tray plug-in's mini quote, while shown) or, for grab, "main" (the whole
-// main window). Actions are answered first and run from the event loop, since a click may open a modal
+// top), "modal" (a modal dialog on top that holds no form, such as the certificate confirmation
+// before the main window opens or a dialog of the dialogs library: see TestChannelDialog.h), "mini" (the tray plug-in's mini quote, while shown) or, for grab, "main"
+// (the whole main window). Actions are answered first and run from the event loop, since a click may open a modal
 // dialog that runs until another command closes it.
 //   open CODE                      set TARGET CONTROL TEXT        click TARGET CONTROL
 //   var TARGET NAME                prop TARGET CONTROL.PROPERTY   caption TARGET

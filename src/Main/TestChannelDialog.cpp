@@ -59,12 +59,27 @@ bool Set(QWidget& control, const QString& text) {
     return false;
 }
 
+// A control by its object name or its control id.
+QWidget* Control(QWidget& dialog, const std::string& name) {
+    const QString wanted = QString::fromStdString(name);
+    for (QWidget* child : dialog.findChildren<QWidget*>())
+        if (child->objectName() == wanted || child->property("controlId").toString() == wanted) return child;
+    return nullptr;
+}
+
 } // namespace
 
 std::string RunOnDialog(QWidget& dialog, const std::string& command, const std::vector<std::string>& args) {
     if (args.size() < 2) return "err missing arguments";
-    QWidget* control = dialog.findChild<QWidget*>(QString::fromStdString(args[1]));
+    const bool prop = command == "prop";
+    const size_t dot = args[1].rfind('.');
+    if (prop && dot == std::string::npos) return "err prop modal CONTROL.PROPERTY";
+    QWidget* control = Control(dialog, prop ? args[1].substr(0, dot) : args[1]);
     if (!control) return "err no such control";
+    if (prop) {
+        const QVariant value = control->property(args[1].substr(dot + 1).c_str());
+        return value.isValid() ? "ok " + value.toString().toStdString() : "err no such property";
+    }
     if (command == "text")
         return "ok " + std::string(control->isEnabled() ? "" : "(disabled)") + Text(*control).toStdString();
     if (command == "set")

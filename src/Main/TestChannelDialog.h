@@ -1,11 +1,15 @@
 #pragma once
-// The test channel's commands on a plain dialog of the dialogs library shown modally over the
-// client (target "modal"): its controls are found by their resource numbers, which the dialogs
-// give their windows as object names.
-//   set modal ID TEXT      types into an edit or a text box, chooses a combo entry
-//   click modal ID         clicks a button (run from the event loop: it may end the dialog)
+// The test channel's commands on a modal dialog that holds no form (target "modal"): the
+// certificate confirmation before the main window opens, a dialog of the dialogs library. Its
+// controls are found by object name (the library's dialogs name their windows by resource
+// number) or by their "controlId" property. Caption and grab work as for screens.
+//   set modal ID TEXT      types into an edit (as the keyboard does, within its length limit) or
+//                          a text box, chooses a combo entry
+//   click modal ID         clicks a button (run from the event loop: it may run a wait or end
+//                          the dialog)
 //   text modal ID          a label's, edit's or button's text; a list's rows, tab-separated;
 //                          "(disabled)" before it when the control is off
+//   prop modal ID.NAME     a Qt property of the control
 
 #include <string>
 #include <vector>

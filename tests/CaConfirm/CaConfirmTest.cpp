@@ -3,9 +3,9 @@
 // communications process in its own process.
 #include "CaFixture.h"
 
+#include "CaSettings/CaSettings.h"
 #include "Main/CaConfirm.h"
 #include "Main/CaConfirmDlg.h"
-#include "Main/CaSettings.h"
 #include "Main/CaSigner.h"
 #include "Main/CaWait.h"
 

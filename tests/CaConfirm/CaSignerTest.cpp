@@ -2,6 +2,7 @@
 // signed, and the confirmation text the server checks.
 #include "CaFixture.h"
 
+#include "CaSettings/SignatureEscape.h"
 #include "Main/CaSigner.h"
 #include "Main/PacketLog.h"
 
@@ -18,7 +19,7 @@ TEST(CaSignerText, EscapeKeepsLettersAndDigitsOnly) {
         {std::string("\xA4\xA4\x00", 3), std::string("%A4%A4%00")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CCaSigner::Escape(c.in), c.out) << c.in;
+        EXPECT_EQ(EscapeSignature(c.in), c.out) << c.in;
 }
 
 TEST(CaSignerText, ConfirmTextHasItsFourFields) {

@@ -232,6 +232,23 @@ TEST_F(MainServerTest, KindTwoUserWithoutAccounts) {
     EXPECT_EQ(CallSealed(client, m_crypto, 10021, Field("DEMO000071", 10)).body, "0000");
 }
 
+// The user who logs in by person id: its certificate list marks that id for a confirmation and
+// its account is listed under it, which is what makes the client ask for the confirmation.
+TEST_F(MainServerTest, PersonIdUserHasACertificateToConfirm) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    CBrokerReply login = Login(client, "E123456784", m_broker->Password("E123456784"), 20000);
+    ASSERT_EQ(login.header.errorCode, 0u);
+    EXPECT_EQ(m_crypto.Open(login.body).substr(10, 10), "E123456784"); // the person id
+    const std::string accounts =
+        CallSealed(client, m_crypto, 10020, Field("E123456784", 10) + Field("", 10) + "Y").body;
+    ASSERT_EQ(accounts.size(), 4u + 105);
+    EXPECT_EQ(accounts.substr(4, 10), "E123456784");      // list key
+    EXPECT_EQ(accounts.substr(4 + 18, 10), "E123456784"); // owner id
+    EXPECT_EQ(CallSealed(client, m_crypto, 10021, Field("E123456784", 10)).body,
+              "0001" + std::string(55, ' ') + "E123456784Y");
+}
+
 TEST_F(MainServerTest, FiveWrongPasswordsLockTheUser) {
     CBrokerClient client(m_broker->MainPort());
     ASSERT_TRUE(ExchangeKeys(client));

@@ -215,10 +215,15 @@ TEST_F(CertLifecycleTest, RenewalIsSignedByTheOldCertificatesKey) {
     const std::string note = s_gateway->State() + "/demo-credentials.ini";
     const std::string path = CProfile::GetString(note, "DEMO000071", "PfxFile");
     const std::string password = CProfile::GetString(note, "DEMO000071", "PfxPassword");
-    EXPECT_EQ(path, s_gateway->GatewayFolder() + "/issued/DEMO000071.pfx");
-    ASSERT_FALSE(password.empty());
-    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(path, s_gateway->GatewayFolder() + "/issued/DEMO000071/Brelmont.pfx");
+    // The client's certificate confirmation takes at most 10 characters.
+    EXPECT_EQ(password.size(), 10u);
+    // The PFX and the note that holds its password stay the user's alone (the demo login reads
+    // only a private note).
+    for (const std::string& file : {path, note})
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file;
     std::string pfx;
     ASSERT_TRUE(CFileBytes::Read(path, pfx));
     const auto* bytes = reinterpret_cast<const unsigned char*>(pfx.data());

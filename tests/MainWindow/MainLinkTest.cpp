@@ -2,14 +2,18 @@
 // results, connection states and the close by exit reason.
 #include "MainWindowFixture.h"
 
+#include "HttpsStub.h"
 #include "IZelMainFrame.h"
 #include "IZelMenu.h"
 #include "ZelUI/StatusBarXP.h"
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -332,6 +336,49 @@ TEST_F(MainWindowTest, CaptionChangesOnlyToZeltaTexts) {
     EXPECT_EQ(m_frame->windowTitle(), "Orvexa");
     m_frame->setWindowTitle("Zelta 1F");
     EXPECT_EQ(m_frame->windowTitle(), "Zelta 1F");
+}
+
+} // namespace
+
+namespace {
+
+// After login the certificate check asks the broker's certificate server about the account
+// owner; a certificate that ends in 9 days opens its notice.
+TEST_F(MainWindowTest, ExpiringCertificateOpensItsNoticeAfterLogin) {
+    const fs::path root = m_root.path();
+    for (const char* library : {"libZelCA.so", "libZelFormDlg.so"})
+        fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
+    fs::copy_file(fs::path(ZEL_BINARY_DIR) / "installation/Form/CaDelay.fgx", root / "Form/CaDelay.fgx");
+    const testpfx::Authority ca(testpfx::KeyType::Rsa, "Demo Root");
+    fs::create_directories(root / "Config");
+    std::ofstream(root / "Config/DemoRootCA.pem") << Pem(ca.cert.get());
+    const LoopbackIdentity identity = IssueLoopback(ca);
+    CStubServer server(identity.certPem, identity.keyPem);
+    std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    day.tm_mday += 9;
+    day.tm_hour = 12;
+    std::mktime(&day);
+    char end[16];
+    std::strftime(end, sizeof end, "%Y%m%d", &day);
+    server.body = std::string("castatus=0|validdate=20250101|expiredate=") + end;
+    std::ofstream(root / "Data/EDCAData.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><EDCA><ADDRESS>127.0.0.1</ADDRESS><PORT>" << server.Port()
+        << "</PORT><OBJECT>/ca/</OBJECT><QUERY_FMT>check?id=%s</QUERY_FMT></EDCA>";
+    StartPeer();
+    Login("A123456789");
+    EXPECT_EQ(server.paths, std::vector<std::string>{"/ca/check?id=A123456789"});
+    QPointer<QWidget> notice;
+    EXPECT_TRUE(WaitFor([&notice] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == QString::fromUtf8("憑證到期通知")) // UTF-8
+                notice = window;
+        return !notice.isNull();
+    }));
+    // Closed as the user closes it, before the main window goes.
+    if (notice) notice->close();
+    Flush();
 }
 
 } // namespace

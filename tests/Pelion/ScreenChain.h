@@ -74,6 +74,8 @@ private:
 class CScreenChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        BeforeSystemStart();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(m_system.Start()) << m_system.Output();
         m_root = m_system.Broker().Root();
         m_driver = CScreenDriver(m_root);
@@ -89,6 +91,8 @@ protected:
         launcher.setStandardErrorFile(QString::fromStdString(m_log), QIODevice::Append);
         launcher.start(QString::fromStdString(m_root + "/Bin/UpdateLauncher"), {});
         ASSERT_TRUE(launcher.waitForFinished(30000));
+        BeforeStartScreen();
+        ASSERT_FALSE(HasFatalFailure());
         const std::filesystem::path start = std::filesystem::path(m_shots) / "main-window.png";
         ASSERT_TRUE(WaitFor(
             [&] { return std::filesystem::exists(start) && std::filesystem::file_size(start) > 0; }, 120000))
@@ -113,8 +117,12 @@ protected:
         for (const char* fault : {"[Error]", "Runtime Error", "NOT found", "Not Found"})
             EXPECT_EQ(log.find(fault), std::string::npos) << log;
     }
+    // What a test does to the broker's state before the broker starts.
+    virtual void BeforeSystemStart() {}
     // What a test lays into the installation before the client starts (a user's saved files).
     virtual void BeforeStart() {}
+    // What a test answers on the way to the start screen, once the launcher has started the chain.
+    virtual void BeforeStartScreen() {}
     std::string Log() const { return Read(m_log); }
     // The message boxes answered on the way, as the headless run logs them.
     bool LoggedBox(const std::string& text) const { return Log().find(text) != std::string::npos; }

@@ -40,6 +40,18 @@ public:
         return true;
     }
 
+    // "DemoCertGateway --init" on the broker's state, as run.sh runs it before the broker starts:
+    // the demo CA the broker checks confirmations against and the users' initial certificates.
+    bool InitCertificates() {
+        QProcess init;
+        init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway",
+                   {"--init", "--state", QString::fromStdString(m_broker.State()), "--install",
+                    QString::fromStdString(m_broker.Root())});
+        if (init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0)
+            return true;
+        return Failed("DemoCertGateway --init failed:\n" + (init.readAllStandardOutput() + init.readAllStandardError()).toStdString());
+    }
+
     void Stop() {
         m_broker.Stop();
         if (m_service.state() != QProcess::NotRunning) {

@@ -39,6 +39,13 @@ int main(int argc, char** argv) {
     bool initialised = false;
     {
         auto frame = std::make_unique<CMainFrame>();
+        // Listening before the frame is made lets a test answer the certificate confirmation,
+        // which runs inside Create.
+        std::unique_ptr<CTestChannel> channel;
+        if (CTestChannel::Enabled()) {
+            channel = std::make_unique<CTestChannel>(*frame);
+            if (!channel->Listen()) std::fprintf(stderr, "Main: the test channel does not listen\n");
+        }
         if (frame->Create()) {
             initialised = true;
             ZelScriptInitPython();
@@ -47,11 +54,6 @@ int main(int argc, char** argv) {
             CZelCodeHistory::ReadHistory();
             CResumeWatch resume(*frame);
             COffscreenPicture picture(*frame);
-            std::unique_ptr<CTestChannel> channel;
-            if (CTestChannel::Enabled()) {
-                channel = std::make_unique<CTestChannel>(*frame);
-                if (!channel->Listen()) std::fprintf(stderr, "Main: the test channel does not listen\n");
-            }
             // Left from the outermost event loop once the close is done, even when it was
             // accepted inside a nested one.
             frame->SetOnClosed([] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); });

@@ -202,6 +202,15 @@ struct CTestCA : IZelCA {
     bool NeedSignByID(const std::string&) override { return false; }
     bool NeedSignByAcc(const std::string&) override { return false; }
     int CheckCAPasswd(const std::string&, const std::string&, const std::string&) override { return -5; }
+    void SetUserCAInfo(const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::string&) override {}
+    void RemoveUserCAInfo(const std::string&) override {}
+    void ClearUserCAInfo() override {}
+    bool CACheckValid(ZelUserInfo*) override { return false; }
+    std::string GetLastMessage() override { return {}; }
+    std::vector<std::string> GetExpiringCerts() override { return {}; }
+    std::vector<std::string> GetExpiredCerts() override { return {}; }
+    int SignOrder(const std::string&, const std::string&) override { return 2; }
 };
 
 template <class T> T* Made(T* object, const char* what) {

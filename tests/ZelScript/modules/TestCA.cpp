@@ -64,6 +64,17 @@ public:
         if (certId.empty()) return -5;
         return certId == "missing" ? -7 : g_ca.checkResult;
     }
+    void SetUserCAInfo(const std::string& idNo, const std::string& a, const std::string& b, const std::string& c,
+                       const std::string& d) override {
+        g_ca.records[Trimmed(idNo)] = {a, b, c, d};
+    }
+    void RemoveUserCAInfo(const std::string& idNo) override { g_ca.records.erase(Trimmed(idNo)); }
+    void ClearUserCAInfo() override { g_ca.records.clear(); }
+    bool CACheckValid(ZelUserInfo*) override { return false; }
+    std::string GetLastMessage() override { return {}; }
+    std::vector<std::string> GetExpiringCerts() override { return {}; }
+    std::vector<std::string> GetExpiredCerts() override { return {}; }
+    int SignOrder(const std::string& idNo, const std::string& text) override { return Sign(idNo, text); }
 
 private:
     std::string Owner(const std::string& account) const {

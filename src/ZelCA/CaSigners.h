@@ -1,0 +1,70 @@
+#pragma once
+// The CA interface's signers, one per personal ID: the certificate folder, password and CA flag
+// of the ID's record, the status of its preparation, and a signing-component object of its own
+// holding the selected key. A worker thread prepares them (selects the certificate once); signing
+// later takes the prepared key under the ID's lock, with no selection, file access or dialog.
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class BRCapi;
+class CCaLog;
+
+struct CCaSigner {
+    CCaSigner(std::string id, std::string folder, std::string password, std::string flag);
+    ~CCaSigner();
+
+    const std::string id;
+    const std::string folder;
+    const std::string flag;
+    std::mutex lock;             // held while preparing or signing
+    std::string password;        // wiped once the key is selected
+    std::unique_ptr<BRCapi> capi; // null until a key is selected (an N-flagged ID never has one)
+    std::atomic<int> status{kNotPrepared};
+
+    static constexpr int kReady = 3;
+    static constexpr int kNotPrepared = -1;
+    static constexpr int kWrongPassword = -2;
+    static constexpr int kNoCertificate = -7; // no password or no certificate file
+    static constexpr int kFailed = -99;
+
+    // Whether the record's CA flag switches signing off for the ID.
+    bool Unsigned() const { return !flag.empty() && (flag[0] == 'N' || flag[0] == 'n'); }
+};
+
+class CCaSigners {
+public:
+    // The log outlives the signers.
+    explicit CCaSigners(CCaLog& log);
+    // Stops the worker and waits for it.
+    ~CCaSigners();
+    CCaSigners(const CCaSigners&) = delete;
+    CCaSigners& operator=(const CCaSigners&) = delete;
+
+    // Replaces every signer; the worker prepares the new ones.
+    void Reset(std::vector<std::shared_ptr<CCaSigner>> signers);
+    std::shared_ptr<CCaSigner> Find(const std::string& id) const;
+
+    // The signing component's file in a folder: "Brelmont.pfx", else "certsig.p12" (names
+    // compared without regard to case, subfolders not searched); empty when there is none.
+    static std::string FindCertFile(const std::string& folder);
+    // Selects the ID's certificate with its password; the status says how it went.
+    static void Prepare(CCaSigner& signer, CCaLog& log);
+
+private:
+    void Work();
+
+    CCaLog& m_log;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::map<std::string, std::shared_ptr<CCaSigner>> m_signers;
+    bool m_bChanged = false;
+    bool m_bStop = false;
+    std::thread m_worker;
+};
