@@ -257,6 +257,12 @@ TEST_F(RButtonMenu, FavouritesFileThatCannotBeCreatedIsReported) {
 class LinkedScreens : public RButtonMenu {
 protected:
     std::string DialogsLibrary() const override { return std::string(ZEL_BINARY_DIR) + "/Bin/libZelMiscDlg.so"; }
+    void SetUp() override {
+        RButtonMenu::SetUp();
+        // A demo user's rights (370): the dialog's tree offers the screens this user may open.
+        static constexpr uint32_t kRights[4] = {0x00120008, 0, 0, 0};
+        m_frame->GetMainMenu()->SetUserRight(kRights, 1);
+    }
 
     // Runs the step inside the dialog's own loop, once it is the modal window.
     static void InDialog(std::function<void(QWidget&)> step, int tries = 200) {
