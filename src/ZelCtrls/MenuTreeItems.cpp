@@ -3,6 +3,7 @@
 #include "IZelMenu.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormBitmap.h"
+#include "ZelCommon/QtText.h"
 
 #include <QBitmap>
 #include <QImage>
@@ -43,6 +44,18 @@ CMenuTreeItems::Icons CMenuTreeItems::LoadIcons(const std::string& path) {
 
 CMenuTreeItems::Icons CMenuTreeItems::LoadMenuIcons() {
     return LoadIcons(CEnvMgr::GetImageDir() + "/MenuIcon.bmp");
+}
+
+QTreeWidgetItem* CMenuTreeItems::MakeItem(ZelMenu* node, const Icons& icons) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, zel::ToQString(ItemText(*node)));
+    item->setIcon(0, icons[static_cast<size_t>(ItemImage(*node))]);
+    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
+    return item;
+}
+
+ZelMenu* CMenuTreeItems::NodeOf(const QTreeWidgetItem* item) {
+    return item ? static_cast<ZelMenu*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
 }
 
 QTreeWidgetItem* CMenuTreeItems::NextItem(QTreeWidgetItem* item) {

@@ -32,6 +32,11 @@ public:
     // The strip of the installation: Image/MenuIcon.bmp.
     static Icons LoadMenuIcons();
 
+    // A tree item for a menu node: its text, its icon and the node as item data.
+    static QTreeWidgetItem* MakeItem(ZelMenu* node, const Icons& icons);
+    // The menu node of an item made by MakeItem; null for none.
+    static ZelMenu* NodeOf(const QTreeWidgetItem* item);
+
     // The next item in display order (an item's children before its next sibling), whatever is
     // expanded; null after the last one.
     static QTreeWidgetItem* NextItem(QTreeWidgetItem* item);

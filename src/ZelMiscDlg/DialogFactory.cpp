@@ -6,6 +6,7 @@
 #include "ZelMiscDlg/ChartProperty.h"
 #include "ZelMiscDlg/ColumnItemSetDlg.h"
 #include "ZelMiscDlg/FOCodeSearchDlg.h"
+#include "ZelMiscDlg/FavoriteFormDlg.h"
 #include "ZelMiscDlg/HotKeyDlg.h"
 #include "ZelMiscDlg/MainViewDlg.h"
 #include "ZelMiscDlg/UserToolBarDlg.h"
@@ -59,7 +60,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"CandlePatternDlg", nullptr},
     {"ChartOrderSetDlg", &Make<CChartOrderSetDlg>},
     {"TrendLineOrderSetDlg", &Make<CTrendLineOrderSetDlg>},
-    {"FavoriteDlg", nullptr},
+    {"FavoriteDlg", &Make<CFavoriteFormDlg>},
     {"ProcessingDlg", &Make<CProcessingDlg>},
     {"ColumnItemSetDlg", &Make<CColumnItemSetDlg>},
     {"ZelAccountDlg", &Make<CZelAccountDlg>},

@@ -19,8 +19,6 @@
 #include <strings.h>
 
 namespace {
-// The item data role that carries the menu node.
-constexpr int kNodeRole = Qt::UserRole;
 // Where the cursor sits on the drag picture.
 const QPoint kHotSpot(8, 8);
 
@@ -61,15 +59,11 @@ QTreeWidgetItem* CSettingsMenuTree::Root() const {
 }
 
 ZelMenu* CSettingsMenuTree::GetMenuNode(const QTreeWidgetItem* item) {
-    return item ? static_cast<ZelMenu*>(item->data(0, kNodeRole).value<void*>()) : nullptr;
+    return CMenuTreeItems::NodeOf(item);
 }
 
 QTreeWidgetItem* CSettingsMenuTree::MakeItem(ZelMenu* node) const {
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, zel::ToQString(CMenuTreeItems::ItemText(*node)));
-    item->setIcon(0, m_icons[static_cast<size_t>(CMenuTreeItems::ItemImage(*node))]);
-    item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void*>(node)));
-    return item;
+    return CMenuTreeItems::MakeItem(node, m_icons);
 }
 
 void CSettingsMenuTree::Fill(IZelMainFrame* frame) {

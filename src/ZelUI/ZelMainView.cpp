@@ -388,6 +388,9 @@ bool CZelMainView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
         // The second press of a double click is a press like the first; the timing decides.
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        // A press a screen over the desk left unhandled comes up here too: the icons behind the
+        // screen are not the user's target.
+        if (m_pWnd->childAt(mouse->position().toPoint())) break;
         if (mouse->button() == Qt::LeftButton) OnLButtonDown(mouse->position().toPoint());
         if (mouse->button() == Qt::RightButton && event->type() == QEvent::MouseButtonPress)
             OnRButtonDown(mouse->position().toPoint());

@@ -93,7 +93,8 @@ protected:
         const std::string modules =
             std::string(ZEL_BINARY_DIR) + "/tests/modules/libZelFormDlgTestModules.so";
         std::filesystem::create_symlink(modules, root / "Bin" / "libZelFormDlgTestModules.so");
-        std::filesystem::create_symlink(modules, root / "Bin" / "libZelMiscDlg.so");
+        std::filesystem::create_symlink(DialogsLibrary().empty() ? modules : DialogsLibrary(),
+                                        root / "Bin" / "libZelMiscDlg.so");
         for (const char* file : {"ZelDefault.xml", "ZelRTData.xml", "ColorPal1.xml", "ZelMenu.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        root / "Data" / file);
@@ -137,6 +138,8 @@ protected:
         m_prompts.prompts.clear();
     }
     std::string FormPath(const std::string& name) const { return CEnvMgr::GetFormDir() + "/" + name; }
+    // The dialogs library laid into Bin; empty for the test dialogs.
+    virtual std::string DialogsLibrary() const { return {}; }
 
     std::vector<std::string> PromptTexts() const {
         std::vector<std::string> texts;

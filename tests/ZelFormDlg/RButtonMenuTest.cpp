@@ -5,6 +5,9 @@
 #include "ZelCommon/FileBytes.h"
 #include "ZelCommon/QtText.h"
 
+#include <QPushButton>
+#include <QTreeWidget>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -248,6 +251,69 @@ TEST_F(RButtonMenu, FavouritesFileThatCannotBeCreatedIsReported) {
         if (menu) menu->hide();
     });
     EXPECT_EQ(PromptTexts(), (Texts{"File Save Error"}));
+}
+
+// The real dialogs library in Bin: "新增連結..." opens the linked-screens dialog.
+class LinkedScreens : public RButtonMenu {
+protected:
+    std::string DialogsLibrary() const override { return std::string(ZEL_BINARY_DIR) + "/Bin/libZelMiscDlg.so"; }
+    void SetUp() override {
+        RButtonMenu::SetUp();
+        // A demo user's rights (370): the dialog's tree offers the screens this user may open.
+        static constexpr uint32_t kRights[4] = {0x00120008, 0, 0, 0};
+        m_frame->GetMainMenu()->SetUserRight(kRights, 1);
+    }
+
+    // Runs the step inside the dialog's own loop, once it is the modal window.
+    static void InDialog(std::function<void(QWidget&)> step, int tries = 200) {
+        Later(
+            [step, tries] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog && dialog->windowTitle() == QStringLiteral("新增連結設定")) return step(*dialog);
+                if (tries > 0) return InDialog(step, tries - 1);
+                ADD_FAILURE() << "the dialog did not open";
+            },
+            10);
+    }
+    static void Add(QWidget& dialog, const QString& item) {
+        auto* tree = dialog.findChild<QTreeWidget*>("21281");
+        ASSERT_NE(tree, nullptr);
+        const auto found = tree->findItems(item, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << item.toStdString();
+        tree->setCurrentItem(found.first());
+        dialog.findChild<QPushButton*>("21284")->click();
+    }
+};
+
+TEST_F(LinkedScreens, LinksSetInTheDialogAppearInTheMenuAndOpenTheirScreens) {
+    // The menu writes the base file first; the dialog reads it as it is, without a message.
+    std::string base, whileOpen;
+    QStringList rows;
+    RightClick(kEmptyArea, [&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(CFileBytes::Read(FavoritePath(), base));
+        InDialog([&](QWidget& dialog) {
+            EXPECT_TRUE(CFileBytes::Read(FavoritePath(), whileOpen));
+            Add(dialog, zel::ToQString("(3101) " + m_frame->GetMainMenu()->GetMenuItemByCode("3101")->m_strName));
+            Add(dialog, zel::ToQString("(2101) " + m_frame->GetMainMenu()->GetMenuItemByCode("2101")->m_strName));
+            dialog.findChild<QPushButton*>("1")->click();
+        });
+        Choose(menu, 10007);
+    });
+    EXPECT_EQ(whileOpen, base);
+    EXPECT_EQ(PromptTexts(), Texts{});
+
+    // The next menu offers both links, in the order they were added; one opens its screen.
+    Texts shown;
+    RightClick(kEmptyArea, [&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        shown = Describe(menu);
+        Choose(menu, 10301);
+    });
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(Texts(shown.begin(), shown.begin() + 3),
+              (Texts{"連結畫面>", "  " + NodeText("3101") + "=10300", "  " + NodeText("2101") + "=10301"}));
+    EXPECT_EQ(m_main.commands, (std::vector<int>{m_frame->GetMainMenu()->GetMenuItemByCode("2101")->m_nID}));
 }
 
 } // namespace

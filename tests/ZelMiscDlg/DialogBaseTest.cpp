@@ -25,7 +25,7 @@ constexpr std::array<Row, 27> kRows{{
     {"AppendGraphDlg", true},     {"SysTradeSetDlg", true},     {"SysTradeWizardDlg", false},
     {"YAxisPropertyDlg", false},  {"XAxisPropertyDlg", false},  {"MiscSetChartDlg", false},
     {"CandlePatternDlg", false},  {"ChartOrderSetDlg", true},   {"TrendLineOrderSetDlg", true},
-    {"FavoriteDlg", false},       {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},
+    {"FavoriteDlg", true},        {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},
     {"ZelAccountDlg", true},      {"TickerSetDlg", true},       {"StockCodeSearch", true},
     {"FOCodeSearch", true},       {"NoticeDlg", true},          {"UpDownloader", true},
 }};

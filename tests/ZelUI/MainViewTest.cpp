@@ -429,6 +429,37 @@ TEST_F(MainView, TheRightClickMenuDeletesAndRenamesAndTheTipsFollow) {
     EXPECT_EQ(again.GetZelIconList()[0]->m_strCaption, Big5("新&'<名"));
 }
 
+TEST_F(MainView, PressesLeftByAScreenOverTheDeskDoNotReachTheIconsBehindIt) {
+    m_root.Write("Data/ZelUIInit.xml", kDefaults);
+    OpenView(*m_view);
+    m_view->ReDrawMainView();
+    // A screen over icon 0 whose content leaves presses unhandled, as a form's empty area does:
+    // they go up to the desk, which must neither pop up its menu nor press the icon behind.
+    auto* content = new QWidget;
+    QMdiSubWindow* screen = m_area.addSubWindow(content);
+    screen->setGeometry(QRect(CentreOf(0) - QPoint(60, 60), QSize(160, 160)));
+    screen->show();
+    const QPoint over = content->mapFrom(Desk(), CentreOf(0));
+    ASSERT_TRUE(content->rect().contains(over));
+    bool popped = false;
+    QTimer::singleShot(0, [&popped] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            popped = true;
+            menu->close();
+        }
+    });
+    QTest::mouseClick(content, Qt::RightButton, {}, over);
+    for (int64_t at : {10000, 10100}) {
+        m_now = at;
+        QTest::mouseClick(content, Qt::LeftButton, {}, over);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(popped);
+    EXPECT_TRUE(m_main.commands.empty());
+    EXPECT_EQ(m_view->GetSelected(), -1);
+    delete screen;
+}
+
 TEST_F(MainView, RenamingAnIconTakesWhatTheUserTypedIntoThePrompt) {
     m_root.Write("Data/UserDef/ZelMainView.xml", "<MAINVIEW><ICON>MainViewIcon.bmp</ICON></MAINVIEW>");
     OpenView(*m_view);
