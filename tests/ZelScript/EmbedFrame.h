@@ -3,9 +3,13 @@
 // and reads the files, this one counts what is made and given back and hands out a main menu
 // that the test fills.
 
+#include "IZelCmpr.h"
 #include "IZelForm.h"
 #include "MainFrameDouble.h"
 #include "MenuDouble.h"
+
+#include <filesystem>
+#include <fstream>
 
 class CRecordingFrame : public CMainFrameDouble {
 public:
@@ -18,6 +22,17 @@ public:
         return m_real.GetXMLFile(path, callerDeletes);
     }
     IZelMenu* GetMainMenu() override { return &menu; }
+    // A screen of the menu: its form file written in the folder and packed as a running screen
+    // reads it. False when it could not be packed.
+    bool AddScreen(const std::filesystem::path& folder, const std::string& code, const std::string& name,
+                   const std::string& formXml) {
+        const std::filesystem::path xml = folder / (code + ".xml");
+        std::ofstream(xml) << formXml;
+        IZelCmpr* codec = m_real.GetZelCmpr();
+        if (!codec || !codec->EncodeFile((folder / (code + ".fgx")).c_str(), xml.c_str(), 0, 0)) return false;
+        menu.Add(code, name, xml.string());
+        return true;
+    }
     IZelForm* CreateForm() override {
         ++formsMade;
         return m_real.CreateForm();

@@ -5,7 +5,6 @@
 
 #include "EmbedFrame.h"
 #include "FormApiFixture.h"
-#include "IZelCmpr.h"
 #include "ZelCommon/HandleRegistry.h"
 #include "ZelCtrls/embed/ZelDynTabFormCtrl.h"
 #include "ZelCtrls/embed/ZelFormCtrl.h"
@@ -13,6 +12,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+
+#include <sstream>
 
 namespace {
 
@@ -49,25 +50,21 @@ protected:
     // lists the drops it receives, and a script that counts its load events and keys.
     void AddScreen(const std::string& code, const std::string& name, const std::string& mark,
                    const std::string& backColor) {
-        const std::filesystem::path xml = Root() / "Form" / (code + ".xml");
-        std::ofstream(xml) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"S" << code << "\" CODE=\""
-                           << code << "\"><RECT>0,0,200,120</RECT><BACKCOLOR>" << backColor
-                           << "</BACKCOLOR><EVENT NAME=\"ONLOAD\">OnLoad</EVENT>"
-                              "<EVENT NAME=\"ONVKKEYDOWN\">OnKey</EVENT>"
-                              "<CONTROL TYPE=\"ZelEdit\" NAME=\"ZelEdit1\"><RECT>10,10,150,34</RECT><TEXT>"
-                           << mark
-                           << "</TEXT></CONTROL>"
-                              "<CONTROL TYPE=\"ZelGridCtrl\" NAME=\"Grid1\"><RECT>10,44,150,70</RECT></CONTROL>"
-                              "<SCRIPT><SOURCE><![CDATA[\nmark = '"
-                           << mark
-                           << "'\nloads = 0\nkeys = []\ndef OnLoad():\n    global loads\n    loads += 1\n"
-                              "def OnKey(code):\n    keys.append(code)\n]]></SOURCE><BINARY></BINARY></SCRIPT>"
-                              "</FORM>\n";
-        IZelCmpr* codec = s_frame->GetZelCmpr();
-        ASSERT_NE(codec, nullptr);
-        const std::filesystem::path fgx = Root() / "Form" / (code + ".fgx");
-        ASSERT_TRUE(codec->EncodeFile(fgx.c_str(), xml.c_str(), 0, 0));
-        m_frame.menu.Add(code, name, xml.string());
+        std::ostringstream xml;
+        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"S" << code << "\" CODE=\"" << code
+            << "\"><RECT>0,0,200,120</RECT><BACKCOLOR>" << backColor
+            << "</BACKCOLOR><EVENT NAME=\"ONLOAD\">OnLoad</EVENT>"
+               "<EVENT NAME=\"ONVKKEYDOWN\">OnKey</EVENT>"
+               "<CONTROL TYPE=\"ZelEdit\" NAME=\"ZelEdit1\"><RECT>10,10,150,34</RECT><TEXT>"
+            << mark
+            << "</TEXT></CONTROL>"
+               "<CONTROL TYPE=\"ZelGridCtrl\" NAME=\"Grid1\"><RECT>10,44,150,70</RECT></CONTROL>"
+               "<SCRIPT><SOURCE><![CDATA[\nmark = '"
+            << mark
+            << "'\nloads = 0\nkeys = []\ndef OnLoad():\n    global loads\n    loads += 1\n"
+               "def OnKey(code):\n    keys.append(code)\n]]></SOURCE><BINARY></BINARY></SCRIPT>"
+               "</FORM>\n";
+        ASSERT_TRUE(m_frame.AddScreen(Root() / "Form", code, name, xml.str()));
     }
 
     // The host screen, made as a screen view makes it, its frame the recording one.
