@@ -126,9 +126,14 @@ TEST_F(EmbeddedScreensTest, SubFormShowsTheChosenScreenAndReachesItsControlsAndE
     const auto firstHandle = static_cast<uint32_t>(std::stoul(Prop(sub, "CHILDFORM")));
     EXPECT_EQ(CHandleRegistry::Instance().Lookup(firstHandle), shown);
 
+    // The host's zoom reaches the shown screen, and a screen loaded later starts at it.
+    host.form->AsIZelControl()->FontOffsetChange(2);
+    EXPECT_EQ(Prop(*shown->AsIZelControl(), "FONTOFFSET"), "2");
+
     // The user picks the second tab: the first screen goes, its handle finds nothing any more.
     ClickTab(sub.GetTabStrip(), 1);
     EXPECT_EQ(Code(sub.GetControlsForm()), "E002");
+    EXPECT_EQ(Prop(*sub.GetControlsForm()->AsIZelControl(), "FONTOFFSET"), "2");
     EXPECT_EQ(CHandleRegistry::Instance().Lookup(firstHandle), nullptr);
     EXPECT_EQ(Probe(host, "GetFormCtrlVM('Sub').mark"), "'E2'");
     EXPECT_EQ(m_frame.LiveForms(), 1);
