@@ -4,43 +4,16 @@
 #include "IZelMainFrame.h"
 #include "ZelCommon/HandleRegistry.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/QtColor.h"
 #include "ZelCtrls/CtrlCommon.h"
 #include "ZelCtrls/CtrlFactories.h"
 #include "ZelFormWnd.h"
-#include "ZelQtKey.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-constexpr int kTabStripId = 1001;
-
-// The control's window: the container's paint and the keys the current screen takes first.
-class CDynTabWnd : public QWidget {
-public:
-    explicit CDynTabWnd(CZelDynTabFormCtrl& control) : m_control(control) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        m_control.Paint(painter);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        const int key = zel::QtKeyToVirtualKey(event->key(), event->modifiers() & Qt::KeypadModifier);
-        if (m_control.PreTranslateKey(key))
-            event->accept();
-        else
-            event->ignore();
-    }
-
-private:
-    CZelDynTabFormCtrl& m_control;
-};
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -74,6 +47,7 @@ CDefaultMap& CZelDynTabFormCtrl::ClassDefaults() {
 }
 
 CZelDynTabFormCtrl::CZelDynTabFormCtrl() {
+    m_clrBorder = CFormColor(0L, 0);
     m_strClassName = "ZelDynTabFormCtrl";
     CPropertyMap& map = m_mapProperty;
     using C = CZelDynTabFormCtrl;
@@ -124,7 +98,7 @@ bool CZelDynTabFormCtrl::CreateControl(int id, QWidget* parent) {
         m_arrNames.erase(m_arrNames.begin());
     }
     m_nCurTab = -1;
-    if (!AttachWindow(new CDynTabWnd(*this), id, parent)) return false;
+    if (!AttachContainerWindow(id, parent, false)) return false;
     CreateTabStrip();
     const std::string first = GetFirstCloneForm();
     if (m_strClone.find('^') == std::string::npos) {
@@ -146,23 +120,12 @@ bool CZelDynTabFormCtrl::CreateControl(int id, QWidget* parent) {
     return true;
 }
 
-QRect CZelDynTabFormCtrl::InnerRect() const {
-    const int width = embed::Extent(m_rect.left, m_rect.right);
-    const int height = embed::Extent(m_rect.top, m_rect.bottom);
-    return QRect(0, 0, width, height).adjusted(m_nBorderWidth, m_nBorderWidth, -m_nBorderWidth, -m_nBorderWidth);
-}
-
 void CZelDynTabFormCtrl::CreateTabStrip() {
-    m_tab.CreateControl(kTabStripId, m_pWnd);
+    CreateStrip();
     if (!m_bTabCtrl) {
         m_tab.setRect("RECT", CRect{0, 0, 0, 0});
         return;
     }
-    m_tab.setBorder("BORDER", 0);
-    m_tab.setSelForeColor("SELFORECOLOR", m_clrSelFore);
-    m_tab.setSelBackColor("SELBACKCOLOR", m_clrSelBack);
-    m_tab.setNorForeColor("NORFORECOLOR", m_clrNorFore);
-    m_tab.setNorBackColor("NORBACKCOLOR", m_clrNorBack);
     SyncLabels();
     ReposWindow();
 }
@@ -293,7 +256,7 @@ int CZelDynTabFormCtrl::LoadTabForm(const std::string& code, int index) {
     if (code.empty()) return 0;
     CreateTabWindow(index);
     CWndAndInf& tab = *m_arrTabs[static_cast<size_t>(index)];
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainFrame* frame = MainFrame();
     if (!tab.m_screen.form) {
         CPrompt::Show("form does not exist!!");
         return 0;
@@ -303,7 +266,7 @@ int CZelDynTabFormCtrl::LoadTabForm(const std::string& code, int index) {
 }
 
 void CZelDynTabFormCtrl::CreateTabWindow(int index) {
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainFrame* frame = MainFrame();
     if (!frame) {
         CPrompt::Show("ZelMain is not created");
         return;
@@ -319,7 +282,7 @@ void CZelDynTabFormCtrl::CreateTabWindow(int index) {
 }
 
 void CZelDynTabFormCtrl::ReleaseTab(CWndAndInf& tab) {
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainFrame* frame = MainFrame();
     embed::ReleaseScreen(frame, tab.m_screen, tab.m_pWnd.data(), false);
     delete tab.m_pWnd.data();
     tab.m_bLoaded = 0;
@@ -386,13 +349,6 @@ IZelForm* CZelDynTabFormCtrl::GetControlsFormAt(int index) {
     return tab.m_bLoaded ? tab.m_screen.form : nullptr;
 }
 
-bool CZelDynTabFormCtrl::PreTranslateKey(int virtualKey) {
-    IZelForm* form = GetControlsForm();
-    if (!form || !form->IsRunMode()) return false;
-    zel::MSG message{0, zel::WM_KEYDOWN, static_cast<uint64_t>(virtualKey), 0};
-    return form->PreTranslateMessage(&message) != 0;
-}
-
 void CZelDynTabFormCtrl::Paint(QPainter& painter) {
     if (!m_pWnd) return;
     const QRect client = m_pWnd->rect();
@@ -405,26 +361,9 @@ void CZelDynTabFormCtrl::Paint(QPainter& painter) {
 
 // ---- properties ----
 
-bool CZelDynTabFormCtrl::SetPropA(std::string name, const std::string& value) {
-    bool result = false;
-    if (embed::RouteToScreen(GetControlsForm(), name,
-                             [&](IZelControl& c, const std::string& p) { return c.SetPropA(p, value); }, result))
-        return result;
-    return CZelControl::SetPropA(std::move(name), value);
-}
-
-bool CZelDynTabFormCtrl::GetPropA(std::string name, std::string& value) {
-    bool result = false;
-    if (embed::RouteToScreen(GetControlsForm(), name,
-                             [&](IZelControl& c, const std::string& p) { return c.GetPropA(p, value); }, result))
-        return result;
-    return CZelControl::GetPropA(std::move(name), value);
-}
-
 bool CZelDynTabFormCtrl::ExecProp(std::string name, const std::string& argument) {
     bool result = false;
-    if (embed::RouteToScreen(GetControlsForm(), name,
-                             [&](IZelControl& c, const std::string& p) { return c.ExecProp(p, argument); }, result))
+    if (RouteToScreen(name, [&](IZelControl& c, const std::string& p) { return c.ExecProp(p, argument); }, result))
         return result;
     return CZelControl::ExecProp(std::move(name), argument);
 }
@@ -445,30 +384,6 @@ void CZelDynTabFormCtrl::ClearAllTabMethod(const std::string&, const std::string
     ClearAllTab();
 }
 
-CFormColor CZelDynTabFormCtrl::getBorderColor(const std::string&) const {
-    return m_clrBorder;
-}
-void CZelDynTabFormCtrl::setBorderColor(const std::string&, const CFormColor& colour) {
-    m_clrBorder = colour;
-}
-int CZelDynTabFormCtrl::getBorderType(const std::string&) const {
-    return m_nBorderType;
-}
-void CZelDynTabFormCtrl::setBorderType(const std::string&, int type) {
-    m_nBorderType = type;
-}
-int CZelDynTabFormCtrl::getBorderWidth(const std::string&) const {
-    return m_nBorderWidth;
-}
-void CZelDynTabFormCtrl::setBorderWidth(const std::string&, int width) {
-    m_nBorderWidth = width;
-}
-int CZelDynTabFormCtrl::getTabCtrl(const std::string&) const {
-    return m_bTabCtrl;
-}
-void CZelDynTabFormCtrl::setTabCtrl(const std::string&, int on) {
-    m_bTabCtrl = on;
-}
 int CZelDynTabFormCtrl::getCurSel(const std::string&) const {
     return m_nCurTab;
 }
@@ -481,30 +396,6 @@ std::string CZelDynTabFormCtrl::getCurSelName(const std::string&) const {
 }
 void CZelDynTabFormCtrl::setCurSelName(const std::string&, const std::string& value) {
     chgGrpName(getCurSelName("CURSELNAME") + "," + value);
-}
-CFormColor CZelDynTabFormCtrl::getSelForeColor(const std::string&) const {
-    return m_clrSelFore;
-}
-void CZelDynTabFormCtrl::setSelForeColor(const std::string&, const CFormColor& colour) {
-    m_clrSelFore = colour;
-}
-CFormColor CZelDynTabFormCtrl::getNorForeColor(const std::string&) const {
-    return m_clrNorFore;
-}
-void CZelDynTabFormCtrl::setNorForeColor(const std::string&, const CFormColor& colour) {
-    m_clrNorFore = colour;
-}
-CFormColor CZelDynTabFormCtrl::getSelBackColor(const std::string&) const {
-    return m_clrSelBack;
-}
-void CZelDynTabFormCtrl::setSelBackColor(const std::string&, const CFormColor& colour) {
-    m_clrSelBack = colour;
-}
-CFormColor CZelDynTabFormCtrl::getNorBackColor(const std::string&) const {
-    return m_clrNorBack;
-}
-void CZelDynTabFormCtrl::setNorBackColor(const std::string&, const CFormColor& colour) {
-    m_clrNorBack = colour;
 }
 CFormColor CZelDynTabFormCtrl::getBackgroundColor(const std::string&) const {
     return m_clrBackground;

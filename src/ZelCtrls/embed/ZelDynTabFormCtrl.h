@@ -6,11 +6,7 @@
 // (CLEARALLTAB) them. A tab's screen loads the first time it is shown and stays loaded, hidden
 // while other tabs are shown, until its tab closes.
 
-#include "EmbeddedScreen.h"
-#include "ZelCommon/FormColor.h"
-#include "ZelCtrls/ZelControl.h"
-#include "ZelCtrls/ZelCtrlsApi.h"
-#include "ZelCtrls/ZelTabCtrl.h"
+#include "ScreenContainer.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +29,7 @@ public:
     int m_bLoaded = 0;
 };
 
-class ZEL_CTRLS_API CZelDynTabFormCtrl : public CZelControl {
+class ZEL_CTRLS_API CZelDynTabFormCtrl : public CScreenContainer {
 public:
     static CDefaultMap& ClassDefaults();
 
@@ -42,10 +38,7 @@ public:
 
     bool CreateControl(int id, QWidget* parent) override;
     void InitControl(const CXMLNode& node) override;
-    bool SetPropA(std::string name, const std::string& value) override;
-    bool GetPropA(std::string name, std::string& value) override;
     bool ExecProp(std::string name, const std::string& argument) override;
-    bool IsWindowless() const override { return false; }
     void Update() override;
     void Redraw() override;
     void FontOffsetChange(int offset) override;
@@ -54,26 +47,10 @@ public:
     IZelForm* GetControlsForm() override;
     IZelForm* GetControlsFormAt(int index) override;
 
-    CFormColor getBorderColor(const std::string& name) const;
-    void setBorderColor(const std::string& name, const CFormColor& colour);
-    int getBorderType(const std::string& name) const;
-    void setBorderType(const std::string& name, int type);
-    int getBorderWidth(const std::string& name) const;
-    void setBorderWidth(const std::string& name, int width);
-    int getTabCtrl(const std::string& name) const;
-    void setTabCtrl(const std::string& name, int on);
     int getCurSel(const std::string& name) const;
     void setCurSel(const std::string& name, int index);
     std::string getCurSelName(const std::string& name) const;
     void setCurSelName(const std::string& name, const std::string& value);
-    CFormColor getSelForeColor(const std::string& name) const;
-    void setSelForeColor(const std::string& name, const CFormColor& colour);
-    CFormColor getNorForeColor(const std::string& name) const;
-    void setNorForeColor(const std::string& name, const CFormColor& colour);
-    CFormColor getSelBackColor(const std::string& name) const;
-    void setSelBackColor(const std::string& name, const CFormColor& colour);
-    CFormColor getNorBackColor(const std::string& name) const;
-    void setNorBackColor(const std::string& name, const CFormColor& colour);
     CFormColor getBackgroundColor(const std::string& name) const;
     void setBackgroundColor(const std::string& name, const CFormColor& colour);
     int getChildForm(const std::string& name) const;
@@ -99,15 +76,16 @@ public:
     void SelectThisGrp(const std::string& group);
     void ClearAllTab();
 
-    // The window's side: painting, keys for the current screen, and a tab chosen by the user.
-    void Paint(QPainter& painter);
-    bool PreTranslateKey(int virtualKey);
+    void Paint(QPainter& painter) override;
+    // A tab chosen by the user.
     void OnTabSelected(int index);
 
     const std::vector<std::string>& GetTabNames() const { return m_arrNames; }
     const std::vector<std::unique_ptr<CWndAndInf>>& GetTabs() const { return m_arrTabs; }
-    CZelTabCtrl& GetTabStrip() { return m_tab; }
     int FindTabByName(const std::string& name) const;
+
+protected:
+    IZelForm* CurrentScreen() override { return GetControlsForm(); }
 
 private:
     void CreateTabStrip();
@@ -119,25 +97,14 @@ private:
     void ReleaseTab(CWndAndInf& tab);
     void RemoveTab(int index);
     std::string GetFirstCloneForm() const;
-    QRect InnerRect() const;
     CWndAndInf* CurrentTab() const;
     void SyncLabels();
 
-    CZelTabCtrl m_tab;
     std::vector<std::unique_ptr<CWndAndInf>> m_arrTabs;
     std::vector<std::string> m_arrNames;
-    int m_nBorderType = 0;
-    int m_nBorderWidth = 1;
-    CFormColor m_clrBorder{0L, 0};
-    int m_bTabCtrl = 1;
     int m_nCurTab = -1;
-    CFormColor m_clrNorFore{34L};
-    CFormColor m_clrSelFore{32L};
-    CFormColor m_clrNorBack{33L};
-    CFormColor m_clrSelBack{31L};
     CFormColor m_clrBackground{33L};
     std::string m_strClone;
     int m_nCloneNum = 0;
     int m_nTabIndexQuery = -1;
-    std::string m_strDropCode;
 };

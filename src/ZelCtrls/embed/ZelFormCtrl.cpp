@@ -7,47 +7,12 @@
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCtrls/CtrlCommon.h"
-#include "ZelCtrls/CtrlDropEvent.h"
 #include "ZelCtrls/CtrlFactories.h"
 #include "ZelFormWnd.h"
-#include "ZelQtKey.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <cstdlib>
-
-namespace {
-
-constexpr int kTabStripId = 1001;
-
-// The control's window: the container's paint and the keys the embedded screen takes first.
-// Drops started inside it stay inside it.
-class CFormCtrlWnd : public QWidget {
-public:
-    explicit CFormCtrlWnd(CZelFormCtrl& control) : m_control(control) {
-        setProperty(kDropHostProperty, true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        m_control.Paint(painter);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        const int key = zel::QtKeyToVirtualKey(event->key(), event->modifiers() & Qt::KeypadModifier);
-        if (m_control.PreTranslateKey(key))
-            event->accept();
-        else
-            event->ignore();
-    }
-
-private:
-    CZelFormCtrl& m_control;
-};
-
-} // namespace
 
 CDefaultMap& CZelFormCtrl::ClassDefaults() {
     static CDefaultMap defaults;
@@ -93,33 +58,22 @@ CZelFormWnd* CZelFormCtrl::GetScreenHost() const {
 bool CZelFormCtrl::CreateControl(int id, QWidget* parent) {
     if (m_screen.form || m_screen.script) CloseChildForm();
     m_strCurrentCode.clear();
-    if (!AttachWindow(new CFormCtrlWnd(*this), id, parent)) return false;
+    if (!AttachContainerWindow(id, parent, true)) return false;
     BuildTabs();
     OpenChildForm();
     return true;
 }
 
-QRect CZelFormCtrl::InnerRect() const {
-    const int width = embed::Extent(m_rect.left, m_rect.right);
-    const int height = embed::Extent(m_rect.top, m_rect.bottom);
-    return QRect(0, 0, width, height).adjusted(m_nBorderWidth, m_nBorderWidth, -m_nBorderWidth, -m_nBorderWidth);
-}
-
 void CZelFormCtrl::BuildTabs() {
-    m_tab.CreateControl(kTabStripId, m_pWnd);
+    CreateStrip();
     if (!m_bTabCtrl) {
         m_tab.setRect("RECT", CRect{0, 0, 0, 0});
         return;
     }
     const QRect inner = InnerRect();
-    m_tab.setBorder("BORDER", 0);
-    m_tab.setSelForeColor("SELFORECOLOR", m_clrSelFore);
-    m_tab.setSelBackColor("SELBACKCOLOR", m_clrSelBack);
-    m_tab.setNorForeColor("NORFORECOLOR", m_clrNorFore);
-    m_tab.setNorBackColor("NORBACKCOLOR", m_clrNorBack);
     m_tab.setRect("RECT", CRect{inner.left(), inner.top(), inner.left() + inner.width(),
                                 inner.top() + m_tab.GetStripHeight()});
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainFrame* frame = MainFrame();
     std::vector<std::string> labels;
     for (const CFormItem& item : m_arrItems) {
         if (ZelMenu* node = embed::MenuNode(frame, item.m_strCode))
@@ -136,7 +90,7 @@ int CZelFormCtrl::OpenChildForm() {
     if (m_nCurSel < 0 || m_nCurSel >= static_cast<int>(m_arrItems.size())) return 0;
     m_strCurrentCode = m_arrItems[static_cast<size_t>(m_nCurSel)].m_strCode;
     if (m_strCurrentCode.empty()) return 0;
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainFrame* frame = MainFrame();
     if (!frame) {
         CPrompt::Show("ZelMain is not created");
         return 0;
@@ -157,7 +111,7 @@ int CZelFormCtrl::OpenChildForm() {
 }
 
 void CZelFormCtrl::CloseChildForm() {
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainFrame* frame = MainFrame();
     embed::ReleaseScreen(frame, m_screen, m_pHost.data(), true);
     delete m_pHost.data();
 }
@@ -217,12 +171,6 @@ void CZelFormCtrl::GetFormTrList(std::vector<std::string>& codes) {
         codes.push_back(item.m_strCode);
 }
 
-bool CZelFormCtrl::PreTranslateKey(int virtualKey) {
-    if (!m_screen.form || !m_screen.form->IsRunMode()) return false;
-    zel::MSG message{0, zel::WM_KEYDOWN, static_cast<uint64_t>(virtualKey), 0};
-    return m_screen.form->PreTranslateMessage(&message) != 0;
-}
-
 void CZelFormCtrl::Paint(QPainter& painter) {
     const QRect client = m_pWnd ? m_pWnd->rect() : QRect();
     const COLORREF back =
@@ -233,50 +181,12 @@ void CZelFormCtrl::Paint(QPainter& painter) {
 
 // ---- properties ----
 
-bool CZelFormCtrl::RunOnScreen(const std::string& name,
-                               const std::function<bool(IZelControl&, const std::string&)>& op, bool& result) {
-    return embed::RouteToScreen(m_screen.form, name, op, result);
-}
-
-bool CZelFormCtrl::SetPropA(std::string name, const std::string& value) {
-    bool result = false;
-    if (RunOnScreen(name, [&](IZelControl& c, const std::string& p) { return c.SetPropA(p, value); }, result))
-        return result;
-    return CZelControl::SetPropA(std::move(name), value);
-}
-
-bool CZelFormCtrl::GetPropA(std::string name, std::string& value) {
-    bool result = false;
-    if (RunOnScreen(name, [&](IZelControl& c, const std::string& p) { return c.GetPropA(p, value); }, result))
-        return result;
-    return CZelControl::GetPropA(std::move(name), value);
-}
-
 bool CZelFormCtrl::ExecProp(std::string name, const std::string& argument) {
     bool result = false;
-    if (RunOnScreen(name, [&](IZelControl& c, const std::string& p) { return c.ExecProp(p, argument); }, result))
+    if (RouteToScreen(name, [&](IZelControl& c, const std::string& p) { return c.ExecProp(p, argument); }, result))
         return result;
     // The control has no methods of its own: a call sets the property.
     return CZelControl::SetPropA(std::move(name), argument);
-}
-
-CFormColor CZelFormCtrl::getBorderColor(const std::string&) const {
-    return m_clrBorder;
-}
-void CZelFormCtrl::setBorderColor(const std::string&, const CFormColor& colour) {
-    m_clrBorder = colour;
-}
-int CZelFormCtrl::getBorderType(const std::string&) const {
-    return m_nBorderType;
-}
-void CZelFormCtrl::setBorderType(const std::string&, int type) {
-    m_nBorderType = type;
-}
-int CZelFormCtrl::getBorderWidth(const std::string&) const {
-    return m_nBorderWidth;
-}
-void CZelFormCtrl::setBorderWidth(const std::string&, int width) {
-    m_nBorderWidth = width;
 }
 
 std::string CZelFormCtrl::getFormTrList(const std::string&) const {
@@ -291,7 +201,7 @@ void CZelFormCtrl::setFormTrList(const std::string&, const std::string& value) {
     CtrlCommon::StrSplit(parts, value, "^");
     m_arrItems.clear();
     const bool design = m_pForm && !m_pForm->IsRunMode();
-    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    IZelMainFrame* frame = MainFrame();
     IZelMenu* menu = frame ? frame->GetMainMenu() : nullptr;
     for (const std::string& part : parts) {
         const size_t comma = part.find(',');
@@ -309,43 +219,11 @@ std::string CZelFormCtrl::getFormSet(const std::string&) const {
 }
 void CZelFormCtrl::setFormSet(const std::string&, const std::string&) {}
 
-int CZelFormCtrl::getTabCtrl(const std::string&) const {
-    return m_bTabCtrl;
-}
-void CZelFormCtrl::setTabCtrl(const std::string&, int on) {
-    m_bTabCtrl = on;
-}
-
 int CZelFormCtrl::getCurSel(const std::string&) const {
     return m_nCurSel;
 }
 void CZelFormCtrl::setCurSel(const std::string&, int index) {
     if (index >= 0 && index < static_cast<int>(m_arrItems.size())) m_nCurSel = index;
-}
-
-CFormColor CZelFormCtrl::getSelForeColor(const std::string&) const {
-    return m_clrSelFore;
-}
-void CZelFormCtrl::setSelForeColor(const std::string&, const CFormColor& colour) {
-    m_clrSelFore = colour;
-}
-CFormColor CZelFormCtrl::getNorForeColor(const std::string&) const {
-    return m_clrNorFore;
-}
-void CZelFormCtrl::setNorForeColor(const std::string&, const CFormColor& colour) {
-    m_clrNorFore = colour;
-}
-CFormColor CZelFormCtrl::getSelBackColor(const std::string&) const {
-    return m_clrSelBack;
-}
-void CZelFormCtrl::setSelBackColor(const std::string&, const CFormColor& colour) {
-    m_clrSelBack = colour;
-}
-CFormColor CZelFormCtrl::getNorBackColor(const std::string&) const {
-    return m_clrNorBack;
-}
-void CZelFormCtrl::setNorBackColor(const std::string&, const CFormColor& colour) {
-    m_clrNorBack = colour;
 }
 
 int CZelFormCtrl::getChildForm(const std::string&) const {
