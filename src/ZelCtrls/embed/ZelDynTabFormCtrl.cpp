@@ -236,6 +236,8 @@ void CZelDynTabFormCtrl::SelectTab(int index) {
 }
 
 void CZelDynTabFormCtrl::ShowTab(int index) {
+    // Screens live in the control's window: a script's call before it exists loads nothing.
+    if (!m_pWnd) return;
     for (int i = 0; i < static_cast<int>(m_arrTabs.size()); ++i) {
         CWndAndInf& tab = *m_arrTabs[static_cast<size_t>(i)];
         if (i == index) {
