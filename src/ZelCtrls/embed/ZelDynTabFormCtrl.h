@@ -81,7 +81,6 @@ public:
     void OnTabSelected(int index);
 
     const std::vector<std::string>& GetTabNames() const { return m_arrNames; }
-    const std::vector<std::unique_ptr<CWndAndInf>>& GetTabs() const { return m_arrTabs; }
     int FindTabByName(const std::string& name) const;
 
 protected:

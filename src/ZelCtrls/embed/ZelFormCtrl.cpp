@@ -152,11 +152,6 @@ void CZelFormCtrl::ReposWindow() {
     if (m_pHost) m_pHost->setGeometry(rect);
 }
 
-void CZelFormCtrl::ChangeScale(double xScale, double yScale) {
-    // The base lays the window out again, the screen host with it.
-    CZelControl::ChangeScale(xScale, yScale);
-}
-
 void CZelFormCtrl::FontOffsetChange(int offset) {
     CZelControl::FontOffsetChange(offset);
     if (m_screen.form) embed::FollowFontOffset(*m_screen.form, offset);

@@ -29,7 +29,6 @@ public:
     bool ExecProp(std::string name, const std::string& argument) override;
     void Update() override;
     void Redraw() override;
-    void ChangeScale(double xScale, double yScale) override;
     void FontOffsetChange(int offset) override;
     void ReposWindow() override;
     void SetDropData(CDndData& data) override;
@@ -49,8 +48,6 @@ public:
     // A tab chosen by the user.
     void OnTabChange(int index);
 
-    const std::vector<CFormItem>& GetItems() const { return m_arrItems; }
-    const std::string& GetCurrentCode() const { return m_strCurrentCode; }
     CZelFormWnd* GetScreenHost() const;
 
 protected:
