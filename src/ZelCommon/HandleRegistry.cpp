@@ -27,3 +27,11 @@ void* CHandleRegistry::Lookup(uint32_t handle) const {
     auto it = m_objects.find(handle);
     return it == m_objects.end() ? nullptr : it->second;
 }
+
+uint32_t CHandleRegistry::HandleOf(const void* object) const {
+    if (!object) return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [handle, registered] : m_objects)
+        if (registered == object) return handle;
+    return 0;
+}

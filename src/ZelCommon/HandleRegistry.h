@@ -22,6 +22,9 @@ public:
     // The object registered under the handle, or null.
     void* Lookup(uint32_t handle) const;
     template <class T> T* Find(uint32_t handle) const { return static_cast<T*>(Lookup(handle)); }
+    // The handle under which the object is registered, or 0 (a control names the form it shows
+    // by the form's own handle).
+    uint32_t HandleOf(const void* object) const;
 
 private:
     mutable std::mutex m_mutex;

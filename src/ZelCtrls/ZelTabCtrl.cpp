@@ -293,6 +293,12 @@ void CZelTabCtrl::OnSelChange(int index) {
     ShowPage(m_nCurSel, true);
     if (m_pWnd) m_pWnd->update();
     FireEvent("SELCHANGE", std::to_string(m_nCurSel));
+    if (m_onSelChange) m_onSelChange(m_nCurSel);
+}
+
+void CZelTabCtrl::SetLabels(std::vector<std::string> labels) {
+    m_arrLabels = std::move(labels);
+    if (m_pWnd) m_pWnd->update();
 }
 
 // ---- painting ----

@@ -9,6 +9,7 @@
 #include "ZelCtrls/ZelControl.h"
 #include "ZelCtrls/ZelCtrlsApi.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,14 @@ public:
     void OnSelChange(int index);
     const std::vector<CTabItem>& GetItems() const { return m_arrItems; }
 
+    // For controls that use the strip as their own row of tabs (the screen containers): the
+    // labels as a list, the strip's height (20 until the window exists, then the font height
+    // plus 10), and a handler told of every selection the user makes.
+    const std::vector<std::string>& GetLabels() const { return m_arrLabels; }
+    void SetLabels(std::vector<std::string> labels);
+    int GetStripHeight() const { return m_nHeaderHeight; }
+    void SetSelChangeHandler(std::function<void(int)> handler) { m_onSelChange = std::move(handler); }
+
 private:
     void DrawItem(QPainter& dc, int index, const QRect& tabRect);
     IZelControl* FindItemCtrl(const CTabItem& item) const;
@@ -87,4 +96,5 @@ private:
     int m_nCurSel = 0;
     int m_bBorder = 1;
     int m_nHeaderHeight = 20;
+    std::function<void(int)> m_onSelChange;
 };

@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "IZelMenu.h"
 #include "MainFrameDouble.h"
+#include "MenuDouble.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCtrls/ZelControl.h"
 
@@ -63,34 +64,13 @@ template <const char* Type> IZelControl* CreateKind() {
 void DestroyKind(IZelControl* control) {
     delete control;
 }
-// A main menu that knows some screen codes, and a frame that hands it out and records what
-// the form reports as opened.
-class CMenuDouble : public IZelMenu {
-public:
-    void SetFileName(const std::string&) override {}
-    void Open() override {}
-    ZelMenu* GetMenuItemByID(int) override { return nullptr; }
-    ZelMenu* GetMenuItemByCode(const std::string& code) override {
-        auto it = items.find(code);
-        return it == items.end() ? nullptr : &it->second;
-    }
-    void SetMenu(QMenuBar*) override {}
-    void SetUserRight(const uint32_t*, int) override {}
-    void SetCheckMode(int) override {}
-    ZelMenu* GetRootMenu() override { return nullptr; }
-    int IsItemAllowed(ZelMenu*) override { return 1; }
-    int IsUserScreenCode(const std::string&) override { return 0; }
-    int IsSpecialUser() override { return 0; }
-    int IsLocalScreenCode(const std::string&) override { return 0; }
-    void LoadScreenSet() override {}
-    std::map<std::string, ZelMenu> items;
-};
 ZelMenu MenuNode(const std::string& code, const std::string& name) {
     ZelMenu node;
     node.m_strTRCode = code;
     node.m_strName = name;
     return node;
 }
+// A frame that hands out a main menu and records what the form reports as opened.
 class COpenFormFrame : public CMainFrameDouble {
 public:
     IZelMenu* GetMainMenu() override { return &menu; }

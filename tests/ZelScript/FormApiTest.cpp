@@ -281,14 +281,8 @@ TEST_F(FormApiTest, ScriptsOfOtherScreens) {
     EXPECT_EQ(Probe(second, "GetParentVM().GetFormTrCode()"), "'S001'");
     second.form->SetBaseCtrl(nullptr);
 
-    // A form-hosting control names its form by handle; a handle that is gone gives None.
-    const uint32_t handle = CHandleRegistry::Instance().Register(third.form);
-    first.form->GetControl("Host")->SetPropA("CHILDFORM", std::to_string(handle));
-    EXPECT_EQ(Probe(first, "GetFormCtrlVM('Host').mark"), "'third'");
-    CHandleRegistry::Instance().Release(handle);
-    EXPECT_EQ(Probe(first, "GetFormCtrlVM('Host')"), "None");
-    // A handle of something that is not a form (the second screen's engine) finds nothing either.
-    first.form->GetControl("Host")->SetPropA("CHILDFORM", Probe(second, "vmptr"));
+    // A sub-form control that shows no screen has no engine to give (its screens: the embedded
+    // screens' tests).
     EXPECT_EQ(Probe(first, "GetFormCtrlVM('Host')"), "None");
     EXPECT_EQ(Probe(first, "GetFormCtrlVM('EdtQty')"), "RuntimeError: EdtQty : is not form control.");
     EXPECT_EQ(Probe(first, "GetFormCtrlVM('Ghost')"), "RuntimeError: Ghost : can not find control.");

@@ -1,6 +1,7 @@
 // The VM methods on user composite screens: a screen written from the shipped template, listed,
 // read back, and the preview text of its four sub-forms.
 
+#include "EmbedFrame.h"
 #include "Gallery.h"
 #include "IZelCmpr.h"
 #include "IZelControl.h"
@@ -45,6 +46,42 @@ TEST_F(UserScreenApiTest, ScreenRoundTripsThroughItsDefinition) {
     EXPECT_EQ(CXMLParser::FindNodeByTag(form.GetRoot(), "FORMNUM").GetText(), "1");
 
     EXPECT_EQ(Probe(screen, "[GetUserCompInfo('none'), GetUserCompInfo('../x')]"), "[0, 0]");
+}
+
+// The main program opens the written screen from its file: each sub-form shows the first screen
+// of its list that the menu knows, made by the frame and given back when the screen closes.
+TEST_F(UserScreenApiTest, WrittenScreenOpensTheScreensOfItsSubForms) {
+    CRecordingFrame frame(*s_frame);
+    for (const std::string code : {"7101", "7102"})
+        ASSERT_TRUE(frame.AddScreen(Root() / "Form", code, "S" + code,
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"S\" CODE=\"" + code +
+                                        "\"><RECT>0,0,100,80</RECT></FORM>\n"));
+    Screen screen = OpenScreenVars();
+    Fill(screen, "V1", {"7101", "7102"});
+    Fill(screen, "V2", {"7102"});
+    Fill(screen, "V3", {"7999"}); // no menu item: dropped when the screen runs
+    ASSERT_EQ(Probe(screen, "SetUserCompScreen('V1,V2,V3,V4', 'Mine', '9001', 1)"), "1");
+
+    Screen composite{s_frame->CreateForm(), s_frame->CreateZelScript()};
+    composite.form->Init(&frame, composite.script, nullptr, &s_frame->GetControlInfo());
+    composite.form->SetFormWindow(m_host.get());
+    composite.form->SetFileName((Root() / "Form" / "9001.xml").string());
+    ASSERT_EQ(composite.form->Open(1), 1);
+    m_screens.push_back(composite);
+    const char* shown[] = {"7101", "7102", "", ""};
+    for (int i = 0; i < 4; ++i) {
+        IZelControl* sub = composite.form->GetControl(("ZelFormCtrl" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(sub, nullptr);
+        IZelForm* embedded = sub->GetControlsForm();
+        EXPECT_EQ(embedded ? embedded->GetFormCode() : "", shown[i]) << i + 1;
+    }
+    std::string list;
+    composite.form->GetControl("ZelFormCtrl3")->GetPropA("FORMTRLIST", list);
+    EXPECT_EQ(list, "");
+    EXPECT_EQ(frame.LiveForms(), 2);
+    Close(composite);
+    EXPECT_EQ(frame.LiveForms(), 0);
+    EXPECT_EQ(frame.LiveScripts(), 0);
 }
 
 TEST_F(UserScreenApiTest, RefusedScreensWriteNothing) {

@@ -1,7 +1,6 @@
-// Control types the script API treats by class: a grid that counts its updates (UPDATES), a
-// form-hosting control whose CHILDFORM holds the shown form's handle as set by the test, and an
-// order button whose check (set CHECKANDSETVAL) writes the ANSWER the test gave, if any, as its
-// RESULT_CHECKANDSETVAL.
+// Control types the script API treats by class: a grid that counts its updates (UPDATES) and
+// lists the codes dropped on its form (DROPS), and an order button whose check (set
+// CHECKANDSETVAL) writes the ANSWER the test gave, if any, as its RESULT_CHECKANDSETVAL.
 #include "ZelCommon/QtText.h"
 #include "ZelCtrls/ControlFactory.h"
 #include "ZelCtrls/ZelControl.h"
@@ -14,7 +13,6 @@ public:
     explicit CProbeCtrl(const char* className) {
         m_strClassName = className;
         AddProperty(m_mapProperty, PT_STRING, "UPDATES", &CProbeCtrl::getUpdates, &CProbeCtrl::setUpdates, 0);
-        AddProperty(m_mapProperty, PT_STRING, "CHILDFORM", &CProbeCtrl::getChild, &CProbeCtrl::setChild, 0);
     }
     bool CreateControl(int id, QWidget* parent) override { return AttachWindow(new QLabel, id, parent); }
     bool IsWindowless() const override { return false; }
@@ -23,21 +21,23 @@ public:
 
     std::string getUpdates(const std::string&) const { return std::to_string(m_nUpdates); }
     void setUpdates(const std::string&, const std::string& value) { m_nUpdates = std::stoi(value); }
-    std::string getChild(const std::string&) const { return m_strChild; }
-    void setChild(const std::string&, const std::string& value) { m_strChild = value; }
 
 private:
     int m_nUpdates = 0;
-    std::string m_strChild = "0";
 };
 
 class CGridProbe : public CProbeCtrl {
 public:
-    CGridProbe() : CProbeCtrl("ZelGridCtrl") {}
-};
-class CFormHostProbe : public CProbeCtrl {
-public:
-    CFormHostProbe() : CProbeCtrl("ZelFormCtrl") {}
+    CGridProbe() : CProbeCtrl("ZelGridCtrl") {
+        AddProperty(m_mapProperty, PT_STRING, "DROPS", &CGridProbe::getDrops, &CGridProbe::setDrops, 0);
+    }
+    // The form hands every drop to its grids.
+    void SetDropDataEx(CDndData& data) override { m_strDrops += data.m_strData1 + ";"; }
+    std::string getDrops(const std::string&) const { return m_strDrops; }
+    void setDrops(const std::string&, const std::string& value) { m_strDrops = value; }
+
+private:
+    std::string m_strDrops;
 };
 
 class COrderButtonProbe : public CProbeCtrl {
@@ -69,4 +69,3 @@ private:
 
 ZEL_CONTROL_FACTORY(ZelGridCtrl, CGridProbe)
 ZEL_CONTROL_FACTORY(ZelOrderButtonProbe, COrderButtonProbe)
-ZEL_CONTROL_FACTORY(ZelFormCtrl, CFormHostProbe)
