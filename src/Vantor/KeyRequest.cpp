@@ -209,7 +209,9 @@ int CreateOpenSslKeyAndRequest(const std::string& cn, int bits, std::string& req
         return kRequestSignFailed;
     Bio pem(BIO_new(BIO_s_mem()), BIO_free);
     if (pem && PEM_write_bio_X509_REQ(pem.get(), req.get()) == 1) {
-        static const std::regex armour("^-----BEGIN CERTIFICATE REQUEST-----|-----END CERTIFICATE REQUEST-----$|\n|\r");
+        // "^" and "$" at every line: the armour lines end in a line break.
+        static const std::regex armour("^-----BEGIN CERTIFICATE REQUEST-----|-----END CERTIFICATE REQUEST-----$|\n|\r",
+                                       std::regex::ECMAScript | std::regex::multiline);
         request = std::regex_replace(BioText(pem.get()), armour, "");
     }
     return !keyText.empty() && !request.empty() ? 0 : kUnknown;
@@ -255,11 +257,17 @@ int SignWithPfx(PKCS12* p12, const std::string& password, const std::string& dat
     LoadLegacyProvider();
     EVP_PKEY* rawKey = nullptr;
     X509* rawCert = nullptr;
-    if (!p12 || PKCS12_parse(p12, password.c_str(), &rawKey, &rawCert, nullptr) != 1) {
+    STACK_OF(X509)* others = nullptr;
+    if (!p12 || PKCS12_parse(p12, password.c_str(), &rawKey, &rawCert, &others) != 1) {
         EVP_PKEY_free(rawKey);
         X509_free(rawCert);
         return kPfxParse;
     }
+    // OpenSSL pairs the key with the certificate that carries its public half; a file whose
+    // certificate is not the key's gives it among the others.
+    if (!rawCert && sk_X509_num(others) > 0)
+        rawCert = sk_X509_shift(others);
+    sk_X509_pop_free(others, X509_free);
     CKeyStore::PKey key(rawKey);
     std::unique_ptr<X509, decltype(&X509_free)> cert(rawCert, X509_free);
     if (!key || !cert)
