@@ -90,7 +90,8 @@ std::string Export(const std::vector<Item>& items, const std::string& password) 
         std::unique_ptr<X509, decltype(&X509_free)> cert(
             d2i_X509(nullptr, &p, static_cast<long>(item.certDer.size())), X509_free);
         PKCS12_SAFEBAG* bag = cert ? PKCS12_add_cert(&certBags, cert.get()) : nullptr;
-        ok = ok && bag && (!item.key || X509_check_private_key(cert.get(), item.key) == 1);
+        ok = ok && bag && (!item.key || X509_check_private_key(cert.get(), item.key) == 1) &&
+             (item.friendlyName.empty() || PKCS12_add_friendlyname_utf8(bag, item.friendlyName.c_str(), -1));
         if (!ok)
             break;
         if (!item.key)
@@ -101,7 +102,8 @@ std::string Export(const std::vector<Item>& items, const std::string& password) 
         X509_digest(cert.get(), EVP_sha1(), keyId, &keyIdLength);
         PKCS12_add_localkeyid(bag, keyId, static_cast<int>(keyIdLength));
         PKCS12_SAFEBAG* keyBag = PKCS12_add_key(&keyBags, item.key, 0, kIterations, kPbe, pass);
-        ok = keyBag && PKCS12_add_localkeyid(keyBag, keyId, static_cast<int>(keyIdLength));
+        ok = keyBag && PKCS12_add_localkeyid(keyBag, keyId, static_cast<int>(keyIdLength)) &&
+             (item.friendlyName.empty() || PKCS12_add_friendlyname_utf8(keyBag, item.friendlyName.c_str(), -1));
     }
     STACK_OF(PKCS7)* safes = nullptr;
     ok = ok && PKCS12_add_safe(&safes, certBags, kPbe, kIterations, pass);

@@ -26,6 +26,7 @@ ZEL_CERTSTORE_API ImportResult Import(const std::string& bytes, const std::strin
 struct Item {
     std::string certDer;
     evp_pkey_st* key = nullptr; // the certificate's key pair; not owned
+    std::string friendlyName;   // UTF-8, on the certificate and its key; none when empty
 };
 // The bytes of a new PKCS#12 file with the items in order; empty when a certificate does not
 // decode, a key is not its certificate's, or the file cannot be made.
