@@ -23,12 +23,18 @@ enum { kNoStore = 53001, kNotFound = 53005, kStoreFailed = 54609, kNoStoreCert =
 
 using Cert = std::unique_ptr<X509, decltype(&X509_free)>;
 
+// The name texts go through std::regex, whose matcher recurses once per character: a text this
+// long is not searched (a crafted certificate name of tens of kilobytes would crash it).
+constexpr size_t kLongestText = 8192;
+
 Cert Decode(const std::string& der) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
     return Cert(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())), X509_free);
 }
 
-std::string Strip(const std::string& text, const char* what) {
+constexpr const char* kBlanks = " \t\r\n\f\v";
+
+std::string Strip(const std::string& text, const std::string& what) {
     const size_t first = text.find_first_not_of(what);
     if (first == std::string::npos)
         return {};
@@ -39,8 +45,11 @@ std::string Strip(const std::string& text, const char* what) {
 // takes the last occurrence; "" when the key is not there. White space and double quotes at both
 // ends are stripped.
 std::string ValueOf(const std::string& text, const std::string& key) {
+    if (text.size() > kLongestText)
+        return {};
     const std::regex pattern("^.*\\s*" + key + "\\s*=\\s*\"?([^=]*)\"?(\\s*,\\s*[A-Za-z0-9_]+\\s*=\\s*.*)*$");
-    return Strip(std::regex_replace(text, pattern, "$1", std::regex_constants::format_no_copy), " \t\r\n\f\v\"");
+    return Strip(std::regex_replace(text, pattern, "$1", std::regex_constants::format_no_copy),
+                 std::string(kBlanks) + '"');
 }
 
 // The filter keys and the fields they are compared with.
@@ -88,6 +97,8 @@ std::string IssuerCriterion(std::string text) {
 // The value of OU or O in a caller's issuer text; unmatched text stays, so a text without the
 // attribute comes back whole.
 std::string IssuerPart(const std::string& issuer, const std::string& key) {
+    if (issuer.size() > kLongestText)
+        return issuer;
     const std::regex pattern("(\\s*[a-zA-Z]+\\s*=\\s*[^,]+\\s*,\\s*)*(\\s*" + key +
                              "\\s*=\\s*([^,]+))(\\s*,\\s*[a-zA-Z]+\\s*=\\s*[^,]+)*");
     return std::regex_replace(issuer, pattern, "$3");
@@ -145,9 +156,8 @@ int GetCertFields(const std::string& certDer, CertFields& fields) {
 int CertMatchesFilter(const std::string& certDer, const std::string& filter) {
     CertFields fields;
     GetCertFields(certDer, fields);
-    static const std::regex kEnds("^\\s+|\\s+$");
     for (const std::string& part : SplitText(filter, "//")) {
-        const std::string criterion = std::regex_replace(part, kEnds, "");
+        const std::string criterion = Strip(part, kBlanks);
         if (!criterion.empty() && FitsCriterion(fields, criterion))
             return 1;
     }
@@ -158,7 +168,7 @@ int FindCertByIssuerSerial(const CCertStore* store, const std::string& issuer, c
                            CCertStore::Entry& found) {
     if (!store || !store->IsOpen())
         return kNoStore;
-    if (serial.empty())
+    if (serial.empty() || issuer.size() > kLongestText || serial.size() > kLongestText)
         return kNotFound;
     const std::string filter = "//" + IssuerCriterion(issuer) + ",S_SN=" + serial + "//";
     for (CCertStore::Entry& entry : store->Entries())

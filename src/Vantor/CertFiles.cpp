@@ -166,6 +166,9 @@ std::string NameEntryText(const X509_NAME* name, int nid) { return certnames::At
 std::string AsnTimeToLocalText(const ASN1_TIME* time) {
     if (!time)
         return {};
+    // Times are short; a long text is no time (and would make the matcher recurse deeply).
+    if (ASN1_STRING_length(time) > 64)
+        return {};
     const std::string text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(time)),
                            static_cast<size_t>(ASN1_STRING_length(time)));
     std::smatch parts;

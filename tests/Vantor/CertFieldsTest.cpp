@@ -90,6 +90,14 @@ TEST_F(CertFieldsTest, FieldsOfSubjectAndIssuer) {
         {"issuer_c", "TW"},
     };
     EXPECT_EQ(fields, expected);
+    // A name far longer than any real one is not searched (the matcher would run out of stack).
+    const std::string huge = MakeCert({{"1.2.3.4", std::string(60000, 'a')}, {"CN", "Long"}}, issuer, {0x01}, key.get());
+    CertFields longFields;
+    ASSERT_EQ(GetCertFields(huge, longFields), 0);
+    EXPECT_EQ(longFields["cn"], "Long");
+    EXPECT_EQ(longFields["c"], "");
+    EXPECT_EQ(longFields["issuer_cn"], "Issuing CA");
+    EXPECT_EQ(CertMatchesFilter(huge, "S_CN=Long"), 1);
     // Nothing is filled for bytes that are no certificate.
     CertFields none;
     EXPECT_EQ(GetCertFields("junk", none), 0);
