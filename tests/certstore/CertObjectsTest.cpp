@@ -135,7 +135,7 @@ TEST_F(CertMessageTest, PfxImportPutsTheKeyIntoANewContainer) {
 
 TEST_F(CertMessageTest, PfxExportUsesTripleDesAndASha1Mac) {
     const std::string bytes =
-        pfxfile::Export({{userDer, user.key.get()}, {testpfx::Der(issuing.cert.get()), nullptr}}, "secret");
+        pfxfile::Export({{userDer, user.key.get(), {}}, {testpfx::Der(issuing.cert.get()), nullptr, {}}}, "secret");
     ASSERT_FALSE(bytes.empty());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size()));
@@ -173,7 +173,7 @@ TEST_F(CertMessageTest, PfxExportUsesTripleDesAndASha1Mac) {
     ASSERT_EQ(store.Entries().size(), 2u);
     EXPECT_EQ(store.Entries()[0].der, userDer);
     // A key that is not its certificate's, or nothing at all: no file.
-    EXPECT_EQ(pfxfile::Export({{userDer, root.key.get()}}, "secret"), "");
+    EXPECT_EQ(pfxfile::Export({{userDer, root.key.get(), {}}}, "secret"), "");
     EXPECT_EQ(pfxfile::Export({}, "secret"), "");
 }
 
