@@ -15,15 +15,15 @@ struct P7Free {
 };
 using P7 = std::unique_ptr<PKCS7, P7Free>;
 
-std::string ToDer(X509* cert) {
+} // namespace
+
+std::string CertificateDer(const X509* cert) {
     unsigned char* der = nullptr;
-    const int length = i2d_X509(cert, &der);
+    const int length = cert ? i2d_X509(cert, &der) : -1;
     std::string bytes(length > 0 ? reinterpret_cast<const char*>(der) : "", static_cast<size_t>(length > 0 ? length : 0));
     OPENSSL_free(der);
     return bytes;
 }
-
-} // namespace
 
 std::string SignData(const std::string& certDer, EVP_PKEY* key, const std::string& data) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(certDer.data());
@@ -55,7 +55,7 @@ DecodeResult DecodeCertificates(const std::string& der, std::vector<std::string>
         return DecodeResult::NotSignedData;
     const STACK_OF(X509)* held = p7->d.sign->cert;
     for (int i = 0; i < sk_X509_num(held); ++i) {
-        std::string one = ToDer(sk_X509_value(held, i));
+        std::string one = CertificateDer(sk_X509_value(held, i));
         if (!one.empty())
             certs.push_back(std::move(one));
     }

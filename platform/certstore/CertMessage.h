@@ -8,8 +8,12 @@
 #include <vector>
 
 struct evp_pkey_st;
+struct x509_st;
 
 namespace certmsg {
+
+// The certificate's DER; empty when it does not encode.
+ZEL_CERTSTORE_API std::string CertificateDer(const x509_st* cert);
 
 // DER of a signed-data message over `data` with one signer: the certificate (DER) and its key,
 // SHA-1, no signed and no unsigned attributes; the message carries the signer's certificate and

@@ -1,5 +1,6 @@
 #include "certstore/PfxFile.h"
 
+#include "certstore/CertMessage.h"
 #include "certstore/KeyHandles.h"
 #include "certstore/KeyStore.h"
 
@@ -21,14 +22,6 @@ struct P12Free {
     void operator()(PKCS12* p12) const { PKCS12_free(p12); }
 };
 using P12 = std::unique_ptr<PKCS12, P12Free>;
-
-std::string ToDer(X509* cert) {
-    unsigned char* der = nullptr;
-    const int length = i2d_X509(cert, &der);
-    std::string bytes(length > 0 ? reinterpret_cast<const char*>(der) : "", static_cast<size_t>(length > 0 ? length : 0));
-    OPENSSL_free(der);
-    return bytes;
-}
 
 std::string NewContainerName() {
     unsigned char bytes[16];
@@ -72,16 +65,18 @@ ImportResult Import(const std::string& bytes, const std::string& password, CCert
         }
     }
     if (cert)
-        store.Add(ToDer(cert.get()), CCertStore::AddMode::Always, link);
+        store.Add(certmsg::CertificateDer(cert.get()), CCertStore::AddMode::Always, link);
     for (int i = 0; i < sk_X509_num(others); ++i)
-        store.Add(ToDer(sk_X509_value(others, i)), CCertStore::AddMode::Always);
+        store.Add(certmsg::CertificateDer(sk_X509_value(others, i)), CCertStore::AddMode::Always);
     sk_X509_pop_free(others, X509_free);
     return result;
 }
 
-std::string Export(const std::vector<Item>& items, const std::string& password) {
+std::string Export(const std::vector<Item>& items, const std::string& password, Algorithms algorithms) {
     const char* pass = password.c_str();
-    constexpr int kPbe = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
+    const bool classic = algorithms == Algorithms::Classic;
+    const int pbe = classic ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC : NID_aes_256_cbc;
+    const int iterations = classic ? 2048 : PKCS12_DEFAULT_ITER;
     STACK_OF(PKCS12_SAFEBAG)* certBags = nullptr;
     STACK_OF(PKCS12_SAFEBAG)* keyBags = nullptr;
     bool ok = !items.empty();
@@ -101,12 +96,12 @@ std::string Export(const std::vector<Item>& items, const std::string& password) 
         unsigned int keyIdLength = 0;
         X509_digest(cert.get(), EVP_sha1(), keyId, &keyIdLength);
         PKCS12_add_localkeyid(bag, keyId, static_cast<int>(keyIdLength));
-        PKCS12_SAFEBAG* keyBag = PKCS12_add_key(&keyBags, item.key, 0, kIterations, kPbe, pass);
+        PKCS12_SAFEBAG* keyBag = PKCS12_add_key(&keyBags, item.key, 0, iterations, pbe, pass);
         ok = keyBag && PKCS12_add_localkeyid(keyBag, keyId, static_cast<int>(keyIdLength)) &&
              (item.friendlyName.empty() || PKCS12_add_friendlyname_utf8(keyBag, item.friendlyName.c_str(), -1));
     }
     STACK_OF(PKCS7)* safes = nullptr;
-    ok = ok && PKCS12_add_safe(&safes, certBags, kPbe, kIterations, pass);
+    ok = ok && PKCS12_add_safe(&safes, certBags, pbe, iterations, pass);
     if (ok && keyBags)
         ok = PKCS12_add_safe(&safes, keyBags, -1, 0, nullptr);
     sk_PKCS12_SAFEBAG_pop_free(certBags, PKCS12_SAFEBAG_free);
@@ -114,7 +109,7 @@ std::string Export(const std::vector<Item>& items, const std::string& password) 
     P12 p12(ok ? PKCS12_add_safes(safes, 0) : nullptr);
     sk_PKCS7_pop_free(safes, PKCS7_free);
     std::string bytes;
-    if (p12 && PKCS12_set_mac(p12.get(), pass, -1, nullptr, 0, kIterations, EVP_sha1()) == 1) {
+    if (p12 && PKCS12_set_mac(p12.get(), pass, -1, nullptr, 0, iterations, classic ? EVP_sha1() : EVP_sha256()) == 1) {
         unsigned char* der = nullptr;
         const int length = i2d_PKCS12(p12.get(), &der);
         if (length > 0)

@@ -28,11 +28,14 @@ struct Item {
     evp_pkey_st* key = nullptr; // the certificate's key pair; not owned
     std::string friendlyName;   // UTF-8, on the certificate and its key; none when empty
 };
-// The bytes of a new PKCS#12 file with the items in order; empty when a certificate does not
-// decode, a key is not its certificate's, or the file cannot be made.
-ZEL_CERTSTORE_API std::string Export(const std::vector<Item>& items, const std::string& password);
+// Classic: triple DES for keys and certificates, a SHA-1 MAC, 2048 iterations (the platform's
+// files). Current: AES-256-CBC with PBKDF2 and a SHA-256 MAC (OpenSSL 3's own), for the signing
+// component's files.
+enum class Algorithms { Classic, Current };
 
-// The algorithms of an export.
-constexpr int kIterations = 2048;
+// The bytes of a new PKCS#12 file with the items in order; empty when there are none, a
+// certificate does not decode, a key is not its certificate's, or the file cannot be made.
+ZEL_CERTSTORE_API std::string Export(const std::vector<Item>& items, const std::string& password,
+                                     Algorithms algorithms = Algorithms::Classic);
 
 } // namespace pfxfile

@@ -59,14 +59,6 @@ Cert DecodeCert(const std::string& der) {
     return Cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())), X509_free);
 }
 
-std::string CertDer(X509* cert) {
-    unsigned char* der = nullptr;
-    const int length = i2d_X509(cert, &der);
-    std::string bytes(length > 0 ? reinterpret_cast<const char*>(der) : "", static_cast<size_t>(length > 0 ? length : 0));
-    OPENSSL_free(der);
-    return bytes;
-}
-
 // PKCS12_parse; false when it fails. A password that does not open the file is such a failure.
 bool Parse(PKCS12* p12, const std::string& password, CKeyStore::PKey& key, Cert& cert) {
     LoadLegacyProvider();
@@ -211,7 +203,7 @@ int ReadPfxFields(PKCS12* p12, const std::string& password, CertFields& fields) 
     fields["certUserId"] = UserIdFromCn(fields["cn"]);
     fields["ou"] = NameEntryText(subject, NID_organizationalUnitName);
     fields["o"] = NameEntryText(subject, NID_organizationName);
-    fields["serial"] = SerialText(CertDer(cert.get()));
+    fields["serial"] = SerialText(certmsg::CertificateDer(cert.get()));
     fields["notBefore"] = AsnTimeToLocalText(X509_get0_notBefore(cert.get()));
     fields["notAfter"] = AsnTimeToLocalText(X509_get0_notAfter(cert.get()));
     std::string text = "CN=" + NameEntryText(issuer, NID_commonName);
@@ -253,7 +245,7 @@ int OpenPfxForExport(const std::string& path, const std::string& password, PfxCo
     Cert cert(nullptr, X509_free);
     if (!Parse(p12.get(), password, contents.key, cert) || !cert)
         return kPfxParse;
-    contents.certDer = CertDer(cert.get());
+    contents.certDer = certmsg::CertificateDer(cert.get());
     return ReadPfxFields(p12.get(), password, fields);
 }
 

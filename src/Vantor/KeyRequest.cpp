@@ -274,12 +274,7 @@ int SignWithPfx(PKCS12* p12, const std::string& password, const std::string& dat
         return kPfxParse;
     if (X509_check_private_key(cert.get(), key.get()) != 1)
         return kPfxKey;
-    unsigned char* der = nullptr;
-    const int length = i2d_X509(cert.get(), &der);
-    const std::string certDer(length > 0 ? reinterpret_cast<const char*>(der) : "",
-                              static_cast<size_t>(length > 0 ? length : 0));
-    OPENSSL_free(der);
-    signature = certmsg::SignData(certDer, key.get(), data);
+    signature = certmsg::SignData(certmsg::CertificateDer(cert.get()), key.get(), data);
     return signature.empty() ? kPfxSign : 0;
 }
 

@@ -4,10 +4,8 @@
 
 #include "CertFiles.h"
 
-#include "GatewaySuite.h"
-#include "HalgateApi.h"
+#include "CertGatewaySuite.h"
 #include "KeyRequest.h"
-#include "ProgressRecorder.h"
 #include "ScopedEnv.h"
 #include "ShellRun.h"
 #include "SigningEnv.h"
@@ -187,32 +185,11 @@ TEST_F(PfxFilesTest, AListWithoutAUserMarkGivesItsLastOnce) {
 }
 
 // A PFX file of a real reply: the demo gateway issues for a request of the PFX variant.
-class GatewayPfxTest : public GatewaySuite {
-protected:
-    void SetUp() override {
-        GatewaySuite::SetUp();
-        CUserSecret::Reset();
-        s_gateway->SetScenario("[Scenario]\nOtp=off\n");
-    }
-    void TearDown() override {
-        GatewaySuite::TearDown();
-        CUserSecret::Reset();
-    }
-
-    TempDir m_dir;
-    ScopedEnv m_home{"HOME", m_dir.str()};
-    ScopedEnv m_data{"XDG_DATA_HOME", m_dir.str() + "/data"};
-    ScopedEnv m_config{"XDG_CONFIG_HOME", m_dir.str() + "/config"};
-    ProgressRecorder m_progress;
-};
+using GatewayPfxTest = CertGatewaySuite;
 
 TEST_F(GatewayPfxTest, TheUsersCertificateWithItsKeyAndTwoAuthorities) {
-    std::string birthday, mobile, email, text, request, key;
-    ASSERT_EQ(CHalgateApi::Instance().DoLogin("A123456789", s_gateway->Password("DEMO01"), birthday, mobile, email,
-                                              text),
-              0)
-        << text;
-    const std::string cn = CHalgateApi::Instance().GetCn("A123456789");
+    std::string text, request, key;
+    const std::string cn = LogIn();
     const std::string folder = m_dir.str() + "/Nortika";
     ASSERT_EQ(NewKeyFileAndRequest(cn, 2048, folder, request, key), 0);
     CertReply reply;

@@ -3,18 +3,14 @@
 
 #include "CertInstall.h"
 
-#include "GatewaySuite.h"
-#include "HalgateApi.h"
+#include "CertGatewaySuite.h"
 #include "KeyRequest.h"
-#include "ProgressRecorder.h"
 #include "PromptRecorder.h"
-#include "ScopedEnv.h"
 #include "SigningEnv.h"
 #include "SystemHelpers.h"
 #include "TestPfx.h"
 #include "ZelCommon/UtilLib.h"
 #include "regkey/RegKey.h"
-#include "usersecret/UserSecret.h"
 
 #include <gtest/gtest.h>
 
@@ -132,41 +128,21 @@ TEST_F(CertInstallTest, TextsThatAreNoCertificateListAreRefused) {
 }
 
 // The demo gateway issues a certificate for a request of the store variant.
-class GatewayInstallTest : public GatewaySuite {
+class GatewayInstallTest : public CertGatewaySuite {
 protected:
-    void SetUp() override {
-        GatewaySuite::SetUp();
-        CUserSecret::Reset();
-        s_gateway->SetScenario("[Scenario]\nOtp=off\n");
-    }
-    void TearDown() override {
-        GatewaySuite::TearDown();
-        CUserSecret::Reset();
-    }
-
     // A new certificate for the demo user and the container its request was made in.
     std::string ApplyForCertificate(std::string& cn, std::string& container) {
-        std::string birthday, mobile, email, text, request;
-        EXPECT_EQ(CHalgateApi::Instance().DoLogin("A123456789", s_gateway->Password("DEMO01"), birthday, mobile,
-                                                  email, text),
-                  0)
-            << text;
-        cn = CHalgateApi::Instance().GetCn("A123456789");
+        std::string text, request;
+        cn = LogIn();
         EXPECT_FALSE(cn.empty());
         EXPECT_EQ(CreateCapiKeyAndRequest(cn, 2048, request), 0);
         CRegKey records;
         EXPECT_TRUE(records.Open(kContainerRecordKey));
         container = records.SubKeys().empty() ? "" : records.SubKeys().back();
         CertReply reply;
-        EXPECT_EQ(CHalgateApi::Instance().ApplyCert("A123456789", request, reply, text), 0) << text;
+        EXPECT_EQ(CHalgateApi::Instance().ApplyCert(kUser, request, reply, text), 0) << text;
         return reply.cert;
     }
-
-    TempDir m_dir;
-    ScopedEnv m_home{"HOME", m_dir.str()};
-    ScopedEnv m_data{"XDG_DATA_HOME", m_dir.str() + "/data"};
-    ScopedEnv m_config{"XDG_CONFIG_HOME", m_dir.str() + "/config"};
-    ProgressRecorder m_progress;
 };
 
 TEST_F(GatewayInstallTest, TheUsersCertificateIsLinkedToItsContainer) {
