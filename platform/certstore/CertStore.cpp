@@ -56,6 +56,48 @@ std::string SubjectText(const std::string& der) {
     return std::string(data, static_cast<size_t>(size));
 }
 
+std::string ToHex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// Bytes of a hexadecimal text; empty for anything else.
+std::string FromHex(const std::string& hex) {
+    auto value = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A' + 10; };
+    if (hex.size() % 2 != 0 || !std::all_of(hex.begin(), hex.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+        }))
+        return {};
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes += static_cast<char>(value(hex[i]) * 16 + value(hex[i + 1]));
+    return bytes;
+}
+
+std::string NameDer(const X509_NAME* name) {
+    unsigned char* der = nullptr;
+    const int length = i2d_X509_NAME(name, &der);
+    std::string bytes(length > 0 ? reinterpret_cast<const char*>(der) : "", static_cast<size_t>(std::max(length, 0)));
+    OPENSSL_free(der);
+    return bytes;
+}
+
+std::string SerialBytes(const X509* cert) {
+    const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
+    return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(serial)),
+                       static_cast<size_t>(ASN1_STRING_length(serial)));
+}
+
+bool SameIssuerSerial(X509* a, X509* b) {
+    return X509_NAME_cmp(X509_get_issuer_name(a), X509_get_issuer_name(b)) == 0 &&
+           ASN1_INTEGER_cmp(X509_get0_serialNumber(a), X509_get0_serialNumber(b)) == 0;
+}
+
 } // namespace
 
 bool CCertStore::Open(const std::string& name) {
@@ -102,18 +144,21 @@ std::vector<CCertStore::Entry> CCertStore::ReadIndex() const {
     storefolder::ReadFile(m_folder + "/index", text);
     std::istringstream lines(text);
     std::string line;
-    // One entry a line: thumbprint, provider, key spec, container, separated by tabs.
+    // One entry a line: thumbprint, provider, key spec, container and the friendly name in
+    // hexadecimal, separated by tabs (older lines end after the container).
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         Entry entry;
-        std::string spec;
+        std::string spec, name;
         std::getline(fields, entry.thumbprint, '\t');
         std::getline(fields, entry.keyProv.provider, '\t');
         std::getline(fields, spec, '\t');
         std::getline(fields, entry.keyProv.container, '\t');
+        std::getline(fields, name, '\t');
         if (!IsThumbprint(entry.thumbprint))
             continue;
         entry.keyProv.keySpec = std::atoi(spec.c_str());
+        entry.friendlyName = FromHex(name);
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -123,7 +168,7 @@ bool CCertStore::WriteIndex(const std::vector<Entry>& entries) const {
     std::string text;
     for (const Entry& entry : entries)
         text += entry.thumbprint + '\t' + entry.keyProv.provider + '\t' + std::to_string(entry.keyProv.keySpec) +
-                '\t' + entry.keyProv.container + '\n';
+                '\t' + entry.keyProv.container + '\t' + ToHex(entry.friendlyName) + '\n';
     return storefolder::WriteFile(m_folder + "/index", text);
 }
 
@@ -150,34 +195,63 @@ bool CCertStore::ConfirmRoot(const std::string& der, const std::string& thumbpri
     return CPrompt::Show(text, CUtilLib::UTF8toANSI("安裝根憑證"), zel::MB_YESNO | zel::MB_ICONWARNING) == zel::IDYES;
 }
 
-bool CCertStore::Add(const std::string& der, AddMode mode, const CKeyProvInfo& keyProv) {
-    if (!IsOpen() || !Decode(der) || (!keyProv.Empty() && (!IsPlainName(keyProv.provider) ||
-                                                           !IsPlainName(keyProv.container))))
+bool CCertStore::Add(const std::string& der, AddMode mode, const CKeyProvInfo& keyProv,
+                     const std::string& friendlyName) {
+    Cert cert = IsOpen() ? Decode(der) : nullptr;
+    if (!cert || (!keyProv.Empty() && (!IsPlainName(keyProv.provider) || !IsPlainName(keyProv.container))))
         return false;
-    Entry entry{Thumbprint(der), der, keyProv};
+    Entry entry{Thumbprint(der), der, keyProv, friendlyName};
+    // False when an equal or newer copy stays (Newer).
     auto place = [&](std::vector<Entry>& entries) {
-        auto same = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Entry& e) { return e.thumbprint == entry.thumbprint; });
-        if (mode == AddMode::ReplaceExisting && same != entries.end()) {
+        auto same = entries.end();
+        if (mode == AddMode::ReplaceExisting)
+            same = std::find_if(entries.begin(), entries.end(),
+                                [&](const Entry& e) { return e.thumbprint == entry.thumbprint; });
+        if (mode == AddMode::Newer) {
+            same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+                Cert held = Decode(e.der);
+                return held && SameIssuerSerial(held.get(), cert.get());
+            });
+            if (same != entries.end()) {
+                Cert held = Decode(same->der);
+                if (ASN1_TIME_compare(X509_get0_notBefore(held.get()), X509_get0_notBefore(cert.get())) >= 0)
+                    return false;
+            }
+        }
+        if (same != entries.end()) {
             if (entry.keyProv.Empty())
                 entry.keyProv = same->keyProv;
+            if (entry.friendlyName.empty())
+                entry.friendlyName = same->friendlyName;
             *same = entry;
         } else {
             entries.push_back(entry);
         }
-    };
-    if (m_memory) {
-        place(m_entries);
         return true;
-    }
+    };
+    if (m_memory)
+        return place(m_entries);
     storefolder::CLock lock(m_folder);
-    std::vector<Entry> entries = ReadIndex();
+    // The certificates themselves, for the comparison of the newer mode.
+    std::vector<Entry> entries = mode == AddMode::Newer ? Entries() : ReadIndex();
     const bool trusted = std::any_of(entries.begin(), entries.end(),
                                      [&](const Entry& e) { return e.thumbprint == entry.thumbprint; });
+    if (!place(entries))
+        return false;
     if (m_name == kRoot && !trusted && !ConfirmRoot(der, entry.thumbprint))
         return false;
-    place(entries);
     return storefolder::WriteFile(m_folder + "/" + entry.thumbprint + ".der", der) && WriteIndex(entries);
+}
+
+bool CCertStore::FindByIssuerSerial(const std::string& issuerDer, const std::string& serial, Entry& found) const {
+    for (Entry& entry : Entries()) {
+        Cert cert = Decode(entry.der);
+        if (cert && NameDer(X509_get_issuer_name(cert.get())) == issuerDer && SerialBytes(cert.get()) == serial) {
+            found = std::move(entry);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CCertStore::Remove(const std::string& thumbprint) {

@@ -3,7 +3,8 @@
 // their keys), "CA" (intermediate authorities) and "ROOT" (trusted roots), each a folder under
 // $XDG_DATA_HOME/zelta/certstore (or ~/.local/share/...), private to the user. A certificate is
 // a DER file named by its SHA-1 thumbprint; the store's index keeps the insertion order and,
-// beside each entry, where its private key is. A memory store holds the same in memory only.
+// beside each entry, its properties: where its private key is and its friendly name. A memory
+// store holds the same in memory only.
 // Nothing here touches a system trust store.
 
 #include "certstore/CertStoreApi.h"
@@ -31,12 +32,18 @@ public:
         // An entry of the same certificate is replaced in place and keeps its key information
         // unless new information is given.
         ReplaceExisting,
+        // A certificate of the same issuer and serial number that is not older (by its start of
+        // validity) is kept and nothing is added; an older one is replaced in place.
+        Newer,
     };
 
     struct Entry {
         std::string thumbprint;  // SHA-1 of the DER, upper-case hexadecimal
         std::string der;
         CKeyProvInfo keyProv;
+        // The friendly name property as the platform keeps it: UTF-16LE with its terminating
+        // zero; empty when not set.
+        std::string friendlyName;
     };
 
     // Opens one of the three stores (names without regard to case), creating its folder; false
@@ -51,8 +58,13 @@ public:
     // Adds a certificate (DER). Adding a certificate that is not yet trusted to "ROOT" asks the
     // user through the prompt service, naming its subject and thumbprint; without a person to
     // ask, or when the answer is no, nothing is added. False when the bytes are not a
-    // certificate, the store is not open, or the files cannot be written.
-    bool Add(const std::string& der, AddMode mode, const CKeyProvInfo& keyProv = {});
+    // certificate, the store is not open, the files cannot be written, or nothing was added
+    // (Newer). The friendly name is kept as given (UTF-16LE bytes).
+    bool Add(const std::string& der, AddMode mode, const CKeyProvInfo& keyProv = {},
+             const std::string& friendlyName = {});
+    // The first entry whose issuer (DER of the name) and serial number (its bytes, most
+    // significant first, without a sign byte) are these; false when there is none.
+    bool FindByIssuerSerial(const std::string& issuerDer, const std::string& serial, Entry& found) const;
     // Removes every entry of the certificate (thumbprint); false when none was there or the
     // store cannot be written.
     bool Remove(const std::string& thumbprint);

@@ -12,8 +12,10 @@
 namespace keyblob {
 namespace {
 
+constexpr uint8_t kPublicKeyBlob = 6;
 constexpr uint8_t kPrivateKeyBlob = 7;
 constexpr uint8_t kBlobVersion = 2;
+constexpr uint32_t kMagicRsa1 = 0x31415352;
 constexpr uint32_t kMagicRsa2 = 0x32415352;
 constexpr size_t kHeader = 20;
 
@@ -49,37 +51,62 @@ uint32_t GetLe32(const std::string& in, size_t at) {
     return value;
 }
 
+// Type, version, reserved, algorithm, magic, bit length and exponent; false when the key has no
+// RSA exponent of 32 bits.
+bool PutHeader(std::string& blob, const EVP_PKEY* key, uint8_t type, uint32_t algorithm, uint32_t magic,
+               uint32_t bits) {
+    BIGNUM* raw = nullptr;
+    if (!EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &raw))
+        return false;
+    Bn e(raw);
+    if (bits == 0 || BN_num_bits(e.get()) > 32)
+        return false;
+    blob += static_cast<char>(type);
+    blob += static_cast<char>(kBlobVersion);
+    blob += std::string(2, '\0');
+    PutLe32(blob, algorithm);
+    PutLe32(blob, magic);
+    PutLe32(blob, bits);
+    PutLe32(blob, static_cast<uint32_t>(BN_get_word(e.get())));
+    return true;
+}
+
+// The key's number, least significant byte first in a field of the size.
+bool PutNumber(std::string& blob, const EVP_PKEY* key, const char* name, size_t size) {
+    BIGNUM* raw = nullptr;
+    if (!EVP_PKEY_get_bn_param(key, name, &raw))
+        return false;
+    Bn number(raw);
+    std::string field(size, '\0');
+    if (BN_bn2lebinpad(number.get(), reinterpret_cast<unsigned char*>(field.data()), static_cast<int>(size)) < 0)
+        return false;
+    blob += field;
+    return true;
+}
+
 } // namespace
+
+std::string BuildPublicKeyBlob(const EVP_PKEY* key, uint32_t algorithm) {
+    if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA)
+        return {};
+    const uint32_t bits = static_cast<uint32_t>(EVP_PKEY_get_bits(key));
+    std::string blob;
+    if (!PutHeader(blob, key, kPublicKeyBlob, algorithm, kMagicRsa1, bits) ||
+        !PutNumber(blob, key, OSSL_PKEY_PARAM_RSA_N, (bits + 7) / 8))
+        return {};
+    return blob;
+}
 
 std::string BuildPrivateKeyBlob(const EVP_PKEY* key, uint32_t algorithm) {
     if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA)
         return {};
-    BIGNUM* raw = nullptr;
-    if (!EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &raw))
-        return {};
-    Bn e(raw);
     const uint32_t bits = static_cast<uint32_t>(EVP_PKEY_get_bits(key)) / 16 * 16;
-    if (bits == 0 || BN_num_bits(e.get()) > 32)
-        return {};
     std::string blob;
-    blob += static_cast<char>(kPrivateKeyBlob);
-    blob += static_cast<char>(kBlobVersion);
-    blob += std::string(2, '\0');
-    PutLe32(blob, algorithm);
-    PutLe32(blob, kMagicRsa2);
-    PutLe32(blob, bits);
-    PutLe32(blob, static_cast<uint32_t>(BN_get_word(e.get())));
-    for (const Part& part : kParts) {
-        raw = nullptr;
-        if (!EVP_PKEY_get_bn_param(key, part.name, &raw))
+    if (!PutHeader(blob, key, kPrivateKeyBlob, algorithm, kMagicRsa2, bits))
+        return {};
+    for (const Part& part : kParts)
+        if (!PutNumber(blob, key, part.name, bits / 16 * part.units))
             return {};
-        Bn number(raw);
-        const size_t size = bits / 16 * part.units;
-        std::string field(size, '\0');
-        if (BN_bn2lebinpad(number.get(), reinterpret_cast<unsigned char*>(field.data()), static_cast<int>(size)) < 0)
-            return {};
-        blob += field;
-    }
     return blob;
 }
 

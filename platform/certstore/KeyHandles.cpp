@@ -55,6 +55,16 @@ std::string Reversed(std::string bytes) {
     return bytes;
 }
 
+// The key's public half: its own for a public key imported alone, else its container's, which
+// `holder` keeps alive.
+EVP_PKEY* PublicKeyOf(const KeyEntry& entry, CKeyStore::PKey& holder) {
+    if (entry.publicKey)
+        return entry.publicKey.get();
+    ProviderEntry* provider = FindProvider(entry.provider);
+    holder = provider ? DecodePublic(provider->store->PublicKey(provider->container)) : nullptr;
+    return holder.get();
+}
+
 uint32_t NewKeyHandle(uint32_t provider, CKeyStore::PKey publicKey = nullptr) {
     const uint32_t handle = Handles().NewHandle();
     Handles().keys[handle] = KeyEntry{provider, std::move(publicKey)};
@@ -72,6 +82,43 @@ uint32_t CKeyHandles::Acquire(const std::string& provider, const std::string& co
     const uint32_t handle = Handles().NewHandle();
     Handles().providers[handle] = ProviderEntry{std::move(store), container};
     return handle;
+}
+
+uint32_t CKeyHandles::AcquireNew(const std::string& provider, const std::string& container) {
+    const uint32_t handle = Acquire(provider, container);
+    ProviderEntry* entry = FindProvider(handle);
+    if (!entry)
+        return 0;
+    const std::vector<std::string> held = entry->store->Containers();
+    if (std::find(held.begin(), held.end(), container) != held.end()) {
+        Release(handle);
+        return 0;
+    }
+    return handle;
+}
+
+uint32_t CKeyHandles::GenerateKey(uint32_t provider, int keySpec, int bits) {
+    ProviderEntry* entry = FindProvider(provider);
+    if (!entry || keySpec != kKeyExchange || bits <= 0 || !entry->store->Create(entry->container, bits))
+        return 0;
+    return NewKeyHandle(provider);
+}
+
+CKeyStore::PKey CKeyHandles::SigningKey(uint32_t provider, int keySpec) {
+    ProviderEntry* entry = FindProvider(provider);
+    if (!entry || keySpec != kKeyExchange)
+        return nullptr;
+    return entry->store->PrivateKey(entry->container);
+}
+
+bool CKeyHandles::ExportPublicKeyBlob(uint32_t key, std::string& blob) {
+    KeyEntry* entry = FindKey(key);
+    if (!entry)
+        return false;
+    CKeyStore::PKey container;
+    EVP_PKEY* publicKey = PublicKeyOf(*entry, container);
+    blob = keyblob::BuildPublicKeyBlob(publicKey, keyblob::kAlgKeyExchange);
+    return !blob.empty();
 }
 
 void CKeyHandles::Release(uint32_t provider) {
@@ -118,12 +165,7 @@ bool CKeyHandles::VerifySignature(uint32_t key, const EVP_MD* md, const std::str
     if (!entry)
         return false;
     CKeyStore::PKey container;
-    EVP_PKEY* publicKey = entry->publicKey.get();
-    if (!publicKey) {
-        ProviderEntry* provider = FindProvider(entry->provider);
-        container = provider ? DecodePublic(provider->store->PublicKey(provider->container)) : nullptr;
-        publicKey = container.get();
-    }
+    EVP_PKEY* publicKey = PublicKeyOf(*entry, container);
     const std::string bigEndian = Reversed(signature);
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     const bool ok = publicKey && ctx && EVP_DigestVerifyInit(ctx, nullptr, md, nullptr, publicKey) == 1 &&

@@ -20,7 +20,16 @@ public:
     // not hold a key yet. 0 when the provider cannot be opened or the name is no container name.
     static uint32_t Acquire(const std::string& provider, const std::string& container,
                             CKeyStore::PinCallback pin = {});
+    // The same for a container that must not exist yet (a new key set); 0 when it does.
+    static uint32_t AcquireNew(const std::string& provider, const std::string& container);
     static void Release(uint32_t provider);
+    // Makes the container's key pair of that size (key kind 1 only); its key handle, or 0 when
+    // the container holds a key already or the key cannot be made. Soft keys are always
+    // exportable, so no export flag is taken.
+    static uint32_t GenerateKey(uint32_t provider, int keySpec, int bits);
+    // The container's private key for an OpenSSL operation (requests, messages); null when the
+    // container holds none. Valid while the provider handle lives.
+    static CKeyStore::PKey SigningKey(uint32_t provider, int keySpec);
     // The container's key of that kind (kKeyExchange or kSignature); 0 when it holds none.
     static uint32_t UserKey(uint32_t provider, int keySpec);
     static void DestroyKey(uint32_t key);
@@ -35,6 +44,8 @@ public:
     static bool VerifySignature(uint32_t key, const EVP_MD* md, const std::string& data, const std::string& signature);
     // The key pair as a private key blob; false when the key is not exportable.
     static bool ExportPrivateKeyBlob(uint32_t key, std::string& blob);
+    // The key's public half as a public key blob (see KeyBlob.h).
+    static bool ExportPublicKeyBlob(uint32_t key, std::string& blob);
     // The public key of the container's key as DER SubjectPublicKeyInfo.
     static bool ExportPublicKeyInfo(uint32_t provider, int keySpec, std::string& spki);
     // Puts the blob's key pair into the container; its key handle, or 0. A signature-key blob

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUtf8StringView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,8 @@ std::string ValueKey(const std::string& name) {
 
 constexpr const char* kString = "String";
 constexpr const char* kDWord = "DWord";
+constexpr const char* kBinary = "Binary";
+constexpr const char* kTypes[] = {kString, kDWord, kBinary};
 
 // The value of a hex digit, or -1.
 int HexValue(char c) {
@@ -106,6 +109,29 @@ bool Update(const std::string& file, const std::function<void(CIniLines&)>& chan
 
 std::string Utf8(const std::string& engineText) { return zel::ToQString(engineText).toUtf8().toStdString(); }
 
+// A value keeps one type.
+void RemoveAll(CIniLines& lines, const std::string& key) {
+    for (const char* type : kTypes)
+        lines.Remove(type, key);
+}
+
+// The last part of the path the key was created with; the file name (case-folded) for a key
+// made without a file of its own.
+std::string SubKeyName(const std::filesystem::path& file) {
+    std::string name = file.stem().string();
+    CIniLines lines;
+    std::optional<std::string> path;
+    if (lines.Load(file.string()) && (path = lines.Value("Key", "Path"))) {
+        const std::string utf8 = Unescape(*path);
+        const size_t slash = utf8.find_last_of("\\/");
+        const std::string last = slash == std::string::npos ? utf8 : utf8.substr(slash + 1);
+        // Only a name that still leads to this file (the same name but for case).
+        if (Lower(last) == name)
+            name = last;
+    }
+    return zel::FromQString(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
 }  // namespace
 
 std::string CRegKey::KeyFile(const std::string& keyPath) {
@@ -130,7 +156,8 @@ bool CRegKey::Open(const std::string& keyPath, bool create) {
     if (file.empty())
         return false;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    const std::string folder = file.substr(0, file.size() - 4);
+    if (!std::filesystem::exists(file, ec) && !(!create && std::filesystem::is_directory(folder, ec))) {
         if (!create)
             return false;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
@@ -160,6 +187,8 @@ CRegKey::Type CRegKey::QueryType(const std::string& name) const {
         return String;
     if (Raw(kDWord, name))
         return DWord;
+    if (Raw(kBinary, name))
+        return Binary;
     return None;
 }
 
@@ -193,7 +222,7 @@ bool CRegKey::SetString(const std::string& name, const std::string& value) {
         return false;
     std::string key = ValueKey(name);
     return Update(m_file, [&](CIniLines& lines) {
-        lines.Remove(kDWord, key);
+        RemoveAll(lines, key);
         lines.Set(kString, key, CIniLines::EscapeValue(Utf8(value)));
     });
 }
@@ -203,17 +232,68 @@ bool CRegKey::SetDWord(const std::string& name, uint32_t value) {
         return false;
     std::string key = ValueKey(name);
     return Update(m_file, [&](CIniLines& lines) {
-        lines.Remove(kString, key);
+        RemoveAll(lines, key);
         lines.Set(kDWord, key, std::to_string(value));
     });
+}
+
+bool CRegKey::QueryBinary(const std::string& name, std::string& bytes) const {
+    std::optional<std::string> raw = Raw(kBinary, name);
+    if (!raw || raw->size() % 2 != 0)
+        return false;
+    std::string read;
+    for (size_t i = 0; i < raw->size(); i += 2) {
+        const int high = HexValue((*raw)[i]);
+        const int low = HexValue((*raw)[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        read += static_cast<char>(high * 16 + low);
+    }
+    bytes = std::move(read);
+    return true;
+}
+
+bool CRegKey::SetBinary(const std::string& name, const std::string& bytes) {
+    if (m_file.empty())
+        return false;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    std::string key = ValueKey(name);
+    return Update(m_file, [&](CIniLines& lines) {
+        RemoveAll(lines, key);
+        lines.Set(kBinary, key, hex);
+    });
+}
+
+std::vector<std::string> CRegKey::SubKeys() const {
+    std::vector<std::string> names;
+    if (m_file.empty())
+        return names;
+    const std::filesystem::path folder = m_file.substr(0, m_file.size() - 4);
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
+        std::string file = item.path().filename().string();
+        if (item.is_directory(ec)) {
+            file += ".ini";
+            if (std::filesystem::exists(folder / file, ec))
+                continue; // listed with its file
+        } else if (!file.ends_with(".ini")) {
+            continue;
+        }
+        names.push_back(SubKeyName(folder / file));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 bool CRegKey::DeleteValue(const std::string& name) {
     if (QueryType(name) == None)
         return false;
     std::string key = ValueKey(name);
-    return Update(m_file, [&](CIniLines& lines) {
-        lines.Remove(kString, key);
-        lines.Remove(kDWord, key);
-    });
+    return Update(m_file, [&](CIniLines& lines) { RemoveAll(lines, key); });
 }

@@ -11,14 +11,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ZEL_REGKEY_API CRegKey {
 public:
-    enum Type { None, String, DWord };
+    enum Type { None, String, DWord, Binary };
 
     // Opens the key, creating it when asked. False for a path that is empty, has an empty, "."
     // or ".." part or a NUL, for a key that does not exist (without create), or when it cannot
-    // be made.
+    // be made. A key that only holds subkeys exists too.
     bool Open(const std::string& keyPath, bool create = false);
     bool IsOpen() const { return !m_file.empty(); }
 
@@ -26,10 +27,15 @@ public:
     // False when the value is missing or of the other type.
     bool QueryString(const std::string& name, std::string& value) const;
     bool QueryDWord(const std::string& name, uint32_t& value) const;
+    // Bytes, kept in the file as hexadecimal digits.
+    bool QueryBinary(const std::string& name, std::string& bytes) const;
     // A value keeps one type: setting it with the other type replaces it.
     bool SetString(const std::string& name, const std::string& value);
     bool SetDWord(const std::string& name, uint32_t value);
+    bool SetBinary(const std::string& name, const std::string& bytes);
     bool DeleteValue(const std::string& name);
+    // The names of the key's direct subkeys as they were created, sorted by name.
+    std::vector<std::string> SubKeys() const;
 
     // The INI file of a key path; empty for a path that Open refuses.
     static std::string KeyFile(const std::string& keyPath);

@@ -3,6 +3,8 @@
 #include "BRDurododideATL/ErrorText.h"
 #include "ZelCertProps/ByteBuffer.h"
 #include "ZelCertProps/LegacyProvider.h"
+#include "certstore/CertMessage.h"
+#include "certstore/PfxFile.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -142,39 +144,8 @@ int CPfxStore::ImportPfxBlob(std::string_view bytes, const std::string& password
 }
 
 std::string CPfxStore::Export(const std::string& password) const {
-    const char* pass = password.c_str();
-    STACK_OF(PKCS12_SAFEBAG)* certBags = nullptr;
-    STACK_OF(PKCS12_SAFEBAG)* keyBags = nullptr;
-    bool ok = true;
-    for (const Item& item : m_items) {
-        PKCS12_SAFEBAG* bag = PKCS12_add_cert(&certBags, item.cert.get());
-        ok = ok && bag;
-        if (!item.key || !bag)
-            continue;
-        // The key and its certificate find each other by the certificate's SHA-1.
-        unsigned char keyId[EVP_MAX_MD_SIZE];
-        unsigned int keyIdLength = 0;
-        X509_digest(item.cert.get(), EVP_sha1(), keyId, &keyIdLength);
-        PKCS12_add_localkeyid(bag, keyId, static_cast<int>(keyIdLength));
-        PKCS12_SAFEBAG* keyBag =
-            PKCS12_add_key(&keyBags, item.key.get(), 0, PKCS12_DEFAULT_ITER, NID_aes_256_cbc, pass);
-        ok = ok && keyBag && PKCS12_add_localkeyid(keyBag, keyId, static_cast<int>(keyIdLength));
-    }
-    STACK_OF(PKCS7)* safes = nullptr;
-    ok = ok && certBags && PKCS12_add_safe(&safes, certBags, NID_aes_256_cbc, PKCS12_DEFAULT_ITER, pass);
-    if (ok && keyBags)
-        ok = PKCS12_add_safe(&safes, keyBags, -1, 0, nullptr);
-    sk_PKCS12_SAFEBAG_pop_free(certBags, PKCS12_SAFEBAG_free);
-    sk_PKCS12_SAFEBAG_pop_free(keyBags, PKCS12_SAFEBAG_free);
-    P12 p12(ok ? PKCS12_add_safes(safes, 0) : nullptr);
-    sk_PKCS7_pop_free(safes, PKCS7_free);
-    std::string bytes;
-    if (p12 && PKCS12_set_mac(p12.get(), pass, -1, nullptr, 0, PKCS12_DEFAULT_ITER, EVP_sha256()) == 1) {
-        unsigned char* der = nullptr;
-        const int length = i2d_PKCS12(p12.get(), &der);
-        if (length > 0)
-            bytes.assign(reinterpret_cast<char*>(der), static_cast<size_t>(length));
-        OPENSSL_free(der);
-    }
-    return bytes;
+    std::vector<pfxfile::Item> items;
+    for (const Item& item : m_items)
+        items.push_back({certmsg::CertificateDer(item.cert.get()), item.key.get(), {}});
+    return pfxfile::Export(items, password, pfxfile::Algorithms::Current);
 }

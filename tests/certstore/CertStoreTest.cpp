@@ -124,3 +124,53 @@ TEST_F(CertStoreTest, ARootIsTrustedOnlyWhenTheUserSaysYes) {
 }
 
 } // namespace
+
+TEST_F(CertStoreTest, FriendlyNamesNewerCopiesAndIssuerSerialSearch) {
+    // One certificate issued three times under the same serial, each starting a day later.
+    std::vector<std::string> issued;
+    for (long from : {-2L, -1L, 0L}) {
+        testpfx::CertSpec spec = testpfx::UserSpec("C123456789");
+        spec.serial = {0x00, 0x9A, 0x01};
+        spec.validFromDays = from;
+        issued.push_back(testpfx::Der(root.Issue(a.key.get(), spec).get()));
+    }
+    const std::string name("A\0\x31\0\0\0", 6); // "A1" in UTF-16LE with its terminator
+    CCertStore store;
+    ASSERT_TRUE(store.Open(CCertStore::kMy));
+    ASSERT_TRUE(store.Add(derA, CCertStore::AddMode::Always));
+    ASSERT_TRUE(store.Add(issued[1], CCertStore::AddMode::Newer, {"soft", "CONTAINER-1", 1}, name));
+    // An equal or older copy is kept and nothing is added.
+    EXPECT_FALSE(store.Add(issued[1], CCertStore::AddMode::Newer));
+    EXPECT_FALSE(store.Add(issued[0], CCertStore::AddMode::Newer));
+    // A newer one takes the same place and, given nothing else, the same properties.
+    ASSERT_TRUE(store.Add(issued[2], CCertStore::AddMode::Newer));
+    ASSERT_TRUE(store.Add(derB, CCertStore::AddMode::Newer));
+
+    CCertStore reopened;
+    ASSERT_TRUE(reopened.Open(CCertStore::kMy));
+    const auto entries = reopened.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].der, derA);
+    EXPECT_EQ(entries[1].der, issued[2]);
+    EXPECT_EQ(entries[1].keyProv.container, "CONTAINER-1");
+    EXPECT_EQ(entries[1].friendlyName, name);
+    EXPECT_EQ(entries[2].der, derB);
+    EXPECT_TRUE(entries[2].friendlyName.empty());
+
+    auto issuerDer = [](const std::string& der) {
+        testpfx::Cert cert = testpfx::FromDer(der);
+        unsigned char* bytes = nullptr;
+        const int length = i2d_X509_NAME(X509_get_issuer_name(cert.get()), &bytes);
+        std::string out(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
+        OPENSSL_free(bytes);
+        return out;
+    };
+    CCertStore::Entry found;
+    ASSERT_TRUE(reopened.FindByIssuerSerial(issuerDer(derA), std::string("\x9A\x01", 2), found));
+    EXPECT_EQ(found.der, issued[2]);
+    // The number's bytes exactly: a leading zero byte makes it another text.
+    EXPECT_FALSE(reopened.FindByIssuerSerial(issuerDer(derA), std::string("\x00\x9A\x01", 3), found));
+    testpfx::Authority other(testpfx::KeyType::Ec, "Other CA");
+    EXPECT_FALSE(reopened.FindByIssuerSerial(issuerDer(testpfx::Der(other.cert.get())), std::string("\x9A\x01", 2),
+                                             found));
+}

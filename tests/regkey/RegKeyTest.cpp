@@ -151,3 +151,35 @@ TEST_F(RegKeyTest, BytesThatAreNotUtf8AreKeptThroughOtherWrites) {
 }
 
 }  // namespace
+
+TEST_F(RegKeyTest, BinaryValuesAndSubkeysInNameOrder) {
+    CRegKey record;
+    ASSERT_TRUE(record.Open("Software\\Nortika\\Vantor\\B2-UUID", true));
+    const std::string bytes("\x06\x02\x00\x00\xA4\x00\xFF", 7);
+    ASSERT_TRUE(record.SetBinary("PublicKey", bytes));
+    ASSERT_TRUE(record.SetBinary("Empty", ""));
+    std::string read;
+    EXPECT_EQ(record.QueryType("publickey"), CRegKey::Binary);
+    ASSERT_TRUE(record.QueryBinary("PUBLICKEY", read));
+    EXPECT_EQ(read, bytes);
+    EXPECT_TRUE(record.QueryBinary("Empty", read));
+    EXPECT_EQ(read, "");
+    EXPECT_FALSE(record.QueryString("PublicKey", read));
+    // One type a value: a text replaces the bytes.
+    ASSERT_TRUE(record.SetString("PublicKey", "text"));
+    EXPECT_FALSE(record.QueryBinary("PublicKey", read));
+    ASSERT_TRUE(record.SetBinary("PublicKey", bytes));
+    EXPECT_FALSE(record.QueryString("PublicKey", read));
+
+    CRegKey other;
+    ASSERT_TRUE(other.Open("Software\\Nortika\\Vantor\\A1-UUID", true));
+    ASSERT_TRUE(other.Open("Software\\Nortika\\Vantor\\RegSet\\Deep", true));
+    // The parent was never made as a key of its own, yet it exists and lists all three.
+    CRegKey parent;
+    ASSERT_TRUE(parent.Open("software\\nortika\\vantor"));
+    EXPECT_EQ(parent.SubKeys(), (std::vector<std::string>{"A1-UUID", "B2-UUID", "regset"}));
+    CRegKey leaf;
+    ASSERT_TRUE(leaf.Open("Software\\Nortika\\Vantor\\A1-UUID"));
+    EXPECT_TRUE(leaf.SubKeys().empty());
+    EXPECT_FALSE(leaf.Open("Software\\Nortika\\Missing"));
+}
