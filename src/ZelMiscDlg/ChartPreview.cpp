@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 // The chart functions the preview does not offer.
 constexpr const char* kPreviewDisableFlag = "0x3b32";
@@ -55,6 +57,51 @@ void CChartPreview::Create(QWidget* dialog, const CRect& rect, const Setup& setu
     if (setup.data) sheet->CopyData(setup.data);
     std::string font;
     if (CMoChart* owner = setup.source ? setup.source->GetChart() : nullptr)
+        if (owner->GetPropA("FONT", font)) m_pChart->SetPropA("FONT", font);
+}
+
+void CChartPreview::BuildPreview(QWidget* dialog, const CRect& rect, CSubFrame* source, const PaneCopy& copy) {
+    Destroy();
+    CSheet* model = source ? source->GetSheet() : nullptr;
+    if (!model) return;
+    m_pChart = std::make_unique<CMoChart>();
+    m_pChart->setRect("RECT", rect);
+    m_pChart->CreateControl(0, dialog);
+    m_pChart->SetPropA("DISABLEFLAG", kPreviewDisableFlag);
+
+    const CRect area = m_pChart->GetRect();
+    CSheet* sheet = m_pChart->AppendEmptySheet();
+    sheet->SetRect(area);
+    sheet->SetLayoutRect(area);
+    sheet->CopyProperty(model);
+    sheet->CopyInterface(model);
+
+    CSubFrame* pane = m_pChart->AppendEmptyFrame(sheet);
+    if (pane) {
+        pane->SetRect(area);
+        pane->SetLayoutRect(area);
+        pane->CopyProperty(source);
+        if (copy.previewGaps) {
+            pane->CPropertyObject::SetPropA("TOPGAP", 15);
+            pane->CPropertyObject::SetPropA("BOTTOMGAP", 5);
+        }
+        pane->CopyGraph(source);
+        CRect axes = source->GetAxisVisiblity();
+        axes.bottom = 1;
+        pane->SetAxisVisiblity(axes);
+    }
+    sheet->UpdateThis();
+    if (CXAxis* axis = pane ? pane->GetXAxis() : nullptr) {
+        axis->CopyProperty(source->GetXAxis());
+        if (copy.showFrom >= 0) {
+            axis->SetShowStart(copy.showFrom);
+            axis->SetShowEnd(std::min(copy.showFrom + 4, axis->GetTotalCnt() - 1));
+        }
+    }
+    if (pane && !copy.drawRemark) pane->SetDrawRemark(0);
+    sheet->UpdateAxis(nullptr);
+    std::string font;
+    if (CMoChart* owner = source->GetChart())
         if (owner->GetPropA("FONT", font)) m_pChart->SetPropA("FONT", font);
 }
 

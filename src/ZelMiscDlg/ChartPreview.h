@@ -42,6 +42,20 @@ public:
     // Deletes the chart, then gives the script engine back.
     void Destroy();
 
+    // How the pane dialogs copy their pane.
+    struct PaneCopy {
+        // The pane dialogs give the copy their own small gaps; the pattern dialog keeps the pane's.
+        bool previewGaps = true;
+        // Legends drawn in the copy.
+        bool drawRemark = true;
+        // -1, or the slot the X axis shows first, with up to four slots after it.
+        int showFrom = -1;
+    };
+    // Replaces any earlier chart with a private copy of the pane: its sheet's look, requests and
+    // data, its properties and graphs, and its X axis, the bottom axis always shown. Nothing
+    // without a pane.
+    void BuildPreview(QWidget* dialog, const CRect& rect, CSubFrame* source, const PaneCopy& copy);
+
     CMoChart* GetChart() const { return m_pChart.get(); }
     CSheet* GetSheet() const;
     CSubFrame* GetPane() const;

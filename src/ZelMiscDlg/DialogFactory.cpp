@@ -2,12 +2,14 @@
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelMiscDlg/AppendGraphDlg.h"
+#include "ZelMiscDlg/CandlePatternDlg.h"
 #include "ZelMiscDlg/ChartOrderSetDlg.h"
 #include "ZelMiscDlg/ChartProperty.h"
 #include "ZelMiscDlg/ColumnItemSetDlg.h"
 #include "ZelMiscDlg/FOCodeSearchDlg.h"
 #include "ZelMiscDlg/HotKeyDlg.h"
 #include "ZelMiscDlg/MainViewDlg.h"
+#include "ZelMiscDlg/MiscSetChartDlg.h"
 #include "ZelMiscDlg/UserToolBarDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/PrintDlg.h"
@@ -18,6 +20,8 @@
 #include "ZelMiscDlg/TrendLineOrderSetDlg.h"
 #include "ZelMiscDlg/UpDownloader.h"
 #include "ZelMiscDlg/UserStateDlg.h"
+#include "ZelMiscDlg/XAxisPropertyDlg.h"
+#include "ZelMiscDlg/YAxisPropertyDlg.h"
 #include "ZelMiscDlg/ZelAccountDlg.h"
 #include "ZelMiscDlg/ZelMainPropertyDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
@@ -52,10 +56,10 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", nullptr},
     {"SysTradeWizardDlg", nullptr},
-    {"YAxisPropertyDlg", nullptr},
-    {"XAxisPropertyDlg", nullptr},
-    {"MiscSetChartDlg", nullptr},
-    {"CandlePatternDlg", nullptr},
+    {"YAxisPropertyDlg", &Make<CYAxisPropertyDlg>},
+    {"XAxisPropertyDlg", &Make<CXAxisPropertyDlg>},
+    {"MiscSetChartDlg", &Make<CMiscSetChartDlg>},
+    {"CandlePatternDlg", &Make<CCandlePatternDlg>},
     {"ChartOrderSetDlg", &Make<CChartOrderSetDlg>},
     {"TrendLineOrderSetDlg", &Make<CTrendLineOrderSetDlg>},
     {"FavoriteDlg", nullptr},

@@ -222,7 +222,7 @@ TEST_F(PatternTest, TheMenuOpensThePatternDialogOnTheClickedArrowOnce) {
     EXPECT_EQ(frame.dialog.ptrs["SUBFRAME"], pane);
     EXPECT_EQ(frame.dialog.longs["ARROWIDX"], 2);
     EXPECT_EQ(frame.dialog.longs["PATTERNIDX"], 1);
-    EXPECT_EQ(frame.dialog.patternString, "\xA8\x46\xAC\x50");
+    EXPECT_EQ(frame.dialog.patternString, "\xA8\x46\xAC\x50" "3") << "the name and its family digit";
 
     // No dialog: the command is not handled; a point off the arrows handles nothing.
     frame.available = false;
