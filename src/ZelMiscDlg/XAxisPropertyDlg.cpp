@@ -49,19 +49,19 @@ CFormColor ColorOf(const std::string& text) {
 
 } // namespace
 
-CXAxisPropertyDlg::CXAxisPropertyDlg() : CPanePreviewDlg({8, 4, 624, 200}) {
+CXAxisPropertyDlg::CXAxisPropertyDlg() : CPanePreviewDlg({8, 4, 704, 200}) {
     setWindowTitle(QStringLiteral("X-AXIS PROPERTY"));
-    setFixedSize(640, 430);
+    setFixedSize(720, 430);
     for (int p = 0; p < 4; ++p) {
         const PeriodIds& ids = kPeriods[p];
-        auto* group = Place(new QGroupBox(QString::fromUtf8(ids.title), this), 0, {8 + 156 * p, 210, 148, 166});
+        auto* group = Place(new QGroupBox(QString::fromUtf8(ids.title), this), 0, {8 + 176 * p, 210, 168, 166});
         for (int row = 0; row < 4; ++row)
-            Place(new QLabel(QString::fromUtf8(kRowLabels[row]), group), 0, {8, 20 + 28 * row, 56, 24});
+            Place(new QLabel(QString::fromUtf8(kRowLabels[row]), group), 0, {8, 20 + 28 * row, 60, 24});
         Period& period = m_period[static_cast<size_t>(p)];
-        period.style = Place(new CComboBoxLineStyle(group), ids.style, {64, 20, 76, 24});
-        period.width = Place(new CComboBoxLineWidth(group), ids.width, {64, 48, 76, 24});
-        period.line = Place(new CComboBoxColor(group), ids.line, {64, 76, 76, 24});
-        period.text = Place(new CComboBoxColor(group), ids.text, {64, 104, 76, 24});
+        period.style = Place(new CComboBoxLineStyle(group), ids.style, {70, 20, 90, 24});
+        period.width = Place(new CComboBoxLineWidth(group), ids.width, {70, 48, 90, 24});
+        period.line = Place(new CComboBoxColor(group), ids.line, {70, 76, 90, 24});
+        period.text = Place(new CComboBoxColor(group), ids.text, {70, 104, 90, 24});
         period.grid = Place(new QCheckBox(QStringLiteral("自訂"), group), ids.grid, {8, 134, 120, 24});
         for (QComboBox* list : {static_cast<QComboBox*>(period.style), static_cast<QComboBox*>(period.width),
                                 static_cast<QComboBox*>(period.line), static_cast<QComboBox*>(period.text)})
@@ -72,8 +72,8 @@ CXAxisPropertyDlg::CXAxisPropertyDlg() : CPanePreviewDlg({8, 4, 624, 200}) {
     m_spinGap = Place(new CGapSpinBox(this), kGapSpinId, {76, 388, 90, 28});
     m_spinGap->Edit()->setObjectName(QString::number(kGapEditId));
     connect(m_spinGap->Edit(), &QLineEdit::textChanged, this, [this] { OnRightSpanChange(); });
-    MakeOkButton(QStringLiteral("確認"))->setGeometry(456, 388, 84, 28);
-    MakeCancelButton(QStringLiteral("取消"))->setGeometry(548, 388, 84, 28);
+    MakeOkButton(QStringLiteral("確認"))->setGeometry(536, 388, 84, 28);
+    MakeCancelButton(QStringLiteral("取消"))->setGeometry(628, 388, 84, 28);
 }
 
 CXAxisPropertyDlg::~CXAxisPropertyDlg() = default;
