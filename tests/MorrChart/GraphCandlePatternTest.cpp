@@ -232,6 +232,19 @@ TEST_F(PatternTest, TheMenuOpensThePatternDialogOnTheClickedArrowOnce) {
     EXPECT_EQ(frame.created.size(), 2u);
 }
 
+TEST_F(PatternTest, ThePatternListNamesEachFamilyAloneFollowedByItsCatalogueDigit) {
+    CGraphCandlePattern& graph = Patterns({{0, 1.2}, {0, 0.4}, {0, 3}, {0, E}});
+    g_name = "N\n";
+    EXPECT_EQ(graph.PatternList(1), "N1\nN2") << "line 2 is family 2 (continuation up)";
+    EXPECT_EQ(g_asked, (std::vector<std::vector<long long>>{{1, 0, 0, 0}, {0, 0, 3, 0}}));
+    g_asked.clear();
+    EXPECT_EQ(graph.PatternList(0), "");
+    EXPECT_EQ(graph.PatternList(-1), "");
+    EXPECT_TRUE(g_asked.empty()) << "rows without patterns ask nothing";
+    g_name.clear();
+    EXPECT_EQ(graph.PatternList(1), "") << "families the namer does not name are left out";
+}
+
 TEST_F(PatternTest, TheRangeIsThatOfTheShownBars) {
     CGraphCandlePattern& graph = Patterns({{0}});
     CDataSet& data = Data();
