@@ -63,6 +63,13 @@ public:
     void RemoveFirstGraph();
 
 private:
+    // A new chart over the rectangle with one sheet filling it.
+    CSheet* MakeChart(QWidget* dialog, const CRect& rect);
+    // A pane filling the chart, or null.
+    CSubFrame* AppendPane(CSheet* sheet);
+    // The calling chart's FONT, when it answers one.
+    void CopyFont(CMoChart* owner);
+
     std::unique_ptr<CMoChart> m_pChart;
     IZelMainFrame* m_pMainFrame = nullptr;
     IZelScript* m_pScript = nullptr;
