@@ -142,6 +142,5 @@ void CCandlePatternDlg::FillList() {
 void CCandlePatternDlg::OnItemChanged() {
     QTreeWidgetItem* item = m_listPattern->currentItem();
     if (!item) return;
-    m_strOverview = zel::FromQString(item->data(0, kOverviewRole).toString());
     m_editOverview->setPlainText(item->data(0, kOverviewRole).toString());
 }

@@ -41,7 +41,6 @@ private:
     int m_nArrowIdx = -1;
     int m_nPatternIdx = 0;
     std::string m_strPatterns;
-    std::string m_strOverview;
     std::array<CXMLParser, 4> m_xmlPattern;
     QTreeWidget* m_listPattern = nullptr;
     QTextEdit* m_editOverview = nullptr;
