@@ -42,6 +42,20 @@ public:
     // Deletes the chart, then gives the script engine back.
     void Destroy();
 
+    // How the pane dialogs copy their pane.
+    struct PaneCopy {
+        // The pane dialogs give the copy their own small gaps; the pattern dialog keeps the pane's.
+        bool previewGaps = true;
+        // Legends drawn in the copy.
+        bool drawRemark = true;
+        // -1, or the slot the X axis shows first, with up to four slots after it.
+        int showFrom = -1;
+    };
+    // Replaces any earlier chart with a private copy of the pane: its sheet's look, requests and
+    // data, its properties and graphs, and its X axis, the bottom axis always shown. Nothing
+    // without a pane.
+    void BuildPreview(QWidget* dialog, const CRect& rect, CSubFrame* source, const PaneCopy& copy);
+
     CMoChart* GetChart() const { return m_pChart.get(); }
     CSheet* GetSheet() const;
     CSubFrame* GetPane() const;
@@ -49,6 +63,13 @@ public:
     void RemoveFirstGraph();
 
 private:
+    // A new chart over the rectangle with one sheet filling it.
+    CSheet* MakeChart(QWidget* dialog, const CRect& rect);
+    // A pane filling the chart, or null.
+    CSubFrame* AppendPane(CSheet* sheet);
+    // The calling chart's FONT, when it answers one.
+    void CopyFont(CMoChart* owner);
+
     std::unique_ptr<CMoChart> m_pChart;
     IZelMainFrame* m_pMainFrame = nullptr;
     IZelScript* m_pScript = nullptr;

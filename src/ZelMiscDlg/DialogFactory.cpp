@@ -2,6 +2,7 @@
 // Names are compared exactly, case included, in the order of the table.
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelMiscDlg/AppendGraphDlg.h"
+#include "ZelMiscDlg/CandlePatternDlg.h"
 #include "ZelMiscDlg/ChartOrderSetDlg.h"
 #include "ZelMiscDlg/ChartProperty.h"
 #include "ZelMiscDlg/ColumnItemSetDlg.h"
@@ -9,6 +10,7 @@
 #include "ZelMiscDlg/FavoriteFormDlg.h"
 #include "ZelMiscDlg/HotKeyDlg.h"
 #include "ZelMiscDlg/MainViewDlg.h"
+#include "ZelMiscDlg/MiscSetChartDlg.h"
 #include "ZelMiscDlg/UserToolBarDlg.h"
 #include "ZelMiscDlg/NoticeDlg.h"
 #include "ZelMiscDlg/PrintDlg.h"
@@ -20,6 +22,8 @@
 #include "ZelMiscDlg/TrendLineOrderSetDlg.h"
 #include "ZelMiscDlg/UpDownloader.h"
 #include "ZelMiscDlg/UserStateDlg.h"
+#include "ZelMiscDlg/XAxisPropertyDlg.h"
+#include "ZelMiscDlg/YAxisPropertyDlg.h"
 #include "ZelMiscDlg/ZelAccountDlg.h"
 #include "ZelMiscDlg/ZelMainPropertyDlg.h"
 #include "ZelMiscDlg/ZelPromptDlg.h"
@@ -54,10 +58,10 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", &Make<CSysTradeSetDlg>},
     {"SysTradeWizardDlg", nullptr},
-    {"YAxisPropertyDlg", nullptr},
-    {"XAxisPropertyDlg", nullptr},
-    {"MiscSetChartDlg", nullptr},
-    {"CandlePatternDlg", nullptr},
+    {"YAxisPropertyDlg", &Make<CYAxisPropertyDlg>},
+    {"XAxisPropertyDlg", &Make<CXAxisPropertyDlg>},
+    {"MiscSetChartDlg", &Make<CMiscSetChartDlg>},
+    {"CandlePatternDlg", &Make<CCandlePatternDlg>},
     {"ChartOrderSetDlg", &Make<CChartOrderSetDlg>},
     {"TrendLineOrderSetDlg", &Make<CTrendLineOrderSetDlg>},
     {"FavoriteDlg", &Make<CFavoriteFormDlg>},

@@ -222,7 +222,7 @@ TEST_F(PatternTest, TheMenuOpensThePatternDialogOnTheClickedArrowOnce) {
     EXPECT_EQ(frame.dialog.ptrs["SUBFRAME"], pane);
     EXPECT_EQ(frame.dialog.longs["ARROWIDX"], 2);
     EXPECT_EQ(frame.dialog.longs["PATTERNIDX"], 1);
-    EXPECT_EQ(frame.dialog.patternString, "\xA8\x46\xAC\x50");
+    EXPECT_EQ(frame.dialog.patternString, "\xA8\x46\xAC\x50" "3") << "the name and its family digit";
 
     // No dialog: the command is not handled; a point off the arrows handles nothing.
     frame.available = false;
@@ -230,6 +230,19 @@ TEST_F(PatternTest, TheMenuOpensThePatternDialogOnTheClickedArrowOnce) {
     EXPECT_EQ(frame.destroyed.size(), 1u);
     EXPECT_EQ(graph.ExecuteRMenu(CGraphCandlePattern::kCmdPatternDialog, empty), 0);
     EXPECT_EQ(frame.created.size(), 2u);
+}
+
+TEST_F(PatternTest, ThePatternListNamesEachFamilyAloneFollowedByItsCatalogueDigit) {
+    CGraphCandlePattern& graph = Patterns({{0, 1.2}, {0, 0.4}, {0, 3}, {0, E}});
+    g_name = "N\n";
+    EXPECT_EQ(graph.PatternList(1), "N1\nN2") << "line 2 is family 2 (continuation up)";
+    EXPECT_EQ(g_asked, (std::vector<std::vector<long long>>{{1, 0, 0, 0}, {0, 0, 3, 0}}));
+    g_asked.clear();
+    EXPECT_EQ(graph.PatternList(0), "");
+    EXPECT_EQ(graph.PatternList(-1), "");
+    EXPECT_TRUE(g_asked.empty()) << "rows without patterns ask nothing";
+    g_name.clear();
+    EXPECT_EQ(graph.PatternList(1), "") << "families the namer does not name are left out";
 }
 
 TEST_F(PatternTest, TheRangeIsThatOfTheShownBars) {

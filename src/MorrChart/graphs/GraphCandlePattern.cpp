@@ -137,6 +137,28 @@ std::string CGraphCandlePattern::PatternName(int row) const {
     return name;
 }
 
+std::string CGraphCandlePattern::PatternList(int row) const {
+    if (!m_pNameFunc || row < 0) return {};
+    // The catalogue's family digit of each line: reversal up, reversal down, continuation up,
+    // continuation down.
+    static constexpr char kFamilyDigit[4] = {'1', '3', '2', '4'};
+    std::string list;
+    for (int line = 0; line < 4; ++line) {
+        const double value = ValueAt(m_arGraphData[line], row);
+        if (value == CHART_EMPTY_VALUE || std::nearbyint(value) == 0) continue;
+        // Asked one family at a time, the namer names that family's pattern alone.
+        long long codes[4] = {0, 0, 0, 0};
+        codes[line] = static_cast<long long>(std::nearbyint(value));
+        std::string name;
+        if (!m_pNameFunc(codes, name)) continue;
+        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        if (name.empty()) continue;
+        if (!list.empty()) list += '\n';
+        list += name + kFamilyDigit[line];
+    }
+    return list;
+}
+
 // ---- range and drawing ----
 
 int CGraphCandlePattern::GetMinMax(double& min, double& max) {
@@ -313,7 +335,7 @@ int CGraphCandlePattern::OpenPatternDialog() {
     const int row = m_pXAxis ? m_nMarkIndex - m_pXAxis->GetRightSpan() : -1;
     if (m_nPatternLine >= 0 && m_nPatternLine < kGraphDataCount && m_nMarkIndex >= 0 && row >= 0 &&
         row < static_cast<int>(m_arGraphData[m_nPatternLine].size()))
-        name = PatternName(row);
+        name = PatternList(row);
     dialog->SetValuePtr("SUBFRAME", m_pParent);
     dialog->SetValueLong("ARROWIDX", m_nMarkIndex);
     dialog->SetValueLong("PATTERNIDX", m_nPatternLine);

@@ -42,6 +42,10 @@ public:
     bool HasPattern(int line, int row) const;
     // The pattern name of the row, empty when nothing names it.
     std::string PatternName(int row) const;
+    // The patterns of the row for the pattern dialog: each family's name followed by its
+    // catalogue digit (1 reversal up, 3 reversal down, 2 continuation up, 4 continuation down),
+    // one a line; empty when nothing names them.
+    std::string PatternList(int row) const;
     // The "CandlePatternDlg" dialog on the selected arrow, modal; 1 when it ran. The dialog gets
     // "SUBFRAME" (the pane), "ARROWIDX", "PATTERNIDX" and "PATTERNSTRING" (a std::string*).
     int OpenPatternDialog();
