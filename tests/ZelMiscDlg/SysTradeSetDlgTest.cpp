@@ -551,7 +551,9 @@ TEST_F(StrategyEditor, DemoStrategyAndEveryShippedExampleCheckWithoutError) {
     },
         sheet->GetFrame(0), nullptr, &order);
     CSysTradeProp strategy;
-    for (const char* file : {"Indicator.xml", "dataop.xml"}) {
+    for (const char* file : {"Indicator.xml", "dataop.xml", "CandlePattern1.xml", "CandlePattern2.xml",
+                             "CandlePattern3.xml", "CandlePattern4.xml"}) {
+        WriteData(std::string("SystemTrading/") + file, Installed(std::string("Data/SystemTrading/") + file));
         std::vector<CFuncInfo> entries;
         ASSERT_TRUE(ReadFuncCatalog(CEnvMgr::GetDataDir() + "/SystemTrading/" + file, entries));
         for (const CFuncInfo& entry : entries) {
