@@ -3,6 +3,7 @@
 #include "DemoBroker/DemoUsers.h"
 #include "PasswordStore.h"
 #include "StateFiles.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/Profile.h"
 #include "msgbus/BusTopic.h"
 
@@ -65,18 +66,23 @@ std::string CBusUsers::ServerConfig(const std::map<std::string, std::string>& pa
 }
 
 bool CBusUsers::CreateIfMissing(const std::string& stateDir) {
-    if (!CStateFiles::Exists(UsersFile(stateDir))) {
-        std::string text = "; Message-bus passwords, drawn at installation.\n";
-        for (const std::string& name : BusUserNames()) {
+    // A state made before a demo user joined keeps its passwords and gets one for the newcomer.
+    const std::string file = UsersFile(stateDir);
+    std::string text;
+    if (!CFileBytes::Read(file, text)) text = "; Message-bus passwords, drawn at installation.\n";
+    const size_t kept = text.size();
+    for (const std::string& name : BusUserNames()) {
+        if (CProfile::GetString(file, name, "Password").empty()) {
             std::string password;
             if (!CPasswordStore::RandomPassword(password)) return false;
+            if (!text.empty() && text.back() != '\n') text += '\n';
             text += "[" + name + "]\nPassword=" + password + "\n";
             OPENSSL_cleanse(password.data(), password.size());
         }
-        const bool ok = CStateFiles::WritePrivate(UsersFile(stateDir), text);
-        OPENSSL_cleanse(text.data(), text.size());
-        if (!ok) return false;
     }
+    const bool written = text.size() == kept || CStateFiles::WritePrivate(file, text);
+    OPENSSL_cleanse(text.data(), text.size());
+    if (!written) return false;
     CBusUsers users;
     if (!users.Load(stateDir)) return false;
     std::string conf = ServerConfig(users.m_passwords, ServerLogFile(stateDir));

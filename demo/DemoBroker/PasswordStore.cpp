@@ -2,6 +2,7 @@
 
 #include "DemoBroker/DemoUsers.h"
 #include "StateFiles.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/Profile.h"
 #include "versign/AccountProof.h"
 
@@ -67,12 +68,75 @@ static bool AddMissingFileKeys(const std::string& stateDir) {
     return ::chmod(hashes.c_str(), 0600) == 0;
 }
 
+namespace {
+
+std::vector<std::string> StoreUserNames() {
+    std::vector<std::string> names;
+    for (const CDemoUser& user : CDemoUsers::All())
+        names.push_back(user.id);
+    names.push_back(CDemoUsers::ProxyUser());
+    return names;
+}
+
+// A new password for a user: its section of the hash file and of the credentials note.
+bool MakeUserEntries(const std::string& name, std::string& hashes, std::string& note) {
+    std::string password, salt(kSaltSize, '\0');
+    if (!CPasswordStore::RandomPassword(password) ||
+        RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        return false;
+    std::string hash = Pbkdf2(password, salt, CPasswordStore::kIterations);
+    if (hash.empty()) return false;
+    hashes += "[" + name + "]\nSalt=" + Hex(salt) + "\nIterations=" + std::to_string(CPasswordStore::kIterations) +
+              "\nHash=" + Hex(hash) + "\n";
+    const CDemoUser* user = CDemoUsers::Find(name);
+    if (user) {
+        std::string fileKey = CAccountProof::DeriveKey(name, password);
+        if (fileKey.empty()) return false;
+        hashes += "FileKey=" + Hex(fileKey) + "\n";
+        CAccountProof::Wipe(fileKey);
+    }
+    note += "[" + name + "]\n";
+    if (user)
+        note += "LoginKind=" + std::to_string(user->loginKind) + "\nRights=" + user->rights +
+                "\nAccounts=" + std::to_string(user->accounts.size()) + "\n";
+    note += "Password=" + password + "\n";
+    OPENSSL_cleanse(password.data(), password.size());
+    return true;
+}
+
+// Appends text to a private file of the state (made when missing).
+bool AppendPrivate(const std::string& path, const std::string& text) {
+    std::string bytes;
+    CFileBytes::Read(path, bytes);
+    if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+    bytes += text;
+    const bool ok = CStateFiles::WritePrivate(path, bytes);
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return ok;
+}
+
+// A state made before a demo user joined gets that user, with a password in the note.
+bool AddMissingUsers(const std::string& stateDir) {
+    std::string hashes, note;
+    for (const std::string& name : StoreUserNames())
+        if (CProfile::GetString(CPasswordStore::HashFile(stateDir), name, "Hash").empty() &&
+            !MakeUserEntries(name, hashes, note))
+            return false;
+    const bool ok = hashes.empty() || (AppendPrivate(CPasswordStore::HashFile(stateDir), hashes) &&
+                                       AppendPrivate(CPasswordStore::CredentialsFile(stateDir), note));
+    OPENSSL_cleanse(note.data(), note.size());
+    OPENSSL_cleanse(hashes.data(), hashes.size());
+    return ok;
+}
+
+} // namespace
+
 bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
     // The note names the user a demo start logs in as; a note written before it did gets the name.
     // A note kept from an older state is made private to the user as new ones are.
     if (CStateFiles::Exists(HashFile(stateDir))) {
         ::chmod(CredentialsFile(stateDir).c_str(), 0600);
-        if (!AddMissingFileKeys(stateDir)) return false;
+        if (!AddMissingUsers(stateDir) || !AddMissingFileKeys(stateDir)) return false;
         return !CStateFiles::Exists(CredentialsFile(stateDir)) ||
                !CProfile::GetString(CredentialsFile(stateDir), "Login", "User").empty() ||
                CStateFiles::SetIniValue(CredentialsFile(stateDir), "Login", "User", CDemoUsers::All().front().id);
@@ -83,33 +147,8 @@ bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
         "; the broker itself keeps only their hashes.\n"
         "[Login]\nUser=" +
         CDemoUsers::All().front().id + "\n";
-    std::vector<std::string> names;
-    for (const CDemoUser& user : CDemoUsers::All())
-        names.push_back(user.id);
-    names.push_back(CDemoUsers::ProxyUser());
-    for (const std::string& name : names) {
-        std::string password, salt(kSaltSize, '\0');
-        if (!RandomPassword(password) ||
-            RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
-            return false;
-        std::string hash = Pbkdf2(password, salt, kIterations);
-        if (hash.empty()) return false;
-        hashes += "[" + name + "]\nSalt=" + Hex(salt) + "\nIterations=" + std::to_string(kIterations) +
-                  "\nHash=" + Hex(hash) + "\n";
-        const CDemoUser* user = CDemoUsers::Find(name);
-        if (user) {
-            std::string fileKey = CAccountProof::DeriveKey(name, password);
-            if (fileKey.empty()) return false;
-            hashes += "FileKey=" + Hex(fileKey) + "\n";
-            CAccountProof::Wipe(fileKey);
-        }
-        note += "[" + name + "]\n";
-        if (user)
-            note += "LoginKind=" + std::to_string(user->loginKind) + "\nRights=" + user->rights +
-                    "\nAccounts=" + std::to_string(user->accounts.size()) + "\n";
-        note += "Password=" + password + "\n";
-        OPENSSL_cleanse(password.data(), password.size());
-    }
+    for (const std::string& name : StoreUserNames())
+        if (!MakeUserEntries(name, hashes, note)) return false;
     bool ok = CStateFiles::WritePrivate(CredentialsFile(stateDir), note) &&
               CStateFiles::WritePrivate(HashFile(stateDir), hashes);
     OPENSSL_cleanse(note.data(), note.size());
@@ -120,11 +159,7 @@ bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
 bool CPasswordStore::Load(const std::string& stateDir) {
     m_entries.clear();
     const std::string file = HashFile(stateDir);
-    std::vector<std::string> names;
-    for (const CDemoUser& user : CDemoUsers::All())
-        names.push_back(user.id);
-    names.push_back(CDemoUsers::ProxyUser());
-    for (const std::string& name : names) {
+    for (const std::string& name : StoreUserNames()) {
         Entry entry;
         entry.salt = Unhex(CProfile::GetString(file, name, "Salt"));
         entry.hash = Unhex(CProfile::GetString(file, name, "Hash"));

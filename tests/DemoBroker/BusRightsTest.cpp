@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -84,6 +85,48 @@ protected:
     NatsServer m_server;
     CBusContext m_context;
 };
+
+// A state kept from before a demo user joined: --init again keeps every password there is and
+// draws the newcomer's, so the broker starts and the user logs in.
+TEST(BrokerStateUpgrade, InitAddsAUserTheStateDoesNotKnowAndKeepsTheOthers) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Initialised()) << broker.Output();
+    const std::string state = broker.State();
+    const std::string busUsers = state + "/bus-users.ini", hashes = state + "/demo-users.ini",
+                      note = state + "/demo-credentials.ini";
+    const auto dropSection = [](const std::string& file, const std::string& name) {
+        std::ifstream in(file);
+        std::string kept, line;
+        bool inside = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] == '[') inside = line == "[" + name + "]";
+            if (!inside) kept += line + "\n";
+        }
+        std::ofstream(file, std::ios::trunc) << kept;
+    };
+    for (const std::string& file : {busUsers, hashes, note})
+        dropSection(file, "DEMO00023");
+    const std::string busBefore = CProfile::GetString(busUsers, "DEMO01", "Password");
+    const std::string loginBefore = CProfile::GetString(note, "DEMO01", "Password");
+    ASSERT_TRUE(CProfile::GetString(busUsers, "DEMO00023", "Password").empty());
+
+    QProcess init;
+    init.start(CDemoBrokerFixture::Program(),
+               {"--init", "--state", QString::fromStdString(state), "--install", QString::fromStdString(broker.Root())});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    ASSERT_EQ(init.exitCode(), 0) << (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+    EXPECT_EQ(CProfile::GetString(busUsers, "DEMO01", "Password"), busBefore);
+    EXPECT_EQ(CProfile::GetString(note, "DEMO01", "Password"), loginBefore);
+    EXPECT_GE(CProfile::GetString(busUsers, "DEMO00023", "Password").size(), 12u);
+    EXPECT_FALSE(CProfile::GetString(note, "DEMO00023", "Password").empty());
+    EXPECT_FALSE(CProfile::GetString(hashes, "DEMO00023", "Hash").empty());
+    for (const std::string& file : {busUsers, hashes, note}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
+    EXPECT_TRUE(broker.Start()) << broker.Output();
+}
 
 TEST_F(BusRightsTest, ConfigurationIsPrivateAndPasswordsAreDrawnPerUser) {
     struct stat info {};

@@ -90,8 +90,9 @@ public:
         return CProfile::GetString(State() + "/demo-credentials.ini", user, "Password");
     }
 
-private:
     static QString Program() { return QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker"; }
+
+private:
 
     TempDir m_dir;
     QProcess m_process;
