@@ -15,6 +15,7 @@
 #include "ZelMiscDlg/ScreenLockDlg.h"
 #include "ZelMiscDlg/StockCodeSearchDlg.h"
 #include "ZelMiscDlg/SysTradeSetDlg.h"
+#include "ZelMiscDlg/SysTradeWizardDlg.h"
 #include "ZelMiscDlg/TickerSetDlg.h"
 #include "ZelMiscDlg/TrendLineOrderSetDlg.h"
 #include "ZelMiscDlg/UpDownloader.h"
@@ -52,7 +53,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"ChartProperty", &Make<CChartProperty>},
     {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", &Make<CSysTradeSetDlg>},
-    {"SysTradeWizardDlg", nullptr},
+    {"SysTradeWizardDlg", &Make<CSysTradeWizard>},
     {"YAxisPropertyDlg", nullptr},
     {"XAxisPropertyDlg", nullptr},
     {"MiscSetChartDlg", nullptr},
