@@ -98,27 +98,27 @@ TEST_F(ConditionWizard, ThreeConditionsJoinedAndOrAndMakeOneScriptAndTheListGoes
     const int result = Run([&](Wizard& wizard) {
         QTreeWidgetItem* top = wizard.Tree()->topLevelItem(0);
         ASSERT_NE(top, nullptr);
-        EXPECT_EQ(top->text(0), QStringLiteral("指標"));
+        EXPECT_EQ(top->text(0), QStringLiteral("指標"));  // UTF-8
         EXPECT_TRUE(top->isExpanded());
         ASSERT_EQ(top->childCount(), 3);
-        EXPECT_EQ(top->child(2)->text(0), QStringLiteral("價格突破"));
+        EXPECT_EQ(top->child(2)->text(0), QStringLiteral("價格突破"));  // UTF-8
 
-        wizard.Select("均線交叉");
+        wizard.Select("均線交叉");  // UTF-8
         EXPECT_EQ(wizard.Grid(kParams)->GetCount(), 3);
-        EXPECT_EQ(wizard.Cell(kParams, 0, 1), "值");
+        EXPECT_EQ(wizard.Cell(kParams, 0, 1), "值");  // UTF-8
         wizard.Grid(kParams)->SetColText(1, 1, "10");
-        wizard.Add(1, "向下穿越");
+        wizard.Add(1, "向下穿越");  // UTF-8
         wizard.Click(kMake);
         EXPECT_EQ(wizard.Script(), "crossunder(ma(c, 10), ma(c, 20))") << "one condition is its script alone";
 
         wizard.Select("RSI");
-        wizard.Add(1, "小於");
-        wizard.Select("價格突破");
-        wizard.Add(1, "高於", "最低價");
+        wizard.Add(1, "小於");  // UTF-8
+        wizard.Select("價格突破");  // UTF-8
+        wizard.Add(1, "高於", "最低價");  // UTF-8
         ASSERT_EQ(wizard.Grid(kList)->GetCount(), 4);
-        EXPECT_EQ(wizard.Cell(kList, 3, 0), "價格 高於 前N日 最低價");
+        EXPECT_EQ(wizard.Cell(kList, 3, 0), "價格 高於 前N日 最低價");  // UTF-8
         EXPECT_EQ(wizard.Cell(kList, 3, 3), "112");
-        EXPECT_EQ(wizard.Cell(kList, 3, 4), "價格突破");
+        EXPECT_EQ(wizard.Cell(kList, 3, 4), "價格突破");  // UTF-8
         wizard.Grid(kList)->SetColText(2, 1, "Or");
         wizard.Click(kMake);
         SaveGalleryWidget("SysTradeWizardDlg", wizard.window);
@@ -130,7 +130,7 @@ TEST_F(ConditionWizard, ThreeConditionsJoinedAndOrAndMakeOneScriptAndTheListGoes
     EXPECT_EQ(script, "Cond1 = crossunder(ma(c, 10), ma(c, 20))\nCond2 = rsi(14) < 70\n"
                       "Cond3 = c > ref(lowest(l, 20), 1)\nCond1 & Cond2 | Cond3");
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(CUtilLib::ANSItoUTF8(list[1]), "TRSI 小於 門檻|COr(And;Or)|Trsi(14) < 70|T120|TRSI|");
+    EXPECT_EQ(CUtilLib::ANSItoUTF8(list[1]), "TRSI 小於 門檻|COr(And;Or)|Trsi(14) < 70|T120|TRSI|");  // UTF-8
 
     // Opened again with those rows: they and their script show at once; Cancel hands nothing out.
     std::vector<std::string> again = list;
@@ -158,10 +158,10 @@ TEST_F(ConditionWizard, EveryShippedScriptChecksWithoutError) {
             int row;
             const char* choice1;
             const char* choice3;
-        } picks[] = {{"均線交叉", 1, "向上穿越", ""}, {"均線交叉", 1, "向下穿越", ""}, {"RSI", 1, "大於", ""},
-                     {"RSI", 1, "小於", ""}, {"價格突破", 1, "高於", "最高價"}, {"價格突破", 1, "高於", "最低價"},
-                     {"價格突破", 1, "低於", "最高價"}, {"價格突破", 1, "低於", "最低價"}, {"價格突破", 2, "大於", ""},
-                     {"價格突破", 2, "小於", ""}};
+        } picks[] = {{"均線交叉", 1, "向上穿越", ""}, {"均線交叉", 1, "向下穿越", ""}, {"RSI", 1, "大於", ""},  // UTF-8
+                     {"RSI", 1, "小於", ""}, {"價格突破", 1, "高於", "最高價"}, {"價格突破", 1, "高於", "最低價"},  // UTF-8
+                     {"價格突破", 1, "低於", "最高價"}, {"價格突破", 1, "低於", "最低價"}, {"價格突破", 2, "大於", ""},  // UTF-8
+                     {"價格突破", 2, "小於", ""}};  // UTF-8
         for (const auto& pick : picks) {
             wizard.Select(pick.condition);
             wizard.Add(pick.row, pick.choice1, pick.choice3);
@@ -258,10 +258,10 @@ TEST_F(ConditionWizard, StrategyEditorsWizardButtonPutsTheScriptIntoTheFormula) 
         QTimer::singleShot(0, [&] {
             QWidget* shown = QApplication::activeModalWidget();
             ASSERT_NE(shown, nullptr);
-            wizardShown = shown->windowTitle() == QStringLiteral("程式交易精靈");
+            wizardShown = shown->windowTitle() == QStringLiteral("程式交易精靈");  // UTF-8
             Wizard wizard{*shown};
             wizard.Select("RSI");
-            wizard.Add(1, "大於");
+            wizard.Add(1, "大於");  // UTF-8
             wizard.Click(kOK);
         });
         window.findChild<QPushButton*>("21206")->click();

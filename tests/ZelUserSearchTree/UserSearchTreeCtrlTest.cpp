@@ -149,8 +149,8 @@ using Calls = std::vector<std::pair<std::string, std::vector<std::string>>>;
 TEST_F(UserSearchTree, ThreeBranchesFromTheFilesEachStrategyWithItsOwnFormulas) {
     Open();
     EXPECT_EQ(Outline(), (std::vector<std::string>{
-                             "使用者搜尋", "  up", "使用者程式交易", "  Alpha", "    Buy", "    Sell", "    SellExit",
-                             "  Bare", "  Beta", "    BuyExit", "使用者程式交易加密", "  MaCross", "    Buy"}));
+                             "使用者搜尋", "  up", "使用者程式交易", "  Alpha", "    Buy", "    Sell", "    SellExit",  // UTF-8
+                             "  Bare", "  Beta", "    BuyExit", "使用者程式交易加密", "  MaCross", "    Buy"}));  // UTF-8
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     EXPECT_FALSE(tree->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(prompts.prompts.empty()) << prompts.prompts.front().text;
@@ -167,7 +167,7 @@ TEST_F(UserSearchTree, ThreeBranchesFromTheFilesEachStrategyWithItsOwnFormulas) 
     EXPECT_TRUE(engine.calls.empty());
     EXPECT_EQ(Python(), "_ret_val_ = crossover(ma(c, 5), ma(c, 20))");
 
-    DoubleClick(Item("使用者搜尋", "up"));
+    DoubleClick(Item("使用者搜尋", "up"));  // UTF-8
     EXPECT_EQ(Python(), "_ret_val_ = c > o");
     EXPECT_EQ(engine.calls, (Calls{{"OnChange", {"up"}}, {"OnLoad", {"up"}}}));
 }
@@ -178,7 +178,7 @@ TEST_F(UserSearchTree, WithoutShippedStrategiesTheThirdBranchIsAbsentAndANewStra
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     WriteUser("Gamma", Strategy("v > 0", "", "", ""));
     control->Save("SAVE", "x,c");
-    EXPECT_NE(Item("使用者程式交易", "Gamma"), nullptr);
+    EXPECT_NE(Item("使用者程式交易", "Gamma"), nullptr);  // UTF-8
 }
 
 TEST_F(UserSearchTree, TheLastLineThatHoldsTextTakesTheMark) {
@@ -198,7 +198,7 @@ TEST_F(UserSearchTree, SaveWritesTheExactFileSelectsNothingElseAndRefusesNamesOu
     EXPECT_EQ(ReadFile(SearchDir() / "cond1.xml"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SYSTEM>\r\n<PYTHON><![CDATA[\r\nc > o\r\n]]>\r\n"
               "</PYTHON>\r\n</SYSTEM>\r\n");
-    Choose(Item("使用者搜尋", "cond1"));
+    Choose(Item("使用者搜尋", "cond1"));  // UTF-8
     EXPECT_EQ(Python(), "_ret_val_ = c > o");
     EXPECT_EQ(engine.calls, (Calls{{"OnChange", {"cond1"}}}));
 
@@ -207,7 +207,7 @@ TEST_F(UserSearchTree, SaveWritesTheExactFileSelectsNothingElseAndRefusesNamesOu
     EXPECT_EQ(ReadFile(SearchDir() / "多.xml"),  // UTF-8
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SYSTEM>\r\n<PYTHON><![CDATA[\r\n"
               "max(c, o) > 1 and ']]]]><![CDATA[>'\r\n]]>\r\n</PYTHON>\r\n</SYSTEM>\r\n");
-    Choose(Item("使用者搜尋", "多"));
+    Choose(Item("使用者搜尋", "多"));  // UTF-8
     EXPECT_EQ(Python(), "_ret_val_ = max(c, o) > 1 and ']]>'");
 
     const auto before = std::distance(fs::directory_iterator(root.path()), fs::directory_iterator());
@@ -226,7 +226,7 @@ TEST_F(UserSearchTree, AFileThatCannotBeWrittenIsReported) {
     root.Write("Data/UserDef/SystemTrading/Search/blocked.xml/inside", "x");
     control->Save("SAVE", "blocked,v > 1");
     ASSERT_EQ(prompts.prompts.size(), 1u);
-    EXPECT_EQ(CUtilLib::ANSItoUTF8(prompts.prompts[0].text), "檔案儲存錯誤");
+    EXPECT_EQ(CUtilLib::ANSItoUTF8(prompts.prompts[0].text), "檔案儲存錯誤");  // UTF-8
     EXPECT_EQ(ReadFile(SearchDir() / "blocked.xml/inside"), "x");
 }
 
@@ -234,28 +234,28 @@ TEST_F(UserSearchTree, DeleteRemovesOnlySearchConditionsAndNoKeepsThem) {
     Open();
     Choose(Item("Alpha", "Buy"));
     control->Delete("DELETE", "");
-    Choose(Item("使用者程式交易", "Alpha"));
+    Choose(Item("使用者程式交易", "Alpha"));  // UTF-8
     control->Delete("DELETE", "");
     ASSERT_EQ(prompts.prompts.size(), 2u);
-    EXPECT_EQ(CUtilLib::ANSItoUTF8(prompts.prompts[1].text), "無法刪除程式交易");
+    EXPECT_EQ(CUtilLib::ANSItoUTF8(prompts.prompts[1].text), "無法刪除程式交易");  // UTF-8
     Choose(tree->topLevelItem(0));
     control->Delete("DELETE", "");
     EXPECT_EQ(prompts.prompts.size(), 2u) << "a top node is left alone";
     EXPECT_TRUE(fs::exists(root.path() / "Data/UserDef/SystemTrading/Strategy/Alpha.xml"));
 
-    Choose(Item("使用者搜尋", "up"));
+    Choose(Item("使用者搜尋", "up"));  // UTF-8
     prompts.prompts.clear();
     {
         PromptRecorder no(zel::IDNO);
         control->Delete("DELETE", "");
         ASSERT_EQ(no.prompts.size(), 1u);
-        EXPECT_EQ(CUtilLib::ANSItoUTF8(no.prompts[0].text), "確定要刪除嗎?");
-        EXPECT_EQ(CUtilLib::ANSItoUTF8(no.prompts[0].caption), "刪除");
+        EXPECT_EQ(CUtilLib::ANSItoUTF8(no.prompts[0].text), "確定要刪除嗎?");  // UTF-8
+        EXPECT_EQ(CUtilLib::ANSItoUTF8(no.prompts[0].caption), "刪除");  // UTF-8
     }
     EXPECT_TRUE(fs::exists(SearchDir() / "up.xml"));
     control->Delete("DELETE", "");
     EXPECT_FALSE(fs::exists(SearchDir() / "up.xml"));
-    EXPECT_EQ(Item("使用者搜尋", "up"), nullptr);
+    EXPECT_EQ(Item("使用者搜尋", "up"), nullptr);  // UTF-8
 }
 
 TEST(UserSearchTreeLibrary, TheRegistryNameMakesAndTakesBackTheControl) {
