@@ -8,6 +8,7 @@
 #include "ZelCommon/XMLParser.h"
 #include "ZelMiscDlg/ColListBox.h"
 #include "ZelMiscDlg/ColorRichEdit.h"
+#include "ZelMiscDlg/PlaceControl.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -25,20 +26,6 @@ std::string Ansi(const char* utf8) {
 const char* const kParamHeader = "T名稱|T值|";  // UTF-8
 const char* const kContentHeader = "T指標|T內容|T|T走勢|";  // UTF-8
 const char* const kCondListHeader = "T條件式|T條件為|T|T|T|";  // UTF-8
-
-template <class Control>
-Control* Place(Control* control, int id, QWidget* parent, const QRect& at) {
-    control->setParent(parent);
-    if (id) control->setObjectName(QString::number(id));
-    control->setGeometry(at);
-    return control;
-}
-
-QPushButton* Button(const QString& text, int id, QWidget* parent, const QRect& at) {
-    auto* button = Place(new QPushButton(text), id, parent, at);
-    button->setAutoDefault(false);
-    return button;
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
