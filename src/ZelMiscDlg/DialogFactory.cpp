@@ -18,6 +18,7 @@
 #include "ZelMiscDlg/ScreenLockDlg.h"
 #include "ZelMiscDlg/StockCodeSearchDlg.h"
 #include "ZelMiscDlg/SysTradeSetDlg.h"
+#include "ZelMiscDlg/SysTradeWizardDlg.h"
 #include "ZelMiscDlg/TickerSetDlg.h"
 #include "ZelMiscDlg/TrendLineOrderSetDlg.h"
 #include "ZelMiscDlg/UpDownloader.h"
@@ -57,7 +58,7 @@ constexpr std::array<DialogEntry, 27> kDialogs{{
     {"ChartProperty", &Make<CChartProperty>},
     {"AppendGraphDlg", &Make<CAppendGraphDlg>},
     {"SysTradeSetDlg", &Make<CSysTradeSetDlg>},
-    {"SysTradeWizardDlg", nullptr},
+    {"SysTradeWizardDlg", &Make<CSysTradeWizard>},
     {"YAxisPropertyDlg", &Make<CYAxisPropertyDlg>},
     {"XAxisPropertyDlg", &Make<CXAxisPropertyDlg>},
     {"MiscSetChartDlg", &Make<CMiscSetChartDlg>},

@@ -25,6 +25,7 @@
 #include "ZelCommon/ZelPath.h"
 #include "ZelMiscDlg/ColListBox.h"
 #include "ZelMiscDlg/ColorRichEdit.h"
+#include "ZelMiscDlg/PlaceControl.h"
 #include "ZelMiscDlg/StrategyFiles.h"
 #include "ZelMiscDlg/SysTradeOrderPanel.h"
 #include "ZelUserInfo.h"
@@ -72,20 +73,6 @@ std::string Ansi(const char* utf8) {
 
 void Box(const char* utf8) {
     CPrompt::Show(Ansi(utf8), "Error", zel::MB_OK);
-}
-
-template <class Control>
-Control* Place(Control* control, int id, QWidget* parent, const QRect& at) {
-    control->setParent(parent);
-    if (id) control->setObjectName(QString::number(id));
-    control->setGeometry(at);
-    return control;
-}
-
-QPushButton* Button(const char* utf8, int id, QWidget* parent, const QRect& at) {
-    auto* button = Place(new QPushButton(QString::fromUtf8(utf8)), id, parent, at);
-    button->setAutoDefault(false);
-    return button;
 }
 
 std::string ItemName(const QTreeWidgetItem* item) {

@@ -38,6 +38,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -86,7 +88,7 @@ protected:
             fs::create_directories(root / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelScript.so",
                                     "libZelRTData.so", "libZelCmpr.so", "libMorrChart.so", "libZelCodeCombo.so",
-                                    "libZelChartIndexTree.so", "libZelMiscDlg.so"})
+                                    "libZelChartIndexTree.so", "libZelMiscDlg.so", "libZelUserSearchTree.so"})
             fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
         fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "src/ZelAnalPy/ZelAnalPy.py", root / "Bin/ZelAnalPy.py");
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml", "ZelAnal.xml",
@@ -120,8 +122,10 @@ protected:
         CEnvMgr::Reset();
     }
 
-    // The screen opened as the main program opens it: made, loaded, given its arguments, ONLOAD.
-    void Open(const std::vector<std::string>& arguments) {
+    // A shipped screen made and loaded as the main program does it, from its packed file.
+    void OpenForm(const std::string& code) {
+        fs::copy_file(fs::path(ZEL_BINARY_DIR) / "installation/Form" / (code + ".fgx"),
+                      m_root.path() / "Form" / (code + ".fgx"), fs::copy_options::skip_existing);
         m_form = m_frame->CreateForm();
         m_script = m_frame->CreateZelScript();
         ASSERT_NE(m_form, nullptr);
@@ -130,9 +134,13 @@ protected:
         m_form->Init(m_frame, m_script, m_frame->GetZelRealtime(), &m_frame->GetControlInfo());
         m_form->SetFormWindow(m_host.get());
         // The packed form file, as the menu names it.
-        m_form->SetFileName((m_root.path() / "Form" / "1201.xml").string());
+        m_form->SetFileName((m_root.path() / "Form" / (code + ".xml")).string());
         ASSERT_EQ(m_form->Open(0), 1);
         m_host->show();
+    }
+    // The chart screen opened as the main program opens it: made, loaded, given its arguments, ONLOAD.
+    void Open(const std::vector<std::string>& arguments) {
+        ASSERT_NO_FATAL_FAILURE(OpenForm("1201"));
         // The main program runs ONLOAD when the view is made and again once the arguments are set.
         m_form->RunOnLoad();
         if (!arguments.empty()) m_form->SetFormArg(arguments);
@@ -415,6 +423,81 @@ TEST_F(ChartScreen, TheStrategyEditorOpensOnTheDemoStrategyAndAChangedArgumentRe
     CSysTradeProp file;
     file.ReadXML(saved.GetRoot());
     EXPECT_EQ(file.m_nArgValue[0], 10);
+}
+
+TEST_F(ChartScreen, TheConditionSearchScreenComposesAConditionInTheWizardSavesAndListsIt) {
+    fs::create_directories(m_root.path() / "Data/SystemTrading");
+    fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "installation/Data/SystemTrading/ZelMatrix.xml",
+                  m_root.path() / "Data/SystemTrading/ZelMatrix.xml");
+    fs::create_directories(m_root.path() / "Image");
+    fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "installation/Image/UserSearchTree.bmp",
+                  m_root.path() / "Image/UserSearchTree.bmp");
+    ASSERT_NO_FATAL_FAILURE(OpenForm("4101"));
+    m_form->RunOnLoad();
+    IZelControl* tree = m_form->GetControl("Tree");
+    ASSERT_NE(tree, nullptr) << "the tree control was not made";
+    auto* view = qobject_cast<QTreeWidget*>(tree->GetHwnd());
+    ASSERT_NE(view, nullptr);
+    // The demo tree's user strategies are listed with their formulas.
+    ASSERT_GE(view->topLevelItemCount(), 2);
+    EXPECT_GT(view->topLevelItem(1)->childCount(), 0);
+
+    auto* name = qobject_cast<QLineEdit*>(m_form->GetControl("CondName")->GetHwnd());
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("多頭"));  // UTF-8
+    std::vector<std::string> wizardRows;
+    QTimer::singleShot(0, [&] {
+        QWidget* wizard = QApplication::activeModalWidget();
+        ASSERT_NE(wizard, nullptr);
+        auto* conditions = wizard->findChild<QTreeWidget*>("21266");
+        auto* content = wizard->findChild<CColListBox*>("21198");
+        ASSERT_TRUE(conditions && content);
+        conditions->setCurrentItem(conditions->findItems(QStringLiteral("RSI"), Qt::MatchRecursive).value(0));
+        content->SetCurSel(1);
+        wizard->findChild<QPushButton*>("21207")->click();
+        auto* list = wizard->findChild<CColListBox*>("21232");
+        for (int row = 1; row < list->GetCount(); ++row) {
+            std::string text;
+            list->GetAllItemStr(row, text);
+            wizardRows.push_back(text);
+        }
+        wizard->findChild<QPushButton*>("1")->click();
+    });
+    qobject_cast<QAbstractButton*>(m_form->GetControl("Wizard")->GetHwnd())->click();
+
+    ASSERT_EQ(wizardRows.size(), 1u);
+    IZelFormVar* kept = m_form->GetFormVar("CONDLIST");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_GE(kept->GetSize(), 1);
+    EXPECT_EQ(kept->GetStr(0), wizardRows[0]) << "the list goes back into the form variable";
+    EXPECT_EQ(Prop("Script", "TEXT"), "_ret_val_ = rsi(14) > 70");
+    EXPECT_EQ(Prop("Status", "TEXT"), "已儲存條件：多頭");  // UTF-8
+    const fs::path saved = m_root.path() / "Data/UserDef/SystemTrading/Search/多頭.xml";  // UTF-8
+    ASSERT_TRUE(fs::exists(saved));
+
+    // The saved condition is listed; choosing it shows its condition and names it.
+    QTreeWidgetItem* search = view->topLevelItem(0);
+    ASSERT_EQ(search->childCount(), 1);
+    EXPECT_EQ(search->child(0)->text(0), QStringLiteral("多頭"));  // UTF-8
+    view->setCurrentItem(search->child(0));
+    EXPECT_EQ(Prop("Script", "TEXT"), "_ret_val_ = rsi(14) > 70");
+    EXPECT_EQ(Prop("Status", "TEXT"), "多頭");  // UTF-8
+    EXPECT_TRUE(m_prompts.prompts.empty()) << m_prompts.prompts.front().text;
+    // The host paints the form's window-less controls (the texts) as the main program's view does.
+    struct FormPaint : QObject {
+        IZelForm* form;
+        explicit FormPaint(IZelForm* f) : form(f) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                QPainter painter(static_cast<QWidget*>(watched));
+                form->OnDraw(&painter);
+            }
+            return false;
+        }
+    } paint(m_form);
+    m_host->installEventFilter(&paint);
+    SaveGalleryWidget("CondSearchScreen", *m_host);
+    m_host->removeEventFilter(&paint);
 }
 
 } // namespace

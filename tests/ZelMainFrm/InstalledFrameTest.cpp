@@ -19,7 +19,8 @@ protected:
              {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
               "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
               "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so", "libZelOptionCtrl.so",
-              "libZelOrderCtrl.so", "libZelAccountCtrl.so", "libZelChartIndexTree.so", "libZelMenuTree.so"})
+              "libZelOrderCtrl.so", "libZelAccountCtrl.so", "libZelChartIndexTree.so", "libZelMenuTree.so",
+              "libZelUserSearchTree.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
@@ -96,9 +97,10 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
         info->Destroy(formVar);
     }
 
-    // The option calculator controls and the account combo come from their own libraries.
+    // The option calculator controls, the account combo and the user strategy tree come from
+    // their own libraries.
     for (const char* type : {"ZelOptionCtrl", "ZelOptionSpreadCtrl", "ZelOptionStrategyCtrl",
-                             "ZelOptionGreekNowCtrl", "ZelAccountCtrl", "ZelMenuTreeCtrl"}) {
+                             "ZelOptionGreekNowCtrl", "ZelAccountCtrl", "ZelMenuTreeCtrl", "ZelUserSearchTreeCtrl"}) {
         auto option = controls.find(type);
         ASSERT_NE(option, controls.end()) << type;
         IZelControl* optionControl = option->second->Create<IZelControl>();

@@ -43,7 +43,7 @@ TEST_F(InstalledMenu, DemoUserSeesTheShippedMenuWithoutFuturesScreens) {
     for (QAction* action : quotes->actions())
         texts << (action->isSeparator() ? QString("-") : action->text());
     EXPECT_EQ(texts, (QStringList{"(1001)報價看板", "(1101)個股報價", "(1100)報價與庫存", "(1102)成交明細", "(1103)技術分析", "-",
-                                  "(1201)即時線圖", "(1202)類股行情", "-"}));
+                                  "(1201)即時線圖", "(4101)條件選股", "(1202)類股行情", "-"}));
     // The packed screen set limits the order screen to one window.
     EXPECT_EQ(menu->GetMenuItemByCode("2101")->m_nOpenCnt, 1);
 

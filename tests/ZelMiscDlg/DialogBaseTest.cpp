@@ -22,7 +22,7 @@ constexpr std::array<Row, 27> kRows{{
     {"UserToolBarDlg", true},     {"ZelPromptDlg", true},       {"HotKeyDlg", true},
     {"PrintDlg", true},           {"UserStateDlg", true},       {"ScreenLockDlg", true},
     {"MainViewDlg", true},        {"ZelPropertyDlg", true},     {"ChartProperty", true},
-    {"AppendGraphDlg", true},     {"SysTradeSetDlg", true},     {"SysTradeWizardDlg", false},
+    {"AppendGraphDlg", true},     {"SysTradeSetDlg", true},     {"SysTradeWizardDlg", true},
     {"YAxisPropertyDlg", true},   {"XAxisPropertyDlg", true},   {"MiscSetChartDlg", true},
     {"CandlePatternDlg", true},   {"ChartOrderSetDlg", true},   {"TrendLineOrderSetDlg", true},
     {"FavoriteDlg", true},        {"ProcessingDlg", true},      {"ColumnItemSetDlg", true},
