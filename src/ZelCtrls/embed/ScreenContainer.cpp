@@ -44,6 +44,19 @@ bool CScreenContainer::AttachContainerWindow(int id, QWidget* parent, bool dropH
     return AttachWindow(window, id, parent);
 }
 
+void CScreenContainer::AddFrameProperties(CPropertyMap& map) {
+    using C = CScreenContainer;
+    AddProperty(map, PT_CHOICE, "BORDERTYPE", &C::getBorderType, &C::setBorderType, AS_REDRAW,
+                "Line\nEteched\nNone");
+    AddProperty(map, PT_INT, "BORDERWIDTH", &C::getBorderWidth, &C::setBorderWidth, AS_REDRAW);
+    AddProperty(map, PT_COLOR, "BORDERCOLOR", &C::getBorderColor, &C::setBorderColor, AS_REDRAW);
+    AddProperty(map, PT_BOOL, "TABCTRL", &C::getTabCtrl, &C::setTabCtrl, AS_RECREATE);
+    AddProperty(map, PT_COLOR, "SELFORECOLOR", &C::getSelForeColor, &C::setSelForeColor, AS_REDRAW);
+    AddProperty(map, PT_COLOR, "SELBACKCOLOR", &C::getSelBackColor, &C::setSelBackColor, AS_REDRAW);
+    AddProperty(map, PT_COLOR, "NORFORECOLOR", &C::getNorForeColor, &C::setNorForeColor, AS_REDRAW);
+    AddProperty(map, PT_COLOR, "NORBACKCOLOR", &C::getNorBackColor, &C::setNorBackColor, AS_REDRAW);
+}
+
 void CScreenContainer::CreateStrip() {
     m_tab.CreateControl(kTabStripId, m_pWnd);
     m_tab.setBorder("BORDER", 0);

@@ -47,6 +47,8 @@ public:
     CZelTabCtrl& GetTabStrip() { return m_tab; }
 
 protected:
+    // The border and tab-strip properties both containers register first, in their order.
+    void AddFrameProperties(CPropertyMap& map);
     // The screen shown now, or null: it takes keys and FORM. names.
     virtual IZelForm* CurrentScreen() = 0;
     // Runs op on the control of the current screen that a FORM. name names (see embed::RouteToScreen).

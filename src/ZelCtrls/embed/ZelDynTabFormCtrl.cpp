@@ -51,15 +51,7 @@ CZelDynTabFormCtrl::CZelDynTabFormCtrl() {
     m_strClassName = "ZelDynTabFormCtrl";
     CPropertyMap& map = m_mapProperty;
     using C = CZelDynTabFormCtrl;
-    AddProperty(map, PT_CHOICE, "BORDERTYPE", &C::getBorderType, &C::setBorderType, AS_REDRAW,
-                "Line\nEteched\nNone");
-    AddProperty(map, PT_INT, "BORDERWIDTH", &C::getBorderWidth, &C::setBorderWidth, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "BORDERCOLOR", &C::getBorderColor, &C::setBorderColor, AS_REDRAW);
-    AddProperty(map, PT_BOOL, "TABCTRL", &C::getTabCtrl, &C::setTabCtrl, AS_RECREATE);
-    AddProperty(map, PT_COLOR, "SELFORECOLOR", &C::getSelForeColor, &C::setSelForeColor, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "SELBACKCOLOR", &C::getSelBackColor, &C::setSelBackColor, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "NORFORECOLOR", &C::getNorForeColor, &C::setNorForeColor, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "NORBACKCOLOR", &C::getNorBackColor, &C::setNorBackColor, AS_REDRAW);
+    AddFrameProperties(map);
     AddProperty(map, PT_COLOR, "BACKGROUNDCOLOR", &C::getBackgroundColor, &C::setBackgroundColor, AS_REDRAW);
     AddProperty(map, PT_INT, "CURSEL", &C::getCurSel, &C::setCurSel, AS_REDRAW);
     AddProperty(map, PT_STRING, "CURSELNAME", &C::getCurSelName, &C::setCurSelName, AS_REDRAW);

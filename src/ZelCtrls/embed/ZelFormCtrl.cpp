@@ -23,15 +23,7 @@ CZelFormCtrl::CZelFormCtrl() {
     m_strClassName = "ZelFormCtrl";
     CPropertyMap& map = m_mapProperty;
     using C = CZelFormCtrl;
-    AddProperty(map, PT_CHOICE, "BORDERTYPE", &C::getBorderType, &C::setBorderType, AS_REDRAW,
-                "Line\nEteched\nNone");
-    AddProperty(map, PT_INT, "BORDERWIDTH", &C::getBorderWidth, &C::setBorderWidth, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "BORDERCOLOR", &C::getBorderColor, &C::setBorderColor, AS_REDRAW);
-    AddProperty(map, PT_BOOL, "TABCTRL", &C::getTabCtrl, &C::setTabCtrl, AS_RECREATE);
-    AddProperty(map, PT_COLOR, "SELFORECOLOR", &C::getSelForeColor, &C::setSelForeColor, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "SELBACKCOLOR", &C::getSelBackColor, &C::setSelBackColor, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "NORFORECOLOR", &C::getNorForeColor, &C::setNorForeColor, AS_REDRAW);
-    AddProperty(map, PT_COLOR, "NORBACKCOLOR", &C::getNorBackColor, &C::setNorBackColor, AS_REDRAW);
+    AddFrameProperties(map);
     AddProperty(map, PT_INT, "CURSEL", &C::getCurSel, &C::setCurSel, AS_REDRAW);
     AddProperty(map, PT_STRING, "FORMTRLIST", &C::getFormTrList, &C::setFormTrList, AS_REDRAW);
     AddProperty(map, PT_DATASET, "FORMSET", &C::getFormSet, &C::setFormSet, AS_RECREATE);
