@@ -119,24 +119,10 @@ void Click(IZelForm& form, IZelControl& control) {
 bool Set(IZelControl& control, const QString& text) {
     QWidget* window = control.GetHwnd();
     if (!window) return false;
+    if (auto* combo = qobject_cast<QComboBox*>(window)) return testchannel::TypeInto(*combo, text);
     auto* edit = qobject_cast<QLineEdit*>(window);
     if (!edit) edit = window->findChild<QLineEdit*>();
-    auto* combo = qobject_cast<QComboBox*>(window);
-    if (combo) {
-        for (int i = 0; i < combo->count(); ++i) {
-            if (!combo->itemText(i).startsWith(text)) continue;
-            combo->setCurrentIndex(i);
-            Q_EMIT combo->activated(i);
-            return true;
-        }
-        return false;
-    }
-    if (edit) {
-        edit->setFocus();
-        edit->selectAll();
-        edit->insert(text);
-        return true;
-    }
+    if (edit) return testchannel::TypeInto(*edit, text);
     if (auto* button = qobject_cast<QAbstractButton*>(window)) {
         button->click();
         return true;

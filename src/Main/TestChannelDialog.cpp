@@ -19,6 +19,29 @@ QWidget* ModalLibraryDialog() {
     return modal && !dynamic_cast<IZelFormDlg*>(modal) ? modal : nullptr;
 }
 
+bool TypeInto(QWidget& control, const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);
+        return true;
+    }
+    if (auto* box = qobject_cast<QPlainTextEdit*>(&control)) {
+        box->setFocus();
+        box->selectAll();
+        box->insertPlainText(text);
+        return true;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(&control)) {
+        const int at = combo->findText(text, Qt::MatchStartsWith | Qt::MatchCaseSensitive);
+        if (at < 0) return false;
+        combo->setCurrentIndex(at);
+        Q_EMIT combo->activated(at);
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 QString Text(QWidget& control) {
@@ -34,29 +57,6 @@ QString Text(QWidget& control) {
         return rows.join('\t');
     }
     return {};
-}
-
-bool Set(QWidget& control, const QString& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
-        edit->setFocus();
-        edit->selectAll();
-        edit->insert(text);
-        return true;
-    }
-    if (auto* box = qobject_cast<QPlainTextEdit*>(&control)) {
-        box->setFocus();
-        box->selectAll();
-        box->insertPlainText(text);
-        return true;
-    }
-    if (auto* combo = qobject_cast<QComboBox*>(&control)) {
-        const int at = combo->findText(text, Qt::MatchStartsWith);
-        if (at < 0) return false;
-        combo->setCurrentIndex(at);
-        Q_EMIT combo->activated(at);
-        return true;
-    }
-    return false;
 }
 
 // A control by its object name or its control id.
@@ -83,7 +83,7 @@ std::string RunOnDialog(QWidget& dialog, const std::string& command, const std::
     if (command == "text")
         return "ok " + std::string(control->isEnabled() ? "" : "(disabled)") + Text(*control).toStdString();
     if (command == "set")
-        return Set(*control, QString::fromStdString(args.size() > 2 ? args[2] : std::string())) ? "ok"
+        return TypeInto(*control, QString::fromStdString(args.size() > 2 ? args[2] : std::string())) ? "ok"
                                                                                                : "err cannot set";
     if (command == "click") {
         auto* button = qobject_cast<QAbstractButton*>(control);

@@ -14,12 +14,18 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace testchannel {
 
 // The modal dialog on top that is not a form dialog, or null.
 QWidget* ModalLibraryDialog();
+
+// Types into an edit (as the keyboard does, within its length limit) or a text box, or chooses
+// the combo entry that starts with the text; false for any other widget. Screens' controls are
+// typed into the same way.
+bool TypeInto(QWidget& control, const QString& text);
 
 // Runs COMMAND on the dialog; args are the command's words after it (target, id, text).
 std::string RunOnDialog(QWidget& dialog, const std::string& command, const std::vector<std::string>& args);
