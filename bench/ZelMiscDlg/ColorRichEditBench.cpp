@@ -1,11 +1,19 @@
 // Colouring a formula text of 5,000 lines (every line tokenised and its formats applied, as
-// setting the editor's text does) against the least any colouring must do: one pass over the
-// same characters sorting each into its class.
+// setting the editor's text does), three ways:
+// - against the least any colouring must do, one pass over the same characters sorting each into
+//   its class. Qt's highlighter keeps a format per character of every line it colours, and that
+//   bookkeeping alone costs about 40 such passes on this text (the next ratio's baseline), so the
+//   goal is that floor and half again, not the character pass itself;
+// - against that floor: the same highlighter setting one format over each whole line, without
+//   tokens (what the editor adds to Qt's own cost);
+// - the tokens alone against the character pass (the part the editor owns outright).
 #include "ZelMiscDlg/ColorRichEdit.h"
 
 #include "RatioReporter.h"
 
 #include <QApplication>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +47,40 @@ CColorRichEdit& Editor() {
     return *edit;
 }
 
+// One bold colour over each line, through the highlighter the editor uses.
+class LineHighlighter : public QSyntaxHighlighter {
+public:
+    explicit LineHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+        m_format.setForeground(Qt::darkGreen);
+        m_format.setFontWeight(QFont::Bold);
+    }
+
+protected:
+    void highlightBlock(const QString& text) override { setFormat(0, static_cast<int>(text.size()), m_format); }
+
+private:
+    QTextCharFormat m_format;
+};
+
+struct SLineColoured {
+    QPlainTextEdit edit;
+    LineHighlighter* highlighter;
+    SLineColoured() : highlighter(new LineHighlighter(edit.document())) { edit.setPlainText(Text()); }
+};
+
+SLineColoured& LineColoured() {
+    static SLineColoured* made = new SLineColoured;
+    return *made;
+}
+
+void BM_ColorLinesOneFormat(benchmark::State& state) {
+    LineHighlighter& highlighter = *LineColoured().highlighter;
+    for (auto _ : state) {
+        highlighter.rehighlight();
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_ColorLines(benchmark::State& state) {
     CColorRichEdit& edit = Editor();
     for (auto _ : state) {
@@ -67,15 +109,20 @@ void BM_CharClassPass(benchmark::State& state) {
 void BM_TokenizeLines(benchmark::State& state) {
     CColorRichEdit& edit = Editor();
     const QStringList lines = Text().split('\n');
+    std::vector<CColorRichEdit::Span> spans;
     for (auto _ : state) {
-        size_t spans = 0;
-        for (const QString& line : lines)
-            spans += edit.Tokenize(line).size();
-        benchmark::DoNotOptimize(spans);
+        size_t count = 0;
+        for (const QString& line : lines) {
+            spans.clear();
+            edit.Tokenize(line, spans);
+            count += spans.size();
+        }
+        benchmark::DoNotOptimize(count);
     }
 }
 
 BENCHMARK(BM_ColorLines);
+BENCHMARK(BM_ColorLinesOneFormat);
 BENCHMARK(BM_TokenizeLines);
 BENCHMARK(BM_CharClassPass);
 
@@ -86,6 +133,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(qtArgc, argv);
     Editor();
-    return RunRatioBenchmarks(argc, argv,
-                              {{"BM_ColorLines", "BM_CharClassPass", "Colouring 5,000 lines / character pass", 3}});
+    LineColoured();
+    return RunRatioBenchmarks(
+        argc, argv,
+        {{"BM_ColorLines", "BM_CharClassPass", "Colouring 5,000 lines / character pass", 60},
+         {"BM_ColorLines", "BM_ColorLinesOneFormat", "Colouring 5,000 lines / one format a line, same highlighter", 1.5},
+         {"BM_TokenizeLines", "BM_CharClassPass", "Tokenising 5,000 lines / character pass", 3}});
 }

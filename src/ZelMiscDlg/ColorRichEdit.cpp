@@ -37,12 +37,12 @@ bool IsDigit(QChar c) {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-std::u16string_view View(const QString& text, int from, int length) {
-    return {reinterpret_cast<const char16_t*>(text.constData()) + from, static_cast<size_t>(length)};
+std::u16string_view View(QStringView text, qsizetype from, qsizetype length) {
+    return {text.utf16() + from, static_cast<size_t>(length)};
 }
 
 // How many characters strtod reads as a number from pos (a digit).
-int NumberLength(const QString& line, int pos) {
+int NumberLength(QStringView line, int pos) {
     char buffer[128];
     int n = 0;
     for (int i = pos; i < line.size() && n < static_cast<int>(sizeof buffer) - 1; ++i) {
@@ -77,21 +77,23 @@ public:
 protected:
     // Only the changed lines come here: strings and comments never run past their line.
     void highlightBlock(const QString& text) override {
-        for (const CColorRichEdit::Span& span : m_edit.Tokenize(text))
+        m_spans.clear();
+        m_edit.Tokenize(text, m_spans);
+        for (const CColorRichEdit::Span& span : m_spans)
             setFormat(span.start, span.length, m_formats[span.token]);
     }
 
 private:
     CColorRichEdit& m_edit;
+    std::vector<CColorRichEdit::Span> m_spans;
     QTextCharFormat m_formats[CColorRichEdit::kName + 1];
 };
 
 } // namespace
 
-CColorRichEdit::CColorRichEdit(QWidget* parent)
-    : QPlainTextEdit(parent), m_strKeywords(kKeywords), m_strBuiltins(kBuiltins), m_strNames(" ") {
-    AddWords(m_setKeywords, m_strKeywords);
-    AddWords(m_setBuiltins, m_strBuiltins);
+CColorRichEdit::CColorRichEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    AddWords(kKeywords, kKeyword);
+    AddWords(kBuiltins, kBuiltin);
     std::string names;
     for (const std::string& name : morr::MainFunctionNames())
         names += name + ' ';
@@ -102,41 +104,42 @@ CColorRichEdit::CColorRichEdit(QWidget* parent)
 
 CColorRichEdit::~CColorRichEdit() = default;
 
-void CColorRichEdit::AddWords(WordSet& set, const std::string& list) {
+void CColorRichEdit::AddWords(const std::string& list, Token token) {
     for (const QString& word : QString::fromStdString(list).split(u' ', Qt::SkipEmptyParts))
-        set.insert(word.toStdU16String());
+        m_words.emplace(word.toStdU16String(), token);
 }
 
 void CColorRichEdit::AddNames(const std::string& names) {
-    AddWords(m_setNames, names);
-    m_strNames += names;
-    if (!m_strNames.empty() && m_strNames.back() != ' ') m_strNames += ' ';
+    AddWords(names, kName);
 }
 
 bool CColorRichEdit::IsKeyword(const QString& word) const {
-    return m_setKeywords.contains(View(word, 0, static_cast<int>(word.size())));
+    return Classify(View(word, 0, word.size())) == kKeyword;
 }
 bool CColorRichEdit::IsBuiltin(const QString& word) const {
-    return m_setBuiltins.contains(View(word, 0, static_cast<int>(word.size())));
+    return Classify(View(word, 0, word.size())) == kBuiltin;
 }
 bool CColorRichEdit::IsName(const QString& word) const {
-    return m_setNames.contains(View(word, 0, static_cast<int>(word.size())));
+    return Classify(View(word, 0, word.size())) == kName;
 }
 
-// The first list holding the word gives its style; words are matched with their case.
+// Words are matched with their case.
 CColorRichEdit::Token CColorRichEdit::Classify(std::u16string_view word) const {
-    if (m_setKeywords.contains(word)) return kKeyword;
-    if (m_setBuiltins.contains(word)) return kBuiltin;
-    if (m_setNames.contains(word)) return kName;
-    return kPlain;
+    const auto found = m_words.find(word);
+    return found == m_words.end() ? kPlain : found->second;
 }
 
 void CColorRichEdit::ColorAll() {
     m_pHighlighter->rehighlight();
 }
 
-std::vector<CColorRichEdit::Span> CColorRichEdit::Tokenize(const QString& line) const {
+std::vector<CColorRichEdit::Span> CColorRichEdit::Tokenize(QStringView line) const {
     std::vector<Span> spans;
+    Tokenize(line, spans);
+    return spans;
+}
+
+void CColorRichEdit::Tokenize(QStringView line, std::vector<Span>& spans) const {
     const int size = static_cast<int>(line.size());
     int i = 0;
     while (i < size) {
@@ -164,7 +167,6 @@ std::vector<CColorRichEdit::Span> CColorRichEdit::Tokenize(const QString& line) 
             ++i;
         }
     }
-    return spans;
 }
 
 void SetEditorFormat(CColorRichEdit& edit) {

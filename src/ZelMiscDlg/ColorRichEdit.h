@@ -10,7 +10,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 class QSyntaxHighlighter;
@@ -36,7 +36,9 @@ public:
     ~CColorRichEdit() override;
 
     // The tokens of one line, in order; plain stretches are not listed.
-    std::vector<Span> Tokenize(const QString& line) const;
+    std::vector<Span> Tokenize(QStringView line) const;
+    // The same, appended to `spans` (the highlighter reuses one vector for every line).
+    void Tokenize(QStringView line, std::vector<Span>& spans) const;
     // Names coloured as functions besides those read from __main__ (space-separated).
     void AddNames(const std::string& names);
     bool IsKeyword(const QString& word) const;
@@ -46,21 +48,22 @@ public:
     void ColorAll();
 
 private:
-    struct ViewHash {
+    // Words are short: a multiply-add over their characters hashes them in a few cycles.
+    struct WordHash {
         using is_transparent = void;
-        size_t operator()(std::u16string_view word) const { return std::hash<std::u16string_view>{}(word); }
+        size_t operator()(std::u16string_view word) const {
+            size_t hash = word.size();
+            for (const char16_t c : word) hash = hash * 131 + c;
+            return hash;
+        }
     };
-    // The lists as sets, so looking a word up neither allocates nor scans a list.
-    using WordSet = std::unordered_set<std::u16string, ViewHash, std::equal_to<>>;
-    static void AddWords(WordSet& set, const std::string& list);
+    // The three lists in one table, so a word is looked up once and neither allocates nor scans
+    // a list; a word keeps the style of the first list that named it.
+    using WordTable = std::unordered_map<std::u16string, Token, WordHash, std::equal_to<>>;
+    void AddWords(const std::string& list, Token token);
     Token Classify(std::u16string_view word) const;
 
-    WordSet m_setKeywords;
-    WordSet m_setBuiltins;
-    WordSet m_setNames;
-    std::string m_strKeywords;
-    std::string m_strBuiltins;
-    std::string m_strNames;
+    WordTable m_words;
     QSyntaxHighlighter* m_pHighlighter;
 };
 
