@@ -21,6 +21,8 @@ QListWidget* BrowserList(const CVantorDlgLayout& layout, QWidget* dialog, int x,
     list->setMovement(QListView::Static);
     list->setResizeMode(QListView::Adjust);
     list->setWordWrap(true);
+    // Room for a name such as "Microsoft Edge" on one line under its icon.
+    list->setGridSize(QSize(layout.Size(62, 0).width(), kIconSize + 2 * list->fontMetrics().height() + 8));
     return list;
 }
 

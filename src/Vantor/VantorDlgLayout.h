@@ -5,6 +5,7 @@
 
 #include "ZelCommon/DialogUnits.h"
 
+#include <QSize>
 #include <QString>
 
 class QDialog;
@@ -23,6 +24,7 @@ public:
         widget->setGeometry(m_units.ToPixels(x, y, cx, cy));
         return widget;
     }
+    QSize Size(int cx, int cy) const { return {m_units.X(cx), m_units.Y(cy)}; }
     QLabel* Label(const QString& text, int id, int x, int y, int cx, int cy) const;
     QLineEdit* PasswordEdit(int id, int x, int y, int cx, int cy) const;
     QLineEdit* PathEdit(int id, int x, int y, int cx, int cy) const;

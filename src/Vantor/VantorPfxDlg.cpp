@@ -32,11 +32,11 @@ QLabel* PromptLabel(const CVantorDlgLayout& layout, int id, int x, int y, int cx
 
 CVantorLoadPfxDlg::CVantorLoadPfxDlg(QWidget* parent) : QDialog(parent) {
     const CVantorDlgLayout layout(this, QStringLiteral("憑證檔儲存資訊"), 192, 131);
-    layout.Label(QStringLiteral("請指定憑證檔儲存路徑:"), -1, 7, 9, 125, 10);
-    QPushButton* browse = layout.Button(QStringLiteral("瀏覽"), 1018, 135, 7);
-    m_path = layout.PathEdit(1022, 7, 25, 178, 14);
-    layout.Label(QStringLiteral("憑證檔密碼:"), -1, 7, 52, 125, 10);
-    m_password = layout.PasswordEdit(1020, 7, 65, 178, 14);
+    layout.Label(QStringLiteral("請指定憑證檔儲存路徑:"), -1, 7, 7, 178, 10);
+    m_path = layout.PathEdit(1022, 7, 21, 125, 14);
+    QPushButton* browse = layout.Button(QStringLiteral("瀏覽"), 1018, 135, 21);
+    layout.Label(QStringLiteral("憑證檔密碼:"), -1, 7, 48, 178, 10);
+    m_password = layout.PasswordEdit(1020, 7, 62, 178, 14);
     layout.OkCancel(40, 102, 106);
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
 }
@@ -62,10 +62,10 @@ void CVantorLoadPfxDlg::accept() {
 
 CVantorSavePfxDlg::CVantorSavePfxDlg(QWidget* parent) : QDialog(parent) {
     const CVantorDlgLayout layout(this, QStringLiteral("憑證檔儲存資訊"), 194, 133);
-    layout.Label(QStringLiteral("請指定憑證儲存資料夾路徑及檔案名稱:"), -1, 7, 9, 127, 10);
-    QPushButton* browse = layout.Button(QStringLiteral("瀏覽"), 1013, 137, 7);
-    m_path = layout.PathEdit(1014, 7, 25, 180, 14);
-    m_prompt = PromptLabel(layout, 1015, 7, 43, 180, 32);
+    layout.Label(QStringLiteral("請指定憑證儲存資料夾路徑及檔案名稱:"), -1, 7, 7, 180, 10);
+    m_path = layout.PathEdit(1014, 7, 21, 127, 14);
+    QPushButton* browse = layout.Button(QStringLiteral("瀏覽"), 1013, 137, 21);
+    m_prompt = PromptLabel(layout, 1015, 7, 40, 180, 34);
     layout.Label(QStringLiteral("憑證檔密碼:"), -1, 7, 80, 62, 10);
     m_password = layout.PasswordEdit(1016, 70, 78, 117, 14);
     layout.Label(QStringLiteral("憑證檔密碼確認:"), -1, 7, 97, 62, 10);
@@ -111,16 +111,16 @@ void CVantorSavePfxDlg::accept() {
 
 CVantorChgPfxPwdDlg::CVantorChgPfxPwdDlg(QWidget* parent) : QDialog(parent) {
     const CVantorDlgLayout layout(this, QStringLiteral("憑證檔密碼變更"), 192, 156);
-    layout.Label(QStringLiteral("請指定憑證檔儲存路徑"), -1, 7, 9, 125, 10);
-    layout.Button(QStringLiteral("瀏覽"), 1029, 135, 7)->hide();
-    m_path = layout.Place(new QPlainTextEdit(this), 1030, 7, 23, 178, 24);
+    layout.Label(QStringLiteral("請指定憑證檔儲存路徑"), -1, 7, 7, 125, 10);
+    layout.Button(QStringLiteral("瀏覽"), 1029, 135, 5)->hide();
+    m_path = layout.Place(new QPlainTextEdit(this), 1030, 7, 20, 178, 30);
     m_path->setReadOnly(true);
-    m_label = PromptLabel(layout, 1031, 7, 50, 178, 32);
+    m_label = PromptLabel(layout, 1031, 7, 54, 178, 22);
     const QString texts[3] = {QStringLiteral("目前密碼:"), QStringLiteral("新密碼:"), QStringLiteral("新密碼確認:")};
     QLineEdit** edits[3] = {&m_current, &m_new, &m_confirmation};
     for (int i = 0; i < 3; ++i) {
-        layout.Label(texts[i], -1, 7, 88 + 17 * i, 62, 10);
-        *edits[i] = layout.PasswordEdit(1032 + i, 70, 86 + 17 * i, 115, 14);
+        layout.Label(texts[i], -1, 7, 82 + 17 * i, 62, 10);
+        *edits[i] = layout.PasswordEdit(1032 + i, 70, 80 + 17 * i, 115, 14);
     }
     layout.OkCancel(40, 102, 137);
     SetLabel(QString());
