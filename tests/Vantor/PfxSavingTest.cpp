@@ -12,6 +12,7 @@
 #include "SystemHelpers.h"
 #include "TestPfx.h"
 
+#include "PfxRuleSettings.h"
 #include "PromptRecorder.h"
 #include "ZelCommon/UtilLib.h"
 #include "certstore/CertStore.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QString>
 
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
@@ -46,11 +48,7 @@ protected:
     }
     void SetUp() override {
         ResetSettings();
-        SetSetting("pfx.pwd.prompt", "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母");
-        SetSetting("pfx.pwd.minLen", "8");
-        SetSetting("pfx.pwd.maxLen", "12");
-        SetSetting("pfx.pwd.digit", "Y");
-        SetSetting("pfx.pwd.UCAlph", "Y");
+        SetGatewayPfxRules();
         SetSetting("env.userPfxFilePath", Dir() + "/missing/folders/S.pfx");
         SetSetting("env.userPrivateKeyFolder", Dir() + "/Nortika");
     }
@@ -237,7 +235,10 @@ TEST_F(PfxSavingTest, ExportForDeployment) {
         CCertStore my;
         ASSERT_TRUE(my.Open(CCertStore::kMy));
         ASSERT_TRUE(my.Add(testpfx::Der(other.cert.get()), CCertStore::AddMode::Always));
-        ASSERT_TRUE(my.Add(der, CCertStore::AddMode::Always, StoreKey(user, "C2")));
+        // The friendly name as the platform keeps it: UTF-16LE with its terminator.
+        const QString name = QString::fromUtf8("憑證 A123456789");
+        const std::string friendly(reinterpret_cast<const char*>(name.utf16()), (name.size() + 1) * 2);
+        ASSERT_TRUE(my.Add(der, CCertStore::AddMode::Always, StoreKey(user, "C2"), friendly));
     }
     CertFields fields;
     std::string pfx, cert, kind, program;
@@ -265,5 +266,17 @@ TEST_F(PfxSavingTest, ExportForDeployment) {
         const std::string file =
             env.Dir().Write(std::string("deploy-") + password + ".pfx", bytes.toStdString()).string();
         ExpectOpens(file, password, user);
+        // The friendly name went along (the command prints it as bytes, so it is read here).
+        const auto* der = reinterpret_cast<const unsigned char*>(bytes.constData());
+        PKCS12* p12 = d2i_PKCS12(nullptr, &der, bytes.size());
+        EVP_PKEY* key = nullptr;
+        X509* read = nullptr;
+        ASSERT_EQ(PKCS12_parse(p12, password, &key, &read, nullptr), 1);
+        int length = 0;
+        const unsigned char* alias = X509_alias_get0(read, &length);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(alias), static_cast<size_t>(length)), "憑證 A123456789");
+        X509_free(read);
+        EVP_PKEY_free(key);
+        PKCS12_free(p12);
     }
 }

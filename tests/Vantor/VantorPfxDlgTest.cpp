@@ -8,6 +8,7 @@
 #include "Gallery.h"
 #include "GatewaySettings.h"
 #include "PfxSaving.h"
+#include "PfxRuleSettings.h"
 #include "PromptRecorder.h"
 #include "ShellRun.h"
 #include "SigningEnv.h"
@@ -42,12 +43,7 @@ protected:
     }
     void SetUp() override {
         ResetSettings();
-        SetSetting("pfx.pwd.prompt", "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母");
-        SetSetting("pfx.pwd.minLen", "8");
-        SetSetting("pfx.pwd.maxLen", "12");
-        SetSetting("pfx.pwd.digit", "Y");
-        SetSetting("pfx.pwd.UCAlph", "Y");
-        SetSetting("pfx.pwd.LCAlph", "N");
+        SetGatewayPfxRules();
         SetSetting("env.userPfxFilePath", Dir() + "/Certs/S.pfx");
     }
     std::string Dir() const { return m_env.Dir().str(); }
