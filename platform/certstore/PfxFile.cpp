@@ -36,6 +36,24 @@ std::string NewContainerName() {
     return text;
 }
 
+// The friendly name property (UTF-16LE with its terminator) as UTF-8.
+std::string FriendlyNameText(const std::string& utf16le) {
+    std::string bigEndian;
+    for (size_t i = 0; i + 1 < utf16le.size(); i += 2) {
+        if (utf16le[i] == 0 && utf16le[i + 1] == 0)
+            break;
+        bigEndian += utf16le[i + 1];
+        bigEndian += utf16le[i];
+    }
+    if (bigEndian.empty())
+        return {};
+    char* utf8 = OPENSSL_uni2utf8(reinterpret_cast<const unsigned char*>(bigEndian.data()),
+                                  static_cast<int>(bigEndian.size()));
+    std::string text = utf8 ? utf8 : "";
+    OPENSSL_free(utf8);
+    return text;
+}
+
 } // namespace
 
 ImportResult Import(const std::string& bytes, const std::string& password, CCertStore& store, bool storeKey) {
@@ -117,6 +135,27 @@ std::string Export(const std::vector<Item>& items, const std::string& password, 
         OPENSSL_free(der);
     }
     return bytes;
+}
+
+std::string ExportStore(const CCertStore& store, const std::string& password) {
+    std::vector<std::unique_ptr<CKeyStore>> providers; // the keys live while their provider does
+    std::vector<CKeyStore::PKey> keys;
+    std::vector<Item> items;
+    for (const CCertStore::Entry& entry : store.Entries()) {
+        Item item{entry.der, nullptr, FriendlyNameText(entry.friendlyName)};
+        if (!entry.keyProv.Empty()) {
+            std::unique_ptr<CKeyStore> provider = CKeyStore::Open(entry.keyProv.provider);
+            CKeyStore::PKey key = provider && provider->Exportable() ? provider->PrivateKey(entry.keyProv.container)
+                                                                     : nullptr;
+            if (!key)
+                return {};
+            item.key = key.get();
+            keys.push_back(std::move(key));
+            providers.push_back(std::move(provider));
+        }
+        items.push_back(std::move(item));
+    }
+    return Export(items, password);
 }
 
 } // namespace pfxfile

@@ -38,4 +38,10 @@ enum class Algorithms { Classic, Current };
 ZEL_CERTSTORE_API std::string Export(const std::vector<Item>& items, const std::string& password,
                                      Algorithms algorithms = Algorithms::Classic);
 
+// The bytes of a new PKCS#12 file (classic algorithms) of every certificate of the store, in
+// its order, each with its friendly name and with the private key its key information links
+// it to. Empty when the store is empty or a linked key cannot be read or handed out (a token's
+// key): a file without the key would be no copy of the certificate.
+ZEL_CERTSTORE_API std::string ExportStore(const CCertStore& store, const std::string& password);
+
 } // namespace pfxfile
