@@ -25,7 +25,12 @@ public:
 
     // The first step, at that position of count 0 (1 for apply and renew, 0 for download).
     void Begin(int position, const std::string& text, const std::function<int()>& work);
-    void SetCount(int count) { m_count = count; }
+    // The flow's step count, fixed once the first step passed (an end after a failed first
+    // step keeps count 0).
+    void SetCount(int count) {
+        if (m_code == 0)
+            m_count = count;
+    }
     int Count() const { return m_count; }
     // The next step, one position higher, while no step has failed.
     void Next(const std::string& text, const std::function<int()>& work);
