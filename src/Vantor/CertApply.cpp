@@ -11,12 +11,12 @@
 #include "LocalCertStorage.h"
 #include "PfxSaving.h"
 #include "PfxSettings.h"
+#include "SystemHelpers.h"
 #include "WorkflowSteps.h"
 
 #include "certstore/CertChain.h"
 #include "certstore/CertStore.h"
 
-#include <openssl/crypto.h>
 
 namespace Vantor {
 namespace {
@@ -45,11 +45,6 @@ constexpr const char* kReporting = "回報憑證安裝狀態 ...";              
 constexpr const char* kImporting = "正在匯入憑證 ...";                       // UTF-8
 constexpr const char* kDone = "憑證申請完成";                                // UTF-8
 constexpr const char* kFailed = "憑證申請失敗";                              // UTF-8
-
-void Wipe(std::string& text) {
-    OPENSSL_cleanse(text.data(), text.size());
-    text.clear();
-}
 
 // The first step's work: the function status, with the apply character "0" refused.
 int ApplyAllowed(const std::string& cn, int refusedCode, std::string& fnStatus, std::string& resultText) {
@@ -108,7 +103,7 @@ int CHalgateApi::ApplyCertToPfx(const std::string& cn, std::string& resultText) 
     std::string request, keyText;
     if (newKey)
         steps.Next(kRequesting, [&] { return NewKeyFileAndRequest(cn, kKeyBits, folder, request, keyText); });
-    Wipe(keyText);
+    WipeText(keyText);
     CertReply reply;
     steps.Next(kSending, [&] { return ApplyCert(GetUserIdno(), request, reply, resultText); });
     std::string path, password;
@@ -128,7 +123,7 @@ int CHalgateApi::ApplyCertToPfx(const std::string& cn, std::string& resultText) 
         ImportPfxToStores(path, password, message);
         return 0;
     });
-    Wipe(password);
+    WipeText(password);
     return steps.End(kDone, kFailed);
 }
 
@@ -159,7 +154,7 @@ int CHalgateApi::BackupStoreCertToPfx(const std::string& userId, std::string& re
             memory.Add(chain[i], CCertStore::AddMode::Newer);
         std::string path, password;
         const int saved = SavePfxWithDialog(memory, path, password);
-        Wipe(password);
+        WipeText(password);
         return saved;
     }();
     resultText = ErrorText(code);

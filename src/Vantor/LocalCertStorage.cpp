@@ -22,7 +22,6 @@
 #include "certstore/KeyStore.h"
 #include "certstore/PfxFile.h"
 
-#include <openssl/crypto.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
@@ -50,11 +49,6 @@ constexpr unsigned kPfxMode = 0600;
 
 void ShowBig5(const std::string& utf8) {
     CPrompt::Show(CUtilLib::UTF8toANSI(utf8));
-}
-
-void Wipe(std::string& text) {
-    OPENSSL_cleanse(text.data(), text.size());
-    text.clear();
 }
 
 struct CertsFree {
@@ -113,7 +107,7 @@ int ReadPfxPlace(std::string path, std::string password, int firstTry, CertField
     int code = LoadAndCheckPfx(path, password, p12, {}, {}, firstTry);
     if (code == 0)
         code = ReadPfxFields(p12.get(), password, fields);
-    Wipe(password);
+    WipeText(password);
     return code;
 }
 
@@ -162,7 +156,7 @@ std::string GetUserPfxPath() {
     std::string path, password;
     LoadPfxSettings(Halgate().LoginId, path, password);
     const bool stored = !path.empty() && !password.empty();
-    Wipe(password);
+    WipeText(password);
     return stored ? path : GetSetting("env.userPfxFilePath");
 }
 
@@ -171,7 +165,7 @@ int ReadClientCertificate(const std::string& loginId, CertFields& fields) {
     LoadPfxSettings(loginId, path, password);
     if (path.empty() || password.empty()) {
         path = GetSetting("env.userPfxFilePath");
-        Wipe(password);
+        WipeText(password);
     }
     CHalgateApi& api = CHalgateApi::Instance();
     const TextMap record = api.QueryLastActiveCert(api.GetCn(loginId));
@@ -188,7 +182,7 @@ int ReadClientCertificate(const std::string& loginId, CertFields& fields) {
                : secondary == kPfx ? ReadPfxPlace(path, password, 0, fields)
                                    : kNoStoreCert;
     }
-    Wipe(password);
+    WipeText(password);
     return code;
 }
 
@@ -205,7 +199,7 @@ int ImportPfxToStores(const std::string& givenPath, const std::string& givenPass
         code = kEmptyPfx;
     if (code == 0)
         code = ImportBytes(bytes, password);
-    Wipe(password);
+    WipeText(password);
     message = ErrorText(code);
     return code;
 }
@@ -229,14 +223,14 @@ int ChangePfxPassword(const std::string& loginId, std::string& message) {
             SavePfxSettings(loginId, form.path, form.newPassword);
             code = 0;
         }
-        Wipe(rewritten);
-        Wipe(form.currentPassword);
-        Wipe(form.newPassword);
+        WipeText(rewritten);
+        WipeText(form.currentPassword);
+        WipeText(form.newPassword);
         if (code == 0)
             break;
     }
-    Wipe(form.currentPassword);
-    Wipe(form.newPassword);
+    WipeText(form.currentPassword);
+    WipeText(form.newPassword);
     message = ErrorText(code);
     return code;
 }
@@ -262,9 +256,9 @@ int RepackPfxForDeploy(const std::string& issuer, const std::string& serial, std
             p12Text = EncodeBase64Text(repacked);
             certText = EncodeBase64Text(certDer);
         }
-        Wipe(repacked);
+        WipeText(repacked);
     }
-    Wipe(password);
+    WipeText(password);
     return code;
 }
 

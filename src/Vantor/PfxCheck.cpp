@@ -14,7 +14,6 @@
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 
-#include <openssl/crypto.h>
 #include <openssl/pkcs12.h>
 
 #include <regex>
@@ -73,13 +72,12 @@ int LoadAndCheckPfx(std::string& path, std::string& password, Pkcs12Ptr& p12, co
             LoadPfxForm form;
             form.path = path;
             if (!VantorDialogs().LoadPfx(form)) {
-                OPENSSL_cleanse(password.data(), password.size());
-                password.clear();
+                WipeText(password);
                 return kUserCancelled;
             }
             path = form.path;
             password = form.password;
-            OPENSSL_cleanse(form.password.data(), form.password.size());
+            WipeText(form.password);
         }
         std::string bytes;
         if (!ReadWholeFile(path, bytes) || bytes.empty()) {
