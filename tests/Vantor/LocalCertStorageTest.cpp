@@ -135,6 +135,16 @@ TEST_F(LocalCertStorageTest, CheckAcceptsTheStoredFileWithoutAskingAndRemembersI
     EXPECT_EQ(dialogs.loadShown[0].password, "");
 }
 
+TEST_F(LocalCertStorageTest, UserPfxPathIsThePropertiesEntryOnlyWithItsPassword) {
+    SetSetting("env.userPfxFilePath", "/elsewhere/U.pfx");
+    EXPECT_EQ(GetUserPfxPath(), "/elsewhere/U.pfx");
+    SavePfxSettings(kLogin, path, kPassword);
+    EXPECT_EQ(GetUserPfxPath(), path);
+    SavePfxSettings("B123456789", "/other/B.pfx", kPassword);
+    Halgate().LoginId = "B123456789";
+    EXPECT_EQ(GetUserPfxPath(), "/other/B.pfx");
+}
+
 TEST_F(LocalCertStorageTest, CheckReportsEachFaultAndAsksAgainUntilCancelled) {
     env.Dir().Write("empty.pfx", "");
     env.Dir().Write("text.pfx", "not a PKCS#12 file");
