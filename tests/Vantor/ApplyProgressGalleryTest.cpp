@@ -1,5 +1,5 @@
 // The progress window as a PFX apply against the demo gateway drives it, caught at the step
-// before the request goes out.
+// before the request goes out, with the event loop running through the exchanges.
 
 #include "CertGatewaySuite.h"
 
@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 using namespace Vantor;
 
@@ -63,9 +64,16 @@ TEST_F(ApplyProgressGalleryTest, PfxApplyAtStepFourOfSeven) {
     PromptRecorder prompts{zel::IDYES};
     StepCamera camera;
     SetProgressView(&camera);
+    // The gateway exchanges keep the window's event loop running.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(1);
     std::string result;
     const int code = CHalgateApi::Instance().ApplyCertToPfx(cn, result);
+    ticker.stop();
     SetProgressView(nullptr);
+    EXPECT_GT(ticks, 0);
     EXPECT_EQ(code, 0) << result;
     EXPECT_EQ(camera.caption, "憑證申請");
     EXPECT_EQ(camera.message, "送出憑證申請資訊並等待回覆 ...");
