@@ -73,6 +73,7 @@ int LoadAndCheckPfx(std::string& path, std::string& password, Pkcs12Ptr& p12, co
             form.path = path;
             if (!VantorDialogs().LoadPfx(form)) {
                 WipeText(password);
+                p12.reset();
                 return kUserCancelled;
             }
             path = form.path;
