@@ -51,6 +51,15 @@ public:
     // The gateway's registry values for this user, written below Software\Nortika\Vantor\RegSet.
     int GetRegSet();
 
+    // The certificate workflows, each in numbered steps of the progress window; one runs at a
+    // time. The apply puts a new certificate into the user's stores (store variant) or into a
+    // new PFX file (PFX variant), as env.write.primaryCertStore chooses.
+    int ApplyCertToStore(const std::string& cn, std::string& resultText);
+    int ApplyCertToPfx(const std::string& cn, std::string& resultText);
+    // The store's certificate of the user's last certificate, with its chain, saved to a PFX file
+    // that the user names in dialog 138.
+    int BackupStoreCertToPfx(const std::string& userId, std::string& resultText);
+
     int SendOtp(const std::string& userId, const std::string& otpType, const std::string& target,
                 std::string& resultText);
     int ValidateOtp(const std::string& userId, const std::string& otpCode, std::string& resultText);

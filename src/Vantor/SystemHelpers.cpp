@@ -90,6 +90,11 @@ bool ToCodePage950(const std::string& utf8, std::string& big5) {
     return false;
 }
 
+void WipeText(std::string& text) {
+    OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
 std::string EncodeBase64Text(std::string_view bytes) {
     return QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64().toStdString();
 }

@@ -34,6 +34,9 @@ std::string AppendLastError(const std::string& text);
 // there: the conversion would put "?" in its place.
 bool ToCodePage950(const std::string& utf8, std::string& big5);
 
+// Overwrites a secret's bytes (a password, a key's PEM) and empties it.
+void WipeText(std::string& text);
+
 // RFC 4648 Base64 with "=" padding and no line breaks.
 std::string EncodeBase64Text(std::string_view bytes);
 // ASCII letters upper-cased, every other byte as it is.
