@@ -50,6 +50,7 @@ public:
     static constexpr int kRequestWaitMs = 250;
     // At most this many messages per wake-up of the receive loop before it looks at its stop flag.
     static constexpr int kLoopBatch = 10000;
+    // Handled messages are freed in runs of at most this many (see FreeHandled).
     static constexpr size_t kFreeBatch = 64;
 
     explicit CSolClient(zel::HWND owner, SolConverterTable converters = {});
@@ -130,6 +131,8 @@ private:
     void HandleMessage(CBusMsg* msg);
     // The receive loop's batch to the dialog, sent while the client is active and has an owner.
     void SendForwards();
+    // Each free hands a received message to the bus library's collector thread, which a free
+    // wakes when it sleeps: freed in a run, a burst of messages wakes it far less often.
     void FreeHandled();
     void Convert(SolConverterId id, const SolMessage& message);
     bool Working() const { return IsValid() && m_owner != 0; }
