@@ -2,7 +2,7 @@
 // The records the bus client's receive loop made since its last hand-off to the dialog. The
 // converters build each record in a work area of their own, so the batch keeps a copy; the loop
 // hands the whole batch over in one synchronous UM_BUS_FORWARD when it runs out of messages or
-// the batch is full, so a burst of quotes costs the dialog's thread one wake-up, not one per
+// the batch is full, so a burst of quotes costs the dialog's thread one wake-up a batch, not one a
 // record. The storage is kept between batches: after the first few no record allocates.
 
 #include <cstddef>
