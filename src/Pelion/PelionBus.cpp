@@ -67,7 +67,7 @@ int CPelionDlg::OnBusWorkerSend(const CMsg& msg) {
     if (msg.message == UM_BUS_RESUBSCRIBE)
         result = ResendCodeList();
     else if (msg.lParam)
-        OnBusForward(*reinterpret_cast<const BusForwardRecord*>(msg.lParam));
+        OnBusForward(reinterpret_cast<const BusForwardRecord*>(msg.lParam), size_t(msg.wParam));
     // Ended after this handler has returned and the worker's send with it.
     if (--m_nBusSendDepth == 0 && !m_retiredBus.empty()) CWinMsg::PostMessage(GetHwnd(), UM_BUS_RETIRE);
     return result;
@@ -80,8 +80,15 @@ void CPelionDlg::RetireBusClients() {
     retired.clear();
 }
 
-void CPelionDlg::OnBusForward(const BusForwardRecord& record) {
-    if (record.length < 0 || (!record.data && record.length > 0)) return;
-    m_relay->Broadcast(uint32_t(record.recordId),
-                       std::string_view(static_cast<const char*>(record.data), size_t(record.length)));
+void CPelionDlg::OnBusForward(const BusForwardRecord* records, size_t count) {
+    // A stop or a close inside the relay of one record silences the client: the rest of its batch
+    // goes unrelayed, as its later records would.
+    const CSolClient* sender = m_pSolClient.get();
+    for (size_t n = 0; n < count; ++n) {
+        if (m_pSolClient.get() != sender || (sender && !sender->IsValid())) return;
+        const BusForwardRecord& record = records[n];
+        if (record.length < 0 || (!record.data && record.length > 0)) continue;
+        m_relay->Broadcast(uint32_t(record.recordId),
+                           std::string_view(static_cast<const char*>(record.data), size_t(record.length)));
+    }
 }

@@ -244,8 +244,8 @@ private:
     void OnClose();
     void OpenLog();
     void CloseLog();
-    // A record of the bus client, to every registered client window.
-    void OnBusForward(const BusForwardRecord& record);
+    // Records of the bus client, in their order, to every registered client window.
+    void OnBusForward(const BusForwardRecord* records, size_t count);
     // A message a bus worker sends and waits for: a record to forward, or the code list to resend.
     int OnBusWorkerSend(const CMsg& msg);
     // Ends the bus clients stopped while a worker's message was being handled.

@@ -33,6 +33,9 @@ bool IsConflated(std::string_view topic) {
     return topic.starts_with("QUO/v1/") || topic.starts_with("Q/") || topic.starts_with("QUT/");
 }
 
+// The client whose receive loop runs on this thread: its converters' records join its batch.
+thread_local const CSolClient* t_receiveLoopOf = nullptr;
+
 bool OnUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -95,6 +98,7 @@ CSolClient::~CSolClient() {
         CBusMsg::Free(msg);
     for (CBusMsg* msg : m_pending)
         CBusMsg::Free(msg);
+    FreeHandled();
 }
 
 void CSolClient::StartWorker(std::thread& thread, void (CSolClient::*body)()) {
@@ -246,11 +250,23 @@ int CSolClient::GetProperty(const char* name, std::string& value) const {
 
 int CSolClient::PostToClients(int32_t recordId, int32_t length, const void* data) {
     const zel::HWND owner = m_owner;
-    if (m_active && owner) {
-        BusForwardRecord record{recordId, length, data};
-        CWinMsg::SendMessage(owner, UM_BUS_FORWARD, 0, reinterpret_cast<int64_t>(&record));
+    if (!m_active || !owner || length < 0 || (!data && length > 0)) return 1;
+    if (t_receiveLoopOf == this) {
+        m_forwards.Add(recordId, length, data);
+        if (m_forwards.Full()) SendForwards();
+        return 1;
     }
+    BusForwardRecord record{recordId, length, data};
+    CWinMsg::SendMessage(owner, UM_BUS_FORWARD, 1, reinterpret_cast<int64_t>(&record));
     return 1;
+}
+
+void CSolClient::SendForwards() {
+    const zel::HWND owner = m_owner;
+    if (m_active && owner && !m_forwards.Empty())
+        CWinMsg::SendMessage(owner, UM_BUS_FORWARD, int64_t(m_forwards.Count()),
+                             reinterpret_cast<int64_t>(m_forwards.Records()));
+    m_forwards.Clear();
 }
 
 int CSolClient::OnRxMessage(CBusSession*, CBusMsg* msg) {
@@ -346,8 +362,17 @@ void CSolClient::SortLoop() {
 }
 
 void CSolClient::ProcLoop() {
+    t_receiveLoopOf = this;
     std::unique_lock lockB(m_lockB);
     while (Working() && !m_procStop) {
+        if (m_pending.empty() && (!m_forwards.Empty() || !m_handled.empty())) {
+            // Nothing more to add to the batch: the dialog gets it before the loop waits.
+            lockB.unlock();
+            SendForwards();
+            FreeHandled();
+            lockB.lock();
+            continue;
+        }
         m_eventB.wait(lockB, [this] { return !m_pending.empty() || m_procStop || !Working(); });
         int batch = 0;
         while (Working() && !m_procStop && !m_pending.empty() && batch < kLoopBatch) {
@@ -360,10 +385,17 @@ void CSolClient::ProcLoop() {
             if (IsConflated(m_workTopic)) m_conflation.erase(m_workTopic);
             lockB.unlock();
             HandleMessage(msg);
-            CBusMsg::Free(msg);
+            m_handled.push_back(msg);
+            if (m_handled.size() >= kFreeBatch) FreeHandled();
             lockB.lock();
         }
     }
+}
+
+void CSolClient::FreeHandled() {
+    for (CBusMsg* msg : m_handled)
+        CBusMsg::Free(msg);
+    m_handled.clear();
 }
 
 void CSolClient::Convert(SolConverterId id, const SolMessage& message) {
@@ -415,7 +447,7 @@ void CSolClient::HandleMessage(CBusMsg* msg) {
         mayCarryMap = true;
     }
     if (id != SolConverterId::Count) Convert(id, {*msg, topic, levels, payload, nullptr, {}});
-    if (!mayCarryMap) return;
+    if (!mayCarryMap || msg->AttachmentKind() != CBusMsg::Attachment::Map) return;
 
     CBusContainer map;
     if (msg->GetBinaryAttachmentMap(map) != kBusOk) return;

@@ -3,13 +3,15 @@
 // two worker threads that take received messages off the layer's thread. The sorter moves them
 // from the incoming queue to the pending list, keeping only the newest of each topic of the
 // fast-changing quote families; the receive loop classifies each pending message by its topic
-// and hands it to its converter, whose records reach the dialog as UM_BUS_FORWARD. Session
-// events go to the dated log "sollog".
+// and hands it to its converter, whose records reach the dialog as UM_BUS_FORWARD: the records of
+// the messages handled in one go travel together, in the order they were made. Session events go
+// to the dated log "sollog".
 //
 // Created, used and destroyed on the dialog's thread. The destructor never deadlocks against a
 // worker that waits in a forward to that thread: while it waits it keeps handling the messages
 // sent to it.
 
+#include "ForwardBatch.h"
 #include "RefCache.h"
 #include "JsonServices.h"
 #include "SolDispatch.h"
@@ -28,18 +30,12 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 class CBusCacheSession;
 class CBusContext;
 class CBusSession;
 struct BusEventInfo;
-
-// The lParam of UM_BUS_FORWARD: one record, valid only while the send runs.
-struct BusForwardRecord {
-    int32_t recordId;
-    int32_t length;
-    const void* data;
-};
 
 // A JSON request sent without waiting, kept until its reply comes.
 struct PendingRequest {
@@ -54,6 +50,8 @@ public:
     static constexpr int kRequestWaitMs = 250;
     // At most this many messages per wake-up of the receive loop before it looks at its stop flag.
     static constexpr int kLoopBatch = 10000;
+    // Handled messages are freed in runs of at most this many (see FreeHandled).
+    static constexpr size_t kFreeBatch = 64;
 
     explicit CSolClient(zel::HWND owner, SolConverterTable converters = {});
     ~CSolClient();
@@ -114,8 +112,10 @@ public:
         return m_refCache.Forget(which, code);
     }
 
-    // Sends one record to the dialog as UM_BUS_FORWARD, synchronously, while the client is
-    // active and has an owner; the record stays the caller's. Returns 1.
+    // Hands one record to the dialog (UM_BUS_FORWARD, synchronously) while the client is active
+    // and has an owner; the record stays the caller's. On the receive loop the record is copied
+    // into the loop's batch, which goes when the loop has no more messages or is full; from any
+    // other thread it is sent at once. Returns 1.
     int PostToClients(int32_t recordId, int32_t length, const void* data);
     void SetActive(bool active) { m_active = active; }
     bool IsValid() const { return m_mark == kValidMark && m_active; }
@@ -129,6 +129,11 @@ private:
     void SortLoop();
     void ProcLoop();
     void HandleMessage(CBusMsg* msg);
+    // The receive loop's batch to the dialog, sent while the client is active and has an owner.
+    void SendForwards();
+    // Each free hands a received message to the bus library's collector thread, which a free
+    // wakes when it sleeps: freed in a run, a burst of messages wakes it far less often.
+    void FreeHandled();
     void Convert(SolConverterId id, const SolMessage& message);
     bool Working() const { return IsValid() && m_owner != 0; }
     void StartWorker(std::thread& thread, void (CSolClient::*body)());
@@ -176,4 +181,6 @@ private:
     std::condition_variable m_exited;
     int m_workersDone = 0;
     std::string m_workTopic; // the receive loop's, reused for every message
+    CForwardBatch m_forwards; // the receive loop's
+    std::vector<CBusMsg*> m_handled; // the receive loop's, freed together
 };

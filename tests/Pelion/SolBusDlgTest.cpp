@@ -138,8 +138,14 @@ TEST_F(PelionBusTest, TheBatchTopicOfTheClientNameReachesTheClientWindows) {
 
 // The main connection's end can arrive while a record is being relayed (a client window in another
 // process is waited for in an event loop): the bus stops there without waiting for the worker
-// that waits for that very relay, hears nothing more, and a new start works.
+// that waits for that very relay, hears nothing more (not even the records that came with the
+// one being relayed), and a new start works.
 TEST_F(PelionBusTest, TheBusStopsInsideTheRelayOfOneOfItsRecords) {
+    m_dlg.BusConverters() = m_recorder.Table([](CSolClient& client, const SolMessage& message) {
+        const std::string second = std::string(message.payload) + ", second";
+        client.PostToClients(40, int32_t(message.payload.size()), message.payload.data());
+        client.PostToClients(40, int32_t(second.size()), second.data());
+    });
     Publisher publisher(s_server->HostPort());
     ASSERT_TRUE(publisher.session);
     m_dlg.StartBus();
@@ -168,6 +174,8 @@ TEST_F(PelionBusTest, TheBusStopsInsideTheRelayOfOneOfItsRecords) {
     EXPECT_EQ(m_dlg.BusClient(), nullptr);
     publisher.Send("BST/A1", "to a stopped client");
     PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(m_client.Count("the last record"), 1u);
+    EXPECT_EQ(m_client.Count("the last record, second"), 0u);
     EXPECT_EQ(m_client.Count("to a stopped client"), 0u);
 
     m_client.onRecord = nullptr;
@@ -176,6 +184,35 @@ TEST_F(PelionBusTest, TheBusStopsInsideTheRelayOfOneOfItsRecords) {
     Settle();
     publisher.Send("BST/A1", "after the restart");
     EXPECT_TRUE(PumpUntil([&] { return m_client.Count("after the restart") == 1; }));
+}
+
+// A burst of quotes to two client windows: each gets every record once, in the order the
+// converters made them, however the records were batched on their way to the dialog.
+TEST_F(PelionBusTest, ABurstOfRecordsReachesEveryClientWindowInOrder) {
+    ClientWindow second;
+    CWinMsg::SendMessage(m_dlg.GetHwnd(), UM_REGISTER_CLIENT, second.window.GetHwnd());
+    m_dlg.BusConverters() = m_recorder.Table([](CSolClient& client, const SolMessage& message) {
+        const std::string book = std::string(message.payload) + " book";
+        client.PostToClients(50, int32_t(message.payload.size()), message.payload.data());
+        client.PostToClients(51, int32_t(book.size()), book.data());
+    });
+    Publisher publisher(s_server->HostPort());
+    ASSERT_TRUE(publisher.session);
+    m_dlg.StartBus();
+    ASSERT_NE(m_dlg.BusClient(), nullptr);
+    Settle();
+    std::vector<std::pair<uint32_t, std::string>> expected;
+    for (int n = 0; n < 2000; ++n) {
+        const std::string payload = "quote " + std::to_string(n);
+        publisher.Send("BST/A1", payload);
+        expected.emplace_back(50, payload);
+        expected.emplace_back(51, payload + " book");
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        return m_client.records.size() >= expected.size() && second.records.size() >= expected.size();
+    }));
+    EXPECT_EQ(m_client.records, expected);
+    EXPECT_EQ(second.records, expected);
 }
 
 TEST_F(PelionBusTest, TheBusFlagDecidesAndAFailedConnectTurnsItOff) {

@@ -287,6 +287,16 @@ TEST_F(SolClientTest, RecordsReachTheOwnerOnlyWhileTheClientIsActive) {
     EXPECT_EQ(owner.forwards[0].id, 40);
     EXPECT_EQ(owner.forwards[0].data, "record-bytes");
 
+    // Off the receive loop a record goes at once, in a send of its own; one the dialog could not
+    // read goes nowhere.
+    client.PostToClients(42, 3, "now");
+    client.PostToClients(43, -1, "bad");
+    client.PostToClients(43, 4, nullptr);
+    ASSERT_EQ(owner.forwards.size(), 2u);
+    EXPECT_EQ(owner.forwards[1].id, 42);
+    EXPECT_EQ(owner.forwards[1].data, "now");
+    EXPECT_EQ(owner.sends.back(), 1u);
+
     client.SetActive(false);
     EXPECT_FALSE(client.IsValid());
     // Neither taken from the layer nor sent by a converter.
@@ -294,7 +304,45 @@ TEST_F(SolClientTest, RecordsReachTheOwnerOnlyWhileTheClientIsActive) {
     std::thread other([&] { client.PostToClients(41, 4, "late"); });
     other.join();
     QCoreApplication::processEvents();
-    EXPECT_EQ(owner.forwards.size(), 1u);
+    EXPECT_EQ(owner.forwards.size(), 2u);
+}
+
+// A burst of quotes of several codes: the records of the messages handled in one go travel
+// together, a full batch goes before the next record joins, and every record arrives once, in the
+// order its converter made it.
+TEST_F(SolClientTest, RecordsOfABurstReachTheOwnerInBatchesInTheirOrder) {
+    OwnerWindow owner;
+    CSolClient client(owner.Hwnd(), m_recorder.Table([](CSolClient& c, const SolMessage& m) {
+        // Two records a message, as a quote makes its trade and its book.
+        const std::string trade = std::string(m.payload) + " trade", book = std::string(m.payload) + " book";
+        c.PostToClients(50, int32_t(trade.size()), trade.data());
+        c.PostToClients(51, int32_t(book.size()), book.data());
+    }));
+    m_recorder.Gate("BST/gate");
+    Deliver(client, BinaryMsg("BST/gate", "gate"));
+    ASSERT_TRUE(m_recorder.WaitAtGate());
+    std::vector<std::pair<int32_t, std::string>> expected{{50, "gate trade"}, {51, "gate book"}};
+    const char* const codes[] = {"2330", "2317", "1101"};
+    // More records than one hand-off holds, with payloads of growing length so the batch's
+    // storage moves while it fills.
+    const int messages = int(CForwardBatch::kMaxRecords);
+    for (int n = 0; n < messages; ++n) {
+        const std::string payload = std::string(codes[n % 3]) + "#" + std::to_string(n) + std::string(size_t(n), 'x');
+        Deliver(client, BinaryMsg(std::string("BST/") + codes[n % 3], payload));
+        expected.emplace_back(50, payload + " trade");
+        expected.emplace_back(51, payload + " book");
+    }
+    std::this_thread::sleep_for(100ms); // the sorter has moved them all to the loop's list
+    m_recorder.Open();
+    ASSERT_TRUE(PumpUntil([&] { return owner.forwards.size() >= expected.size(); }));
+    std::vector<std::pair<int32_t, std::string>> arrived;
+    for (const OwnerWindow::Forward& forward : owner.forwards)
+        arrived.emplace_back(forward.id, forward.data);
+    EXPECT_EQ(arrived, expected);
+    ASSERT_FALSE(owner.sends.empty());
+    EXPECT_EQ(owner.sends.front(), CForwardBatch::kMaxRecords);
+    for (size_t records : owner.sends)
+        EXPECT_LE(records, CForwardBatch::kMaxRecords);
 }
 
 TEST_F(SolClientTest, TeardownFinishesWhileAWorkerWaitsInASlowForward) {

@@ -146,9 +146,12 @@ public:
     explicit OwnerWindow(std::function<void()> onForward = {})
         : m_onForward(std::move(onForward)), m_window([this](const CMsg& msg) {
               if (msg.message == UM_BUS_FORWARD) {
-                  const auto& record = *reinterpret_cast<const BusForwardRecord*>(msg.lParam);
-                  forwards.push_back({record.recordId, std::string(static_cast<const char*>(record.data),
-                                                                   size_t(record.length))});
+                  const auto* records = reinterpret_cast<const BusForwardRecord*>(msg.lParam);
+                  for (uint64_t n = 0; n < msg.wParam; ++n)
+                      forwards.push_back({records[n].recordId,
+                                          std::string(static_cast<const char*>(records[n].data),
+                                                      size_t(records[n].length))});
+                  sends.push_back(size_t(msg.wParam));
                   if (m_onForward) m_onForward();
               } else if (msg.message == UM_BUS_RESUBSCRIBE) {
                   ++resubscribes;
@@ -159,6 +162,7 @@ public:
     zel::HWND Hwnd() const { return m_window.GetHwnd(); }
 
     std::vector<Forward> forwards; // UI thread only
+    std::vector<size_t> sends; // how many records each UM_BUS_FORWARD carried
     int resubscribes = 0;
     std::function<void()> onResubscribe;
 
