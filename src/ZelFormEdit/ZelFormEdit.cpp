@@ -29,7 +29,7 @@ void CZelFormEdit::OnDraw(QPainter* painter) {
         const QRect client = m_pFormWnd ? m_pFormWnd->rect() : painter->window();
         painter->fillRect(client, zel::ToQColor(kBackdropColor));
         const CRect form = getRect("RECT");
-        painter->fillRect(QRect(form.left, form.top, form.Width(), form.Height()), getBgColor("BGCOLOR").toCBrush());
+        painter->fillRect(QRect(form.left, form.top, form.Width(), form.Height()), getBgColor("BACKCOLOR").toCBrush());
     }
     CZelForm::OnDraw(painter);
 }
