@@ -31,3 +31,8 @@ public:
 // the dialog of a name (null for a name it does not make); DestroyZelDialog takes it back.
 using PFN_CreateZelDialog = IZelDialog* (*)(const char* name);
 using PFN_DestroyZelDialog = void (*)(const char* name, IZelDialog* dialog);
+
+// The exports of the designer dialogs library ("ZelMiscSetDlg"), the same pair for the designer
+// setting dialogs: null for a name the library does not make (yet).
+using PFN_CreateZelSetDialog = IZelDialog* (*)(const char* name);
+using PFN_DestroyZelSetDialog = void (*)(const char* name, IZelDialog* dialog);

@@ -6,6 +6,7 @@
 #include "IZelForm.h"
 #include "XMLTraverse.h"
 #include "ZelCommon/ScriptData.h"
+#include "ZelForm/FormExport.h"
 #include "ZelCtrls/ZelControl.h"
 #include "ZelItem.h"
 #include "ZelRequest.h"
@@ -27,7 +28,7 @@ class CPacketData;
 class CRequestInfo;
 class CXMLNode;
 
-class CZelForm : public IZelForm, public CZelControl {
+class ZEL_FORM_API CZelForm : public IZelForm, public CZelControl {
 public:
     CZelForm();
     ~CZelForm() override;
@@ -268,6 +269,8 @@ protected:
     size_t m_nCurRecord = 0;
     CScriptData m_script;
     int m_bRunMode = 1;
+    // The control the designer last picked alone; the run-time form never sets it.
+    IZelControl* m_pCurCtrl = nullptr;
     int m_bTestRun = 0;
     int m_bTestRunMain = 0;
     int m_nPendingCount = 0;

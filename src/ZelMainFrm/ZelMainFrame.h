@@ -152,9 +152,11 @@ public:
     void hdlRequestInRecord(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlRequestOutRecord(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
 
-private:
+protected:
     // The module's entry without a message, or null.
     _ZELCTRLINFO* FindModule(const std::string& name) const;
+
+private:
     // One line of ZelControl.cfg, already trimmed and not a comment.
     void ReadControlLine(const std::string& line);
     void MakeSingletons();

@@ -20,7 +20,7 @@ protected:
               "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
               "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so", "libZelOptionCtrl.so",
               "libZelOrderCtrl.so", "libZelAccountCtrl.so", "libZelChartIndexTree.so", "libZelMenuTree.so",
-              "libZelUserSearchTree.so"})
+              "libZelUserSearchTree.so", "libZelFormEdit.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,

@@ -1,0 +1,96 @@
+#pragma once
+// The design-time form: a form out of run mode that creates, deletes, renames and draws
+// controls for the designer and keeps the selection. It reports to the designer only through
+// the design view (IZelDesignHost), which is its form window; the designer keeps the undo
+// snapshots and the property list.
+
+#include "ZelForm/ZelForm.h"
+#include "ZelFormEdit/ControlTracker.h"
+#include "ZelFormEdit/FormEditApi.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class IZelDesignHost;
+
+class ZEL_FORMEDIT_API CZelFormEdit : public CZelForm {
+public:
+    // Edit modes: in layout mode the editor takes the keyboard and the mouse; in control mode
+    // input goes to the form and its controls as at run time and the form is drawn over a
+    // backdrop. Any other mode is kept and acts as layout mode.
+    static constexpr int kLayoutMode = 0;
+    static constexpr int kControlMode = 1;
+    // The backdrop around the form in control mode (grey 100,100,100).
+    static constexpr unsigned kBackdropColor = 0x646464;
+
+    CZelFormEdit();
+    ~CZelFormEdit() override;
+
+    // IZelForm
+    void ClearAll() override;
+    // Control mode: the backdrop over the whole window, then the form's rectangle in its
+    // background colour; then the windowless controls.
+    void OnDraw(QPainter* painter) override;
+    // Every control of the form becomes trackable (in the map's order) and the form's own
+    // tracker takes the form's "RECT". The host calls it once a form is loaded.
+    void InitTracker() override;
+    // A control of a registered type at the rectangle, named after its class with the first
+    // free number, at the end of the tab and draw orders and then the only selected control.
+    // Nothing when the type is unknown (the form says so) or every number is taken.
+    void CreateNewControl(const std::string& type, const CRect& rect) override;
+    void Select(IZelControl* control) override;
+    void DeSelectAll() override;
+    // The selection, primary control last.
+    std::vector<IZelControl*>* GetSelectedControls() override { return &m_ctrlTracker.GetSelection(); }
+    // Enters the control under its new "NAME". A name another control holds is refused with a
+    // message and the control gets its old name back; the form itself is never renamed here.
+    void ControlNameChanged(const std::string& oldName, IZelControl* control) override;
+    void SetEditMode(int mode) override;
+    int GetEditMode() override { return m_nEditMode; }
+
+    // The control view: the node's defaults become those of design-time forms.
+    void InitControl(const CXMLNode& node) override;
+
+    // Takes the control (found by its "NAME") out of the orders, the script, the tracker and
+    // the map and destroys it through its class's registry entry. The current-control slot is
+    // cleared in any case; the selection is the caller's.
+    void DeleteControl(IZelControl* control);
+    // Moves the control to the end of the hit-test order (toEnd non-zero) or to its front,
+    // where it is tested first.
+    void ChangeTrackerOrder(int toEnd, IZelControl* control);
+    std::vector<IZelControl*>& GetDrawOrder() { return m_arrDrawOrder; }
+    CScriptData& GetScriptData() { return m_script; }
+    // The first control of the list whose class is the grid's (any letter case), else null.
+    static IZelControl* IsGridCtrl(const std::vector<IZelControl*>& controls);
+    IZelControl* GetCurrentControl() const { return m_pCurCtrl; }
+    CControlTracker& GetControlTracker() { return m_ctrlTracker; }
+
+    // Messages to the designer. Each (name, value) pair becomes one property message in order;
+    // the first pair is always sent and a later empty name ends the list.
+    using CPropListItem = std::pair<std::string, std::string>;
+    void UpdatePropListItem(const std::vector<CPropListItem>& items);
+    // Asks the designer to keep an undo snapshot now / to go back to its last one.
+    void PUSH();
+    void UNDO();
+    void SendDesignChanged();
+    void PostDesignChanged();
+    // The selection message carries the control's name (none for null); a posted one is
+    // resolved by the host when it is handled, so a control deleted meanwhile is not named.
+    void SendDesignSelected(IZelControl* control);
+    void PostDesignSelected(IZelControl* control);
+
+    // Default property values of design-time forms, filled by InitControl.
+    static CDefaultMap m_defProperty;
+
+protected:
+    int m_nEditMode = kLayoutMode;
+    // The control the arrow keys last moved, so that the host keeps one undo snapshot per
+    // primary control.
+    IZelControl* m_pLastArrowCtrl = nullptr;
+    CControlTracker m_ctrlTracker;
+
+private:
+    // The design view, when the form window is one.
+    IZelDesignHost* DesignHost() const;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The designer's form main frames. CZelMainFrameEdit makes editor forms through the registry's
+// "ZelFormEdit" entry, opens the designer dialogs by name from ZelMiscSetDlg and holds the clip
+// store that every form made through it shares. CZelMainFrameEx is the run-time frame as the
+// designer makes it: run-time forms, no designer dialogs, no clip store.
+
+#include "ZelFormEdit/FormEditApi.h"
+#include "ZelMainFrm/ZelMainFrame.h"
+
+#include "ZelCommon/ModuleLoader.h"
+
+#include <string>
+#include <vector>
+
+class ZEL_FORMEDIT_API CZelMainFrameEdit : public CZelMainFrame {
+public:
+    // Loads the designer dialogs library from Bin; without it the frame works all the same and
+    // every designer dialog is null ("ZelMiscSetDlg.dll can not Load").
+    CZelMainFrameEdit();
+    ~CZelMainFrameEdit() override;
+
+    // An editor form from the "ZelFormEdit" entry; null after "ZelFormEdit module can not find".
+    IZelForm* CreateForm() override;
+    void DestroyForm(IZelForm* form) override;
+    // The library's exports are looked up at every call; null / nothing without them.
+    IZelDialog* CreateSetDialog(const std::string& name) override;
+    void DestroySetDialog(const std::string& name, IZelDialog* dialog) override;
+    std::vector<std::string>* GetClipControls() override { return &m_arrClipControls; }
+    std::vector<std::string>* GetClipControlsName() override { return &m_arrClipControlsName; }
+
+private:
+    CModuleLoader m_setDlgLibrary;
+    std::vector<std::string> m_arrClipControls;
+    std::vector<std::string> m_arrClipControlsName;
+};
+
+class ZEL_FORMEDIT_API CZelMainFrameEx : public CZelMainFrame {
+public:
+    ~CZelMainFrameEx() override;
+};
+
+extern "C" {
+// The designer's frame; the same export name as ZelMainFrm's, so a designer must find it
+// through this library's handle, never in the global namespace.
+ZEL_FORMEDIT_API IZelMainFrame* CreateZelMainFrame();
+// Deletes either kind of frame; null is ignored.
+ZEL_FORMEDIT_API void DestroyZelMainFrame(IZelMainFrame* frame);
+ZEL_FORMEDIT_API IZelMainFrame* CreateZelMainFrameEx();
+ZEL_FORMEDIT_API void DestroyZelMainFrameEx(IZelMainFrame* frame);
+// The registry entry "ZelFormEdit": a new editor form as its IZelForm; null is ignored.
+ZEL_FORMEDIT_API IZelForm* CreateZelFormEdit();
+ZEL_FORMEDIT_API void DestroyZelFormEdit(IZelForm* form);
+}

@@ -1,0 +1,72 @@
+// The factory by name. Names are compared exactly, case included, in the designed order.
+#include "ZelMiscSetDlg/SetDialogFactory.h"
+
+#include <array>
+#include <new>
+#include <string_view>
+#include <type_traits>
+
+namespace {
+struct SetDialogEntry {
+    std::string_view name;
+    // Null while the dialog of that name is not built: the name gives null.
+    IZelDialog* (*make)();
+};
+
+// One dialog serves two names ("TabItemListSet" and "ZelTabCtrlSet"): both entries name the
+// same class.
+constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
+    {"RTDataSetDlg", nullptr},
+    {"QuerySelect", nullptr},
+    {"FormatString", nullptr},
+    {"MakeFormVar", nullptr},
+    {"SelectFormVar", nullptr},
+    {"ListCtrlItemSet", nullptr},
+    {"GridCellSetDlg", nullptr},
+    {"SetReferColor", nullptr},
+    {"RequestGen", nullptr},
+    {"TreeCtrlItemSet", nullptr},
+    {"ComboCtrlItemSet", nullptr},
+    {"ChartSetDlg", nullptr},
+    {"AccountItemSet", nullptr},
+    {"FormTRListSet", nullptr},
+    {"GridCellWidthDlg", nullptr},
+    {"TrOpenDlg", nullptr},
+    {"GridMinCellSetDlg", nullptr},
+    {"RepositoryDlg", nullptr},
+    {"FormInfoDlg", nullptr},
+    {"TabItemListSet", nullptr},
+    {"TabCtrlListSet", nullptr},
+    {"ZelTabCtrlSet", nullptr},
+    {"RequestLog", nullptr},
+    {"SetLevel", nullptr},
+}};
+
+const SetDialogEntry* Find(const char* name) {
+    if (!name) return nullptr;
+    const std::string_view wanted(name);
+    for (const SetDialogEntry& entry : kSetDialogs)
+        if (entry.name == wanted) return &entry;
+    return nullptr;
+}
+} // namespace
+
+extern "C" {
+IZelDialog* CreateZelSetDialog(const char* name) {
+    const SetDialogEntry* entry = Find(name);
+    if (!entry || !entry->make) return nullptr;
+    try {
+        return entry->make();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void DestroyZelSetDialog(const char* name, IZelDialog* dialog) {
+    if (dialog && Find(name)) delete dialog;
+}
+}
+
+// The exports keep the signatures the frame looks them up with.
+static_assert(std::is_same_v<decltype(&CreateZelSetDialog), PFN_CreateZelSetDialog>);
+static_assert(std::is_same_v<decltype(&DestroyZelSetDialog), PFN_DestroyZelSetDialog>);

@@ -1,0 +1,180 @@
+#pragma once
+// Editor forms driven as the designer drives them: the designer's frame, found through the
+// ZelFormEdit library's handle, on an installed-like tree (the shipped registry and the form,
+// control and variable libraries in Bin), and a design view that records what the editor tells
+// it and paints the form.
+
+#include "Gallery.h"
+#include "IZelDesignHost.h"
+#include "IZelMainFrame.h"
+#include "IZelScript.h"
+#include "PromptRecorder.h"
+#include "TempDir.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ModuleLoader.h"
+#include "ZelFormEdit/ZelFormEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The script engine as far as the editor uses it: which controls it was told of.
+class CBindRecorder : public IZelScript {
+public:
+    void SetOwner(IZelForm*) override {}
+    IZelForm* GetOwner() override { return nullptr; }
+    void LoadScript(const std::string&, const unsigned char*, int) override {}
+    int RunFunction(const std::string&, const std::string&) override { return 0; }
+    int RunString(const std::string&) override { return 0; }
+    bool CompileScript(const std::string&, std::vector<unsigned char>&) override { return false; }
+    void BindControl(IZelControl* control) override { bound.push_back(control); }
+    void UnbindControl(IZelControl* control) override { unbound.push_back(control); }
+    void BindControls(const CControlMap&) override {}
+    void UnbindControls(const CControlMap&) override {}
+    PyObject* GetModule() override { return nullptr; }
+    void ReportRuntimeError() override {}
+    void ReadStderr(std::string&) override {}
+    std::string GetName() override { return {}; }
+    void RedirectStderr() override {}
+    void RestoreStderr() override {}
+    int RunFunctionArgs(const std::string&, const std::vector<std::string>&) override { return 0; }
+
+    std::vector<IZelControl*> bound;
+    std::vector<IZelControl*> unbound;
+};
+
+// The designer's design view: the form window of one editor form.
+class CDesignView : public QWidget, public IZelDesignHost {
+public:
+    void OnDesignChanged() override { messages.push_back("changed"); }
+    void OnDesignSelected(const std::string& name) override {
+        messages.push_back("selected:" + name);
+        // As the designer does: the name is looked up when the message is handled.
+        selected = form && !name.empty() ? form->GetControl(name.c_str()) : nullptr;
+    }
+    void OnDesignProperty(const std::string& name, const std::string& value) override {
+        messages.push_back("property:" + name + "=" + value);
+    }
+    void OnDesignPushUndo() override { messages.push_back("push"); }
+    void OnDesignUndo() override { messages.push_back("undo"); }
+
+    IZelForm* form = nullptr;
+    IZelControl* selected = nullptr;
+    std::vector<std::string> messages;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (form) form->OnDraw(&painter);
+    }
+};
+
+using Frame = std::unique_ptr<IZelMainFrame, void (*)(IZelMainFrame*)>;
+
+class DesignTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureWidgetApp();
+        std::filesystem::create_directories(m_root.path() / "Bin");
+        std::filesystem::create_directories(m_root.path() / "Data");
+        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelRTData.so",
+                                    "libZelFormEdit.so", "libZelMiscSetDlg.so"})
+            AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
+        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
+            std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
+                                       m_root.path() / "Data" / file);
+        CEnvMgr::Reset((m_root.path() / "Bin" / "ZelDesigner").string());
+        // The designer's frame is this library's, never the one of the same name in ZelMainFrm.
+        ASSERT_TRUE(m_editLibrary.Load("ZelFormEdit.dll")) << m_editLibrary.GetError();
+    }
+    void TearDown() override { CEnvMgr::Reset(); }
+
+    void AddLibrary(const std::string& built, const std::string& installedName) {
+        std::filesystem::remove(m_root.path() / "Bin" / installedName);
+        std::filesystem::create_symlink(built, m_root.path() / "Bin" / installedName);
+    }
+    void RemoveLibrary(const std::string& installedName) {
+        std::filesystem::remove(m_root.path() / "Bin" / installedName);
+    }
+    // The shipped registry without the lines naming the module.
+    void DropRegistryLine(const std::string& module) {
+        const std::filesystem::path path = m_root.path() / "Data" / "ZelControl.cfg";
+        std::ifstream in(path);
+        std::ostringstream out;
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" " + module + " ") == std::string::npos) out << line << "\n";
+        in.close();
+        std::ofstream(path, std::ios::trunc) << out.str();
+    }
+    // A frame from one of ZelFormEdit's factory pairs ("ZelMainFrame" or "ZelMainFrameEx").
+    Frame MakeFrame(const std::string& kind = "ZelMainFrame") {
+        auto create = m_editLibrary.Function<IZelMainFrame* (*)()>(("Create" + kind).c_str());
+        auto destroy = m_editLibrary.Function<void (*)(IZelMainFrame*)>(("Destroy" + kind).c_str());
+        return Frame(create ? create() : nullptr, destroy ? destroy : +[](IZelMainFrame*) {});
+    }
+    std::vector<std::string> PromptTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& prompt : m_prompts.prompts)
+            texts.push_back(prompt.text);
+        return texts;
+    }
+
+    TempDir m_root;
+    PromptRecorder m_prompts;
+    CModuleLoader m_editLibrary;
+};
+
+class FormEditTest : public DesignTree {
+protected:
+    void SetUp() override {
+        DesignTree::SetUp();
+        m_frame = MakeFrame();
+        ASSERT_NE(m_frame, nullptr);
+        m_prompts.prompts.clear(); // modules not built yet are reported by the frame
+        m_view = std::make_unique<CDesignView>();
+        m_view->resize(800, 480);
+    }
+    void TearDown() override {
+        for (CZelFormEdit* form : m_forms)
+            m_frame->DestroyForm(form);
+        m_view.reset();
+        m_frame.reset();
+        DesignTree::TearDown();
+    }
+
+    // An editor form from the frame, bound to it and to a design view, as the designer makes one.
+    CZelFormEdit& MakeForm(CDesignView* view = nullptr) {
+        IZelForm* made = m_frame->CreateForm();
+        auto* form = dynamic_cast<CZelFormEdit*>(made);
+        EXPECT_NE(form, nullptr);
+        m_forms.push_back(form);
+        form->Init(m_frame.get(), &m_script, nullptr, &m_frame->GetControlInfo());
+        if (!view) view = m_view.get();
+        form->SetFormWindow(view);
+        view->form = form;
+        return *form;
+    }
+    static std::string Written(IZelForm& form) {
+        std::ostringstream out;
+        form.WriteXML(out);
+        return out.str();
+    }
+    static std::string Prop(IZelControl* control, const std::string& name) {
+        std::string value;
+        control->GetPropA(name, value);
+        return value;
+    }
+
+    Frame m_frame{nullptr, [](IZelMainFrame*) {}};
+    CBindRecorder m_script;
+    std::unique_ptr<CDesignView> m_view;
+    std::vector<CZelFormEdit*> m_forms;
+};
