@@ -39,7 +39,7 @@ Buffer CopyToBuffer(const unsigned char* bytes, size_t length);
 void Deliver(unsigned char** out, int* lengthOut, Buffer buffer, int length);
 
 // The byte-array delivery step: fills (creating or re-dimensioning) the array at
-// `arrayAddress`, then releases `buffer` in every case. Returns 0.
+// `arrayAddress`, then wipes and releases `buffer` in every case. Returns 0.
 int CopyToByteArray(SAFEARRAY** arrayAddress, unsigned char* buffer, int length);
 // Key-usage style bit numbers (bit 0 = the first, most significant bit of the string).
 void MaskToBitString(ASN1_BIT_STRING* bitString, unsigned int mask);
