@@ -65,14 +65,19 @@ int SoftTripleDesInto(bool encrypt, const unsigned char* key, int keyLength, con
     return ULMAR_OK;
 }
 
-int SoftTripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
-                  const unsigned char* data, int dataLength, SecretBytes& out) {
+int BeginTripleDes(const unsigned char* key, int keyLength, const unsigned char* iv, const unsigned char* data,
+                   int dataLength, SecretBytes& out) {
     out.Wipe();
     out.clear();
     if (keyLength != 16 && keyLength != 24)
         return ULMAR_ERR_KEY;
-    if (!key || !iv || !data || dataLength < 1)
-        return ULMAR_ERR_ARGUMENT;
+    return !key || !iv || !data || dataLength < 1 ? ULMAR_ERR_ARGUMENT : ULMAR_OK;
+}
+
+int SoftTripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
+                  const unsigned char* data, int dataLength, SecretBytes& out) {
+    if (const int status = BeginTripleDes(key, keyLength, iv, data, dataLength, out); status != ULMAR_OK)
+        return status;
     SecretBytes buffer(static_cast<size_t>(dataLength) + (encrypt ? 8 : 0));
     int length = 0;
     const int status = SoftTripleDesInto(encrypt, key, keyLength, iv, data, dataLength, buffer.data(), &length);

@@ -37,6 +37,10 @@ void DerivePinKey(const char* pin, PinKey& out);
 // status of the toolkit; on failure `out` is empty.
 using TripleDesCipher = int (*)(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
                                 const unsigned char* data, int dataLength, SecretBytes& out);
+// The first step of a TripleDesCipher: empties `out`; 48 for a key length other than 16 or 24,
+// 16 for a missing input.
+int BeginTripleDes(const unsigned char* key, int keyLength, const unsigned char* iv, const unsigned char* data,
+                   int dataLength, SecretBytes& out);
 // The software cipher, into the caller's buffer of dataLength + 8 bytes (encryption) or
 // dataLength bytes (decryption); 47 for a decryption whose padding does not check out.
 int SoftTripleDesInto(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,

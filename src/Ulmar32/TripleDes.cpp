@@ -90,12 +90,8 @@ namespace ulmar {
 
 int ToolkitTripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
                      const unsigned char* data, int dataLength, SecretBytes& out) {
-    out.Wipe();
-    out.clear();
-    if (keyLength != 16 && keyLength != 24)
-        return ULMAR_ERR_KEY;
-    if (!key || !iv || !data || dataLength < 1)
-        return ULMAR_ERR_ARGUMENT;
+    if (const int status = BeginTripleDes(key, keyLength, iv, data, dataLength, out); status != ULMAR_OK)
+        return status;
     Buffer buffer;
     int length = 0;
     const int status = RunTripleDes(encrypt, key, keyLength, iv, data, dataLength, buffer, length);
