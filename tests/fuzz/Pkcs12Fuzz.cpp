@@ -1,9 +1,12 @@
 // PKCS#12 files from anywhere, read with the PIN "1234": a status of the reader, each part
 // produced whole or not at all, and a file re-protected under another PIN reads back the same.
+// An input that decodes is also read with its MAC made anew, so that changed contents get past
+// the integrity check to the bags.
 
 #include "FuzzSupport.h"
 #include "Ulmar32.h"
 
+#include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
 #include <vector>
@@ -45,10 +48,21 @@ EVP_PKEY* D2iRsaKey(EVP_PKEY** key, const unsigned char** in, long length) {
     return d2i_PrivateKey(EVP_PKEY_RSA, key, in, length);
 }
 
-} // namespace
+// The input with a MAC under "1234" (one iteration); empty when it is no PKCS#12 structure.
+Bytes WithNewMac(const Bytes& input) {
+    const unsigned char* cursor = input.data();
+    PKCS12* p12 = d2i_PKCS12(nullptr, &cursor, static_cast<long>(input.size()));
+    Bytes out;
+    unsigned char* der = nullptr;
+    int length = 0;
+    if (p12 && PKCS12_set_mac(p12, "1234", -1, nullptr, 0, 1, EVP_sha1()) == 1 && (length = i2d_PKCS12(p12, &der)) > 0)
+        out.assign(der, der + length);
+    OPENSSL_free(der);
+    PKCS12_free(p12);
+    return out;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Bytes input(data, data + size);
+void Check(const Bytes& input) {
     const Parts read = Read("1234", input);
     const int s = read.status;
     FUZZ_CHECK(s == ULMAR_OK || s == ULMAR_ERR_ARGUMENT || s == ULMAR_ERR_DECODE || s == ULMAR_ERR_PIN ||
@@ -73,5 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(again.parts[i] == read.parts[i]);
     }
     CR_FreeMem(changed);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Bytes input(data, data + size);
+    Check(input);
+    if (const Bytes remade = WithNewMac(input); !remade.empty() && remade != input)
+        Check(remade);
     return 0;
 }
