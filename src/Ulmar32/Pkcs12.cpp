@@ -223,35 +223,31 @@ int WritePkcs12(const char* pin, ByteInput certInput, ByteInput keyInput, ByteIn
     if (!X509_digest(cert.get(), EVP_sha1(), keyId, &keyIdLength))
         return ULMAR_ERR_PKCS12;
 
-    STACK_OF(PKCS12_SAFEBAG)* rawBags = nullptr;
-    bool packed = true;
+    // The certificate safe: CA certificates, CRLs, then the user's certificate with its names.
+    Held<STACK_OF(PKCS12_SAFEBAG)> certBags(sk_PKCS12_SAFEBAG_new_null());
+    const auto push = [&certBags](PKCS12_SAFEBAG* bag) -> PKCS12_SAFEBAG* {
+        if (bag && sk_PKCS12_SAFEBAG_push(certBags.get(), bag) > 0)
+            return bag;
+        PKCS12_SAFEBAG_free(bag);
+        return nullptr;
+    };
+    bool packed = certBags != nullptr;
     for (const der::Own<X509>& ca : caCerts)
-        packed = packed && PKCS12_add_cert(&rawBags, ca.get());
-    Held<STACK_OF(PKCS12_SAFEBAG)> certBags(rawBags);
-    for (const der::Own<X509_CRL>& crl : crls) {
-        PKCS12_SAFEBAG* bag = packed ? PKCS12_SAFEBAG_create_crl(crl.get()) : nullptr;
-        if (!certBags && bag)
-            certBags.reset(sk_PKCS12_SAFEBAG_new_null());
-        packed = bag && certBags && sk_PKCS12_SAFEBAG_push(certBags.get(), bag) > 0;
-        if (!packed)
-            PKCS12_SAFEBAG_free(bag);
-    }
-    rawBags = certBags.release();
-    packed = packed && AddNames(PKCS12_add_cert(&rawBags, cert.get()), keyId, static_cast<int>(keyIdLength));
-    certBags.reset(rawBags);
-    STACK_OF(PKCS7)* rawSafes = nullptr;
-    packed = packed && PKCS12_add_safe(&rawSafes, certBags.get(), kPbe, kIterations, pin);
-    Held<STACK_OF(PKCS7)> safes(rawSafes);
-    if (!packed)
-        return ULMAR_ERR_PKCS12;
+        packed = packed && push(PKCS12_SAFEBAG_create_cert(ca.get()));
+    for (const der::Own<X509_CRL>& crl : crls)
+        packed = packed && push(PKCS12_SAFEBAG_create_crl(crl.get()));
+    packed = packed && AddNames(push(PKCS12_SAFEBAG_create_cert(cert.get())), keyId, static_cast<int>(keyIdLength));
 
+    // The key safe: the shrouded key alone, with the same names.
     STACK_OF(PKCS12_SAFEBAG)* rawKeyBags = nullptr;
-    packed = AddNames(PKCS12_add_key(&rawKeyBags, key.get(), 0, kIterations, kPbe, pin), keyId,
-                      static_cast<int>(keyIdLength));
+    PKCS12_SAFEBAG* keyBag = packed ? PKCS12_add_key(&rawKeyBags, key.get(), 0, kIterations, kPbe, pin) : nullptr;
     Held<STACK_OF(PKCS12_SAFEBAG)> keyBags(rawKeyBags);
-    rawSafes = safes.release();
-    packed = packed && PKCS12_add_safe(&rawSafes, keyBags.get(), -1, 0, nullptr);
-    safes.reset(rawSafes);
+    packed = AddNames(keyBag, keyId, static_cast<int>(keyIdLength));
+
+    STACK_OF(PKCS7)* rawSafes = nullptr;
+    packed = packed && PKCS12_add_safe(&rawSafes, certBags.get(), kPbe, kIterations, pin) &&
+             PKCS12_add_safe(&rawSafes, keyBags.get(), -1, 0, nullptr);
+    Held<STACK_OF(PKCS7)> safes(rawSafes);
     Held<PKCS12> p12(packed ? PKCS12_add_safes(safes.get(), NID_pkcs7_data) : nullptr);
     if (!p12 || PKCS12_set_mac(p12.get(), pin, -1, nullptr, 0, kIterations, EVP_sha1()) != 1)
         return ULMAR_ERR_PKCS12;
