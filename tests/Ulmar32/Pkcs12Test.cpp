@@ -243,6 +243,45 @@ TEST_F(Pkcs12Test, CertificatesWithoutALocalKeyIdAllGoToTheCaList) {
     EXPECT_EQ(parts.caCerts, SequenceOf({pki.cert, Der(pki.sub.cert.get())}));
 }
 
+// The user's certificate and key inside a safe-contents bag of a plain safe.
+TEST_F(Pkcs12Test, BagsNestedInASafeContentsBagAreRead) {
+    const Pki& pki = TestPki();
+    unsigned char keyId[20];
+    unsigned int keyIdLength = 0;
+    X509_digest(pki.user.cert.get(), EVP_sha1(), keyId, &keyIdLength);
+    STACK_OF(PKCS12_SAFEBAG)* inner = nullptr;
+    PKCS12_add_localkeyid(PKCS12_add_cert(&inner, pki.user.cert.get()), keyId, 20);
+    PKCS12_add_key(&inner, pki.user.key.get(), 0, 2048, NID_pbe_WithSHA1And3_Key_TripleDES_CBC, "1234");
+    unsigned char* der = nullptr;
+    const int length = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(inner), &der, ASN1_ITEM_rptr(PKCS12_SAFEBAGS));
+    const Octets innerDer(der, der + length);
+    OPENSSL_free(der);
+    sk_PKCS12_SAFEBAG_pop_free(inner, PKCS12_SAFEBAG_free);
+    // SafeBag { safeContentsBag, [0] SafeContents }, alone in the outer list.
+    const Octets outer = Tlv(0x30, {Tlv(0x30, {X("06 0B 2A 86 48 86 F7 0D 01 0C 0A 01 06"), Tlv(0xA0, {innerDer})})});
+    const unsigned char* cursor = outer.data();
+    auto* bags = reinterpret_cast<STACK_OF(PKCS12_SAFEBAG)*>(
+        ASN1_item_d2i(nullptr, &cursor, Length(outer), ASN1_ITEM_rptr(PKCS12_SAFEBAGS)));
+    ASSERT_NE(bags, nullptr);
+    ASSERT_EQ(PKCS12_SAFEBAG_get_nid(sk_PKCS12_SAFEBAG_value(bags, 0)), NID_safeContentsBag);
+    STACK_OF(PKCS7)* safes = nullptr;
+    PKCS12_add_safe(&safes, bags, -1, 0, nullptr);
+    PKCS12* p12 = PKCS12_add_safes(safes, 0);
+    PKCS12_set_mac(p12, "1234", -1, nullptr, 0, 2048, EVP_sha1());
+    der = nullptr;
+    const int fileLength = i2d_PKCS12(p12, &der);
+    const Octets file(der, der + fileLength);
+    OPENSSL_free(der);
+    PKCS12_free(p12);
+    sk_PKCS7_pop_free(safes, PKCS7_free);
+    sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+
+    const Parts parts = Parse("1234", file);
+    ASSERT_EQ(parts.status, ULMAR_OK);
+    EXPECT_EQ(parts.cert, pki.cert);
+    EXPECT_EQ(parts.key, pki.key);
+}
+
 TEST_F(Pkcs12Test, BagsThatDoNotDecryptGive41AndANonRsaKeyGives34) {
     const Pki& pki = TestPki();
     const Parts wrongKeyPass = Parse("1234", OpenSslFile("1234", "other", pki.user.key.get(), {pki.user.cert.get()}));
