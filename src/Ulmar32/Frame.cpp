@@ -32,6 +32,13 @@ void ClearOutputs(unsigned char** buffer, int* length) {
         *length = 0;
 }
 
+Buffer CopyToBuffer(const unsigned char* bytes, size_t length) {
+    Buffer buffer(AllocBuffer(length));
+    if (buffer && length)
+        std::memcpy(buffer.get(), bytes, length);
+    return buffer;
+}
+
 void Deliver(unsigned char** out, int* lengthOut, Buffer buffer, int length) {
     *lengthOut = length;
     if (State().vbMode)
@@ -56,7 +63,8 @@ int CopyToByteArray(SAFEARRAY** arrayAddress, unsigned char* buffer, int length)
             --array->cLocks;
         }
     }
-    FreeBuffer(buffer);
+    // The bytes may be a key: nothing of them stays behind in freed memory.
+    WipeAndFree(buffer, buffer && length > 0 ? static_cast<size_t>(length) : 0);
     return 0;
 }
 

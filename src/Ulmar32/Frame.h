@@ -16,6 +16,7 @@ struct FrameState {
     // 0 once the PKCS#11 provider started; 1 before any attempt, else the failed start's value.
     long startedMark = 1;
     bool seeded = false;
+    bool algorithmsLoaded = false;
 };
 FrameState& State();
 
@@ -32,11 +33,13 @@ using Buffer = std::unique_ptr<unsigned char, BufferFree>;
 // The first step of an export that produces a byte string: null buffer, zero length (the
 // buffer out-parameter is left alone in byte-array mode, where it names the caller's array).
 void ClearOutputs(unsigned char** buffer, int* length);
+// A new toolkit buffer holding a copy of the bytes; null when out of memory.
+Buffer CopyToBuffer(const unsigned char* bytes, size_t length);
 // Hands `buffer` of `length` bytes to the caller's out-parameters, taking ownership.
 void Deliver(unsigned char** out, int* lengthOut, Buffer buffer, int length);
 
 // The byte-array delivery step: fills (creating or re-dimensioning) the array at
-// `arrayAddress`, then releases `buffer` in every case. Returns 0.
+// `arrayAddress`, then wipes and releases `buffer` in every case. Returns 0.
 int CopyToByteArray(SAFEARRAY** arrayAddress, unsigned char* buffer, int length);
 // Key-usage style bit numbers (bit 0 = the first, most significant bit of the string).
 void MaskToBitString(ASN1_BIT_STRING* bitString, unsigned int mask);

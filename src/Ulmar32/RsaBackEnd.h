@@ -4,6 +4,7 @@
 
 #include "Frame.h"
 #include "RsaKey.h"
+#include "TokenKeys.h"
 
 typedef struct evp_md_st EVP_MD;
 

@@ -71,6 +71,13 @@ PKey Shared(EVP_PKEY* key) {
 
 } // namespace
 
+void RsaNumbers::Wipe() {
+    for (std::string* part : {&n, &e, &d, &p, &q, &dp, &dq, &qinv}) {
+        OPENSSL_cleanse(part->data(), part->size());
+        part->clear();
+    }
+}
+
 void PKeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 PKey DecodePrivateKey(const unsigned char* der, int length) {

@@ -3,7 +3,7 @@
 // SubjectPublicKeyInfo), their numbers for the token, and the key texts that name handles.
 
 #include "Frame.h"
-#include "TokenKeys.h"
+#include "RsaNumbers.h"
 
 #include <memory>
 #include <string>

@@ -71,13 +71,6 @@ ck_rv_t FindOne(ck_session_handle_t session, Template& search, ck_object_handle_
 
 } // namespace
 
-void RsaNumbers::Wipe() {
-    for (std::string* part : {&n, &e, &d, &p, &q, &dp, &dq, &qinv}) {
-        OPENSSL_cleanse(part->data(), part->size());
-        part->clear();
-    }
-}
-
 ck_rv_t CreateTokenKeyObjects(ck_session_handle_t session, const TokenObjectFlags& flags, const RsaNumbers& key,
                               ck_object_handle_t* publicHandle, ck_object_handle_t* privateHandle) {
     ck_function_list* f = Provider();

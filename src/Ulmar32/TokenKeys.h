@@ -4,20 +4,9 @@
 // returns the provider's value.
 
 #include "Provider.h"
-
-#include <string>
+#include "RsaNumbers.h"
 
 namespace ulmar {
-
-// An RSA key as its numbers, unsigned big-endian of minimal length; empty = absent.
-struct RsaNumbers {
-    std::string n, e, d, p, q, dp, dq, qinv;
-    bool HasPublic() const { return !n.empty() && !e.empty(); }
-    bool HasPrivate() const {
-        return !n.empty() && !d.empty() && !p.empty() && !q.empty() && !dp.empty() && !dq.empty() && !qinv.empty();
-    }
-    void Wipe();
-};
 
 // Objects are token objects when `token`, private objects when `isPrivate`; a null label
 // leaves the label out of the templates.

@@ -1,22 +1,11 @@
 // Triple-DES in CBC mode with PKCS#5 padding: two-key (16 bytes, K1 K2 K1) or three-key (24).
 
 #include "Frame.h"
+#include "PinKey.h"
 #include "Provider.h"
-
-#include <openssl/evp.h>
+#include "Symmetric.h"
 
 namespace {
-
-struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-
-// Fetched once: the implicit fetch behind EVP_des_ede3_cbc() costs a look-up per call.
-const EVP_CIPHER* SoftCipher(int keyLength) {
-    static EVP_CIPHER* twoKey = EVP_CIPHER_fetch(nullptr, "DES-EDE-CBC", nullptr);
-    static EVP_CIPHER* threeKey = EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr);
-    return keyLength == 24 ? threeKey : twoKey;
-}
 
 // The secret key as a session object, used for one operation and destroyed.
 ck_rv_t RunOnToken(ck_session_handle_t session, bool encrypt, const unsigned char* key, int keyLength,
@@ -49,26 +38,9 @@ ck_rv_t RunOnToken(ck_session_handle_t session, bool encrypt, const unsigned cha
     return rv;
 }
 
-int RunInSoftware(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
-                  const unsigned char* data, int dataLength, unsigned char* out, int* outLength) {
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-    int update = 0, final = 0;
-    if (!ctx || EVP_CipherInit_ex2(ctx.get(), SoftCipher(keyLength), key, iv, encrypt ? 1 : 0, nullptr) != 1 ||
-        EVP_CipherUpdate(ctx.get(), out, &update, data, dataLength) != 1)
-        return encrypt ? ULMAR_ERR_MEMORY : ULMAR_ERR_DECRYPT;
-    if (EVP_CipherFinal_ex(ctx.get(), out + update, &final) != 1)
-        return encrypt ? ULMAR_ERR_MEMORY : ULMAR_ERR_DECRYPT;
-    *outLength = update + final;
-    return ULMAR_OK;
-}
-
-int TripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
-              const unsigned char* data, int dataLength, unsigned char** out, int* outLength) {
-    ulmar::ClearOutputs(out, outLength);
-    if (!key || keyLength < 1 || !iv || !data || dataLength < 1 || !out || !outLength)
-        return ULMAR_ERR_ARGUMENT;
-    if (keyLength != 16 && keyLength != 24)
-        return ULMAR_ERR_KEY;
+// The cipher on the token when one is in force, else in software, into a new toolkit buffer.
+int RunTripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
+                 const unsigned char* data, int dataLength, ulmar::Buffer& out, int& outLength) {
     const int capacity = encrypt ? dataLength + 8 : dataLength;
     ulmar::Buffer buffer(ulmar::AllocBuffer(static_cast<size_t>(capacity)));
     if (!buffer)
@@ -84,18 +56,53 @@ int TripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsig
             RunOnToken(session.Handle(), encrypt, key, keyLength, iv, data, dataLength, buffer.get(), &cell));
         length = static_cast<int>(cell);
     } else {
-        status = RunInSoftware(encrypt, key, keyLength, iv, data, dataLength, buffer.get(), &length);
+        status = ulmar::SoftTripleDesInto(encrypt, key, keyLength, iv, data, dataLength, buffer.get(), &length);
     }
     if (status != ULMAR_OK) {
         // Plain text of a failed decryption never leaves the call.
         ulmar::WipeAndFree(buffer.release(), static_cast<size_t>(capacity));
         return status;
     }
+    out = std::move(buffer);
+    outLength = length;
+    return ULMAR_OK;
+}
+
+int TripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
+              const unsigned char* data, int dataLength, unsigned char** out, int* outLength) {
+    ulmar::ClearOutputs(out, outLength);
+    if (!key || keyLength < 1 || !iv || !data || dataLength < 1 || !out || !outLength)
+        return ULMAR_ERR_ARGUMENT;
+    if (keyLength != 16 && keyLength != 24)
+        return ULMAR_ERR_KEY;
+    ulmar::Buffer buffer;
+    int length = 0;
+    if (const int status = RunTripleDes(encrypt, key, keyLength, iv, data, dataLength, buffer, length);
+        status != ULMAR_OK)
+        return status;
     ulmar::Deliver(out, outLength, std::move(buffer), length);
     return ULMAR_OK;
 }
 
 } // namespace
+
+namespace ulmar {
+
+int ToolkitTripleDes(bool encrypt, const unsigned char* key, int keyLength, const unsigned char* iv,
+                     const unsigned char* data, int dataLength, SecretBytes& out) {
+    if (const int status = BeginTripleDes(key, keyLength, iv, data, dataLength, out); status != ULMAR_OK)
+        return status;
+    Buffer buffer;
+    int length = 0;
+    const int status = RunTripleDes(encrypt, key, keyLength, iv, data, dataLength, buffer, length);
+    if (status != ULMAR_OK)
+        return status;
+    out.assign(buffer.get(), buffer.get() + length);
+    WipeAndFree(buffer.release(), static_cast<size_t>(length));
+    return ULMAR_OK;
+}
+
+} // namespace ulmar
 
 extern "C" {
 

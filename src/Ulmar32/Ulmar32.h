@@ -25,6 +25,7 @@ extern "C" {
 #define ULMAR_ERR_DECODE 33
 #define ULMAR_ERR_ENCODE 34
 #define ULMAR_ERR_NEW_OBJECT 35
+#define ULMAR_ERR_PKCS12 41 /* PKCS#12 contents could not be read or packed */
 #define ULMAR_ERR_RANDOM 43
 #define ULMAR_ERR_SIGN 44
 #define ULMAR_ERR_VERIFY 45
@@ -82,6 +83,32 @@ typedef struct CertInfo {
     unsigned char rootKeyDigest[32]; /* an announced root key, DER OCTET STRING */
 } CertInfo;
 
+/* One key of a user-id file. In VB mode privateKey is the caller's byte array. */
+typedef struct UserKeySlot {
+    char label[36];
+    char time[20]; /* local time "YYYYMMDDhhmmss" */
+    unsigned int keyUsage;
+    int keyAttr2;
+    int keyAttr1;
+    unsigned char* privateKey; /* DER RSAPrivateKey in a toolkit buffer, or null */
+    int privateKeyLength;
+    unsigned char reserved[888]; /* neither read nor written by the user-id operations */
+} UserKeySlot;
+
+/* The contents of a user-id file. A pointer is 8 bytes here, so the slots are 976 bytes and the
+ * record 3944 (964 and 3920 with 4-byte pointers). */
+typedef struct UserIdRecord {
+    NameRecord subject;
+    NameBmpRecord subjectBmp;
+    NameRecord stampName;
+    char stampTime[20];
+    int certType;
+    char userId[36];
+    unsigned char authKey[16]; /* the request-authentication key */
+    UserKeySlot signatureKey;
+    UserKeySlot encryptionKey;
+} UserIdRecord;
+
 /* One revoked certificate: revocation date (local time text), serial (DER INTEGER). */
 typedef struct RevokedEntry {
     char revocationDate[16];
@@ -96,11 +123,15 @@ typedef int (*RevokedEntryCallback)(unsigned char* issuerRecord, unsigned char* 
 #ifdef __cplusplus
 static_assert(sizeof(CertInfo) == 2876 + (sizeof(void*) == 8 ? 100 : 88), "CertInfo layout");
 static_assert(sizeof(RevokedEntry) == 48, "RevokedEntry layout");
+static_assert(sizeof(UserKeySlot) == (sizeof(void*) == 8 ? 976 : 964), "UserKeySlot layout");
+static_assert(sizeof(UserIdRecord) == (sizeof(void*) == 8 ? 3944 : 3920), "UserIdRecord layout");
 static_assert(sizeof(NameRecord) == 856, "NameRecord layout");
 static_assert(sizeof(NameBmpRecord) == 204, "NameBmpRecord layout");
 #else
 _Static_assert(sizeof(CertInfo) == 2876 + (sizeof(void*) == 8 ? 100 : 88), "CertInfo layout");
 _Static_assert(sizeof(RevokedEntry) == 48, "RevokedEntry layout");
+_Static_assert(sizeof(UserKeySlot) == (sizeof(void*) == 8 ? 976 : 964), "UserKeySlot layout");
+_Static_assert(sizeof(UserIdRecord) == (sizeof(void*) == 8 ? 3944 : 3920), "UserIdRecord layout");
 _Static_assert(sizeof(NameRecord) == 856, "NameRecord layout");
 _Static_assert(sizeof(NameBmpRecord) == 204, "NameBmpRecord layout");
 #endif
@@ -151,6 +182,42 @@ ULMAR_API int CR_CertVerify(const unsigned char* cert, int certLength, const uns
 /* The signature of a certificate, CRL or PKCS#10 request under a SubjectPublicKeyInfo. */
 ULMAR_API int CR_X509Verify(const unsigned char* data, int dataLength, const unsigned char* publicKey,
                             int publicKeyLength);
+
+/* PKCS#12 files: key as DER RSAPrivateKey, certificate as DER, CA certificates and CRLs as DER
+ * SEQUENCE OF. Reading produces a part only when its length out-parameter is given. */
+ULMAR_API int CR_ParseP12File(const char* pin, const unsigned char* data, int dataLength, unsigned char** cert,
+                              int* certLength, unsigned char** key, int* keyLength, unsigned char** caCerts,
+                              int* caCertsLength, unsigned char** crls, int* crlsLength);
+ULMAR_API int CR_GenP12File(const char* pin, const unsigned char* cert, int certLength, const unsigned char* key,
+                            int keyLength, const unsigned char* caCerts, int caCertsLength, const unsigned char* crls,
+                            int crlsLength, unsigned char** p12, int* p12Length);
+ULMAR_API int CR_ChangeP12Pin(const unsigned char* data, int dataLength, const char* oldPin, const char* newPin,
+                              unsigned char** p12, int* p12Length);
+
+/* The toolkit's own files: certificate files ("UqCeRfIl"), CRL files ("UqCrLfIl") and the
+ * PIN-protected user-id file ("UqUiDfIl"). Optional inputs are used when the pointer is given
+ * and the length positive. */
+ULMAR_API int CR_GenCertCrlFile(const unsigned char* certs, int certsLength, const unsigned char* crls, int crlsLength,
+                                unsigned char** certFile7, int* certFile7Length, unsigned char** certFile6,
+                                int* certFile6Length, unsigned char** crlFile7, int* crlFile7Length,
+                                unsigned char** crlFile6, int* crlFile6Length);
+ULMAR_API int CR_ParseCertCrlFile(const unsigned char* certFileA, int certFileALength, const unsigned char* certFileB,
+                                  int certFileBLength, const unsigned char* crlFileA, int crlFileALength,
+                                  const unsigned char* crlFileB, int crlFileBLength, unsigned char** certs,
+                                  int* certsLength, unsigned char** crls, int* crlsLength);
+ULMAR_API int CR_ParseCertCrlFile2(const unsigned char* certFileA, int certFileALength, const unsigned char* certFileB,
+                                   int certFileBLength, const unsigned char* crlFileA, int crlFileALength,
+                                   const unsigned char* crlFileB, int crlFileBLength, NameRecord* subjectA,
+                                   NameRecord* subjectB, unsigned char** certs, int* certsLength,
+                                   unsigned char** crls, int* crlsLength);
+ULMAR_API int CR_GenCertFile(const unsigned char* cert, int certLength, const unsigned char* secondCert,
+                             int secondCertLength, unsigned char** file, int* fileLength);
+ULMAR_API int CR_ParseCertFile(const unsigned char* file, int fileLength, unsigned char** signatureCert,
+                               int* signatureCertLength, unsigned char** encryptionCert, int* encryptionCertLength);
+ULMAR_API int CR_GenUserIdFile(const char* pin, const UserIdRecord* record, unsigned char** file, int* fileLength);
+ULMAR_API int CR_ParseUserIdFile(const char* pin, const unsigned char* file, int fileLength, UserIdRecord* record);
+ULMAR_API int CR_ChangeUserIdPin(const unsigned char* file, int fileLength, const char* oldPin, const char* newPin,
+                                 unsigned char** newFile, int* newFileLength);
 
 /* Digests, triple-DES and random */
 ULMAR_API int CR_SHA1(const unsigned char* data, int dataLength, unsigned char* digest);

@@ -32,6 +32,35 @@ inline void AddRaw(X509* cert, const Extension& extension) {
     ASN1_OBJECT_free(object);
 }
 
+inline Octets Bmp(const std::string& ascii) {
+    Octets out;
+    for (char c : ascii)
+        out.insert(out.end(), {0, static_cast<unsigned char>(c)});
+    return out;
+}
+
+// A BIT STRING whose named bits are the mask's (bit 0 the first).
+inline Octets NamedBits(unsigned int mask) {
+    ASN1_BIT_STRING* bits = ASN1_BIT_STRING_new();
+    for (int bit = 0; bit < 32; ++bit)
+        if (mask & (1u << bit))
+            ASN1_BIT_STRING_set_bit(bits, bit, 1);
+    unsigned char* der = nullptr;
+    const int length = i2d_ASN1_BIT_STRING(bits, &der);
+    Octets out(der, der + length);
+    OPENSSL_free(der);
+    ASN1_BIT_STRING_free(bits);
+    return out;
+}
+
+// The toolkit's other name as the first subject alternative name: names (only a common name),
+// kind flags, ids (a SEQUENCE OF texts, or nothing).
+inline Extension OtherName(const Octets& ids, const Octets& kindFlags = X("03 02 06 C0"),
+                           const std::string& commonName = "User") {
+    const Octets info = Tlv(0x30, {Tlv(0x30, {Tlv(0xA2, {Tlv(0x1E, {Bmp(commonName)})})}), kindFlags, ids});
+    return {"2.5.29.17", Tlv(0x30, {Tlv(0xA0, {X("06 02 69 01"), Tlv(0xA0, {info})})})};
+}
+
 // A certificate from testpfx's spec, with extra extensions, signed by the issuer (or itself).
 inline testpfx::Cert Make(EVP_PKEY* key, const testpfx::CertSpec& spec, const std::vector<Extension>& extensions,
                           X509* issuer = nullptr, EVP_PKEY* issuerKey = nullptr) {

@@ -15,23 +15,10 @@
 namespace {
 
 using certfixture::Extension;
+using certfixture::OtherName;
 
-const char* kSubjectAltName = "2.5.29.17";
 const char* kBasicConstraints = "2.5.29.19";
 const char* kAuthorityKeyId = "2.5.29.35";
-
-Octets Bmp(const std::string& ascii) {
-    Octets out;
-    for (char c : ascii)
-        out.insert(out.end(), {0, static_cast<unsigned char>(c)});
-    return out;
-}
-
-// The toolkit's other name: names (only a common name), kind flags, ids.
-Extension OtherName(const Octets& ids) {
-    const Octets info = Tlv(0x30, {Tlv(0x30, {Tlv(0xA2, {Tlv(0x1E, {Bmp("User")})})}), X("03 02 06 C0"), ids});
-    return {kSubjectAltName, Tlv(0x30, {Tlv(0xA0, {X("06 02 69 01"), Tlv(0xA0, {info})})})};
-}
 
 CertInfo Parse(X509* cert, int expected = ULMAR_OK) {
     const Octets der = certfixture::Der(cert);

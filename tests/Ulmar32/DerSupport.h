@@ -46,13 +46,17 @@ inline std::string HexOf(const Octets& bytes) {
     return out;
 }
 
-// A TLV with a definite length of the concatenated parts (identifier octets given whole).
+// A TLV with a definite minimal length (at most 0xFFFF) of the concatenated parts (identifier
+// octets given whole).
 inline Octets Tlv(const Octets& identifier, std::initializer_list<Octets> parts) {
     Octets content;
     for (const Octets& part : parts)
         content.insert(content.end(), part.begin(), part.end());
     Octets out = identifier;
     if (content.size() < 0x80) {
+        out.push_back(static_cast<unsigned char>(content.size()));
+    } else if (content.size() < 0x100) {
+        out.push_back(0x81);
         out.push_back(static_cast<unsigned char>(content.size()));
     } else {
         out.push_back(0x82);
