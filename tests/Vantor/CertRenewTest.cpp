@@ -255,6 +255,24 @@ TEST_F(CertRenewTest, PfxRenewalWritesReportsAndImportsTheNewFile) {
     EXPECT_TRUE(imported);
 }
 
+TEST_F(CertRenewTest, PfxRenewalWithThePasswordDialogCancelledKeepsTheOldEntry) {
+    const std::string cn = ActiveUser(true, "01");
+    SetSetting("cert.readOrder", "pfx");
+    const std::string before = Log();
+    std::string result;
+    EXPECT_EQ(CHalgateApi::Instance().RenewCertToPfx(cn, result), 53401);
+    EXPECT_EQ(m_progress.steps.back(), Ending(8, "憑證更新失敗"));
+    EXPECT_EQ(m_progress.steps[m_progress.steps.size() - 2], Numbered(6, 8, "儲存憑證檔 ..."));
+    // Issued at the gateway but not reported; the properties entry still names the old file.
+    EXPECT_EQ(LogLines(before, "renewCert").size(), 1u);
+    EXPECT_TRUE(LogLines(before, "activeCert").empty());
+    std::string storedPath, storedPassword;
+    LoadPfxSettings(kUser, storedPath, storedPassword);
+    EXPECT_EQ(storedPath, PfxPath());
+    EXPECT_EQ(storedPassword, kOldPassword);
+    EXPECT_EQ(Record(m_old["serial"])["state"].toString(), "0");
+}
+
 TEST_F(CertRenewTest, PfxRenewalWithoutAPropertiesEntryAsksForTheDefaultFile) {
     const std::string cn = ActiveUser(true, "01");
     SetSetting("cert.readOrder", "pfx");
