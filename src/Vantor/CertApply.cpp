@@ -3,14 +3,13 @@
 
 #include "CertFields.h"
 #include "CertInstall.h"
+#include "CertWorkflow.h"
 #include "ErrorCatalogue.h"
 #include "GatewaySettings.h"
 #include "HalgateApi.h"
-#include "HalgateState.h"
 #include "KeyRequest.h"
 #include "LocalCertStorage.h"
 #include "PfxSaving.h"
-#include "PfxSettings.h"
 #include "SystemHelpers.h"
 #include "WorkflowSteps.h"
 
@@ -46,19 +45,12 @@ constexpr const char* kImporting = "正在匯入憑證 ...";                    
 constexpr const char* kDone = "憑證申請完成";                                // UTF-8
 constexpr const char* kFailed = "憑證申請失敗";                              // UTF-8
 
-// The first step's work: the function status, with the apply character "0" refused.
-int ApplyAllowed(const std::string& cn, int refusedCode, std::string& fnStatus, std::string& resultText) {
-    int certCount = 0, effectCertCount = 0;
-    const int code = CHalgateApi::Instance().GetFnStatus(cn, fnStatus, certCount, effectCertCount, resultText);
-    if (code != 0)
-        return code;
-    return !fnStatus.empty() && fnStatus[0] == '0' ? refusedCode : 0;
-}
-
-// "1" asks for a new key pair and request; any other allowed character re-issues for the key
-// the gateway already has (an empty request).
-bool WantsNewKey(const std::string& fnStatus) {
-    return !fnStatus.empty() && fnStatus[0] == '1';
+// The first step's work: the function status, with the apply character "0" refused. "1" asks
+// for a new key pair and request; any other allowed character re-issues for the key the gateway
+// already has (an empty request).
+int ApplyAllowed(const std::string& cn, int refusedCode, char& permission, std::string& resultText) {
+    const int code = ReadFnStatus(cn, 0, permission, resultText);
+    return code != 0 ? code : permission == '0' ? refusedCode : 0;
 }
 
 } // namespace
@@ -69,9 +61,9 @@ int CHalgateApi::ApplyCertToStore(const std::string& cn, std::string& resultText
         return kStoreEmptyCn;
     }
     CWorkflowSteps steps(kTitle, resultText);
-    std::string fnStatus;
-    steps.Begin(1, kStarting, [&] { return ApplyAllowed(cn, kStoreRefused, fnStatus, resultText); });
-    const bool newKey = WantsNewKey(fnStatus);
+    char permission = '\0';
+    steps.Begin(1, kStarting, [&] { return ApplyAllowed(cn, kStoreRefused, permission, resultText); });
+    const bool newKey = permission == '1';
     steps.SetCount(newKey ? 6 : 5);
     steps.Next(kStarting, [] { return 0; });
     std::string request;
@@ -91,9 +83,9 @@ int CHalgateApi::ApplyCertToPfx(const std::string& cn, std::string& resultText) 
         return kPfxEmptyCn;
     }
     CWorkflowSteps steps(kTitle, resultText);
-    std::string fnStatus;
-    steps.Begin(1, kStarting, [&] { return ApplyAllowed(cn, kPfxRefused, fnStatus, resultText); });
-    const bool newKey = WantsNewKey(fnStatus);
+    char permission = '\0';
+    steps.Begin(1, kStarting, [&] { return ApplyAllowed(cn, kPfxRefused, permission, resultText); });
+    const bool newKey = permission == '1';
     steps.SetCount(newKey ? 7 : 6);
     std::string folder;
     steps.Next(kStarting, [&] {
@@ -111,16 +103,11 @@ int CHalgateApi::ApplyCertToPfx(const std::string& cn, std::string& resultText) 
         path = GetSetting("env.defaultPfxFilePath");
         // The user chooses the file's password in dialog 138: one made up here (such as the
         // login id, which others know) would open the private key for anyone.
-        const int saved = SavePfxFromKeyFolder(reply.cert, path, password);
-        if (saved == 0)
-            SavePfxSettings(Halgate().LoginId, path, password);
-        return saved;
+        return SaveNewPfxFile(reply.cert, path, password);
     });
     steps.Next(kReporting, [&] { return ActiveCert(reply.certId, path, resultText); });
     steps.Next(kImporting, [&] {
-        // A copy in the stores is a convenience: the certificate is in its file either way.
-        std::string message;
-        ImportPfxToStores(path, password, message);
+        CopyPfxToStores(path, password);
         return 0;
     });
     WipeText(password);

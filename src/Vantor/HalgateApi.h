@@ -59,6 +59,14 @@ public:
     // The store's certificate of the user's last certificate, with its chain, saved to a PFX file
     // that the user names in dialog 138.
     int BackupStoreCertToPfx(const std::string& userId, std::string& resultText);
+    // The download installs a certificate the gateway already issued (the store variant into the
+    // user's stores, the PFX variant into a new PFX file built with the key folder's key).
+    int DownloadCertToStore(const std::string& cn, std::string& resultText);
+    int DownloadCertToPfx(const std::string& cn, std::string& resultText);
+    // The renewal replaces the certificate about to expire with one for a new key pair, signing
+    // the request with the old certificate's key.
+    int RenewCertInStore(const std::string& cn, std::string& resultText);
+    int RenewCertToPfx(const std::string& cn, std::string& resultText);
 
     int SendOtp(const std::string& userId, const std::string& otpType, const std::string& target,
                 std::string& resultText);

@@ -34,6 +34,11 @@ public:
     int Count() const { return m_count; }
     // The next step, one position higher, while no step has failed.
     void Next(const std::string& text, const std::function<int()>& work);
+    // Work without a step line, while no step has failed; its code ends the flow like a step's.
+    void Unshown(const std::function<int()>& work) {
+        if (m_code == 0)
+            m_code = work();
+    }
     int Code() const { return m_code; }
     // The end step with the text for the code; the result text becomes ErrorText of the code,
     // which is returned.
