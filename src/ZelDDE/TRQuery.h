@@ -13,6 +13,9 @@ public:
     int m_nLength = 0;      // bytes in the record
     std::string m_strFormat;  // display format of an output item
     std::string m_strValue;   // the current display value
+
+    // The type of a TYPE attribute: "1" and "2" are "int", "4" is "char", anything else empty.
+    static std::string TypeOf(const std::string& code);
 };
 
 class CTRQuery {
