@@ -2,6 +2,7 @@
 // changed values go to the links, then the topic's real-time keys are registered.
 #include "ZelDDEMgr.h"
 
+#include "DdeText.h"
 #include "DdeTopic.h"
 #include "PacketDataDDE.h"
 #include "RequestResult.h"
@@ -23,8 +24,9 @@ std::string PadRight(std::string text, size_t width) {
 
 }  // namespace
 
-std::string CZelDDEMgr::ItemFormat(const CTRQueryItem& item, const std::string& code) {
-    return zel::EqualNoCase(item.m_strFormat, "DIV(CODE)") ? GetDivFormat(code) : item.m_strFormat;
+const std::string& CZelDDEMgr::ItemFormat(const CTRQueryItem& item, const std::string& code, std::string& divFormat) {
+    if (!zel::EqualNoCase(item.m_strFormat, "DIV(CODE)")) return item.m_strFormat;
+    return divFormat = GetDivFormat(code);
 }
 
 void CZelDDEMgr::StoreValue(CTRQueryItem& item, std::string value, std::vector<std::string>& changed) {
@@ -43,8 +45,8 @@ void CZelDDEMgr::PostChanged(const std::string& key, const std::vector<std::stri
         if (!linked) continue;
         // Every whole topic that opened the key: groups sharing a query name share its values.
         const std::vector<std::string> topics(entry->second.topics.begin(), entry->second.topics.end());
-        const std::string itemText = CUtilLib::ANSItoUTF8(item);
-        for (const std::string& topic : topics) m_server.PostAdvise(CUtilLib::ANSItoUTF8(topic), itemText);
+        const std::string itemText = zeldde::ToWire(item);
+        for (const std::string& topic : topics) m_server.PostAdvise(zeldde::ToWire(topic), itemText);
     }
 }
 
@@ -90,18 +92,19 @@ int64_t CZelDDEMgr::OnCopyData(const CMsg& msg) {
         reader.SetBuffer(result.m_pData, result.m_pData ? result.m_nDataLen : 0);  // read from the start again
         reader.ClearReadError();
         std::vector<std::string> changed;
+        std::string divFormat;
         for (auto& [number, item] : copy->second->m_mapOutItems) {
             // Items past the end of a short body keep their values.
             if (item.m_strType == "char") {
                 std::string value = reader.GetString(item.m_nLength);
                 if (reader.HasReadError()) break;
-                const std::string format = ItemFormat(item, code);
+                const std::string& format = ItemFormat(item, code, divFormat);
                 StoreValue(item, format.empty() ? value : CFmtString::GetFmtString(format, value), changed);
             } else if (item.m_strType == "int") {
                 const int32_t number32 = reader.GetLong();
                 if (reader.HasReadError()) break;
                 std::string value = std::to_string(number32);
-                const std::string format = ItemFormat(item, code);
+                const std::string& format = ItemFormat(item, code, divFormat);
                 if (!format.empty()) value = TrimRight(CFmtString::GetFmtString(format, value));
                 StoreValue(item, std::move(value), changed);
             } else {

@@ -85,12 +85,13 @@ void CZelDDEMgr::OnRealtimeEvent(const std::string& key, const uint8_t* data, lo
 
 void CZelDDEMgr::UpdateTopicRealtime(const std::string& topic, const RTLayout& layout, const CPacketDataDDE& reader) {
     const size_t open = topic.find('<');
-    const std::string key = open == std::string::npos ? topic : topic.substr(open);
+    const std::string_view key = open == std::string::npos ? std::string_view(topic) : std::string_view(topic).substr(open);
     auto copy = m_state.m_mapTopicQuery.find(key);
     if (copy == m_state.m_mapTopicQuery.end() || !copy->second) return;  // no link on the topic
     const size_t close = topic.find('>');
     const std::string code = close == std::string::npos ? std::string() : topic.substr(close + 1);
     std::vector<std::string> changed;
+    std::string divFormat;
     for (auto& [number, item] : copy->second->m_mapOutItems) {
         if (item.m_strName.find('*') != std::string::npos) continue;
         auto place = layout.find(item.m_strName);
@@ -101,16 +102,16 @@ void CZelDDEMgr::UpdateTopicRealtime(const std::string& topic, const RTLayout& l
         if (item.m_strType == "char") {
             std::optional<std::string> value = reader.GetStringAt(at.m_nOffset, at.m_nLength);
             if (!value) continue;
-            const std::string format = ItemFormat(item, code);
+            const std::string& format = ItemFormat(item, code, divFormat);
             StoreValue(item, format.empty() ? std::move(*value) : CFmtString::GetFmtString(format, *value), changed);
         } else if (item.m_strType == "int") {
             const std::optional<int32_t> number32 = reader.GetLongAt(at.m_nOffset);
             if (!number32) continue;
             std::string value = std::to_string(*number32);
-            const std::string format = ItemFormat(item, code);
+            const std::string& format = ItemFormat(item, code, divFormat);
             if (!format.empty()) value = CFmtString::GetFmtString(format, value);
             StoreValue(item, TrimRight(std::move(value)), changed);
         }
     }
-    PostChanged(key, changed);
+    if (!changed.empty()) PostChanged(std::string(key), changed);
 }

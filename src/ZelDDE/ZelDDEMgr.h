@@ -132,8 +132,8 @@ private:
     bool OnInitDialog();
     void FreeConfiguration();
     int64_t WindowProc(const CMsg& msg);
-    // The format an output item is shown with; "DIV(CODE)" is the code's own.
-    static std::string ItemFormat(const CTRQueryItem& item, const std::string& code);
+    // The format an output item is shown with; "DIV(CODE)" is the code's own, made in divFormat.
+    static const std::string& ItemFormat(const CTRQueryItem& item, const std::string& code, std::string& divFormat);
     // Stores a value read for an item; the item's name joins changed when the value differs.
     static void StoreValue(CTRQueryItem& item, std::string value, std::vector<std::string>& changed);
     // Tells every link on the changed items of the topic key. Called after the values are
