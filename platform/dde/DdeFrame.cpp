@@ -28,14 +28,17 @@ const std::string& CFrame::Field(size_t index) const {
 }
 
 std::string EncodeFrame(const CFrame& frame) {
-    std::string body(1, static_cast<char>(frame.kind));
-    for (const std::string& field : frame.fields) {
-        PutU32(body, static_cast<uint32_t>(field.size()));
-        body += field;
-    }
+    size_t bodySize = 1;
+    for (const std::string& field : frame.fields) bodySize += 4 + field.size();
     std::string out;
-    PutU32(out, static_cast<uint32_t>(body.size()));
-    return out + body;
+    out.reserve(4 + bodySize);
+    PutU32(out, static_cast<uint32_t>(bodySize));
+    out += static_cast<char>(frame.kind);
+    for (const std::string& field : frame.fields) {
+        PutU32(out, static_cast<uint32_t>(field.size()));
+        out += field;
+    }
+    return out;
 }
 
 CFrameReader::Result CFrameReader::Next(CFrame& frame) {

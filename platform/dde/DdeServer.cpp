@@ -9,7 +9,7 @@
 #include <QLocalSocket>
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace dde {
@@ -32,12 +32,16 @@ bool SameName(const std::string& a, const std::string& b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperChar(x) == UpperChar(y); });
 }
 
-// Orders names without regard to case, as SameName compares them.
-struct NameLess {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) { return UpperChar(x) < UpperChar(y); });
+// Hashes and compares names without regard to case, as SameName does.
+struct NameHash {
+    size_t operator()(const std::string& name) const {
+        size_t hash = 14695981039346656037u;
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 1099511628211u;
+        return hash;
     }
+};
+struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const { return SameName(a, b); }
 };
 
 CFrame Nack(const std::string& reason) { return {FrameKind::Nack, {reason}}; }
@@ -60,9 +64,9 @@ struct CDdeServer::Impl {
     std::string service;
     CInstanceLock lock;
     QLocalServer* server = nullptr;
-    std::map<ConvId, Conv> convs;
+    std::unordered_map<ConvId, Conv> convs;
     // Open conversations by topic: values go out at quote rate to a few of many.
-    std::map<std::string, std::vector<ConvId>, NameLess> byTopic;
+    std::unordered_map<std::string, std::vector<ConvId>, NameHash, NameEqual> byTopic;
     ConvId nextId = 1;
     int depth = 0;  // handler calls under way: the server may not be deleted beneath them
 

@@ -36,18 +36,24 @@ void CZelDDEMgr::StoreValue(CTRQueryItem& item, std::string value, std::vector<s
 }
 
 void CZelDDEMgr::PostChanged(const std::string& key, const std::vector<std::string>& changed) {
-    for (const std::string& item : changed) {
-        auto entry = m_state.m_mapAdvise.find(key);
-        if (entry == m_state.m_mapAdvise.end()) return;
-        // Only items that hold a link are worth a look through the conversations.
-        bool linked = false;
-        for (const auto& [name, count] : entry->second.items) linked = linked || zel::EqualNoCase(name, item);
-        if (!linked) continue;
-        // Every whole topic that opened the key: groups sharing a query name share its values.
-        const std::vector<std::string> topics(entry->second.topics.begin(), entry->second.topics.end());
-        const std::string itemText = zeldde::ToWire(item);
-        for (const std::string& topic : topics) m_server.PostAdvise(zeldde::ToWire(topic), itemText);
-    }
+    auto entry = m_state.m_mapAdvise.find(key);
+    if (entry == m_state.m_mapAdvise.end()) return;
+    // Only items that hold a link are worth a look through the conversations.
+    std::vector<std::string> items;
+    for (const std::string& item : changed)
+        for (const auto& [name, count] : entry->second.items)
+            if (name == item || zel::EqualNoCase(name, item)) {
+                items.push_back(zeldde::ToWire(item));
+                break;
+            }
+    if (items.empty()) return;
+    // Every whole topic that opened the key: groups sharing a query name share its values. The
+    // names are copied first: telling a link may drop its client, and the entry with it (later
+    // posts then find no conversation).
+    std::vector<std::string> topics;
+    for (const std::string& topic : entry->second.topics) topics.push_back(zeldde::ToWire(topic));
+    for (const std::string& item : items)
+        for (const std::string& topic : topics) m_server.PostAdvise(topic, item);
 }
 
 int64_t CZelDDEMgr::OnCopyData(const CMsg& msg) {

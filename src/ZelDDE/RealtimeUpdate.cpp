@@ -76,8 +76,15 @@ void CZelDDEMgr::OnRealtimeEvent(const std::string& key, const uint8_t* data, lo
     // The bytes belong to the host: copied before anything else.
     CPacketDataDDE reader;
     reader.SetBuffer(data, data ? static_cast<int32_t>(length) : 0);
+    // The topics of a type, less their code, found once: records come at quote rate.
+    auto prefixes = m_mapRTTopics.find(type);
+    if (prefixes == m_mapRTTopics.end()) {
+        prefixes = m_mapRTTopics.emplace(type, std::vector<std::string>()).first;
+        FindRTTopics(type, {}, prefixes->second);
+    }
     std::vector<std::string> topics;
-    FindRTTopics(type, code, topics);
+    topics.reserve(prefixes->second.size());
+    for (const std::string& prefix : prefixes->second) topics.push_back(prefix + code);
     // Logged, not boxed: records come at quote rate.
     if (topics.empty()) qWarning("ZelDDE: No Item matched (%s)", CUtilLib::ANSItoUTF8(key).c_str());
     for (const std::string& topic : topics) UpdateTopicRealtime(topic, layout->second, reader);

@@ -24,6 +24,7 @@ dde::CDdeServer::Outcome CZelDDEMgr::Create() {
 
 bool CZelDDEMgr::OnInitDialog() {
     m_mapUsedRTType.clear();
+    m_mapRTTopics.clear();
     CXMLParser catalogue;
     const std::string stuffs = CEnvMgr::GetDataDir() + "/" + "DDE\\ZelDDEStuffs.xml";
     if (catalogue.Open(stuffs, true))
@@ -55,6 +56,7 @@ void CZelDDEMgr::FreeConfiguration() {
     m_mapInCode.clear();
     m_mapRTLayout.clear();
     m_mapUsedRTType.clear();
+    m_mapRTTopics.clear();
 }
 
 bool CZelDDEMgr::DestroyWindow() {

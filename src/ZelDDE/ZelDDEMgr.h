@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,7 @@ public:
     int64_t OnCopyData(const CMsg& msg);
 
     // --- Real-time updates (RealtimeUpdate.cpp) ---------------------------------------------
-    using RTLayout = std::map<std::string, CRTLayoutItem>;  // item name -> place in the record
+    using RTLayout = std::unordered_map<std::string, CRTLayoutItem>;  // item name -> place in the record
     void LoadRTData(const CXMLNode& element, RTLayout* layout);
     void ReadRTItems(const CXMLNode& record, RTLayout& layout, int count, int& offset);
     // A record of a registered key "type,code" (the plug-in's OnEvent).
@@ -119,6 +120,8 @@ public:
     std::map<std::pair<std::string, std::string>, std::unique_ptr<CTRQuery>> m_mapQueryCache;
     int m_nItemCount = 0;
     std::map<std::string, RTLayout> m_mapRTLayout;  // real-time type -> layout
+    // Real-time type -> its topics without the code (FindRTTopics), as the catalogue stood.
+    std::map<std::string, std::vector<std::string>> m_mapRTTopics;
     // Topic key -> the real-time keys registered for it (released at its last stop).
     std::map<std::string, std::set<std::string>> m_mapTopicRTKeys;
 
