@@ -75,10 +75,11 @@ struct CDdeServer::Impl {
         return it == convs.end() ? nullptr : &it->second;
     }
 
-    void Write(ConvId id, const CFrame& frame) {
+    void Write(ConvId id, const CFrame& frame) { WriteBytes(id, EncodeFrame(frame)); }
+
+    void WriteBytes(ConvId id, const std::string& bytes) {
         Conv* conv = Find(id);
         if (!conv) return;
-        const std::string bytes = EncodeFrame(frame);
         conv->socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
         if (conv->socket->bytesToWrite() > kMaxQueuedBytes) End(id, true);
     }
@@ -286,7 +287,7 @@ void CDdeServer::PostAdvise(const std::string& topic, const std::string& item) {
         ++m->depth;
         std::optional<std::string> value = m->handler.OnAdviseRequest(id, convTopic, link);
         --m->depth;
-        if (value) m->Write(id, {FrameKind::Data, {link, kFormatText, *value}});
+        if (value) m->WriteBytes(id, EncodeFrame(FrameKind::Data, {link, kFormatText, *value}));
     }
 }
 

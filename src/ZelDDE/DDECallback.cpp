@@ -34,6 +34,7 @@ std::optional<std::string> CDDECallback::OnRequest(dde::ConvId, const std::strin
 
 std::optional<std::string> CDDECallback::OnAdviseRequest(dde::ConvId, const std::string& topic,
                                                          const std::string& item) {
+    if (m_pPosting && item == m_pPosting->item && topic == m_pPosting->topic) return m_pPosting->value;
     return ItemValue(Big5(topic), Big5(item)).value_or(std::string());
 }
 

@@ -37,23 +37,31 @@ void CZelDDEMgr::StoreValue(CTRQueryItem& item, std::string value, std::vector<s
 
 void CZelDDEMgr::PostChanged(const std::string& key, const std::vector<std::string>& changed) {
     auto entry = m_state.m_mapAdvise.find(key);
-    if (entry == m_state.m_mapAdvise.end()) return;
-    // Only items that hold a link are worth a look through the conversations.
-    std::vector<std::string> items;
+    auto copy = m_state.m_mapTopicQuery.find(key);
+    if (entry == m_state.m_mapAdvise.end() || copy == m_state.m_mapTopicQuery.end() || !copy->second) return;
+    // Only items that hold a link are worth a look through the conversations: their wire names
+    // and the values their links get.
+    std::vector<CDDECallback::CPosting> posts;
     for (const std::string& item : changed)
         for (const auto& [name, count] : entry->second.items)
             if (name == item || zel::EqualNoCase(name, item)) {
-                items.push_back(zeldde::ToWire(item));
+                const CTRQueryItem* found = copy->second->FindOutItem(item);
+                posts.push_back({{}, zeldde::ToWire(item), zeldde::ToWire(TrimRight(found ? found->m_strValue : ""))});
                 break;
             }
-    if (items.empty()) return;
+    if (posts.empty()) return;
     // Every whole topic that opened the key: groups sharing a query name share its values. The
     // names are copied first: telling a link may drop its client, and the entry with it (later
     // posts then find no conversation).
     std::vector<std::string> topics;
     for (const std::string& topic : entry->second.topics) topics.push_back(zeldde::ToWire(topic));
-    for (const std::string& item : items)
-        for (const std::string& topic : topics) m_server.PostAdvise(topic, item);
+    for (CDDECallback::CPosting& post : posts)
+        for (const std::string& topic : topics) {
+            post.topic = topic;
+            m_callback.SetPosting(&post);
+            m_server.PostAdvise(topic, post.item);
+            m_callback.SetPosting(nullptr);
+        }
 }
 
 int64_t CZelDDEMgr::OnCopyData(const CMsg& msg) {
