@@ -6,6 +6,7 @@
 #include "dde/DdeServer.h"
 
 #include <string>
+#include <string_view>
 
 class CTRQueryItem;
 class CZelDDEState;
@@ -42,7 +43,8 @@ public:
     // A value the manager is posting, with the wire names it posts it under: links on exactly
     // those names are answered with it, without looking the item up again for each link.
     struct CPosting {
-        std::string topic, item, value;
+        std::string_view topic;
+        std::string item, value;
     };
     void SetPosting(const CPosting* posting) { m_pPosting = posting; }
 

@@ -100,9 +100,8 @@ void CZelDDEMgr::UpdateTopicRealtime(const std::string& topic, const RTLayout& l
     std::vector<std::string> changed;
     std::string divFormat;
     for (auto& [number, item] : copy->second->m_mapOutItems) {
-        if (item.m_strName.find('*') != std::string::npos) continue;
         auto place = layout.find(item.m_strName);
-        if (place == layout.end()) continue;
+        if (place == layout.end() || item.m_strName.find('*') != std::string::npos) continue;
         // The item's own type decides how its bytes are read; a place past the record's end
         // leaves the value as it is.
         const CRTLayoutItem& at = place->second;

@@ -70,7 +70,11 @@ public:
     int64_t OnCopyData(const CMsg& msg);
 
     // --- Real-time updates (RealtimeUpdate.cpp) ---------------------------------------------
-    using RTLayout = std::unordered_map<std::string, CRTLayoutItem>;  // item name -> place in the record
+    // Hashed even when small: every record looks up each output item of its topics.
+    struct CNameHash {
+        size_t operator()(const std::string& name) const noexcept { return std::hash<std::string>{}(name); }
+    };
+    using RTLayout = std::unordered_map<std::string, CRTLayoutItem, CNameHash>;  // item name -> place in the record
     void LoadRTData(const CXMLNode& element, RTLayout* layout);
     void ReadRTItems(const CXMLNode& record, RTLayout& layout, int count, int& offset);
     // A record of a registered key "type,code" (the plug-in's OnEvent).
