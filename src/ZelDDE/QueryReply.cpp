@@ -42,13 +42,16 @@ void CZelDDEMgr::PostChanged(const std::string& key, const std::vector<std::stri
     // Only items that hold a link are worth a look through the conversations: their wire names
     // and the values their links get.
     std::vector<CDDECallback::CPosting> posts;
-    for (const std::string& item : changed)
-        for (const auto& [name, count] : entry->second.items)
-            if (name == item || zel::EqualNoCase(name, item)) {
-                const CTRQueryItem* found = copy->second->FindOutItem(item);
-                posts.push_back({{}, zeldde::ToWire(item), zeldde::ToWire(TrimRight(found ? found->m_strValue : ""))});
-                break;
-            }
+    const auto& links = entry->second.items;
+    for (const std::string& item : changed) {
+        // A link by the item's exact name (the usual case), else by the name in another case.
+        const bool linked = links.count(item) > 0 || std::any_of(links.begin(), links.end(), [&](const auto& link) {
+                                return zel::EqualNoCase(link.first, item);
+                            });
+        if (!linked) continue;
+        const CTRQueryItem* found = copy->second->FindOutItem(item);
+        posts.push_back({{}, zeldde::ToWire(item), zeldde::ToWire(TrimRight(found ? found->m_strValue : std::string()))});
+    }
     if (posts.empty()) return;
     // Every whole topic that opened the key: groups sharing a query name share its values. The
     // names are copied first: telling a link may drop its client, and the entry with it (later

@@ -20,6 +20,7 @@ bool NameIs(const CXMLNode& node, const char* name) { return zel::EqualNoCase(no
 }  // namespace
 
 void CZelDDEMgr::LoadRTData(const CXMLNode& element, RTLayout* layout) {
+    ++m_nRTLayoutGeneration;
     int offset = 0;
     for (const CXMLNode& child : element.ChildElements()) {
         if (NameIs(child, "RTDATA")) {
@@ -97,14 +98,22 @@ void CZelDDEMgr::UpdateTopicRealtime(const std::string& topic, const RTLayout& l
     if (copy == m_state.m_mapTopicQuery.end() || !copy->second) return;  // no link on the topic
     const size_t close = topic.find('>');
     const std::string code = close == std::string::npos ? std::string() : topic.substr(close + 1);
+    CTRQuery::CRTPlaces& places = copy->second->m_rtPlaces;
+    if (places.layout != &layout || places.generation != m_nRTLayoutGeneration) {
+        places = {&layout, m_nRTLayoutGeneration, {}};
+        for (auto& [number, item] : copy->second->m_mapOutItems) {
+            auto place = layout.find(item.m_strName);
+            if (place == layout.end() || item.m_strName.find('*') != std::string::npos) continue;
+            places.items.emplace_back(&item, &place->second);
+        }
+    }
     std::vector<std::string> changed;
     std::string divFormat;
-    for (auto& [number, item] : copy->second->m_mapOutItems) {
-        auto place = layout.find(item.m_strName);
-        if (place == layout.end() || item.m_strName.find('*') != std::string::npos) continue;
+    for (const auto& [itemPtr, atPtr] : places.items) {
         // The item's own type decides how its bytes are read; a place past the record's end
         // leaves the value as it is.
-        const CRTLayoutItem& at = place->second;
+        CTRQueryItem& item = *itemPtr;
+        const CRTLayoutItem& at = *atPtr;
         if (item.m_strType == "char") {
             std::optional<std::string> value = reader.GetStringAt(at.m_nOffset, at.m_nLength);
             if (!value) continue;

@@ -55,6 +55,7 @@ void CZelDDEMgr::FreeConfiguration() {
     m_mapQueryCache.clear();
     m_mapInCode.clear();
     m_mapRTLayout.clear();
+    ++m_nRTLayoutGeneration;
     m_mapUsedRTType.clear();
     m_mapRTTopics.clear();
 }

@@ -24,12 +24,6 @@ class CZelDDEPlugIn;
 class IZelMainProc;
 struct CMsg;
 
-// Where an item lies in a real-time record.
-struct CRTLayoutItem {
-    std::string m_strType;  // "int", "char" or empty
-    int m_nOffset = 0;
-    int m_nLength = 0;
-};
 
 class CZelDDEMgr : public IDdeTopicTarget {
 public:
@@ -124,6 +118,7 @@ public:
     std::map<std::pair<std::string, std::string>, std::unique_ptr<CTRQuery>> m_mapQueryCache;
     int m_nItemCount = 0;
     std::map<std::string, RTLayout> m_mapRTLayout;  // real-time type -> layout
+    unsigned m_nRTLayoutGeneration = 0;              // counts the changes of the layouts
     // Real-time type -> its topics without the code (FindRTTopics), as the catalogue stood.
     std::map<std::string, std::vector<std::string>> m_mapRTTopics;
     // Topic key -> the real-time keys registered for it (released at its last stop).
