@@ -20,6 +20,21 @@ bool KnownKind(uint8_t kind) {
     return kind >= static_cast<uint8_t>(FrameKind::Connect) && kind <= static_cast<uint8_t>(FrameKind::Disconnect);
 }
 
+template <class Fields>
+std::string Encode(FrameKind kind, const Fields& fields) {
+    size_t bodySize = 1;
+    for (const auto& field : fields) bodySize += 4 + field.size();
+    std::string out;
+    out.reserve(4 + bodySize);
+    PutU32(out, static_cast<uint32_t>(bodySize));
+    out += static_cast<char>(kind);
+    for (const auto& field : fields) {
+        PutU32(out, static_cast<uint32_t>(field.size()));
+        out += field;
+    }
+    return out;
+}
+
 }  // namespace
 
 const std::string& CFrame::Field(size_t index) const {
@@ -27,16 +42,9 @@ const std::string& CFrame::Field(size_t index) const {
     return index < fields.size() ? fields[index] : empty;
 }
 
-std::string EncodeFrame(const CFrame& frame) {
-    std::string body(1, static_cast<char>(frame.kind));
-    for (const std::string& field : frame.fields) {
-        PutU32(body, static_cast<uint32_t>(field.size()));
-        body += field;
-    }
-    std::string out;
-    PutU32(out, static_cast<uint32_t>(body.size()));
-    return out + body;
-}
+std::string EncodeFrame(const CFrame& frame) { return Encode(frame.kind, frame.fields); }
+
+std::string EncodeFrame(FrameKind kind, std::initializer_list<std::string_view> fields) { return Encode(kind, fields); }
 
 CFrameReader::Result CFrameReader::Next(CFrame& frame) {
     const size_t available = m_buffer.size() - m_offset;

@@ -7,7 +7,9 @@
 #include "dde/DdeApi.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dde {
@@ -38,6 +40,8 @@ struct ZEL_DDE_API CFrame {
 };
 
 ZEL_DDE_API std::string EncodeFrame(const CFrame& frame);
+// The same without a CFrame: advise values go out at quote rate.
+ZEL_DDE_API std::string EncodeFrame(FrameKind kind, std::initializer_list<std::string_view> fields);
 
 // Splits a byte stream into frames.
 class ZEL_DDE_API CFrameReader {

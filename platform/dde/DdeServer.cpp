@@ -9,7 +9,7 @@
 #include <QLocalSocket>
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace dde {
@@ -19,13 +19,30 @@ namespace {
 // A client that stops reading may not make us hold its values without end.
 constexpr qint64 kMaxQueuedBytes = 4 << 20;
 
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : text) c = UpperChar(c);
     return text;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+// Values go out at quote rate: names compare without copies.
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperChar(x) == UpperChar(y); });
+}
+
+// Hashes and compares names without regard to case, as SameName does.
+struct NameHash {
+    size_t operator()(const std::string& name) const {
+        size_t hash = 14695981039346656037u;
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpperChar(c))) * 1099511628211u;
+        return hash;
+    }
+};
+struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const { return SameName(a, b); }
+};
 
 CFrame Nack(const std::string& reason) { return {FrameKind::Nack, {reason}}; }
 
@@ -47,7 +64,9 @@ struct CDdeServer::Impl {
     std::string service;
     CInstanceLock lock;
     QLocalServer* server = nullptr;
-    std::map<ConvId, Conv> convs;
+    std::unordered_map<ConvId, Conv> convs;
+    // Open conversations by topic: values go out at quote rate to a few of many.
+    std::unordered_map<std::string, std::vector<ConvId>, NameHash, NameEqual> byTopic;
     ConvId nextId = 1;
     int depth = 0;  // handler calls under way: the server may not be deleted beneath them
 
@@ -56,10 +75,12 @@ struct CDdeServer::Impl {
         return it == convs.end() ? nullptr : &it->second;
     }
 
-    void Write(ConvId id, const CFrame& frame) {
+    void Write(ConvId id, const CFrame& frame) { WriteBytes(id, EncodeFrame(frame)); }
+
+    void WriteBytes(ConvId id, const std::string& bytes) {
         Conv* conv = Find(id);
         if (!conv) return;
-        conv->socket->write(QByteArray::fromStdString(EncodeFrame(frame)));
+        conv->socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
         if (conv->socket->bytesToWrite() > kMaxQueuedBytes) End(id, true);
     }
 
@@ -162,6 +183,7 @@ struct CDdeServer::Impl {
         if (!(conv = Find(id))) return;
         conv->open = true;
         conv->topic = topic;
+        byTopic[topic].push_back(id);
         Write(id, {FrameKind::Ack, {}});
     }
 
@@ -171,6 +193,11 @@ struct CDdeServer::Impl {
         if (it == convs.end()) return;
         QLocalSocket* socket = it->second.socket;
         const std::string topic = it->second.topic;
+        if (it->second.open) {
+            auto same = byTopic.find(topic);
+            std::erase(same->second, id);
+            if (same->second.empty()) byTopic.erase(same);
+        }
         const std::vector<std::string> links = std::move(it->second.links);
         convs.erase(it);
         QObject::disconnect(socket, nullptr, server, nullptr);
@@ -248,10 +275,11 @@ const std::string& CDdeServer::GetService() const { return m->service; }
 
 void CDdeServer::PostAdvise(const std::string& topic, const std::string& item) {
     std::vector<std::pair<ConvId, std::string>> targets;
-    for (const auto& [id, conv] : m->convs)
-        if (conv.open && SameName(conv.topic, topic))
-            for (const std::string& link : conv.links)
-                if (SameName(link, item)) targets.emplace_back(id, link);
+    auto same = m->byTopic.find(topic);
+    if (same == m->byTopic.end()) return;
+    for (const ConvId id : same->second)
+        for (const std::string& link : m->Find(id)->links)
+            if (SameName(link, item)) targets.emplace_back(id, link);
     for (const auto& [id, link] : targets) {
         const Impl::Conv* conv = m->Find(id);
         if (!conv) continue;  // ended by an earlier handler call
@@ -259,7 +287,7 @@ void CDdeServer::PostAdvise(const std::string& topic, const std::string& item) {
         ++m->depth;
         std::optional<std::string> value = m->handler.OnAdviseRequest(id, convTopic, link);
         --m->depth;
-        if (value) m->Write(id, {FrameKind::Data, {link, kFormatText, *value}});
+        if (value) m->WriteBytes(id, EncodeFrame(FrameKind::Data, {link, kFormatText, *value}));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "DDECallback.h"
 
+#include "DdeText.h"
 #include "DdeTopic.h"
 #include "ZelCommon/NoCaseText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelDDEState.h"
 
 #include <QDebug>
@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Big5(const std::string& utf8) { return CUtilLib::UTF8toANSI(utf8); }
+std::string Big5(const std::string& utf8) { return zeldde::FromWire(utf8); }
 
 }  // namespace
 
@@ -34,6 +34,7 @@ std::optional<std::string> CDDECallback::OnRequest(dde::ConvId, const std::strin
 
 std::optional<std::string> CDDECallback::OnAdviseRequest(dde::ConvId, const std::string& topic,
                                                          const std::string& item) {
+    if (m_pPosting && item == m_pPosting->item && topic == m_pPosting->topic) return m_pPosting->value;
     return ItemValue(Big5(topic), Big5(item)).value_or(std::string());
 }
 
@@ -77,7 +78,9 @@ bool CDDECallback::AdviseStop(const std::string& topic, const std::string& item)
 }
 
 CTRQueryItem* CDDECallback::FindTopicItem(const std::string& topic, const std::string& item) {
-    const std::string key = CDdeTopic::Split(topic).key;
+    // Asked for every value that goes out: the key alone, without the other parts.
+    const size_t open = topic.find('<');
+    const std::string_view key = open == std::string::npos ? std::string_view(topic) : std::string_view(topic).substr(open);
     auto entry = m_state.m_mapAdvise.find(key);
     if (entry == m_state.m_mapAdvise.end() || !entry->second.items.count(item)) return nullptr;
     auto query = m_state.m_mapTopicQuery.find(key);
@@ -88,5 +91,5 @@ CTRQueryItem* CDDECallback::FindTopicItem(const std::string& topic, const std::s
 std::optional<std::string> CDDECallback::ItemValue(const std::string& topic, const std::string& item) {
     const CTRQueryItem* found = FindTopicItem(topic, item);
     if (!found) return std::nullopt;
-    return CUtilLib::ANSItoUTF8(TrimRight(found->m_strValue));
+    return zeldde::ToWire(TrimRight(found->m_strValue));
 }

@@ -6,6 +6,7 @@
 #include "dde/DdeServer.h"
 
 #include <string>
+#include <string_view>
 
 class CTRQueryItem;
 class CZelDDEState;
@@ -39,6 +40,14 @@ public:
     // Both in Big5.
     CTRQueryItem* FindTopicItem(const std::string& topic, const std::string& item);
 
+    // A value the manager is posting, with the wire names it posts it under: links on exactly
+    // those names are answered with it, without looking the item up again for each link.
+    struct CPosting {
+        std::string_view topic;
+        std::string item, value;
+    };
+    void SetPosting(const CPosting* posting) { m_pPosting = posting; }
+
 private:
     bool AdviseStart(const std::string& topic, const std::string& item);
     bool AdviseStop(const std::string& topic, const std::string& item);
@@ -46,4 +55,5 @@ private:
 
     CZelDDEState& m_state;
     IDdeTopicTarget& m_target;
+    const CPosting* m_pPosting = nullptr;
 };

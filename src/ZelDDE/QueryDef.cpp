@@ -23,16 +23,10 @@ bool IsPlainTR(const std::string& tr) {
     });
 }
 
-std::string TypeOf(const std::string& code) {
-    if (code == "1" || code == "2") return "int";
-    if (code == "4") return "char";
-    return {};
-}
-
 CTRQueryItem MakeItem(const CXMLNode& element, std::string name) {
     CTRQueryItem item;
     item.m_strName = std::move(name);
-    item.m_strType = TypeOf(element.GetAttrNoCase("TYPE"));
+    item.m_strType = CTRQueryItem::TypeOf(element.GetAttrNoCase("TYPE"));
     item.m_nLength = std::atoi(element.GetAttrNoCase("LEN").c_str());
     return item;
 }

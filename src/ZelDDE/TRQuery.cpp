@@ -2,6 +2,12 @@
 
 #include "ZelCommon/NoCaseText.h"
 
+std::string CTRQueryItem::TypeOf(const std::string& code) {
+    if (code == "1" || code == "2") return "int";
+    if (code == "4") return "char";
+    return {};
+}
+
 void CTRQuery::CopyFrom(const CTRQuery& other) {
     m_strName = other.m_strName;
     m_mapInItems = other.m_mapInItems;

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CTRQueryItem {
 public:
@@ -13,6 +15,16 @@ public:
     int m_nLength = 0;      // bytes in the record
     std::string m_strFormat;  // display format of an output item
     std::string m_strValue;   // the current display value
+
+    // The type of a TYPE attribute: "1" and "2" are "int", "4" is "char", anything else empty.
+    static std::string TypeOf(const std::string& code);
+};
+
+// Where an item lies in a real-time record.
+struct CRTLayoutItem {
+    std::string m_strType;  // "int", "char" or empty
+    int m_nOffset = 0;
+    int m_nLength = 0;
 };
 
 class CTRQuery {
@@ -27,4 +39,13 @@ public:
     std::string m_strName;  // the TR code the replies carry
     Items m_mapInItems;
     Items m_mapOutItems;
+
+    // The output items a real-time layout holds, with their places: worked out at the first
+    // record of that layout, since records come at quote rate. Not copied.
+    struct CRTPlaces {
+        const void* layout = nullptr;
+        unsigned generation = 0;
+        std::vector<std::pair<CTRQueryItem*, const CRTLayoutItem*>> items;
+    };
+    CRTPlaces m_rtPlaces;
 };

@@ -24,6 +24,7 @@ dde::CDdeServer::Outcome CZelDDEMgr::Create() {
 
 bool CZelDDEMgr::OnInitDialog() {
     m_mapUsedRTType.clear();
+    m_mapRTTopics.clear();
     CXMLParser catalogue;
     const std::string stuffs = CEnvMgr::GetDataDir() + "/" + "DDE\\ZelDDEStuffs.xml";
     if (catalogue.Open(stuffs, true))
@@ -37,6 +38,13 @@ bool CZelDDEMgr::OnInitDialog() {
     else  // Hangul has no Big5 form: the box takes the text as UTF-8
         CPrompt::Show(CUtilLib::ANSItoUTF8(treeItems) + "화일 오픈에러", {}, zel::MB_OK | zel::MB_UTF8TEXT);  // UTF-8
     m_window->SetName(kWindowName);
+    // After the catalogue: only the real-time types that it names are kept.
+    CXMLParser layouts;
+    const std::string rtData = CEnvMgr::GetDataDir() + "/" + "DDE\\ZelDDERTData.xml";
+    if (layouts.Open(rtData, true))
+        LoadRTData(layouts.GetRoot(), nullptr);
+    else
+        CPrompt::Show(CUtilLib::ANSItoUTF8(rtData) + "화일 오픈에러", {}, zel::MB_OK | zel::MB_UTF8TEXT);  // UTF-8
     return true;
 }
 
@@ -46,6 +54,10 @@ void CZelDDEMgr::FreeConfiguration() {
     m_mapQType.clear();
     m_mapQueryCache.clear();
     m_mapInCode.clear();
+    m_mapRTLayout.clear();
+    ++m_nRTLayoutGeneration;
+    m_mapUsedRTType.clear();
+    m_mapRTTopics.clear();
 }
 
 bool CZelDDEMgr::DestroyWindow() {
@@ -58,9 +70,6 @@ bool CZelDDEMgr::DestroyWindow() {
 
 int64_t CZelDDEMgr::WindowProc(const CMsg& msg) {
     if (msg.message == zel::WM_CLOSE) DestroyWindow();
+    else if (msg.message == zel::WM_COPYDATA) return OnCopyData(msg);
     return 0;
 }
-
-void CZelDDEMgr::OnTopicStart(const std::string&) {}
-
-void CZelDDEMgr::OnTopicStop(const std::string&) {}

@@ -4,20 +4,26 @@
 // window runs DestroyWindow; the plug-in keeps the object until it is destroyed itself.
 
 #include "DDECallback.h"
+#include "TRQuery.h"
 #include "ZelDDEState.h"
 #include "dde/DdeServer.h"
 #include "winmsg/WinMsg.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+class CPacketDataDDE;
 class CXMLNode;
 class CZelDDEPlugIn;
 class IZelMainProc;
+struct CMsg;
+
 
 class CZelDDEMgr : public IDdeTopicTarget {
 public:
@@ -35,8 +41,39 @@ public:
     bool DestroyWindow();
     zel::HWND GetSafeHwnd() const { return m_window ? m_window->GetHwnd() : 0; }
 
+    // --- Topic start and stop (TopicStart.cpp) ----------------------------------------------
+    // A fresh query copy for the topic, and its request sent through the main program.
     void OnTopicStart(const std::string& topic) override;
+    // Releases the real-time keys the topic registered.
     void OnTopicStop(const std::string& topic) override;
+    static constexpr size_t kMaxInputRecord = 100;
+    // The request's input record from the input items in number order: the code goes to the
+    // item named inCodeName. -1, and out empty, when the items need more than kMaxInputRecord bytes.
+    static int BuildInputRecord(const CTRQuery::Items& items, const std::string& code, std::vector<uint8_t>& out,
+                                const std::string& inCodeName);
+    // Registers the topic's keys (and remembers them), or releases those it registered that no
+    // other topic holds.
+    void RegisterTopicRealtime(const std::string& group, const std::string& code, const std::string& nome,
+                               bool on);
+    // "type,code" for every real-time type of the topic's catalogue entry.
+    void MakeRTKeys(const std::string& group, const std::string& code, const std::string& nome,
+                    std::vector<std::string>& out) const;
+
+    // --- Query replies (QueryReply.cpp) -----------------------------------------------------
+    // Copy-data 5 from the main program: a reply to a topic's request.
+    int64_t OnCopyData(const CMsg& msg);
+
+    // --- Real-time updates (RealtimeUpdate.cpp) ---------------------------------------------
+    // Hashed even when small: every record looks up each output item of its topics.
+    struct CNameHash {
+        size_t operator()(const std::string& name) const noexcept { return std::hash<std::string>{}(name); }
+    };
+    using RTLayout = std::unordered_map<std::string, CRTLayoutItem, CNameHash>;  // item name -> place in the record
+    void LoadRTData(const CXMLNode& element, RTLayout* layout);
+    void ReadRTItems(const CXMLNode& record, RTLayout& layout, int count, int& offset);
+    // A record of a registered key "type,code" (the plug-in's OnEvent).
+    void OnRealtimeEvent(const std::string& key, const uint8_t* data, long length);
+    void UpdateTopicRealtime(const std::string& topic, const RTLayout& layout, const CPacketDataDDE& reader);
 
     // --- Query catalogue and display formats (Catalogue.cpp) ---------------------------------
     // Named string maps: item name -> display format (or QTYPE).
@@ -80,6 +117,12 @@ public:
     // Masters by (group, TR): each group keeps its own display formats.
     std::map<std::pair<std::string, std::string>, std::unique_ptr<CTRQuery>> m_mapQueryCache;
     int m_nItemCount = 0;
+    std::map<std::string, RTLayout> m_mapRTLayout;  // real-time type -> layout
+    unsigned m_nRTLayoutGeneration = 0;              // counts the changes of the layouts
+    // Real-time type -> its topics without the code (FindRTTopics), as the catalogue stood.
+    std::map<std::string, std::vector<std::string>> m_mapRTTopics;
+    // Topic key -> the real-time keys registered for it (released at its last stop).
+    std::map<std::string, std::set<std::string>> m_mapTopicRTKeys;
 
     CZelDDEState& GetState() { return m_state; }
     dde::CDdeServer& GetServer() { return m_server; }
@@ -91,6 +134,13 @@ private:
     bool OnInitDialog();
     void FreeConfiguration();
     int64_t WindowProc(const CMsg& msg);
+    // The format an output item is shown with; "DIV(CODE)" is the code's own, made in divFormat.
+    static const std::string& ItemFormat(const CTRQueryItem& item, const std::string& code, std::string& divFormat);
+    // Stores a value read for an item; the item's name joins changed when the value differs.
+    static void StoreValue(CTRQueryItem& item, std::string value, std::vector<std::string>& changed);
+    // Tells every link on the changed items of the topic key. Called after the values are
+    // stored: telling a link may drop its client, and with the last one the topic's copy.
+    void PostChanged(const std::string& key, const std::vector<std::string>& changed);
 
     CZelDDEState m_state;
     CDDECallback m_callback{m_state, *this};

@@ -40,5 +40,6 @@ int CZelDDEPlugIn::Release() {
     return 0;
 }
 
-// Real-time records reach the manager once topics register their keys.
-void CZelDDEPlugIn::OnEvent(const std::string&, const uint8_t*, long) {}
+void CZelDDEPlugIn::OnEvent(const std::string& key, const uint8_t* data, long length) {
+    if (m_pMgr) m_pMgr->OnRealtimeEvent(key, data, length);
+}

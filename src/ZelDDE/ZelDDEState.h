@@ -1,6 +1,7 @@
 #pragma once
 // The conversation tables of the DDE server, keyed by topic key (DdeTopic.h): one per loaded
-// plug-in, shared by the conversation handler and the manager that fills the query copies.
+// plug-in, shared by the conversation handler and the manager that fills the query copies. Both
+// are looked up at quote rate, so they take a key without a copy of it.
 
 #include "TRQuery.h"
 
@@ -17,7 +18,7 @@ struct CAdviseEntry {
 class CZelDDEState {
 public:
     // From the first advise start on a topic until its last advise stop.
-    std::map<std::string, CAdviseEntry> m_mapAdvise;
+    std::map<std::string, CAdviseEntry, std::less<>> m_mapAdvise;
     // The topic's own copy of its query, holding the current values.
-    std::map<std::string, std::unique_ptr<CTRQuery>> m_mapTopicQuery;
+    std::map<std::string, std::unique_ptr<CTRQuery>, std::less<>> m_mapTopicQuery;
 };

@@ -26,9 +26,11 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 }
 
 // A code taken into a formula: anything but a plain code could make the spreadsheet run text
-// that came from a server.
+// that came from a server. Trailing blanks stay: the DDE server's topics hold codes padded to
+// their field, as the code variables do.
 bool IsPlainCode(const std::string& code) {
-    return std::all_of(code.begin(), code.end(), [](char c) {
+    const auto end = code.begin() + static_cast<std::ptrdiff_t>(code.find_last_not_of(' ') + 1);
+    return std::all_of(code.begin(), end, [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
     });
 }

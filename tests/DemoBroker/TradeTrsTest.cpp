@@ -81,6 +81,8 @@ TEST_F(TradeTrsTest, QuoteOfAKnownCodeAndTheErrorOfAnUnknownOne) {
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(LongAt(reply.body, 26 + 4 * i), expected[i] * (i < 9 ? 100 : 1)) << "field " << i;
     EXPECT_EQ(LongAt(reply.body, 26), 14500000); // 1450.00 x 10000
+    // A code ended by zero bytes, as the DDE server's input record has it.
+    EXPECT_EQ(Call(190001, std::string("2330\0\0", 6)).body, reply.body);
     // Hundredths, seconds, minutes, hours.
     EXPECT_EQ(reply.body.substr(70), std::string("\x19\x0F\x1E\x09", 4));
 

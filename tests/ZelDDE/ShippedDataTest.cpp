@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <iterator>
 
 namespace {
@@ -60,8 +62,49 @@ TEST_F(ShippedDataTest, TheQuoteQueryIsReachableByBothNamesWithItsFormats) {
     EXPECT_EQ(query->FindOutItem("NAME")->m_strFormat, "");
 }
 
+// The trade tick's layout is the registry's record item by item; the fields the quote shares
+// carry the quote's names.
+TEST_F(ShippedDataTest, TheRealtimeLayoutIsTheRegistrysRecordUnderTheQuotesNames) {
+    CXMLParser rtData, registry;
+    ASSERT_TRUE(rtData.Open(CEnvMgr::GetDataDir() + "/DDE\\ZelDDERTData.xml", false));
+    mgr.LoadRTData(rtData.GetRoot(), nullptr);
+    ASSERT_EQ(mgr.m_mapRTLayout.size(), 1u);
+    const CZelDDEMgr::RTLayout& layout = mgr.m_mapRTLayout["40"];
+
+    ASSERT_TRUE(registry.Open(CEnvMgr::GetDataDir() + "/ZelRTData.xml", false));
+    std::vector<std::pair<int, int>> expected;  // offset, length
+    std::map<std::string, int> registryOffsets;
+    for (const CXMLNode& type : registry.GetRoot().ChildElements()) {
+        if (type.GetAttrNoCase("TYPE") != "40") continue;
+        int offset = 0;
+        for (const CXMLNode& record : type.ChildElements())
+            for (const CXMLNode& item : record.ChildElements()) {
+                const int length = std::atoi(item.GetAttrNoCase("LEN").c_str());
+                expected.emplace_back(offset, length);
+                registryOffsets[item.GetText()] = offset;
+                offset += length;
+            }
+    }
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::pair<int, int>> shipped;
+    for (const auto& [name, place] : layout) shipped.emplace_back(place.m_nOffset, place.m_nLength);
+    std::sort(shipped.begin(), shipped.end());
+    EXPECT_EQ(shipped, expected);
+
+    std::unique_ptr<CTRQuery> query;
+    ASSERT_TRUE(mgr.LoadQuery("STOCK", "Quote", query));
+    const std::pair<const char*, const char*> shared[] = {{"CODE", "CODE"}, {"CLOSE", "LAST"}, {"OPEN", "OPEN"},
+                                                          {"HIGH", "HIGH"}, {"LOW", "LOW"},     {"VOLUME", "VOL"},
+                                                          {"VOLSUM", "TOTVOL"}};
+    for (const auto& [field, name] : shared) {
+        ASSERT_TRUE(layout.count(name)) << name;
+        EXPECT_EQ(layout.at(name).m_nOffset, registryOffsets.at(field)) << name;
+        EXPECT_TRUE(HasItem(query->m_mapOutItems, name)) << name;
+    }
+}
+
 TEST_F(ShippedDataTest, TheFilesHaveWindowsLineEnds) {
-    for (const char* name : {"ZelDDEStuffs.xml", "ZelDDETreeItems.xml"}) {
+    for (const char* name : {"ZelDDEStuffs.xml", "ZelDDETreeItems.xml", "ZelDDERTData.xml"}) {
         std::ifstream file(ZEL_SOURCE_DIR "/installation/Data/DDE/" + std::string(name), std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(file), {}};
         ASSERT_FALSE(text.empty()) << name;

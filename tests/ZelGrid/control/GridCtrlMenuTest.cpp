@@ -299,7 +299,7 @@ TEST_F(GridMenu, SpreadsheetCommandWritesEveryRowWithTheFooter) {
 class GridDde : public GridMenu {
 protected:
     void SetUp() override {
-        form.AddVar("F.CODE", {"1101", "1102", "1216", "1301", "2330", "=cmd|x"});
+        form.AddVar("F.CODE", {"1101", "1102", "1216", "1301", "2330", "=cmd|x", "2330  ", "23 30", " 2330"});
         form.AddVar("F.PRICE", {"-1234567", "5", "6"});
         Make(4, 8, 1, 0,
              TextCell(0, 0, "Name") + TextCell(1, 0, "Price") +
@@ -322,6 +322,9 @@ TEST_F(GridDde, LinkFormulaFromTheTemplate) {
         {"A^_CODEN_^B", 4, " "},
         {"A^^_CODEN_^^_N1_^B", 2, "=ZELDDE|'A<1216>3'!B"},
         {"A^_CODEN_^_N1_^B", 5, " "}, // a code that is no plain code
+        {"A^_CODEN_^_N1_^B", 6, "=ZELDDE|'A<2330  >7'!B"}, // padded to its field, as the server's topics
+        {"A^_CODEN_^_N1_^B", 7, " "},
+        {"A^_CODEN_^_N1_^B", 8, " "},
     };
     for (const Case& c : cases) {
         grid->SetPropA("CELL[1,2,1,2].DDEINFO", c.templ);
