@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -15,7 +17,12 @@ struct D2dBrush {
 };
 
 struct D2dTextFormat {
+    explicit D2dTextFormat(const QFont& f) : font(f), metrics(f) {}
+    // The width of one line of text; cells repaint the same texts, so widths are remembered.
+    qreal Advance(const QString& text);
     QFont font;
+    QFontMetricsF metrics;
+    QHash<QString, qreal> advances;
     // Kept as the font was asked for; glyphs are never widened to it (the nearest face is used).
     int stretch = 8;
 };

@@ -39,12 +39,11 @@ D2dTextFormat* D2d_CreateFont(D2dContext* ctx, LOGFONTW logFont) {
     size_t nameLength = 0;
     while (nameLength < 32 && logFont.lfFaceName[nameLength])
         ++nameLength;
-    auto* format = new D2dTextFormat;
-    format->font.setFamily(QString::fromUtf16(logFont.lfFaceName, qsizetype(nameLength)));
-    format->font.setWeight(QFont::Weight(FaceWeight(logFont.lfWeight)));
-    format->font.setItalic(logFont.lfItalic != 0);
-    format->font.setPixelSize(std::abs(logFont.lfHeight));
-    return format;
+    QFont font(QString::fromUtf16(logFont.lfFaceName, qsizetype(nameLength)));
+    font.setWeight(QFont::Weight(FaceWeight(logFont.lfWeight)));
+    font.setItalic(logFont.lfItalic != 0);
+    font.setPixelSize(std::abs(logFont.lfHeight));
+    return new D2dTextFormat(font);
 }
 
 D2dTextFormat* D2d_CreateFontA(D2dContext* ctx, LOGFONTA logFont) {

@@ -4,14 +4,11 @@
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/UtilLib.h"
 
-#include <QFontMetricsF>
-
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 constexpr std::uint32_t kNoClip = 0x100;
-constexpr std::uint32_t kMeasured = zel::DT_CENTER | zel::DT_RIGHT | zel::DT_VCENTER | zel::DT_BOTTOM | zel::DT_CALCRECT;
 
 // A fraction of 1/128 pixel or more counts as a whole pixel.
 int RoundUp(qreal extent) {
@@ -21,46 +18,65 @@ int RoundUp(qreal extent) {
 void Draw(D2dContext* ctx, const QString& text, RECT* rect, std::uint32_t format) {
     if (!ctx || !ctx->target || !rect || !ctx->textFormat)
         return;
-    const QFont& font = ctx->textFormat->font;
-    if (format & kMeasured) {
-        const int boxWidth = std::abs(rect->right - rect->left) + 1;
-        const int boxHeight = std::abs(rect->bottom - rect->top) + 1;
-        const QSizeF extent = QFontMetricsF(font, ctx->target.get()).boundingRect(QRectF(), Qt::AlignLeft | Qt::AlignTop, text).size();
-        const int textWidth = RoundUp(extent.width());
-        const int textHeight = RoundUp(extent.height());
-        if (format & zel::DT_CALCRECT) {
-            *rect = RECT{0, 0, textWidth, textHeight};
-            return;
-        }
-        if (boxHeight > textHeight) {
-            if (format & zel::DT_BOTTOM)
-                rect->top += boxHeight - textHeight;
-            else if (format & zel::DT_VCENTER)
-                rect->top += (boxHeight - textHeight) / 2;
-        }
-        if (boxWidth > textWidth) {
-            if (format & zel::DT_RIGHT)
-                rect->left += boxWidth - textWidth;
-            else if (format & zel::DT_CENTER)
-                rect->left += (boxWidth - textWidth) / 2;
-        }
+    D2dTextFormat& textFormat = *ctx->textFormat;
+    const bool lines = text.contains(QLatin1Char('\n'));
+    const QSizeF extent = lines ? textFormat.metrics.boundingRect(QRectF(), Qt::AlignLeft | Qt::AlignTop, text).size()
+                                : QSizeF(textFormat.Advance(text), textFormat.metrics.height());
+    const int textWidth = RoundUp(extent.width());
+    const int textHeight = RoundUp(extent.height());
+    if (format & zel::DT_CALCRECT) {
+        *rect = RECT{0, 0, textWidth, textHeight};
+        return;
+    }
+    const int boxWidth = std::abs(rect->right - rect->left) + 1;
+    const int boxHeight = std::abs(rect->bottom - rect->top) + 1;
+    if (boxHeight > textHeight) {
+        if (format & zel::DT_BOTTOM)
+            rect->top += boxHeight - textHeight;
+        else if (format & zel::DT_VCENTER)
+            rect->top += (boxHeight - textHeight) / 2;
+    }
+    if (boxWidth > textWidth) {
+        if (format & zel::DT_RIGHT)
+            rect->left += boxWidth - textWidth;
+        else if (format & zel::DT_CENTER)
+            rect->left += (boxWidth - textWidth) / 2;
     }
     QPainter* dc = d2d::Painter(ctx);
     if (!dc || !ctx->textBrush)
         return;
     const QRectF layout(QPointF(rect->left, rect->top), QPointF(rect->right + 1, rect->bottom + 1));
-    const bool clip = !(format & kNoClip);
+    // Text that lies within its rectangle needs no clip.
+    const bool clip = !(format & kNoClip) &&
+                      (rect->left + textWidth > rect->right + 1 || rect->top + textHeight > rect->bottom + 1);
     if (clip) {
         dc->save();
         dc->setClipRect(layout, Qt::IntersectClip);
     }
-    dc->setFont(font);
-    dc->setPen(ctx->textBrush->colour);
-    dc->drawText(layout, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    if (!(dc->font() == textFormat.font))
+        dc->setFont(textFormat.font);
+    if (dc->pen().color() != ctx->textBrush->colour || dc->pen().style() != Qt::SolidLine)
+        dc->setPen(ctx->textBrush->colour);
+    if (lines)
+        dc->drawText(layout, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    else
+        dc->drawText(QPointF(rect->left, rect->top + textFormat.metrics.ascent()), text);
     if (clip)
         dc->restore();
 }
 }  // namespace
+
+qreal D2dTextFormat::Advance(const QString& text) {
+    const auto known = advances.constFind(text);
+    if (known != advances.constEnd())
+        return *known;
+    // Bounded: a grid's texts change with every quote.
+    if (advances.size() >= 4096)
+        advances.clear();
+    const qreal advance = metrics.horizontalAdvance(text);
+    advances.insert(text, advance);
+    return advance;
+}
 
 extern "C" {
 
