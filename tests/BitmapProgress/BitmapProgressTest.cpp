@@ -102,6 +102,25 @@ TEST_F(StatusBarFixture, OneCharacterWithoutRoomMovesTheSplit) {
     EXPECT_EQ(bar->geometry().left(), PaneLeft() + 12 + SixPerChar("X (0%)"));
 }
 
+TEST_F(StatusBarFixture, OtherPaneIsAStatusBarWidget) {
+    auto* clock = new QLabel("12:00");
+    m_main->statusBar()->addPermanentWidget(clock);
+    QApplication::processEvents();
+    {
+        auto bar = Make("Loading", -1, 0, 1);
+        EXPECT_EQ(bar->geometry(), clock->geometry());
+        bar->SetPos(30);
+        EXPECT_EQ(Message(), "Loading 30%");
+        clock->setText("12:01");
+    }
+    // The pane's own text comes back.
+    EXPECT_EQ(clock->text(), "12:00");
+    // A pane that does not exist: no bar, setters do nothing.
+    CBitmapProgress none("x", 100, 1, 5, 0, nullptr, false);
+    EXPECT_EQ(none.SetPos(10), 0);
+    EXPECT_TRUE(none.isHidden());
+}
+
 TEST_F(StatusBarFixture, CompactTextShortensWithDotsAndCountsSteps) {
     auto bar = Make("Busy", 1, 200);
     QString text = "abcdefghij";  // 60 pixels
