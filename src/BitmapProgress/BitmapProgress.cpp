@@ -66,6 +66,9 @@ bool CBitmapProgress::ProgressInStatusBar(const QString& text, int upper, int pr
     if (!m_statusBar)
         return false;
     setParent(m_statusBar);
+    // A status bar closing with its window deletes the bar as its child: there is nothing left
+    // to put back then.
+    QObject::connect(m_statusBar, &QObject::destroyed, this, [this] { m_created = false; });
     m_vertical = false;
     SetSize(size, false);
     m_pane = pane;

@@ -121,6 +121,13 @@ TEST_F(StatusBarFixture, OtherPaneIsAStatusBarWidget) {
     EXPECT_TRUE(none.isHidden());
 }
 
+TEST_F(StatusBarFixture, MainWindowClosedBeforeTheBar) {
+    // The status bar deletes the bar as its child: nothing is put back into the dying window.
+    new CBitmapProgress("Saving", 100, 1, 0, 100, nullptr, false);
+    m_main.reset();
+    SUCCEED();
+}
+
 TEST_F(StatusBarFixture, CompactTextShortensWithDotsAndCountsSteps) {
     auto bar = Make("Busy", 1, 200);
     QString text = "abcdefghij";  // 60 pixels
