@@ -9,7 +9,6 @@
 #include "IZelFormVar.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <cstdlib>
 
@@ -32,19 +31,6 @@ std::vector<std::string> Fields(const std::string& line) {
         fields.push_back(field);
     return fields;
 }
-
-// The screen's window: paints the form's windowless controls under its child windows, as the
-// screen view does.
-class FormHost : public QWidget {
-public:
-    IZelForm* form = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (form) form->OnDraw(&painter);
-    }
-};
 
 class ReportScreensTest : public ScriptTest {
 protected:
