@@ -7,6 +7,7 @@
 #include "IZelCA.h"
 #include "IZelCmpr.h"
 #include "TestPfx.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelUserInfo.h"
 #include "usersecret/UserSecret.h"
 
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <regex>
 
 namespace {
 // The main program's clock and personal settings.
@@ -54,6 +57,7 @@ protected:
         // The user's secret that seals edca.dat lies in the test's tree.
         ::setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
         CUserSecret::Reset();
+        std::filesystem::create_directories(Root() / "Data" / "UserDef");
         s_user = ZelUserInfo{};
         s_user.m_strUserID = s_user.m_strLoginUserID = "A123456789";
         s_user.m_strIDNo = "A123456789";
@@ -104,6 +108,22 @@ protected:
     }
     static std::vector<std::string> ItemsOf(const Screen& screen, const char* name) {
         return Items(*screen.form->GetFormVar(name));
+    }
+    // The text with each password handle in it replaced by what it redeems.
+    static std::string Redeemed(const std::string& text) {
+        static const std::regex handle("SV#[0-9a-f]{32}");
+        std::string result;
+        auto last = text.cbegin();
+        for (std::sregex_iterator it(text.begin(), text.end(), handle), end; it != end; ++it) {
+            result.append(last, text.cbegin() + it->position()) += CSecretVault::Redeem(it->str());
+            last = text.cbegin() + it->position() + it->length();
+        }
+        return result.append(last, text.cend());
+    }
+    static std::vector<std::string> Redeemed(std::vector<std::string> texts) {
+        for (std::string& text : texts)
+            text = Redeemed(text);
+        return texts;
     }
     static IZelCA::CARecord Record(const char* id) {
         IZelCA::CARecord record;
@@ -181,13 +201,16 @@ TEST_F(UserApiTest, CertificatePasswordsByIdAndAccount) {
     const char* passwords = "[GetCAPasswdByID('A123456789'), GetCAPasswdByID('B223456789'), "
                             "GetCAPasswdByAcc('S9A001234567'), GetCAPasswdByAcc('s9a001234567')]";
     // Per-ID flags: B's says it does not sign, so the no-sign text stands in for its password.
-    EXPECT_EQ(Probe(screen, passwords), "['pwA', 'BRISKO^T^UMN', 'BRISKO^T^UMN', 'BRISKO^T^UMN']");
+    // The script sees a password only as a handle of its screen.
+    const std::string given = Probe(screen, passwords);
+    EXPECT_EQ(given.find("pwA"), std::string::npos) << given;
+    EXPECT_EQ(Redeemed(given), "['pwA', 'BRISKO^T^UMN', 'BRISKO^T^UMN', 'BRISKO^T^UMN']");
     std::filesystem::create_directories(Root() / "Config");
     std::ofstream(Root() / "Config" / "ZelCA.ini") << "[CA]\nNoSignPassword=NOSIGN\n";
-    EXPECT_EQ(Probe(screen, passwords), "['pwA', 'NOSIGN', 'NOSIGN', 'NOSIGN']");
+    EXPECT_EQ(Redeemed(Probe(screen, passwords)), "['pwA', 'NOSIGN', 'NOSIGN', 'NOSIGN']");
     // A mode that signs every ID ignores the flag.
     s_user.m_strCAFlag = "Y";
-    EXPECT_EQ(Probe(screen, passwords), "['pwA', 'pwB', 'pwB', 'pwB']");
+    EXPECT_EQ(Redeemed(Probe(screen, passwords)), "['pwA', 'pwB', 'pwB', 'pwB']");
 
     // The password is tried on the certificate in the folder given.
     const std::string folder = CertFolder("A123456789");
@@ -196,6 +219,16 @@ TEST_F(UserApiTest, CertificatePasswordsByIdAndAccount) {
                                 folder + "', 'wrong-pass'), CheckCAPasswd(' A123456789 ', r'" + folder +
                                 "', '" + kPassword + "')]"),
               "[-5, -7, 5208, 0]");
+    // The handle of a stored password opens the certificate; once its screen is gone it is dead.
+    s_user.m_mapCAInfo["A123456789"][2] = kPassword;
+    const std::string check = "CheckCAPasswd('A123456789', r'" + folder + "', GetCAPasswdByID('A123456789'))";
+    EXPECT_EQ(Probe(screen, check), "0");
+    Screen other = OpenProbes();
+    const std::string handle = Probe(other, "GetCAPasswdByID('A123456789')");
+    ASSERT_EQ(Redeemed(handle), "'" + std::string(kPassword) + "'");
+    Close(other);
+    EXPECT_EQ(Redeemed(handle), "''");
+    EXPECT_EQ(Probe(screen, "CheckCAPasswd('A123456789', r'" + folder + "', " + handle + ")"), "5208");
     EXPECT_EQ(Probe(screen, "ChangeCAPasswd('a', 'b', 'c', 'd')"), "1");
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{Big5("不支援變更憑證密碼")});
     EXPECT_EQ(Probe(screen, "GetCAPasswdByID()"), "TypeError: bad argument type for built-in operation");
@@ -215,7 +248,8 @@ TEST_F(UserApiTest, CaRecordsReadMergedAndReplaced) {
     Fill(screen, "V4", {"old4", "old4"});
     // Read: only IDs with a record fill their row.
     EXPECT_EQ(Probe(screen, std::string("ProcessCAInfo(1, 'ID', ") + list + ")"), "1");
-    EXPECT_EQ(ItemsOf(screen, "V3"), (std::vector<std::string>{"pwA", "old3"}));
+    EXPECT_NE(ItemsOf(screen, "V3")[0], "pwA");
+    EXPECT_EQ(Redeemed(ItemsOf(screen, "V3")), (std::vector<std::string>{"pwA", "old3"}));
     EXPECT_EQ(ItemsOf(screen, "V4"), (std::vector<std::string>{CertFolder("A123456789"), "old4"}));
 
     // Merge: a stored ID keeps its password, a new one takes the row's (trimmed).
@@ -226,19 +260,21 @@ TEST_F(UserApiTest, CaRecordsReadMergedAndReplaced) {
     EXPECT_EQ(Probe(screen, std::string("ProcessCAInfo(2, 'ID', ") + list + ")"), "1");
     EXPECT_EQ(Record("A123456789"), (IZelCA::CARecord{"A2", "N", "pwA", CertFolder("A123456789")}));
     EXPECT_EQ(Record("C3"), (IZelCA::CARecord{"C", "Y", "pwC", "certC"}));
-    EXPECT_EQ(ItemsOf(screen, "V3"), (std::vector<std::string>{"pwA", "pwC"}));
+    EXPECT_EQ(Redeemed(ItemsOf(screen, "V3")), (std::vector<std::string>{"pwA", "pwC"}));
 
-    // Merge with the take-new flag of each row.
-    Fill(screen, "V3", {" new ", "newC"});
+    // Merge with the take-new flag of each row; a handle stands for its password.
+    Fill(screen, "V3", {" " + ItemsOf(screen, "V3")[1] + " ", "newC"});
     Fill(screen, "V5", {"1", "0"});
     EXPECT_EQ(Probe(screen, "ProcessCAInfo(3, 'ID', 'V1,V2,V3,V4,V5')"), "1");
-    EXPECT_EQ(Record("A123456789")[2], "new");
+    EXPECT_EQ(Record("A123456789")[2], "pwC");
     EXPECT_EQ(Record("C3")[2], "pwC");
-    // The library saved them: loaded again, as at the next login, it has them back.
+    // The library saved them: loaded again at the next login, it has them back.
+    s_user.m_mapCAInfo = {{"A123456789", {"", "Y", "", ""}}, {"C3", {"", "Y", "", ""}}};
     Reload();
-    EXPECT_EQ(Record("A123456789")[2], "new");
+    EXPECT_EQ(Record("A123456789")[2], "pwC");
 
     // Replace all: the stored ID the list leaves out is gone.
+    s_user.m_mapCAInfo["B223456789"] = {"B", "N", "", ""};
     EXPECT_EQ(Probe(screen, std::string("ProcessCAInfo(4, 'ID', ") + list + ")"), "1");
     IZelCA::CARecord left;
     EXPECT_FALSE(s_frame->GetZelCA()->GetUserCAInfo("B223456789", left));
@@ -378,8 +414,7 @@ TEST_F(UserApiTest, CertificatePasswordScreenStoresAPasswordThatOpensTheCertific
     EXPECT_EQ(ids->itemText(1), "A123456789");
     EXPECT_EQ(text("Status"), "B223456789 尚未儲存憑證密碼");
     EXPECT_TRUE(qobject_cast<QLineEdit*>(window("Password"))->echoMode() == QLineEdit::Password);
-    ids->setCurrentIndex(1);
-    QApplication::processEvents();
+    QTest::keyClick(ids, Qt::Key_Down);
     EXPECT_EQ(text("Status"), "A123456789 尚未儲存憑證密碼");
 
     // The folder picker fills the folder.
@@ -432,13 +467,13 @@ TEST_F(UserApiTest, CertificatePasswordScreenStoresAPasswordThatOpensTheCertific
     ca.FreeSignature();
 
     // Reopened after the next login the screen shows the folder, never the password.
+    EXPECT_TRUE(std::filesystem::exists(CCaSettings::FilePath("A123456789")));
     Close(screen);
     s_user.m_mapCAInfo = {{"A123456789", {"", "Y", "", ""}}, {"B223456789", {"", "Y", "", ""}}};
     Reload();
     EXPECT_EQ(Record("A123456789")[2], kPassword);
     screen = open();
-    qobject_cast<QComboBox*>(window("IdNo"))->setCurrentIndex(1);
-    QApplication::processEvents();
+    QTest::keyClick(window("IdNo"), Qt::Key_Down);
     EXPECT_EQ(text("Status"), "A123456789 已儲存憑證密碼，重新輸入可變更");
     EXPECT_EQ(text("Folder"), CertFolder("A123456789"));
     EXPECT_EQ(text("Password"), "");
