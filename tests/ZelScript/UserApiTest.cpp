@@ -6,6 +6,7 @@
 #include "FormApiFixture.h"
 #include "IZelCA.h"
 #include "IZelCmpr.h"
+#include "IZelFormDlg.h"
 #include "TestPfx.h"
 #include "ZelCommon/SecretVault.h"
 #include "ZelUserInfo.h"
@@ -477,5 +478,39 @@ TEST_F(UserApiTest, CertificatePasswordScreenStoresAPasswordThatOpensTheCertific
     EXPECT_EQ(text("Status"), "A123456789 已儲存憑證密碼，重新輸入可變更");
     EXPECT_EQ(text("Folder"), CertFolder("A123456789"));
     EXPECT_EQ(text("Password"), "");
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{});
+}
+
+// The certificate notices as the main client opens them after login: modeless form dialogs with
+// the certificate's texts as the dialog's arguments.
+TEST_F(UserApiTest, CertificateNoticesNameTheCertificate) {
+    auto open = [&](const char* code, const std::vector<std::string>& args, const char* picture) {
+        IZelFormDlg* dialog = s_frame->CreateZelFormDlg();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return std::string("<no dialog>");
+        // The form packed into the Form folder, as the build installs it.
+        std::filesystem::create_directories(Root() / "Form");
+        const std::filesystem::path xml = Root() / "Temp" / (std::string(code) + ".xml");
+        std::ofstream(xml) << ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/" + code + ".xml");
+        s_frame->GetZelCmpr()->EncodeFile((Root() / "Form" / (std::string(code) + ".fgx")).c_str(), xml.c_str(),
+                                          kZelCmprLocalVersion, 0);
+        const std::vector<std::string> styles;
+        std::string text = "<not created>";
+        if (dialog->Create(CEnvMgr::GetFormDir() + "/" + code + ".xml", Big5("通知"), s_frame, &args, &styles) &&
+            dialog->DoModeless(m_host.get(), 0)) {
+            QApplication::processEvents();
+            dialog->GetForm()->GetProperty("Message.TEXT", text);
+            if (picture && dialog->GetSafeHwnd()) SaveGalleryWidget(picture, *dialog->GetSafeHwnd());
+            dialog->CloseDialog(0);
+        }
+        s_frame->DestroyZelFormDlg(dialog);
+        return Utf8(text);
+    };
+    EXPECT_EQ(open("CaDelay", {"9", "A123456789", Big5("王小明"), "20250101", "20260319"}, "Screen_CaDelay"),
+              "您身分證字號 A123456789（王小明）的憑證將於 9 天後到期（有效期間 2025/01/01 至 2026/03/19），"
+              "請儘速更新憑證，以免影響下單。");
+    EXPECT_EQ(open("CaOver", {"B223456781"}, "Screen_CaOver"), "您身分證字號 B223456781 的憑證已過期，請儘速重新申請憑證。");
+    // Without its arguments a notice says nothing made up.
+    EXPECT_EQ(open("CaDelay", {}, nullptr), "");
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{});
 }
