@@ -38,7 +38,9 @@ public:
     // The ID's record (the ID trimmed); false when there is none.
     virtual bool GetUserCAInfo(const std::string& idNo, CARecord& record) = 0;
     // Modes 2, 3 and 4 (4 first removes every record) store the records and restart the
-    // signature pre-generation; other modes are refused.
+    // signature pre-generation; false for other modes or when the records cannot be saved for the
+    // next login. A password may be a script's password handle (CSecretVault), as in
+    // CheckCAPasswd and SetUserCAInfo.
     virtual bool ProcessCAInfo(int mode, const CARecords& records) = 0;
     // Whether the ID (the account's owner) signs in the current certificate mode.
     virtual bool NeedSignByID(const std::string& idNo) = 0;

@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -39,16 +41,25 @@ CHttpReply Refusal(int status) {
 
 } // namespace
 
-CGatewayHttp::CGatewayHttp(Handler handler) : m_handler(std::move(handler)) {
-    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
+CGatewayHttp::CGatewayHttp(Handler handler)
+    : m_handler(std::move(handler)), m_server(std::make_unique<QTcpServer>()) {
+    QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] { Accept(); });
+}
+
+CGatewayHttp::CGatewayHttp(Handler handler, const QSslConfiguration& tls) : m_handler(std::move(handler)) {
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    // A connection is handed over once its handshake is done.
+    QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(), [this] { Accept(); });
+    m_server = std::move(server);
 }
 
 uint16_t CGatewayHttp::Listen(uint16_t port) {
-    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
+    return m_server->listen(QHostAddress::LocalHost, port) ? m_server->serverPort() : 0;
 }
 
 void CGatewayHttp::Accept() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         if (!m_guard.Admit(socket)) continue;
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();

@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+class QSslConfiguration;
 
 class QTcpSocket;
 
@@ -32,6 +35,8 @@ public:
     using Handler = std::function<CHttpReply(const CHttpRequest&)>;
 
     explicit CGatewayHttp(Handler handler);
+    // The same over TLS with the server's certificate chain and key.
+    CGatewayHttp(Handler handler, const QSslConfiguration& tls);
     // Listens on the given port of 127.0.0.1, a free one for 0; 0 on failure.
     uint16_t Listen(uint16_t port = 0);
 
@@ -43,5 +48,5 @@ private:
 
     Handler m_handler;
     CConnectionGuard m_guard; // before the server: it outlives the sockets
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
 };

@@ -12,9 +12,10 @@
 namespace {
 
 // Users who own an active certificate from the start, and its days: one far from its end, one
-// inside the renewal window, and the user whose login asks for a certificate confirmation.
+// inside the renewal window, and the user whose login asks for a certificate confirmation (whose
+// certificate ends soon, so that the client tells so after login).
 constexpr std::pair<const char*, int> kInitialCertificates[] = {
-    {"DEMO00023", 365}, {"DEMO000071", 20}, {"E123456784", 365}};
+    {"DEMO00023", 365}, {"DEMO000071", 20}, {"E123456784", 20}};
 // The client's certificate confirmation takes passwords of at most 10 characters.
 constexpr size_t kPfxPasswordLength = 10;
 

@@ -147,6 +147,29 @@ bool CTestCa::Issue(EVP_PKEY* publicKey, const std::string& cn, const std::strin
     return !issued.der.empty();
 }
 
+bool CTestCa::IssueServer(EVP_PKEY* publicKey, const std::string& ip, int days, Issued& issued) const {
+    X509_NAME* subject = X509_NAME_new();
+    const std::time_t now = std::time(nullptr);
+    const std::time_t notBefore = now - 60, notAfter = now + std::time_t(days) * 86400;
+    const std::string alternativeName = "IP:" + ip;
+    CCertHandle cert;
+    if (AddEntry(subject, "C", kCountry) && AddEntry(subject, "O", kOrganisation) && AddEntry(subject, "CN", ip))
+        cert = MakeCert(subject, publicKey, m_issuingCert.get(), m_issuingKey.get(), notBefore, notAfter,
+                        {{NID_basic_constraints, "critical,CA:FALSE"},
+                         {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
+                         {NID_ext_key_usage, "serverAuth"},
+                         {NID_subject_alt_name, alternativeName.c_str()},
+                         {NID_subject_key_identifier, "hash"},
+                         {NID_authority_key_identifier, "keyid:always"}});
+    X509_NAME_free(subject);
+    if (!cert) return false;
+    issued.der = OpenSslText::CertDer(cert.get());
+    issued.serial = SerialText(cert.get());
+    issued.notBefore = notBefore;
+    issued.notAfter = notAfter;
+    return !issued.der.empty();
+}
+
 std::string CTestCa::Chain(const std::string& certDer) const {
     CCertHandle cert = OpenSslText::ReadCertDer(certDer);
     CPkcs7Handle p7(PKCS7_new());

@@ -35,6 +35,9 @@ public:
     // from a minute ago for the given days, a 16-byte positive serial, SHA-256 with RSA.
     bool Issue(EVP_PKEY* publicKey, const std::string& cn, const std::string& ou, int days,
                Issued& issued) const;
+    // A TLS server certificate for a loopback address (CN and IP subject alternative name),
+    // valid from a minute ago for the given days.
+    bool IssueServer(EVP_PKEY* publicKey, const std::string& ip, int days, Issued& issued) const;
     // The DER of a certs-only PKCS#7 holding the root, the issuing CA and the certificate.
     std::string Chain(const std::string& certDer) const;
     // The issuing CA's revocation list (DER), valid for seven days.

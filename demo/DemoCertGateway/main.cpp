@@ -6,11 +6,15 @@
 //   DemoCertGateway --state DIR --install ROOT     serves on a free 127.0.0.1 port, written into
 //                                                  ROOT/Config/Vantor.ini ([Gateway] BaseUrl,
 //                                                  [Echo] Url1 and Url2); prints
-//                                                  "DemoCertGateway ready port=<port>"
+//                                                  "DemoCertGateway ready port=<port>"; the
+//                                                  certificate validity check on another
+//                                                  port over TLS, written into
+//                                                  ROOT/Data/EDCAData.xml
 
 #include "CertGateway.h"
 #include "GatewayState.h"
 #include "StateFiles.h"
+#include "ValidityService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,9 +66,14 @@ int main(int argc, char** argv) {
         !CStateFiles::SetIniValue(settings, "Echo", "Url1", echo) ||
         !CStateFiles::SetIniValue(settings, "Echo", "Url2", echo))
         return Fail("cannot write " + settings);
+    CValidityService validity(gatewayState);
+    const uint16_t validityPort = validity.Listen(error);
+    if (!validityPort) return Fail(error);
+    if (!CValidityService::WriteSettings(installRoot, validityPort))
+        return Fail("cannot write " + installRoot + "/Data/EDCAData.xml");
     std::signal(SIGTERM, Quit);
     std::signal(SIGINT, Quit);
-    std::printf("DemoCertGateway ready port=%u\n", port);
+    std::printf("DemoCertGateway ready port=%u validity=%u\n", port, validityPort);
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,11 +1,13 @@
 #include "ZelCA/ZelCAImpl.h"
 
 #include "BRDurododideATL/BRCapi.h"
+#include "BRDurododideATL/ErrorText.h"
 #include "CaSettings/CaSettings.h"
 #include "CaSettings/SignatureEscape.h"
 #include "IZelMainFrame.h"
 #include "IZelMainProc.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelAccountText.h"
 #include "ZelCA/ValidityCheck.h"
 #include "ZelCommon/UtilLib.h"
@@ -190,7 +192,8 @@ bool CZelCAImpl::GetUserCAInfo(const std::string& idNo, CARecord& record) {
 
 void CZelCAImpl::SetUserCAInfo(const std::string& idNo, const std::string& text0, const std::string& text1,
                                const std::string& text2, const std::string& text3) {
-    if (m_pUserInfo) m_pUserInfo->m_mapCAInfo[zel::TrimBlanks(idNo)] = {text0, text1, text2, text3};
+    if (m_pUserInfo)
+        m_pUserInfo->m_mapCAInfo[zel::TrimBlanks(idNo)] = {text0, text1, CSecretVault::Redeem(text2), text3};
 }
 
 void CZelCAImpl::RemoveUserCAInfo(const std::string& idNo) {
@@ -213,8 +216,9 @@ bool CZelCAImpl::ProcessCAInfo(int mode, const CARecords& records) {
     if (mode == 4) ClearUserCAInfo();
     for (const auto& [id, record] : records)
         SetUserCAInfo(id, record[0], record[1], record[2], record[3]);
-    SaveCAData();
-    return true;
+    // The records hold for this session either way; a file that cannot be written is told, so
+    // that nobody believes the passwords kept for the next login.
+    return SaveCAData();
 }
 
 bool CZelCAImpl::NeedSignByID(const std::string& idNo) {
@@ -240,7 +244,13 @@ int CZelCAImpl::CheckCAPasswd(const std::string& idNo, const std::string& certId
     // A component object of its own: the signers' selections stay as they are.
     BRCapi capi;
     capi.presetPasswdLengthRange(4, 16);
-    return capi.selectUser3(zel::TrimBlanks(idNo), "//S_C=TW//", path, password);
+    // A script hands in a password handle; other callers the password. A handle that redeems
+    // nothing (its screen is gone) opens nothing, and asks nobody for a password either.
+    std::string secret = CSecretVault::Redeem(password);
+    if (secret.empty() && CSecretVault::IsHandle(password)) return signerr::kWrongPassword;
+    const int result = capi.selectUser3(zel::TrimBlanks(idNo), "//S_C=TW//", path, secret);
+    OPENSSL_cleanse(secret.data(), secret.size());
+    return result;
 }
 
 std::string CZelCAImpl::Today() const {

@@ -5,6 +5,7 @@
 #include "IZelFormVar.h"
 #include "NumberEdit.h"
 #include "ZelCommon/QtText.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCommon/TextNumber.h"
 #include "ZelSpinButton.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 ZEL_CTRLS_FACTORY(ZelEdit, CZelEdit)
 
@@ -105,6 +107,8 @@ CZelEdit::CZelEdit() {
 CZelEdit::~CZelEdit() {
     // The window reports to this object; it goes first.
     delete m_pWnd.data();
+    CSecretVault::Release(this);
+    explicit_bzero(m_strText.data(), m_strText.size());
 }
 
 void CZelEdit::InitControl(const CXMLNode& node) {
@@ -172,12 +176,29 @@ std::string CZelEdit::FormatDecimal(double value) const {
     return buffer;
 }
 
+std::string CZelEdit::OutgoingText() const {
+    if (!m_bPassword) return NumberText(m_strText);
+    if (m_strHandle.empty()) m_strHandle = CSecretVault::Issue(this, m_strText);
+    return m_strHandle;
+}
+
+void CZelEdit::ForgetHandle() {
+    if (m_strHandle.empty()) return;
+    CSecretVault::Release(this);
+    m_strHandle.clear();
+}
+
+std::string CZelEdit::IncomingText(const std::string& text) const {
+    return m_bPassword ? CSecretVault::Redeem(text) : text;
+}
+
 std::string CZelEdit::getText(const std::string&) const {
-    return NumberText(m_strText);
+    return OutgoingText();
 }
 
 void CZelEdit::setText(const std::string&, const std::string& text) {
-    m_strText = text;
+    m_strText = IncomingText(text);
+    ForgetHandle();
     if (m_pFormVar) {
         UpdateFormVar();
         Update();
@@ -187,13 +208,15 @@ void CZelEdit::setText(const std::string&, const std::string& text) {
 }
 
 void CZelEdit::UpdateFormVar() {
-    if (m_pFormVar) m_pFormVar->SetStr(NumberText(m_strText), 0);
+    if (m_pFormVar) m_pFormVar->SetStr(OutgoingText(), 0);
 }
 
 void CZelEdit::Update() {
     if (!m_pFormVar) return;
     if (!m_bNumberType) {
-        m_strText = m_pFormVar->GetStr(0);
+        const std::string stored = m_pFormVar->GetStr(0);
+        m_strText = IncomingText(stored);
+        if (stored != m_strHandle) ForgetHandle();
     } else {
         const bool empty = Trim(m_pFormVar->GetStr(0)).empty();
         if (empty)
@@ -214,8 +237,10 @@ void CZelEdit::RealTimeUpdate() {
     const std::string shown = NumberText(GetWindowText());
     std::string value;
     if (!m_bNumberType) {
-        value = m_pFormVar->GetStr(0);
+        const std::string stored = m_pFormVar->GetStr(0);
+        value = IncomingText(stored);
         if (value == shown) return;
+        if (stored != m_strHandle) ForgetHandle();
     } else if (m_nDecimal <= 0) {
         const int32_t number = m_pFormVar->GetLong(0);
         if (number == zel::TextToLong(shown)) return;
@@ -269,6 +294,7 @@ void CZelEdit::ReposWindow() {
 
 void CZelEdit::EditChanged() {
     m_strText = zel::FromQString(CEditAccess::Text(m_pWnd));
+    ForgetHandle();
     UpdateFormVar();
     // A password is never handed to a script; an amount goes without separators, which the
     // script engine would take for argument breaks.

@@ -89,8 +89,16 @@ private:
     std::string ShownText(const std::string& text) const;
     std::string FormatDecimal(double value) const;
     void FireMaxLen();
+    // What the text property and the bound variable hold: a password edit hands out a handle of
+    // its text (one at a time: the handle of a text typed before redeems nothing) and takes one
+    // back; other edits their text.
+    std::string OutgoingText() const;
+    std::string IncomingText(const std::string& text) const;
+    // The text changed: the handle of the text before redeems nothing.
+    void ForgetHandle();
 
     std::string m_strText;
+    mutable std::string m_strHandle;
     CFormColor m_foreColor;
     CFormColor m_backColor;
     int m_nAlign = 0;

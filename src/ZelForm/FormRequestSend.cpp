@@ -14,6 +14,7 @@
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCommon/TextNumber.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelRequest.h"
@@ -56,6 +57,21 @@ const std::string& WaitingText() {
 
 } // namespace
 
+std::string CZelForm::ItemText(IZelFormVar* var, int index) {
+    std::string text = var ? var->GetStr(index) : std::string();
+    if (!CSecretVault::IsHandle(text)) return text;
+    // A password edit's variable holds the handle of what was typed: the request (a password
+    // change) carries the password itself. A handle from anywhere else goes as it is.
+    std::string value;
+    for (const auto& [name, control] : m_mapControls) {
+        if (control->GetControlClass() != "ZelEdit" || !control->GetPropA("PASSWORD", value) || value != "1" ||
+            !control->GetPropA("FORMVAR", value) || value != var->GetFullName())
+            continue;
+        if (control->GetPropA("TEXT", value) && value == text) return CSecretVault::Redeem(text);
+    }
+    return text;
+}
+
 bool CZelForm::MakeIn(const ZelItem& item, CPacketData& body, int index) {
     IZelFormVar* var = item.m_pFormVar;
     switch (item.m_nType) {
@@ -69,10 +85,10 @@ bool CZelForm::MakeIn(const ZelItem& item, CPacketData& body, int index) {
         body.AddDouble(var ? var->GetDouble(index) : 0.0);
         break;
     case 4:
-        body.AddString(var ? var->GetStr(index) : std::string(), item.m_nLen > 0 ? item.m_nLen : 0);
+        body.AddString(ItemText(var, index), item.m_nLen > 0 ? item.m_nLen : 0);
         break;
     case 5: {
-        const std::string text = var ? var->GetStr(index) : std::string();
+        const std::string text = ItemText(var, index);
         body.AddLong(static_cast<uint32_t>(text.size()));
         body.AddBinary(text.data(), static_cast<int32_t>(text.size()));
         break;
@@ -84,7 +100,7 @@ bool CZelForm::MakeIn(const ZelItem& item, CPacketData& body, int index) {
         body.AddTime(static_cast<uint32_t>(var ? var->GetLong(index) : 0));
         break;
     case 8: {
-        const std::string text = var ? var->GetStr(index) : std::string();
+        const std::string text = ItemText(var, index);
         if (text.size() > kMaxDigits4) {
             CPrompt::Show(AtLine(__LINE__, "(" + item.m_strName + ") text longer than 9999 bytes"));
             return false;

@@ -8,6 +8,7 @@
 #include "IZelScript.h"
 #include "ZelCommon/HandleRegistry.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCtrls/ZelRefColor.h"
 #include "winmsg/WinMsg.h"
 
@@ -47,6 +48,8 @@ CZelForm::~CZelForm() {
     // A host that skipped ClearAll must not leave controls pointing at a dead form.
     ClearAll();
     CHandleRegistry::Instance().Release(m_nHandle);
+    // The password handles the screen's script was given redeem nothing from now on.
+    CSecretVault::Release(static_cast<IZelForm*>(this));
 }
 
 void CZelForm::RegisterEvents() {

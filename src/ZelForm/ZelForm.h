@@ -183,6 +183,8 @@ public:
     // Request bodies: false, after a message, when a value does not fit its layout, so that no
     // malformed body goes out.
     bool MakeIn(const ZelItem& item, CPacketData& body, int index);
+    // The text of a request item's variable; a password edit's own handle as its password.
+    std::string ItemText(IZelFormVar* var, int index);
     bool MakeSingleIn(const ZelRecord& record, CPacketData& body);
     bool MakeArrayIn(const ZelRecord& record, CPacketData& body);
     void SetRequestInfo(CRequestInfo& info, const ZelRequest& request, int kind);

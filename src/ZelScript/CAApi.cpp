@@ -1,6 +1,7 @@
 // VM methods on the certificate services: the CA password of an ID or account, checking and
 // changing it, CA records moved between form variables and the certificate library, and texts
-// signed with the user's certificate. Passwords pass through here only; nothing is logged.
+// signed with the user's certificate. A script sees a password only as a handle that the calling
+// form owns (CSecretVault); the certificate library redeems it. Nothing is logged.
 
 #include "IZelCA.h"
 #include "IZelForm.h"
@@ -9,6 +10,7 @@
 #include "ScriptCalls.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Profile.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelUserInfo.h"
@@ -42,7 +44,8 @@ template <bool ByAccount> PyObject* GetCAPasswd(PyObject* vm, PyObject* args) {
         const std::string big5 = Big5Arg(key);
         const bool signs = ByAccount ? ca->NeedSignByAcc(big5) : ca->NeedSignByID(big5);
         if (!signs) return ToPyStr(NoSignPassword());
-        return ToPyStr(ByAccount ? ca->GetCAPasswdByAcc(big5) : ca->GetCAPasswdByID(big5));
+        return ToPyStr(CSecretVault::Issue(engine->GetOwner(),
+                                           ByAccount ? ca->GetCAPasswdByAcc(big5) : ca->GetCAPasswdByID(big5)));
     });
 }
 
@@ -113,7 +116,7 @@ PyObject* ProcessCAInfo(PyObject* vm, PyObject* args) {
             for (int i = 0; i < rows; ++i) {
                 IZelCA::CARecord record;
                 if (!ca->GetUserCAInfo(Trim(ids->GetStr(i)), record)) continue;
-                v[2]->SetStr(record[2], i);
+                v[2]->SetStr(CSecretVault::Issue(form, record[2]), i);
                 v[3]->SetStr(record[3], i);
             }
             return Int(1);
@@ -129,7 +132,7 @@ PyObject* ProcessCAInfo(PyObject* vm, PyObject* args) {
         for (int i = 0; i < rows; ++i) {
             IZelCA::CARecord record;
             if (!ca->GetUserCAInfo(Trim(ids->GetStr(i)), record)) continue;
-            v[2]->SetStr(record[2], i);
+            v[2]->SetStr(CSecretVault::Issue(form, record[2]), i);
             v[3]->SetStr(record[3], i);
         }
         return Int(result);

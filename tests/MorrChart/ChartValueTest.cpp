@@ -5,6 +5,7 @@
 #include "MorrChart/util/ChartEventArgs.h"
 #include "MorrChart/util/ChartFormat.h"
 #include "MorrChart/util/ChartGeometry.h"
+#include "ZelCommon/SecretVault.h"
 
 #include <gtest/gtest.h>
 
@@ -152,14 +153,23 @@ TEST(ChartEventArgs, OrderSignalKeepsAccountAndPasswordAsStored) {
     info.m_nApply = 1;
     info.m_arPriceType = {0, 1, 2, 3};
     EXPECT_EQ(info.GetAccount(), "S98     1234567");
-    EXPECT_EQ(MakeOrderEventArgs(info, 2), "S98     1234567, p,w& ,2,1,3,1,2");
-    EXPECT_EQ(MakeOrderEventArgList(info, 3),
-              (std::vector<std::string>{"S98     1234567", " p,w& ", "3", "2", "3", "1", "3"}));
+    // The password leaves as a handle that redeems it while the settings live.
+    std::vector<std::string> args = MakeOrderEventArgList(info, 3);
+    ASSERT_EQ(args.size(), 7u);
+    const std::string handle = args[1];
+    EXPECT_TRUE(CSecretVault::IsHandle(handle)) << handle;
+    EXPECT_EQ(CSecretVault::Redeem(handle), " p,w& ");
+    args[1] = " p,w& ";
+    EXPECT_EQ(args, (std::vector<std::string>{"S98     1234567", " p,w& ", "3", "2", "3", "1", "3"}));
+    EXPECT_EQ(MakeOrderEventArgs(info, 2), "S98     1234567," + handle + ",2,1,3,1,2");
     EXPECT_EQ(MakeOrderEventArgList(info, 7)[2], "");
 
     info.m_bSingleAccount = 1;
     info.m_arAccount[0] = "F0001-77";
     EXPECT_EQ(MakeOrderEventArgList(info, 0)[0], "F0001-77");
+    info.WipePassword();
+    EXPECT_EQ(CSecretVault::Redeem(handle), "");
+    EXPECT_EQ(MakeOrderEventArgList(info, 0)[1], "");
 }
 
 } // namespace

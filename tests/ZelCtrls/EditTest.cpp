@@ -1,4 +1,5 @@
 #include "EntryDoubles.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCtrls/ZelEdit.h"
 
 #include <QClipboard>
@@ -184,6 +185,40 @@ TEST_F(EditTest, PasswordNeverReachesTheScript) {
     line->selectAll();
     Press(line, Qt::Key_C, "\x03", Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
+}
+
+TEST_F(EditTest, PasswordLeavesAsAHandleThatRedeemsWhileTheEditLives) {
+    CFormVarDouble& var = form.AddVar("G.PASS", "");
+    QLineEdit* line = Create({{"PASSWORD", "1"}, {"MAXLEN", "16"}, {"FORMVAR", "G.PASS"}});
+    ASSERT_NE(line, nullptr);
+    Type(line, "Pw-1234");
+    std::string text;
+    edit.GetPropA("TEXT", text);
+    // The variable and the text hold one handle; the text typed before redeems nothing.
+    EXPECT_TRUE(CSecretVault::IsHandle(text)) << text;
+    EXPECT_EQ(var.GetStr(0), text);
+    EXPECT_EQ(CSecretVault::Redeem(text), "Pw-1234");
+    Type(line, "5");
+    const std::string longer = var.GetStr(0);
+    EXPECT_NE(longer, text);
+    EXPECT_EQ(CSecretVault::Redeem(longer), "Pw-12345");
+    EXPECT_EQ(CSecretVault::Redeem(text), "");
+    // A handle handed back shows its password; a plain text is taken as it is.
+    edit.SetPropA("TEXT", longer);
+    EXPECT_EQ(line->text(), "Pw-12345");
+    edit.SetPropA("TEXT", "");
+    EXPECT_EQ(var.GetStr(0), "");
+
+    // Once the edit is gone its handle redeems nothing.
+    std::string handle;
+    {
+        CZelEdit other;
+        other.SetPropA("PASSWORD", "1");
+        other.SetPropA("TEXT", "again");
+        other.GetPropA("TEXT", handle);
+        EXPECT_EQ(CSecretVault::Redeem(handle), "again");
+    }
+    EXPECT_EQ(CSecretVault::Redeem(handle), "");
 }
 
 TEST_F(EditTest, MultiLineEditUsesATextWindow) {

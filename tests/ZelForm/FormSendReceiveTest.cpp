@@ -10,6 +10,7 @@
 #include "RequestResult.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/QtText.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCommon/UtilLib.h"
 #include "winmsg/WinMsg.h"
 
@@ -201,6 +202,30 @@ TEST_F(FormRequest, InputRecordsPackInTheirLayout) {
         EXPECT_EQ(info.m_strDestination, "Q");
         Reply("910001", "");
     }
+}
+
+TEST_F(FormRequest, APasswordEditsHandleGoesAsItsPassword) {
+    IZelControl* edit = Form().GetControl("Pass");
+    ASSERT_NE(edit, nullptr);
+    edit->SetPropA("TEXT", "pw-7");
+    const std::string handle = Var("910001.A5").GetStr(0);
+    ASSERT_TRUE(CSecretVault::IsHandle(handle)) << handle;
+    Form().SendRequestAsync("910001", 0, 0);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_NE(m_sent[0].body.find(std::string("\0\0\0\4pw-7", 8)), std::string::npos);
+    EXPECT_EQ(m_sent[0].body.find(handle), std::string::npos);
+    Reply("910001", "");
+
+    // A handle the edit did not give out goes as the text it is.
+    int owner = 0;
+    const std::string other = CSecretVault::Issue(&owner, "other-pw");
+    Var("910001.A5").SetStr(other, 0);
+    Form().SendRequestAsync("910001", 0, 0);
+    ASSERT_EQ(m_sent.size(), 2u);
+    EXPECT_NE(m_sent[1].body.find(other), std::string::npos);
+    EXPECT_EQ(m_sent[1].body.find("other-pw"), std::string::npos);
+    Reply("910001", "");
+    CSecretVault::Release(&owner);
 }
 
 TEST_F(FormRequest, MalformedInputIsRefusedAndNothingIsSentOrLocked) {

@@ -1,15 +1,13 @@
 // The two report screens of the trading simulation as shipped: each screen's script reads its
 // report from the user folder when the screen loads and fills its list. The reports are those of
 // the simulation's 200-bar fixture, made by the independent backtest the simulation is checked
-// against; the pictures go to the gallery. Also the certificate notices, filled from their
-// arguments.
+// against; the pictures go to the gallery.
 #include "ScriptFixture.h"
 
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <cstdlib>
 
@@ -32,19 +30,6 @@ std::vector<std::string> Fields(const std::string& line) {
         fields.push_back(field);
     return fields;
 }
-
-// The screen's window: paints the form's windowless controls under its child windows, as the
-// screen view does.
-class FormHost : public QWidget {
-public:
-    IZelForm* form = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (form) form->OnDraw(&painter);
-    }
-};
 
 class ReportScreensTest : public ScriptTest {
 protected:
@@ -148,39 +133,6 @@ TEST_F(ReportScreensTest, WithoutAReportTheScreensSaySo) {
     const Screen summary = Load("4304", 420, 680);
     EXPECT_TRUE(Column(summary.form, "VALUE").empty());
     EXPECT_NE(Utf8(Property(summary.form, "Status.TEXT")).find("成果分析"), std::string::npos);
-    EXPECT_EQ(PromptTexts(), std::vector<std::string>{});
-}
-
-// The certificate notices the main client opens after login, filled from their arguments.
-class CaNoticeScreensTest : public ScriptTest {
-protected:
-    // Each notice in a window of its own, as each opens as a dialog of its own.
-    std::string Message(const char* code, const std::vector<std::string>& args, int width, int height) {
-        m_host = std::make_unique<FormHost>();
-        m_host->resize(width, height);
-        const Screen screen =
-            Open(Big5(ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/" + code + ".xml")));
-        static_cast<FormHost*>(m_host.get())->form = screen.form;
-        screen.form->SetFormArg(args);
-        screen.form->RunOnLoad();
-        m_host->show();
-        QApplication::processEvents();
-        std::string text;
-        screen.form->GetProperty("Message.TEXT", text);
-        return Utf8(text);
-    }
-};
-
-TEST_F(CaNoticeScreensTest, NoticesNameTheCertificate) {
-    EXPECT_EQ(Message("CaDelay", {"9", "A123456789", Big5("王小明"), "20250101", "20260319"}, 360, 180),
-              "您身分證字號 A123456789（王小明）的憑證將於 9 天後到期（有效期間 2025/01/01 至 2026/03/19），" // UTF-8
-              "請儘速更新憑證，以免影響下單。"); // UTF-8
-    SaveGalleryWidget("Screen_CaDelay", *m_host);
-    EXPECT_EQ(Message("CaOver", {"B223456781"}, 360, 150),
-              "您身分證字號 B223456781 的憑證已過期，請儘速重新申請憑證。"); // UTF-8
-    SaveGalleryWidget("Screen_CaOver", *m_host);
-    // Without its arguments a notice says nothing made up.
-    EXPECT_EQ(Message("CaDelay", {}, 360, 180), "");
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{});
 }
 

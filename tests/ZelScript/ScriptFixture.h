@@ -6,6 +6,7 @@
 
 #include "FormDoubles.h"
 #include "Gallery.h"
+#include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
 #include "IZelScript.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QWidget>
 
 #include <filesystem>
@@ -42,6 +44,19 @@ inline std::string Utf8(const std::string& big5) {
 struct Screen {
     IZelForm* form = nullptr;
     IZelScript* script = nullptr;
+};
+
+// A screen's window: paints the form's windowless controls under its child windows, as the
+// screen view does.
+class FormHost : public QWidget {
+public:
+    IZelForm* form = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (form) form->OnDraw(&painter);
+    }
 };
 
 class ScriptTest : public ::testing::Test {

@@ -1,11 +1,25 @@
 // The VM methods on the logged-in user, the server clock, the personal settings, the web IDs of
-// orders and the certificate services, with the user information the main program fills and a
-// stand-in certificate library loaded by the frame.
+// orders and the certificate services, with the user information the main program fills and the
+// real certificate library loaded by the frame; the certificate password screen as shipped.
 
+#include "CaSettings/CaSettings.h"
 #include "FormApiFixture.h"
+#include "IZelCA.h"
 #include "IZelCmpr.h"
+#include "IZelFormDlg.h"
+#include "TestPfx.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelUserInfo.h"
-#include "modules/TestCA.h"
+#include "usersecret/UserSecret.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <regex>
 
 namespace {
 // The main program's clock and personal settings.
@@ -27,8 +41,24 @@ public:
 
 class UserApiTest : public FormApiTest {
 protected:
+    static constexpr const char* kPassword = "Right-Pass1";
+    static void SetUpTestSuite() {
+        FormApiTest::SetUpTestSuite();
+        // A certificate of each ID in a folder of its own, as the broker's CA issues them.
+        static const testpfx::Authority authority(testpfx::KeyType::Rsa);
+        for (const char* id : {"A123456789", "B223456789"}) {
+            const testpfx::Identity identity = authority.IssueIdentity(testpfx::UserSpec(id));
+            std::filesystem::create_directories(CertFolder(id));
+            ASSERT_TRUE(testpfx::WriteBytes(CertFolder(id) + "/Brelmont.pfx",
+                                            testpfx::PfxBytes(kPassword, {&identity})));
+        }
+    }
     void SetUp() override {
         FormApiTest::SetUp();
+        // The user's secret that seals edca.dat lies in the test's tree.
+        ::setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
+        CUserSecret::Reset();
+        std::filesystem::create_directories(Root() / "Data" / "UserDef");
         s_user = ZelUserInfo{};
         s_user.m_strUserID = s_user.m_strLoginUserID = "A123456789";
         s_user.m_strIDNo = "A123456789";
@@ -37,32 +67,34 @@ protected:
         s_user.m_strUserIP = "10.0.0.7";
         s_user.m_nLoginKind = 1;
         s_user.m_nUserType = 40;
+        s_user.m_strCAFlag = "I";
         ZelAccInfo account;
         account[ZelAccInfo::Market] = "S";
         account[ZelAccInfo::BrokerID] = "9A00";
         account[ZelAccInfo::AccntNum] = "1234567";
         account[ZelAccInfo::PersonID] = " B223456789 ";
         s_user.m_arrAccInfo.push_back(account);
+        // The records as the login and the stored passwords make them.
+        s_user.m_mapCAInfo = {{"A123456789", {"A", "Y", "pwA", CertFolder("A123456789")}},
+                              {"B223456789", {"B", "N", "pwB", CertFolder("B223456789")}}};
         s_frame->SetZelUserInfo(&s_user);
-        m_ca = TestCA();
-        ASSERT_NE(m_ca, nullptr);
-        *m_ca = CTestCAState{};
-        m_ca->records["A123456789"] = {"A", "Y", "pwA", "certA"};
-        m_ca->records["B223456789"] = {"B", "N", "pwB", "certB"};
+        Reload();
     }
     void TearDown() override {
         FormApiTest::TearDown();
+        s_frame->UnloadZelCA();
         s_frame->SetZelUserInfo(nullptr);
+        std::filesystem::remove(CCaSettings::FilePath("A123456789"));
         std::filesystem::remove(Root() / "Config" / "ZelCA.ini");
+        ::unsetenv("XDG_CONFIG_HOME");
+        CUserSecret::Reset();
     }
-    // The stand-in certificate library, as the frame loaded it from Bin.
-    static CTestCAState* TestCA() {
-        s_frame->GetZelCA();
-        void* library = dlopen((Root() / "Bin" / "libZelCA.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-        auto get = library ? reinterpret_cast<PFN_ZelTestCA>(dlsym(library, "ZelTestCA")) : nullptr;
-        if (library) dlclose(library);
-        return get ? get() : nullptr;
+    // The certificate library loaded again, as at the next login: it reads the user's records.
+    static IZelCA& Reload() {
+        s_frame->UnloadZelCA();
+        return *s_frame->GetZelCA();
     }
+    static std::string CertFolder(const char* id) { return (Root() / "certs" / id).string(); }
     Screen OpenTexts(const std::vector<std::string>& names, const std::string& controls = "") {
         std::string variables;
         for (const std::string& name : names)
@@ -78,9 +110,29 @@ protected:
     static std::vector<std::string> ItemsOf(const Screen& screen, const char* name) {
         return Items(*screen.form->GetFormVar(name));
     }
+    // The text with each password handle in it replaced by what it redeems.
+    static std::string Redeemed(const std::string& text) {
+        static const std::regex handle("SV#[0-9a-f]{32}");
+        std::string result;
+        auto last = text.cbegin();
+        for (std::sregex_iterator it(text.begin(), text.end(), handle), end; it != end; ++it) {
+            result.append(last, text.cbegin() + it->position()) += CSecretVault::Redeem(it->str());
+            last = text.cbegin() + it->position() + it->length();
+        }
+        return result.append(last, text.cend());
+    }
+    static std::vector<std::string> Redeemed(std::vector<std::string> texts) {
+        for (std::string& text : texts)
+            text = Redeemed(text);
+        return texts;
+    }
+    static IZelCA::CARecord Record(const char* id) {
+        IZelCA::CARecord record;
+        s_frame->GetZelCA()->GetUserCAInfo(id, record);
+        return record;
+    }
 
     static inline ZelUserInfo s_user;
-    CTestCAState* m_ca = nullptr;
 };
 
 TEST_F(UserApiTest, IdentityEditionAndRightsOfTheUser) {
@@ -149,23 +201,44 @@ TEST_F(UserApiTest, CertificatePasswordsByIdAndAccount) {
     Screen screen = OpenProbes();
     const char* passwords = "[GetCAPasswdByID('A123456789'), GetCAPasswdByID('B223456789'), "
                             "GetCAPasswdByAcc('S9A001234567'), GetCAPasswdByAcc('s9a001234567')]";
-    // B's flag says it does not sign: the no-sign text stands in for its password.
-    EXPECT_EQ(Probe(screen, passwords), "['pwA', 'BRISKO^T^UMN', 'BRISKO^T^UMN', 'BRISKO^T^UMN']");
-    m_ca->records["B223456789"][1] = "n";
-    m_ca->mode = "S";
+    // Per-ID flags: B's says it does not sign, so the no-sign text stands in for its password.
+    // The script sees a password only as a handle of its screen.
+    const std::string given = Probe(screen, passwords);
+    EXPECT_EQ(given.find("pwA"), std::string::npos) << given;
+    EXPECT_EQ(Redeemed(given), "['pwA', 'BRISKO^T^UMN', 'BRISKO^T^UMN', 'BRISKO^T^UMN']");
     std::filesystem::create_directories(Root() / "Config");
     std::ofstream(Root() / "Config" / "ZelCA.ini") << "[CA]\nNoSignPassword=NOSIGN\n";
-    EXPECT_EQ(Probe(screen, passwords), "['pwA', 'NOSIGN', 'NOSIGN', 'NOSIGN']");
+    EXPECT_EQ(Redeemed(Probe(screen, passwords)), "['pwA', 'NOSIGN', 'NOSIGN', 'NOSIGN']");
     // A mode that signs every ID ignores the flag.
-    m_ca->mode = "K";
-    EXPECT_EQ(Probe(screen, passwords), "['pwA', 'pwB', 'pwB', 'pwB']");
+    s_user.m_strCAFlag = "Y";
+    EXPECT_EQ(Redeemed(Probe(screen, passwords)), "['pwA', 'pwB', 'pwB', 'pwB']");
 
-    m_ca->checkResult = 3;
-    EXPECT_EQ(Probe(screen, "[CheckCAPasswd('A', '', 'x'), CheckCAPasswd('A', 'missing', 'x'), "
-                            "CheckCAPasswd('A', 'c1', 'x'), ChangeCAPasswd('a', 'b', 'c', 'd')]"),
-              "[-5, -7, 3, 1]");
-    EXPECT_EQ(m_ca->log, std::vector<std::string>{"change a,b,c,d"});
+    // The password is tried on the certificate in the folder given.
+    const std::string folder = CertFolder("A123456789");
+    EXPECT_EQ(Probe(screen, "[CheckCAPasswd('A123456789', '', 'x'), CheckCAPasswd('A123456789', r'" +
+                                (Root() / "certs").string() + "', 'x'), CheckCAPasswd('A123456789', r'" +
+                                folder + "', 'wrong-pass'), CheckCAPasswd(' A123456789 ', r'" + folder +
+                                "', '" + kPassword + "')]"),
+              "[-5, -7, 5208, 0]");
+    // The handle of a stored password opens the certificate; once its screen is gone it is dead.
+    s_user.m_mapCAInfo["A123456789"][2] = kPassword;
+    const std::string check = "CheckCAPasswd('A123456789', r'" + folder + "', GetCAPasswdByID('A123456789'))";
+    EXPECT_EQ(Probe(screen, check), "0");
+    Screen other = OpenProbes();
+    const std::string handle = Probe(other, "GetCAPasswdByID('A123456789')");
+    ASSERT_EQ(Redeemed(handle), "'" + std::string(kPassword) + "'");
+    Close(other);
+    EXPECT_EQ(Redeemed(handle), "''");
+    EXPECT_EQ(Probe(screen, "CheckCAPasswd('A123456789', r'" + folder + "', " + handle + ")"), "5208");
+    EXPECT_EQ(Probe(screen, "ChangeCAPasswd('a', 'b', 'c', 'd')"), "1");
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{Big5("不支援變更憑證密碼")});
     EXPECT_EQ(Probe(screen, "GetCAPasswdByID()"), "TypeError: bad argument type for built-in operation");
+
+    // Without the certificate library's user every service answers as without a library.
+    s_frame->SetZelUserInfo(nullptr);
+    Reload();
+    EXPECT_EQ(Probe(screen, "[GetCAPasswdByID('A123456789'), CheckCAPasswd('A123456789', '', 'x')]"),
+              "['', -5]");
 }
 
 TEST_F(UserApiTest, CaRecordsReadMergedAndReplaced) {
@@ -176,8 +249,9 @@ TEST_F(UserApiTest, CaRecordsReadMergedAndReplaced) {
     Fill(screen, "V4", {"old4", "old4"});
     // Read: only IDs with a record fill their row.
     EXPECT_EQ(Probe(screen, std::string("ProcessCAInfo(1, 'ID', ") + list + ")"), "1");
-    EXPECT_EQ(ItemsOf(screen, "V3"), (std::vector<std::string>{"pwA", "old3"}));
-    EXPECT_EQ(ItemsOf(screen, "V4"), (std::vector<std::string>{"certA", "old4"}));
+    EXPECT_NE(ItemsOf(screen, "V3")[0], "pwA");
+    EXPECT_EQ(Redeemed(ItemsOf(screen, "V3")), (std::vector<std::string>{"pwA", "old3"}));
+    EXPECT_EQ(ItemsOf(screen, "V4"), (std::vector<std::string>{CertFolder("A123456789"), "old4"}));
 
     // Merge: a stored ID keeps its password, a new one takes the row's (trimmed).
     Fill(screen, "V1", {" A2 ", " C "});
@@ -185,23 +259,31 @@ TEST_F(UserApiTest, CaRecordsReadMergedAndReplaced) {
     Fill(screen, "V3", {"x", " pwC "});
     Fill(screen, "V4", {"x", "certC"});
     EXPECT_EQ(Probe(screen, std::string("ProcessCAInfo(2, 'ID', ") + list + ")"), "1");
-    EXPECT_EQ(m_ca->records["A123456789"], (IZelCA::CARecord{"A2", "N", "pwA", "certA"}));
-    EXPECT_EQ(m_ca->records["C3"], (IZelCA::CARecord{"C", "Y", "pwC", "certC"}));
-    EXPECT_EQ(ItemsOf(screen, "V3"), (std::vector<std::string>{"pwA", "pwC"}));
+    EXPECT_EQ(Record("A123456789"), (IZelCA::CARecord{"A2", "N", "pwA", CertFolder("A123456789")}));
+    EXPECT_EQ(Record("C3"), (IZelCA::CARecord{"C", "Y", "pwC", "certC"}));
+    EXPECT_EQ(Redeemed(ItemsOf(screen, "V3")), (std::vector<std::string>{"pwA", "pwC"}));
 
-    // Merge with the take-new flag of each row.
-    Fill(screen, "V3", {" new ", "newC"});
+    // Merge with the take-new flag of each row; a handle stands for its password.
+    Fill(screen, "V3", {" " + ItemsOf(screen, "V3")[1] + " ", "newC"});
     Fill(screen, "V5", {"1", "0"});
     EXPECT_EQ(Probe(screen, "ProcessCAInfo(3, 'ID', 'V1,V2,V3,V4,V5')"), "1");
-    EXPECT_EQ(m_ca->records["A123456789"][2], "new");
-    EXPECT_EQ(m_ca->records["C3"][2], "pwC");
+    EXPECT_EQ(Record("A123456789")[2], "pwC");
+    EXPECT_EQ(Record("C3")[2], "pwC");
+    // The library saved them: loaded again at the next login, it has them back.
+    s_user.m_mapCAInfo = {{"A123456789", {"", "Y", "", ""}}, {"C3", {"", "Y", "", ""}}};
+    Reload();
+    EXPECT_EQ(Record("A123456789")[2], "pwC");
 
     // Replace all: the stored ID the list leaves out is gone.
+    s_user.m_mapCAInfo["B223456789"] = {"B", "N", "", ""};
     EXPECT_EQ(Probe(screen, std::string("ProcessCAInfo(4, 'ID', ") + list + ")"), "1");
-    EXPECT_EQ(m_ca->records.count("B223456789"), 0u);
-    EXPECT_EQ(m_ca->records.size(), 2u);
+    IZelCA::CARecord left;
+    EXPECT_FALSE(s_frame->GetZelCA()->GetUserCAInfo("B223456789", left));
+    EXPECT_EQ(s_user.m_mapCAInfo.size(), 2u);
 
-    m_ca->acceptRecords = false;
+    // A library without the user takes nothing.
+    s_frame->SetZelUserInfo(nullptr);
+    Reload();
     EXPECT_EQ(Probe(screen, std::string("ProcessCAInfo(2, 'ID', ") + list + ")"), "-1");
     const struct {
         std::string call;
@@ -219,24 +301,56 @@ TEST_F(UserApiTest, CaRecordsReadMergedAndReplaced) {
         EXPECT_EQ(Probe(screen, c.call), c.expected) << c.call;
 }
 
+// The fields of a signature block (four-digit lengths); empty when the block is out of form.
+std::vector<std::string> BlockFields(const std::string& block) {
+    std::vector<std::string> fields;
+    for (size_t at = 0; at < block.size();) {
+        if (block.size() - at < 4) return {};
+        const size_t length = std::stoul(block.substr(at, 4));
+        if (block.size() - at - 4 < length) return {};
+        fields.push_back(block.substr(at + 4, length));
+        at += 4 + length;
+    }
+    return fields;
+}
+
 TEST_F(UserApiTest, SigningWithTheUsersCertificate) {
+    s_user.m_strCAFlag = "Y";
+    s_user.m_mapCAInfo["A123456789"][2] = kPassword;
+    s_user.m_mapCAInfo["B223456789"] = {"B", "Y", kPassword, CertFolder("B223456789")};
+    Reload();
     Screen screen = OpenTexts({"ACC", "ID", "TXT", "OUT"});
     Fill(screen, "ACC", {"S9A001234567"});
     Fill(screen, "ID", {"A123456789"});
     Fill(screen, "TXT", {"order"});
-    m_ca->signStatus = 0;
-    EXPECT_EQ(Probe(screen, "GetCaDataByID('ID', 'TXT', 'OUT')"), "0");
-    EXPECT_EQ(ItemsOf(screen, "OUT"), std::vector<std::string>{"10A1234567895order"});
-    // By account: the account's owner signs.
-    EXPECT_EQ(Probe(screen, "GetCaData('ACC', 'TXT', 'OUT')"), "0");
-    EXPECT_EQ(ItemsOf(screen, "OUT"), std::vector<std::string>{"10B2234567895order"});
-    EXPECT_EQ(m_ca->signature, "");
+    // The signers are prepared in the background: -1 until then.
+    std::string status = "-1";
+    for (int i = 0; i < 400 && status == "-1"; ++i) {
+        status = Probe(screen, "GetCaDataByID('ID', 'TXT', 'OUT')");
+        if (status == "-1") QTest::qWait(25);
+    }
+    ASSERT_EQ(status, "3");
+    std::vector<std::string> fields = BlockFields(ItemsOf(screen, "OUT").at(0));
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_FALSE(fields[1].empty());
+    EXPECT_EQ(fields[3], "A123456789");
+    // By account: the account's owner signs, once prepared too.
+    status = "-1";
+    for (int i = 0; i < 400 && status == "-1"; ++i) {
+        status = Probe(screen, "GetCaData('ACC', 'TXT', 'OUT')");
+        if (status == "-1") QTest::qWait(25);
+    }
+    ASSERT_EQ(status, "3");
+    fields = BlockFields(ItemsOf(screen, "OUT").at(0));
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[3], "B223456789");
+    EXPECT_EQ(s_frame->GetZelCA()->GetSignature(), "");
 
-    // The broker's staff do not sign.
-    m_ca->log.clear();
+    // The broker's staff do not sign: the output is left alone.
+    Fill(screen, "OUT", {"untouched"});
     s_user.m_nLoginKind = 2;
     EXPECT_EQ(Probe(screen, "[GetCaData('ACC', 'TXT', 'OUT'), GetCaDataByID('ID', 'TXT', 'OUT')]"), "[1, 1]");
-    EXPECT_TRUE(m_ca->log.empty());
+    EXPECT_EQ(ItemsOf(screen, "OUT"), std::vector<std::string>{"untouched"});
 
     Fill(screen, "TXT", {});
     EXPECT_EQ(Probe(screen, "GetCaDataByID('ID', 'TXT', 'OUT')"), "None");
@@ -245,7 +359,7 @@ TEST_F(UserApiTest, SigningWithTheUsersCertificate) {
     s_frame->SetZelUserInfo(nullptr);
     EXPECT_EQ(Probe(screen, "GetCaDataByID('ID', 'TXT', 'OUT')"), "0");
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{Big5("無法取得使用者資訊")});
-    EXPECT_TRUE(m_ca->log.empty());
+    EXPECT_EQ(ItemsOf(screen, "OUT"), std::vector<std::string>{"untouched"});
 }
 
 TEST_F(UserApiTest, OrderButtonCheckGivesItsResult) {
@@ -258,4 +372,145 @@ TEST_F(UserApiTest, OrderButtonCheckGivesItsResult) {
     screen.form->GetControl("Ord")->SetPropA("ANSWER", "-3");
     EXPECT_EQ(Probe(screen, "OrderCheckAndSetVal('Ord')"), "-3");
     EXPECT_EQ(Property(screen, "Ord", "CHECKANDSETVAL"), "2");
+}
+
+// The certificate password screen as a user works it: choose the ID, type the folder (or browse
+// for it) and the password, save; a wrong password is refused and nothing is stored.
+TEST_F(UserApiTest, CertificatePasswordScreenStoresAPasswordThatOpensTheCertificate) {
+    ZelAccInfo own = s_user.m_arrAccInfo[0];
+    own[ZelAccInfo::AccntNum] = "7654321";
+    own[ZelAccInfo::PersonID] = "A123456789";
+    s_user.m_arrAccInfo.push_back(own);
+    s_user.m_strCAFlag = "Y";
+    s_user.m_mapCAInfo = {{"A123456789", {"", "Y", "", ""}}, {"B223456789", {"", "Y", "", ""}}};
+    Reload();
+    auto host = std::make_unique<FormHost>();
+    host->resize(480, 250);
+    m_host = std::move(host);
+    auto open = [&] {
+        Screen screen = Open(Big5(ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/3303.xml")));
+        static_cast<FormHost*>(m_host.get())->form = screen.form;
+        screen.form->RunOnLoad();
+        m_host->show();
+        QApplication::processEvents();
+        return screen;
+    };
+    Screen screen = open();
+    auto window = [&](const char* name) { return screen.form->GetControl(name)->GetHwnd(); };
+    auto text = [&](const char* name) { return Utf8(Property(screen, name, "TEXT")); };
+    auto type = [&](const char* name, const std::string& typed) {
+        auto* edit = qobject_cast<QLineEdit*>(window(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromStdString(typed));
+    };
+    auto save = [&] { QTest::mouseClick(window("Save"), Qt::LeftButton); };
+
+    // The IDs that own the user's accounts, in account order; none has a password yet.
+    auto* ids = qobject_cast<QComboBox*>(window("IdNo"));
+    ASSERT_NE(ids, nullptr);
+    ASSERT_EQ(ids->count(), 2);
+    EXPECT_EQ(ids->itemText(0), "B223456789");
+    EXPECT_EQ(ids->itemText(1), "A123456789");
+    EXPECT_EQ(text("Status"), "B223456789 尚未儲存憑證密碼");
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(window("Password"))->echoMode() == QLineEdit::Password);
+    QTest::keyClick(ids, Qt::Key_Down);
+    EXPECT_EQ(text("Status"), "A123456789 尚未儲存憑證密碼");
+
+    // The folder picker fills the folder.
+    QTimer::singleShot(0, qApp, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(CertFolder("A123456789")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(window("Browse"), Qt::LeftButton);
+    EXPECT_EQ(text("Folder"), CertFolder("A123456789"));
+
+    const struct {
+        std::string folder, password, status;
+    } refused[] = {
+        {CertFolder("A123456789"), "", "請輸入憑證密碼"},
+        {"", "whatever", "請選擇憑證路徑"},
+        {(Root() / "certs").string(), "whatever", "憑證路徑中找不到憑證檔"},
+        {CertFolder("A123456789"), "wrong-pass", "憑證密碼錯誤"},
+        // The certificate of another ID does not open for this one.
+        {CertFolder("B223456789"), kPassword, "憑證檢查失敗"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.folder + " " + c.password);
+        type("Folder", c.folder);
+        type("Password", c.password);
+        save();
+        EXPECT_EQ(text("Status").substr(0, c.status.size()), c.status);
+        EXPECT_EQ(Record("A123456789"), (IZelCA::CARecord{"", "Y", "", ""}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(CCaSettings::FilePath("A123456789")));
+
+    type("Folder", CertFolder("A123456789"));
+    type("Password", kPassword);
+    SaveGalleryWidget("Screen_3303", *m_host);
+    save();
+    EXPECT_EQ(text("Status"), "A123456789 憑證密碼已儲存");
+    EXPECT_EQ(text("Password"), "");
+    EXPECT_EQ(Record("A123456789"), (IZelCA::CARecord{"", "Y", kPassword, CertFolder("A123456789")}));
+    // The ID's signer is prepared again with the stored password and signs.
+    IZelCA& ca = *s_frame->GetZelCA();
+    int status = -1;
+    for (int i = 0; i < 400 && status == -1; ++i) {
+        ca.FreeSignature();
+        status = ca.SignOrder("A123456789", "order");
+        if (status == -1) QTest::qWait(25);
+    }
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(BlockFields(ca.GetSignature()).size(), 4u);
+    ca.FreeSignature();
+
+    // Reopened after the next login the screen shows the folder, never the password.
+    EXPECT_TRUE(std::filesystem::exists(CCaSettings::FilePath("A123456789")));
+    Close(screen);
+    s_user.m_mapCAInfo = {{"A123456789", {"", "Y", "", ""}}, {"B223456789", {"", "Y", "", ""}}};
+    Reload();
+    EXPECT_EQ(Record("A123456789")[2], kPassword);
+    screen = open();
+    QTest::keyClick(window("IdNo"), Qt::Key_Down);
+    EXPECT_EQ(text("Status"), "A123456789 已儲存憑證密碼，重新輸入可變更");
+    EXPECT_EQ(text("Folder"), CertFolder("A123456789"));
+    EXPECT_EQ(text("Password"), "");
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{});
+}
+
+// The certificate notices as the main client opens them after login: modeless form dialogs with
+// the certificate's texts as the dialog's arguments.
+TEST_F(UserApiTest, CertificateNoticesNameTheCertificate) {
+    auto open = [&](const char* code, const std::vector<std::string>& args, const char* picture) {
+        IZelFormDlg* dialog = s_frame->CreateZelFormDlg();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return std::string("<no dialog>");
+        // The form packed into the Form folder, as the build installs it.
+        std::filesystem::create_directories(Root() / "Form");
+        const std::filesystem::path xml = Root() / "Temp" / (std::string(code) + ".xml");
+        std::ofstream(xml) << ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/" + code + ".xml");
+        s_frame->GetZelCmpr()->EncodeFile((Root() / "Form" / (std::string(code) + ".fgx")).c_str(), xml.c_str(),
+                                          kZelCmprLocalVersion, 0);
+        const std::vector<std::string> styles;
+        std::string text = "<not created>";
+        if (dialog->Create(CEnvMgr::GetFormDir() + "/" + code + ".xml", Big5("通知"), s_frame, &args, &styles) &&
+            dialog->DoModeless(m_host.get(), 0)) {
+            QApplication::processEvents();
+            dialog->GetForm()->GetProperty("Message.TEXT", text);
+            if (picture && dialog->GetSafeHwnd()) SaveGalleryWidget(picture, *dialog->GetSafeHwnd());
+            dialog->CloseDialog(0);
+        }
+        s_frame->DestroyZelFormDlg(dialog);
+        return Utf8(text);
+    };
+    EXPECT_EQ(open("CaDelay", {"9", "A123456789", Big5("王小明"), "20250101", "20260319"}, "Screen_CaDelay"),
+              "您身分證字號 A123456789（王小明）的憑證將於 9 天後到期（有效期間 2025/01/01 至 2026/03/19），"
+              "請儘速更新憑證，以免影響下單。");
+    EXPECT_EQ(open("CaOver", {"B223456781"}, "Screen_CaOver"), "您身分證字號 B223456781 的憑證已過期，請儘速重新申請憑證。");
+    // Without its arguments a notice says nothing made up.
+    EXPECT_EQ(open("CaDelay", {}, nullptr), "");
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{});
 }

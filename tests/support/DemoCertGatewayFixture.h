@@ -41,8 +41,11 @@ public:
         while (m_process.waitForReadyRead(20000)) {
             const QByteArray line = m_process.readLine().trimmed();
             if (line.startsWith("DemoCertGateway ready port=")) {
-                m_port = line.mid(27).toUShort();
-                return m_port != 0;
+                // "DemoCertGateway ready port=<port> validity=<port>"
+                const QList<QByteArray> words = line.split(' ');
+                m_port = words.value(2).mid(5).toUShort();
+                m_validityPort = words.value(3).mid(9).toUShort();
+                return m_port != 0 && m_validityPort != 0;
             }
             m_output += line.toStdString() + "\n";
         }
@@ -67,6 +70,8 @@ public:
     std::string State() const { return m_broker.State(); }
     std::string GatewayFolder() const { return State() + "/certgateway"; }
     uint16_t Port() const { return m_port; }
+    // The certificate validity check's TLS port.
+    uint16_t ValidityPort() const { return m_validityPort; }
     bool Initialised() const { return m_initialised; }
     const std::string& Output() const { return m_output; }
     // A demo user's password from the broker's credentials note.
@@ -80,4 +85,5 @@ private:
     bool m_initialised = false;
     std::string m_output;
     uint16_t m_port = 0;
+    uint16_t m_validityPort = 0;
 };

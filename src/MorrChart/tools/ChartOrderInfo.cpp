@@ -1,5 +1,6 @@
 #include "MorrChart/tools/ChartOrderInfo.h"
 
+#include "ZelCommon/SecretVault.h"
 #include "ZelUserInfo.h"
 
 namespace {
@@ -42,6 +43,7 @@ CChartOrderInfo::~CChartOrderInfo() {
 }
 
 void CChartOrderInfo::WipePassword() {
+    CSecretVault::Release(this);
     // Through a volatile pointer, so the stores are not dropped as dead before the release.
     volatile char* bytes = m_strPassword.data();
     for (size_t i = 0; i < m_strPassword.size(); ++i)

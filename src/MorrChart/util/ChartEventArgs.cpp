@@ -2,6 +2,7 @@
 
 #include "MorrChart/data/DataSet.h"
 #include "MorrChart/tools/ChartOrderInfo.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCommon/TextNumber.h"
 
 #include <algorithm>
@@ -56,8 +57,9 @@ std::string MakeReportPriceArgs(const CDataSet* data, double divisor, int positi
 std::vector<std::string> MakeOrderEventArgList(const CChartOrderInfo& info, int orderType) {
     const bool known = orderType >= 0 && orderType < 4;
     const size_t kind = known ? static_cast<size_t>(orderType) : 0;
+    // The script gets the order password as a handle, which lives as long as the order settings.
     return {info.GetAccount(),
-            info.m_strPassword,
+            CSecretVault::Issue(&info, info.m_strPassword),
             known ? std::to_string(info.m_arPriceType[kind]) : std::string(),
             known ? std::to_string(info.m_arOctType[kind]) : std::string(),
             std::to_string(info.m_nVolume),
