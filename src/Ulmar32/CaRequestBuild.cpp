@@ -15,6 +15,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstring>
+#include <ctime>
 
 using namespace ulmar;
 using namespace ulmar::der;
@@ -263,4 +264,90 @@ int RA_GenRegReq(const RaRegReqData* record, unsigned char** request, int* reque
                           record->operatorSigningKey))
         return status;
     return Finish(record->header, kRaRegRequest, std::move(body), request, requestLength, digest);
+}
+
+int CR_GenExtendCertReq(const ExtendCertReqData* record, unsigned char** request, int* requestLength,
+                        unsigned char* digest) {
+    if (!Begin(record, request, requestLength, digest))
+        return ULMAR_ERR_ARGUMENT;
+    if (record->signatureCertSerial[0] == 0 || !KeyGiven(record->signingKey))
+        return ULMAR_ERR_ARGUMENT;
+    auto body = Make<ExtendCertRequest>();
+    SignedExtendCertRequestInfo& signedInfo = *body->signedInfo;
+    ExtendCertRequestInfo& info = *signedInfo.info;
+    FillDirName(info.requester.get(), &record->requester);
+    SubjectSerials& subject = *info.subject;
+    if (!SetInt(subject.certType, Kind::Enumerated, record->certType))
+        return ULMAR_ERR_NEW_OBJECT;
+    FillDirName(subject.name.get(), &record->subject);
+    FillDirNameBmp(subject.nameBmp.get(), &record->subjectBmp);
+    subject.serials->signatureCertSerial = DecodeSerial(record->signatureCertSerial);
+    if (!subject.serials->signatureCertSerial)
+        return ULMAR_ERR_DECODE;
+    if (record->encryptionCertSerial[0] != 0)
+        subject.serials->encryptionCertSerial = DecodeSerial(record->encryptionCertSerial);
+    if (int status = Sign(Encoder<ExtendCertRequestInfo>(), &info, signedInfo.signatureAlgorithm.get(),
+                          signedInfo.signature.get(), record->signingKey))
+        return status;
+    if (record->secondCertSerial[0] != 0 && record->secondSigningKey.data && record->secondSigningKey.length > 0) {
+        body->secondSignature = Make<SecondSignature>();
+        body->secondSignature->serialNumber = DecodeSerial(record->secondCertSerial);
+        if (!body->secondSignature->serialNumber)
+            return ULMAR_ERR_DECODE;
+        if (int status = Sign(Encoder<SignedExtendCertRequestInfo>(), &signedInfo,
+                              body->secondSignature->signatureAlgorithm.get(), body->secondSignature->signature.get(),
+                              record->secondSigningKey))
+            return status;
+    }
+    FillKnownHashes(body->knownHashes, record->certHashes, record->crlHashes);
+    return Finish(record->header, kExtendCertRequest, std::move(body), request, requestLength, digest);
+}
+
+int CR_GenRevokeCertReq(const RevokeCertReqData* record, unsigned char** request, int* requestLength,
+                        unsigned char* digest) {
+    if (!Begin(record, request, requestLength, digest))
+        return ULMAR_ERR_ARGUMENT;
+    if (!KeyGiven(record->signingKey))
+        return ULMAR_ERR_ARGUMENT;
+    auto body = Make<RevokeCertRequest>();
+    SignedRevokeCertRequestInfo& signedInfo = *body->signedInfo;
+    RevokeCertRequestInfo& info = *signedInfo.info;
+    FillDirName(info.requester.get(), &record->requester);
+    SubjectSerials& subject = *info.subject;
+    if (!SetInt(subject.certType, Kind::Enumerated, record->certType))
+        return ULMAR_ERR_NEW_OBJECT;
+    FillDirName(subject.name.get(), &record->subject);
+    FillDirNameBmp(subject.nameBmp.get(), &record->subjectBmp);
+    const bool targetGiven = record->targetSerial[0] != 0;
+    if (targetGiven) {
+        info.targetSerial = DecodeSerial(record->targetSerial);
+    } else {
+        info.targetSerial = DecodeSerial(record->signatureCertSerial);
+        subject.serials = Make<SerialPair>();
+        subject.serials->signatureCertSerial = DecodeSerial(record->signatureCertSerial);
+        if (record->encryptionCertSerial[0] != 0)
+            subject.serials->encryptionCertSerial = DecodeSerial(record->encryptionCertSerial);
+    }
+    if (!info.targetSerial || (subject.serials && !subject.serials->signatureCertSerial))
+        return ULMAR_ERR_DECODE;
+    if (int status = Sign(Encoder<RevokeCertRequestInfo>(), &info, signedInfo.signatureAlgorithm.get(),
+                          signedInfo.signature.get(), record->signingKey))
+        return status;
+    FillKnownHashes(body->knownHashes, record->certHashes, record->crlHashes);
+    if (!body->knownHashes && targetGiven) {
+        // The time of the request, as the CA expects it when the caller holds no lists.
+        const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+        const unsigned char seconds[4] = {static_cast<unsigned char>(now), static_cast<unsigned char>(now >> 8),
+                                          static_cast<unsigned char>(now >> 16), static_cast<unsigned char>(now >> 24)};
+        if (CR_SHA1(seconds, 4, digest) != ULMAR_OK)
+            return ULMAR_ERR_NEW_OBJECT;
+        body->knownHashes = Make<HashList>();
+        Str value = NewStr(Kind::Octet);
+        if (!SetAlgorithm(body->knownHashes->hashAlgorithm.get(), NID_sha1) ||
+            !ASN1_OCTET_STRING_set(value.get(), digest, 20))
+            return ULMAR_ERR_NEW_OBJECT;
+        body->knownHashes->crlHashes = std::vector<Str>();
+        body->knownHashes->crlHashes->push_back(std::move(value));
+    }
+    return Finish(record->header, kRevokeCertRequest, std::move(body), request, requestLength, digest);
 }

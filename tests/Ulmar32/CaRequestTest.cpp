@@ -337,3 +337,59 @@ TEST(CaRequestTest, TheGreatestSerialIsCurrentAndTheDisplacedOneOlder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CaRequestTest, RevokeWithATargetAndNoListsSendsTheTimeDigest) {
+    for (bool withList : {false, true}) {
+        RevokeCertReqData record{};
+        std::memcpy(record.targetSerial, "\x02\x01\x2A", 3);
+        record.signingKey = {const_cast<unsigned char*>(Key().Private()), Key().PrivateLength()};
+        const Octets list = X("30 11 30 07 06 05 2B 0E 03 02 1A A0 06 30 04 04 02 AB CD");
+        if (withList)
+            record.certHashes = {const_cast<unsigned char*>(list.data()), static_cast<int>(list.size())};
+        unsigned char* request = nullptr;
+        int length = 0;
+        unsigned char digest[20];
+        ASSERT_EQ(CR_GenRevokeCertReq(&record, &request, &length, digest), 0);
+        auto message = AsAuthority(Take(request, length));
+        const RevokeCertRequest* body = message->body->As<RevokeCertRequest>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(ASN1_INTEGER_get(body->signedInfo->info->targetSerial.get()), 42);
+        EXPECT_EQ(body->signedInfo->info->subject->serials, nullptr);
+        ASSERT_NE(body->knownHashes, nullptr);
+        const HashList& hashes = *body->knownHashes;
+        if (withList) {
+            EXPECT_FALSE(hashes.crlHashes);
+            ASSERT_TRUE(hashes.certHashes);
+            EXPECT_EQ(hashes.certHashes->size(), 1u);
+        } else {
+            EXPECT_EQ(OBJ_obj2nid(hashes.hashAlgorithm->algorithm), NID_sha1);
+            ASSERT_TRUE(hashes.crlHashes);
+            ASSERT_EQ(hashes.crlHashes->size(), 1u);
+            EXPECT_EQ((*hashes.crlHashes)[0]->length, 20);
+        }
+    }
+}
+
+TEST(CaRequestTest, ExtendNeedsTheSignatureSerialAndSignsWithBothKeys) {
+    ExtendCertReqData record{};
+    record.signingKey = {const_cast<unsigned char*>(Key().Private()), Key().PrivateLength()};
+    unsigned char* request = nullptr;
+    int length = 0;
+    unsigned char digest[20];
+    EXPECT_EQ(CR_GenExtendCertReq(&record, &request, &length, digest), 16);
+    std::memcpy(record.signatureCertSerial, "\x02\x01\x05", 3);
+    std::memcpy(record.secondCertSerial, "\x02\x01\x06", 3);
+    record.secondSigningKey = record.signingKey;
+    ASSERT_EQ(CR_GenExtendCertReq(&record, &request, &length, digest), 0);
+    auto message = AsAuthority(Take(request, length));
+    const ExtendCertRequest* body = message->body->As<ExtendCertRequest>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(ASN1_INTEGER_get(body->signedInfo->info->subject->serials->signatureCertSerial.get()), 5);
+    ASSERT_NE(body->secondSignature, nullptr);
+    EXPECT_EQ(ASN1_INTEGER_get(body->secondSignature->serialNumber.get()), 6);
+    EXPECT_EQ(body->secondSignature->signature->length, 128);
+}
+
+} // namespace
