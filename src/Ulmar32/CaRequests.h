@@ -174,6 +174,12 @@ ULMAR_API int RA_PostRegReq(const char* url, const unsigned char* request, int r
                             const unsigned char* digest, unsigned char** caCerts, int* caCertsLength,
                             unsigned char** crls, int* crlsLength, int* registrationStatus, int* status,
                             char* message);
+ULMAR_API int CR_ParseCertChain(const unsigned char* data, int dataLength, const char* filePrefix,
+                                EncodedItemCallback callback, int callerValue, unsigned char** hashList,
+                                int* hashListLength, int* count);
+ULMAR_API int CR_ParseCrlSeq(const unsigned char* data, int dataLength, const char* filePrefix,
+                             EncodedItemCallback callback, int callerValue, unsigned char** hashList,
+                             int* hashListLength, int* count);
 
 #ifdef __cplusplus
 }

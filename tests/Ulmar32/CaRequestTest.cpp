@@ -393,3 +393,47 @@ TEST(CaRequestTest, ExtendNeedsTheSignatureSerialAndSignsWithBothKeys) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CaRequestTest, ParseCertChainWritesEachItemAndSortsTheHashList) {
+    EVP_PKEY* key = EVP_RSA_gen(1024);
+    testpfx::CertSpec spec;
+    spec.commonName = "one";
+    const Octets first = certfixture::Der(certfixture::Make(key, spec, {}).get());
+    spec.commonName = "two";
+    const Octets second = certfixture::Der(certfixture::Make(key, spec, {}).get());
+    EVP_PKEY_free(key);
+
+    const std::string prefix = testing::TempDir() + "chain";
+    int count = 0;
+    ASSERT_EQ(CR_ParseCertChain(first.data(), static_cast<int>(first.size()), prefix.c_str(), nullptr, 0, nullptr,
+                                nullptr, &count),
+              0);
+    EXPECT_EQ(count, 1);
+    std::FILE* file = std::fopen((prefix + "00000000").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+
+    Octets lists[2];
+    const Octets orders[2] = {certfixture::SequenceOf({first, second}), certfixture::SequenceOf({second, first})};
+    for (int i = 0; i < 2; ++i) {
+        unsigned char* hashList = nullptr;
+        int length = 0;
+        auto called = [](const unsigned char*, int, int value) { return value + 1; };
+        EXPECT_EQ(CR_ParseCertChain(orders[i].data(), static_cast<int>(orders[i].size()), nullptr, called, 41,
+                                    &hashList, &length, &count),
+                  42);
+        EXPECT_EQ(count, 2);
+        lists[i] = Take(hashList, length);
+    }
+    EXPECT_EQ(lists[0], lists[1]);
+    auto decoded = DecodeBytes<HashList>(lists[0]);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(OBJ_obj2nid(decoded->hashAlgorithm->algorithm), NID_sha256);
+    ASSERT_TRUE(decoded->certHashes);
+    EXPECT_EQ(decoded->certHashes->size(), 2u);
+    EXPECT_EQ(CR_ParseCertChain(X("04 00").data(), 2, nullptr, nullptr, 0, nullptr, nullptr, &count), 33);
+}
+
+} // namespace
