@@ -7,6 +7,7 @@
 #include "Codec/Der.h"
 #include "Codec/Fill.h"
 #include "Frame.h"
+#include "CaReply.h"
 #include "SplitCertList.h"
 #include "Transport.h"
 
@@ -28,7 +29,7 @@ void ClearStatus(int* status, char* message) {
         message[0] = '\0';
 }
 
-// Steps 1 to 6 of every poster; on success `reply` holds the checked message.
+// Steps 1 and 2 of every poster, then the checks of the reply.
 int Exchange(const char* url, const char* contentType, const unsigned char* request, int requestLength,
              const unsigned char* digest, int replyCode, int* status, char* message, std::unique_ptr<CaMessage>& reply) {
     ClearStatus(status, message);
@@ -42,22 +43,7 @@ int Exchange(const char* url, const char* contentType, const unsigned char* requ
         return sent;
     if (*status != 0)
         return ULMAR_ERR_HTTP_READ;
-    const unsigned char* cursor = bytes;
-    reply = bytes ? der::Decode<CaMessage>(&cursor, length) : nullptr;
-    if (!reply || !reply->body)
-        return ULMAR_ERR_DECODE;
-    if (const CaError* error = reply->body->As<CaError>()) {
-        *status = error->code ? static_cast<int>(ASN1_INTEGER_get(error->code.get())) : 0;
-        if (message)
-            BmpToLocal(error->message.get(), message, 128);
-        return 51;
-    }
-    if (reply->body->type != replyCode)
-        return 52;
-    if (digest && (!reply->bodyDigest || reply->bodyDigest->length != 20 ||
-                   std::memcmp(reply->bodyDigest->data, digest, 20) != 0))
-        return 53;
-    return ULMAR_OK;
+    return CheckReply(bytes, length, digest, replyCode, status, message, reply);
 }
 
 constexpr const char* kQueryType = "application/uqca-query";
@@ -75,6 +61,26 @@ int PostIssue(const char* url, const char* contentType, int replyCode, const uns
 }
 
 } // namespace
+
+int ulmar::CheckReply(const unsigned char* bytes, int length, const unsigned char* digest, int replyCode, int* status,
+                      char* message, std::unique_ptr<CaMessage>& reply) {
+    const unsigned char* cursor = bytes;
+    reply = bytes && length > 0 ? der::Decode<CaMessage>(&cursor, length) : nullptr;
+    if (!reply || !reply->body)
+        return ULMAR_ERR_DECODE;
+    if (const CaError* error = reply->body->As<CaError>()) {
+        *status = error->code ? static_cast<int>(ASN1_INTEGER_get(error->code.get())) : 0;
+        if (message)
+            BmpToLocal(error->message.get(), message, 128);
+        return 51;
+    }
+    if (reply->body->type != replyCode)
+        return 52;
+    if (digest && (!reply->bodyDigest || reply->bodyDigest->length != 20 ||
+                   std::memcmp(reply->bodyDigest->data, digest, 20) != 0))
+        return 53;
+    return ULMAR_OK;
+}
 
 int CR_PostQueryCertReq(const char* url, const unsigned char* request, int requestLength, const unsigned char* digest,
                         const char* hitFile, QueryHitCallback callback, int callerValue, int* hitCount, int* status,
