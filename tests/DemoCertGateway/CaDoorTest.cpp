@@ -1,0 +1,96 @@
+// The demo CA's request door, driven through the toolkit's builders and posters on loopback.
+
+#include "CaRequests.h"
+#include "CertLists.h"
+#include "DemoCertGatewayFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Started {
+    CDemoCertGatewayFixture gateway;
+    bool ok = gateway.Start();
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(gateway.Port()) + "/uqca"; }
+};
+
+Started& Gateway() {
+    static Started started;
+    return started;
+}
+
+std::vector<unsigned char> BuildGet(unsigned char* digest) {
+    GetCertReqData record{};
+    std::strcpy(record.requester.commonName, "A123456789");
+    unsigned char* request = nullptr;
+    int length = 0;
+    EXPECT_EQ(CR_GenGetCertReq(&record, &request, &length, digest), 0);
+    std::vector<unsigned char> bytes(request, request + length);
+    CR_FreeMem(request);
+    return bytes;
+}
+
+TEST(CaDoorTest, GetAnswersTheCaCertificatesUnderTheRequestsDigest) {
+    ASSERT_TRUE(Gateway().ok);
+    unsigned char digest[20];
+    const std::vector<unsigned char> request = BuildGet(digest);
+    unsigned char *signature = nullptr, *ca = nullptr;
+    int signatureLength = 0, caLength = 0, status = -1;
+    char message[128];
+    ASSERT_EQ(CR_PostGetCertReq(Gateway().Url().c_str(), request.data(), static_cast<int>(request.size()), digest,
+                                &signature, &signatureLength, nullptr, nullptr, &ca, &caLength, nullptr, nullptr,
+                                &status, message),
+              0);
+    EXPECT_EQ(status, 0);
+    std::vector<ulmar::der::Own<X509>> list;
+    ASSERT_TRUE(ulmar::DecodeCertificates(ca, caLength, list));
+    EXPECT_EQ(list.size(), 2u);
+    CR_FreeMem(ca);
+    CR_FreeMem(signature);
+
+    // A digest one byte off: 53 and nothing delivered.
+    digest[19] ^= 1;
+    ca = nullptr;
+    EXPECT_EQ(CR_PostGetCertReq(Gateway().Url().c_str(), request.data(), static_cast<int>(request.size()), digest,
+                                nullptr, nullptr, nullptr, nullptr, &ca, &caLength, nullptr, nullptr, &status, message),
+              53);
+    EXPECT_EQ(ca, nullptr);
+}
+
+TEST(CaDoorTest, QueryFindsTheSearchedHolder) {
+    ASSERT_TRUE(Gateway().ok);
+    QueryCertReqData record{};
+    std::strcpy(record.searchId, "A123456789");
+    unsigned char* request = nullptr;
+    int length = 0;
+    unsigned char digest[20];
+    ASSERT_EQ(CR_GenQueryCertReq(&record, &request, &length, digest), 0);
+    int hits = 0, status = -1;
+    auto callback = [](QueryHitData* hit, char*, char* idText, int value) {
+        return std::string(idText) == "A123456789" && std::string(hit->name.commonName) == "A123456789" ? value : -1;
+    };
+    EXPECT_EQ(CR_PostQueryCertReq(Gateway().Url().c_str(), request, length, digest, nullptr, callback, 7, &hits,
+                                  &status, nullptr),
+              7);
+    EXPECT_EQ(hits, 1);
+    CR_FreeMem(request);
+}
+
+TEST(CaDoorTest, ARequestOnTheWrongDoorIsAnErrorReply) {
+    ASSERT_TRUE(Gateway().ok);
+    unsigned char digest[20];
+    const std::vector<unsigned char> request = BuildGet(digest);
+    int status = -1;
+    char message[128] = {};
+    // A get posted as a revocation: the CA does not serve it there.
+    EXPECT_EQ(CR_PostRevokeCertReq(Gateway().Url().c_str(), request.data(), static_cast<int>(request.size()), digest,
+                                   nullptr, nullptr, nullptr, nullptr, &status, message),
+              51);
+    EXPECT_EQ(status, 2);
+    EXPECT_STREQ(message, "request kind not served by the demo CA");
+}
+
+} // namespace
