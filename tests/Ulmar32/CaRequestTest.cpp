@@ -437,3 +437,57 @@ TEST(CaRequestTest, ParseCertChainWritesEachItemAndSortsTheHashList) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CaRequestTest, RaRegistrationSendsTheUsersKeyEncryptedAndNeedsAResult) {
+    RaRegReqData record{};
+    record.operation = 2;
+    record.userCode = 3;
+    SetText(record.userText, "new user");
+    std::memset(record.userAuthKey, 0x5A, 16);
+    std::memset(record.authKeyEncryptionKey, 0x23, 16);
+    std::memcpy(record.operatorCertSerial, "\x02\x01\x0B", 3);
+    record.operatorSigningKey = {const_cast<unsigned char*>(Key().Private()), Key().PrivateLength()};
+    unsigned char* request = nullptr;
+    int length = 0;
+    unsigned char digest[20];
+    // An operator certificate issuer without any name entry.
+    EXPECT_EQ(RA_GenRegReq(&record, &request, &length, digest), 16);
+    SetText(record.operatorCertIssuer.commonName, "Demo Issuing CA");
+    ASSERT_EQ(RA_GenRegReq(&record, &request, &length, digest), 0);
+    auto message = AsAuthority(Take(request, length));
+    const RaRegRequest* body = message->body->As<RaRegRequest>();
+    ASSERT_NE(body, nullptr);
+    const RaUserEntry& user = *body->info->registration->users->front();
+    EXPECT_EQ(ASN1_ENUMERATED_get(user.userCode.get()), 3);
+    EXPECT_EQ(StrText(user.userText.get()), "new user");
+    ASSERT_EQ(user.encryptedAuthKey->length, 24);
+    static const unsigned char zeroIv[8] = {};
+    ulmar::SecretBytes plain;
+    ASSERT_EQ(ulmar::SoftTripleDes(false, record.authKeyEncryptionKey, 16, zeroIv, user.encryptedAuthKey->data, 24, plain),
+              0);
+    EXPECT_EQ(plain, ulmar::SecretBytes(16, 0x5A));
+
+    // A reply without results: 54.
+    auto reply = Make<RaRegResponse>();
+    reply->info = Make<RaRegResponseInfo>();
+    reply->info->tag = NewText(Kind::Printable, "x");
+    reply->info->version = NewInteger(1);
+    reply->info->result = Make<RaRegistrationResult>();
+    reply->info->result->registration = Make<RaRegistration>();
+    reply->info->result->results = std::vector<Str>();
+    reply->info->operatorName = Make<DirName>();
+    reply->signatureAlgorithm = NewAlgorithm();
+    ulmar::der::SetAlgorithm(reply->signatureAlgorithm.get(), NID_sha1WithRSAEncryption);
+    reply->signature = NewStr(Kind::Bit);
+    LoopbackServer server(HttpReply(ReplyBytes(kRaRegResponse, std::move(reply), digest)));
+    int registrationStatus = -1, status = -1;
+    EXPECT_EQ(RA_PostRegReq(("http://127.0.0.1:" + std::to_string(server.Port())).c_str(), X("30 00").data(), 2,
+                            digest, nullptr, nullptr, nullptr, nullptr, &registrationStatus, &status, nullptr),
+              54);
+    EXPECT_EQ(registrationStatus, 0);
+    EXPECT_NE(server.Received().find("Content-Type: application/uqca-registration"), std::string::npos);
+}
+
+} // namespace
