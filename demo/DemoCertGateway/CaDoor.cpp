@@ -3,6 +3,15 @@
 
 #include "Codec/CaMessage.h"
 #include "Codec/Fill.h"
+#include "OpenSslHandles.h"
+#include "PinKey.h"
+#include "ZelCommon/FileBytes.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <openssl/asn1.h>
 #include <openssl/objects.h>
@@ -86,9 +95,90 @@ CHttpReply AnswerQuery(const CaMessage& request, const QueryCertRequest& query) 
     return Reply(request, kQueryCertResponse, std::move(body));
 }
 
+std::string Text(const ASN1_STRING* text) {
+    return text ? std::string(reinterpret_cast<const char*>(text->data), static_cast<size_t>(text->length)) : "";
+}
+
+template <class R> std::vector<unsigned char> DerOf(const R& record) {
+    const int length = Encode(&record, nullptr);
+    std::vector<unsigned char> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+    unsigned char* cursor = bytes.data();
+    if (length > 0) Encode(&record, &cursor);
+    return bytes;
+}
+
+bool ValidCn(const std::string& cn) {
+    return !cn.empty() && cn.size() <= 64 &&
+           std::all_of(cn.begin(), cn.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+}
+
+// New, MAC form: the new key signs the request information, the holder's key makes the MAC.
+CHttpReply AnswerNew(const CaMessage& request, const NewCertRequest& asked, const CTestCa& ca, const std::string& folder) {
+    const SignedNewCertRequestInfo& signedInfo = *asked.signedInfo;
+    const SubjectInfo& subject = *signedInfo.info->subject;
+    const std::string cn = Text(subject.name->commonName.get());
+    const std::string unit = Text(subject.name->organizationalUnitName.get());
+    if (!subject.publicKeys || !subject.publicKeys->signatureKey || unit.empty())
+        return Error(request, 3, "the subject has no public key or no unit");
+    EVP_PKEY* key = X509_PUBKEY_get0(subject.publicKeys->signatureKey.get());
+    const std::vector<unsigned char> info = DerOf(*signedInfo.info);
+    EVP_MD_CTX* verify = EVP_MD_CTX_new();
+    const bool signedByKey = key && verify && EVP_DigestVerifyInit(verify, nullptr, EVP_sha1(), nullptr, key) == 1 &&
+                             EVP_DigestVerify(verify, signedInfo.signature->data,
+                                              static_cast<size_t>(signedInfo.signature->length), info.data(),
+                                              info.size()) == 1;
+    EVP_MD_CTX_free(verify);
+    if (!signedByKey) return Error(request, 4, "the new key's signature does not verify");
+    std::string authKey;
+    if (!ValidCn(cn) || !CFileBytes::Read(CaAuthKeyFile(folder, cn), authKey) || authKey.size() != 16)
+        return Error(request, 5, "no such holder");
+    static const unsigned char zeroIv[8] = {};
+    unsigned char mac[8];
+    const bool macGood = asked.protection && asked.protection->type == V_ASN1_OCTET_STRING &&
+                         asked.protection->length == 8 &&
+                         ulmar::MacOverDer(signedInfo, reinterpret_cast<const unsigned char*>(authKey.data()), zeroIv,
+                                           mac) &&
+                         CRYPTO_memcmp(mac, asked.protection->data, 8) == 0;
+    OPENSSL_cleanse(authKey.data(), authKey.size());
+    if (!macGood) return Error(request, 6, "the request's MAC does not check out");
+    CTestCa::Issued issued;
+    if (!ca.Issue(key, cn, unit, 365, issued))
+        return Error(request, 9, "the certificate could not be issued");
+    auto body = Make<NewCertResponse>();
+    body->info = Make<NewCertResponseInfo>();
+    body->info->tag = NewText(Kind::Printable, "UqCaNeWr");
+    body->info->version = NewInteger(1);
+    body->info->requester = Make<DirName>();
+    body->info->subject = Make<SubjectInfo>();
+    body->hashes = Make<HashList>();
+    SetAlgorithm(body->hashes->hashAlgorithm.get(), NID_sha1);
+    body->certificates = std::vector<Own<X509>>();
+    body->certificates->push_back(CertOf(issued.der));
+    body->certificates->push_back(CertOf(ca.IssuingDer()));
+    body->certificates->push_back(CertOf(ca.RootDer()));
+    return Reply(request, kNewCertResponse, std::move(body));
+}
+
 } // namespace
 
-CHttpReply AnswerCaRequest(const CHttpRequest& request, const CTestCa& ca) {
+std::string CaAuthKeyFile(const std::string& folder, const std::string& cn) { return folder + "/ca-authkeys/" + cn; }
+
+bool MakeCaAuthKeys(const std::string& folder, const std::vector<std::string>& cns) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder + "/ca-authkeys", ec);
+    std::filesystem::permissions(folder + "/ca-authkeys", std::filesystem::perms::owner_all, ec);
+    for (const std::string& cn : cns) {
+        if (!ValidCn(cn) || std::filesystem::exists(CaAuthKeyFile(folder, cn))) continue;
+        std::string key(16, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), 16) != 1 ||
+            !CFileBytes::WriteReplacing(CaAuthKeyFile(folder, cn), key, 0600))
+            return false;
+        OPENSSL_cleanse(key.data(), key.size());
+    }
+    return true;
+}
+
+CHttpReply AnswerCaRequest(const CHttpRequest& request, const CTestCa& ca, const std::string& folder) {
     CHttpReply refusal;
     if (request.method != "POST") {
         refusal.status = 405;
@@ -104,5 +194,8 @@ CHttpReply AnswerCaRequest(const CHttpRequest& request, const CTestCa& ca) {
         if (const auto* get = message.body->As<GetCertRequest>()) return AnswerGet(message, *get, ca);
         if (const auto* query = message.body->As<QueryCertRequest>()) return AnswerQuery(message, *query);
     }
+    if (request.contentType == "application/uqca-certification")
+        if (const auto* asked = message.body->As<NewCertRequest>(); asked && !asked->knownHashes && !asked->authCertSerial)
+            return AnswerNew(message, *asked, ca, folder);
     return Error(message, 2, "request kind not served by the demo CA");
 }

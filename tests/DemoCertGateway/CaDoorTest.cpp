@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <string>
 
 namespace {
@@ -91,6 +96,78 @@ TEST(CaDoorTest, ARequestOnTheWrongDoorIsAnErrorReply) {
               51);
     EXPECT_EQ(status, 2);
     EXPECT_STREQ(message, "request kind not served by the demo CA");
+}
+
+} // namespace
+
+namespace {
+
+// The first holder that init gave an authentication key.
+std::string AnyHolder(std::string& key) {
+    const std::filesystem::path folder = Gateway().gateway.State() + "/certgateway/ca-authkeys";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!CFileBytes::Read(entry.path().string(), key)) continue;
+        EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::group_all,
+                  std::filesystem::perms::none);
+        return entry.path().filename().string();
+    }
+    return "";
+}
+
+TEST(CaDoorTest, ANewCertificateInMacFormChainsToTheDemoRoot) {
+    ASSERT_TRUE(Gateway().ok);
+    std::string authKey;
+    const std::string cn = AnyHolder(authKey);
+    ASSERT_FALSE(cn.empty());
+    ASSERT_EQ(authKey.size(), 16u);
+
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    unsigned char *privateDer = nullptr, *publicDer = nullptr;
+    const int privateLength = i2d_PrivateKey(key, &privateDer), publicLength = i2d_PUBKEY(key, &publicDer);
+    NewCertReqData record{};
+    std::strcpy(record.subject.commonName, cn.c_str());
+    std::strcpy(record.subject.unit, "01");
+    record.signaturePublicKey = {publicDer, publicLength};
+    record.signingKey = {privateDer, privateLength};
+    std::memcpy(record.authKey, authKey.data(), 16);
+    unsigned char* request = nullptr;
+    int length = 0;
+    unsigned char digest[20];
+    ASSERT_EQ(CR_GenNewCertReq(&record, &request, &length, digest), 0);
+    unsigned char *signature = nullptr, *ca = nullptr;
+    int signatureLength = 0, caLength = 0, status = -1;
+    char message[128] = {};
+    ASSERT_EQ(CR_PostNewCertReq(Gateway().Url().c_str(), request, length, digest, &signature, &signatureLength, nullptr,
+                                nullptr, &ca, &caLength, nullptr, nullptr, &status, message),
+              0)
+        << message;
+    ASSERT_NE(signature, nullptr);
+
+    // openssl verify: the certificate chains to the demo root through the issuing CA.
+    const std::string dir = Gateway().gateway.State();
+    const std::string certFile = dir + "/new.der", certPem = dir + "/new.pem";
+    ASSERT_TRUE(CFileBytes::WriteReplacing(certFile, std::string(reinterpret_cast<char*>(signature), signatureLength)));
+    const std::string folder = dir + "/certgateway";
+    const std::string command = "openssl x509 -inform DER -in '" + certFile + "' -out '" + certPem +
+                                "' && openssl verify -CAfile '" + folder + "/root.pem' -untrusted '" + folder +
+                                "/issuing.pem' '" + certPem + "' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    // One byte of the key off: the MAC does not check out.
+    record.authKey[0] ^= 0x40;
+    CR_FreeMem(request);
+    ASSERT_EQ(CR_GenNewCertReq(&record, &request, &length, digest), 0);
+    EXPECT_EQ(CR_PostNewCertReq(Gateway().Url().c_str(), request, length, digest, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, &status, message),
+              51);
+    EXPECT_EQ(status, 6);
+
+    CR_FreeMem(request);
+    CR_FreeMem(signature);
+    CR_FreeMem(ca);
+    OPENSSL_free(privateDer);
+    OPENSSL_free(publicDer);
+    EVP_PKEY_free(key);
 }
 
 } // namespace
