@@ -41,8 +41,7 @@ int Exchange(const char* url, const char* contentType, const unsigned char* requ
     Buffer held(bytes);
     if (sent != ULMAR_OK)
         return sent;
-    if (*status != 0)
-        return ULMAR_ERR_HTTP_READ;
+    // Another HTTP status than 200 stays in `status`; the body is still read for a CA reply.
     return CheckReply(bytes, length, digest, replyCode, status, message, reply);
 }
 
