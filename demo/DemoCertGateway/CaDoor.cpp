@@ -1,4 +1,5 @@
 #include "CaDoor.h"
+#include "Scenario.h"
 #include "TestCa.h"
 
 #include "Codec/CaMessage.h"
@@ -18,6 +19,7 @@
 #include <openssl/sha.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
 #include <string_view>
 
 using namespace ulmar::der;
@@ -178,7 +180,8 @@ bool MakeCaAuthKeys(const std::string& folder, const std::vector<std::string>& c
     return true;
 }
 
-CHttpReply AnswerCaRequest(const CHttpRequest& request, const CTestCa& ca, const std::string& folder) {
+CHttpReply AnswerCaRequest(const CHttpRequest& request, const CTestCa& ca, const std::string& folder,
+                           const CGatewayScenario& scenario) {
     CHttpReply refusal;
     if (request.method != "POST") {
         refusal.status = 405;
@@ -190,6 +193,19 @@ CHttpReply AnswerCaRequest(const CHttpRequest& request, const CTestCa& ca, const
         refusal.status = 400;
         return refusal;
     }
+    const std::string fault = scenario.Fault("uqca");
+    if (fault == "error") {
+        long code = 1;
+        std::string text;
+        for (const auto& [field, value] : scenario.ReplyFields("uqca")) {
+            if (field == "Code") code = std::strtol(value.c_str(), nullptr, 10);
+            if (field == "Message") text = value;
+        }
+        return Error(message, code, text);
+    }
+    if (fault == "otherbody") return AnswerQuery(message, QueryCertRequest());
+    if (fault == "baddigest" && message.bodyDigest && message.bodyDigest->length > 0)
+        message.bodyDigest->data[message.bodyDigest->length - 1] ^= 1;
     if (request.contentType == "application/uqca-query") {
         if (const auto* get = message.body->As<GetCertRequest>()) return AnswerGet(message, *get, ca);
         if (const auto* query = message.body->As<QueryCertRequest>()) return AnswerQuery(message, *query);

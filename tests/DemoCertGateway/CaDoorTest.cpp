@@ -171,3 +171,37 @@ TEST(CaDoorTest, ANewCertificateInMacFormChainsToTheDemoRoot) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CaDoorTest, ScenarioSwitchesMakeTheRepliesThePostersRefuse) {
+    ASSERT_TRUE(Gateway().ok);
+    const struct {
+        const char* scenario;
+        int result, status;
+        const char* message;
+    } cases[] = {
+        {"[Fault]\nuqca=error\n[Reply.uqca]\nCode=7\nMessage=certificate on hold\n", 51, 7, "certificate on hold"},
+        {"[Fault]\nuqca=otherbody\n", 52, 0, ""},
+        {"[Fault]\nuqca=baddigest\n", 53, 0, ""},
+    };
+    for (const auto& c : cases) {
+        Gateway().gateway.SetScenario(c.scenario);
+        unsigned char digest[20];
+        const std::vector<unsigned char> request = BuildGet(digest);
+        unsigned char* ca = nullptr;
+        int caLength = 0, status = -1;
+        char message[128] = {};
+        EXPECT_EQ(CR_PostGetCertReq(Gateway().Url().c_str(), request.data(), static_cast<int>(request.size()), digest,
+                                    nullptr, nullptr, nullptr, nullptr, &ca, &caLength, nullptr, nullptr, &status,
+                                    message),
+                  c.result)
+            << c.scenario;
+        EXPECT_EQ(status, c.status);
+        EXPECT_STREQ(message, c.message);
+        EXPECT_EQ(ca, nullptr);
+    }
+    Gateway().gateway.SetScenario("");
+}
+
+} // namespace
