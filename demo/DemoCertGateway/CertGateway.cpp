@@ -1,4 +1,5 @@
 #include "CertGateway.h"
+#include "CaDoor.h"
 
 #include "DeployTemplate.h"
 #include "GatewayState.h"
@@ -55,6 +56,10 @@ CHttpReply CCertGateway::Route(const CHttpRequest& request) {
     CRequestLog::Append(CHalgateService::RequestLogFile(m_state.GatewayFolder()),
                         request.peer + " " + request.method + " " + request.path);
     const bool get = request.method == "GET", post = request.method == "POST";
+    if (request.path == "/uqca") {
+        m_scenario.Refresh();
+        return AnswerCaRequest(request, m_state.Ca(), m_state.GatewayFolder(), m_scenario);
+    }
     if (request.path == "/depCert/template" || request.path == "/depCert/template.sig")
         return get || post ? Signed(CUtilLib::UTF8toANSI(kDeployTemplate), request.path.ends_with(".sig"))
                            : Status(405);

@@ -5,6 +5,7 @@
 //   GET  /download/Vantor (+ ".sig")    the installation's Bin/Vantor, signed likewise
 //   POST /mobile/upload                 the mobile upload, recorded (the package as its length); "OK"
 //   GET  /crl/issuing.crl               the issuing CA's revocation list (DER)
+//   POST /uqca                          the toolkit's CA request protocol (CaDoor.h)
 //   GET  /echo/ip, /echo/none           the caller's address and a line without one
 //   GET  /help/usage.html               the instructions page
 // Every request goes to the request log first (DIR/certgateway/requests.log, 0600).

@@ -84,6 +84,7 @@ void CGatewayHttp::Read(QTcpSocket* socket, QByteArray& buffer) {
     const QList<QByteArray> start = lines.first().trimmed().split(' ');
     if (start.size() != 3 || !start[2].startsWith("HTTP/1.")) return Answer(socket, Refusal(400));
     qsizetype length = 0;
+    QByteArray contentType;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon <= 0) continue;
@@ -91,6 +92,7 @@ void CGatewayHttp::Read(QTcpSocket* socket, QByteArray& buffer) {
         const QByteArray value = lines[i].mid(colon + 1).trimmed();
         bool ok = true;
         if (name == "content-length") length = value.toLongLong(&ok);
+        if (name == "content-type") contentType = value;
         if (!ok || length < 0) return Answer(socket, Refusal(400));
         if (name == "transfer-encoding") return Answer(socket, Refusal(411));
         if (name == "expect" && value.toLower() == "100-continue" &&
@@ -109,6 +111,7 @@ void CGatewayHttp::Read(QTcpSocket* socket, QByteArray& buffer) {
     request.path = (question < 0 ? target : target.left(question)).toStdString();
     request.query = question < 0 ? std::string() : target.mid(question + 1).toStdString();
     request.body = buffer.mid(headEnd + 4, length).toStdString();
+    request.contentType = contentType.toStdString();
     request.peer = socket->peerAddress().toString().toStdString();
     buffer.clear();
     Answer(socket, m_handler(request));

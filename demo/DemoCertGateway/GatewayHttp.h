@@ -18,6 +18,7 @@ class QTcpSocket;
 
 struct CHttpRequest {
     std::string method, path, query, body;
+    std::string contentType; // the Content-Type header's value
     std::string peer; // the client's address
 };
 

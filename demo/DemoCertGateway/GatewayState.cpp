@@ -1,4 +1,5 @@
 #include "GatewayState.h"
+#include "CaDoor.h"
 
 #include "BrokerState.h"
 #include "StateFiles.h"
@@ -92,6 +93,15 @@ bool IssueInitialCertificates(const std::string& stateDir, const std::string& fo
     return records.Save();
 }
 
+// The holders' request-authentication keys of the CA request door.
+bool MakeAuthKeys(const std::string& folder) {
+    CGatewayProfiles profiles;
+    if (!profiles.Load(folder)) return false;
+    std::vector<std::string> cns;
+    for (const CGatewayProfile& profile : profiles.All()) cns.push_back(profile.cn);
+    return MakeCaAuthKeys(folder, cns);
+}
+
 } // namespace
 
 bool CGatewayState::Init(const std::string& stateDir, const std::string& installRoot, std::string& error) {
@@ -112,7 +122,8 @@ bool CGatewayState::Init(const std::string& stateDir, const std::string& install
         error = "cannot make the gateway's key pair";
         return false;
     }
-    if (!CGatewayProfiles::CreateIfMissing(folder) || !IssueInitialCertificates(stateDir, folder, ca)) {
+    if (!CGatewayProfiles::CreateIfMissing(folder) || !IssueInitialCertificates(stateDir, folder, ca) ||
+        !MakeAuthKeys(folder)) {
         error = "cannot make the users' profiles and certificates";
         return false;
     }

@@ -43,6 +43,8 @@ public:
     // The issuing CA's revocation list (DER), valid for seven days.
     std::string RevocationList(const std::vector<Revoked>& revoked) const;
 
+    std::string RootDer() const { return OpenSslText::CertDer(m_rootCert.get()); }
+    std::string IssuingDer() const { return OpenSslText::CertDer(m_issuingCert.get()); }
     std::string RootPem() const { return OpenSslText::CertPem(m_rootCert.get()); }
     std::string IssuingPem() const { return OpenSslText::CertPem(m_issuingCert.get()); }
     // The issuer of the users' certificates as the certificate manager writes it:
