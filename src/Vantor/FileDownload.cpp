@@ -102,7 +102,7 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
 }
 
 std::string KilobytesText(curl_off_t bytes) {
-    return "檔案下載中, 已下載 " + std::to_string(bytes / 1024) + " KB  ...";
+    return "檔案下載中, 已下載 " + std::to_string(bytes / 1024) + " KB  ..."; // UTF-8
 }
 
 bool Fetchable(const std::string& url) {
@@ -126,7 +126,7 @@ void ShowStepsUntilDone(Transfer& transfer) {
         if (!RunBlockingWork(take)) take();
         for (const Shown& step : steps) {
             if (step.percentage < 0)
-                ShowProgressStep("檔案下載", "", 0, 100, "開始下載檔案 ...");
+                ShowProgressStep("檔案下載", "", 0, 100, "開始下載檔案 ..."); // UTF-8
             else
                 ShowProgressStep("", "", step.percentage, 100, KilobytesText(step.received));
         }
@@ -184,11 +184,11 @@ int DownloadFile(const std::string& url, const std::string& path) {
     if (!whole || !file.Commit()) {
         qCWarning(lcGateway) << "download failed:" << int(code) << "after" << qint64(transfer.received) << "bytes";
         // A shown window goes away with the failure.
-        if (transfer.started) ShowProgressStep("", "", -1, 100, "檔案下載失敗");
+        if (transfer.started) ShowProgressStep("", "", -1, 100, "檔案下載失敗"); // UTF-8
         return kDownloadFailed;
     }
     ShowProgressStep("", "", 100, 100, KilobytesText(transfer.received));
-    ShowProgressStep("", "", -1, 100, "檔案下載完成 ...");
+    ShowProgressStep("", "", -1, 100, "檔案下載完成 ..."); // UTF-8
     return 0;
 }
 
