@@ -3,6 +3,7 @@
 #include "HalgateApi.h"
 #include "SystemHelpers.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 
@@ -64,6 +65,14 @@ std::string CheckDepCertFields(bool browserChosen, const std::string& password, 
 
 std::string CheckDepCertNoPwdFields(bool browserChosen) {
     return browserChosen ? "" : "未指定目的瀏覽器"; // UTF-8
+}
+
+void OpenInEdge(const std::string& url) {
+    for (const BrowserEntry& browser : DetectBrowsers()) {
+        if (browser.kind != "1") continue;
+        QProcess::startDetached(QString::fromStdString(browser.path), {QString::fromStdString(url)});
+        return;
+    }
 }
 
 } // namespace Vantor

@@ -18,6 +18,9 @@ struct BrowserEntry {
 // google-chrome-stable, chromium; 43 or later), Firefox (FindFirefoxExe; 38 or later), in that
 // order; the first program found of each browser decides whether it is listed.
 std::vector<BrowserEntry> DetectBrowsers();
+// Starts the Edge that DetectBrowsers finds with the URL as its one argument (no shell), and
+// returns without waiting; nothing happens when there is no Edge.
+void OpenInEdge(const std::string& url);
 // "^([0-9]+)(\.[0-9]+)*$" gives its first number; any other text stays whole.
 std::string MajorVersionText(const std::string& fileVersion);
 

@@ -68,12 +68,21 @@ public:
     int RenewCertInStore(const std::string& cn, std::string& resultText);
     int RenewCertToPfx(const std::string& cn, std::string& resultText);
 
+    // The login's PFX file (asked for in dialog 139 when it does not open) as the mobile package,
+    // posted to the setting uploadMobile for type "mobile" (m, ID, CA) or "plumo" (also SN,
+    // SUBJECT, SDATE, EDATE); any other type sends nothing and gives 0. A non-empty reply body
+    // becomes MobileUploadReply. The package is never logged.
+    int ExportCertToMobile(const std::string& type);
+    const std::string& MobileUploadReply() const { return m_mobileUploadReply; }
+
     int SendOtp(const std::string& userId, const std::string& otpType, const std::string& target,
                 std::string& resultText);
     int ValidateOtp(const std::string& userId, const std::string& otpCode, std::string& resultText);
 
 private:
     CHalgateApi() = default;
+
+    std::string m_mobileUploadReply;
 };
 
 // The leading decimal integer of a text ("3x" is 3); 0 when it has none.

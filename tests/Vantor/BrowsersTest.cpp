@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace Vantor;
 
@@ -77,4 +80,27 @@ TEST(BrowserVersionTest, TheFirstEntryOfANameIsChosen) {
     ASSERT_TRUE(FindBrowserByName(browsers, "Chrome"));
     EXPECT_EQ(FindBrowserByName(browsers, "Chrome")->path, "/opt/a/chrome");
     EXPECT_EQ(FindBrowserByName(browsers, "Opera"), nullptr);
+}
+
+TEST_F(BrowsersTest, OpenInEdgeStartsEdgeWithTheUrlEachTime) {
+    const std::string record = m_bin.str() + "/opened";
+    // Edge that prints its version, and otherwise notes each argument on its own line.
+    const auto path = m_bin.Write("microsoft-edge",
+                                  "#!/bin/sh\n[ \"$1\" = --version ] && { echo 'Microsoft Edge 120.0.1'; exit 0; }\n"
+                                  "for a in \"$@\"; do echo \"$a\" >> '" + record + "'; done\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    Program("chromium", "Chromium 120.0.6099.224");
+    const std::string url = "file:///home/u/nortika/NortikaDepCert.20260101120000000.htm?a=$(id)&b";
+    const auto opened = [&] {
+        std::string text;
+        for (int i = 0; i < 200 && text.size() < 2 * (url.size() + 1); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::ifstream in(record);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return text;
+    };
+    OpenInEdge(url);
+    OpenInEdge(url);
+    EXPECT_EQ(opened(), url + "\n" + url + "\n"); // one argument each, no shell in between
 }

@@ -51,7 +51,8 @@ public:
                     QTimer::singleShot(delayMs, socket, [this, socket] {
                         const QByteArray reply =
                             "HTTP/1.1 " + QByteArray::number(status) +
-                            " X\r\nContent-Length: " + QByteArray::number(qsizetype(body.size())) +
+                            " X\r\nContent-Length: " +
+                            QByteArray::number(contentLength >= 0 ? contentLength : qsizetype(body.size())) +
                             "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(body);
                         socket->write(reply);
                         socket->disconnectFromHost();
@@ -72,6 +73,7 @@ public:
     int status = 200;
     std::string body = "OK";
     int delayMs = 0;
+    qsizetype contentLength = -1; // the header's value when not negative (a body cut short)
     std::vector<Request> requests;
 
 private:

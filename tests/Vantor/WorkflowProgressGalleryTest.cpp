@@ -1,10 +1,12 @@
-// The progress window as the workflows against the demo gateway drive it, caught at a chosen
-// step, with the event loop running through the exchanges.
+// The progress window as the workflows against the demo gateway and a download drive it, caught
+// at a chosen step, with the event loop running through the exchanges.
 
+#include "CaptureServer.h"
 #include "CertGatewaySuite.h"
 
 #include "GatewaySettings.h"
 
+#include "FileDownload.h"
 #include "Gallery.h"
 #include "HalgateApi.h"
 #include "PromptRecorder.h"
@@ -15,6 +17,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace Vantor;
@@ -126,4 +129,27 @@ TEST_F(WorkflowProgressGalleryTest, StoreRenewalAtTheSignature) {
     EXPECT_EQ(camera.message, "產生簽章值 ...");
     EXPECT_EQ(camera.value, 5);
     EXPECT_EQ(camera.maximum, 8);
+}
+
+TEST_F(WorkflowProgressGalleryTest, FileDownloadHalfway) {
+    // The server answers on this thread: the download completes only while the loop runs.
+    CaptureServer server;
+    server.body = std::string(100 * 1024, 'v');
+    server.delayMs = 200;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StepCamera camera("VantorDownloadProgress", 55, 100);
+    SetProgressView(&camera);
+    int code = 0;
+    {
+        Ticker ticker;
+        code = DownloadFile(server.Url("/Vantor.exe"), dir.filePath("Vantor.new").toStdString());
+        EXPECT_GT(ticker.ticks, 0);
+    }
+    SetProgressView(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(camera.caption, "檔案下載");
+    EXPECT_EQ(camera.message, "檔案下載中, 已下載 55 KB  ...");
+    EXPECT_EQ(camera.value, 55);
+    EXPECT_EQ(camera.maximum, 100);
 }
