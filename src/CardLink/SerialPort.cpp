@@ -73,7 +73,9 @@ void SerialPort::Close() {
 int SerialPort::Write(const uint8_t* bytes, size_t count) {
     if (fd_ < 0)
         return kPortClosed;
-    tcflush(fd_, TCIOFLUSH);
+    // Stale input goes; output needs no purge as every write is drained, and purging it would
+    // drop what a pseudo-terminal's peer has not read yet.
+    tcflush(fd_, TCIFLUSH);
     size_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd_, bytes + done, count - done);
