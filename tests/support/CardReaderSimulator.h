@@ -5,6 +5,7 @@
 // reader commands and runs APDUs against a card image. Faults are injected through the public
 // fields, set before the exchange they affect; every byte either way goes to the transcript.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -40,7 +41,29 @@ public:
     // The status word of the n-th APDU (from 1) replaced by this one.
     std::map<int, uint16_t> failApdu;
 
+    // Tag, length, value.
+    static Bytes Record(uint8_t tag, const std::string& value) {
+        Bytes r(value.size() + 2);
+        r[0] = tag;
+        r[1] = static_cast<uint8_t>(value.size());
+        std::copy(value.begin(), value.end(), r.begin() + 2);
+        return r;
+    }
+
     CardReaderSimulator() {
+        // Our test identity; the key files start empty.
+        files[0x00C2] = {};
+        files[0x0001] = {Record(1, "A12345678"), Record(2, "1")};
+        for (uint8_t t = 3; t <= 9; ++t)
+            files[0x0001].push_back(Record(t, "EF1 tag " + std::to_string(t)));
+        files[0x0002] = {Record(1, "ZEL TEST BRANCH"), Record(7, "skipped"), Record(2, "12345"), Record(3, "20261231")};
+        files[0x0003] = {Record(1, "886")};
+        for (uint8_t t = 2; t <= 8; ++t)
+            files[0x0003].push_back(Record(t, "EF3 tag " + std::to_string(t)));
+        files[0x0003].push_back(Record(9, "a value longer than its twenty-one byte slot"));
+        files[0x0004] = {Record(1, "0004 record one")};
+        for (uint16_t id : {0x0006, 0x0007, 0x0008, 0x0009, 0x000A})
+            files[id] = {};
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
             throw std::runtime_error("no pseudo-terminal");
@@ -323,7 +346,12 @@ private:
                 return 0x6A86;
             if (records.size() < p1)
                 records.resize(p1);
-            records[p1 - 1] = body;
+            // Kept as the card gives records back: tag (the record number), length, value.
+            Bytes record{p1, static_cast<uint8_t>(body.size())};
+            record.insert(record.end(), body.begin(), body.end());
+            records[p1 - 1] = record;
+            if (selected_ == 0x00C2 && p1 == 1)
+                pinBlock = body;
             return 0x9000;
         }
         default:
