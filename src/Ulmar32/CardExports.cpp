@@ -4,12 +4,16 @@
 #include "CardKeys.h"
 #include "CardLink.h"
 #include "Frame.h"
+#include "RsaKey.h"
 #include "Ulmar32.h"
 #include "VbTypes.h"
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -56,6 +60,48 @@ void FillBlock(unsigned char* block, const unsigned char* card, const size_t (&a
     CopyText(block + 992, 68, card + at[6], 64);
 }
 
+// The simulated card: only for test set-ups that switch it on, as its key is no secret.
+bool SimulatedCard(const char* port) {
+    const char* on = std::getenv("ULMAR_SIMULATED_CARD");
+    return on && std::strcmp(on, "1") == 0 && std::strcmp(port, "COMX") == 0;
+}
+
+// The simulated card's 1024-bit key pair, made once per process.
+const EVP_PKEY* SimulatedKey() {
+    static EVP_PKEY* const key = EVP_RSA_gen(1024);
+    return key;
+}
+
+int ReadSimulatedKey(CardKeyInfo* keyInfo) {
+    const EVP_PKEY* key = SimulatedKey();
+    if (!key)
+        return ULMAR_ERR_MEMORY;
+    CardKeySlot& slot = keyInfo->slot[0];
+    const unsigned char number[] = {0x02, 0x01, 0x01};
+    std::memcpy(slot.keyNumber, number, sizeof number);
+    int pubLength = 0, privLength = 0;
+    Buffer pub = EncodePublicKey(key, &pubLength), priv = EncodePrivateKey(key, &privLength);
+    if (!pub || !priv)
+        return ULMAR_ERR_MEMORY;
+    Deliver(&slot.publicKey, &slot.publicKeyLength, std::move(pub), pubLength);
+    Deliver(&slot.privateKey, &slot.privateKeyLength, std::move(priv), privLength);
+    return ULMAR_OK;
+}
+
+void ReadSimulatedInfo(CardInfo* info) {
+    auto put = [](unsigned char* at, const char* text) { std::memcpy(at, text, std::strlen(text)); };
+    put(info->issuer, "TW");
+    put(info->issuer + 4, "Zel Test CA");
+    put(info->issuer + 72, "Card Issuing");
+    put(info->issuer + 140, "Zel Test Card CA");
+    put(info->holder, "TW");
+    put(info->holder + 4, "Zel Test Broker");
+    put(info->holder + 72, "Test Branch");
+    put(info->holder + 140, "Test Holder");
+    info->cardKind = 5;
+    put(info->cardValue, "0123456789ABCDEF");
+}
+
 } // namespace
 
 extern "C" {
@@ -65,6 +111,8 @@ int CR_ReadCardKey(const char* port, const char* pin, CardKeyInfo* keyInfo) {
         return ULMAR_ERR_ARGUMENT;
     if (!State().vbMode)
         std::memset(keyInfo, 0, sizeof *keyInfo);
+    if (SimulatedCard(port))
+        return ReadSimulatedKey(keyInfo);
     Wiped<CardKeyRecord> a, b;
     if (!a.value || !b.value)
         return ULMAR_ERR_MEMORY;
@@ -107,6 +155,10 @@ int CR_ReadCardInfo(const char* port, const char* pin, CardInfo* cardInfo) {
         std::memset(cardInfo, 0, sizeof *cardInfo);
     if (!port || !pin || !cardInfo)
         return ULMAR_ERR_ARGUMENT;
+    if (SimulatedCard(port)) {
+        ReadSimulatedInfo(cardInfo);
+        return ULMAR_OK;
+    }
     Wiped<FiscCardInfo> record;
     if (!record.value)
         return ULMAR_ERR_MEMORY;

@@ -77,4 +77,29 @@ TEST_F(CardExportsTest, CardInformationAndPinChange) {
     EXPECT_EQ(CR_ReadCardInfo(Port(), "1234", &info), -91);
 }
 
+TEST(SimulatedCardTest, OnlyTheExactNameWithTheSwitchIsTheTestCard) {
+    setenv("CARDLINK_CARD_WAIT", "0", 1);
+    setenv("ULMAR_SIMULATED_CARD", "1", 1);
+    CardKeyInfo keys{};
+    ASSERT_EQ(CR_ReadCardKey("COMX", "1234", &keys), 0);
+    EXPECT_EQ(Octets(keys.slot[0].keyNumber, keys.slot[0].keyNumber + 4), X("02010100"));
+    EXPECT_EQ(keys.slot[0].publicKeyLength, 162);
+    EXPECT_GT(keys.slot[0].privateKeyLength, 600);
+    const char data[] = "signed by the simulated card";
+    unsigned char* signature = nullptr;
+    int signatureLength = 0;
+    ASSERT_EQ(CR_RsaSign(keys.slot[0].privateKey, keys.slot[0].privateKeyLength,
+                         reinterpret_cast<const unsigned char*>(data), sizeof data, &signature, &signatureLength), 0);
+    EXPECT_EQ(CR_RsaVerify(keys.slot[0].publicKey, keys.slot[0].publicKeyLength,
+                           reinterpret_cast<const unsigned char*>(data), sizeof data, signature, signatureLength), 0);
+    CardInfo info{};
+    ASSERT_EQ(CR_ReadCardInfo("COMX", "1234", &info), 0);
+    EXPECT_EQ(info.cardKind, 5);
+
+    // Another case, or no switch, is an ordinary port name: no such device.
+    EXPECT_EQ(CR_ReadCardKey("comx", "1234", &keys), -1);
+    unsetenv("ULMAR_SIMULATED_CARD");
+    EXPECT_EQ(CR_ReadCardInfo("COMX", "1234", &info), -1);
+}
+
 } // namespace
