@@ -110,6 +110,28 @@ typedef struct UserIdRecord {
 } UserIdRecord;
 
 /* One revoked certificate: revocation date (local time text), serial (DER INTEGER). */
+/* One key slot of the card's two. In VB mode the key pointers are the caller's byte arrays. */
+typedef struct CardKeySlot {
+    unsigned char keyNumber[32]; /* DER INTEGER from the first byte, rest zero */
+    unsigned char* publicKey;    /* DER SubjectPublicKeyInfo */
+    int publicKeyLength;
+    unsigned char* privateKey;   /* DER RSAPrivateKey */
+    int privateKeyLength;
+} CardKeySlot;
+typedef struct CardKeyInfo {
+    CardKeySlot slot[2];
+} CardKeyInfo;
+
+/* The card's issuer and holder texts and card values (2176 bytes). */
+typedef struct CardInfo {
+    unsigned char issuer[1060]; /* NameRecord then NameBmpRecord layout */
+    unsigned char holder[1060];
+    int cardKind;
+    unsigned char cardValue[16];
+    unsigned char cardNumber[20];
+    unsigned char reserved[16];
+} CardInfo;
+
 typedef struct RevokedEntry {
     char revocationDate[16];
     unsigned char serial[32];
@@ -246,6 +268,11 @@ ULMAR_API int CAPI_ImportRsaKey(unsigned long provider, int keySpec, unsigned in
                                 int privKeyLength, unsigned long* key);
 ULMAR_API int CAPI_ExportRsaKey(unsigned long provider, int keySpec, unsigned char** publicKey, int* publicKeyLength,
                                 unsigned char** privKey, int* privKeyLength);
+
+ULMAR_API int CR_ReadCardKey(const char* port, const char* pin, CardKeyInfo* keyInfo);
+ULMAR_API int CR_WriteCardKey(const char* port, const char* pin, const CardKeyInfo* keyInfo);
+ULMAR_API int CR_ReadCardInfo(const char* port, const char* pin, CardInfo* cardInfo);
+ULMAR_API int CR_ChangeCardPin(const char* port, const char* oldPin, const char* newPin);
 
 #ifdef __cplusplus
 }
