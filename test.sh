@@ -9,6 +9,8 @@ extra=()
 if [ "${ZEL_SANITIZE:-0}" = 1 ]; then
   build=build-asan
   extra+=(-DZEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  # Any finding fails its test: a leak at exit, the first address fault, the first undefined step.
+  export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja "${extra[@]}" >/dev/null

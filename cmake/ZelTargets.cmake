@@ -16,6 +16,15 @@ function(zel_qt_target target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
+# A test's time limit in seconds: the sanitizer build (Debug, every access checked) runs a
+# program several times slower, so its limits are three times as long.
+function(zel_test_timeout out seconds)
+  if(ZEL_SANITIZE)
+    math(EXPR seconds "${seconds} * 3")
+  endif()
+  set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
 # zel_test(NAME name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
 # Qt tests run on the offscreen platform; leak reports of system libraries are suppressed.
 function(zel_test)
@@ -29,8 +38,9 @@ function(zel_test)
                                               ZEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zel_qt_target(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  zel_test_timeout(timeout 300)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp" TIMEOUT 300)
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp" TIMEOUT ${timeout})
 endfunction()
 
 # Compile cost: precompiled headers for every target, applied once all folders are added.

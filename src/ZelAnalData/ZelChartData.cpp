@@ -6,12 +6,11 @@
 #include "ZelCommon/XMLParser.h"
 
 #include <cstdio>
-#include <set>
 
 using namespace zel::anal;
 
 std::map<std::string, CChartPropData*> CZelChartData::m_mapAnalProp;
-std::vector<CChartPropData*> CZelChartData::m_arrAnalProp;
+std::vector<std::unique_ptr<CChartPropData>> CZelChartData::m_arrAnalProp;
 int CZelChartData::m_bInit = 0;
 
 CZelChartData::~CZelChartData() = default;
@@ -45,13 +44,11 @@ void CZelChartData::ReadXML(CXMLNode root) {
             CPrompt::Show("FUNC require NAME attribute", {}, zel::MB_OK);
             continue;
         }
-        auto* prop = new CChartPropData;
+        CChartPropData* prop = m_arrAnalProp.emplace_back(std::make_unique<CChartPropData>()).get();
         prop->m_strName = name;
         ProcessProp(child, prop);
-        // A repeated name displaces the earlier record from the map; the array keeps both and
-        // Exit frees both.
+        // A repeated name displaces the earlier record from the map; the array keeps both.
         m_mapAnalProp[ToUpper(name)] = prop;
-        m_arrAnalProp.push_back(prop);
     }
 }
 
@@ -249,13 +246,6 @@ void CZelChartData::SetPropData(CChartPropData* prop) {
 void CZelChartData::Exit() {
     if (!m_bInit) return;
     m_bInit = 0;
-    // Records displaced by a repeated name are only in the array; free each record once.
-    std::set<CChartPropData*> records(m_arrAnalProp.begin(), m_arrAnalProp.end());
-    for (const auto& [name, prop] : m_mapAnalProp)
-        records.insert(prop);
-    records.erase(nullptr);
-    for (CChartPropData* prop : records)
-        delete prop;
     m_mapAnalProp.clear();
     m_arrAnalProp.clear();
     m_arrAnalProp.shrink_to_fit();

@@ -8,6 +8,7 @@
 #include "ZelCommon/XMLNode.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,10 @@ public:
     // Frees every definition and empties the registry; a later look-up loads the file again.
     static void Exit();
 
-    // Upper-cased name to definition; owns the definitions.
+    // Upper-cased name to definition; the definitions belong to the array.
     static std::map<std::string, CChartPropData*> m_mapAnalProp;
-    // The definitions in file order, a displaced one of a repeated name included.
-    static std::vector<CChartPropData*> m_arrAnalProp;
+    // Owns the definitions, in file order, a displaced one of a repeated name included: they go
+    // with the process even when Exit is never called.
+    static std::vector<std::unique_ptr<CChartPropData>> m_arrAnalProp;
     static int m_bInit;
 };

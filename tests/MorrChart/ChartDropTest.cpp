@@ -42,7 +42,7 @@ void File(const std::string& name, const std::string& kind, const std::string& s
         prop->m_arrFillColor.push_back(up);
     }
     CZelChartData::m_mapAnalProp[name] = prop;
-    CZelChartData::m_arrAnalProp.push_back(prop);
+    CZelChartData::m_arrAnalProp.emplace_back(prop);
 }
 
 struct ChartDrop : ChartBed {

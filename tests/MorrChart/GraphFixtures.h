@@ -160,7 +160,7 @@ struct GraphTest : ::testing::Test {
         prop->m_strAnalType = "Anal_TestCopy";
         prop->m_strGrpType = "GraphTest";
         CZelChartData::m_mapAnalProp[name] = prop;
-        CZelChartData::m_arrAnalProp.push_back(prop);
+        CZelChartData::m_arrAnalProp.emplace_back(prop);
         return *prop;
     }
 

@@ -153,7 +153,7 @@ struct GraphPaintTest : ::testing::Test {
     static CChartPropData& File(const CChartPropData& definition) {
         auto* prop = new CChartPropData(definition);
         CZelChartData::m_mapAnalProp[prop->m_strName] = prop;
-        CZelChartData::m_arrAnalProp.push_back(prop);
+        CZelChartData::m_arrAnalProp.emplace_back(prop);
         return *prop;
     }
 

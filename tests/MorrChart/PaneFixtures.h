@@ -176,19 +176,23 @@ struct PaneTest : ::testing::Test {
         prop->m_strAnalType = "Anal_PaneCopy";
         prop->m_strGrpType = kind;
         CZelChartData::m_mapAnalProp[name] = prop;
-        CZelChartData::m_arrAnalProp.push_back(prop);
+        CZelChartData::m_arrAnalProp.emplace_back(prop);
         return *prop;
     }
 
-    // What adding an indicator does: make it for request 0 and append it.
-    PaneLineGraph* Add(const CChartPropData& definition, int yMode = 0, CSubFrame* into = nullptr) {
+    // What adding an indicator does: make it for request 0 and append it. Answers it as the
+    // class asked for (a product kind such as "GraphCandle" asks for CGraphBase).
+    template <class Graph = PaneLineGraph>
+    Graph* Add(const CChartPropData& definition, int yMode = 0, CSubFrame* into = nullptr) {
         CSubFrame* target = into ? into : pane;
         CGraphBase* graph = target->CreateGraphByProp(&definition, yMode, 0);
         EXPECT_NE(graph, nullptr) << definition.m_strName;
         if (!graph) return nullptr;
         target->AppendGraph(graph);
         target->AppendProperty(graph, 1);
-        return static_cast<PaneLineGraph*>(graph);
+        auto* typed = dynamic_cast<Graph*>(graph);
+        EXPECT_NE(typed, nullptr) << definition.m_strName << " made a graph of another class";
+        return typed;
     }
 
     // The sheet brings its data and axis margins up to date, as after a data update.

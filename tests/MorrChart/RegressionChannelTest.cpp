@@ -103,7 +103,7 @@ struct ChannelTest : DrawToolTest, ::testing::WithParamInterface<Kind> {
             fill.m_clrColor = c;
             candle.m_arrFillColor.push_back(fill);
         }
-        Add(candle);
+        Add<CGraphBase>(candle);
         Refresh();
         span = x->GetRightSpan();
         // All forty bars in view, with two empty slots right of the newest.

@@ -543,7 +543,7 @@ struct ZoomTest : PaneTest {
             fill.m_clrColor = c;
             candle.m_arrFillColor.push_back(fill);
         }
-        Add(candle);
+        Add<CGraphBase>(candle);
         bar = sheet.AppendEmptyScrollBar();
         bar->SetPropA("XAXISIDX", "0");
         Refresh();

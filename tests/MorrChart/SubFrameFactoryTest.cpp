@@ -184,8 +184,9 @@ TEST_F(PaneTest, CopyGraphRemakesEveryGraphWithItsAxesSettings) {
     PaneLineGraph* b = Add(File("B"), 2);
     b->GetYAxis()->SetPropA("ALIGN", "2");
     b->GetYAxis()->SetPropA("LINECOLOR", "0,9,8,7");
-    CSheet preview;
+    // The chart outlives its sheet, as in a chart window: the sheet's panes let the chart go.
     PaneChart previewChart;
+    CSheet preview;
     preview.Create("", &previewChart, {0, 0, 400, 200}, 1);
     auto* target = new CSubFrame;
     target->Create("", {0, 0, 400, 200}, &preview);

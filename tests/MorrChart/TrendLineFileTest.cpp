@@ -105,7 +105,7 @@ struct PlacementGallery : DrawToolTest {
             candles.m_arrFillColor.push_back(fill);
         }
         pane->RemoveGraphAt(0);
-        Add(candles);
+        Add<CGraphBase>(candles);
         Refresh();
         pane->GetYAxis()->SetMinMax(100, 200);
         x = pane->GetXAxis();

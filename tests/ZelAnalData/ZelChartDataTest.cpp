@@ -205,7 +205,7 @@ TEST_F(ZelChartDataTest, RepeatedNamesUnnamedFunctionsAndUnknownNames) {
     EXPECT_EQ(ma->m_strGrpType, "second");
     ASSERT_EQ(CZelChartData::m_arrAnalProp.size(), 2u);
     EXPECT_EQ(CZelChartData::m_arrAnalProp[0]->m_strGrpType, "first");
-    EXPECT_EQ(CZelChartData::m_arrAnalProp[1], ma);
+    EXPECT_EQ(CZelChartData::m_arrAnalProp[1].get(), ma);
 
     EXPECT_EQ(CZelChartData::GetPropData("x"), nullptr);
     ASSERT_EQ(CZelChartData::m_mapAnalProp.count("X"), 1u);

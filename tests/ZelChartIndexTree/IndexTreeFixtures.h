@@ -50,7 +50,7 @@ public:
         definition->m_strName = name;
         definition->m_strXAxisType = xAxisType;
         CZelChartData::m_mapAnalProp[zel::anal::ToUpper(name)] = definition;
-        CZelChartData::m_arrAnalProp.push_back(definition);
+        CZelChartData::m_arrAnalProp.emplace_back(definition);
         return definition;
     }
     static CChartPropData* Get(const std::string& name) {

@@ -1,7 +1,5 @@
 // The linked-screens dialog and its file: reading and writing ZelFavoriteForm.xml, and the dialog
 // over the real menu module, driven through its controls as a user drives them.
-// Mouse events go through the window, as a user's do: a drag's moves reach the pressed control.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "SettingsFixture.h"
 
 #include "ZelCommon/FileBytes.h"
@@ -183,11 +181,11 @@ TEST_F(FavoriteDlg, AScreenIsAddedOnceByButtonDoubleClickOrDrop) {
             return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;
         };
         auto drag = [&](QTreeWidgetItem* item, QWidget* over, QPoint at) {
-            QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, CenterOf(&tree, item));
-            QTest::mouseMove(tree.viewport(), CenterOf(&tree, item) + QPoint(0, 30));
-            QTest::mouseMove(over, at);
+            WindowMouse::Press(tree.viewport(), CenterOf(&tree, item));
+            WindowMouse::Move(tree.viewport(), CenterOf(&tree, item) + QPoint(0, 30));
+            WindowMouse::Move(over, at);
             cursors.push_back(cursor());
-            QTest::mouseRelease(over, Qt::LeftButton, {}, at);
+            WindowMouse::Release(over, at);
         };
         auto select = [&](const char* text) { tree.setCurrentItem(ItemOf(tree, QString::fromUtf8(text))); };
         tree.expandAll();
@@ -205,7 +203,7 @@ TEST_F(FavoriteDlg, AScreenIsAddedOnceByButtonDoubleClickOrDrop) {
         select("(1102) 成交明細");
         Button(window, CFavoriteFormDlg::kAdd);
         QTreeWidgetItem* order = ItemOf(tree, QStringLiteral("(2101) 證券下單"));
-        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, CenterOf(&tree, order));
+        WindowMouse::DoubleClick(tree.viewport(), CenterOf(&tree, order));
         // Dropped elsewhere than on the list: nothing.
         QTreeWidgetItem* futures = ItemOf(tree, QStringLiteral("(1301) 期貨報價"));
         drag(futures, window.findChild<QPushButton*>(QString::number(CFavoriteFormDlg::kClear)), QPoint(5, 5));
@@ -216,7 +214,7 @@ TEST_F(FavoriteDlg, AScreenIsAddedOnceByButtonDoubleClickOrDrop) {
         // Each way again: one message each, no second row.
         select("(1301) 期貨報價");
         Button(window, CFavoriteFormDlg::kAdd);
-        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, CenterOf(&tree, order));
+        WindowMouse::DoubleClick(tree.viewport(), CenterOf(&tree, order));
         drag(ItemOf(tree, QStringLiteral("(1102) 成交明細")), list.viewport(), QPoint(20, 20));
         EXPECT_EQ(Messages(), std::vector<std::string>(3, Big5("選擇的項目已加入")));
         EXPECT_EQ(Codes(list), (QStringList{"1102", "2101", "1301"}));

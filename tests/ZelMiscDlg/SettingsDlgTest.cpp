@@ -1,7 +1,5 @@
 // The settings dialog: its page stack, the menu tree panel, and the hot-key and main-view pages,
 // driven through their controls as a user drives them.
-// Mouse events go through the window, as a user's do: a drag's moves reach the pressed control.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "SettingsFixture.h"
 
 #include "ZelCommon/QtText.h"
@@ -185,11 +183,11 @@ TEST_F(SettingsDlg, DraggingAScreenOntoAKeyAssignsItAndElsewhereDoesNothing) {
         auto* keys = ControlOf<QTreeWidget>(page, 21233);
         auto cursor = [] { return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor; };
         auto drag = [&](QTreeWidgetItem* item, QWidget* over, QPoint at) {
-            QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, CenterOf(tree, item));
-            QTest::mouseMove(tree->viewport(), CenterOf(tree, item) + QPoint(0, 30));
-            QTest::mouseMove(over, at);
+            WindowMouse::Press(tree->viewport(), CenterOf(tree, item));
+            WindowMouse::Move(tree->viewport(), CenterOf(tree, item) + QPoint(0, 30));
+            WindowMouse::Move(over, at);
             cursors.push_back(cursor());
-            QTest::mouseRelease(over, Qt::LeftButton, {}, at);
+            WindowMouse::Release(over, at);
         };
         QTreeWidgetItem* screen = ItemOf(*tree, QStringLiteral("(1301) 成交報價"));
         // Over the button "新增": no entry, and the release does nothing.
@@ -349,14 +347,14 @@ TEST_F(SettingsDlg, MainViewRefusesFoldersAndDuplicatesAndRenamesEveryIconOfACod
         auto* icons = ControlOf<QTreeWidget>(page, 21239);
         QTreeWidgetItem* root = tree->topLevelItem(0);
         // Double-clicking the root, then "新增" on it.
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, CenterOf(tree, root));
+        WindowMouse::DoubleClick(tree->viewport(), CenterOf(tree, root));
         tree->setCurrentItem(root);
         Click(page, 21240);
         tree->setCurrentItem(ItemOf(*tree, QStringLiteral("行情報價")));
         Click(page, 21240);
         QTreeWidgetItem* screen = ItemOf(*tree, QStringLiteral("(1103) 報價設定"));
         tree->expandAll(); // the double click on the root folded it
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, CenterOf(tree, screen));
+        WindowMouse::DoubleClick(tree->viewport(), CenterOf(tree, screen));
         tree->setCurrentItem(screen);
         Click(page, 21240);
         EXPECT_EQ(icons->topLevelItemCount(), 1);

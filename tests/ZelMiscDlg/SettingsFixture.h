@@ -15,6 +15,8 @@
 #include "ZelCommon/UtilLib.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +122,31 @@ inline QStringList Row(const QTreeWidget* list, int row) {
 inline QPoint CenterOf(const QTreeWidget* tree, QTreeWidgetItem* item) {
     return tree->visualItemRect(item).center();
 }
+
+// The left mouse button through the dialog's window, as the window system delivers a user's:
+// the pressed control keeps the moves and the release, and a double click is two presses. (QTest's
+// QWidget overloads pick this route by a macro, and with two files of one program disagreeing
+// the linker keeps one file's version for all.)
+namespace WindowMouse {
+inline QWindow* WindowOf(QWidget* widget) {
+    return widget->window()->windowHandle();
+}
+inline QPoint At(QWidget* widget, QPoint pos) {
+    return WindowOf(widget)->mapFromGlobal(widget->mapToGlobal(pos));
+}
+inline void Press(QWidget* widget, QPoint pos) {
+    QTest::mousePress(WindowOf(widget), Qt::LeftButton, {}, At(widget, pos));
+}
+inline void Move(QWidget* widget, QPoint pos) {
+    QTest::mouseMove(WindowOf(widget), At(widget, pos));
+}
+inline void Release(QWidget* widget, QPoint pos) {
+    QTest::mouseRelease(WindowOf(widget), Qt::LeftButton, {}, At(widget, pos));
+}
+inline void DoubleClick(QWidget* widget, QPoint pos) {
+    QTest::mouseDClick(WindowOf(widget), Qt::LeftButton, {}, At(widget, pos));
+}
+} // namespace WindowMouse
 
 class SettingsFrame : public CMainFrameDouble {
 public:

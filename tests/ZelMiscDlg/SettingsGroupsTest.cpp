@@ -1,7 +1,6 @@
 // The settings pages of the user's own tool bar, tab groups and layout groups, over the menu
 // module's user tab groups, the UI shell's layout manager and user numbers, and screen frames
 // open in two virtual screens of an MDI area.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "SettingsFixture.h"
 
 #include "ChildProcDouble.h"
@@ -240,14 +239,14 @@ TEST_F(GroupsTest, ToolBarPageAddsScreensOnceOnTheWholeBarAndRebuildsTheirGroup)
         // A menu folder dropped onto group B comes with its screens.
         QTreeWidgetItem* folder = ItemOf(*menu, QStringLiteral("行情報價"));
         menu->scrollToItem(folder);
-        QTest::mousePress(menu->viewport(), Qt::LeftButton, {}, CenterOf(menu, folder));
-        QTest::mouseMove(menu->viewport(), CenterOf(menu, folder) + QPoint(0, 30));
+        WindowMouse::Press(menu->viewport(), CenterOf(menu, folder));
+        WindowMouse::Move(menu->viewport(), CenterOf(menu, folder) + QPoint(0, 30));
         QTreeWidgetItem* target = ItemOf(*tree, "B");
-        QTest::mouseMove(tree->viewport(), CenterOf(tree, target));
-        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, CenterOf(tree, target));
+        WindowMouse::Move(tree->viewport(), CenterOf(tree, target));
+        WindowMouse::Release(tree->viewport(), CenterOf(tree, target));
         // A double click on a menu folder only folds it.
         const bool expanded = folder->isExpanded();
-        QTest::mouseDClick(menu->viewport(), Qt::LeftButton, {}, CenterOf(menu, folder));
+        WindowMouse::DoubleClick(menu->viewport(), CenterOf(menu, folder));
         EXPECT_NE(folder->isExpanded(), expanded);
         bar = Texts(*tree);
         window.close();

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QLabel>
 
+#include <memory>
+
 namespace {
 
 class FormImgSaveTest : public UIFixture {
@@ -25,6 +27,8 @@ protected:
         auto* label = new QLabel(QString::fromUtf8("台積電 2330  585.00"));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet("background: #10243e; color: #f0d000; font-size: 20px;");
+        // A frame lets go of the content it replaces without deleting it.
+        std::unique_ptr<QWidget> blank(m_frame->widget());
         m_frame->setWidget(label);
         QApplication::processEvents();
     }
