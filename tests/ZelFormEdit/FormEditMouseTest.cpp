@@ -181,7 +181,7 @@ TEST_F(FormEditMouseTest, TheFormsRightAndBottomResizeItAndItsTopAndLeftDoNothin
 }
 
 TEST_F(FormEditMouseTest, GalleryShowsASelectionAndARubberBand) {
-    CZelFormEdit& form = MakeRow();
+    MakeRow();
     m_view->resize(640, 440);
     Click({60, 35});
     Click({260, 35}, Qt::ShiftModifier);
@@ -191,7 +191,15 @@ TEST_F(FormEditMouseTest, GalleryShowsASelectionAndARubberBand) {
     const QImage band = m_view->grab().toImage();
     SaveGalleryImage("FormEdit_RubberBand", band);
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, {200, 200});
-    EXPECT_NE(band.pixelColor(100, 120), m_view->grab().toImage().pixelColor(100, 120));
+    // The band's dotted top edge is drawn while it is dragged and gone after the release.
+    const auto marked = [](const QImage& image) {
+        int dark = 0;
+        for (int x = 20; x < 190; ++x)
+            dark += image.pixelColor(x, 120).lightness() < 60;
+        return dark;
+    };
+    EXPECT_GT(marked(band), 40);
+    EXPECT_EQ(marked(m_view->grab().toImage()), 0);
 }
 
 } // namespace
