@@ -1,7 +1,7 @@
 #include "PelionLoginDlg.h"
 
 #include "ButtonXP.h"
-#include "CapsLockState.h"
+#include "ZelCommon/CapsLockState.h"
 #include "HtmlCtrl.h"
 #include "LoginCtrlIds.h"
 #include "LoginShell.h"

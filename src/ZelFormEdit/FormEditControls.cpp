@@ -47,6 +47,8 @@ void CZelFormEdit::DeleteControl(IZelControl* control) {
         if (m_pScript) m_pScript->UnbindControl(entry);
         m_ctrlTracker.RemoveControl(entry);
         m_mapControls.erase(found);
+        // A later control may get the same address; its first arrow press needs a snapshot.
+        if (m_pLastArrowCtrl == entry) m_pLastArrowCtrl = nullptr;
         if (m_pControlInfo) {
             auto info = m_pControlInfo->find(entry->GetControlClass());
             if (info != m_pControlInfo->end()) info->second->Destroy(entry);

@@ -32,6 +32,16 @@ void CZelFormEdit::OnDraw(QPainter* painter) {
         painter->fillRect(QRect(form.left, form.top, form.Width(), form.Height()), getBgColor("BACKCOLOR").toCBrush());
     }
     CZelForm::OnDraw(painter);
+    m_ctrlTracker.DrawSelection(painter);
+    m_tracker.Draw(painter);
+    if (m_ctrlTracker.IsRubberBanding()) {
+        const CRect band = CRectTracker::Normalized(m_ctrlTracker.m_rect);
+        painter->save();
+        painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(band.left, band.top, band.Width(), band.Height()));
+        painter->restore();
+    }
 }
 
 void CZelFormEdit::InitTracker() {

@@ -8,6 +8,7 @@
 #include "ZelFormEdit/ControlTracker.h"
 #include "ZelFormEdit/FormEditApi.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,28 @@ public:
     void ControlNameChanged(const std::string& oldName, IZelControl* control) override;
     void SetEditMode(int mode) override;
     int GetEditMode() override { return m_nEditMode; }
+
+    // Layout mode: the mouse and keys edit the controls (the pointer position of a mouse
+    // message is in lParam, in the form window's client coordinates, as the host converts it).
+    // Control mode: everything goes to the form as at run time.
+    int PreTranslateMessage(zel::MSG* message) override;
+    // A press at the point: resizes the form by its right edge, bottom edge or corner, or
+    // selects and starts dragging controls. 1 when the press was used.
+    int LButtonDown(int x, int y, unsigned flags);
+    int RButtonDown(int x, int y, unsigned flags);
+    // The pointer shape over a control's handles or the form's resize edges; false when the
+    // window's own applies.
+    bool OnSetCursor(CPoint point);
+
+    // Layout mode keys (virtual-key codes): arrows move or, with Shift, resize the selection,
+    // Space spreads it, Delete deletes it, Tab walks the tab order, letters and digits type
+    // into the one selected control's caption. TRUE when the key was used.
+    int PreTranslateKeyDown(int key, int64_t lParam);
+    int ProcessKeyDownArrow(int key, int64_t lParam);
+    int ProcessKeyDownSpace();
+    int ProcessKeyDownDelete();
+    int ProcessKeyDownTab(int key, int64_t lParam);
+    int ProcessKeyDownChar(int key, int64_t lParam);
 
     // The control view: the node's defaults become those of design-time forms.
     void InitControl(const CXMLNode& node) override;
@@ -91,6 +114,11 @@ protected:
     CControlTracker m_ctrlTracker;
 
 private:
+    // The end of a drag: the controls' or the form's new rectangle is written.
+    void MouseUp(CPoint point);
+    void ResizeFormTo(const CRect& rect);
+    bool m_bFormResizing = false;
+
     // The design view, when the form window is one.
     IZelDesignHost* DesignHost() const;
 };

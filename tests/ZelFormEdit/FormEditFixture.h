@@ -12,14 +12,20 @@
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
+#include "ZelMsg.h"
+#include "ZelQtKey.h"
 #include "ZelFormEdit/ZelFormEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -51,9 +57,15 @@ public:
     std::vector<IZelControl*> unbound;
 };
 
-// The designer's design view: the form window of one editor form.
+// The designer's design view: the form window of one editor form. As the designer does, it
+// hands the form every mouse and key event aimed at itself or a control's window inside it, as
+// a window message with the point in its own client coordinates, and eats what the form used.
 class CDesignView : public QWidget, public IZelDesignHost {
 public:
+    CDesignView() {
+        setFocusPolicy(Qt::StrongFocus);
+        qApp->installEventFilter(this);
+    }
     void OnDesignChanged() override { messages.push_back("changed"); }
     void OnDesignSelected(const std::string& name) override {
         messages.push_back("selected:" + name);
@@ -63,17 +75,60 @@ public:
     void OnDesignProperty(const std::string& name, const std::string& value) override {
         messages.push_back("property:" + name + "=" + value);
     }
-    void OnDesignPushUndo() override { messages.push_back("push"); }
+    void OnDesignPushUndo() override {
+        messages.push_back("push");
+        if (onPush) onPush();
+    }
     void OnDesignUndo() override { messages.push_back("undo"); }
 
     IZelForm* form = nullptr;
     IZelControl* selected = nullptr;
     std::vector<std::string> messages;
+    // Runs when a snapshot is asked for: what the form holds then is what the snapshot keeps.
+    std::function<void()> onPush;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (form) form->OnDraw(&painter);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!form || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != this && !isAncestorOf(widget)) return false;
+        zel::MSG msg;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool press = event->type() == QEvent::MouseButtonPress;
+            const bool left = mouse->button() == Qt::LeftButton;
+            if (event->type() == QEvent::MouseMove)
+                msg.message = zel::WM_MOUSEMOVE;
+            else if (press)
+                msg.message = left ? zel::WM_LBUTTONDOWN : zel::WM_RBUTTONDOWN;
+            else
+                msg.message = left ? zel::WM_LBUTTONUP : zel::WM_RBUTTONUP;
+            const QPoint point = mapFromGlobal(mouse->globalPosition().toPoint());
+            const QPoint global = mouse->globalPosition().toPoint();
+            msg.lParam = (point.x() & 0xFFFF) | ((point.y() & 0xFFFF) << 16);
+            msg.pt = {global.x(), global.y()};
+            if (mouse->modifiers() & Qt::ShiftModifier) msg.wParam |= CControlTracker::kShiftFlag;
+            if (mouse->modifiers() & Qt::ControlModifier) msg.wParam |= CControlTracker::kControlFlag;
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            msg.message = zel::WM_KEYDOWN;
+            msg.wParam = static_cast<uint64_t>(
+                zel::QtKeyToVirtualKey(key->key(), key->modifiers() & Qt::KeypadModifier));
+            break;
+        }
+        default:
+            return false;
+        }
+        return form->PreTranslateMessage(&msg) != 0;
     }
 };
 
