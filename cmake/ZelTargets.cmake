@@ -234,7 +234,10 @@ set(ZEL_UNITY_SKIP
   src/PelionLogin/CapsLockState.cpp
   src/Vantor/CertFiles.cpp
   src/Vantor/CertInstall.cpp
+  src/Vantor/HalgateCertCalls.cpp
+  src/Vantor/HalgateLogin.cpp
   src/Vantor/HalgateTransport.cpp
+  src/Vantor/KeyRequest.cpp
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
   src/ZelAnal/ZelAnalModule.cpp
@@ -258,8 +261,10 @@ set(ZEL_UNITY_SKIP
   src/ZelMiscDlg/ChartProperty.cpp
   src/ZelMiscDlg/ColorRichEdit.cpp
   src/ZelMiscDlg/DialogFactory.cpp
+  src/ZelMiscDlg/SettingsMenuTree.cpp
   src/ZelMiscDlg/SysTradeOrderPanel.cpp
   src/ZelMiscDlg/SysTradeWizardDlg.cpp
+  src/ZelMiscDlg/TickerSetDlg.cpp
   src/ZelMiscDlg/TrendLineOrderSetDlg.cpp
   src/ZelMiscDlg/UserGroupPage.cpp
   src/ZelMiscDlg/UserToolBarDlg.cpp
@@ -415,6 +420,11 @@ function(zel_apply_build_cost_settings)
     endif()
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
+      if(key MATCHES "-gtest" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A test fixture in an anonymous namespace is fine in a .cpp file, but GCC warns about it
+        # in any file other than the one compiled, which in a batch is every file.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
@@ -423,7 +433,7 @@ function(zel_apply_build_cost_settings)
       cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE path)
       if(unity AND path IN_LIST ZEL_UNITY_SKIP)
         set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      elseif(unity AND path MATCHES "\\.(cpp|cxx|cc)$" AND NOT path MATCHES "^\\.\\./")
+      elseif(unity AND path MATCHES "\\.(cpp|cxx|cc)$" AND NOT path MATCHES "^\\.\\./|/\\.rcc/|_autogen/")
         list(APPEND batched ${absolute})
       endif()
       if(pch AND path IN_LIST ZEL_PCH_SKIP)
