@@ -238,6 +238,7 @@ set(ZEL_UNITY_SKIP
   src/Vantor/HalgateLogin.cpp
   src/Vantor/HalgateTransport.cpp
   src/Vantor/KeyRequest.cpp
+  src/Vantor/PublicAddress.cpp
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
   src/ZelAnal/ZelAnalModule.cpp
@@ -330,6 +331,7 @@ set(ZEL_UNITY_SKIP
   tests/Ulmar32/CertParseTest.cpp
   tests/Ulmar32/RsaTest.cpp
   tests/Ulmar32/SignAsn1Test.cpp
+  tests/UnityBatches/data/OverloadB.cpp
   tests/ZelAccountCtrl/AccountSelectTest.cpp
   tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
   tests/ZelCode/CodeComboTest.cpp
@@ -448,7 +450,7 @@ endfunction()
 
 # Two files of a batch with a file-local helper of the same name clash ("redefinition of") or,
 # with different parameters, quietly overload each other, so that a call in one file may pick
-# the other's helper. scripts/unity-check finds both in the batches CMake wrote and fails the
+# the other's helper. tools/checks/unity_batches.py finds both in the batches CMake wrote and fails the
 # build, naming the files; it runs again when a batched file or the opt-out list changes.
 function(_zel_unity_check sources)
   if(NOT sources)
@@ -462,8 +464,8 @@ function(_zel_unity_check sources)
   list(REMOVE_DUPLICATES sources)
   set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/zel_unity_check.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/unity-check ${CMAKE_BINARY_DIR} ${stamp}
-    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/scripts/unity-check ${CMAKE_SOURCE_DIR}/cmake/ZelTargets.cmake
+    COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_BINARY_DIR} ${stamp}
+    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_SOURCE_DIR}/cmake/ZelTargets.cmake
     COMMENT "Checking the unity batches for file-local names alike"
     VERBATIM)
   add_custom_target(zel_unity_check ALL DEPENDS ${stamp})

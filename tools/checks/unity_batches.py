@@ -7,7 +7,7 @@ name and signature are a "redefinition" error; with different signatures they qu
 overloads, and a call in one file may pick the other file's helper. This check finds both
 before the compiler does, from the batch files CMake wrote:
 
-    scripts/unity-check <build folder> [stamp file]
+    tools/checks/unity_batches.py <build folder> [stamp file]
 
 It prints each clash with the files involved; one of them then joins ZEL_UNITY_SKIP in
 cmake/ZelTargets.cmake. The stamp file is touched when there is none.
@@ -22,6 +22,7 @@ TOKEN = re.compile(
     r'|^[ \t]*#(?:\\\n|[^\n])*|[{};]',
     re.S | re.M)
 NAME = r'[A-Za-z_]\w*'
+MACRO_CALL = re.compile(r'^(?:[A-Z][A-Z0-9_]* ?\((?:[^()]|\([^()]*\))*\) ?)+(?=\S)')
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "decltype", "alignof", "noexcept",
             "static_assert", "operator", "requires", "alignas", "__attribute__"}
 
@@ -45,7 +46,8 @@ def file_local_names(path):
         if piece[0] in "\"'R":
             head.append('""')
             continue
-        statement = " ".join("".join(head).split())
+        # A macro such as Q_LOGGING_CATEGORY(...) needs no semicolon: it is no part of what follows.
+        statement = MACRO_CALL.sub("", " ".join("".join(head).split()))
         head = []
         at_namespace_scope = all(kind[0] in ("ns", "anon") for kind in stack)
         if piece == "{":
@@ -145,12 +147,12 @@ def main():
                 if len(where) > 1:
                     clashes.append((batch_path, name, where))
     for batch_path, name, where in clashes:
-        print(f"unity-check: {name} is file-local in {len(where)} files of one batch "
+        print(f"unity_batches: {name} is file-local in {len(where)} files of one batch "
               f"({os.path.relpath(batch_path, build)}):", file=sys.stderr)
         for source in where:
             print(f"  {source}", file=sys.stderr)
     if clashes:
-        print("unity-check: in one batch they clash or quietly overload each other; add all but one "
+        print("unity_batches: in one batch they clash or quietly overload each other; add all but one "
               "of each group to ZEL_UNITY_SKIP in cmake/ZelTargets.cmake", file=sys.stderr)
         return 1
     if stamp:
