@@ -86,18 +86,27 @@ function(_zel_header_libraries target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# The group key of a target, empty when it gets no precompiled header.
-function(_zel_pch_group target out)
-  set(${out} "" PARENT_SCOPE)
+# Whether a target of the project compiles C++ sources of its own.
+function(_zel_compiles_cxx target out)
+  set(${out} OFF PARENT_SCOPE)
   get_target_property(type ${target} TYPE)
   get_target_property(imported ${target} IMPORTED)
-  get_target_property(opt_out ${target} ZEL_NO_PCH)
-  if(imported OR opt_out OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+  if(imported OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
-  if(NOT sources)
+  if(sources)
+    set(${out} ON PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The group key of a target, empty when it gets no precompiled header.
+function(_zel_pch_group target out)
+  set(${out} "" PARENT_SCOPE)
+  get_target_property(type ${target} TYPE)
+  get_target_property(opt_out ${target} ZEL_NO_PCH)
+  if(opt_out)
     return()
   endif()
   get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
@@ -191,6 +200,7 @@ set(ZEL_UNITY_SKIP
   demo/DemoBroker/BoardTr.cpp
   demo/DemoBroker/FrameStream.cpp
   demo/DemoBus/QuoteFeed.cpp
+  platform/certstore/Pkcs11KeyStore.cpp
   src/BRDurododideATL/KeyContainer.cpp
   src/BRDurododideATL/QtSignPrompter.cpp
   src/Main/CaSettings.cpp
@@ -242,6 +252,8 @@ set(ZEL_UNITY_SKIP
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
   src/ZelAnal/ZelAnalModule.cpp
+  src/ZelAnalData/SysTradeProp.cpp
+  src/ZelCertProps/PropertiesFile.cpp
   src/ZelCodeCombo/ACSearch.cpp
   src/ZelCodeCombo/CodeComboSelect.cpp
   src/ZelCodeCombo/OptionChain.cpp
@@ -259,6 +271,10 @@ set(ZEL_UNITY_SKIP
   src/ZelForm/FormRequests.cpp
   src/ZelGrid/ZelGridMenu.cpp
   src/ZelGrid/ZelGridPersist.cpp
+  src/ZelMenu/ZelHotKeyImpl.cpp
+  src/ZelMenu/ZelMenuImpl.cpp
+  src/ZelMenu/ZelTabGrpImpl.cpp
+  src/ZelMenu/ZelToolBarImpl.cpp
   src/ZelMiscDlg/ChartProperty.cpp
   src/ZelMiscDlg/ColorRichEdit.cpp
   src/ZelMiscDlg/DialogFactory.cpp
@@ -406,8 +422,8 @@ function(zel_apply_build_cost_settings)
   _zel_targets_below(${CMAKE_SOURCE_DIR} targets)
   set(batched "")
   foreach(target IN LISTS targets)
-    _zel_pch_group(${target} key)
-    if(NOT key)
+    _zel_compiles_cxx(${target} compiles)
+    if(NOT compiles)
       continue()
     endif()
     get_target_property(no_unity ${target} ZEL_NO_UNITY)
@@ -417,12 +433,18 @@ function(zel_apply_build_cost_settings)
       set(unity OFF)
     endif()
     if(pch)
-      _zel_pch_host(${key} host)
-      target_precompile_headers(${target} REUSE_FROM ${host})
+      _zel_pch_group(${target} key)
+      if(key)
+        _zel_pch_host(${key} host)
+        target_precompile_headers(${target} REUSE_FROM ${host})
+      else()
+        set(pch OFF)
+      endif()
     endif()
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
-      if(key MATCHES "-gtest" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      _zel_header_libraries(${target} libs)
+      if(("GTest::gtest" IN_LIST libs OR "GTest::GTest" IN_LIST libs) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A test fixture in an anonymous namespace is fine in a .cpp file, but GCC warns about it
         # in any file other than the one compiled, which in a batch is every file.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
