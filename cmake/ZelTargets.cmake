@@ -344,6 +344,7 @@ set(ZEL_UNITY_SKIP
   tests/Pelion/JsonReplyFieldsTest.cpp
   tests/Pelion/LoginSequenceTest.cpp
   tests/Pelion/RealtimeRegistrationTest.cpp
+  tests/Pelion/SendPathTest.cpp
   tests/Ulmar32/CertParseTest.cpp
   tests/Ulmar32/RsaTest.cpp
   tests/Ulmar32/SignAsn1Test.cpp
