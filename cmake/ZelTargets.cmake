@@ -96,18 +96,27 @@ function(_zel_header_libraries target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# The group key of a target, empty when it gets no precompiled header.
-function(_zel_pch_group target out)
-  set(${out} "" PARENT_SCOPE)
+# Whether a target of the project compiles C++ sources of its own.
+function(_zel_compiles_cxx target out)
+  set(${out} OFF PARENT_SCOPE)
   get_target_property(type ${target} TYPE)
   get_target_property(imported ${target} IMPORTED)
-  get_target_property(opt_out ${target} ZEL_NO_PCH)
-  if(imported OR opt_out OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+  if(imported OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
-  if(NOT sources)
+  if(sources)
+    set(${out} ON PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The group key of a target, empty when it gets no precompiled header.
+function(_zel_pch_group target out)
+  set(${out} "" PARENT_SCOPE)
+  get_target_property(type ${target} TYPE)
+  get_target_property(opt_out ${target} ZEL_NO_PCH)
+  if(opt_out)
     return()
   endif()
   get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
@@ -201,47 +210,93 @@ set(ZEL_UNITY_SKIP
   demo/DemoBroker/BoardTr.cpp
   demo/DemoBroker/FrameStream.cpp
   demo/DemoBus/QuoteFeed.cpp
+  platform/certstore/Pkcs11KeyStore.cpp
+  src/BRDurododideATL/KeyContainer.cpp
+  src/BRDurododideATL/QtSignPrompter.cpp
   src/Main/CaSettings.cpp
   src/Main/CaSigner.cpp
+  src/Main/MainCommands.cpp
   src/Main/MainFrame.cpp
   src/Main/MainLink.cpp
   src/Main/MainScreens.cpp
   src/Main/MainStart.cpp
+  src/Main/UserSetting.cpp
   src/MorrChart/axes/XAxisCandleVolume.cpp
   src/MorrChart/axes/XAxisLabels.cpp
+  src/MorrChart/axes/XAxisScaler.cpp
+  src/MorrChart/axes/XAxisThreeLineBreak.cpp
+  src/MorrChart/axes/YAxis.cpp
   src/MorrChart/chart/CrossIndicator.cpp
   src/MorrChart/chart/MoChartWnd.cpp
+  src/MorrChart/chart/Sheet.cpp
+  src/MorrChart/chart/SheetFiles.cpp
+  src/MorrChart/chart/SheetPanes.cpp
   src/MorrChart/chart/SubFrame.cpp
   src/MorrChart/chart/SubFrameMenu.cpp
+  src/MorrChart/chart/SubFrameMouse.cpp
   src/MorrChart/graphs/GraphCandle.cpp
   src/MorrChart/graphs/GraphCandlePattern.cpp
+  src/MorrChart/graphs/GraphCandleVolume.cpp
   src/MorrChart/graphs/GraphIchimokuLine.cpp
+  src/MorrChart/graphs/GraphLine.cpp
   src/MorrChart/graphs/GraphMultiLine.cpp
   src/MorrChart/graphs/GraphPointAndFigure.cpp
   src/MorrChart/graphs/GraphRemark.cpp
   src/MorrChart/graphs/GraphSysTrade.cpp
   src/MorrChart/graphs/GraphThreeLineBreak.cpp
   src/MorrChart/graphs/GraphTower.cpp
+  src/MorrChart/toolbar/MoToolPopupBtn.cpp
   src/MorrChart/tools/TrendLineInput.cpp
   src/Pelion/KeyExchange.cpp
   src/Pelion/MarketConverters.cpp
+  src/Pelion/PelionRealtime.cpp
   src/Pelion/SolJson.cpp
   src/PelionLogin/CapsLockState.cpp
+  src/Vantor/CertFiles.cpp
+  src/Vantor/CertInstall.cpp
+  src/Vantor/HalgateCertCalls.cpp
+  src/Vantor/HalgateLogin.cpp
+  src/Vantor/HalgateTransport.cpp
+  src/Vantor/KeyRequest.cpp
+  src/Vantor/PublicAddress.cpp
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
   src/ZelAnal/ZelAnalModule.cpp
+  src/ZelAnalData/SysTradeProp.cpp
+  src/ZelCertProps/PropertiesFile.cpp
   src/ZelCodeCombo/ACSearch.cpp
   src/ZelCodeCombo/CodeComboSelect.cpp
+  src/ZelCodeCombo/OptionChain.cpp
   src/ZelCodeCombo/SelFuture.cpp
   src/ZelCommon/FormBitmap.cpp
+  src/ZelCommon/ScriptData.cpp
   src/ZelCommon/TextNumber.cpp
   src/ZelCtrls/ZelGrpBoxCtrl.cpp
   src/ZelCtrls/ZelRadio.cpp
   src/ZelCtrls/ZelRefColor.cpp
+  src/ZelCtrls/ZelTabCtrl.cpp
+  src/ZelCtrls/ZelText.cpp
   src/ZelCtrls/ZelTreeCtrl.cpp
   src/ZelForm/FormRequestSend.cpp
   src/ZelForm/FormRequests.cpp
+  src/ZelGrid/ZelGridMenu.cpp
   src/ZelGrid/ZelGridPersist.cpp
+  src/ZelMenu/ZelHotKeyImpl.cpp
+  src/ZelMenu/ZelMenuImpl.cpp
+  src/ZelMenu/ZelTabGrpImpl.cpp
+  src/ZelMenu/ZelToolBarImpl.cpp
+  src/ZelMiscDlg/ChartProperty.cpp
+  src/ZelMiscDlg/ColorRichEdit.cpp
+  src/ZelMiscDlg/DialogFactory.cpp
+  src/ZelMiscDlg/SettingsMenuTree.cpp
+  src/ZelMiscDlg/SysTradeOrderPanel.cpp
+  src/ZelMiscDlg/SysTradeWizardDlg.cpp
+  src/ZelMiscDlg/TickerSetDlg.cpp
+  src/ZelMiscDlg/TrendLineOrderSetDlg.cpp
+  src/ZelMiscDlg/UserGroupPage.cpp
+  src/ZelMiscDlg/UserToolBarDlg.cpp
+  src/ZelMiscDlg/YAxisPropertyDlg.cpp
+  src/ZelOrderCtrl/OrderDefinitions.cpp
   src/ZelScript/AccountApi.cpp
   src/ZelScript/ApiDesktop.cpp
   src/ZelScript/ApiDialogs.cpp
@@ -272,6 +327,7 @@ set(ZEL_UNITY_SKIP
   src/ZelScript/UserDefDataApi.cpp
   src/ZelScript/VMType.cpp
   src/ZelScript/ValueApi.cpp
+  src/ZelUI/StatusBarFills.cpp
   src/ZelUI/StatusBarNews.cpp
   src/ZelUI/StatusBarXP.cpp
   src/ZelUI/StatusTickerConf.cpp
@@ -279,6 +335,7 @@ set(ZEL_UNITY_SKIP
   src/ZelUI/ZelUIToolBar.cpp
   tests/CaConfirm/CaConfirmTest.cpp
   tests/DemoBroker/FileServerTest.cpp
+  tests/DemoBus/BusServicesTest.cpp
   tests/DemoMarket/DemoMarketTest.cpp
   tests/Main/PlugInTest.cpp
   tests/Main/RealtimeQueueTest.cpp
@@ -297,6 +354,13 @@ set(ZEL_UNITY_SKIP
   tests/Pelion/JsonReplyFieldsTest.cpp
   tests/Pelion/LoginSequenceTest.cpp
   tests/Pelion/RealtimeRegistrationTest.cpp
+  tests/Pelion/SendPathTest.cpp
+  tests/Ulmar32/CertParseTest.cpp
+  tests/Ulmar32/RsaTest.cpp
+  tests/Ulmar32/SignAsn1Test.cpp
+  tests/UnityBatches/data/OverloadB.cpp
+  tests/ZelAccountCtrl/AccountSelectTest.cpp
+  tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
   tests/ZelCode/CodeComboTest.cpp
   tests/ZelCode/CodeQueryTest.cpp
   tests/ZelCode/ShippedDataTest.cpp
@@ -312,6 +376,8 @@ set(ZEL_UNITY_SKIP
   tests/ZelCtrls/gallery/ContainerControlsGallery.cpp
   tests/ZelCtrls/selection/ComboTest.cpp
   tests/ZelCtrls/selection/DateTest.cpp
+  tests/ZelDDE/DDECallbackTest.cpp
+  tests/ZelDDE/QueryDefTest.cpp
   tests/ZelForm/FormInputTest.cpp
   tests/ZelForm/FormObjectTest.cpp
   tests/ZelForm/FormRequestTest.cpp
@@ -332,6 +398,11 @@ set(ZEL_UNITY_SKIP
   tests/ZelMenu/ActTabTest.cpp
   tests/ZelMenu/HotKeyTest.cpp
   tests/ZelMenu/TabGrpTest.cpp
+  tests/ZelMiscDlg/CodeSearchTest.cpp
+  tests/ZelMiscDlg/MainWindowDialogsTest.cpp
+  tests/ZelMiscDlg/SysTradeWizardDlgTest.cpp
+  tests/ZelMiscDlg/UpDownloaderTest.cpp
+  tests/ZelOptionCtrl/OptionListTest.cpp
   tests/ZelRTData/RealtimeTest.cpp
   tests/ZelRTData/TimeBarsTest.cpp
   tests/ZelScript/LocalDbApiTest.cpp
@@ -360,9 +431,10 @@ set(ZEL_PCH_SKIP
 # with the property ZEL_NO_UNITY, a file through ZEL_UNITY_SKIP.
 function(zel_apply_build_cost_settings)
   _zel_targets_below(${CMAKE_SOURCE_DIR} targets)
+  set(batched "")
   foreach(target IN LISTS targets)
-    _zel_pch_group(${target} key)
-    if(NOT key)
+    _zel_compiles_cxx(${target} compiles)
+    if(NOT compiles)
       continue()
     endif()
     get_target_property(no_unity ${target} ZEL_NO_UNITY)
@@ -372,11 +444,22 @@ function(zel_apply_build_cost_settings)
       set(unity OFF)
     endif()
     if(pch)
-      _zel_pch_host(${key} host)
-      target_precompile_headers(${target} REUSE_FROM ${host})
+      _zel_pch_group(${target} key)
+      if(key)
+        _zel_pch_host(${key} host)
+        target_precompile_headers(${target} REUSE_FROM ${host})
+      else()
+        set(pch OFF)
+      endif()
     endif()
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
+      _zel_header_libraries(${target} libs)
+      if(("GTest::gtest" IN_LIST libs OR "GTest::GTest" IN_LIST libs) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A test fixture in an anonymous namespace is fine in a .cpp file, but GCC warns about it
+        # in any file other than the one compiled, which in a batch is every file.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
@@ -385,6 +468,8 @@ function(zel_apply_build_cost_settings)
       cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE path)
       if(unity AND path IN_LIST ZEL_UNITY_SKIP)
         set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      elseif(unity AND path MATCHES "\\.(cpp|cxx|cc)$" AND NOT path MATCHES "^\\.\\./|/\\.rcc/|_autogen/")
+        list(APPEND batched ${absolute})
       endif()
       if(pch AND path IN_LIST ZEL_PCH_SKIP)
         # A file outside the precompiled header is outside the unity batches too.
@@ -393,4 +478,28 @@ function(zel_apply_build_cost_settings)
       endif()
     endforeach()
   endforeach()
+  _zel_unity_check("${batched}")
+endfunction()
+
+# Two files of a batch with a file-local helper of the same name clash ("redefinition of") or,
+# with different parameters, quietly overload each other, so that a call in one file may pick
+# the other's helper. tools/checks/unity_batches.py finds both in the batches CMake wrote and fails the
+# build, naming the files; it runs again when a batched file or the opt-out list changes.
+function(_zel_unity_check sources)
+  if(NOT sources)
+    return()
+  endif()
+  find_program(ZEL_PYTHON3 python3)
+  if(NOT ZEL_PYTHON3)
+    message(WARNING "No Python: the unity batches are not checked for file-local names alike")
+    return()
+  endif()
+  list(REMOVE_DUPLICATES sources)
+  set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/zel_unity_check.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_BINARY_DIR} ${stamp}
+    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_SOURCE_DIR}/cmake/ZelTargets.cmake
+    COMMENT "Checking the unity batches for file-local names alike"
+    VERBATIM)
+  add_custom_target(zel_unity_check ALL DEPENDS ${stamp})
 endfunction()
