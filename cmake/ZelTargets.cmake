@@ -210,6 +210,7 @@ set(ZEL_UNITY_SKIP
   demo/DemoBroker/BoardTr.cpp
   demo/DemoBroker/FrameStream.cpp
   demo/DemoBus/QuoteFeed.cpp
+  demo/DemoCertGateway/HalgateService.cpp
   platform/certstore/Pkcs11KeyStore.cpp
   src/BRDurododideATL/KeyContainer.cpp
   src/BRDurododideATL/QtSignPrompter.cpp
@@ -247,18 +248,34 @@ set(ZEL_UNITY_SKIP
   src/MorrChart/graphs/GraphTower.cpp
   src/MorrChart/toolbar/MoToolPopupBtn.cpp
   src/MorrChart/tools/TrendLineInput.cpp
+  src/Pelion/JsonReplyFields.cpp
   src/Pelion/KeyExchange.cpp
   src/Pelion/MarketConverters.cpp
   src/Pelion/PelionRealtime.cpp
+  src/Pelion/RtEncoding.cpp
   src/Pelion/SolJson.cpp
   src/PelionLogin/CapsLockState.cpp
+  src/Ulmar32/CertVerify.cpp
+  src/Ulmar32/RsaKey.cpp
+  src/Ulmar32/UserIdFile.cpp
+  src/Vantor/CertApply.cpp
+  src/Vantor/CertDownload.cpp
+  src/Vantor/CertFields.cpp
   src/Vantor/CertFiles.cpp
   src/Vantor/CertInstall.cpp
+  src/Vantor/CertRenew.cpp
+  src/Vantor/FileDownload.cpp
+  src/Vantor/FormPost.cpp
   src/Vantor/HalgateCertCalls.cpp
   src/Vantor/HalgateLogin.cpp
   src/Vantor/HalgateTransport.cpp
   src/Vantor/KeyRequest.cpp
+  src/Vantor/LocalCertStorage.cpp
+  src/Vantor/MobileExport.cpp
+  src/Vantor/MobilePackage.cpp
   src/Vantor/PublicAddress.cpp
+  src/Vantor/VantorPrcsDlg.cpp
+  src/Vantor/VantorQtDialogs.cpp
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
   src/ZelAnal/ZelAnalModule.cpp
@@ -268,6 +285,8 @@ set(ZEL_UNITY_SKIP
   src/ZelCodeCombo/CodeComboSelect.cpp
   src/ZelCodeCombo/OptionChain.cpp
   src/ZelCodeCombo/SelFuture.cpp
+  src/ZelCommon/CmdInfo.cpp
+  src/ZelCommon/FmtLayout.cpp
   src/ZelCommon/FormBitmap.cpp
   src/ZelCommon/ScriptData.cpp
   src/ZelCommon/TextNumber.cpp
@@ -277,6 +296,8 @@ set(ZEL_UNITY_SKIP
   src/ZelCtrls/ZelTabCtrl.cpp
   src/ZelCtrls/ZelText.cpp
   src/ZelCtrls/ZelTreeCtrl.cpp
+  src/ZelDDE/Catalogue.cpp
+  src/ZelDDE/RealtimeUpdate.cpp
   src/ZelForm/FormRequestSend.cpp
   src/ZelForm/FormRequests.cpp
   src/ZelGrid/ZelGridMenu.cpp
@@ -355,10 +376,16 @@ set(ZEL_UNITY_SKIP
   tests/Pelion/LoginSequenceTest.cpp
   tests/Pelion/RealtimeRegistrationTest.cpp
   tests/Pelion/SendPathTest.cpp
+  tests/Ulmar32/CaRequestTest.cpp
+  tests/Ulmar32/CertFilesTest.cpp
   tests/Ulmar32/CertParseTest.cpp
+  tests/Ulmar32/Pkcs12Test.cpp
   tests/Ulmar32/RsaTest.cpp
   tests/Ulmar32/SignAsn1Test.cpp
+  tests/Ulmar32/SymmetricTest.cpp
   tests/UnityBatches/data/OverloadB.cpp
+  tests/Vantor/CertApplyTest.cpp
+  tests/Vantor/CertDownloadTest.cpp
   tests/ZelAccountCtrl/AccountSelectTest.cpp
   tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
   tests/ZelCode/CodeComboTest.cpp
@@ -376,8 +403,11 @@ set(ZEL_UNITY_SKIP
   tests/ZelCtrls/gallery/ContainerControlsGallery.cpp
   tests/ZelCtrls/selection/ComboTest.cpp
   tests/ZelCtrls/selection/DateTest.cpp
+  tests/ZelDDE/CatalogueTest.cpp
   tests/ZelDDE/DDECallbackTest.cpp
   tests/ZelDDE/QueryDefTest.cpp
+  tests/ZelDDE/TopicFlowTest.cpp
+  tests/ZelDDE/ZelDDEPlugInTest.cpp
   tests/ZelForm/FormInputTest.cpp
   tests/ZelForm/FormObjectTest.cpp
   tests/ZelForm/FormRequestTest.cpp

@@ -7,6 +7,7 @@
 #include "MorrChart/graphs/GraphSysTrade.h"
 #include "MorrChart/util/ChartColor.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/SecretVault.h"
 #include "ZelCommon/XMLParser.h"
 
 #include "TempDir.h"
@@ -212,6 +213,20 @@ struct SysTradeEventTest : SysTradeTest {
         Layout(0, 0, 3, 90, 110, CRect{0, 20, 360, 220}, CRect{0, 0, 360, 240});
         return graph;
     }
+    // The events with the order password's handle turned back into the password it stands for;
+    // a password handed to the script in the clear is marked, so the comparison fails.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> out;
+        for (const std::string& event : chart.events) {
+            const size_t from = event.find(',') + 1;
+            const size_t to = event.find(',', from);
+            const std::string field = event.substr(from, to - from);
+            out.push_back(CSecretVault::IsHandle(field)
+                              ? event.substr(0, from) + CSecretVault::Redeem(field) + event.substr(to)
+                              : event + " (password in the clear)");
+        }
+        return out;
+    }
 };
 
 TEST_F(SysTradeEventTest, BuyAndCoverOnOneRowRaiseTwoBuyEventsOnce) {
@@ -220,9 +235,9 @@ TEST_F(SysTradeEventTest, BuyAndCoverOnOneRowRaiseTwoBuyEventsOnce) {
     ASSERT_EQ(Text(graph.GetShortSignals()), "4 0 8");
     Record(graph);
     const std::vector<std::string> both = {"ONBUYSIGNAL:ACC,secret,0,2,2,1,3", "ONBUYSIGNAL:ACC,secret,0,1,2,1,0"};
-    EXPECT_EQ(chart.events, both);
+    EXPECT_EQ(Events(), both);
     Record(graph);
-    EXPECT_EQ(chart.events, both);
+    EXPECT_EQ(Events(), both);
 
     // A new bar: the marked row moves with its bar and is not raised again at the next bar.
     Closes({100, 101, 102, 103});
@@ -231,7 +246,7 @@ TEST_F(SysTradeEventTest, BuyAndCoverOnOneRowRaiseTwoBuyEventsOnce) {
     EXPECT_EQ(graph.GetLastBuyRow(), 1);
     graph.GetOrderInfo().m_nTimeType = 1;
     Record(graph);
-    EXPECT_EQ(chart.events, both);
+    EXPECT_EQ(Events(), both);
 }
 
 TEST_F(SysTradeEventTest, ApplyModeTimingAndSideFilterChooseTheEvents) {
@@ -254,7 +269,7 @@ TEST_F(SysTradeEventTest, ApplyModeTimingAndSideFilterChooseTheEvents) {
         graph.GetOrderInfo().m_nTimeType = c.timing;
         graph.GetOrderInfo().m_nPosType = c.filter;
         Record(graph);
-        EXPECT_EQ(chart.events, c.events) << c.what;
+        EXPECT_EQ(Events(), c.events) << c.what;
     }
 }
 
@@ -266,7 +281,7 @@ TEST_F(SysTradeEventTest, ExitsOfTheNewestBarRaiseSellEventsAndTooFewBarsNothing
     Closes({100, 101, 98});
     Record(graph);
     ASSERT_EQ(Text(graph.GetLongSignals()), "1 0 32");
-    EXPECT_EQ(chart.events, (std::vector<std::string>{"ONSELLSIGNAL:ACC,secret,0,2,2,1,1",
+    EXPECT_EQ(Events(), (std::vector<std::string>{"ONSELLSIGNAL:ACC,secret,0,2,2,1,1",
                                                       "ONSELLSIGNAL:ACC,secret,0,1,2,1,2"}));
     // One close is not enough for a check on touch.
     chart.events.clear();

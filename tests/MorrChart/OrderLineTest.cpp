@@ -6,6 +6,7 @@
 #include "MorrChart/tools/BuyTrendLine.h"
 #include "MorrChart/tools/SellTrendLine.h"
 #include "MorrChart/util/ChartColor.h"
+#include "ZelCommon/SecretVault.h"
 
 #include <QEventLoop>
 #include <QMenu>
@@ -80,8 +81,11 @@ TEST_F(OrderLineTest, ACrossFiresOnceWithTheOrderArguments) {
     RealTime(buy);
     ASSERT_EQ(chart.argEvents.size(), 1u);
     EXPECT_EQ(chart.argEvents[0].first, "ONBUYSIGNAL");
-    EXPECT_EQ(chart.argEvents[0].second,
-              (std::vector<std::string>{"S8888   1234567", "pw", "2", "3", "5", "1", "0"}));
+    std::vector<std::string> args = chart.argEvents[0].second;
+    ASSERT_EQ(args.size(), 7u);
+    EXPECT_TRUE(CSecretVault::IsHandle(args[1])) << "the script gets the password as a handle";
+    args[1] = CSecretVault::Redeem(args[1]);
+    EXPECT_EQ(args, (std::vector<std::string>{"S8888   1234567", "pw", "2", "3", "5", "1", "0"}));
     EXPECT_TRUE(buy->IsFired());
     RealTime(buy);
     EXPECT_EQ(chart.argEvents.size(), 1u) << "a fired line stays quiet";
