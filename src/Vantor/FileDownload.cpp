@@ -105,13 +105,6 @@ std::string KilobytesText(curl_off_t bytes) {
     return "檔案下載中, 已下載 " + std::to_string(bytes / 1024) + " KB  ..."; // UTF-8
 }
 
-bool Fetchable(const std::string& url) {
-    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    return parsed.isValid() && !parsed.host().isEmpty() &&
-           (scheme == "https" || (scheme == "http" && IsLoopbackHost(parsed.host().toStdString())));
-}
-
 // Shows the worker's steps as they come until it has ended.
 void ShowStepsUntilDone(Transfer& transfer) {
     for (;;) {
@@ -138,7 +131,7 @@ void ShowStepsUntilDone(Transfer& transfer) {
 
 int DownloadFile(const std::string& url, const std::string& path) {
     if (url.empty()) return 1;
-    if (!Fetchable(url)) {
+    if (!IsPermittedUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode))) {
         qCWarning(lcGateway) << "download refused (https, or http to this machine only)";
         return 1;
     }
@@ -157,11 +150,7 @@ int DownloadFile(const std::string& url, const std::string& path) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeOutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    SetTransferSafety(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Receive);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
 

@@ -86,11 +86,7 @@ void Transfer(Exchange& exchange) {
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeOutSeconds);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        SetTransferSafety(handle);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Collect);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
@@ -116,11 +112,7 @@ void ShowNetworkFailure(const QUrl& url, const Exchange& exchange) {
 
 int CHalgateTransport::PostForm(const std::string& url, const RequestFields& fields, std::string& reply) {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
-    const QString scheme = parsed.scheme();
-    const bool allowed =
-        parsed.isValid() && !parsed.host().isEmpty() &&
-        (scheme == "https" || (scheme == "http" && IsLoopbackHost(parsed.host().toStdString())));
-    if (!allowed || size_t(parsed.host().size()) > kMaxHost || size_t(parsed.path().size()) > kMaxPath) {
+    if (!IsPermittedUrl(parsed) || size_t(parsed.host().size()) > kMaxHost || size_t(parsed.path().size()) > kMaxPath) {
         qCWarning(lcGateway) << "gateway address refused (https, or http to this machine only):"
                              << parsed.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         return kTransportFailed;

@@ -40,13 +40,25 @@ bool IsLoopbackHost(const std::string& host) {
     return name.compare("localhost", Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
 }
 
+bool IsPermittedUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    // Plain http only to this machine; anywhere else the exchange is https with its checks.
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == "https" || (scheme == "http" && IsLoopbackHost(url.host().toStdString())));
+}
+
+void SetTransferSafety(void* curl) {
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
 int HttpGetToMemory(const std::string& url, std::string& body) {
     body.clear();
     QUrl parsed(QString::fromStdString(url));
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != "http" && scheme != "https") || parsed.host().isEmpty()) return 1;
-    // Plain http only to this machine; anywhere else the exchange is https with its checks.
-    if (scheme == "http" && !IsLoopbackHost(parsed.host().toStdString())) return 1;
+    if (!IsPermittedUrl(parsed)) return 1;
     if (size_t(parsed.host().size()) > kMaxHost || size_t(parsed.path().size()) > kMaxPath) return 1;
     parsed.setQuery(QString());
     parsed.setFragment(QString());
@@ -60,11 +72,7 @@ int HttpGetToMemory(const std::string& url, std::string& body) {
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeOutMs);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, 10000L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    SetTransferSafety(curl.get());
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     CURLcode code = CURLE_OK;

@@ -5,12 +5,19 @@
 
 #include <string>
 
+class QUrl;
+
 namespace Vantor {
 
 inline constexpr int kHttpFailed = 59999;
 
 // "localhost" or a loopback address: the only hosts plain http may go to.
 bool IsLoopbackHost(const std::string& host);
+// A URL the certificate manager may fetch: valid, with a host, https, or http to this machine.
+bool IsPermittedUrl(const QUrl& url);
+// The options every transfer of the certificate manager keeps (the handle is a CURL*): no
+// signals, no redirects, http and https only, the peer's certificate and name checked.
+void SetTransferSafety(void* curl);
 
 // GET without the URL's query, bypassing caches, 2 s to connect and one retry: 0 with the body
 // for status 200 and a body, 1 for any other answer or a URL that is not requested (parts too
