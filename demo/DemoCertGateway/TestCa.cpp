@@ -163,7 +163,8 @@ bool CTestCa::IssueHolder(const Holder& holder, Issued& issued) const {
     CCertHandle foreignCa;
     if (foreignKey)
         foreignCa = MakeCert(X509_get_subject_name(m_issuingCert.get()), foreignKey.get(), nullptr, foreignKey.get(),
-                             now - 60, now + 86400, {{NID_basic_constraints, "critical,CA:TRUE"}});
+                             now - 60, now + 86400,
+                             {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_subject_key_identifier, "hash"}});
     X509* issuer = foreignCa ? foreignCa.get() : m_issuingCert.get();
     EVP_PKEY* signingKey = foreignCa ? foreignKey.get() : m_issuingKey.get();
     CCertHandle cert;
