@@ -62,8 +62,9 @@ int CR_Base64Decode(const char* text, int textLength, unsigned char** data, int*
         std::string piece(text + at, end - at);
         piece.push_back('\n');
         at = end < length && text[end] == '\n' ? end + 1 : end;
+        // The decoder may also flush what it kept from earlier pieces (under 80 characters).
         const size_t before = result.size();
-        result.resize(before + piece.size());
+        result.resize(before + piece.size() + kPieceLength + 1);
         int produced = 0;
         if (EVP_DecodeUpdate(decoder.context, result.data() + before, &produced,
                              reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size())) < 0)
@@ -71,7 +72,7 @@ int CR_Base64Decode(const char* text, int textLength, unsigned char** data, int*
         result.resize(before + static_cast<size_t>(produced));
     }
     const size_t before = result.size();
-    result.resize(before + 3);
+    result.resize(before + kPieceLength + 1);
     int produced = 0;
     if (EVP_DecodeFinal(decoder.context, result.data() + before, &produced) < 0)
         return ULMAR_ERR_DECODE;
