@@ -4,8 +4,10 @@
 #include "CaDoorSupport.h"
 #include "CertLists.h"
 #include "EncodingUtils.h"
+#include "Frame.h"
 #include "OneShot.h"
 #include "ToolkitFiles.h"
+#include "VbTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,55 @@ TEST(OneShotTest, PostUrlGetsWithoutDataAndAppendsAZeroByte) {
     ASSERT_EQ(CR_PostUrl(url.c_str(), reinterpret_cast<const unsigned char*>("a=1"), -1, &reply, &length, &status), 0);
     EXPECT_EQ(status, 405);
     CR_FreeMem(reply);
+}
+
+} // namespace
+
+namespace {
+
+// In byte-array mode the caller's arrays receive the outputs, while the one-shot operations
+// still run their inner steps on plain buffers.
+TEST(OneShotTest, ByteArrayModeFillsTheCallersArrays) {
+    ASSERT_TRUE(Gateway().ok);
+    CR_VbInit();
+    struct PlainAgain {
+        ~PlainAgain() { ulmar::State().vbMode = false; }
+    } plainAgain;
+
+    GetCertReqData get{};
+    SAFEARRAY *request = nullptr, *caCerts = nullptr, *key = nullptr;
+    int requestLength = 0, caLength = 0, keyLength = 0, status = -1;
+    unsigned char digest[20];
+    ASSERT_EQ(CR_GenGetCertReq(&get, reinterpret_cast<unsigned char**>(&request), &requestLength, digest), 0);
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(CR_PostGetCertReq(Gateway().Url().c_str(), static_cast<unsigned char*>(request->pvData), requestLength,
+                                digest, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<unsigned char**>(&caCerts),
+                                &caLength, nullptr, nullptr, &status, nullptr),
+              0);
+    ASSERT_NE(caCerts, nullptr);
+    std::vector<ulmar::der::Own<X509>> certs;
+    EXPECT_TRUE(ulmar::DecodeCertificates(static_cast<unsigned char*>(caCerts->pvData), caLength, certs));
+    EXPECT_EQ(certs.size(), 2u);
+
+    Described described;
+    ASSERT_EQ(CR_QueryCert2(Gateway().Url().c_str(), UserFiles("DEMO01").c_str(), 0, "DEMO00",
+                            reinterpret_cast<unsigned char**>(&key), &keyLength, described.serial, described.notBefore,
+                            described.notAfter, &described.status, described.message),
+              0)
+        << described.message;
+    ASSERT_NE(key, nullptr);
+    const auto* cursor = static_cast<const unsigned char*>(key->pvData);
+    EVP_PKEY* publicKey = d2i_PUBKEY(nullptr, &cursor, keyLength);
+    EXPECT_NE(publicKey, nullptr);
+    EVP_PKEY_free(publicKey);
+
+    const std::string file = Work() + "/vb.p12";
+    ASSERT_EQ(NewCert("DEMO000052", Pin("DEMO000052"), file, described), 0) << described.message;
+    EXPECT_TRUE(ulmar::State().vbMode);
+    EXPECT_TRUE(OpensAndChainsToTheRoot(file, "DEMO000052"));
+    VbArrayDestroy(request);
+    VbArrayDestroy(caCerts);
+    VbArrayDestroy(key);
 }
 
 } // namespace
