@@ -60,16 +60,7 @@ CHttpReply AnswerCaRequest(const CHttpRequest& request, CGatewayState& state, co
         }
         return Error(message, code, text);
     }
-    if (fault == "otherbody") {
-        auto other = Make<QueryCertResponse>();
-        other->tag = NewText(Kind::Printable, "UqDaCn3r");
-        other->version = NewInteger(1);
-        other->responder = Make<DirName>();
-        other->status = NewStr(Kind::Enumerated);
-        other->count = NewInteger(0);
-        other->hits = EmptyList<std::unique_ptr<QueryHit>>();
-        return Reply(message, kQueryCertResponse, std::move(other));
-    }
+    if (fault == "otherbody") return Reply(message, kQueryCertResponse, NoHits());
     if (fault == "baddigest" && message.bodyDigest && message.bodyDigest->length > 0)
         message.bodyDigest->data[message.bodyDigest->length - 1] ^= 1;
     return Dispatch(Context{state, scenario, message}, request.contentType);

@@ -11,7 +11,7 @@
 // their hash list. Anything else is answered with a CaError. Scenario switches
 // ([Fault] uqca=...):
 //   error        a CaError with [Reply.uqca] Code= and Message=
-//   otherbody    a reply of another kind than the request's
+//   otherbody    a query reply without hits (for any request but a query: another kind)
 //   baddigest    the echoed body digest with its last byte changed
 //   nocountry    query hits without a country
 //   notyetvalid  issued certificates start a day from now

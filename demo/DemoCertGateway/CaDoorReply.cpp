@@ -27,19 +27,12 @@ Str TbsDigest(const std::vector<unsigned char>& tbs, const EVP_MD* digest) {
     return text;
 }
 
-std::vector<unsigned char> TbsOf(const X509* cert) {
-    const int length = i2d_re_X509_tbs(const_cast<X509*>(cert), nullptr);
+// The DER of the signed part of a certificate or CRL.
+template <class T> std::vector<unsigned char> TbsOf(T* item, int (*encode)(T*, unsigned char**)) {
+    const int length = encode(item, nullptr);
     std::vector<unsigned char> bytes(length > 0 ? static_cast<size_t>(length) : 0);
     unsigned char* cursor = bytes.data();
-    if (length > 0) i2d_re_X509_tbs(const_cast<X509*>(cert), &cursor);
-    return bytes;
-}
-
-std::vector<unsigned char> TbsOf(const X509_CRL* crl) {
-    const int length = i2d_re_X509_CRL_tbs(const_cast<X509_CRL*>(crl), nullptr);
-    std::vector<unsigned char> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-    unsigned char* cursor = bytes.data();
-    if (length > 0) i2d_re_X509_CRL_tbs(const_cast<X509_CRL*>(crl), &cursor);
+    if (length > 0) encode(item, &cursor);
     return bytes;
 }
 
@@ -138,13 +131,13 @@ CaLists MakeCaLists(CGatewayState& state, const HashList* known) {
     lists.hashes->certHashes = EmptyList<Str>();
     lists.hashes->crlHashes = EmptyList<Str>();
     for (Own<X509>& cert : caCerts) {
-        const std::vector<unsigned char> tbs = TbsOf(cert.get());
+        const std::vector<unsigned char> tbs = TbsOf(cert.get(), i2d_re_X509_tbs);
         lists.hashes->certHashes->push_back(TbsDigest(tbs, ownDigest));
         if (!knownDigest || !Listed(known->certHashes, TbsDigest(tbs, knownDigest)))
             lists.certificates.push_back(std::move(cert));
     }
     if (crl) {
-        const std::vector<unsigned char> tbs = TbsOf(crl.get());
+        const std::vector<unsigned char> tbs = TbsOf(crl.get(), i2d_re_X509_CRL_tbs);
         lists.hashes->crlHashes->push_back(TbsDigest(tbs, ownDigest));
         if (!knownDigest || !Listed(known->crlHashes, TbsDigest(tbs, knownDigest)))
             lists.crls.push_back(std::move(crl));

@@ -70,6 +70,9 @@ Own<X509> ActiveCert(CGatewayState& state, const ASN1_INTEGER* serial);
 
 namespace cadoor {
 
+// A query reply without hits.
+std::unique_ptr<QueryCertResponse> NoHits();
+
 // The answers, one per request kind (CaQueries.cpp, CaCertification.cpp, CaRegistration.cpp).
 CHttpReply AnswerQuery(const Context& context, const QueryCertRequest& query);
 CHttpReply AnswerGet(const Context& context, const GetCertRequest& get);

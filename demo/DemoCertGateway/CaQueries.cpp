@@ -26,7 +26,7 @@ std::vector<Own<X509>> ActiveCertsOf(CGatewayState& state, const std::string& cn
 
 } // namespace
 
-CHttpReply AnswerQuery(const Context& context, const QueryCertRequest& query) {
+std::unique_ptr<QueryCertResponse> NoHits() {
     auto body = Make<QueryCertResponse>();
     body->tag = NewText(Kind::Printable, "UqDaCn3r");
     body->version = NewInteger(1);
@@ -34,6 +34,11 @@ CHttpReply AnswerQuery(const Context& context, const QueryCertRequest& query) {
     body->status = NewStr(Kind::Enumerated);
     body->count = NewInteger(0);
     body->hits = EmptyList<std::unique_ptr<QueryHit>>();
+    return body;
+}
+
+CHttpReply AnswerQuery(const Context& context, const QueryCertRequest& query) {
+    auto body = NoHits();
     const std::string searched = Text(query.searchId.get());
     // Without a country the toolkit's get names no subject.
     const bool country = context.scenario.Fault("uqca") != "nocountry";

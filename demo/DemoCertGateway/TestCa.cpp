@@ -69,6 +69,15 @@ bool WriteKey(const std::string& path, EVP_PKEY* key) {
     return ok;
 }
 
+bool Describe(X509* cert, std::time_t notBefore, std::time_t notAfter, CTestCa::Issued& issued) {
+    if (!cert) return false;
+    issued.der = OpenSslText::CertDer(cert);
+    issued.serial = CTestCa::SerialText(cert);
+    issued.notBefore = notBefore;
+    issued.notAfter = notAfter;
+    return !issued.der.empty();
+}
+
 std::string NameEntry(const X509_NAME* name, int nid) {
     char text[256] = {};
     return X509_NAME_get_text_by_NID(const_cast<X509_NAME*>(name), nid, text, sizeof text) > 0 ? text : "";
@@ -133,24 +142,13 @@ bool CTestCa::Load(const std::string& folder, std::string& error) {
 
 bool CTestCa::Issue(EVP_PKEY* publicKey, const std::string& cn, const std::string& ou, int days,
                     Issued& issued) const {
-    X509_NAME* subject = X509_NAME_new();
-    const std::time_t now = std::time(nullptr);
-    const std::time_t notBefore = now - 60, notAfter = now + std::time_t(days) * 86400;
-    CCertHandle cert;
-    if (AddEntry(subject, "C", kCountry) && AddEntry(subject, "O", kOrganisation) &&
-        AddEntry(subject, "OU", ou) && AddEntry(subject, "CN", cn))
-        cert = MakeCert(subject, publicKey, m_issuingCert.get(), m_issuingKey.get(), notBefore, notAfter,
-                        {{NID_basic_constraints, "critical,CA:FALSE"},
-                         {NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment"},
-                         {NID_subject_key_identifier, "hash"},
-                         {NID_authority_key_identifier, "keyid:always"}});
-    X509_NAME_free(subject);
-    if (!cert) return false;
-    issued.der = OpenSslText::CertDer(cert.get());
-    issued.serial = SerialText(cert.get());
-    issued.notBefore = notBefore;
-    issued.notAfter = notAfter;
-    return !issued.der.empty();
+    Holder holder;
+    holder.publicKey = publicKey;
+    holder.cn = cn;
+    holder.ou = ou;
+    holder.days = days;
+    holder.keyUsage = "digitalSignature,nonRepudiation,keyEncipherment";
+    return IssueHolder(holder, issued);
 }
 
 bool CTestCa::IssueHolder(const Holder& holder, Issued& issued) const {
@@ -177,12 +175,7 @@ bool CTestCa::IssueHolder(const Holder& holder, Issued& issued) const {
                          {NID_authority_key_identifier, "keyid:always"}},
                         holder.otherNameDer);
     X509_NAME_free(subject);
-    if (!cert) return false;
-    issued.der = OpenSslText::CertDer(cert.get());
-    issued.serial = SerialText(cert.get());
-    issued.notBefore = notBefore;
-    issued.notAfter = notAfter;
-    return !issued.der.empty();
+    return Describe(cert.get(), notBefore, notAfter, issued);
 }
 
 bool CTestCa::IssueServer(EVP_PKEY* publicKey, const std::string& ip, int days, Issued& issued) const {
@@ -200,12 +193,7 @@ bool CTestCa::IssueServer(EVP_PKEY* publicKey, const std::string& ip, int days, 
                          {NID_subject_key_identifier, "hash"},
                          {NID_authority_key_identifier, "keyid:always"}});
     X509_NAME_free(subject);
-    if (!cert) return false;
-    issued.der = OpenSslText::CertDer(cert.get());
-    issued.serial = SerialText(cert.get());
-    issued.notBefore = notBefore;
-    issued.notAfter = notAfter;
-    return !issued.der.empty();
+    return Describe(cert.get(), notBefore, notAfter, issued);
 }
 
 std::string CTestCa::Chain(const std::string& certDer) const {

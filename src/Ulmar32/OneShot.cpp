@@ -90,12 +90,21 @@ int CheckIssued(const Issued& issued, const Bytes& localCaList) {
 }
 
 // The certificate's serial and validity texts into the caller's fields.
-int Describe(const Owned& cert, unsigned char* serial, char* notBefore, char* notAfter, CertInfo& info) {
-    if (int result = ParseCertificate(nullptr, cert.data, cert.length, &info, 0))
-        return result;
+void Describe(const CertInfo& info, unsigned char* serial, char* notBefore, char* notAfter) {
     std::memcpy(serial, info.serial, 32);
     std::memcpy(notBefore, info.notBefore, 16);
     std::memcpy(notAfter, info.notAfter, 16);
+}
+
+// The issued certificate taken from the reply, checked and described.
+int TakeIssued(const Certificates& certificates, const Crls& crls, const Bytes& trusted, unsigned char* serial,
+               char* notBefore, char* notAfter, Issued& issued) {
+    CertInfo info{};
+    int result = ULMAR_OK;
+    if ((result = SplitIssued(certificates, crls, issued)) || (result = CheckIssued(issued, trusted)) ||
+        (result = ParseCertificate(nullptr, issued.cert.data, issued.cert.length, &info, 0)))
+        return result;
+    Describe(info, serial, notBefore, notAfter);
     return ULMAR_OK;
 }
 
@@ -177,9 +186,7 @@ int QueryCert(const char* url, const char* folder, int queryType, const char* qu
         return result;
     publicKey.assign(info.publicKey, info.publicKey + info.publicKeyLength);
     FreeBuffer(info.publicKey);
-    std::memcpy(serial, info.serial, 32);
-    std::memcpy(notBefore, info.notBefore, 16);
-    std::memcpy(notAfter, info.notAfter, 16);
+    Describe(info, serial, notBefore, notAfter);
     return ULMAR_OK;
 }
 
@@ -240,10 +247,7 @@ int CR_NewCert2(const char* url, const char* registrationPin, const char* folder
         return result;
     const NewCertResponse* body = reply->body->As<NewCertResponse>();
     Issued issued;
-    CertInfo info{};
-    if ((result = SplitIssued(body->certificates, body->crls, issued)) ||
-        (result = CheckIssued(issued, localCaList)) ||
-        (result = Describe(issued.cert, serial, notBefore, notAfter, info)))
+    if ((result = TakeIssued(body->certificates, body->crls, localCaList, serial, notBefore, notAfter, issued)))
         return result;
     return WritePkcs12(pkcs12Pin, issued, privateKey.data, privateKey.length, pkcs12File);
 }
@@ -283,12 +287,9 @@ int CR_ExtendCert2(const char* url, unsigned char* digest, const char* pkcs12Pin
         return result;
     const ExtendCertResponse* body = reply->body->As<ExtendCertResponse>();
     Issued issued;
-    CertInfo info{};
-    int result = ULMAR_OK;
-    if ((result = SplitIssued(body->certificates, body->crls, issued)) ||
-        // Trusted: the CA certificates the holder keeps beside the current certificate.
-        (result = CheckIssued(issued, Bytes(holder.caCerts.data, holder.caCerts.data + holder.caCerts.length))) ||
-        (result = Describe(issued.cert, serial, notBefore, notAfter, info)))
+    // Trusted: the CA certificates the holder keeps beside the current certificate.
+    const Bytes trusted(holder.caCerts.data, holder.caCerts.data + holder.caCerts.length);
+    if (int result = TakeIssued(body->certificates, body->crls, trusted, serial, notBefore, notAfter, issued))
         return result;
     return WritePkcs12(newPkcs12Pin, issued, holder.key.data, holder.key.length, newPkcs12File);
 }
