@@ -118,7 +118,7 @@ TEST(CaDoorLifecycleTest, InitWritesTheCaFilesAndEachUsersRegistrationFile) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(record.authKey), 16), authKey);
 }
 
-// RA registration of a new holder by an operator with an active certificate, then that holder's
+// RA registration of a demo user by an operator with an active certificate, then that user's
 // new certificate in MAC form under the registered key.
 TEST(CaDoorLifecycleTest, ARegisteredHolderGetsACertificateThatChainsToTheRoot) {
     ASSERT_TRUE(Gateway().ok);
@@ -131,7 +131,7 @@ TEST(CaDoorLifecycleTest, ARegisteredHolderGetsACertificateThatChainsToTheRoot) 
 
     RaRegReqData ra{};
     ra.operation = 1;
-    std::strcpy(ra.userNameBmp.commonName, "RAUSER-0001");
+    std::strcpy(ra.userNameBmp.commonName, "D223456783-00-20240004");
     std::strcpy(ra.operatorCertIssuer.country, "TW");
     std::strcpy(ra.operatorCertIssuer.organisation, "Demo Broker");
     std::strcpy(ra.operatorCertIssuer.commonName, "Demo Issuing CA");
@@ -176,7 +176,7 @@ TEST(CaDoorLifecycleTest, ARegisteredHolderGetsACertificateThatChainsToTheRoot) 
     EXPECT_EQ(refused.status, 4);
 
     KeyPair holderKey;
-    NewCertReqData record = NewRecord("RAUSER-0001", holderKey);
+    NewCertReqData record = NewRecord("D223456783-00-20240004", holderKey);
     std::memcpy(record.authKey, userKey, 16);
     Outputs issued;
     ASSERT_EQ(PostNew(record, issued), 0) << issued.message;
@@ -185,7 +185,7 @@ TEST(CaDoorLifecycleTest, ARegisteredHolderGetsACertificateThatChainsToTheRoot) 
     const CertInfo info = InfoOf(issued.signature, issued.signatureLength);
     EXPECT_EQ(info.keyUsage, 1u); // digital signature only
     EXPECT_EQ(info.kindFlags, 1u << 3);
-    EXPECT_STREQ(info.subjectBmp.commonName, "RAUSER-0001");
+    EXPECT_STREQ(info.subjectBmp.commonName, "D223456783-00-20240004");
     EXPECT_NE(Log().find("register operator=B223456781-00-20240002 users=1 registered=1"), std::string::npos);
 }
 
