@@ -45,6 +45,7 @@ bool Register(const std::string& folder, const RaUserEntry& user, const std::str
 CHttpReply AnswerRegistration(const Context& context, const RaRegRequest& asked) {
     const CaMessage& request = context.request;
     const RaRegRequestInfo& info = *asked.info;
+    if (!info.registration->users) return Error(request, 3, "the registration names no users");
     Own<X509> operatorCert = ActiveCert(context.state, info.operatorCert->serialNumber.get());
     if (!operatorCert || !IssuerMatches(info.operatorCert->issuer.get(), operatorCert.get()))
         return Error(request, 5, "no such active operator certificate");
