@@ -2,25 +2,29 @@
 // The demo CA's door for the toolkit's request protocol: POST /uqca with the request as DER,
 // answered with a DER CaMessage that echoes the request's body digest.
 //   "application/uqca-query"          query and get
-//   "application/uqca-certification"  new, in the MAC form: the new key's signature and the MAC
-//                                     under the holder's authentication key must check out
-// Other request kinds are answered with a CaError. Scenario switches ([Fault] uqca=...):
-//   error       a CaError with [Reply.uqca] Code= and Message=
-//   otherbody   a reply of another kind than the request's
-//   baddigest   the echoed body digest with its last byte changed
+//   "application/uqca-certification"  new (the new key's signature, then the MAC under the
+//                                     holder's authentication key or the second signature of
+//                                     the holder's active certificate), extend and revoke (the
+//                                     current key's signature)
+//   "application/uqca-registration"   RA registration by the holder of an active certificate
+// Replies carry the CA's certificates and CRL (less what the request's hash list holds) and
+// their hash list. Anything else is answered with a CaError. Scenario switches
+// ([Fault] uqca=...):
+//   error        a CaError with [Reply.uqca] Code= and Message=
+//   otherbody    a query reply without hits (for any request but a query: another kind)
+//   baddigest    the echoed body digest with its last byte changed
+//   nocountry    query hits without a country
+//   notyetvalid  issued certificates start a day from now
+//   otherca      issued certificates are signed by another CA of the issuing CA's name
+// What the door did goes into ca-requests.log of the gateway's folder (ids and serials only).
 
 #include "GatewayHttp.h"
 
 #include <string>
-#include <vector>
 
-class CTestCa;
+class CGatewayState;
 class CGatewayScenario;
 
-// A holder's 16-byte request-authentication key (0600); CNs of letters, digits and '-' only.
-std::string CaAuthKeyFile(const std::string& folder, const std::string& cn);
-// Makes the keys of these holders that have none yet.
-bool MakeCaAuthKeys(const std::string& folder, const std::vector<std::string>& cns);
+std::string CaRequestLogFile(const std::string& folder);
 
-CHttpReply AnswerCaRequest(const CHttpRequest& request, const CTestCa& ca, const std::string& folder,
-                           const CGatewayScenario& scenario);
+CHttpReply AnswerCaRequest(const CHttpRequest& request, CGatewayState& state, const CGatewayScenario& scenario);

@@ -58,7 +58,7 @@ CHttpReply CCertGateway::Route(const CHttpRequest& request) {
     const bool get = request.method == "GET", post = request.method == "POST";
     if (request.path == "/uqca") {
         m_scenario.Refresh();
-        return AnswerCaRequest(request, m_state.Ca(), m_state.GatewayFolder(), m_scenario);
+        return AnswerCaRequest(request, m_state, m_scenario);
     }
     if (request.path == "/depCert/template" || request.path == "/depCert/template.sig")
         return get || post ? Signed(CUtilLib::UTF8toANSI(kDeployTemplate), request.path.ends_with(".sig"))

@@ -75,6 +75,12 @@ CCertRecord* CCertRecords::BySerial(const std::string& loginId, const std::strin
     return nullptr;
 }
 
+CCertRecord* CCertRecords::WithSerial(const std::string& serial) {
+    for (CCertRecord& r : m_records)
+        if (r.serial == serial) return &r;
+    return nullptr;
+}
+
 CCertRecord* CCertRecords::Newest(const std::string& loginId, const std::string& state, std::time_t now) {
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
         if (it->loginId == loginId && (state.empty() || StateAt(*it, now) == state)) return &*it;

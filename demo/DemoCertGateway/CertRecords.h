@@ -41,6 +41,8 @@ public:
     CCertRecord& Add(CCertRecord record);
     CCertRecord* ById(int certId);
     CCertRecord* BySerial(const std::string& loginId, const std::string& serial);
+    // Any user's certificate with that serial; null when none.
+    CCertRecord* WithSerial(const std::string& serial);
     // The user's newest certificate in the state at that time ("" for any state); null when none.
     CCertRecord* Newest(const std::string& loginId, const std::string& state, std::time_t now);
     // The newest issued certificate that is not a renewal (waiting for activeCert after applyCert)

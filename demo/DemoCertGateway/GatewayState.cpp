@@ -1,5 +1,5 @@
 #include "GatewayState.h"
-#include "CaDoor.h"
+#include "CaHolders.h"
 
 #include "BrokerState.h"
 #include "StateFiles.h"
@@ -93,15 +93,6 @@ bool IssueInitialCertificates(const std::string& stateDir, const std::string& fo
     return records.Save();
 }
 
-// The holders' request-authentication keys of the CA request door.
-bool MakeAuthKeys(const std::string& folder) {
-    CGatewayProfiles profiles;
-    if (!profiles.Load(folder)) return false;
-    std::vector<std::string> cns;
-    for (const CGatewayProfile& profile : profiles.All()) cns.push_back(profile.cn);
-    return MakeCaAuthKeys(folder, cns);
-}
-
 } // namespace
 
 bool CGatewayState::Init(const std::string& stateDir, const std::string& installRoot, std::string& error) {
@@ -122,8 +113,9 @@ bool CGatewayState::Init(const std::string& stateDir, const std::string& install
         error = "cannot make the gateway's key pair";
         return false;
     }
+    CGatewayProfiles profiles;
     if (!CGatewayProfiles::CreateIfMissing(folder) || !IssueInitialCertificates(stateDir, folder, ca) ||
-        !MakeAuthKeys(folder)) {
+        !profiles.Load(folder) || !CCaHolders::Init(stateDir, folder, profiles, ca)) {
         error = "cannot make the users' profiles and certificates";
         return false;
     }

@@ -1,4 +1,5 @@
 #include "TestCa.h"
+#include "CaOtherName.h"
 
 #include "StateFiles.h"
 #include "ZelCommon/FileBytes.h"
@@ -40,10 +41,12 @@ bool SetRandomSerial(X509* cert) {
     return ok;
 }
 
-// A certificate signed with SHA-256; the issuer is the certificate itself when null.
+// A certificate signed with SHA-256; the issuer is the certificate itself when null. An other
+// name, when given, becomes the subject alternative name.
 CCertHandle MakeCert(X509_NAME* subject, EVP_PKEY* publicKey, X509* issuer, EVP_PKEY* signingKey,
                      std::time_t notBefore, std::time_t notAfter,
-                     const std::vector<std::pair<int, const char*>>& extensions) {
+                     const std::vector<std::pair<int, const char*>>& extensions,
+                     const std::string& otherNameDer = {}) {
     CCertHandle cert(X509_new());
     if (!cert || X509_set_version(cert.get(), 2) != 1 || !SetRandomSerial(cert.get()) ||
         X509_set_subject_name(cert.get(), subject) != 1 ||
@@ -54,6 +57,7 @@ CCertHandle MakeCert(X509_NAME* subject, EVP_PKEY* publicKey, X509* issuer, EVP_
         return nullptr;
     for (const auto& [nid, value] : extensions)
         if (!AddExtension(cert.get(), issuer ? issuer : cert.get(), nid, value)) return nullptr;
+    if (!otherNameDer.empty() && !AddOtherName(cert.get(), otherNameDer)) return nullptr;
     if (X509_sign(cert.get(), signingKey, EVP_sha256()) <= 0) return nullptr;
     return cert;
 }
@@ -63,6 +67,15 @@ bool WriteKey(const std::string& path, EVP_PKEY* key) {
     const bool ok = !pem.empty() && CStateFiles::WritePrivate(path, pem);
     OPENSSL_cleanse(pem.data(), pem.size());
     return ok;
+}
+
+bool Describe(X509* cert, std::time_t notBefore, std::time_t notAfter, CTestCa::Issued& issued) {
+    if (!cert) return false;
+    issued.der = OpenSslText::CertDer(cert);
+    issued.serial = CTestCa::SerialText(cert);
+    issued.notBefore = notBefore;
+    issued.notAfter = notAfter;
+    return !issued.der.empty();
 }
 
 std::string NameEntry(const X509_NAME* name, int nid) {
@@ -90,14 +103,16 @@ bool CTestCa::CreateIfMissing(const std::string& folder, std::string& error) {
             MakeCert(rootName, rootKey.get(), nullptr, rootKey.get(), now - 60, now + kRootDays * 86400,
                      {{NID_basic_constraints, "critical,CA:TRUE"},
                       {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                      {NID_subject_key_identifier, "hash"}});
+                      {NID_subject_key_identifier, "hash"}},
+                     OtherNameDer(kOrganisation, "", "Demo Root CA", kRootCaKind, ""));
         if (rootCert)
             issuingCert = MakeCert(issuingName, issuingKey.get(), rootCert.get(), rootKey.get(), now - 60,
                                    now + kIssuingDays * 86400,
                                    {{NID_basic_constraints, "critical,CA:TRUE,pathlen:0"},
                                     {NID_key_usage, "critical,keyCertSign,cRLSign"},
                                     {NID_subject_key_identifier, "hash"},
-                                    {NID_authority_key_identifier, "keyid:always"}});
+                                    {NID_authority_key_identifier, "keyid:always"}},
+                                   OtherNameDer(kOrganisation, "", "Demo Issuing CA", kUserCaKind, ""));
     }
     X509_NAME_free(rootName);
     X509_NAME_free(issuingName);
@@ -127,24 +142,40 @@ bool CTestCa::Load(const std::string& folder, std::string& error) {
 
 bool CTestCa::Issue(EVP_PKEY* publicKey, const std::string& cn, const std::string& ou, int days,
                     Issued& issued) const {
+    Holder holder;
+    holder.publicKey = publicKey;
+    holder.cn = cn;
+    holder.ou = ou;
+    holder.days = days;
+    holder.keyUsage = "digitalSignature,nonRepudiation,keyEncipherment";
+    return IssueHolder(holder, issued);
+}
+
+bool CTestCa::IssueHolder(const Holder& holder, Issued& issued) const {
     X509_NAME* subject = X509_NAME_new();
     const std::time_t now = std::time(nullptr);
-    const std::time_t notBefore = now - 60, notAfter = now + std::time_t(days) * 86400;
+    const std::time_t notBefore = now + holder.startsIn, notAfter = now + std::time_t(holder.days) * 86400;
+    const std::string keyUsage = std::string("critical,") + holder.keyUsage;
+    // A throwaway CA of the same name stands in for the issuing CA when asked to.
+    CKeyHandle foreignKey(holder.foreignIssuer ? EVP_RSA_gen(2048) : nullptr);
+    CCertHandle foreignCa;
+    if (foreignKey)
+        foreignCa = MakeCert(X509_get_subject_name(m_issuingCert.get()), foreignKey.get(), nullptr, foreignKey.get(),
+                             now - 60, now + 86400,
+                             {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_subject_key_identifier, "hash"}});
+    X509* issuer = foreignCa ? foreignCa.get() : m_issuingCert.get();
+    EVP_PKEY* signingKey = foreignCa ? foreignKey.get() : m_issuingKey.get();
     CCertHandle cert;
-    if (AddEntry(subject, "C", kCountry) && AddEntry(subject, "O", kOrganisation) &&
-        AddEntry(subject, "OU", ou) && AddEntry(subject, "CN", cn))
-        cert = MakeCert(subject, publicKey, m_issuingCert.get(), m_issuingKey.get(), notBefore, notAfter,
+    if ((!holder.foreignIssuer || foreignCa) && AddEntry(subject, "C", kCountry) &&
+        AddEntry(subject, "O", kOrganisation) && AddEntry(subject, "OU", holder.ou) && AddEntry(subject, "CN", holder.cn))
+        cert = MakeCert(subject, holder.publicKey, issuer, signingKey, notBefore, notAfter,
                         {{NID_basic_constraints, "critical,CA:FALSE"},
-                         {NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment"},
+                         {NID_key_usage, keyUsage.c_str()},
                          {NID_subject_key_identifier, "hash"},
-                         {NID_authority_key_identifier, "keyid:always"}});
+                         {NID_authority_key_identifier, "keyid:always"}},
+                        holder.otherNameDer);
     X509_NAME_free(subject);
-    if (!cert) return false;
-    issued.der = OpenSslText::CertDer(cert.get());
-    issued.serial = SerialText(cert.get());
-    issued.notBefore = notBefore;
-    issued.notAfter = notAfter;
-    return !issued.der.empty();
+    return Describe(cert.get(), notBefore, notAfter, issued);
 }
 
 bool CTestCa::IssueServer(EVP_PKEY* publicKey, const std::string& ip, int days, Issued& issued) const {
@@ -162,12 +193,7 @@ bool CTestCa::IssueServer(EVP_PKEY* publicKey, const std::string& ip, int days, 
                          {NID_subject_key_identifier, "hash"},
                          {NID_authority_key_identifier, "keyid:always"}});
     X509_NAME_free(subject);
-    if (!cert) return false;
-    issued.der = OpenSslText::CertDer(cert.get());
-    issued.serial = SerialText(cert.get());
-    issued.notBefore = notBefore;
-    issued.notAfter = notAfter;
-    return !issued.der.empty();
+    return Describe(cert.get(), notBefore, notAfter, issued);
 }
 
 std::string CTestCa::Chain(const std::string& certDer) const {
@@ -213,6 +239,24 @@ std::string CTestCa::RevocationList(const std::vector<Revoked>& revoked) const {
         X509_CRL_sign(crl.get(), m_issuingKey.get(), EVP_sha256()) <= 0)
         return {};
     return OpenSslText::Der<X509_CRL>(crl.get(), i2d_X509_CRL);
+}
+
+std::string CTestCa::Sign(const std::string& bytes) const {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    size_t length = 0;
+    std::string signature;
+    if (context && EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, m_issuingKey.get()) == 1 &&
+        EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size()) == 1) {
+        signature.resize(length);
+        if (EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
+                           reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1)
+            signature.resize(length);
+        else
+            signature.clear();
+    }
+    EVP_MD_CTX_free(context);
+    return signature;
 }
 
 std::string CTestCa::IssuerText() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The demo's one certificate authority: a root ("CN=Demo Root CA, O=Demo Broker, C=TW",
 // RSA-3072) and the issuing CA under it ("CN=Demo Issuing CA", RSA-2048, path length 0), which
-// signs the users' certificates and the revocation list. Keys and certificates live in the
+// signs the users' certificates and the revocation list. Both carry the toolkit's other name
+// with their CA kind (7 the root, 6 the issuing CA). Keys and certificates live in the
 // gateway's state folder (keys 0600).
 
 #include "OpenSslHandles.h"
@@ -35,6 +36,17 @@ public:
     // from a minute ago for the given days, a 16-byte positive serial, SHA-256 with RSA.
     bool Issue(EVP_PKEY* publicKey, const std::string& cn, const std::string& ou, int days,
                Issued& issued) const;
+    // A certificate of the CA request door: key usage as given, the toolkit's other name.
+    struct Holder {
+        EVP_PKEY* publicKey = nullptr;
+        std::string cn, ou;
+        int days = 365;
+        std::time_t startsIn = -60;                // notBefore, seconds from now
+        const char* keyUsage = "digitalSignature"; // or "keyEncipherment"
+        std::string otherNameDer;                  // none when empty
+        bool foreignIssuer = false;                // signed by a throwaway CA of the issuing CA's name
+    };
+    bool IssueHolder(const Holder& holder, Issued& issued) const;
     // A TLS server certificate for a loopback address (CN and IP subject alternative name),
     // valid from a minute ago for the given days.
     bool IssueServer(EVP_PKEY* publicKey, const std::string& ip, int days, Issued& issued) const;
@@ -42,6 +54,8 @@ public:
     std::string Chain(const std::string& certDer) const;
     // The issuing CA's revocation list (DER), valid for seven days.
     std::string RevocationList(const std::vector<Revoked>& revoked) const;
+    // The issuing CA's SHA-256 RSA signature over the bytes; empty when it cannot sign.
+    std::string Sign(const std::string& bytes) const;
 
     std::string RootDer() const { return OpenSslText::CertDer(m_rootCert.get()); }
     std::string IssuingDer() const { return OpenSslText::CertDer(m_issuingCert.get()); }

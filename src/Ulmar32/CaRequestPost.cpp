@@ -61,6 +61,21 @@ int PostIssue(const char* url, const char* contentType, int replyCode, const uns
 
 } // namespace
 
+void ulmar::FillQueryHit(const QueryHit& hit, QueryHitData& data) {
+    if (hit.subject) {
+        DirNameToRecord(hit.subject->name.get(), &data.name);
+        if (const DirNameBmp* names = hit.subject->nameBmp.get()) {
+            BmpToLocal(names->organizationName.get(), data.nameBmp.organisation, 64);
+            BmpToLocal(names->organizationalUnitName.get(), data.nameBmp.unit, 64);
+            BmpToLocal(names->commonName.get(), data.nameBmp.commonName, 64);
+        }
+    }
+    if (hit.idText) {
+        const int length = hit.idText->length < 35 ? hit.idText->length : 35;
+        std::memcpy(data.idText, hit.idText->data, static_cast<size_t>(length));
+    }
+}
+
 int ulmar::CheckReply(const unsigned char* bytes, int length, const unsigned char* digest, int replyCode, int* status,
                       char* message, std::unique_ptr<CaMessage>& reply) {
     const unsigned char* cursor = bytes;
@@ -101,18 +116,7 @@ int CR_PostQueryCertReq(const char* url, const unsigned char* request, int reque
     int result = 0;
     for (const auto& hit : *body->hits) {
         QueryHitData data{};
-        if (hit->subject) {
-            DirNameToRecord(hit->subject->name.get(), &data.name);
-            if (const DirNameBmp* names = hit->subject->nameBmp.get()) {
-                BmpToLocal(names->organizationName.get(), data.nameBmp.organisation, 64);
-                BmpToLocal(names->organizationalUnitName.get(), data.nameBmp.unit, 64);
-                BmpToLocal(names->commonName.get(), data.nameBmp.commonName, 64);
-            }
-        }
-        if (hit->idText) {
-            const int length = hit->idText->length < 35 ? hit->idText->length : 35;
-            std::memcpy(data.idText, hit->idText->data, static_cast<size_t>(length));
-        }
+        FillQueryHit(*hit, data);
         if (file)
             std::fwrite(&data, sizeof data, 1, file);
         if (callback)

@@ -1,8 +1,7 @@
 // The demo CA's request door, driven through the toolkit's builders and posters on loopback.
 
-#include "CaRequests.h"
+#include "CaDoorSupport.h"
 #include "CertLists.h"
-#include "DemoCertGatewayFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +15,7 @@
 
 namespace {
 
-struct Started {
-    CDemoCertGatewayFixture gateway;
-    bool ok = gateway.Start();
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(gateway.Port()) + "/uqca"; }
-};
-
-Started& Gateway() {
-    static Started started;
-    return started;
-}
+using cadoortest::Gateway;
 
 std::vector<unsigned char> BuildGet(unsigned char* digest) {
     GetCertReqData record{};
@@ -68,14 +58,17 @@ TEST(CaDoorTest, GetAnswersTheCaCertificatesUnderTheRequestsDigest) {
 TEST(CaDoorTest, QueryFindsTheSearchedHolder) {
     ASSERT_TRUE(Gateway().ok);
     QueryCertReqData record{};
-    std::strcpy(record.searchId, "A123456789");
+    std::strcpy(record.searchId, "A12345");
     unsigned char* request = nullptr;
     int length = 0;
     unsigned char digest[20];
     ASSERT_EQ(CR_GenQueryCertReq(&record, &request, &length, digest), 0);
     int hits = 0, status = -1;
     auto callback = [](QueryHitData* hit, char*, char* idText, int value) {
-        return std::string(idText) == "A123456789" && std::string(hit->name.commonName) == "A123456789" ? value : -1;
+        return std::string(idText) == "A123456789" && std::string(hit->name.commonName) == "A123456789-00-20240001" &&
+                       std::string(hit->name.country) == "TW"
+                   ? value
+                   : -1;
     };
     EXPECT_EQ(CR_PostQueryCertReq(Gateway().Url().c_str(), request, length, digest, nullptr, callback, 7, &hits,
                                   &status, nullptr),
