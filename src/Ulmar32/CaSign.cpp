@@ -56,15 +56,16 @@ X509_ALGOR* CrlBodyAlgorithm(X509_CRL* crl) {
     return reinterpret_cast<X509_ALGOR*>(reinterpret_cast<char*>(crl) + body + algorithm);
 }
 
-// A time from text as UTCTime, or as GeneralizedTime where UTCTime cannot hold it (from 2050 on);
-// null when the text gives no valid time.
+// A time from text in X.509's form: UTCTime up to 2049, GeneralizedTime from 2050 on, where
+// UTCTime ends. A text ending in "Z" may be written either way. Null when the text gives no
+// valid time.
 der::Str TimeFromText(const char* text) {
-    for (ASN1_TIME* (*make)() : {ASN1_UTCTIME_new, ASN1_GENERALIZEDTIME_new}) {
-        der::Str time(make());
-        if (time && der::SetTimeFromText(time.get(), text) && ASN1_TIME_check(time.get()) == 1)
-            return time;
-    }
-    return nullptr;
+    const der::Str read(ASN1_GENERALIZEDTIME_new());
+    std::tm fields{};
+    if (!read || !der::SetTimeFromText(read.get(), text) || ASN1_TIME_check(read.get()) != 1 ||
+        !ASN1_TIME_to_tm(read.get(), &fields))
+        return nullptr;
+    return der::Str(ASN1_TIME_set(nullptr, timegm(&fields)));
 }
 
 bool AddCriticalExtension(X509* cert, int nid, const unsigned char* value, int length) {
