@@ -120,7 +120,13 @@ int ParseRequest(const unsigned char* data, int length, X509ReqData* record) {
     OPENSSL_free(encoded);
     if (!key)
         return ULMAR_ERR_MEMORY;
-    Deliver(&record->publicKey.data, &record->publicKey.length, std::move(key), keyLength);
+    // Through locals: the record is packed, so its pointer may sit at an address that is no
+    // pointer's. In byte-array mode the field names the caller's array.
+    unsigned char* keyOut = record->publicKey.data;
+    int keyOutLength = 0;
+    Deliver(&keyOut, &keyOutLength, std::move(key), keyLength);
+    record->publicKey.data = keyOut;
+    record->publicKey.length = keyOutLength;
     return ULMAR_OK;
 }
 

@@ -28,6 +28,7 @@ Crl DecodeCrl(const Octets& der) {
 CertInfo Info(const Pki& pki, const Octets& publicKey) {
     CertInfo ca{};
     EXPECT_EQ(CR_ParseCert(pki.rootCert.data(), Length(pki.rootCert), &ca), ULMAR_OK);
+    CR_FreeMem(ca.publicKey);
     CertInfo info{};
     info.issuer = ca.issuer;
     std::strcpy(info.subject.country, "TW");
@@ -165,6 +166,27 @@ TEST_F(CaSignTest, LocalTimesAndTheSerialAreTheRecordsAndTheHashOnlyChangesTheAl
     EXPECT_EQ(differences, 1u);
 }
 
+TEST_F(CaSignTest, InByteArrayModeTheKeyAndTheCertificateAreArrays) {
+    CertInfo info = Info(pki, publicKey);
+    CR_VbInit();
+    SAFEARRAY* key = VbArrayCreate(0, static_cast<uint32_t>(publicKey.size()));
+    std::memcpy(key->pvData, publicKey.data(), publicKey.size());
+    info.publicKey = reinterpret_cast<unsigned char*>(key);
+    SAFEARRAY* out = nullptr;
+    int length = 0;
+    ASSERT_EQ(CA_SignCert(&info, 0, pki.rootKey.data(), Length(pki.rootKey), 0, reinterpret_cast<unsigned char**>(&out),
+                          &length),
+              ULMAR_OK);
+    ASSERT_NE(out, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(out->pvData);
+    const Cert cert = DecodeCert(Octets(bytes, bytes + length));
+    ASSERT_TRUE(cert);
+    EXPECT_EQ(certfixture::SpkiDer(cert.get()), publicKey);
+    EXPECT_EQ(X509_verify(cert.get(), X509_get0_pubkey(pki.root.cert.get())), 1);
+    VbArrayDestroy(key);
+    VbArrayDestroy(out);
+}
+
 TEST_F(CaSignTest, SigningRefusesMissingArgumentsAndKeysItCannotUse) {
     const CertInfo info = Info(pki, publicKey);
     unsigned char* out = nullptr;
@@ -272,6 +294,7 @@ TEST_F(CaSignTest, AnExistingCrlKeepsItsEntriesAndGetsTheNewOnesLast) {
 TEST_F(CaSignTest, TheIssuerRecordFollowsTheEntriesThereAndNextUpdateIsSet) {
     CertInfo ca{};
     ASSERT_EQ(CR_ParseCert(pki.rootCert.data(), Length(pki.rootCert), &ca), ULMAR_OK);
+    CR_FreeMem(ca.publicKey);
     CrlArgs args;
     args.issuer = &ca.subject;
     args.thisUpdate = "20260101000000Z";

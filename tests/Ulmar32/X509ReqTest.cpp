@@ -88,7 +88,7 @@ TEST_F(X509ReqTest, ARequestOpensslAcceptsWithTheDefaultKeyUsageReadsBack) {
     EXPECT_STREQ(parsed.subject.commonName, "A123456789-00-TEST");
     EXPECT_STREQ(parsed.subject.email, "a@example.com");
     EXPECT_EQ(parsed.keyUsage, 15u);
-    EXPECT_EQ(parsed.signingKey.data, nullptr);
+    EXPECT_TRUE(parsed.signingKey.data == nullptr);
     EXPECT_EQ(Take(parsed.publicKey.data, parsed.publicKey.length), publicKey);
 }
 
@@ -131,7 +131,7 @@ TEST_F(X509ReqTest, InByteArrayModeTheKeyGoesIntoTheCallersArray) {
     parsed.publicKey.data = reinterpret_cast<unsigned char*>(array);
     std::strcpy(parsed.subject.unit, "stale");
     ASSERT_EQ(CR_ParseX509Req(der.data(), Length(der), &parsed), ULMAR_OK);
-    EXPECT_EQ(parsed.publicKey.data, reinterpret_cast<unsigned char*>(array));
+    EXPECT_TRUE(parsed.publicKey.data == reinterpret_cast<unsigned char*>(array));
     ASSERT_EQ(parsed.publicKey.length, Length(publicKey));
     const auto* bytes = static_cast<const unsigned char*>(array->pvData);
     EXPECT_EQ(Octets(bytes, bytes + array->rgsabound[0].cElements), publicKey);
@@ -171,7 +171,7 @@ TEST_F(X509ReqTest, MissingOrBrokenInputsAreRefused) {
     EXPECT_EQ(CR_ParseX509Req(nullptr, 0, &parsed), ULMAR_ERR_ARGUMENT);
     EXPECT_EQ(CR_ParseX509Req(junk.data(), Length(junk), nullptr), ULMAR_ERR_ARGUMENT);
     EXPECT_EQ(CR_ParseX509Req(junk.data(), Length(junk), &parsed), ULMAR_ERR_DECODE);
-    EXPECT_EQ(parsed.publicKey.data, nullptr);
+    EXPECT_TRUE(parsed.publicKey.data == nullptr);
 }
 
 } // namespace
