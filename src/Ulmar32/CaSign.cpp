@@ -150,13 +150,7 @@ int SignCert(const CertInfo& info, bool isCa, const unsigned char* caKey, int ca
                         const_cast<X509_ALGOR*>(outerAlgorithm), const_cast<ASN1_BIT_STRING*>(signature), cert.get(),
                         caKey, caKeyLength, md5Selector) <= 0)
         return ULMAR_ERR_SIGN;
-    const int length = i2d_X509(cert.get(), nullptr);
-    Buffer buffer(length > 0 ? AllocBuffer(static_cast<size_t>(length)) : nullptr);
-    unsigned char* write = buffer.get();
-    if (!buffer || i2d_X509(cert.get(), &write) != length)
-        return ULMAR_ERR_MEMORY;
-    Deliver(out, outLength, std::move(buffer), length);
-    return ULMAR_OK;
+    return DeliverEncoding(CHECKED_I2D_OF(X509, i2d_X509), cert.get(), out, outLength);
 }
 
 // The given CRL's decoded entries and extensions are kept; a new one is version 2.
@@ -230,13 +224,7 @@ int SignCrl(const unsigned char* data, int length, const unsigned char* caKey, i
         SignAsn1WithKey(EncodeCrlBody, bodyAlgorithm, const_cast<X509_ALGOR*>(outerAlgorithm),
                         const_cast<ASN1_BIT_STRING*>(signature), crl.get(), caKey, caKeyLength, md5Selector) <= 0)
         return ULMAR_ERR_SIGN;
-    const int encodedLength = i2d_X509_CRL(crl.get(), nullptr);
-    Buffer buffer(encodedLength > 0 ? AllocBuffer(static_cast<size_t>(encodedLength)) : nullptr);
-    unsigned char* write = buffer.get();
-    if (!buffer || i2d_X509_CRL(crl.get(), &write) != encodedLength)
-        return ULMAR_ERR_MEMORY;
-    Deliver(out, outLength, std::move(buffer), encodedLength);
-    return ULMAR_OK;
+    return DeliverEncoding(CHECKED_I2D_OF(X509_CRL, i2d_X509_CRL), crl.get(), out, outLength);
 }
 
 } // namespace

@@ -100,16 +100,6 @@ int WriteSmime(const char* path, PKCS7* message, BIO* data, int flags) {
     return ULMAR_OK;
 }
 
-int DeliverMessage(PKCS7* message, unsigned char** out, int* outLength) {
-    const int length = i2d_PKCS7(message, nullptr);
-    Buffer buffer(length > 0 ? AllocBuffer(static_cast<size_t>(length)) : nullptr);
-    unsigned char* cursor = buffer.get();
-    if (!buffer || i2d_PKCS7(message, &cursor) != length)
-        return ULMAR_ERR_MEMORY;
-    Deliver(out, outLength, std::move(buffer), length);
-    return ULMAR_OK;
-}
-
 int DrainContent(BIO* stream, CReplacingFile* file, std::vector<unsigned char>* bytes) {
     unsigned char piece[256];
     int read = 0;

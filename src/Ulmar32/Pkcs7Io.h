@@ -40,8 +40,6 @@ Pkcs7Ptr ReadMessage(const char* smimeFile, const unsigned char* der, int derLen
 // The S/MIME text of the message (with `data` as the clear text of a clear-signed one) written
 // to `path` under a temporary name and renamed when complete. 0, 49 or 121.
 int WriteSmime(const char* path, PKCS7* message, BIO* data, int flags);
-// The message's DER into the output pair. 0 or 31.
-int DeliverMessage(PKCS7* message, unsigned char** out, int* outLength);
 
 // Reads the stream to its end in pieces of 256 bytes into the file and the bytes, each when
 // given. 0, 49 when the file cannot be written, 31 when the bytes cannot grow.

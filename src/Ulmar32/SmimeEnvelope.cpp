@@ -7,6 +7,7 @@
 #include "Pkcs7Io.h"
 #include "Pkcs7Messages.h"
 #include "RsaKey.h"
+#include "SignAsn1.h"
 #include "Symmetric.h"
 #include "ToolkitFiles.h"
 #include "ZelCommon/FileBytes.h"
@@ -69,7 +70,7 @@ int Encrypt(const unsigned char* recipientCerts, int recipientCertsLength, int c
     if (Named(smimeFile))
         if (const int status = WriteSmime(smimeFile, message.get(), nullptr, 0); status != ULMAR_OK)
             return status;
-    return pkcs7 && pkcs7Length ? DeliverMessage(message.get(), pkcs7, pkcs7Length) : ULMAR_OK;
+    return pkcs7 && pkcs7Length ? DeliverEncoding(CHECKED_I2D_OF(PKCS7, i2d_PKCS7), message.get(), pkcs7, pkcs7Length) : ULMAR_OK;
 }
 
 int Decrypt(const char* smimeFile, const unsigned char* pkcs7, int pkcs7Length, const unsigned char* recipientCert,

@@ -6,6 +6,7 @@
 #include "Pkcs7Io.h"
 #include "Pkcs7Messages.h"
 #include "RsaKey.h"
+#include "SignAsn1.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -80,7 +81,7 @@ int Sign(const SignInputs& in, unsigned char** pkcs7, int* pkcs7Length) {
     if (!hasContent) {
         // A certificates-only message: no signer, no content, so no S/MIME text either.
         PKCS7_set_detached(message.get(), 1);
-        return pkcs7 && pkcs7Length ? DeliverMessage(message.get(), pkcs7, pkcs7Length) : ULMAR_OK;
+        return pkcs7 && pkcs7Length ? DeliverEncoding(CHECKED_I2D_OF(PKCS7, i2d_PKCS7), message.get(), pkcs7, pkcs7Length) : ULMAR_OK;
     }
 
     if (!signer || !key)
@@ -105,14 +106,10 @@ int Sign(const SignInputs& in, unsigned char** pkcs7, int* pkcs7Length) {
         return ULMAR_ERR_MESSAGE;
 
     // The DER is taken first: the S/MIME form below drops the content from the message.
-    std::vector<unsigned char> der;
-    if (pkcs7 && pkcs7Length) {
-        const int length = i2d_PKCS7(message.get(), nullptr);
-        der.resize(length > 0 ? static_cast<size_t>(length) : 0);
-        unsigned char* cursor = der.data();
-        if (der.empty() || i2d_PKCS7(message.get(), &cursor) != length)
-            return ULMAR_ERR_MEMORY;
-    }
+    Buffer der;
+    int derLength = 0;
+    if (pkcs7 && pkcs7Length && !(der = EncodeStructure(CHECKED_I2D_OF(PKCS7, i2d_PKCS7), message.get(), derLength)))
+        return ULMAR_ERR_MEMORY;
     if (Named(in.smimeFile)) {
         // Clear-signed: the input as read is the first part, and the signature part carries no
         // second copy of the content, whatever `detached` asked for the DER.
@@ -125,7 +122,9 @@ int Sign(const SignInputs& in, unsigned char** pkcs7, int* pkcs7Length) {
             status != ULMAR_OK)
             return status;
     }
-    return DeliverAll({{pkcs7, pkcs7Length, &der}});
+    if (der)
+        Deliver(pkcs7, pkcs7Length, std::move(der), derLength);
+    return ULMAR_OK;
 }
 
 } // namespace

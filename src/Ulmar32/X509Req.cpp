@@ -77,13 +77,7 @@ int GenRequest(const X509ReqData* record, int md5Selector, unsigned char** out, 
                         md5Selector) <= 0)
         return ULMAR_ERR_SIGN;
 
-    const int length = i2d_X509_REQ(request.get(), nullptr);
-    Buffer buffer(length > 0 ? AllocBuffer(static_cast<size_t>(length)) : nullptr);
-    unsigned char* write = buffer.get();
-    if (!buffer || i2d_X509_REQ(request.get(), &write) != length)
-        return ULMAR_ERR_MEMORY;
-    Deliver(out, outLength, std::move(buffer), length);
-    return ULMAR_OK;
+    return DeliverEncoding(CHECKED_I2D_OF(X509_REQ, i2d_X509_REQ), request.get(), out, outLength);
 }
 
 // The keyUsage mask of the request's extension request; 0 without one.
