@@ -149,7 +149,8 @@ TEST_F(SmimeTest, AClearSignedFileVerifiesInOpensslAndReadsBackWhole) {
     EXPECT_NE(smime.find("application/x-pkcs7-signature"), std::string::npos);
     EXPECT_NE(smime.find("smime.p7s"), std::string::npos);
     EXPECT_NE(smime.find(kLf), std::string::npos);
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "signed.txt"); // nothing else left
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 
     const ShellResult openssl =
         ShellRun("openssl smime -verify -noverify -in " + args.smimeFile + " -out " + At("openssl.out"));
