@@ -110,6 +110,16 @@ int ParseRequest(const unsigned char* data, int length, X509ReqData* record) {
         OPENSSL_free(encoded);
         return ULMAR_ERR_ENCODE;
     }
+    // A malformed key field can decode with the request yet encode to bytes that are no key:
+    // the caller gets a key that reads again or none.
+    const unsigned char* check = encoded;
+    X509_PUBKEY* again = d2i_X509_PUBKEY(nullptr, &check, keyLength);
+    const bool readsAgain = again && check == encoded + keyLength;
+    X509_PUBKEY_free(again);
+    if (!readsAgain) {
+        OPENSSL_free(encoded);
+        return ULMAR_ERR_DECODE;
+    }
     Buffer key = CopyToBuffer(encoded, static_cast<size_t>(keyLength));
     OPENSSL_free(encoded);
     if (!key)
