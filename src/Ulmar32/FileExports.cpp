@@ -18,29 +18,7 @@ namespace {
 
 using ulmar::ByteInput;
 using ulmar::Bytes;
-
-struct Output {
-    unsigned char** buffer;
-    int* length;
-    const Bytes* bytes;
-};
-
-// Every non-empty output or none: buffers are all made before any is handed over.
-int DeliverAll(std::initializer_list<Output> outputs) {
-    std::vector<ulmar::Buffer> made;
-    for (const Output& output : outputs) {
-        made.emplace_back(output.bytes->empty() ? nullptr : ulmar::CopyToBuffer(output.bytes->data(), output.bytes->size()));
-        if (!output.bytes->empty() && !made.back())
-            return ULMAR_ERR_MEMORY;
-    }
-    size_t i = 0;
-    for (const Output& output : outputs) {
-        if (made[i])
-            ulmar::Deliver(output.buffer, output.length, std::move(made[i]), static_cast<int>(output.bytes->size()));
-        ++i;
-    }
-    return ULMAR_OK;
-}
+using ulmar::DeliverAll;
 
 // A slot's key as the user-id operations read it: in byte-array mode the field names the
 // caller's array, whose bytes are the key.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace ulmar {
 
@@ -45,6 +46,22 @@ void Deliver(unsigned char** out, int* lengthOut, Buffer buffer, int length) {
         CopyToByteArray(reinterpret_cast<SAFEARRAY**>(out), buffer.release(), length);
     else
         *out = buffer.release();
+}
+
+int DeliverAll(std::initializer_list<Output> outputs) {
+    std::vector<Buffer> made;
+    for (const Output& output : outputs) {
+        made.emplace_back(output.bytes->empty() ? nullptr : CopyToBuffer(output.bytes->data(), output.bytes->size()));
+        if (!output.bytes->empty() && !made.back())
+            return ULMAR_ERR_MEMORY;
+    }
+    size_t i = 0;
+    for (const Output& output : outputs) {
+        if (made[i])
+            Deliver(output.buffer, output.length, std::move(made[i]), static_cast<int>(output.bytes->size()));
+        ++i;
+    }
+    return ULMAR_OK;
 }
 
 int CopyToByteArray(SAFEARRAY** arrayAddress, unsigned char* buffer, int length) {

@@ -5,7 +5,9 @@
 #include "Ulmar32.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 typedef struct asn1_string_st ASN1_BIT_STRING;
 
@@ -37,6 +39,16 @@ void ClearOutputs(unsigned char** buffer, int* length);
 Buffer CopyToBuffer(const unsigned char* bytes, size_t length);
 // Hands `buffer` of `length` bytes to the caller's out-parameters, taking ownership.
 void Deliver(unsigned char** out, int* lengthOut, Buffer buffer, int length);
+
+// One output pair of an export and the bytes it is to receive (nothing when they are empty).
+struct Output {
+    unsigned char** buffer;
+    int* length;
+    const std::vector<unsigned char>* bytes;
+};
+// Every non-empty output or none: the buffers are all made before any is handed over. 0, or 31
+// when one cannot be made.
+int DeliverAll(std::initializer_list<Output> outputs);
 
 // The byte-array delivery step: fills (creating or re-dimensioning) the array at
 // `arrayAddress`, then wipes and releases `buffer` in every case. Returns 0.

@@ -30,8 +30,8 @@ struct Release {
 };
 template <class T> using Held = std::unique_ptr<T, Release>;
 
-// The default and the legacy provider (RC2, single DES) in a context of the toolkit's own, so
-// the old ciphers are available for reading without changing the process's default context.
+} // namespace
+
 OSSL_LIB_CTX* ToolkitContext() {
     static OSSL_LIB_CTX* context = [] {
         OSSL_LIB_CTX* made = OSSL_LIB_CTX_new();
@@ -44,6 +44,8 @@ OSSL_LIB_CTX* ToolkitContext() {
     }();
     return context;
 }
+
+namespace {
 
 // What the bags of a file hold.
 struct Contents {

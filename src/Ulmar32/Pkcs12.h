@@ -4,12 +4,17 @@
 
 #include "Ulmar32.h"
 
+#include <openssl/types.h>
+
 namespace ulmar {
 
 // Readies the cryptographic library's algorithms once per process (the algorithms-loaded
 // mark). OpenSSL 3 registers its own tables; what is made here is the toolkit's library
 // context with the legacy provider, for files protected with the old ciphers.
 void LoadAlgorithms();
+// That context: the default and the legacy provider (RC2, single DES), so the old ciphers are
+// available without changing the process's default context. Null when it cannot be made.
+OSSL_LIB_CTX* ToolkitContext();
 
 // The cores of CR_ParseP12File and CR_GenP12File, with their arguments. `plainPointer` hands
 // a toolkit buffer back even in byte-array mode.

@@ -7,12 +7,11 @@
 #include <openssl/objects.h>
 
 #include <cstring>
+#include <utility>
 
 namespace ulmar {
-namespace {
 
-// The structure's DER in a toolkit buffer; null on failure.
-Buffer EncodeStructure(i2d_of_void* encode, void* structure, int& length) {
+Buffer EncodeStructure(i2d_of_void* encode, const void* structure, int& length) {
     length = encode(structure, nullptr);
     Buffer buffer(length > 0 ? AllocBuffer(static_cast<size_t>(length)) : nullptr);
     unsigned char* cursor = buffer.get();
@@ -23,7 +22,14 @@ Buffer EncodeStructure(i2d_of_void* encode, void* structure, int& length) {
     return buffer;
 }
 
-} // namespace
+int DeliverEncoding(i2d_of_void* encode, const void* structure, unsigned char** out, int* outLength) {
+    int length = 0;
+    Buffer buffer = EncodeStructure(encode, structure, length);
+    if (!buffer)
+        return ULMAR_ERR_MEMORY;
+    Deliver(out, outLength, std::move(buffer), length);
+    return ULMAR_OK;
+}
 
 int SignAsn1WithKey(i2d_of_void* encode, X509_ALGOR* algorithm1, X509_ALGOR* algorithm2, ASN1_BIT_STRING* signatureBits,
                     void* structure, const unsigned char* key, int keyLength, int hashSelector) {

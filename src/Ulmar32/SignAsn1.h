@@ -2,10 +2,17 @@
 // Signing ASN.1 structures (requests, certificates, CRLs) with any key back-end, and the padded
 // block for a signer the toolkit cannot reach.
 
+#include "Frame.h"
+
 #include <openssl/asn1.h>
 #include <openssl/x509.h>
 
 namespace ulmar {
+
+// The structure's DER in a toolkit buffer; null on failure, with the length 0.
+Buffer EncodeStructure(i2d_of_void* encode, const void* structure, int& length);
+// That DER handed to the caller's output pair: 0, or 31 when it cannot be made.
+int DeliverEncoding(i2d_of_void* encode, const void* structure, unsigned char** out, int* outLength);
 
 // Sets each given algorithm to sha1WithRSAEncryption (selector 0) or md5WithRSAEncryption with
 // NULL parameters, encodes the structure with `encode`, signs the encoding and puts the

@@ -119,6 +119,15 @@ inline Octets Der(X509_CRL* crl) {
     return out;
 }
 
+// An RSA key as DER RSAPrivateKey.
+inline Octets KeyDer(EVP_PKEY* key) {
+    unsigned char* der = nullptr;
+    const int length = i2d_PrivateKey(key, &der);
+    Octets out(der, der + length);
+    OPENSSL_free(der);
+    return out;
+}
+
 // Items as a DER SEQUENCE OF.
 inline Octets SequenceOf(std::initializer_list<Octets> items) { return Tlv(0x30, items); }
 

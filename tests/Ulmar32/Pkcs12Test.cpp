@@ -15,15 +15,8 @@
 namespace {
 
 using certfixture::Der;
+using certfixture::KeyDer;
 using certfixture::SequenceOf;
-
-Octets KeyDer(EVP_PKEY* key) {
-    unsigned char* der = nullptr;
-    const int length = i2d_PrivateKey(key, &der);
-    Octets out(der, der + length);
-    OPENSSL_free(der);
-    return out;
-}
 
 // A chain root → sub → user, two CRLs, and the user's key, made once.
 struct Pki {
