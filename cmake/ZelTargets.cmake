@@ -264,6 +264,8 @@ set(ZEL_UNITY_SKIP
   src/Vantor/CertFiles.cpp
   src/Vantor/CertInstall.cpp
   src/Vantor/CertRenew.cpp
+  src/Vantor/DeployCert.cpp
+  src/Vantor/DeployPage.cpp
   src/Vantor/FileDownload.cpp
   src/Vantor/FormPost.cpp
   src/Vantor/HalgateCertCalls.cpp
@@ -386,6 +388,7 @@ set(ZEL_UNITY_SKIP
   tests/UnityBatches/data/OverloadB.cpp
   tests/Vantor/CertApplyTest.cpp
   tests/Vantor/CertDownloadTest.cpp
+  tests/Vantor/DeployCertTest.cpp
   tests/ZelAccountCtrl/AccountSelectTest.cpp
   tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
   tests/ZelCode/CodeComboTest.cpp
