@@ -275,9 +275,14 @@ set(ZEL_UNITY_SKIP
   src/Vantor/LocalCertStorage.cpp
   src/Vantor/MobileExport.cpp
   src/Vantor/MobilePackage.cpp
+  src/Vantor/PageReplies.cpp
   src/Vantor/PublicAddress.cpp
+  src/Vantor/SelfUpdate.cpp
   src/Vantor/VantorPrcsDlg.cpp
   src/Vantor/VantorQtDialogs.cpp
+  src/Vantor/VantorDlg.cpp
+  src/Vantor/VantorExternal.cpp
+  src/Vantor/VantorWebPage.cpp
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
   src/ZelAnal/ZelAnalModule.cpp
@@ -389,6 +394,8 @@ set(ZEL_UNITY_SKIP
   tests/Vantor/CertApplyTest.cpp
   tests/Vantor/CertDownloadTest.cpp
   tests/Vantor/DeployCertTest.cpp
+  tests/Vantor/PageMethodsTest.cpp
+  tests/Vantor/SelfUpdateTest.cpp
   tests/ZelAccountCtrl/AccountSelectTest.cpp
   tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
   tests/ZelCode/CodeComboTest.cpp
