@@ -396,6 +396,7 @@ set(ZEL_UNITY_SKIP
   tests/Vantor/DeployCertTest.cpp
   tests/Vantor/PageMethodsTest.cpp
   tests/Vantor/SelfUpdateTest.cpp
+  tests/Vantor/VantorWindowTest.cpp
   tests/ZelAccountCtrl/AccountSelectTest.cpp
   tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
   tests/ZelCode/CodeComboTest.cpp

@@ -3,6 +3,7 @@
 #include "SelfUpdate.h"
 #include "VantorAboutDlg.h"
 #include "VantorAgmntDlg.h"
+#include "VantorChannel.h"
 #include "VantorDlgLayout.h"
 #include "VantorWebPage.h"
 
@@ -19,8 +20,9 @@
 
 namespace {
 
-// Qt's channel client, and the page's "external" object made from it once the channel is up;
-// window.externalReady is a promise of it.
+// Qt's channel client, and the page's "external" object made from it once the channel is up:
+// each method takes the method's arguments and a function that receives its reply.
+// window.externalReady is a promise of the object.
 QWebEngineScript ChannelScript() {
     QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     client.open(QIODevice::ReadOnly);
@@ -32,8 +34,22 @@ QWebEngineScript ChannelScript() {
     script.setSourceCode(QString::fromUtf8(client.readAll()) + QStringLiteral(R"(
 window.externalReady = new Promise(function (resolve) {
     new QWebChannel(qt.webChannelTransport, function (channel) {
-        Object.defineProperty(window, "external", {value: channel.objects.external, configurable: true});
-        resolve(channel.objects.external);
+        var queue = channel.objects.external, waiting = {}, next = 1, external = {};
+        queue.replied.connect(function (id, reply) {
+            var answer = waiting[id];
+            delete waiting[id];
+            if (answer) answer(reply);
+        });
+        queue.methods.forEach(function (name) {
+            external[name] = function () {
+                var args = Array.prototype.slice.call(arguments);
+                var id = next++;
+                if (typeof args[args.length - 1] === "function") waiting[id] = args.pop();
+                queue.call(id, name, args);
+            };
+        });
+        Object.defineProperty(window, "external", {value: Object.freeze(external), configurable: true});
+        resolve(external);
     });
 });
 )"));
@@ -57,7 +73,7 @@ CVantorDlg::CVantorDlg(QWidget* parent)
     setFixedSize(640, 480 + menu->sizeHint().height());
 
     auto* page = new CVantorWebPage(m_view);
-    m_channel->registerObject(QStringLiteral("external"), m_external);
+    m_channel->registerObject(QStringLiteral("external"), new CVantorChannel(*m_external, this));
     page->setWebChannel(m_channel);
     page->scripts().insert(ChannelScript());
     m_view->setPage(page);
