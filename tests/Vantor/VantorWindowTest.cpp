@@ -6,6 +6,7 @@
 #include "Gallery.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
+#include "UrlCatcher.h"
 #include "VantorAboutDlg.h"
 #include "VantorAgmntDlg.h"
 #include "VantorDlg.h"
@@ -181,6 +182,15 @@ TEST_F(VantorWindowTest, OnlyOurPagesAreShownAndTheyReachTheMethods) {
     EXPECT_EQ(window.View()->url(), main);
     EXPECT_EQ(window.View()->title(), "main");
     EXPECT_EQ(Evaluate(window.View()->page(), "typeof external.getClientVersion").toString(), "function");
+
+    // A window the page opens: http and https go to the desktop's browser, nothing else does.
+    UrlCatcher desktop({"http", "https", "file"});
+    for (const char* address : {"http://127.0.0.1:9/help/usage.html", "https://example.test/dl", "../../outside.html"})
+        Evaluate(window.View()->page(), QString("window.open('%1')").arg(address));
+    ASSERT_TRUE(WaitFor([&] { return desktop.opened.size() >= 2; }));
+    Settle();
+    EXPECT_EQ(desktop.opened, (std::vector<QUrl>{QUrl("http://127.0.0.1:9/help/usage.html"), QUrl("https://example.test/dl")}));
+    EXPECT_EQ(window.View()->url(), main);
 }
 
 TEST_F(VantorWindowTest, ACallWhileAnotherWaitsGetsTheBusyReply) {
