@@ -278,6 +278,7 @@ set(ZEL_UNITY_SKIP
   src/Vantor/PageReplies.cpp
   src/Vantor/PublicAddress.cpp
   src/Vantor/SelfUpdate.cpp
+  src/Vantor/StartArguments.cpp
   src/Vantor/VantorPrcsDlg.cpp
   src/Vantor/VantorQtDialogs.cpp
   src/Vantor/VantorDlg.cpp
