@@ -57,6 +57,18 @@ bool CopyWhole(const std::string& from, const std::string& to) {
     return copied;
 }
 
+using Workflow = int (CHalgateApi::*)(const std::string&, std::string&);
+
+// The variant of a workflow follows env.write.primaryCertStore; any other value gives 1.
+int DispatchByStore(const std::string& cn, Workflow pfx, Workflow store, std::string& resultText) {
+    const std::string place = GetSetting("env.write.primaryCertStore");
+    CHalgateApi& api = CHalgateApi::Instance();
+    if (place == "pfx") return (api.*pfx)(cn, resultText);
+    if (place == "ieCertStore") return (api.*store)(cn, resultText);
+    resultText = ErrorText(1);
+    return 1;
+}
+
 } // namespace
 
 CVantorExternal::CVantorExternal(IVantorPageHost& host, QObject* parent) : QObject(parent), m_host(host) {}
@@ -312,18 +324,12 @@ QString CVantorExternal::validateOtp(const QString& loginId, const QString& otpC
     });
 }
 
-// The variant of a workflow follows env.write.primaryCertStore; any other value gives 1.
 int CVantorExternal::DispatchApply(const std::string& cn, std::string& resultText) {
     if (!m_host.AgreeToTerms()) {
         resultText = ErrorText(kTermsDeclinedApply);
         return kTermsDeclinedApply;
     }
-    const std::string store = GetSetting("env.write.primaryCertStore");
-    CHalgateApi& api = CHalgateApi::Instance();
-    if (store == "pfx") return api.ApplyCertToPfx(cn, resultText);
-    if (store == "ieCertStore") return api.ApplyCertToStore(cn, resultText);
-    resultText = ErrorText(1);
-    return 1;
+    return DispatchByStore(cn, &CHalgateApi::ApplyCertToPfx, &CHalgateApi::ApplyCertToStore, resultText);
 }
 
 int CVantorExternal::DispatchRenew(const std::string& cn, std::string& resultText) {
@@ -331,21 +337,11 @@ int CVantorExternal::DispatchRenew(const std::string& cn, std::string& resultTex
         resultText = ErrorText(kTermsDeclinedRenew);
         return kTermsDeclinedRenew;
     }
-    const std::string store = GetSetting("env.write.primaryCertStore");
-    CHalgateApi& api = CHalgateApi::Instance();
-    if (store == "pfx") return api.RenewCertToPfx(cn, resultText);
-    if (store == "ieCertStore") return api.RenewCertInStore(cn, resultText);
-    resultText = ErrorText(1);
-    return 1;
+    return DispatchByStore(cn, &CHalgateApi::RenewCertToPfx, &CHalgateApi::RenewCertInStore, resultText);
 }
 
 int CVantorExternal::DispatchDownload(const std::string& cn, std::string& resultText) {
-    const std::string store = GetSetting("env.write.primaryCertStore");
-    CHalgateApi& api = CHalgateApi::Instance();
-    if (store == "pfx") return api.DownloadCertToPfx(cn, resultText);
-    if (store == "ieCertStore") return api.DownloadCertToStore(cn, resultText);
-    resultText = ErrorText(1);
-    return 1;
+    return DispatchByStore(cn, &CHalgateApi::DownloadCertToPfx, &CHalgateApi::DownloadCertToStore, resultText);
 }
 
 } // namespace Vantor
