@@ -264,6 +264,8 @@ set(ZEL_UNITY_SKIP
   src/Vantor/CertFiles.cpp
   src/Vantor/CertInstall.cpp
   src/Vantor/CertRenew.cpp
+  src/Vantor/DeployCert.cpp
+  src/Vantor/DeployPage.cpp
   src/Vantor/FileDownload.cpp
   src/Vantor/FormPost.cpp
   src/Vantor/HalgateCertCalls.cpp
@@ -273,9 +275,15 @@ set(ZEL_UNITY_SKIP
   src/Vantor/LocalCertStorage.cpp
   src/Vantor/MobileExport.cpp
   src/Vantor/MobilePackage.cpp
+  src/Vantor/PageReplies.cpp
   src/Vantor/PublicAddress.cpp
+  src/Vantor/SelfUpdate.cpp
+  src/Vantor/StartArguments.cpp
   src/Vantor/VantorPrcsDlg.cpp
   src/Vantor/VantorQtDialogs.cpp
+  src/Vantor/VantorDlg.cpp
+  src/Vantor/VantorExternal.cpp
+  src/Vantor/VantorWebPage.cpp
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
   src/ZelAnal/ZelAnalModule.cpp
@@ -386,6 +394,10 @@ set(ZEL_UNITY_SKIP
   tests/UnityBatches/data/OverloadB.cpp
   tests/Vantor/CertApplyTest.cpp
   tests/Vantor/CertDownloadTest.cpp
+  tests/Vantor/DeployCertTest.cpp
+  tests/Vantor/PageMethodsTest.cpp
+  tests/Vantor/SelfUpdateTest.cpp
+  tests/Vantor/VantorWindowTest.cpp
   tests/ZelAccountCtrl/AccountSelectTest.cpp
   tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
   tests/ZelCode/CodeComboTest.cpp

@@ -22,6 +22,7 @@
 #include "ZelCommon/Profile.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
+#include "ZelCommon/UtilLib.h"
 #include "winmsg/ProgramRunner.h"
 
 #include <QEventLoop>
@@ -32,6 +33,7 @@
 #include "IZelCrypto.h"
 #include "ZelCommon/PacketData.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -647,11 +649,14 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::strin
         return 0;
     } else if (tr == 100043) {
         // The certificate manager runs while replies keep flowing; the credentials go on its
-        // standard input, never on its command line. A second request meanwhile returns at once.
+        // standard input, never on its command line, as one UTF-8 text: the id, a blank, the
+        // password (which may hold blanks itself). A second request meanwhile returns at once.
         if (m_bCertManagerRunning) return 0;
         m_bCertManagerRunning = true;
-        CProgramRunner::StartAndWait(kCertManager, {},
-                                     m_settings.m_strUserID + "\n" + m_settings.m_strPassword + "\n");
+        std::string credentials =
+            CUtilLib::ANSItoUTF8(m_settings.m_strUserID) + " " + CUtilLib::ANSItoUTF8(m_settings.m_strPassword);
+        CProgramRunner::StartAndWait(kCertManager, {}, credentials);
+        std::fill(credentials.begin(), credentials.end(), '\0');
         m_bCertManagerRunning = false;
         return 0;
     }

@@ -75,4 +75,11 @@ void OpenInEdge(const std::string& url) {
     }
 }
 
+void OpenInBrowser(const std::string& kind, const std::string& path, const std::string& url) {
+    if (kind == "1")
+        OpenInEdge(url);
+    else
+        QProcess::startDetached(QString::fromStdString(path), {QString::fromStdString(url)});
+}
+
 } // namespace Vantor

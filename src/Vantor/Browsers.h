@@ -21,6 +21,9 @@ std::vector<BrowserEntry> DetectBrowsers();
 // Starts the Edge that DetectBrowsers finds with the URL as its one argument (no shell), and
 // returns without waiting; nothing happens when there is no Edge.
 void OpenInEdge(const std::string& url);
+// The page in the browser of that kind: Edge through OpenInEdge, any other its program with the
+// URL as its one argument (no shell); returns without waiting.
+void OpenInBrowser(const std::string& kind, const std::string& path, const std::string& url);
 // "^([0-9]+)(\.[0-9]+)*$" gives its first number; any other text stays whole.
 std::string MajorVersionText(const std::string& fileVersion);
 

@@ -74,6 +74,13 @@ public:
     // becomes MobileUploadReply. The package is never logged.
     int ExportCertToMobile(const std::string& type);
     const std::string& MobileUploadReply() const { return m_mobileUploadReply; }
+    // The user's last active certificate with its key, from the first place of cert.readOrder
+    // that has it, written into a page (mode 0600) of the template at depCert.templateUrl (used
+    // only when its signature verifies against the pinned version key) under $HOME/nortika, and
+    // opened in the browser the user chose. 0, 54603 (no last certificate), 53401 or 55701
+    // (cancelled), the last place's code, the template request's code, 1 (a template that does
+    // not verify, or no HOME) or the page write's code.
+    int DeployCertToBrowser(const std::string& userId, std::string& resultText);
 
     int SendOtp(const std::string& userId, const std::string& otpType, const std::string& target,
                 std::string& resultText);

@@ -34,6 +34,10 @@ std::filesystem::path Resolved(const std::string& path) {
 
 } // namespace
 
+std::string ResolvedPath(const std::string& path) {
+    return Resolved(path).string();
+}
+
 std::string ReadRegistryText(RegistryRoot root, const std::string& subkey, const std::string& name) {
     if (root != RegistryRoot::CurrentUser) return {};
     CRegKey key;

@@ -17,6 +17,10 @@ inline constexpr int kWriteFailed = 53303;
 // The machine-wide hive does not exist here and reads as empty.
 std::string ReadRegistryText(RegistryRoot root, const std::string& subkey, const std::string& name);
 
+// The file-system path (UTF-8) that the path layer gives the path: existing folders in their
+// own spelling.
+std::string ResolvedPath(const std::string& path);
+
 // The file's bytes; false (after the box "檔案讀取失敗, 無法讀取檔案") when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 // Creates the missing folders of the path and writes the file whole under a temporary name,

@@ -300,5 +300,5 @@ TEST(SendPath, CertificateManagerGetsTheCredentialsWhileRepliesKeepFlowing) {
     EXPECT_TRUE(secondReturned);
     EXPECT_EQ(relayedMeanwhile, 1u);
     // Written by the stand-in just before it ends: the first request waited for it.
-    EXPECT_EQ(d.root.Read("Temp/VantorInput.txt"), "A123\nsecret\n");
+    EXPECT_EQ(d.root.Read("Temp/VantorInput.txt"), "A123 secret");
 }

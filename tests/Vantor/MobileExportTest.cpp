@@ -2,6 +2,7 @@
 
 #include "CertWorkflowSuite.h"
 
+#include "GatewaySettings.h"
 #include "HalgateState.h"
 
 using namespace Vantor;
@@ -48,6 +49,14 @@ TEST_F(MobileExportTest, PlumoSendsSevenFieldsMobileOtherCaseSendsNothing) {
     const std::string mobile = Uploads().substr(before.size() + line.size());
     EXPECT_NE(mobile.find(" m=uploadCertToMobile"), std::string::npos) << mobile;
     EXPECT_EQ(mobile.find("SUBJECT"), std::string::npos) << mobile;
+
+    // An empty answer keeps the reply of the last upload.
+    CaptureServer empty;
+    empty.body = "";
+    SetSetting("uploadMobile", empty.Url("/mobile/upload"));
+    EXPECT_EQ(CHalgateApi::Instance().ExportCertToMobile("mobile"), 1);
+    EXPECT_EQ(empty.requests.size(), 1u);
+    EXPECT_EQ(CHalgateApi::Instance().MobileUploadReply(), "OK");
 }
 
 TEST_F(MobileExportTest, CancelledPasswordDialogSendsNothing) {

@@ -1,0 +1,41 @@
+// Vantor: the certificate manager. The communications process starts it with the user's login id
+// and password on its standard input; the page logs in with them by itself. Started by hand or
+// by its own update, it has none and the user logs in on the page.
+
+#include "GatewayLog.h"
+#include "ProgressSteps.h"
+#include "StartArguments.h"
+#include "SystemHelpers.h"
+#include "VantorDlg.h"
+#include "VantorDialogs.h"
+#include "VantorPrcsDlg.h"
+#include "VantorQtDialogs.h"
+
+#include "ZelCommon/Screenshots.h"
+#include "ZelPromptBox/PromptBox.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    CPromptBox::Install();
+    CScreenshots::Install();
+    // Credentials never come from the command line.
+    if (argc > 1) qCInfo(lcGateway) << "command-line arguments ignored:" << argc - 1;
+    Vantor::StartArguments start = Vantor::ReadStartArguments(stdin);
+
+    CVantorQtDialogs dialogs;
+    Vantor::SetVantorDialogs(&dialogs);
+    CVantorDlg window;
+    CVantorPrcsView progress(&window);
+    Vantor::SetProgressView(&progress);
+    window.SetUserInfo(start.loginId, start.password);
+    Vantor::WipeText(start.password);
+    window.Run();
+    Vantor::SetProgressView(nullptr);
+    Vantor::SetVantorDialogs(nullptr);
+    return 0;
+}
