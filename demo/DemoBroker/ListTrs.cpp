@@ -56,7 +56,7 @@ std::string MakeCaInfo(const CDemoUser& user) {
     std::string out = Count(owners.size());
     // 55 bytes the client skips, owner id, certificate flag ("N": nothing to confirm)
     for (const std::string& owner : owners)
-        out += std::string(55, ' ') + PadField(owner, 10) + (user.confirmsCertificate && owner == user.id ? "Y" : "N");
+        out += std::string(55, ' ') + PadField(owner, 10) + CDemoUsers::CaFlagOf(user, owner);
     return out;
 }
 

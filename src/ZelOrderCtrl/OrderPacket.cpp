@@ -136,7 +136,8 @@ bool CZelOrderBase::PackRecords(const ZelRequest& request, std::vector<CPackedRe
                 if (line == m_mapAskInfo.end()) continue;
                 CPackedRecord packed;
                 packed.signedRecord = record.m_nType == 3;
-                packed.line = key;
+                // The server counts lines as they come in the body.
+                packed.line = std::to_string(line->second->m_nOrdinal);
                 packed.account = line->second->m_strAccount;
                 if (!MakeSingleInput(record, packed.bytes, std::atoi(key.c_str()))) return false;
                 records.push_back(std::move(packed));
