@@ -100,6 +100,8 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
     }
     for (const SOrderRecord& record : body.records) {
         if (!record.hasBlock) continue;
+        if (CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN"))).empty())
+            return CTrReply::Error(static_cast<uint32_t>(EOrderError::AccountNotUsers), "not the user's account");
         const std::string why = CheckBlock(session, tr, key, body.digest, record);
         if (!why.empty()) {
             std::fprintf(stderr, "main: order of %s refused: %s\n", session.userId.c_str(), why.c_str());
@@ -114,7 +116,6 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
 std::string COrderTrs::CheckBlock(const CMainSession& session, const std::string& tr, const std::string& key,
                                   const std::string& digest, const SOrderRecord& record) const {
     const std::string owner = CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN")));
-    if (owner.empty()) return "the account is not the user's";
     const SSignatureBlock& block = record.block;
     if (block.Empty())
         return CDemoUsers::SignatureDue(session.userId, owner) ? "no signature where one is due" : std::string();
