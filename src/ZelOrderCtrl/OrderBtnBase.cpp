@@ -125,9 +125,6 @@ void CZelOrderBase::OnReplyMessage(uint32_t copyId, const std::string& bytes) {
     if (CRequestResult::FromBytes(bytes, result)) ProcessOrderReceive(result);
 }
 
-// The reply road unpacks the result into the _OUT variables; this base takes none.
-void CZelOrderBase::ProcessOrderReceive(const CRequestResult&) {}
-
 void CZelOrderBase::OnDraw(QPainter* painter) {
     if (!painter || !m_pForm || m_pForm->IsRunMode()) return;
     CRect rect = m_rect;

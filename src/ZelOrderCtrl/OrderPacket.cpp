@@ -280,28 +280,27 @@ bool CZelOrderBase::SetUnboundItem(const ZelItem& item, CPacketData& body) {
         body.AddString(m_strOrderKey, width);
         return true;
     }
+    // The server reads every field by the definitions' widths: these values fill theirs.
     if (name == "ASYNC_IN") {
         if (!m_pForm) return false;
-        if (const ZelUserInfo* user = GetUserInfo())
-            body.AddString(user->m_strLogoutNotice, static_cast<int32_t>(user->m_strLogoutNotice.size()), '0');
+        if (const ZelUserInfo* user = GetUserInfo()) body.AddString(user->m_strLogoutNotice, width, '0');
         return true;
     }
     if (Is(name, {"TOTBUYAMOUNT_AUTO", "TOTSELLAMOUNT_AUTO", "TOTCASHSELLAMOUNT_AUTO"})) {
         const std::string& total = name == "TOTBUYAMOUNT_AUTO"    ? m_strTotBuyAmount
                                    : name == "TOTSELLAMOUNT_AUTO" ? m_strTotSellAmount
                                                                   : m_strTotCashSellAmount;
-        const std::string value = ZeroPadded(total, width);
-        body.AddString(value, static_cast<int32_t>(value.size()));
+        body.AddString(ZeroPadded(total, width), width);
         return true;
     }
     return SetGarbage(item, body);
 }
 
-bool CZelOrderBase::AddOrderInfoToPacket(const ZelItem&, CPacketData& body) {
+bool CZelOrderBase::AddOrderInfoToPacket(const ZelItem& item, CPacketData& body) {
     const std::string& text = m_strMarket == "S" || m_strMarket == "E"   ? m_strWebIdSE
                               : m_strMarket == "F" || m_strMarket == "O" ? m_strWebIdFO
                                                                          : std::string();
-    body.AddString(text, static_cast<int32_t>(text.size()));
+    body.AddString(text, item.m_nLen > 0 ? item.m_nLen : 0);
     return true;
 }
 
