@@ -123,6 +123,9 @@ public:
     void SetAccountVar(IZelFormVar* formVar) { m_pAccountVar = formVar; }
 
 protected:
+    // Value kinds of a form variable (IZelFormVar::GetType) that order fields read and write.
+    enum EVarKind { kLong = 1, kULong = 2, kDouble = 3, kText = 4 };
+
     // One record of the body as packed, before the signature blocks go in front of the signed ones.
     struct CPackedRecord {
         std::string bytes;

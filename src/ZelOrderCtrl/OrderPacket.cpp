@@ -20,9 +20,6 @@
 
 namespace {
 
-// Value kinds of a form variable.
-enum EVarKind { kLong = 1, kULong = 2, kDouble = 3, kText = 4 };
-
 constexpr size_t kOrderKeyBytes = 16;
 
 std::string Hex(const unsigned char* bytes, size_t count) {

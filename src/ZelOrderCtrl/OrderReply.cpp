@@ -13,8 +13,6 @@
 
 namespace {
 
-enum EVarKind { kLong = 1, kULong = 2, kDouble = 3, kText = 4 };
-
 std::string TrCodeOf(const std::string& key) {
     const size_t cut = key.find('_');
     return cut != std::string::npos && cut > 0 ? key.substr(0, cut) : key;

@@ -252,6 +252,21 @@ TEST_F(OrderPacketTest, AnOrderWithoutARealAnswerGoesAgainUnderItsKey) {
     EXPECT_NE(button.GetOrderKey(), answered);
 }
 
+// Without the speed-order flag the confirmation decides: a single blank skips it; any other
+// name runs it (an empty one too), and only a result of 1 sends.
+TEST_F(OrderPacketTest, TheConfirmationRunsUnlessItsNameIsASingleBlank) {
+    CZelOrderBtn& button = OneLine("12.5");
+    button.SetPropA("SPEEDORD", "0");
+    button.SetPropA("POPUPDLG", "");
+    EXPECT_EQ(button.OrderNow(), 0);
+    EXPECT_EQ(Events("ORDCOMFIRMEVENT"), std::vector<std::string>{"ORDCOMFIRMEVENT(-1)"});
+    EXPECT_TRUE(m_main->sent.empty());
+    button.SetPropA("POPUPDLG", " ");
+    EXPECT_EQ(button.OrderNow(), 1);
+    EXPECT_EQ(Events("ORDCOMFIRMEVENT").size(), 1u);
+    EXPECT_EQ(m_main->sent.size(), 1u);
+}
+
 // An ORDERNOW from inside a running one (here from the input check's event) adds nothing.
 TEST_F(OrderPacketTest, AnOrderFromInsideARunningOrderIsRefused) {
     class CReentrantScript : public CScriptCalls {
