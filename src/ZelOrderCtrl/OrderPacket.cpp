@@ -95,10 +95,13 @@ bool CZelOrderBase::SetPacketData(const CRequestInfo& info, uint32_t handle, CPa
             content += record.bytes;
         m_strBodyDigest = Sha256Hex(content);
     }
+    // The login block may leave zeros after the user id: the id ends at the first.
+    std::string userId = user->m_strUserID.substr(0, user->m_strUserID.find('\0'));
+    userId = WithoutTrailingBlanks(userId);
     for (const CPackedRecord& record : records) {
         if (record.signedRecord) {
-            const std::string text = "ZORD1|" + code + "|" + m_strOrderKey + "|" + user->m_strUserID + "|" +
-                                     record.line + "|" + m_strBodyDigest;
+            const std::string text =
+                "ZORD1|" + code + "|" + m_strOrderKey + "|" + userId + "|" + record.line + "|" + m_strBodyDigest;
             if (AddCertification(record.account, text, body) <= 0) return false;
         }
         body.AddBinary(record.bytes.data(), static_cast<int32_t>(record.bytes.size()));

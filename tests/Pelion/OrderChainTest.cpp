@@ -84,7 +84,8 @@ TEST_F(OrderChainTest, ASignedOrderFromTheOrderScreenIsConfirmedAndFilled) {
     d({"click", "dialog", "OK"});
 
     std::string number;
-    ASSERT_TRUE(d.Until({"var", "2101", "ORDER.ORDNO_OUT"}, nonEmpty, 30000, &number)) << Log();
+    ASSERT_TRUE(d.Until({"var", "2101", "ORDER.ORDNO_OUT"}, nonEmpty, 30000, &number))
+        << d({"prop", "2101", "Status.TEXT"}) << "\n" << m_system.Broker().StandardError().toStdString();
     std::string status;
     EXPECT_TRUE(d.Until(
         {"prop", "2101", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with("委託成功"); }, 20000, &status))
