@@ -23,4 +23,9 @@ enum BrokerError : uint32_t {
     // A certificate confirmation whose signature does not verify under the demo CA or is not
     // the user's.
     BROKER_BAD_SIGNATURE = 90008,
+    // An order whose signature block is missing where one is due, or does not verify for the
+    // order's content and the account's owner.
+    BROKER_ORDER_SIGNATURE = 80013,
+    // An order key that the user already used for an order of other content.
+    BROKER_ORDER_KEY_REUSED = 80014,
 };

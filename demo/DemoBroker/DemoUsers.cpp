@@ -24,7 +24,8 @@ CDemoAccount Futures(const std::string& owner, const std::string& account, const
 
 // One user of each group text (ninth character of the id: other, 2-4, 5-6, 7-9), both login
 // kinds, both rights sets, one user without accounts, and one who logs in by person id and must
-// confirm its certificate: its accounts are listed under that id.
+// confirm its certificate: its accounts are listed under that id. DEMO00023 (who owns a certificate
+// from the start) signs every order; the others sign nothing.
 std::vector<CDemoUser> MakeUsers() {
     return {
         {"DEMO01",
@@ -40,7 +41,9 @@ std::vector<CDemoUser> MakeUsers() {
          "370",
          "B223456781",
          Big5("陳美玲"),
-         {Securities("B223456781", "0023456", "陳美玲")}},
+         {Securities("B223456781", "0023456", "陳美玲")},
+         false,
+         "Y"},
         {"DEMO000052",
          2,
          "370",
@@ -89,4 +92,22 @@ QStringList CDemoUsers::TradingAccounts(const QString& userId) {
     for (const CDemoAccount& account : AccountsOf(userId.toStdString()))
         accounts << QString::fromStdString(account.brokerId + account.account);
     return accounts;
+}
+
+std::string CDemoUsers::OwnerOf(const std::string& userId, const std::string& account) {
+    for (const CDemoAccount& a : AccountsOf(userId))
+        if (a.brokerId + a.account == account) return a.ownerId;
+    return {};
+}
+
+std::string CDemoUsers::CaFlagOf(const CDemoUser& user, const std::string& ownerId) {
+    return user.confirmsCertificate && ownerId == user.id ? "Y" : "N";
+}
+
+bool CDemoUsers::SignatureDue(const std::string& userId, const std::string& ownerId) {
+    const CDemoUser* user = Find(userId);
+    if (!user || user->loginKind == 2) return false;
+    if (user->caMode == "Y") return true;
+    if (user->caMode == "S" || user->caMode == "I") return CaFlagOf(*user, ownerId) != "N";
+    return false;
 }

@@ -29,6 +29,9 @@ struct CDemoUser {
     // Whether its certificate list marks its own id (a login by person id) as one to confirm:
     // the main client then signs with the user's certificate before it starts.
     bool confirmsCertificate = false;
+    // The certificate mode of the login: "Y" signs every order, "S" and "I" sign for the ids
+    // whose flag asks for it ("S" with PKCS#1), "N" signs nothing.
+    std::string caMode = "N";
 };
 
 class CDemoUsers {
@@ -46,4 +49,11 @@ public:
     static QStringList TradingAccounts(const QString& userId);
     // The user name of the CONNECT proxy; it is no trading user.
     static const char* ProxyUser() { return "proxy"; }
+    // The owner id of a trading account (broker id and account number joined, as order requests
+    // name it); empty when no user has it.
+    static std::string OwnerOf(const std::string& userId, const std::string& account);
+    // Whether the user's orders for the account owner's id must carry a signature block.
+    static bool SignatureDue(const std::string& userId, const std::string& ownerId);
+    // The certificate flag of an owner id in the user's certificate list.
+    static std::string CaFlagOf(const CDemoUser& user, const std::string& ownerId);
 };

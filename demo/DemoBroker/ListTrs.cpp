@@ -35,8 +35,10 @@ CTrReply ForOwnUser(const CMainSession& session, const CTrRequest& request,
 
 std::string MakeAccountList(const CDemoUser& user) {
     std::string out = Count(user.accounts.size());
-    for (const CDemoAccount& a : user.accounts) // fields 12 and 13 (flags A and B), then 14
-        out += AccountHead(a) + "NN" + PadField(a.dayTrade, 1);
+    // Fields 12 and 13 (flags A and B), then 14. Flag B "Y": a real electronic account, which
+    // may order ("N" marks a virtual one).
+    for (const CDemoAccount& a : user.accounts)
+        out += AccountHead(a) + "NY" + PadField(a.dayTrade, 1);
     return out;
 }
 
@@ -54,7 +56,7 @@ std::string MakeCaInfo(const CDemoUser& user) {
     std::string out = Count(owners.size());
     // 55 bytes the client skips, owner id, certificate flag ("N": nothing to confirm)
     for (const std::string& owner : owners)
-        out += std::string(55, ' ') + PadField(owner, 10) + (user.confirmsCertificate && owner == user.id ? "Y" : "N");
+        out += std::string(55, ' ') + PadField(owner, 10) + CDemoUsers::CaFlagOf(user, owner);
     return out;
 }
 

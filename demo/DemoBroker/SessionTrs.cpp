@@ -105,7 +105,7 @@ std::string MakeLoginReply(const CDemoUser& user, uint16_t mainPort, uint16_t bu
     reply += PadField(user.rights, 3);        // 61-63 rights digits
     reply += "N";                             // 64 password change not asked
     reply += " ";                             // 65
-    reply += "N";                             // 66 certificate flag
+    reply += PadField(user.caMode, 1);        // 66 certificate mode
     reply += "001";                           // 67 code J
     reply += "001";                           // 70 code K
     reply += user.loginKind == 2 ? "Y" : "N"; // 73 kind flag

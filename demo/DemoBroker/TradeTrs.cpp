@@ -25,19 +25,8 @@ void PutTime(std::string& out, const QTime& time) {
         out += static_cast<char>(part);
 }
 
-// A type-8 text: four digits of length, then the text.
-void PutText(std::string& out, const std::string& text) {
-    char length[8];
-    std::snprintf(length, sizeof length, "%04zu", text.size());
-    out += length + text;
-}
-
 std::string Big5Name(const QString& code) {
     return CUtilLib::UTF8toANSI(StockName(code).toStdString());
-}
-
-std::string ErrorText(EOrderError error) {
-    return "order refused (" + std::to_string(static_cast<int>(error)) + ")";
 }
 
 // IN: CODE (6).
@@ -54,38 +43,6 @@ CTrReply Quote(const CDemoMarket& market, const CTrRequest& request) {
     PutLong(out, q.volume);
     PutLong(out, q.totalVolume);
     PutTime(out, q.time.time());
-    return {BROKER_OK, out};
-}
-
-// IN: BROKER (7), ACCOUNT (7), SIDE (1), CODE (6), PRICE (4), QTY (4), ORDTYPE (1), and optionally
-// ORDKEY (20): the client's key of the order, so that a retry after a lost reply finds it.
-constexpr size_t kOrderSize = 7 + 7 + 1 + 6 + 4 + 4 + 1, kOrderKeySize = 20;
-
-CTrReply Order(CDemoMarket& market, const CMainSession& session, const CTrRequest& request) {
-    const std::string& body = request.body;
-    if (body.size() < kOrderSize) return CTrReply::Error(BROKER_BAD_REQUEST, "short order");
-    const std::string side = TrimmedField(body, 14, 1), type = TrimmedField(body, 29, 1);
-    if ((side != "B" && side != "S") || (type != "R" && type != "I" && type != "F"))
-        return CTrReply::Error(BROKER_BAD_REQUEST, "bad side or order type");
-    SOrderRequest order;
-    order.user = QString::fromStdString(session.userId);
-    order.account = QString::fromStdString(TrimmedField(body, 0, 7) + TrimmedField(body, 7, 7));
-    order.side = side == "B" ? EOrderSide::Buy : EOrderSide::Sell;
-    order.code = QString::fromStdString(TrimmedField(body, 15, 6));
-    // The market's prices are whole cents: a price between cents is off every ladder, which the
-    // market's own check reports.
-    const int32_t price = LongAt(body, 21);
-    order.price = price % kCentsToWire == 0 ? double(price / kCentsToWire) / 100 : double(price) / 10000;
-    order.quantity = LongAt(body, 25);
-    if (body.size() >= kOrderSize + kOrderKeySize)
-        order.key = QString::fromStdString(TrimmedField(body, kOrderSize, kOrderKeySize));
-    // The demo market keeps every order until it fills or is cancelled: immediate-or-cancel and
-    // fill-or-kill are taken as limit orders.
-    const SOrderResult result = market.PlaceOrder(order);
-    if (result.error != EOrderError::None)
-        return CTrReply::Error(static_cast<uint32_t>(result.error), ErrorText(result.error));
-    std::string out = PadField(std::to_string(result.number), 10);
-    PutText(out, CUtilLib::UTF8toANSI("委託成功，委託書號 " + std::to_string(result.number)));
     return {BROKER_OK, out};
 }
 
@@ -191,9 +148,6 @@ void RegisterTradeTrs(CTrRegistry& registry, CDemoMarket& market) {
     using Access = CTrRegistry::Access;
     registry.Add(190001, Access::LoggedIn,
                  [&market](CMainSession&, const CTrRequest& request) { return Quote(market, request); });
-    registry.Add(190002, Access::LoggedIn, [&market](CMainSession& session, const CTrRequest& request) {
-        return Order(market, session, request);
-    });
     registry.Add(190003, Access::LoggedIn, [&market](CMainSession& session, const CTrRequest& request) {
         return Positions(market, session, request);
     });

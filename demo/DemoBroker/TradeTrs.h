@@ -1,7 +1,7 @@
 #pragma once
 // The transactions of the trading screens, answered from the demo market: the quote of one code
-// (190001), an order through the market's order rules (190002), the positions of an account
-// (190003) and an account's orders of the day (190005). Prices on the wire are integers x 10000,
+// (190001), the positions of an account (190003) and an account's orders of the day (190005).
+// Orders come through the order buttons' TRs (OrderTrs.h). Prices on the wire are integers x 10000,
 // as in the real-time records; texts are Big5 and blank-padded.
 
 class CDemoMarket;

@@ -21,6 +21,7 @@
 #include "MainServer.h"
 #include "OrderReports.h"
 #include "OrderStore.h"
+#include "OrderTrs.h"
 #include "PelionDataFile.h"
 #include "PortStore.h"
 #include "TrRegistry.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     RegisterTradeTrs(registry, market);
     RegisterBarHistoryTr(registry, market);
     RegisterBoardTr(registry, market);
+    COrderTrs orderTrs(market, broker.Confirmations(), installRoot + "/Request/ZelOrder.fgx");
+    orderTrs.Register(registry);
     COrderReports orderReports(market, CReportPriceScale(installRoot + "/Data/Code/CellFmt.txt"));
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
     mainServer.SetPushSource(&orderReports);

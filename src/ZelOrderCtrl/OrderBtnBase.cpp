@@ -7,6 +7,7 @@
 #include "RequestResult.h"
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/SecretVault.h"
 #include "winmsg/WinMsg.h"
 
 #include <QPainter>
@@ -17,8 +18,11 @@ CZelOrderBase::CZelOrderBase(const CKind& kind) : m_kind(kind) {
     m_xmlTraverse.SetOwner(this);
 }
 
-// The order lines are owned here; the variables belong to the form.
-CZelOrderBase::~CZelOrderBase() = default;
+// The order lines are owned here; the variables belong to the form. The lines' password
+// handles die with the button.
+CZelOrderBase::~CZelOrderBase() {
+    CSecretVault::Release(this);
+}
 
 void CZelOrderBase::AddFormVarProperties(CPropertyMap& map, const std::vector<const char*>& names) {
     using C = CZelOrderBase;
@@ -120,9 +124,6 @@ void CZelOrderBase::OnReplyMessage(uint32_t copyId, const std::string& bytes) {
     CRequestResult result;
     if (CRequestResult::FromBytes(bytes, result)) ProcessOrderReceive(result);
 }
-
-// The reply road unpacks the result into the _OUT variables; this base takes none.
-void CZelOrderBase::ProcessOrderReceive(const CRequestResult&) {}
 
 void CZelOrderBase::OnDraw(QPainter* painter) {
     if (!painter || !m_pForm || m_pForm->IsRunMode()) return;

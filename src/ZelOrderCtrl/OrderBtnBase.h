@@ -17,8 +17,11 @@
 #include <vector>
 
 class CMsgWindow;
+class CPacketData;
+class CRequestInfo;
 class CRequestResult;
 class IZelFormVar;
+struct ZelUserInfo;
 
 class CZelOrderBase : public CZelControl {
 public:
@@ -84,12 +87,59 @@ public:
     // Appends the order summary ("TAG|value" texts) that every form the button shows receives.
     virtual void GetNecessaryData(std::vector<std::string>& summary);
 
+    // ---- the order road (OrderSend.cpp) ----
+    // The lines of this order into the line records and the send list; the number of lines sent,
+    // 0 when the order must stop.
+    int PrepareOrder();
+    // The order TR code of the button's market; the argument is not read.
+    virtual std::string FindTRCode(const std::string& unused) const = 0;
+    // The market letter of a code from the code tables ("F", "O", "S", "E"), empty when none.
+    static std::string FindMarket(const std::string& code);
+    void SetDefaultInfoSet(CRequestInfo& info, const std::string& sequence) const;
+    // Shows a form as a dialog with the order summary; the modal result, -1 when not shown.
+    long RunDialog(const std::string& formFile, const std::string& caption, int mode, int total, int count);
+    const std::vector<std::string>& GetSendList() const { return m_arrSendList; }
+
+    // ---- the body (OrderPacket.cpp) ----
+    // Packs the records of the descriptor's TR code, has the signed records signed over the
+    // content and ends the body with the descriptor's handle. False, with its box shown, when the
+    // order must not go out.
+    bool SetPacketData(const CRequestInfo& info, uint32_t handle, CPacketData& body);
+    // The order key of the body last built, and whether that body repeats an order still without
+    // an answer.
+    const std::string& GetOrderKey() const { return m_strOrderKey; }
+    // Called once the body is handed over: until a real answer comes, the same content goes
+    // out again under the same key.
+    void MarkOrderSent();
+
+    // ---- the reply (OrderReply.cpp) ----
+    int ProcessError(CRequestResult& result);
+    // False when the body ends before its records do.
+    bool ProcessReturnData(const CRequestResult& result);
+
     const std::string& GetMarketLetter() const { return m_strMarket; }
     void SetMarketLetter(const std::string& letter) { m_strMarket = letter; }
     IZelFormVar* GetAccountVar() const { return m_pAccountVar; }
     void SetAccountVar(IZelFormVar* formVar) { m_pAccountVar = formVar; }
 
 protected:
+    // Value kinds of a form variable (IZelFormVar::GetType) that order fields read and write.
+    enum EVarKind { kLong = 1, kULong = 2, kDouble = 3, kText = 4 };
+
+    // One record of the body as packed, before the signature blocks go in front of the signed ones.
+    struct CPackedRecord {
+        std::string bytes;
+        bool signedRecord = false;
+        std::string line;    // the line the signature names; "*" for the whole order
+        std::string account; // whose owner signs
+    };
+
+    // The user information of the form's main frame; null without form, frame or user.
+    ZelUserInfo* GetUserInfo() const;
+    // Signs the order text for the account's owner and appends the block; greater than 0 on
+    // success, else the failure is shown and the result returned.
+    int AddCertification(const std::string& account, const std::string& text, CPacketData& body);
+
     // Registers the form-variable properties and the four events; a button calls it with its
     // own list, in its own order.
     void AddFormVarProperties(CPropertyMap& map, const std::vector<const char*>& names);
@@ -124,18 +174,46 @@ protected:
     std::map<std::string, std::unique_ptr<ZelAskInfo>> m_mapAskInfo;
     std::string m_strReceiveArgs;
     std::vector<long> m_arrCheckedLines;
+    bool m_bOrdering = false; // an order is on its road (a confirmation or a wait is open)
     int m_nSpeedOrd = 0;
     std::vector<std::string> m_arrSendList;
+    // The order's buy, sell and cash-sell totals, set by the checks.
+    std::string m_strTotBuyAmount;
+    std::string m_strTotSellAmount;
+    std::string m_strTotCashSellAmount;
     std::string m_strExpireDate;
     std::string m_strMarket;
     std::string m_strWebIdSE;
     std::string m_strWebIdFO;
 
 private:
+    // Body building: each returns false after showing why the record cannot be packed.
+    bool PackRecords(const ZelRequest& request, std::vector<CPackedRecord>& records);
+    bool MakeSingleInput(const ZelRecord& record, std::string& bytes, int line);
+    bool FormattingDataItemToQuery(IZelFormVar& formVar, const ZelItem& item, CPacketData& body, int line);
+    bool SetUnboundItem(const ZelItem& item, CPacketData& body);
+    bool SetGarbage(const ZelItem& item, CPacketData& body);
+    bool AddOrderInfoToPacket(const ZelItem& item, CPacketData& body);
+    // Reply reading.
+    struct CSavedVar {
+        IZelFormVar* formVar;
+        std::vector<std::string> values;
+    };
+    std::vector<CSavedVar> SaveOutVars() const;
+    void ProcessSingleData(const ZelRecord& record, CPacketData& body, int line);
+    void ProcessMultiData(const ZelRecord& record, CPacketData& body);
+    bool FormattingDataQueryToItem(IZelFormVar& formVar, const ZelItem& item, CPacketData& body, int line);
+
     void ReadRecordItems(std::vector<ZelRecord>& records);
     void OnReplyMessage(uint32_t copyId, const std::string& bytes);
 
     std::unique_ptr<CMsgWindow> m_pReplyWnd;
+    // The key the next body carries, and the key and record digest of the order sent last that
+    // has no real answer yet (a local time-out or "not connected" is none).
+    std::string m_strOrderKey;
+    std::string m_strBodyDigest;
+    std::string m_strPendingKey;
+    std::string m_strPendingDigest;
     // The request and record being read from the definitions file.
     ZelRequest* m_pCurRequest = nullptr;
     std::unique_ptr<ZelRequest> m_pDuplicate;

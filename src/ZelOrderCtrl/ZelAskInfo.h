@@ -9,5 +9,5 @@ struct ZelAskInfo {
     int m_nOrdinal = 0;        // position among the lines sent in the current order
     std::string m_strSendFlag; // CHECKFORORDER of the line, "1" when unbound; "1" is sent
     std::string m_strAccount;  // the account the line is ordered for
-    std::string m_strPasswd;   // the certificate password handed to the signing call
+    std::string m_strPasswd;   // a vault handle of the certificate password (the CA signs with its own)
 };

@@ -86,12 +86,6 @@ int CZelOrderBtn::getResultCheckAndSetVal(const std::string&) const {
     return std::exchange(m_nCheckResult, 0);
 }
 
-// The order road (packing, signing, sending) and the checks and order conditions are built on
-// this object by their own steps; until then an order sends nothing.
-int CZelOrderBtn::OrderNow() {
-    return 0;
-}
-
 int CZelOrderBtn::CheckAndSetVal() {
     return 0;
 }

@@ -21,8 +21,13 @@ public:
     // The result of the last check; reading it resets it to 0.
     virtual int getResultCheckAndSetVal(const std::string& name) const;
 
-    // The order road and the checks of a later step; each returns 0 while it does nothing.
+    // The whole road of one order, from the identity checks to the hand-over of the body.
     int OrderNow();
+    std::string FindTRCode(const std::string& unused) const override;
+    // The input check: the button's market letter from the codes and the lines selected; false
+    // with the error text ("code,line") when the order cannot go on.
+    bool CheckInputBeforeOrder(std::string& error);
+    // The checks of a later step; each returns 0 while it does nothing.
     int CheckAndSetVal();
     void UpdateMaps(const std::string& which);
 
@@ -53,9 +58,6 @@ protected:
     std::vector<std::string> m_arrNotifyCode;
     std::vector<std::string> m_arrNotifyName;
     mutable int m_nCheckResult = 0;
-    std::string m_strTotBuyAmount;
-    std::string m_strTotSellAmount;
-    std::string m_strTotCashSellAmount;
     int m_nFQtyLimit = 10;
     int m_nOQtyLimit = 30;
     int m_nPrompt = 1;

@@ -292,7 +292,7 @@ TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
     } plain[] = {
         {10020, Field("DEMO01", 10) + Field("A123456789", 10) + "Y"},
         {10021, Field("DEMO01", 10)},
-        {190002, std::string(120, '0')},
+        {40001, std::string(120, '0')},
         {20001, ""},
     };
     for (const auto& c : plain) {

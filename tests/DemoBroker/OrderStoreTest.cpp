@@ -1,9 +1,11 @@
 // The demo broker's orders on disk: what a restarted broker finds of the day's orders, the order
 // key that makes a retry find the first try, and a broker killed while it takes orders.
 
+#include "ConfirmCheck.h"
+#include "OrderBodies.h"
 #include "OrderStore.h"
+#include "OrderTrs.h"
 #include "TrRegistry.h"
-#include "TradeTrs.h"
 
 #include "DemoBroker/DemoUsers.h"
 #include "TempDir.h"
@@ -21,28 +23,17 @@
 
 namespace {
 
-std::string Pad(const std::string& text, size_t width) {
-    std::string out = text.substr(0, width);
-    out.resize(width, ' ');
-    return out;
+// A stock order of DEMO01's account through TR 40001, under a key of its own unless one is given.
+std::string OrderBody(const std::string& side, int price, int quantity,
+                      const std::string& key = orderbodies::NewKey()) {
+    return orderbodies::StockOrder("DEMO01", "0012345", side, "2330", price, quantity, key);
 }
 
-std::string Long(int32_t value) {
-    std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
-    return out;
-}
-
-// A price in the wire's units (x 10000).
-int32_t Wire(int price) {
-    return price * 10000;
-}
-
-std::string OrderBody(const std::string& side, int price, int quantity, const std::string& key = {}) {
-    std::string body =
-        Pad("9A95", 7) + Pad("0012345", 7) + side + Pad("2330", 6) + Long(Wire(price)) + Long(quantity) + "R";
-    return key.empty() ? body : body + Pad(key, 20);
+// The order key of the i-th order of a run.
+std::string KeyOf(int i) {
+    char key[40];
+    std::snprintf(key, sizeof key, "%032d", i);
+    return key;
 }
 
 // The broker's market with its store, set up as the broker's main does.
@@ -55,18 +46,18 @@ public:
         m_opened = m_store.Open(file, m_market.TradingDay(), error);
         EXPECT_TRUE(m_opened) << error;
         m_market.SetJournal(&m_store, m_store.Load());
-        RegisterTradeTrs(m_registry, m_market);
+        m_orders.Register(m_registry);
     }
     // The order number of an accepted order; 0 (with the error code in *error) when refused.
     qint64 Order(const std::string& body, const std::string& user = "DEMO01", uint32_t* error = nullptr) {
         CMainSession session;
         session.userId = user;
         CTrRequest request;
-        request.header.trNumber = 190002;
+        request.header.trNumber = 40001;
         request.body = body;
         const CTrReply reply = m_registry.Handle(session, request);
         if (error) *error = reply.errorCode;
-        return reply.errorCode ? 0 : std::stoll(reply.body.substr(0, 10));
+        return reply.errorCode ? 0 : std::stoll(reply.body.substr(0, 6));
     }
     CDemoMarket& Market() { return m_market; }
     COrderStore& Store() { return m_store; }
@@ -74,6 +65,8 @@ public:
 private:
     COrderStore m_store; // outlives the market, as in the broker
     CDemoMarket m_market;
+    CConfirmCheck m_check;
+    COrderTrs m_orders{m_market, m_check, orderbodies::DefinitionsFile()};
     CTrRegistry m_registry;
     bool m_opened = false;
 };
@@ -122,27 +115,27 @@ TEST_F(OrderStoreTest, ARestartedBrokerKeepsTheDaysOrdersAndTheirNumbers) {
 }
 
 TEST_F(OrderStoreTest, ARetryWithTheSameKeyFindsTheFirstTry) {
+    const std::string key = orderbodies::NewKey();
     qint64 first = 0;
     {
         CBroker broker(File(), m_now);
         broker.Market().Step();
-        first = broker.Order(OrderBody("B", 1400, 1000, "KEY-0001"));
+        first = broker.Order(OrderBody("B", 1400, 1000, key));
         ASSERT_GT(first, 0);
-        EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000, "KEY-0001")), first);
-        // Without a key every request is an order of its own.
+        EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000, key)), first);
+        // Another key is an order of its own.
         EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000)), first + 1);
         EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000)), first + 2);
         // The key is the user's own: another user's order with it is another order.
         uint32_t error = 0;
-        const qint64 other = broker.Order(Pad("9A95", 7) + Pad("0023456", 7) + "B" + Pad("2412", 6) +
-                                              Long(Wire(120)) + Long(1000) + "R" + Pad("KEY-0001", 20),
-                                          "DEMO00023", &error);
+        const qint64 other = broker.Order(
+            orderbodies::StockOrder("E123456784", "0045678", "B", "2412", 120, 1000, key), "E123456784", &error);
         EXPECT_EQ(error, 0u);
         EXPECT_EQ(other, first + 3);
     }
-    // After a restart the retry still finds it.
+    // After a restart (the broker's answers of the day gone) the market still finds it by key.
     CBroker again(File(), m_now);
-    EXPECT_EQ(again.Order(OrderBody("B", 1400, 1000, "KEY-0001")), first);
+    EXPECT_EQ(again.Order(OrderBody("B", 1400, 1000, key)), first);
     EXPECT_EQ(again.Market().Orders("DEMO01").size(), 3u);
 }
 
@@ -160,7 +153,7 @@ TEST_F(OrderStoreTest, ABrokerKilledWhileOrderingKeepsEveryAcknowledgedOrderOnce
         CBroker broker(File(), m_now);
         for (int i = 0; i < kOrders; ++i) {
             const qint64 number =
-                broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
+                broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, KeyOf(i)));
             const std::string line = std::to_string(i) + " " + std::to_string(number) + "\n";
             if (::write(reports[1], line.data(), line.size()) != ssize_t(line.size())) ::_exit(2);
         }
@@ -200,18 +193,18 @@ TEST_F(OrderStoreTest, ABrokerKilledWhileOrderingKeepsEveryAcknowledgedOrderOnce
     for (const auto& [index, number] : acknowledged) {
         SCOPED_TRACE(index);
         EXPECT_GT(number, 0);
-        EXPECT_EQ(keys["K" + std::to_string(index)], 1);
-        EXPECT_EQ(stored[number], "K" + std::to_string(index));
+        EXPECT_EQ(keys[KeyOf(index)], 1);
+        EXPECT_EQ(stored[number], KeyOf(index));
     }
     // The client retries every order it sent: the acknowledged ones are found, the others are
     // placed now, once each, with numbers after the ones taken.
     const qint64 highest = stored.empty() ? 0 : stored.rbegin()->first;
     for (int i = 0; i < kOrders; ++i) {
         const qint64 number =
-            broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, "K" + std::to_string(i)));
+            broker.Order(OrderBody("B", 1400 - 5 * (i % 20), 1000, KeyOf(i)));
         if (acknowledged.count(i)) {
             EXPECT_EQ(number, acknowledged[i]) << i;
-        } else if (!keys.count("K" + std::to_string(i))) {
+        } else if (!keys.count(KeyOf(i))) {
             EXPECT_GT(number, highest) << i;
         }
     }

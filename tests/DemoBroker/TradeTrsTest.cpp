@@ -1,7 +1,10 @@
 // The trading screens' transactions as the main server runs them: the request bodies the form
-// packs, the reply bodies it unpacks, and what the server refuses.
+// or the order button packs, the reply bodies it unpacks, and what the server refuses.
 
+#include "ConfirmCheck.h"
+#include "OrderBodies.h"
 #include "OrderReports.h"
+#include "OrderTrs.h"
 #include "TradeTrs.h"
 #include "TrRegistry.h"
 
@@ -17,13 +20,6 @@ namespace {
 std::string Pad(const std::string& text, size_t width) {
     std::string out = text.substr(0, width);
     out.resize(width, ' ');
-    return out;
-}
-
-std::string Long(int32_t value) {
-    std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFF);
     return out;
 }
 
@@ -46,6 +42,7 @@ protected:
         : m_market(
               CReferenceFile::Shipped(), [this] { return m_now; }, CDemoUsers::TradingAccounts) {
         RegisterTradeTrs(m_registry, m_market);
+        m_orders.Register(m_registry);
     }
 
     CTrReply Call(uint32_t tr, const std::string& body, const std::string& user = "DEMO01") {
@@ -56,14 +53,17 @@ protected:
         request.body = body;
         return m_registry.Handle(session, request);
     }
-    static std::string OrderBody(const std::string& account, const std::string& side, const std::string& code,
-                                 int32_t price, int32_t quantity, const std::string& type = "R") {
-        return Pad("9A95", 7) + Pad(account, 7) + side + Pad(code, 6) + Long(price) + Long(quantity) + type;
+    // A stock order in the wire's price units (x 10000), through TR 40001.
+    CTrReply Order(const std::string& account, const std::string& side, const std::string& code, int32_t price,
+                   int32_t quantity) {
+        return Call(40001, orderbodies::StockOrder("DEMO01", account, side, code, price / 10000.0, quantity));
     }
     static std::string Account(const std::string& number) { return Pad("9A95", 7) + Pad(number, 7); }
 
     QDateTime m_now{QDate(2026, 12, 14), QTime(9, 30, 15, 250)};
     CDemoMarket m_market;
+    CConfirmCheck m_check;
+    COrderTrs m_orders{m_market, m_check, orderbodies::DefinitionsFile()};
     CTrRegistry m_registry;
 };
 
@@ -93,33 +93,37 @@ TEST_F(TradeTrsTest, QuoteOfAKnownCodeAndTheErrorOfAnUnknownOne) {
 }
 
 TEST_F(TradeTrsTest, OrdersPassTheMarketRulesAndAreRefusedWithTheirCodes) {
-    const CTrReply accepted = Call(190002, OrderBody("0012345", "B", "2330", 14500000, 2000));
+    const CTrReply accepted = Order("0012345", "B", "2330", 14500000, 2000);
     ASSERT_EQ(accepted.errorCode, 0u) << accepted.body;
-    const std::string number = Trimmed(accepted.body, 0, 10);
-    EXPECT_FALSE(number.empty());
-    const size_t length = std::stoul(accepted.body.substr(10, 4));
-    ASSERT_EQ(accepted.body.size(), 14 + length);
-    EXPECT_NE(CUtilLib::ANSItoUTF8(accepted.body.substr(14)).find(number), std::string::npos);
+    // ORDNO_OUT (6), ORDDATE_OUT (8), ORDTIME_OUT (6), PRICEFLAG_OUT, ORDKND_OUT.
+    ASSERT_EQ(accepted.body.size(), 22u);
     ASSERT_EQ(m_market.Orders("DEMO01").size(), 1u);
+    EXPECT_EQ(accepted.body.substr(0, 6),
+              QString::number(m_market.Orders("DEMO01")[0].number).rightJustified(6, '0').toStdString());
     EXPECT_EQ(m_market.Orders("DEMO01")[0].request.account, "9A950012345");
+    EXPECT_EQ(m_market.Orders("DEMO01")[0].request.quantity, 2000);
 
+    using orderbodies::StockOrder;
+    std::string badSide = StockOrder("DEMO01", "0012345", "B", "2330", 1450, 1000);
+    badSide.replace(16 + 10 + 32 + 1 + 3 + 8 + 15 + 8, 2, "07"); // ORDSEC_IN
     const struct {
         std::string body;
         uint32_t error;
     } refused[] = {
-        {OrderBody("0012345", "B", "", 14500000, 1000), 80002},
-        {OrderBody("0012345", "B", "2330", 14500000, 0), 80003},
-        {OrderBody("0012345", "S", "2330", 14500000, 1500), 80005},
-        {OrderBody("0012345", "B", "2330", 14502500, 1000), 80008}, // between ticks
-        {OrderBody("0012345", "B", "2330", 14500050, 1000), 80008}, // not whole cents
-        {OrderBody("0012345", "B", "2330", 99990000, 1000), 80009},
-        {OrderBody("0023456", "B", "2330", 14500000, 1000), 80001}, // another user's account
-        {OrderBody("0012345", "X", "2330", 14500000, 1000), 90003},
-        {OrderBody("0012345", "B", "2330", 14500000, 1000, "M"), 90003},
-        {OrderBody("0012345", "B", "2330", 14500000, 1000).substr(0, 29), 90003},
+        {StockOrder("DEMO01", "0012345", "B", "", 1450, 1000), 80002},
+        {StockOrder("DEMO01", "0012345", "B", "2330", 1450, 0), 80003},
+        {StockOrder("DEMO01", "0012345", "S", "2330", 1450, 1500), 80005},
+        {StockOrder("DEMO01", "0012345", "B", "2330", 1450.25, 1000), 80008}, // between ticks
+        {StockOrder("DEMO01", "0012345", "B", "2330", 1450.005, 1000), 80008}, // not whole cents
+        {StockOrder("DEMO01", "0012345", "B", "2330", 9999, 1000), 80009},
+        {StockOrder("DEMO01", "0023456", "B", "2330", 1450, 1000), 80001}, // another user's account
+        {StockOrder("DEMO00023", "0012345", "B", "2330", 1450, 1000), 90005}, // another user's order
+        {badSide, 90003},
+        {StockOrder("DEMO01", "0012345", "B", "2330", 1450, 1000).substr(0, 60), 90003},
+        {StockOrder("DEMO01", "0012345", "B", "2330", 1450, 1000, "not a key"), 90003},
     };
     for (const auto& order : refused)
-        EXPECT_EQ(Call(190002, order.body).errorCode, order.error) << order.error;
+        EXPECT_EQ(Call(40001, order.body).errorCode, order.error) << order.error;
     EXPECT_EQ(m_market.Orders("DEMO01").size(), 1u);
 }
 
@@ -147,7 +151,7 @@ TEST_F(TradeTrsTest, PositionsOfTheUsersOwnAccountsWithTheirFills) {
 
     // A buy at the up limit fills at once at the ask and joins the holding.
     const qint64 up = m_market.Quote("2330")->upLimit;
-    ASSERT_EQ(Call(190002, OrderBody("0012345", "B", "2330", int32_t(up * 100), 1000)).errorCode, 0u);
+    ASSERT_EQ(Order("0012345", "B", "2330", int32_t(up * 100), 1000).errorCode, 0u);
     ASSERT_EQ(m_market.Orders("DEMO01").at(0).state, EOrderState::Filled);
     held = rows(Call(190003, Account("0012345")));
     EXPECT_EQ(held["2330"][0], 3000);
@@ -182,12 +186,17 @@ TEST_F(TradeTrsTest, DayOrdersOfTheUsersOwnAccountWithStateAndFill) {
     EXPECT_TRUE(rows(Call(190005, Account("0012345"))).empty());
     // One order rests below the market, one fills at once at the ask, one goes to another account.
     const SQuote quote = *m_market.Quote("2330");
-    ASSERT_EQ(Call(190002, OrderBody("0012345", "B", "2330", int32_t(quote.downLimit * 100), 2000)).errorCode, 0u);
-    ASSERT_EQ(Call(190002, OrderBody("0012345", "B", "2330", int32_t(quote.upLimit * 100), 1000)).errorCode, 0u);
-    ASSERT_EQ(Call(190002, Pad("F029000", 7) + Pad("0100201", 7) + "B" + Pad("TXFL6", 6) +
-                               Long(int32_t(m_market.Quote("TXFL6")->close * 100)) + Long(1) + "R")
-                  .errorCode,
-              0u);
+    ASSERT_EQ(Order("0012345", "B", "2330", int32_t(quote.downLimit * 100), 2000).errorCode, 0u);
+    ASSERT_EQ(Order("0012345", "B", "2330", int32_t(quote.upLimit * 100), 1000).errorCode, 0u);
+    const CTrReply futures =
+        Call(40005, orderbodies::Body("40005", {{"USERID_AUTO", "DEMO01"},
+                                                {"ORDKEY_AUTO", orderbodies::NewKey()},
+                                                {"ACCOUNT_IN", "FF029000" "0100201"},
+                                                {"BUYSELL_IN", "B"},
+                                                {"CODE_IN", "TXFL6"},
+                                                {"PRICE_IN", orderbodies::Price(m_market.Quote("TXFL6")->close / 100.0, true)},
+                                                {"QUANTITY_IN", "1"}}));
+    ASSERT_EQ(futures.errorCode, 0u) << futures.body;
     const std::vector<Row> listed = rows(Call(190005, Account("0012345")));
     ASSERT_EQ(listed.size(), 2u);
     const std::vector<SOrder> orders = m_market.Orders("DEMO01");

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,8 +352,12 @@ TEST_F(LoginBrokerTest, PushedOrderReportsReachTheClientWindowsWithoutHeader) {
     TempDir notes;
     LoginDialog d;
     Prepare(d.root);
-    ::setenv("ZEL_DEMO_LOGIN", WriteNote(notes, "DEMO00023", s_broker->Password("DEMO00023"), 0600).c_str(),
-             1);
+    ::setenv("ZEL_DEMO_LOGIN", WriteNote(notes, "DEMO01", s_broker->Password("DEMO01"), 0600).c_str(), 1);
+    // The broker reads its order TRs' layouts from the installation.
+    std::filesystem::create_directories(s_broker->Root() + "/Request");
+    std::filesystem::copy_file(std::string(ZEL_BINARY_DIR) + "/installation/Request/ZelOrder.fgx",
+                               s_broker->Root() + "/Request/ZelOrder.fgx",
+                               std::filesystem::copy_options::overwrite_existing);
     d.Start();
     ASSERT_TRUE(d.root.WaitForTrace("login SetAutoLogin"));
     CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_LOGIN_RESULT, 1);
@@ -371,16 +377,20 @@ TEST_F(LoginBrokerTest, PushedOrderReportsReachTheClientWindowsWithoutHeader) {
     } client;
     CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, client.window.GetHwnd());
 
-    // A buy of one lot of 2330 at 1450.00 for the user's own account.
-    std::string order = std::string("9A95   0023456") + "B" + "2330  ";
-    for (uint32_t value : {14500000u, 1000u})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            order += static_cast<char>((value >> shift) & 0xFF);
-    order += "R";
+    // A buy of one lot of 2330 at 1450.00 for the user's own account, as the order button packs it
+    // for a user who signs nothing: the empty block, then the fields of the shipped layout.
+    auto field = [](std::string text, size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    const std::string order = std::string(16, '0') + field("DEMO01", 10) + std::string(32, 'a') + "0" +
+                              field("150", 3) + field("2101", 8) + "S9A95   0012345" + std::string(8, '0') + "01" +
+                              "0" + "0" + "2330  " + "014500000" + "00001000" + "B" + "L" + field("", 5) + " " +
+                              "2" + "0" + "C";
     ClientRequestHeader header;
     header.requesterWindow = client.window.GetHwnd();
     header.requestKey = 1;
-    header.SetTr("190002");
+    header.SetTr("40001");
     std::string request(ClientRequestHeader::kSize, '\0');
     header.Write(reinterpret_cast<uint8_t*>(request.data()));
     CWinMsg::SendCopyData(d.dlg.GetHwnd(), client.window.GetHwnd(), PT_REQUEST, request + order);
@@ -391,7 +401,7 @@ TEST_F(LoginBrokerTest, PushedOrderReportsReachTheClientWindowsWithoutHeader) {
     ASSERT_EQ(report.size(), 4u + 187u);
     EXPECT_EQ(report.substr(0, 4), "8501");
     const std::string record = report.substr(4);
-    EXPECT_EQ(record.substr(8, 15), "S9A95   0023456");
+    EXPECT_EQ(record.substr(8, 15), "S9A95   0012345");
     EXPECT_EQ(record.substr(34, 10), std::string("2330  \0\0\0\0", 10));
     EXPECT_EQ(record.substr(47, 2), "2 "); // a cash buy
     EXPECT_EQ(record.substr(49, 10), "0000145000"); // the stock cell format's DIV(100)

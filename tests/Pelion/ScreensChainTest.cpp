@@ -117,29 +117,31 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
         std::string dialog;
         EXPECT_FALSE(d.Ask({"caption", "dialog"}, dialog)) << c.text;
     }
-    EXPECT_EQ(d({"var", "2101", "190002_1.ORDNO"}), "");
+    EXPECT_EQ(d({"var", "2101", "ORDER.ORDNO_OUT"}), "");
     d({"set", "2101", "Price", "1450"});
     d({"set", "2101", "Qty", "2000"});
 
-    // A valid order opens the confirmation; Cancel sends nothing.
+    // A valid order goes to the order button, whose confirmation shows it; Cancel sends nothing.
     std::string caption;
     d({"click", "2101", "Send"});
     ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000, &caption)) << Log();
-    EXPECT_EQ(caption, "委託確認");
+    EXPECT_EQ(caption, "下單");
+    EXPECT_EQ(d({"prop", "dialog", "Code.TEXT"}), "2330 台積電");
     EXPECT_EQ(d({"prop", "dialog", "Qty.TEXT"}), "2,000");
     d.Picture("dialog", "2109_confirm");
     d({"click", "dialog", "Cancel"});
     EXPECT_TRUE(d.Until(
         {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s == "已取消委託，未送出"; },
         20000));
-    EXPECT_EQ(d({"var", "2101", "190002_1.ORDNO"}), "");
+    EXPECT_EQ(d({"var", "2101", "ORDER.ORDNO_OUT"}), "");
 
-    // OK sends it; the order number shows in the screen.
+    // OK sends it (this user's orders carry the empty signature block); the order number shows
+    // in the screen.
     d({"click", "2101", "Send"});
     ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000));
     d({"click", "dialog", "OK"});
     std::string number;
-    ASSERT_TRUE(d.Until({"var", "2101", "190002_1.ORDNO"}, nonEmpty, 20000, &number)) << Log();
+    ASSERT_TRUE(d.Until({"var", "2101", "ORDER.ORDNO_OUT"}, nonEmpty, 20000, &number)) << Log();
     EXPECT_NE(status().find(number.substr(0, number.find(' '))), std::string::npos) << status();
     // The broker's order report reaches the main window's fill ticker.
     std::string ticker;

@@ -1,0 +1,200 @@
+#include "OrderTrs.h"
+
+#include "ConfirmCheck.h"
+#include "DemoBroker/DemoUsers.h"
+#include "TextFields.h"
+#include "WireLongs.h"
+#include "ZelCommon/UtilLib.h"
+#include "market/DemoMarket.h"
+
+#include <QDateTime>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr size_t kOrderKeyLength = 32;
+constexpr int kStaff = 2;
+
+std::string Trimmed(const std::string& text) {
+    return TrimmedField(text, 0, text.size());
+}
+
+bool IsOrderKey(const std::string& key) {
+    if (key.size() != kOrderKeyLength) return false;
+    for (char c : key)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// The account field: market letter, broker id (7) and account number (7); the market's
+// accounts are broker id and number joined.
+std::string TradingAccount(const std::string& field) {
+    return TrimmedField(field, 1, 7) + TrimmedField(field, 8, 7);
+}
+
+bool FuturesTr(const std::string& tr) {
+    return tr == "40005" || tr == "40006";
+}
+
+// A price field: the digits of "%010.4f" (stocks) or "%013.6f" (futures and options) without
+// the point. The market's prices are whole cents: a price between cents is off every ladder,
+// which the market's own check reports.
+bool ReadPrice(const std::string& field, bool futures, double& price) {
+    const std::string digits = Trimmed(field);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long long units = std::atoll(digits.c_str());
+    const long long perCent = futures ? 10000 : 100;
+    price = units % perCent == 0 ? double(units / perCent) / 100 : double(units) / (perCent * 100);
+    return true;
+}
+
+// A reply record of the layout: numbers as 4-byte integers, texts blank-padded to their width.
+void PutItem(std::string& out, const ZelItem& item, const std::string& value) {
+    if (item.m_nType == 1 || item.m_nType == 2)
+        PutLong(out, std::atoll(value.c_str()));
+    else
+        out += PadField(value, static_cast<size_t>(std::max(item.m_nLen, 0)));
+}
+
+struct SLineResult {
+    qint64 number = 0;
+    uint32_t error = BROKER_OK; // a market refusal, or a line the server cannot read
+};
+
+std::string ErrorText(uint32_t error) {
+    return "order refused (" + std::to_string(error) + ")";
+}
+
+} // namespace
+
+void COrderTrs::Register(CTrRegistry& registry) {
+    for (uint32_t tr : {40001u, 40002u, 40005u, 40006u, 40013u, 40014u})
+        registry.Add(tr, CTrRegistry::Access::LoggedIn,
+                     [this](CMainSession& session, const CTrRequest& request) { return Handle(session, request); });
+}
+
+CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& request) {
+    const std::string tr = std::to_string(request.header.trNumber);
+    SOrderBody body;
+    std::string error;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_loaded && !(m_loaded = m_layouts.Load(m_definitionsFile, error)))
+        return CTrReply::Error(BROKER_BAD_REQUEST, error);
+    // Staff orders carry no signature blocks.
+    if (!m_layouts.Parse(tr, request.body, session.loginKind != kStaff, body, error) || body.records.empty())
+        return CTrReply::Error(BROKER_BAD_REQUEST, error.empty() ? "empty order" : error);
+    const SOrderRecord& head = body.records.front();
+    const std::string key = Trimmed(head.Field("ORDKEY_AUTO"));
+    if (!IsOrderKey(key)) return CTrReply::Error(BROKER_BAD_REQUEST, "order without its key");
+    if (Trimmed(head.Field("USERID_AUTO")) != session.userId)
+        return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
+
+    // A key already answered: the same content is a retry, answered as the first time.
+    const auto answered = m_answered.find({session.userId, key});
+    if (answered != m_answered.end()) {
+        if (answered->second.digest == body.digest) return answered->second.reply;
+        return CTrReply::Error(BROKER_ORDER_KEY_REUSED, "order key used for another order");
+    }
+    for (const SOrderRecord& record : body.records) {
+        if (!record.hasBlock) continue;
+        if (CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN"))).empty())
+            return CTrReply::Error(static_cast<uint32_t>(EOrderError::AccountNotUsers), "not the user's account");
+        const std::string why = CheckBlock(session, tr, key, body.digest, record);
+        if (!why.empty()) {
+            std::fprintf(stderr, "main: order of %s refused: %s\n", session.userId.c_str(), why.c_str());
+            return CTrReply::Error(BROKER_ORDER_SIGNATURE, why);
+        }
+    }
+    CTrReply reply = Place(session, tr, key, body);
+    m_answered[{session.userId, key}] = {body.digest, reply};
+    return reply;
+}
+
+std::string COrderTrs::CheckBlock(const CMainSession& session, const std::string& tr, const std::string& key,
+                                  const std::string& digest, const SOrderRecord& record) const {
+    const std::string owner = CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN")));
+    const SSignatureBlock& block = record.block;
+    if (block.Empty())
+        return CDemoUsers::SignatureDue(session.userId, owner) ? "no signature where one is due" : std::string();
+    const std::string text = "ZORD1|" + tr + "|" + key + "|" + session.userId + "|" + record.line + "|" + digest;
+    if (block.Pkcs1()) {
+        if (block.fields[0] != text || block.fields[4] != owner) return "the signature is for another order or id";
+        return m_check.VerifyPkcs1(text, block.fields[1], block.fields[2], owner) ? std::string()
+                                                                                   : "the signature does not verify";
+    }
+    std::string content;
+    if (block.fields.size() != 4 || block.fields[3] != owner) return "the signature is for another id";
+    if (!m_check.VerifyContent(block.fields[1], owner, content)) return "the signature does not verify";
+    return content == text ? std::string() : "the signature is for another order";
+}
+
+CTrReply COrderTrs::Place(const CMainSession& session, const std::string& tr, const std::string& key,
+                          const SOrderBody& body) {
+    const bool futures = FuturesTr(tr);
+    std::vector<SLineResult> results;
+    for (const SOrderRecord& record : body.records) {
+        if (!record.fields.count("CODE_IN")) continue;
+        SLineResult& result = results.emplace_back();
+        SOrderRequest order;
+        order.user = QString::fromStdString(session.userId);
+        order.account = QString::fromStdString(TradingAccount(record.Field("ACCOUNT_IN")));
+        order.code = QString::fromStdString(Trimmed(record.Field("CODE_IN")));
+        // Stock sides are "01" buy and "02" sell; futures and options say "B" or "S".
+        const std::string side = Trimmed(record.Field("ORDSEC_IN")), buySell = Trimmed(record.Field("BUYSELL_IN"));
+        const bool buy = side == "01" || (side.empty() && buySell == "B");
+        const bool sell = side == "02" || (side.empty() && buySell == "S");
+        const std::string quantity = Trimmed(record.Field("QUANTITY_IN"));
+        if ((!buy && !sell) || quantity.empty() || quantity.find_first_not_of("0123456789") != std::string::npos ||
+            !ReadPrice(record.Field("PRICE_IN"), futures, order.price)) {
+            result.error = BROKER_BAD_REQUEST;
+            continue;
+        }
+        order.side = buy ? EOrderSide::Buy : EOrderSide::Sell;
+        order.priceType = Trimmed(record.Field("PRICETYPE_IN")) == "M" ? EPriceType::Market : EPriceType::Limit;
+        order.quantity = std::atoll(quantity.c_str());
+        const std::string type = Trimmed(record.Field("ORDTYPE_IN"));
+        order.oddLot = type == "2" || type == "C";
+        // Each line of the order is an order of the market, found again by its own key.
+        order.key = QString::fromStdString(record.line == "*" ? key : key + "/" + record.line);
+        const SOrderResult placed = m_market.PlaceOrder(order);
+        result.number = placed.number;
+        result.error = static_cast<uint32_t>(placed.error);
+    }
+    if (results.empty()) return CTrReply::Error(BROKER_BAD_REQUEST, "order without a line");
+
+    const ZelRequest* layout = m_layouts.Find(tr);
+    const QDateTime now = QDateTime::currentDateTime();
+    char number[16];
+    auto row = [&](const SLineResult& line) {
+        std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(line.number % 1000000));
+        const std::string message = line.error == BROKER_OK
+                                        ? CUtilLib::UTF8toANSI("委託成功，委託書號 ") + number
+                                        : ErrorText(line.error);
+        return std::map<std::string, std::string>{
+            {"ORDNO_OUT", line.error == BROKER_OK ? number : ""},
+            {"ORDDATE_OUT", now.toString(QStringLiteral("yyyyMMdd")).toStdString()},
+            {"ORDTIME_OUT", now.toString(QStringLiteral("HHmmss")).toStdString()},
+            {"ERRORCODE_OUT", std::to_string(line.error)},
+            {"MESSAGE_OUT", message},
+            {"ORDCNT_OUT", std::to_string(results.size())}};
+    };
+    // A one-line order is refused as a whole; a several-line order answers each line.
+    const bool single = layout->m_arrOutRecord.size() == 1;
+    if (single && results.front().error != BROKER_OK)
+        return CTrReply::Error(results.front().error, ErrorText(results.front().error));
+    std::string out;
+    for (const ZelRecord& record : layout->m_arrOutRecord) {
+        const size_t rows = record.m_nType == 1 ? results.size() : 1;
+        for (size_t i = 0; i < rows; ++i) {
+            const auto values = row(results[i]);
+            for (const ZelItem& item : record.m_arrItem) {
+                const auto value = values.find(item.m_strName);
+                PutItem(out, item, value == values.end() ? std::string() : value->second);
+            }
+        }
+    }
+    return {BROKER_OK, out};
+}
