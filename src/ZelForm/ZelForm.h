@@ -222,6 +222,8 @@ public:
     void DestroyZelFormVar(IZelFormVar* formVar) { DestroyFormVarEx(formVar); }
 
 protected:
+    // The tab-order index of the focused window (or its parent); the array's length if none.
+    size_t CurrentTabIndex(QWidget* focus) const;
     // Handlers of the form file's elements.
     void hdlDefault(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlControl(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
@@ -329,8 +331,6 @@ private:
     void RegisterEvents();
     void RegisterProperties();
     void RegisterRMenu();
-    // The tab-order index of the focused window (or its parent); the array's length if none.
-    size_t CurrentTabIndex(QWidget* focus) const;
     bool FocusTabControl(size_t index);
     // Drops: the four control types that take data, and the grid's extended drop.
     void DropData(CDndData& data, bool extendedOnly);
