@@ -35,7 +35,7 @@ CDesignView::CDesignView(IZelMainFrame* frame, QWidget* parent) : QWidget(parent
     m_pForm = dynamic_cast<CZelFormEdit*>(m_pFrame->CreateForm());
     if (!m_pForm) return;
     m_pScript = m_pFrame->CreateZelScript();
-    m_pForm->Init(m_pFrame, m_pScript, nullptr, &m_pFrame->GetControlInfo());
+    m_pForm->Init(m_pFrame, m_pScript, m_pFrame->GetZelRealtime(), &m_pFrame->GetControlInfo());
     m_pForm->SetFormWindow(this);
     m_pForm->Open(0);
     m_pForm->InitTracker();

@@ -87,6 +87,11 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
         }
     }
 
+    // Real-time packets of the requests take extra variables as their keys, and the writer
+    // puts the requests first: the extra variables are read before everything else.
+    for (const CXMLNode& child : root.GetChildElements())
+        if (EqualsNoCase(child.GetName(), "EXFORMVAR")) ReadExFormvar(m_formVars.Get("EXFORMVAR"), child);
+
     m_traverse.ClearHandlers();
     m_traverse.SetOwner(this);
     auto& handlers = m_traverse.ElementHandlers();
@@ -115,7 +120,7 @@ void CZelForm::hdlDefault(std::string& name, std::string& text, uint32_t&, uint3
     if (EqualsNoCase(name, "REFCOLOR")) {
         ReadRefColor(m_formVars.Get("REFCOLOR"), node);
     } else if (EqualsNoCase(name, "EXFORMVAR")) {
-        ReadExFormvar(m_formVars.Get("EXFORMVAR"), node);
+        // Read before the traversal (BuildFrom).
     } else if (m_mapProperty.count(name)) {
         SetPropA(name, text);
     } else if (EqualsNoCase(name, "EVENT")) {
