@@ -55,6 +55,7 @@ CDesignView::~CDesignView() {
 bool CDesignView::OpenFile(const std::string& path) {
     if (!m_pForm) return false;
     m_pForm->ClearAll();
+    m_pForm->SetFormWindow(this); // ClearAll lets the window go with the rest
     m_pForm->SetFileName(path);
     const bool opened = m_pForm->Open(0) == 1;
     m_pForm->InitTracker();
@@ -100,6 +101,7 @@ bool CDesignView::Undo() {
     std::string text = CUtilLib::UTF8toANSI(m_undo.back());
     m_undo.pop_back();
     m_pForm->ClearAll();
+    m_pForm->SetFormWindow(this);
     m_pForm->Load(text);
     m_pForm->SetTabOrder();
     m_pForm->InitTracker();

@@ -37,6 +37,8 @@ bool IsPlainCode(const std::string& code) {
 CDesignerWindow::CDesignerWindow(IZelMainFrame* frame)
     : m_pFrame(frame), m_pArea(new QMdiArea(this)), m_pPalette(new QListWidget), m_pProperties(new CPropertyPanel) {
     setWindowTitle(QStringLiteral("ZelDesigner"));
+    // No main client runs here; the frame still loads the colour palette the forms draw with.
+    if (m_pFrame) m_pFrame->SetMainWindow(nullptr);
     setCentralWidget(m_pArea);
     m_pArea->setViewMode(QMdiArea::SubWindowView);
     connect(m_pArea, &QMdiArea::subWindowActivated, this, [this] { OnViewActivated(); });
@@ -145,8 +147,7 @@ CDesignView* CDesignerWindow::AddView(CDesignView* view) {
         if (view == ActiveView()) m_pProperties->UpdateValue(name, value);
     };
     QMdiSubWindow* child = m_pArea->addSubWindow(view);
-    child->resize(820, 520);
-    child->show();
+    child->showMaximized();
     Activate(view);
     return view;
 }

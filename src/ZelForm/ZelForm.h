@@ -230,6 +230,9 @@ protected:
     void hdlScript(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void ReadExFormvar(CFormVarGroup& group, const CXMLNode& node);
+    // The EXFORMVAR element of the file being read, until it is read: at its place, or earlier
+    // when a request's real-time packet names one of its variables.
+    void ReadPendingExFormvar();
     void ReadRefColor(CFormVarGroup& group, const CXMLNode& node);
     // The REQUEST branch: request copies, their variables and their real-time packets.
     void hdlRequestItemAttr(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
@@ -269,6 +272,8 @@ protected:
     // its group, and inside an RTDATA its packet and the next RECORD's position.
     ZelRequest* m_pCurRequest = nullptr;
     CFormVarGroup* m_pCurGroup = nullptr;
+    CXMLNode m_pendingExFormvar;
+    bool m_bExFormvarReadEarly = false;
     RTPacket* m_pCurPacket = nullptr;
     size_t m_nCurRecord = 0;
     CScriptData m_script;

@@ -41,10 +41,16 @@ protected:
         // The shipped folders: forms, their request definitions, data and images.
         for (const auto& entry : fs::directory_iterator(std::string(ZEL_SOURCE_DIR) + "/installation"))
             if (entry.is_directory()) fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
-        // The frame reads request definitions as their packed twins, made by the build.
-        for (const auto& entry : fs::directory_iterator(std::string(ZEL_BINARY_DIR) + "/installation/Request"))
-            if (entry.path().extension() == ".fgx") fs::copy_file(entry.path(), root / "Request" / entry.path().filename());
+        // The packed twins the build makes (request definitions, palettes, forms), as installed.
+        const fs::path packed = std::string(ZEL_BINARY_DIR) + "/installation";
+        for (const auto& entry : fs::recursive_directory_iterator(packed))
+            if (entry.path().extension() == ".fgx") {
+                const fs::path target = root / fs::relative(entry.path(), packed);
+                fs::create_directories(target.parent_path());
+                fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+            }
         CEnvMgr::Reset((root / "Bin" / "ZelDesigner").string());
+        BeforeFrame();
         ASSERT_TRUE(m_library.Load("ZelFormEdit.dll")) << m_library.GetError();
         auto create = m_library.Function<IZelMainFrame* (*)()>("CreateZelMainFrame");
         m_destroy = m_library.Function<void (*)(IZelMainFrame*)>("DestroyZelMainFrame");
@@ -58,6 +64,8 @@ protected:
         if (m_frame) m_destroy(m_frame);
         CEnvMgr::Reset();
     }
+    // Runs once the tree is laid, before the frame loads its libraries.
+    virtual void BeforeFrame() {}
     // Lays a library of the build into Bin under another name (a test dialogs library).
     void ReplaceLibrary(const std::string& built, const std::string& installedName) {
         std::filesystem::remove(m_root.path() / "Bin" / installedName);
