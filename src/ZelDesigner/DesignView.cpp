@@ -179,5 +179,9 @@ bool CDesignView::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->modifiers() & Qt::ShiftModifier) msg.wParam |= CControlTracker::kShiftFlag;
         if (mouse->modifiers() & Qt::ControlModifier) msg.wParam |= CControlTracker::kControlFlag;
     }
-    return m_pForm->PreTranslateMessage(&msg) != 0;
+    const std::size_t snapshots = m_undo.size();
+    const bool used = m_pForm->PreTranslateMessage(&msg) != 0;
+    // A drag writes its rectangles after asking for the snapshot: tell the window again.
+    if (m_undo.size() != snapshots && onChanged) onChanged();
+    return used;
 }

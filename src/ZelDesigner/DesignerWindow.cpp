@@ -138,7 +138,9 @@ CDesignView* CDesignerWindow::AddView(CDesignView* view) {
         return nullptr;
     }
     view->onChanged = [this, view] {
-        if (view == ActiveView()) UpdateCommands();
+        if (view != ActiveView()) return;
+        UpdateCommands();
+        m_pProperties->ReloadValues();
     };
     view->onSelected = [this, view](const std::string& name) {
         if (view == ActiveView()) m_pProperties->ShowControl(view, name);

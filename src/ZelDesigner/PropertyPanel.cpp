@@ -26,27 +26,29 @@ CPropertyPanel::CPropertyPanel(QWidget* parent) : QTableWidget(0, 2, parent) {
 
 void CPropertyPanel::ShowControl(CDesignView* view, const std::string& controlName) {
     m_pView = view;
-    CZelFormEdit* form = view ? view->Form() : nullptr;
-    m_pControl = nullptr;
-    if (form) {
-        m_pControl = controlName.empty() ? nullptr : form->GetControl(controlName.c_str());
-        if (!m_pControl) m_pControl = form->AsIZelControl();
-    }
+    m_strControl = controlName;
     Refresh();
+}
+
+IZelControl* CPropertyPanel::Control() const {
+    CZelFormEdit* form = m_pView ? m_pView->Form() : nullptr;
+    if (!form) return nullptr;
+    IZelControl* control = m_strControl.empty() ? nullptr : form->GetControl(m_strControl.c_str());
+    return control ? control : form->AsIZelControl();
 }
 
 void CPropertyPanel::Refresh() {
     m_bFilling = true;
     clearContents();
     setRowCount(0);
-    if (m_pControl) {
+    if (IZelControl* control = Control()) {
         std::vector<std::string> names;
-        const CPropertyMap& properties = m_pControl->GetPropertyMap(names);
+        const CPropertyMap& properties = control->GetPropertyMap(names);
         for (const std::string& name : names) {
             auto found = properties.find(name);
             if (found == properties.end() || !found->second->IsTextType() || RowOf(name) >= 0) continue;
             std::string value;
-            m_pControl->GetPropA(name, value);
+            control->GetPropA(name, value);
             const int row = rowCount();
             insertRow(row);
             auto* label = new QTableWidgetItem(QString::fromStdString(name));
@@ -81,6 +83,16 @@ void CPropertyPanel::UpdateValue(const std::string& name, const std::string& val
     m_bFilling = false;
 }
 
+void CPropertyPanel::ReloadValues() {
+    IZelControl* control = Control();
+    if (!control) return;
+    for (int row = 0; row < rowCount(); ++row) {
+        std::string value;
+        control->GetPropA(item(row, kNameColumn)->text().toStdString(), value);
+        UpdateValue(item(row, kNameColumn)->text().toStdString(), value);
+    }
+}
+
 void CPropertyPanel::OnItemChanged(QTableWidgetItem* changed) {
     if (m_bFilling || !changed || changed->column() != kValueColumn) return;
     const QTableWidgetItem* label = item(changed->row(), kNameColumn);
@@ -88,32 +100,38 @@ void CPropertyPanel::OnItemChanged(QTableWidgetItem* changed) {
 }
 
 void CPropertyPanel::EditValue(const std::string& name, const std::string& value) {
-    if (!m_pView || !m_pControl) return;
+    IZelControl* control = Control();
+    if (!control) return;
     CZelFormEdit* form = m_pView->Form();
     std::string old;
-    m_pControl->GetPropA(name, old);
+    control->GetPropA(name, old);
     if (old == value) return;
     m_pView->OnDesignPushUndo();
-    m_pControl->SetPropA(name, value);
-    if (name == "NAME" && form) form->ControlNameChanged(old, m_pControl);
-    if (name == "RECT" && form) form->InitTracker();
+    control->SetPropA(name, value);
+    if (name == "NAME" && control != form->AsIZelControl()) {
+        form->ControlNameChanged(old, control);
+        m_strControl = control->getName("NAME");
+    }
+    // The selection frame follows the control's new place.
+    if (CRectTracker* tracker = control->getTracker()) tracker->m_rect = control->getRect("RECT");
     m_pView->update();
     // The control may have taken the value in its own form (or refused it).
     std::string now;
-    m_pControl->GetPropA(name, now);
+    control->GetPropA(name, now);
     UpdateValue(name, now);
 }
 
 void CPropertyPanel::RunSetDialog(const std::string& name) {
+    IZelControl* control = Control();
     CZelFormEdit* form = m_pView ? m_pView->Form() : nullptr;
     IZelMainFrame* frame = form ? form->GetZelMainFrame() : nullptr;
-    if (!frame || !m_pControl) return;
+    if (!frame || !control) return;
     std::string dialogName;
-    m_pControl->GetPropA(name, dialogName);
+    control->GetPropA(name, dialogName);
     IZelDialog* dialog = frame->CreateSetDialog(dialogName);
     if (!dialog) return;
     m_pView->OnDesignPushUndo();
-    dialog->SetValuePtr("", m_pControl);
+    dialog->SetValuePtr("", control);
     dialog->DoModalDlg();
     frame->DestroySetDialog(dialogName, dialog);
     m_pView->update();

@@ -4,11 +4,13 @@
 // then writes the property; a property that names a designer dialog (a data set) gets a button
 // that runs that dialog on the control.
 
+#include "DesignView.h"
+
+#include <QPointer>
 #include <QTableWidget>
 
 #include <string>
 
-class CDesignView;
 class IZelControl;
 
 class CPropertyPanel : public QTableWidget {
@@ -20,7 +22,11 @@ public:
     void ShowControl(CDesignView* view, const std::string& controlName);
     // A property the editor changed (the keyboard moving a control).
     void UpdateValue(const std::string& name, const std::string& value);
-    IZelControl* Control() const { return m_pControl; }
+    // Every row's value read again from the control.
+    void ReloadValues();
+    // The control shown, looked up by its name every time: the form may have destroyed the
+    // one shown last (a delete, a cut, an undo).
+    IZelControl* Control() const;
     // Writes a property as an edit of its row does.
     void EditValue(const std::string& name, const std::string& value);
     // Runs the designer dialog the property names, on the control.
@@ -31,7 +37,9 @@ private:
     void OnItemChanged(QTableWidgetItem* item);
     int RowOf(const std::string& name) const;
 
-    CDesignView* m_pView = nullptr;
-    IZelControl* m_pControl = nullptr;
+    // Null once the view is closed.
+    QPointer<CDesignView> m_pView;
+    // Empty for the form itself.
+    std::string m_strControl;
     bool m_bFilling = false;
 };

@@ -53,9 +53,21 @@ TEST_F(DesignerTest, AMoveThenUndoGivesBackTheEarlierTextExactly) {
     EXPECT_EQ(Prop(ok, "RECT"), "90,184,180,216");
     EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(view->UndoDepth(), 1u);
+    // The property list shows where the drag put it.
+    CPropertyPanel& panel = Window().Properties();
+    const QList<QTableWidgetItem*> rect = panel.findItems("RECT", Qt::MatchExactly);
+    ASSERT_EQ(rect.size(), 1);
+    EXPECT_EQ(panel.item(rect.front()->row(), 1)->text(), "90,184,180,216");
 
+    // Delete it too, then undo both: the reloaded form shows in the list, the text as before.
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Control("OK"), nullptr);
+    EXPECT_TRUE(view->Undo());
+    EXPECT_NE(Control("OK"), nullptr);
     EXPECT_TRUE(view->Undo());
     EXPECT_EQ(view->WrittenText(), before);
+    EXPECT_EQ(panel.Control(), view->Form()->AsIZelControl());
     EXPECT_FALSE(view->Undo()); // nothing left
 }
 
