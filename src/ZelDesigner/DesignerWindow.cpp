@@ -242,5 +242,8 @@ void CDesignerWindow::AddControl(const std::string& type) {
     view->OnDesignPushUndo();
     view->Form()->CreateNewControl(type, CRect{20 + step, 20 + step, 120 + step, 45 + step});
     view->OnDesignChanged();
+    // The new control is the one selected: its properties show.
+    const std::vector<IZelControl*>* selection = view->Form()->GetSelectedControls();
+    m_pProperties->ShowControl(view, selection->size() == 1 ? selection->front()->getName("NAME") : std::string());
     view->setFocus();
 }

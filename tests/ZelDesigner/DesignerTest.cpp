@@ -108,8 +108,17 @@ TEST_F(DesignerTest, TheFormsPropertiesShowWhenNothingIsSelectedAndThePaletteMak
     const QList<QListWidgetItem*> buttons = Window().Palette().findItems("ZelButton", Qt::MatchExactly);
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_TRUE(Window().Palette().findItems("ZelForm", Qt::MatchExactly).empty()); // modules are no controls
-    Window().AddControl("ZelButton");
-    EXPECT_NE(Control("ZelButton1"), nullptr);
+    // The palette's entry picked and taken with Enter, as the user may (or by a double click).
+    Window().show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Window().ActiveView(), view);
+    QListWidget& palette = Window().Palette();
+    const QRect entry = palette.visualItemRect(buttons.front());
+    QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, entry.center());
+    QTest::keyClick(&palette, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Control("ZelButton1"), nullptr);
+    EXPECT_EQ(Window().Properties().Control(), Control("ZelButton1"));
     EXPECT_EQ(view->UndoDepth(), 1u);
     EXPECT_TRUE(view->IsModified());
 }
