@@ -3,6 +3,8 @@
 #include "FormFile.h"
 
 #include "IZelMainFrame.h"
+#include "ZelItem.h"
+#include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelFormEdit/ZelFormEdit.h"
 #include "ZelGrid/ZelGridCtrl.h"
@@ -11,6 +13,9 @@
 #include "winmsg/WinMsg.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMetaObject>
@@ -24,6 +29,8 @@ CDesignView::CDesignView(IZelMainFrame* frame, QWidget* parent) : QWidget(parent
     // The pointer shows what a press would grab without a button held.
     setMouseTracking(true);
     setAutoFillBackground(true);
+    // The form's variables are dragged in from the property dock.
+    setAcceptDrops(true);
     resize(800, 480);
     m_msgWindow = std::make_unique<CMsgWindow>([this](const CMsg& message) -> int64_t {
         if (message.fromPeer || message.message != CZelGridCtrl::UM_CHANGE_TO_CONTROL_MODE) return 0;
@@ -141,6 +148,34 @@ void CDesignView::OnDesignPushUndo() {
 void CDesignView::OnDesignUndo() {
     // The editor asks from inside its own handlers, whose controls the reload destroys.
     QMetaObject::invokeMethod(this, [this] { Undo(); }, Qt::QueuedConnection);
+}
+
+std::vector<std::string> CDesignView::FormVariables() const {
+    std::vector<std::string> names;
+    if (!m_pForm) return names;
+    for (const auto& [group, items] : m_pForm->GetFormvars().Groups())
+        for (const auto& [name, item] : *items)
+            names.push_back(group + "." + name);
+    return names;
+}
+
+void CDesignView::DropFormVariable(const std::string& name, QPoint point) {
+    if (!m_pForm) return;
+    const QPoint global = mapToGlobal(point);
+    IZelControl* control = nullptr;
+    if (!m_pForm->GetControlPtInWndRect(control, CPoint{global.x(), global.y()}) || !control) return;
+    control->SetDropDataFromPropDlg(name, CPoint{global.x(), global.y()});
+    update();
+}
+
+void CDesignView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasText()) event->acceptProposedAction();
+}
+
+void CDesignView::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    event->acceptProposedAction();
+    DropFormVariable(zel::FromQString(event->mimeData()->text()), event->position().toPoint());
 }
 
 void CDesignView::paintEvent(QPaintEvent*) {

@@ -45,6 +45,11 @@ public:
     std::size_t UndoDepth() const { return m_undo.size(); }
     // The form's file text as it is now.
     std::string WrittenText() const;
+    // Every variable of the form as "GROUP.NAME", groups in their order.
+    std::vector<std::string> FormVariables() const;
+    // A form variable dropped at a point of the view (client coordinates): the control there
+    // takes it as its own drop handling says (a grid asks which cells show it).
+    void DropFormVariable(const std::string& name, QPoint point);
 
     // What the window around the view shows: the form changed, the selected control.
     std::function<void()> onChanged;
@@ -60,6 +65,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

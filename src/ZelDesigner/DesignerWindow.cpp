@@ -7,6 +7,7 @@
 #include "IZelMainFrame.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/QtText.h"
 #include "ZelCtrlInfo.h"
 #include "ZelCtrls/ActiveDesignHost.h"
 #include "ZelFormEdit/ZelFormEdit.h"
@@ -19,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -28,6 +30,16 @@ namespace {
 // Control types are registered from this id on; lower ids are modules.
 constexpr int kFirstControlId = 1000;
 
+// The form's variables, dragged as their full names in plain text.
+class CFormVarList : public QListWidget {
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        auto* data = new QMimeData;
+        if (!items.isEmpty()) data->setText(items.front()->text());
+        return data;
+    }
+};
+
 // A screen code names a file in the Form folder: letters, digits and "_" only.
 bool IsPlainCode(const std::string& code) {
     return !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
@@ -35,7 +47,8 @@ bool IsPlainCode(const std::string& code) {
 } // namespace
 
 CDesignerWindow::CDesignerWindow(IZelMainFrame* frame)
-    : m_pFrame(frame), m_pArea(new QMdiArea(this)), m_pPalette(new QListWidget), m_pProperties(new CPropertyPanel) {
+    : m_pFrame(frame), m_pArea(new QMdiArea(this)), m_pPalette(new QListWidget), m_pProperties(new CPropertyPanel),
+      m_pFormVars(new CFormVarList) {
     setWindowTitle(QStringLiteral("ZelDesigner"));
     // No main client runs here; the frame still loads the colour palette the forms draw with.
     if (m_pFrame) m_pFrame->SetMainWindow(nullptr);
@@ -57,6 +70,11 @@ CDesignerWindow::CDesignerWindow(IZelMainFrame* frame)
     properties->setObjectName("properties");
     properties->setWidget(m_pProperties);
     addDockWidget(Qt::RightDockWidgetArea, properties);
+    auto* variables = new QDockWidget(QStringLiteral("Form Variables"), this);
+    variables->setObjectName("formvars");
+    variables->setWidget(m_pFormVars);
+    m_pFormVars->setDragEnabled(true);
+    addDockWidget(Qt::RightDockWidgetArea, variables);
     MakeCommands();
     UpdateCommands();
 }
@@ -220,6 +238,10 @@ void CDesignerWindow::OnViewActivated() {
     CDesignView* view = ActiveView();
     SetActiveDesignHost(view);
     m_pProperties->ShowControl(view, {});
+    m_pFormVars->clear();
+    if (view)
+        for (const std::string& name : view->FormVariables())
+            m_pFormVars->addItem(zel::ToQString(name));
     UpdateCommands();
 }
 

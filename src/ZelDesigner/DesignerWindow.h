@@ -34,6 +34,8 @@ public:
     void AddControl(const std::string& type);
     CPropertyPanel& Properties() { return *m_pProperties; }
     QListWidget& Palette() { return *m_pPalette; }
+    // The active form's variables, dragged onto its controls.
+    QListWidget& FormVariables() { return *m_pFormVars; }
 
 private:
     CDesignView* AddView(CDesignView* view);
@@ -45,6 +47,7 @@ private:
     QMdiArea* m_pArea;
     QListWidget* m_pPalette;
     CPropertyPanel* m_pProperties;
+    QListWidget* m_pFormVars;
     QAction* m_pLayoutMode = nullptr;
     QAction* m_pControlMode = nullptr;
 };

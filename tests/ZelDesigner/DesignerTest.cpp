@@ -237,4 +237,23 @@ TEST_F(DesignerSetDialogTest, ADataSetPropertyRunsTheDialogItNames) {
     EXPECT_EQ(view->UndoDepth(), 1u);
 }
 
+TEST_F(DesignerSetDialogTest, AFormVariableDroppedOnAGridCellAsksWhichCellsShowIt) {
+    CDesignView* view = Window().OpenForm(FormPath("2102.xml"));
+    ASSERT_NE(view, nullptr);
+    const QList<QListWidgetItem*> listed = Window().FormVariables().findItems("EXFORMVAR.NAME", Qt::MatchExactly);
+    ASSERT_EQ(listed.size(), 1);
+    view->Form()->CreateNewControl("ZelGridCtrl", CRect{400, 100, 700, 300});
+    IZelControl* grid = view->Form()->GetControl("ZelGridCtrl1");
+    ASSERT_NE(grid, nullptr);
+    grid->SetPropA("ROWS", "5");
+    grid->SetPropA("COLS", "3");
+    Window().show();
+    QCoreApplication::processEvents();
+    // Where the drag from the list ends: on the grid's cells.
+    view->DropFormVariable(listed.front()->text().toStdString(), QPoint(420, 110));
+    CModuleLoader library;
+    ASSERT_TRUE(library.Load("ZelMiscSetDlg.dll"));
+    EXPECT_STREQ(library.Function<const char* (*)()>("TestSetDlgLog")(), "GridMinCellSetDlg");
+}
+
 } // namespace

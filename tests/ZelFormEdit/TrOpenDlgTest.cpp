@@ -1,7 +1,5 @@
 // The code popup, made by the designer dialogs library's factory and typed into while it runs.
-#include "FormEditFixture.h"
-
-#include "IZelDialog.h"
+#include "SetDialogLibrary.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -10,15 +8,8 @@
 
 namespace {
 
-class TrOpenDlgTest : public DesignTree {
+class TrOpenDlgTest : public SetDialogFactory {
 protected:
-    void SetUp() override {
-        DesignTree::SetUp();
-        ASSERT_TRUE(m_library.Load("ZelMiscSetDlg.dll")) << m_library.GetError();
-        create = m_library.Function<PFN_CreateZelSetDialog>("CreateZelSetDialog");
-        destroy = m_library.Function<PFN_DestroyZelSetDialog>("DestroyZelSetDialog");
-        ASSERT_TRUE(create && destroy);
-    }
     // Runs the popup modal; once it is up, the keys are typed into its field.
     struct Run {
         int result = 0;
@@ -46,9 +37,6 @@ protected:
         destroy("TrOpenDlg", dialog);
         return run;
     }
-    CModuleLoader m_library;
-    PFN_CreateZelSetDialog create = nullptr;
-    PFN_DestroyZelSetDialog destroy = nullptr;
 };
 
 TEST_F(TrOpenDlgTest, TheFourthCharacterClosesItWithThatCode) {
