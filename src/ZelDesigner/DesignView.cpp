@@ -4,6 +4,7 @@
 
 #include "IZelMainFrame.h"
 #include "ZelItem.h"
+#include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelFormEdit/ZelFormEdit.h"
@@ -13,6 +14,7 @@
 #include "winmsg/WinMsg.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -176,6 +178,13 @@ void CDesignView::dropEvent(QDropEvent* event) {
     if (!event->mimeData()->hasText()) return;
     event->acceptProposedAction();
     DropFormVariable(zel::FromQString(event->mimeData()->text()), event->position().toPoint());
+}
+
+void CDesignView::closeEvent(QCloseEvent* event) {
+    if (!m_bModified) return;
+    const std::string name = m_strPath.empty() ? std::string("Untitled") : m_strPath;
+    const int answer = CPrompt::Show(name + " has changed. Save it?", "ZelDesigner", zel::MB_YESNOCANCEL);
+    if (answer == zel::IDCANCEL || (answer == zel::IDYES && !(onSave && onSave()))) event->ignore();
 }
 
 void CDesignView::paintEvent(QPaintEvent*) {

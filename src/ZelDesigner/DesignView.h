@@ -55,6 +55,8 @@ public:
     std::function<void()> onChanged;
     std::function<void(const std::string& name)> onSelected;
     std::function<void(const std::string& name, const std::string& value)> onProperty;
+    // Saves the form for a close that was asked to; false keeps the view open.
+    std::function<bool()> onSave;
 
     // IZelDesignHost
     void OnDesignChanged() override;
@@ -64,6 +66,8 @@ public:
     void OnDesignUndo() override;
 
 protected:
+    // A changed form asks whether to save it first; Cancel (or a failed save) keeps it open.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -14,6 +14,7 @@
 #include "ZelMsg.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QListWidget>
@@ -81,10 +82,19 @@ CDesignerWindow::CDesignerWindow(IZelMainFrame* frame)
 
 CDesignerWindow::~CDesignerWindow() {
     SetActiveDesignHost(nullptr);
-    // The forms go before the frame that made them.
-    m_pArea->closeAllSubWindows();
+    // The forms go before the frame that made them, without asking again.
     for (QMdiSubWindow* child : m_pArea->subWindowList())
         delete child;
+}
+
+void CDesignerWindow::closeEvent(QCloseEvent* event) {
+    for (QMdiSubWindow* child : m_pArea->subWindowList()) {
+        if (child->isVisible() && !child->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
 }
 
 void CDesignerWindow::MakeCommands() {
@@ -163,6 +173,7 @@ CDesignView* CDesignerWindow::AddView(CDesignView* view) {
     view->onSelected = [this, view](const std::string& name) {
         if (view == ActiveView()) m_pProperties->ShowControl(view, name);
     };
+    view->onSave = [this, view] { return Save(view); };
     view->onProperty = [this, view](const std::string& name, const std::string& value) {
         if (view == ActiveView()) m_pProperties->UpdateValue(name, value);
     };

@@ -37,6 +37,10 @@ public:
     // The active form's variables, dragged onto its controls.
     QListWidget& FormVariables() { return *m_pFormVars; }
 
+protected:
+    // Every form is closed first; one that stays open (its save cancelled) keeps the window.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     CDesignView* AddView(CDesignView* view);
     void MakeCommands();

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -184,6 +185,29 @@ TEST_F(DesignerTest, SavingRewritesTheTwinUnderItsVersionAndAFailedSaveKeepsTheO
         EXPECT_EQ(error, "Can not write " + xml);
         EXPECT_EQ(FileText(xml), before);
     }
+}
+
+TEST_F(DesignerTest, ClosingAChangedFormAsksAndCancelKeepsIt) {
+    QPointer<CDesignView> view = Window().OpenForm(FormPath("2109.xml"));
+    ASSERT_NE(view, nullptr);
+    Window().show();
+    Window().AddControl("ZelButton");
+    ASSERT_TRUE(view->IsModified());
+    {
+        PromptRecorder cancel(zel::IDCANCEL);
+        EXPECT_FALSE(Window().close());
+        ASSERT_EQ(cancel.prompts.size(), 1u);
+        EXPECT_EQ(cancel.prompts.front().text, FormPath("2109.xml") + " has changed. Save it?");
+    }
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_TRUE(view);
+    {
+        PromptRecorder yes(zel::IDYES); // saved, then closed
+        EXPECT_TRUE(Window().close());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view);
+    EXPECT_NE(FileText(FormPath("2109.xml")).find("ZelButton1"), std::string::npos);
 }
 
 TEST_F(DesignerTest, OpenByCodeOpensTheFormOfTheTypedCodeOnly) {
