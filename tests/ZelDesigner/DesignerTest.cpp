@@ -10,6 +10,7 @@
 #include "ZelGrid/ZelGridCtrl.h"
 
 #include <QLineEdit>
+#include <QAction>
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
@@ -185,6 +186,42 @@ TEST_F(DesignerTest, SavingRewritesTheTwinUnderItsVersionAndAFailedSaveKeepsTheO
         EXPECT_EQ(error, "Can not write " + xml);
         EXPECT_EQ(FileText(xml), before);
     }
+}
+
+TEST_F(DesignerTest, TheEditMenuCopiesPastesAndCutsWithOneSnapshotEach) {
+    CDesignView* view = Window().OpenForm(FormPath("2109.xml"));
+    CDesignView* other = Window().NewForm();
+    ASSERT_TRUE(view && other);
+    Window().Activate(view);
+    Window().show();
+    QTest::mouseClick(view, Qt::LeftButton, {}, {100, 220});
+    const auto command = [this](const char* text) {
+        for (QAction* action : Window().findChildren<QAction*>())
+            if (action->text().remove('&') == QString::fromUtf8(text)) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no command " << text;
+    };
+    command("Copy");
+    EXPECT_EQ(view->UndoDepth(), 0u); // copying changes nothing
+    // Pasted into the other form under the same name, 10,10 further.
+    Window().Activate(other);
+    command("Paste");
+    ASSERT_NE(Control("OK"), nullptr);
+    EXPECT_EQ(Prop(Control("OK"), "RECT"), "70,214,160,246");
+    EXPECT_EQ(other->UndoDepth(), 1u);
+    // Cut from the first form; an empty selection pastes into no tab and keeps no snapshot.
+    Window().Activate(view);
+    QTest::mouseClick(view, Qt::LeftButton, {}, {100, 220});
+    command("Cut");
+    EXPECT_EQ(Control("OK"), nullptr);
+    EXPECT_EQ(view->UndoDepth(), 1u);
+    command("Paste Into Tab");
+    EXPECT_EQ(view->UndoDepth(), 1u);
+    EXPECT_EQ(m_prompts.prompts.back().text, "Select Only One Tab Control");
+    command("Undo");
+    EXPECT_NE(Control("OK"), nullptr);
 }
 
 TEST_F(DesignerTest, ClosingAChangedFormAsksAndCancelKeepsIt) {
