@@ -10,16 +10,21 @@
 # chain runs headless: the main client saves its picture once its start screen is open and ends
 # the chain, and the pictures of every window shown are left in build/screenshots. --user ID logs
 # in as another demo user of the note (E123456784 meets the certificate confirmation).
+# --designer instead installs the client with the form designer into build/designer (a designer's
+# machine: Bin/ZelDesigner present, packet dumps on) and starts the designer on the demo forms;
+# the plain run never installs the designer.
 set -euo pipefail
 cd "$(dirname "$0")"
 offscreen=0
+designer=0
 user=""
 login=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --offscreen) offscreen=1 ;;
+    --designer) designer=1 ;;
     --user) user="${2:-}"; shift ;;
-    *) echo "usage: $0 [--offscreen] [--user ID]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--offscreen] [--user ID] | --designer" >&2; exit 2 ;;
   esac
   shift
 done
@@ -39,6 +44,15 @@ if ! { cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX="$PWD/build/install" 
   tail -n 30 "$buildlog" >&2
   echo "the build failed; the whole output is in build/run-build.log" >&2
   exit 1
+fi
+if [ "$designer" = 1 ]; then
+  designed="$PWD/build/designer"
+  cmake --install build --prefix "$designed" >/dev/null
+  cmake --install build --prefix "$designed" --component designer >/dev/null
+  # The designer's machine keeps the packets it receives.
+  sed -i '/^\[Log\]/a PacketDump=1' "$designed/Data/Connect.ini"
+  echo "installed the client and the designer to build/designer"
+  exec "$designed/Bin/ZelDesigner" "$designed/Form/1101.xml" "$designed/Form/2101.xml"
 fi
 cmake --install build >/dev/null
 echo "installed to build/install"

@@ -400,6 +400,8 @@ bool CZelCombo::ReadDataHook(const CXMLNode& node) {
     if (node.GetType() != CXMLNode::Element || strcasecmp(node.GetName().c_str(), "ITEM") != 0) return false;
     for (const CXMLNode& child : node.ChildElements())
         SetPropA("ITEM." + child.GetName(), child.GetText());
+    // The items are written after DATASET: a file that gave them without it keeps them.
+    SetAttrFlag(PT_DATASET, "DATASET", true);
     return false;
 }
 

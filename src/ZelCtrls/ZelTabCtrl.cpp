@@ -9,6 +9,7 @@
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/XMLData.h"
+#include "ZelCtrls/ActiveDesignHost.h"
 #include "ZelCtrls/CtrlFactories.h"
 
 #include <QAction>
@@ -435,6 +436,8 @@ void CZelTabCtrl::ExecuteRMenu(int command, const CPoint&) {
     if (label < 0 || label >= static_cast<int>(m_arrLabels.size())) return;
     setCurSel("CURSEL", label);
     Redraw();
+    // The page shown is written with the form: the designer marks it changed.
+    PostActiveDesignChanged();
 }
 
 bool CZelTabCtrl::WriteDataHook(std::ostream& file, const CBaseProperty& property, int depth) {

@@ -87,6 +87,16 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
         }
     }
 
+    // Real-time packets of the requests may take extra variables as their keys, and the writer
+    // puts the requests first: those packets read the extra variables when they need them.
+    m_pendingExFormvar = {};
+    m_bExFormvarReadEarly = false;
+    for (const CXMLNode& child : root.GetChildElements())
+        if (EqualsNoCase(child.GetName(), "EXFORMVAR")) {
+            m_pendingExFormvar = child;
+            break;
+        }
+
     m_traverse.ClearHandlers();
     m_traverse.SetOwner(this);
     auto& handlers = m_traverse.ElementHandlers();
@@ -99,6 +109,8 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
     handlers["CONTROL"] = &CZelForm::hdlControl;
     handlers["SCRIPT"] = &CZelForm::hdlScript;
     m_traverse.TraverseNode(root, "");
+    m_pendingExFormvar = {}; // the document goes with its parser
+    m_bExFormvarReadEarly = false;
 
     if (m_pScript) {
         const std::vector<unsigned char>& binary = m_script.GetBinary();
@@ -115,7 +127,13 @@ void CZelForm::hdlDefault(std::string& name, std::string& text, uint32_t&, uint3
     if (EqualsNoCase(name, "REFCOLOR")) {
         ReadRefColor(m_formVars.Get("REFCOLOR"), node);
     } else if (EqualsNoCase(name, "EXFORMVAR")) {
-        ReadExFormvar(m_formVars.Get("EXFORMVAR"), node);
+        // The first one may have been read already, for a packet.
+        if (m_bExFormvarReadEarly) {
+            m_bExFormvarReadEarly = false;
+        } else {
+            m_pendingExFormvar = {};
+            ReadExFormvar(m_formVars.Get("EXFORMVAR"), node);
+        }
     } else if (m_mapProperty.count(name)) {
         SetPropA(name, text);
     } else if (EqualsNoCase(name, "EVENT")) {
@@ -127,6 +145,14 @@ void CZelForm::hdlDefault(std::string& name, std::string& text, uint32_t&, uint3
             m_attrCheck.SetAttr(event->second->m_nID, 1);
         }
     }
+}
+
+void CZelForm::ReadPendingExFormvar() {
+    if (!m_pendingExFormvar) return;
+    const CXMLNode node = m_pendingExFormvar;
+    m_pendingExFormvar = {};
+    m_bExFormvarReadEarly = true;
+    ReadExFormvar(m_formVars.Get("EXFORMVAR"), node);
 }
 
 void CZelForm::FreeItemVar(ZelItem* item) {

@@ -103,6 +103,11 @@ void CZelForm::CreateFormVarArray(const std::string& key, CFormVarGroup& group,
 
 void CZelForm::hdlRequestItemRtdata(std::string&, std::string&, uint32_t&, uint32_t&) {
     if (!m_pCurRequest || !m_pCurGroup) return;
+    for (const auto& [attribute, value] : m_traverse.GetCurrentNode().GetAttrs())
+        if (value.find("EXFORMVAR.") != std::string::npos) {
+            ReadPendingExFormvar();
+            break;
+        }
     int recNum = 0;
     std::shared_ptr<RTPacket> packet = MakeNewRTPacket(*m_pCurGroup, m_traverse.GetCurrentNode(), recNum);
     if (recNum > static_cast<int>(m_pCurRequest->m_arrOutRecord.size())) CPrompt::Show("Invalid RECNUM");

@@ -222,12 +222,17 @@ public:
     void DestroyZelFormVar(IZelFormVar* formVar) { DestroyFormVarEx(formVar); }
 
 protected:
+    // The tab-order index of the focused window (or its parent); the array's length if none.
+    size_t CurrentTabIndex(QWidget* focus) const;
     // Handlers of the form file's elements.
     void hdlDefault(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlControl(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlScript(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void ReadExFormvar(CFormVarGroup& group, const CXMLNode& node);
+    // The EXFORMVAR element of the file being read, until it is read: at its place, or earlier
+    // when a request's real-time packet names one of its variables.
+    void ReadPendingExFormvar();
     void ReadRefColor(CFormVarGroup& group, const CXMLNode& node);
     // The REQUEST branch: request copies, their variables and their real-time packets.
     void hdlRequestItemAttr(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
@@ -267,6 +272,8 @@ protected:
     // its group, and inside an RTDATA its packet and the next RECORD's position.
     ZelRequest* m_pCurRequest = nullptr;
     CFormVarGroup* m_pCurGroup = nullptr;
+    CXMLNode m_pendingExFormvar;
+    bool m_bExFormvarReadEarly = false;
     RTPacket* m_pCurPacket = nullptr;
     size_t m_nCurRecord = 0;
     CScriptData m_script;
@@ -329,8 +336,6 @@ private:
     void RegisterEvents();
     void RegisterProperties();
     void RegisterRMenu();
-    // The tab-order index of the focused window (or its parent); the array's length if none.
-    size_t CurrentTabIndex(QWidget* focus) const;
     bool FocusTabControl(size_t index);
     // Drops: the four control types that take data, and the grid's extended drop.
     void DropData(CDndData& data, bool extendedOnly);

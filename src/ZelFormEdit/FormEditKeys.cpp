@@ -3,8 +3,10 @@
 #include "ZelFormEdit/ZelFormEdit.h"
 
 #include "ZelCommon/CapsLockState.h"
+#include "ZelFormEdit/RectOffset.h"
 #include "ZelMsg.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -17,9 +19,6 @@ void Place(IZelControl* control, const CRect& rect) {
     control->getTracker()->m_rect = rect;
     control->setRect("RECT", rect);
     control->ReposWindow();
-}
-CRect Offset(const CRect& r, int dx, int dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 std::string Prop(IZelControl* control, const std::string& name) {
     std::string value;
@@ -125,6 +124,11 @@ int CZelFormEdit::ProcessKeyDownTab(int, int64_t) {
     const auto& selection = m_ctrlTracker.GetSelection();
     if (selection.size() != 1) return 0;
     NextTab();
+    // The current control follows the focus, as the control's window takes it.
+    if (QWidget* focus = QApplication::focusWidget()) {
+        const size_t index = CurrentTabIndex(focus);
+        if (index < GetTabOrder().size()) m_pCurCtrl = GetTabOrder()[index];
+    }
     if (!m_pCurCtrl || m_pCurCtrl == selection.front()) return 0;
     m_ctrlTracker.DeselectAll();
     m_ctrlTracker.SelectControl(m_pCurCtrl);

@@ -5,8 +5,8 @@
 #include "ZelFormEdit/ZelFormEdit.h"
 
 #include "IZelDesignHost.h"
+#include "ZelCtrls/ActiveDesignHost.h"
 
-#include <QMetaObject>
 #include <QWidget>
 
 #include <string>
@@ -14,16 +14,6 @@
 #include <vector>
 
 namespace {
-template <class Call> void Post(QWidget* window, Call call) {
-    if (!window || !dynamic_cast<IZelDesignHost*>(window)) return;
-    QMetaObject::invokeMethod(
-        window,
-        [window, call = std::move(call)] {
-            if (auto* host = dynamic_cast<IZelDesignHost*>(window)) call(*host);
-        },
-        Qt::QueuedConnection);
-}
-
 std::string NameOf(IZelControl* control) {
     return control ? control->getName("NAME") : std::string();
 }
@@ -55,7 +45,7 @@ void CZelFormEdit::SendDesignChanged() {
 }
 
 void CZelFormEdit::PostDesignChanged() {
-    Post(m_pFormWnd, [](IZelDesignHost& host) { host.OnDesignChanged(); });
+    PostToDesignHost(m_pFormWnd, [](IZelDesignHost& host) { host.OnDesignChanged(); });
 }
 
 void CZelFormEdit::SendDesignSelected(IZelControl* control) {
@@ -63,5 +53,5 @@ void CZelFormEdit::SendDesignSelected(IZelControl* control) {
 }
 
 void CZelFormEdit::PostDesignSelected(IZelControl* control) {
-    Post(m_pFormWnd, [name = NameOf(control)](IZelDesignHost& host) { host.OnDesignSelected(name); });
+    PostToDesignHost(m_pFormWnd, [name = NameOf(control)](IZelDesignHost& host) { host.OnDesignSelected(name); });
 }

@@ -35,7 +35,11 @@ int CZelFormEdit::PreTranslateMessage(zel::MSG* message) {
         return LButtonDown(point.x, point.y, static_cast<unsigned>(message->wParam)) == 1;
     }
     case zel::WM_MOUSEMOVE:
-        if (!dragging) return 0;
+        if (!dragging) {
+            // Between presses the pointer shows what a press would grab.
+            if (!OnSetCursor(PointOf(*message)) && m_pFormWnd) m_pFormWnd->unsetCursor();
+            return CZelForm::PreTranslateMessage(message);
+        }
         if (m_bFormResizing) {
             m_tracker.TrackTo(PointOf(*message));
             if (m_pFormWnd) m_pFormWnd->update();
@@ -52,6 +56,9 @@ int CZelFormEdit::PreTranslateMessage(zel::MSG* message) {
         RButtonDown(point.x, point.y, static_cast<unsigned>(message->wParam));
         return 0;
     }
+    case zel::WM_RBUTTONUP:
+        if (InRButtonMenu(*message)) return 1;
+        return CZelForm::PreTranslateMessage(message);
     default:
         return CZelForm::PreTranslateMessage(message);
     }

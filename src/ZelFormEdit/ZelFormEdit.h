@@ -61,6 +61,9 @@ public:
     // The pointer shape over a control's handles or the form's resize edges; false when the
     // window's own applies.
     bool OnSetCursor(CPoint point);
+    // The design-time menu of the form and of the topmost windowed control at the message's
+    // screen point. TRUE when it was shown; nothing is shown when neither offers an item.
+    int InRButtonMenu(const zel::MSG& message);
 
     // Layout mode keys (virtual-key codes): arrows move or, with Shift, resize the selection,
     // Space spreads it, Delete deletes it, Tab walks the tab order, letters and digits type
@@ -71,6 +74,15 @@ public:
     int ProcessKeyDownDelete();
     int ProcessKeyDownTab(int key, int64_t lParam);
     int ProcessKeyDownChar(int key, int64_t lParam);
+
+    // The clip store of the designer's frame: copy keeps the selected controls' XML, names and
+    // rectangles; cut also deletes them; paste makes new controls from the clip 10,10 further
+    // right and down each time. FALSE (and nothing changes) when the frame has no clip store.
+    int ControlCopy() override;
+    int ControlCut() override;
+    int ControlPaste() override;
+    // Lists the clip's control names on the current page of the one selected tab control.
+    int OnPasteTab() override;
 
     // The control view: the node's defaults become those of design-time forms.
     void InitControl(const CXMLNode& node) override;
@@ -112,6 +124,11 @@ protected:
     // primary control.
     IZelControl* m_pLastArrowCtrl = nullptr;
     CControlTracker m_ctrlTracker;
+
+protected:
+    // One pasted control from its CONTROL element, placed at the rectangle (its own "RECT"
+    // moved by 10,10 when the rectangle is empty), renamed when its name is held, selected.
+    int LoadControl(const CXMLNode& element, const CRect& rect);
 
 private:
     // The end of a drag: the controls' or the form's new rectangle is written.

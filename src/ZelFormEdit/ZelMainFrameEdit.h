@@ -7,6 +7,7 @@
 #include "ZelFormEdit/FormEditApi.h"
 #include "ZelMainFrm/ZelMainFrame.h"
 
+#include "ZelCommon/Geometry.h"
 #include "ZelCommon/ModuleLoader.h"
 
 #include <string>
@@ -27,11 +28,15 @@ public:
     void DestroySetDialog(const std::string& name, IZelDialog* dialog) override;
     std::vector<std::string>* GetClipControls() override { return &m_arrClipControls; }
     std::vector<std::string>* GetClipControlsName() override { return &m_arrClipControlsName; }
+    // The copied controls' rectangles, one per clip text, kept with the texts so that every
+    // form of this frame pastes from the same store.
+    std::vector<CRect>& GetClipRects() { return m_arrClipRects; }
 
 private:
     CModuleLoader m_setDlgLibrary;
     std::vector<std::string> m_arrClipControls;
     std::vector<std::string> m_arrClipControlsName;
+    std::vector<CRect> m_arrClipRects;
 };
 
 class ZEL_FORMEDIT_API CZelMainFrameEx : public CZelMainFrame {

@@ -1,6 +1,8 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelMiscSetDlg/TrOpenDlg.h"
+
 #include <array>
 #include <new>
 #include <string_view>
@@ -12,6 +14,10 @@ struct SetDialogEntry {
     // Null while the dialog of that name is not built: the name gives null.
     IZelDialog* (*make)();
 };
+
+template <class Dialog> IZelDialog* Make() {
+    return new Dialog;
+}
 
 // One dialog serves two names ("TabItemListSet" and "ZelTabCtrlSet"): both entries name the
 // same class.
@@ -31,7 +37,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"AccountItemSet", nullptr},
     {"FormTRListSet", nullptr},
     {"GridCellWidthDlg", nullptr},
-    {"TrOpenDlg", nullptr},
+    {"TrOpenDlg", Make<CTrOpenDlg>},
     {"GridMinCellSetDlg", nullptr},
     {"RepositoryDlg", nullptr},
     {"FormInfoDlg", nullptr},

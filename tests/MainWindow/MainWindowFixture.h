@@ -89,7 +89,7 @@ protected:
         const std::string start = ReadFile(source / "installation/Form/0099.xml");
         for (const char* code : {"1101", "1103"}) {
             std::string form = start;
-            form.replace(form.find("CODE=\"0099\""), 11, std::string("CODE=\"") + code + "\"");
+            form.replace(form.find("CODE='0099'"), 11, std::string("CODE='") + code + "'");
             const fs::path xml = root / "Form" / (std::string(code) + ".xml");
             std::ofstream(xml) << form;
             QProcess::execute(

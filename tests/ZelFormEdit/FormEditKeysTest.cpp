@@ -157,4 +157,27 @@ TEST_F(FormEditKeysTest, ControlModeHandsKeysAndClicksToTheForm) {
     EXPECT_TRUE(m_view->messages.empty());
 }
 
+TEST_F(FormEditKeysTest, TabWithOneSelectedMovesTheFocusAndTheSelection) {
+    CZelFormEdit& form = MakeRow();
+    IZelControl* a = form.GetControl("ZelButton1");
+    IZelControl* b = form.GetControl("ZelButton2");
+    IZelControl* c = form.GetControl("ZelButton3");
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, {60, 35});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), a->GetHwnd());
+    m_view->messages.clear();
+
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), b->GetHwnd());
+    EXPECT_EQ(*form.GetSelectedControls(), std::vector<IZelControl*>{b});
+    EXPECT_EQ(form.GetCurrentControl(), b);
+    EXPECT_EQ(m_view->messages, std::vector<std::string>{"selected:"});
+
+    // With two selected the editor leaves Tab to the form, which only moves the focus.
+    SelectOnly(form, {"ZelButton1", "ZelButton2"});
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), c->GetHwnd());
+    EXPECT_EQ(*form.GetSelectedControls(), (std::vector<IZelControl*>{a, b}));
+}
+
 } // namespace

@@ -3,7 +3,10 @@
 
 #include "FormEditFixture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -200,6 +203,98 @@ TEST_F(FormEditMouseTest, GalleryShowsASelectionAndARubberBand) {
     };
     EXPECT_GT(marked(band), 40);
     EXPECT_EQ(marked(m_view->grab().toImage()), 0);
+}
+
+TEST_F(FormEditMouseTest, ThePointerShowsWhatAPressWouldGrab) {
+    CZelFormEdit& form = MakeRow();
+    Click({60, 35});
+    struct Case {
+        QPoint at;
+        Qt::CursorShape shape;
+    };
+    // The selected control's handles and middle, an unselected control, the form's edges, space.
+    for (const Case& c : {Case{{102, 52}, Qt::SizeFDiagCursor}, Case{{17, 35}, Qt::SizeHorCursor},
+                          Case{{60, 17}, Qt::SizeVerCursor}, Case{{60, 35}, Qt::SizeAllCursor},
+                          Case{{160, 35}, Qt::SizeAllCursor}, Case{{602, 200}, Qt::SizeHorCursor},
+                          Case{{300, 402}, Qt::SizeVerCursor}, Case{{602, 402}, Qt::SizeFDiagCursor},
+                          Case{{300, 200}, Qt::ArrowCursor}, Case{{300, 1}, Qt::ArrowCursor}}) {
+        QTest::mouseMove(m_view.get(), c.at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_view->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+    }
+    // Hidden controls give no shape.
+    form.GetControl("ZelButton2")->SetPropA("SHOW", "0");
+    QTest::mouseMove(m_view.get(), {160, 35});
+    EXPECT_EQ(m_view->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Right clicks in layout mode: the design-time menu of the control under the pointer.
+class FormEditMenuTest : public FormEditMouseTest {
+protected:
+    // Runs once the next popup menu is up: what it offers, then the action to pick (null
+    // closes it unpicked).
+    void OnMenu(std::function<QAction*(QMenu&)> pick) {
+        QTimer::singleShot(0, [this, pick] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            m_menuShown = true;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator()) m_offered.push_back(action->text().toStdString());
+            // Picked with the mouse, as a user picks it; Escape closes it unpicked.
+            if (QAction* action = pick(*menu))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            else
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+    }
+    void RightClick(QPoint at) {
+        QTest::mouseClick(m_view.get(), Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    static QAction* Named(QMenu& menu, const char* text) {
+        for (QAction* action : menu.actions())
+            if (action->text() == QString::fromUtf8(text)) return action;
+        return nullptr;
+    }
+    bool m_menuShown = false;
+    std::vector<std::string> m_offered;
+};
+
+TEST_F(FormEditMenuTest, ATabControlsPageItemReachesItWithoutTheControlBase) {
+    CZelFormEdit& form = MakeRow();
+    form.CreateNewControl("ZelTabCtrl", CRect{20, 100, 300, 250});
+    IZelControl* tab = form.GetControl("ZelTabCtrl1");
+    ASSERT_NE(tab, nullptr);
+    tab->SetPropA("ITEM", "One^Two^Three");
+    OnMenu([](QMenu& menu) {
+        SaveGalleryWidget("FormEdit_RightClickMenu", menu);
+        return Named(menu, "Two");
+    });
+    // The tab control's window is its row of tabs.
+    RightClick({150, 105});
+    EXPECT_TRUE(m_menuShown);
+    EXPECT_EQ(m_offered, (std::vector<std::string>{"Paste Into Tab", "Setting TabSelItem", "One", "Two", "Three"}));
+    EXPECT_EQ(Prop(tab, "CURSEL"), "1");
+
+    // A closed menu changes nothing.
+    OnMenu([](QMenu&) { return nullptr; });
+    RightClick({150, 105});
+    EXPECT_EQ(Prop(tab, "CURSEL"), "1");
+}
+
+TEST_F(FormEditMenuTest, NoDesignTimeItemShowsNoMenu) {
+    CZelFormEdit& form = MakeRow();
+    OnMenu([](QMenu&) { return nullptr; });
+    for (QPoint at : {QPoint{60, 35}, QPoint{300, 200}}) {
+        zel::MSG message;
+        message.message = zel::WM_RBUTTONUP;
+        const QPoint global = m_view->mapToGlobal(at);
+        message.pt = {global.x(), global.y()};
+        message.lParam = at.x() | (at.y() << 16);
+        EXPECT_EQ(form.InRButtonMenu(message), 0);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(m_menuShown);
 }
 
 } // namespace

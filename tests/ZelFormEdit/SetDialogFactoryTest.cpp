@@ -1,5 +1,5 @@
 // The designer dialogs library's factory, loaded as the designer's frame loads it.
-#include "FormEditFixture.h"
+#include "SetDialogLibrary.h"
 
 #include "IZelDialog.h"
 
@@ -16,7 +16,7 @@ const std::vector<std::string> kNames{
     "TrOpenDlg",        "GridMinCellSetDlg", "RepositoryDlg", "FormInfoDlg",       "TabItemListSet",
     "TabCtrlListSet",   "ZelTabCtrlSet",  "RequestLog",       "SetLevel"};
 // The names whose dialogs are built; each dialog adds its name here as it lands.
-const std::set<std::string> kLiveNames{};
+const std::set<std::string> kLiveNames{"TrOpenDlg"};
 
 class CCountedDialog : public IZelDialog {
 public:
@@ -33,20 +33,6 @@ public:
 
 private:
     int& m_deleted;
-};
-
-class SetDialogFactory : public DesignTree {
-protected:
-    void SetUp() override {
-        DesignTree::SetUp();
-        ASSERT_TRUE(m_library.Load("ZelMiscSetDlg.dll")) << m_library.GetError();
-        create = m_library.Function<PFN_CreateZelSetDialog>("CreateZelSetDialog");
-        destroy = m_library.Function<PFN_DestroyZelSetDialog>("DestroyZelSetDialog");
-        ASSERT_TRUE(create && destroy);
-    }
-    CModuleLoader m_library;
-    PFN_CreateZelSetDialog create = nullptr;
-    PFN_DestroyZelSetDialog destroy = nullptr;
 };
 
 TEST_F(SetDialogFactory, MakesTheBuiltNamesExactlyAndNothingElse) {

@@ -1,0 +1,57 @@
+#pragma once
+// The designer's main window: the forms being designed as MDI children, a palette of the
+// control registry's types, the property list, and the file, edit and mode commands.
+
+#include <QMainWindow>
+
+#include <string>
+
+class CDesignView;
+class CPropertyPanel;
+class IZelMainFrame;
+class QAction;
+class QListWidget;
+class QMdiArea;
+
+class CDesignerWindow : public QMainWindow {
+public:
+    explicit CDesignerWindow(IZelMainFrame* frame);
+    ~CDesignerWindow() override;
+
+    // A new empty form; null when the frame makes no editor form.
+    CDesignView* NewForm();
+    // The form file in a new child; null after the reader's message.
+    CDesignView* OpenForm(const std::string& path);
+    // Asks for a screen code ("TrOpenDlg") and opens Form/<code>.xml.
+    CDesignView* OpenByCode();
+    // Save to the child's file (Save As when it has none); false after a message.
+    bool Save(CDesignView* view);
+    bool SaveAs(CDesignView* view, const std::string& path);
+    CDesignView* ActiveView() const;
+    void Activate(CDesignView* view);
+
+    // The palette's type as a new control of the active form, at the next free place.
+    void AddControl(const std::string& type);
+    CPropertyPanel& Properties() { return *m_pProperties; }
+    QListWidget& Palette() { return *m_pPalette; }
+    // The active form's variables, dragged onto its controls.
+    QListWidget& FormVariables() { return *m_pFormVars; }
+
+protected:
+    // Every form is closed first; one that stays open (its save cancelled) keeps the window.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CDesignView* AddView(CDesignView* view);
+    void MakeCommands();
+    void UpdateCommands();
+    void OnViewActivated();
+
+    IZelMainFrame* m_pFrame;
+    QMdiArea* m_pArea;
+    QListWidget* m_pPalette;
+    CPropertyPanel* m_pProperties;
+    QListWidget* m_pFormVars;
+    QAction* m_pLayoutMode = nullptr;
+    QAction* m_pControlMode = nullptr;
+};

@@ -1,0 +1,320 @@
+// The designer window driven as its user drives it: forms opened, controls made, moved, edited
+// and undone, saved, and the messages controls send to the design view.
+#include "DesignerFixture.h"
+
+#include "FormFile.h"
+#include "PropertyPanel.h"
+#include "IZelCmpr.h"
+#include "IZelDialog.h"
+#include "ZelCommon/ModuleLoader.h"
+#include "ZelGrid/ZelGridCtrl.h"
+
+#include <QLineEdit>
+#include <QAction>
+#include <QListWidget>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+class DesignerTest : public DesignerTree {
+protected:
+    // The active form's control of that name.
+    IZelControl* Control(const char* name) {
+        CDesignView* view = Window().ActiveView();
+        return view && view->Form() ? view->Form()->GetControl(name) : nullptr;
+    }
+    static std::string Prop(IZelControl* control, const std::string& name) {
+        std::string value;
+        if (control) control->GetPropA(name, value);
+        return value;
+    }
+    // A press dragged over the view, as the user makes it.
+    static void Drag(QWidget* view, QPoint from, QPoint to) {
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, to);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(DesignerTest, AMoveThenUndoGivesBackTheEarlierTextExactly) {
+    CDesignView* view = Window().OpenForm(FormPath("2109.xml"));
+    ASSERT_NE(view, nullptr);
+    Window().show();
+    const std::string before = view->WrittenText();
+    IZelControl* ok = Control("OK");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_EQ(Prop(ok, "RECT"), "60,204,150,236");
+    // Select, then drag the selected button.
+    QTest::mouseClick(view, Qt::LeftButton, {}, {100, 220});
+    Drag(view, {100, 220}, {130, 200});
+    EXPECT_EQ(Prop(ok, "RECT"), "90,184,180,216");
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(view->UndoDepth(), 1u);
+    // The property list shows where the drag put it.
+    CPropertyPanel& panel = Window().Properties();
+    const QList<QTableWidgetItem*> rect = panel.findItems("RECT", Qt::MatchExactly);
+    ASSERT_EQ(rect.size(), 1);
+    EXPECT_EQ(panel.item(rect.front()->row(), 1)->text(), "90,184,180,216");
+
+    // Delete it too, then undo both: the reloaded form shows in the list, the text as before.
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Control("OK"), nullptr);
+    EXPECT_TRUE(view->Undo());
+    EXPECT_NE(Control("OK"), nullptr);
+    EXPECT_TRUE(view->Undo());
+    EXPECT_EQ(view->WrittenText(), before);
+    EXPECT_EQ(panel.Control(), view->Form()->AsIZelControl());
+    EXPECT_FALSE(view->Undo()); // nothing left
+}
+
+TEST_F(DesignerTest, APropertyEditReachesTheControlAndThePanelAfterASnapshot) {
+    CDesignView* view = Window().OpenForm(FormPath("2109.xml"));
+    ASSERT_NE(view, nullptr);
+    Window().show();
+    QTest::mouseClick(view, Qt::LeftButton, {}, {100, 220});
+    QCoreApplication::processEvents(); // the posted selection
+    CPropertyPanel& panel = Window().Properties();
+    ASSERT_EQ(panel.Control(), Control("OK"));
+
+    // The user types into the TEXT row's value.
+    const QList<QTableWidgetItem*> rows = panel.findItems("TEXT", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    panel.item(rows.front()->row(), 1)->setText(QStringLiteral("Send"));
+    EXPECT_EQ(Prop(Control("OK"), "TEXT"), "Send");
+    EXPECT_EQ(view->UndoDepth(), 1u);
+
+    // A keyboard move reaches the panel's rows.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    const QList<QTableWidgetItem*> rect = panel.findItems("RECT", Qt::MatchExactly);
+    ASSERT_EQ(rect.size(), 1);
+    EXPECT_EQ(panel.item(rect.front()->row(), 1)->text(), "61,204,151,236");
+
+    // A rename onto a held name is refused and the row shows the name kept.
+    panel.EditValue("NAME", "Cancel");
+    EXPECT_EQ(Prop(Control("OK"), "NAME"), "OK");
+    EXPECT_EQ(m_prompts.prompts.back().text, "Cancel is already used by another control.");
+}
+
+TEST_F(DesignerTest, TheFormsPropertiesShowWhenNothingIsSelectedAndThePaletteMakesControls) {
+    CDesignView* view = Window().NewForm();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Window().Properties().Control(), view->Form()->AsIZelControl());
+    const QList<QListWidgetItem*> buttons = Window().Palette().findItems("ZelButton", Qt::MatchExactly);
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_TRUE(Window().Palette().findItems("ZelForm", Qt::MatchExactly).empty()); // modules are no controls
+    // The palette's entry picked and taken with Enter, as the user may (or by a double click).
+    Window().show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Window().ActiveView(), view);
+    QListWidget& palette = Window().Palette();
+    const QRect entry = palette.visualItemRect(buttons.front());
+    QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, entry.center());
+    QTest::keyClick(&palette, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Control("ZelButton1"), nullptr);
+    EXPECT_EQ(Window().Properties().Control(), Control("ZelButton1"));
+    EXPECT_EQ(view->UndoDepth(), 1u);
+    EXPECT_TRUE(view->IsModified());
+}
+
+TEST_F(DesignerTest, AGridAskingForControlModeSwitchesItsView) {
+    CDesignView* view = Window().NewForm();
+    ASSERT_NE(view, nullptr);
+    view->Form()->CreateNewControl("ZelGridCtrl", CRect{10, 10, 300, 200});
+    auto* grid = dynamic_cast<CZelGridCtrl*>(Control("ZelGridCtrl1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(view->Form()->GetEditMode(), CZelFormEdit::kLayoutMode);
+    grid->ForceChangeToControlMode();
+    EXPECT_EQ(view->Form()->GetEditMode(), CZelFormEdit::kControlMode);
+}
+
+TEST_F(DesignerTest, ATabSwitchFromTheTabControlsMenuMarksTheActiveFormChanged) {
+    CDesignView* other = Window().NewForm();
+    CDesignView* view = Window().OpenForm(FormPath("2109.xml"));
+    ASSERT_TRUE(other && view);
+    view->Form()->CreateNewControl("ZelTabCtrl", CRect{10, 10, 300, 200});
+    IZelControl* tab = Control("ZelTabCtrl1");
+    tab->SetPropA("ITEM", "One^Two");
+    std::string saveError;
+    ASSERT_TRUE(view->SaveFile(FormPath("2109.xml"), saveError));
+    ASSERT_FALSE(view->IsModified());
+    // The page item of the designer menu (the second page).
+    tab->ExecuteRMenu(3 + 1, {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Prop(tab, "CURSEL"), "1");
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(other->IsModified());
+}
+
+TEST_F(DesignerTest, SavingRewritesTheTwinUnderItsVersionAndAFailedSaveKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    CModuleObject<IZelCmpr> codec;
+    ASSERT_TRUE(codec.Create("ZelCmpr"));
+    const std::string xml = FormPath("2109.xml");
+    const std::string twin = CFormFile::TwinOf(xml);
+    ASSERT_TRUE(codec->EncodeFile(twin.c_str(), xml.c_str(), 7, 0));
+    CDesignView* view = Window().OpenForm(xml);
+    ASSERT_NE(view, nullptr);
+    view->Form()->CreateNewControl("ZelButton", CRect{0, 0, 40, 20});
+    std::string error;
+    ASSERT_TRUE(view->SaveFile(xml, error)) << error;
+    // The run-time reader sees the change, and the twin keeps its version.
+    std::unique_ptr<char[]> text(codec->DecodeFile(twin.c_str()));
+    ASSERT_TRUE(text);
+    EXPECT_NE(std::string(text.get()).find("ZelButton1"), std::string::npos);
+    EXPECT_EQ(FileText(twin).substr(4, 4), std::string("\x07\0\0\0", 4));
+
+    // Without a codec the stale twin goes.
+    EXPECT_TRUE(CFormFile::Save(xml, FileText(xml), nullptr, error));
+    EXPECT_FALSE(fs::exists(twin));
+
+    // A folder that cannot be written: the old file stays and the reason is given.
+    const std::string before = FileText(xml);
+    fs::permissions(m_root.path() / "Form", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool saved = CFormFile::Save(xml, "<FORM/>", nullptr, error);
+    fs::permissions(m_root.path() / "Form", fs::perms::owner_all);
+    if (getuid() != 0) { // root writes anyway
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, "Can not write " + xml);
+        EXPECT_EQ(FileText(xml), before);
+    }
+}
+
+TEST_F(DesignerTest, TheEditMenuCopiesPastesAndCutsWithOneSnapshotEach) {
+    CDesignView* view = Window().OpenForm(FormPath("2109.xml"));
+    CDesignView* other = Window().NewForm();
+    ASSERT_TRUE(view && other);
+    Window().Activate(view);
+    Window().show();
+    QTest::mouseClick(view, Qt::LeftButton, {}, {100, 220});
+    const auto command = [this](const char* text) {
+        for (QAction* action : Window().findChildren<QAction*>())
+            if (action->text().remove('&') == QString::fromUtf8(text)) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no command " << text;
+    };
+    command("Copy");
+    EXPECT_EQ(view->UndoDepth(), 0u); // copying changes nothing
+    // Pasted into the other form under the same name, 10,10 further.
+    Window().Activate(other);
+    command("Paste");
+    ASSERT_NE(Control("OK"), nullptr);
+    EXPECT_EQ(Prop(Control("OK"), "RECT"), "70,214,160,246");
+    EXPECT_EQ(other->UndoDepth(), 1u);
+    // Cut from the first form; an empty selection pastes into no tab and keeps no snapshot.
+    Window().Activate(view);
+    QTest::mouseClick(view, Qt::LeftButton, {}, {100, 220});
+    command("Cut");
+    EXPECT_EQ(Control("OK"), nullptr);
+    EXPECT_EQ(view->UndoDepth(), 1u);
+    command("Paste Into Tab");
+    EXPECT_EQ(view->UndoDepth(), 1u);
+    EXPECT_EQ(m_prompts.prompts.back().text, "Select Only One Tab Control");
+    command("Undo");
+    EXPECT_NE(Control("OK"), nullptr);
+}
+
+TEST_F(DesignerTest, ClosingAChangedFormAsksAndCancelKeepsIt) {
+    QPointer<CDesignView> view = Window().OpenForm(FormPath("2109.xml"));
+    ASSERT_NE(view, nullptr);
+    Window().show();
+    Window().AddControl("ZelButton");
+    ASSERT_TRUE(view->IsModified());
+    {
+        PromptRecorder cancel(zel::IDCANCEL);
+        EXPECT_FALSE(Window().close());
+        ASSERT_EQ(cancel.prompts.size(), 1u);
+        EXPECT_EQ(cancel.prompts.front().text, FormPath("2109.xml") + " has changed. Save it?");
+    }
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_TRUE(view);
+    {
+        PromptRecorder yes(zel::IDYES); // saved, then closed
+        EXPECT_TRUE(Window().close());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view);
+    EXPECT_NE(FileText(FormPath("2109.xml")).find("ZelButton1"), std::string::npos);
+}
+
+TEST_F(DesignerTest, OpenByCodeOpensTheFormOfTheTypedCodeOnly) {
+    const auto typeCode = [](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            QWidget* popup = QApplication::activeModalWidget();
+            if (auto* field = popup ? popup->findChild<QLineEdit*>("6350") : nullptr) QTest::keyClicks(field, text);
+        });
+    };
+    typeCode("2109");
+    CDesignView* view = Window().OpenByCode();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->FilePath(), CEnvMgr::GetFormDir() + "/2109.xml");
+    // A code that would leave the Form folder opens nothing.
+    typeCode("../a");
+    EXPECT_EQ(Window().OpenByCode(), nullptr);
+    EXPECT_EQ(m_prompts.prompts.back().text, "../a is not a screen code");
+}
+
+TEST_F(DesignerTest, GalleryShowsTheDesignerWithAFormOpen) {
+    CDesignView* view = Window().OpenForm(FormPath("1101.xml"));
+    ASSERT_NE(view, nullptr);
+    Window().resize(1280, 800);
+    Window().show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(view, Qt::LeftButton, {}, {60, 20});
+    QCoreApplication::processEvents();
+    SaveGalleryWidget("ZelDesigner_1101", Window());
+}
+
+// With a test dialogs library that makes a dialog for every name and logs the ones given back.
+class DesignerSetDialogTest : public DesignerTest {
+protected:
+    void BeforeFrame() override {
+        ReplaceLibrary(std::string(ZEL_BINARY_DIR) + "/tests/modules/libZelFormEditTestSetDlg.so", "libZelMiscSetDlg.so");
+    }
+};
+
+TEST_F(DesignerSetDialogTest, ADataSetPropertyRunsTheDialogItNames) {
+    CDesignView* view = Window().NewForm();
+    ASSERT_NE(view, nullptr);
+    view->Form()->CreateNewControl("ZelListCtrl", CRect{10, 10, 300, 200});
+    QCoreApplication::processEvents();
+    Window().Properties().ShowControl(view, "ZelListCtrl1");
+    Window().Properties().RunSetDialog("ITEMS");
+    CModuleLoader library;
+    ASSERT_TRUE(library.Load("ZelMiscSetDlg.dll"));
+    auto log = library.Function<const char* (*)()>("TestSetDlgLog");
+    ASSERT_NE(log, nullptr);
+    EXPECT_STREQ(log(), "ListCtrlItemSet");
+    EXPECT_EQ(view->UndoDepth(), 1u);
+}
+
+TEST_F(DesignerSetDialogTest, AFormVariableDroppedOnAGridCellAsksWhichCellsShowIt) {
+    CDesignView* view = Window().OpenForm(FormPath("2102.xml"));
+    ASSERT_NE(view, nullptr);
+    const QList<QListWidgetItem*> listed = Window().FormVariables().findItems("EXFORMVAR.NAME", Qt::MatchExactly);
+    ASSERT_EQ(listed.size(), 1);
+    view->Form()->CreateNewControl("ZelGridCtrl", CRect{400, 100, 700, 300});
+    IZelControl* grid = view->Form()->GetControl("ZelGridCtrl1");
+    ASSERT_NE(grid, nullptr);
+    grid->SetPropA("ROWS", "5");
+    grid->SetPropA("COLS", "3");
+    Window().show();
+    QCoreApplication::processEvents();
+    // Where the drag from the list ends: on the grid's cells.
+    view->DropFormVariable(listed.front()->text().toStdString(), QPoint(420, 110));
+    CModuleLoader library;
+    ASSERT_TRUE(library.Load("ZelMiscSetDlg.dll"));
+    EXPECT_STREQ(library.Function<const char* (*)()>("TestSetDlgLog")(), "GridMinCellSetDlg");
+}
+
+} // namespace
