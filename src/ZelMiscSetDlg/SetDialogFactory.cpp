@@ -1,12 +1,18 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelReqMaker/ZelReqMakerDlg.h"
+
 #include <array>
 #include <new>
 #include <string_view>
 #include <type_traits>
 
 namespace {
+template <class Dialog> IZelDialog* Make() {
+    return new Dialog;
+}
+
 struct SetDialogEntry {
     std::string_view name;
     // Null while the dialog of that name is not built: the name gives null.
@@ -24,7 +30,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"ListCtrlItemSet", nullptr},
     {"GridCellSetDlg", nullptr},
     {"SetReferColor", nullptr},
-    {"RequestGen", nullptr},
+    {"RequestGen", &Make<CZelReqMakerDlg>},
     {"TreeCtrlItemSet", nullptr},
     {"ComboCtrlItemSet", nullptr},
     {"ChartSetDlg", nullptr},
