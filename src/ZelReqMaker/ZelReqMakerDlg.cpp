@@ -78,10 +78,10 @@ void CZelReqMakerDlg::CreateControls() {
     m_listRequest->setRootIsDecorated(false);
     m_listRequest->setHeaderHidden(false);
     SetListHeader();
-    button("Add", IDC_QG_REQADD, 10, 275, 28, [this] { OnQgReqaddBtn(); });
-    button("Del", IDC_QG_REQDEL, 40, 275, 28, [this] { OnQgReqdelBtn(); });
-    button("Change", IDC_QG_REQCHNG, 70, 275, 30, [this] { OnQgReqchngBtn(); });
-    button("Clear >>", IDC_QG_REQCLR, 102, 275, 28, [this] { OnQgReqclrBtn(); });
+    button("Add", IDC_QG_REQADD, 10, 275, 26, [this] { OnQgReqaddBtn(); });
+    button("Del", IDC_QG_REQDEL, 38, 275, 26, [this] { OnQgReqdelBtn(); });
+    button("Change", IDC_QG_REQCHNG, 66, 275, 31, [this] { OnQgReqchngBtn(); });
+    button("Clear >>", IDC_QG_REQCLR, 99, 275, 31, [this] { OnQgReqclrBtn(); });
 
     group("Basic Query Info", 140, 5, 150, 95);
     label("Code", 145, 17, 25);

@@ -51,7 +51,9 @@ void ExpectSameDefinition(const ZelRequest& read, const ZelRequest& written) {
                 EXPECT_EQ(a.m_arrItem[i].m_nType, b.m_arrItem[i].m_nType);
                 EXPECT_EQ(a.m_arrItem[i].m_nLen, b.m_arrItem[i].m_nLen);
                 EXPECT_EQ(a.m_arrItem[i].m_strValue, b.m_arrItem[i].m_strValue);
-                if (b.m_arrItem[i].m_nType != 1000) EXPECT_EQ(a.m_arrItem[i].m_strName, b.m_arrItem[i].m_strName);
+                if (b.m_arrItem[i].m_nType != 1000) {
+                    EXPECT_EQ(a.m_arrItem[i].m_strName, b.m_arrItem[i].m_strName);
+                }
             }
         }
     }

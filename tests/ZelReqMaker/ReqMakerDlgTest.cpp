@@ -195,8 +195,9 @@ TEST_F(ReqMakerTest, ItemsGoAfterTheSelectedNodeAndOnlyLaterOnesAreRenumbered) {
         SetText(D::IDC_QG_OUTNAME, "VOL");
         Click(D::IDC_QG_OUTADD);
         EXPECT_EQ(Labels(OutTree()).size(), 7u);
-        // A record node: the record's first item.
+        // A record node (its selection empties the fields): the record's first item.
         Select(OutTree(), {1});
+        SetText(D::IDC_QG_OUTNAME, "VOL");
         Click(D::IDC_QG_OUTADD);
         // An item node: right after it, between BID and ASK.
         Select(OutTree(), {1, 1});
@@ -205,8 +206,10 @@ TEST_F(ReqMakerTest, ItemsGoAfterTheSelectedNodeAndOnlyLaterOnesAreRenumbered) {
         EXPECT_EQ(Labels(OutTree()), (Texts{"OUT", "  Seq", "    CODE  S(6)", "    LAST  L(4)", "  Array",
                                             "    VOL  L(4)", "    BID  L(4)", "    side  S(1)", "    ASK  L(4)"}));
         EXPECT_EQ(OutTree()->currentItem()->text(0), "side  S(1)");
+        ASSERT_EQ(Node(OutTree(), {1})->childCount(), 4);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(GetTreeData(Node(OutTree(), {1, i}))->m_nIndex, i);
-        EXPECT_EQ(Ctrl<QLineEdit>(D::IDC_QG_OUTNAME)->selectedText(), "char side[1]");
+        // The new node is selected and shown; the Name field is ready for the next one.
+        EXPECT_EQ(Ctrl<QLineEdit>(D::IDC_QG_OUTNAME)->selectedText(), "side");
         // Change the item: no parser; the Value field only for a constant.
         Select(OutTree(), {1, 2});
         SetType(D::IDC_QG_OUTTYPE, "Const String");
@@ -217,6 +220,7 @@ TEST_F(ReqMakerTest, ItemsGoAfterTheSelectedNodeAndOnlyLaterOnesAreRenumbered) {
         // Delete: the later items move up one.
         Select(OutTree(), {1, 1});
         Click(D::IDC_QG_OUTDEL);
+        ASSERT_EQ(Node(OutTree(), {1})->childCount(), 3);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(GetTreeData(Node(OutTree(), {1, i}))->m_nIndex, i);
         Click(D::IDC_QG_REQCHNG);
     });
