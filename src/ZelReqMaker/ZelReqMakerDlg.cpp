@@ -3,7 +3,6 @@
 
 #include "IZelMainFrame.h"
 #include "ZelMiscDlg/DialogTemplate.h"
-#include "ZelMiscDlg/PlaceControl.h"
 #include "ZelReqMaker/ItemTypes.h"
 
 #include <QCheckBox>
@@ -33,6 +32,17 @@ private:
     CZelReqMakerDlg& m_owner;
 };
 
+void AddLabel(QWidget& dialog, const CDialogTemplate& dlg, const char* text, int x, int y, int cx) {
+    dlg.Place(new QLabel(QString::fromUtf8(text), &dialog), 0, x, y + 2, cx, 10);
+}
+
+// A button that Enter does not press.
+QPushButton* AddButton(QWidget& dialog, const CDialogTemplate& dlg, const char* text, int id, int x, int y, int cx) {
+    auto* button = dlg.Place(new QPushButton(QString::fromUtf8(text), &dialog), id, x, y, cx, 14);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QTreeWidget* MakeTree(QTreeWidget* tree) {
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
@@ -60,14 +70,9 @@ void CZelReqMakerDlg::CreateControls() {
     auto group = [&](const char* title, int x, int y, int cx, int cy) {
         dlg.Place(new QGroupBox(QString::fromUtf8(title), this), 0, x, y, cx, cy);
     };
-    auto label = [&](const char* text, int x, int y, int cx) {
-        dlg.Place(new QLabel(QString::fromUtf8(text), this), 0, x, y + 2, cx, 10);
-    };
+    auto label = [&](const char* text, int x, int y, int cx) { AddLabel(*this, dlg, text, x, y, cx); };
     auto button = [&](const char* text, int id, int x, int y, int cx, auto handler) {
-        auto* control = dlg.Place(new QPushButton(QString::fromUtf8(text), this), id, x, y, cx, 14);
-        control->setAutoDefault(false);
-        connect(control, &QPushButton::clicked, this, handler);
-        return control;
+        connect(AddButton(*this, dlg, text, id, x, y, cx), &QPushButton::clicked, this, handler);
     };
 
     group("Query List", 5, 5, 130, 290);
@@ -129,13 +134,9 @@ void CZelReqMakerDlg::CreateControls() {
 
 void CZelReqMakerDlg::CreateSide(Side& side, bool output, int left, int top) {
     const CDialogTemplate dlg;
-    auto label = [&](const char* text, int x, int y, int cx) {
-        dlg.Place(new QLabel(QString::fromUtf8(text), this), 0, x, y + 2, cx, 10);
-    };
+    auto label = [&](const char* text, int x, int y, int cx) { AddLabel(*this, dlg, text, x, y, cx); };
     auto button = [&](const char* text, int id, int x, int y, int cx, auto handler) {
-        auto* control = dlg.Place(new QPushButton(QString::fromUtf8(text), this), id, x, y, cx, 14);
-        control->setAutoDefault(false);
-        connect(control, &QPushButton::clicked, this, handler);
+        connect(AddButton(*this, dlg, text, id, x, y, cx), &QPushButton::clicked, this, handler);
     };
     const int x = left + 5;
     side.tree = MakeTree(dlg.Place(new QTreeWidget(this), output ? IDC_QG_OUTPUT_LIST : IDC_QG_INPUT_LIST, x,

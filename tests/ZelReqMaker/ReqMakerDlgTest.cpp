@@ -187,6 +187,51 @@ TEST_F(ReqMakerTest, AnsweredNoThePromptSavesNothingAndCancelKeepsWhatWasDone) {
     EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 3);
 }
 
+TEST_F(ReqMakerTest, KeysDeleteRequestsAndWalkTheOutputTreeFromItsNameField) {
+    Run([&] {
+        ClickRow("190001");
+        QLineEdit* name = Ctrl<QLineEdit>(D::IDC_QG_OUTNAME);
+        Select(OutTree(), {0, 0});
+        QTest::keyClick(name, Qt::Key_Down);
+        EXPECT_EQ(OutTree()->currentItem(), Node(OutTree(), {0, 1}));
+        QTest::keyClick(name, Qt::Key_Up);
+        QTest::keyClick(name, Qt::Key_Up);
+        EXPECT_EQ(OutTree()->currentItem(), Node(OutTree(), {0}));
+        Select(OutTree(), {});
+        QTest::keyClick(name, Qt::Key_Up); // nothing above the top node
+        EXPECT_EQ(OutTree()->currentItem(), Node(OutTree(), {}));
+        // Delete in the request list deletes the selected request.
+        QTest::keyClick(Tree(D::IDC_QG_REQLIST), Qt::Key_Delete);
+        EXPECT_EQ(ListedCodes(), (Texts{"190002", "410100"}));
+    });
+    EXPECT_EQ(m_frame.requests["190001"]->m_nEditMark, 3);
+}
+
+TEST_F(ReqMakerTest, OkAsksAboutUnsavedEditsAndCancelDoesNot) {
+    PromptRecorder yes(zel::IDYES);
+    const int ok = Run([&] {
+        ClickRow("410100");
+        Select(InTree(), {});
+        OnRecordDialog([](CRecInfoDlg& dialog) { dialog.findChild<QPushButton*>("1")->click(); });
+        Click(D::IDC_QG_ADDREC_IN);
+        Click(CZelDialog::kOK);
+    });
+    EXPECT_EQ(ok, CZelDialog::kOK);
+    EXPECT_EQ(yes.prompts.size(), 1u);
+    EXPECT_EQ(m_frame.requests["410100"]->m_nEditMark, 2);
+    EXPECT_EQ(m_frame.requests["410100"]->m_arrInRecord.size(), 1u);
+
+    Run([&] {
+        ClickRow("190002");
+        Select(InTree(), {});
+        OnRecordDialog([](CRecInfoDlg& dialog) { dialog.findChild<QPushButton*>("1")->click(); });
+        Click(D::IDC_QG_ADDREC_IN);
+    });
+    EXPECT_EQ(yes.prompts.size(), 1u);
+    EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 0);
+    EXPECT_TRUE(m_frame.requests["190002"]->m_arrInRecord.empty());
+}
+
 TEST_F(ReqMakerTest, ItemsGoAfterTheSelectedNodeAndOnlyLaterOnesAreRenumbered) {
     Run([&] {
         ClickRow("190001");
