@@ -41,6 +41,9 @@ struct ZelRequest {
     int m_nKeyLen = 0;
     int m_nUseNextPrev = 0;
     int m_nUseCount = 1; // holders of a shared definition
+    // What the request generator did to a definition, for the designer to persist:
+    // 0 untouched, 1 added, 2 changed, 3 deleted. Never set at run time.
+    int m_nEditMark = 0;
 };
 
 // The shared definitions by code (exact, case-sensitive); the frame owns them.

@@ -32,6 +32,13 @@ public:
     // form of this frame pastes from the same store.
     std::vector<CRect>& GetClipRects() { return m_arrClipRects; }
 
+    // Persists what the request generator ("RequestGen") marked in the request map: an added (1)
+    // or changed (2) definition is written to Request/<code>.xml and its .fgx twin, a deleted one
+    // (3) has both files removed and leaves the map. A definition done goes back to mark 0; one
+    // whose code is not a plain file name, or whose files cannot be written or removed, is
+    // reported and keeps its mark. True when every marked definition was done.
+    bool WriteEditedRequests();
+
 private:
     CModuleLoader m_setDlgLibrary;
     std::vector<std::string> m_arrClipControls;

@@ -3,11 +3,12 @@
 // dialog font, and named by their control numbers (callers and tests find them by number).
 
 #include "ZelCommon/DialogUnits.h"
+#include "ZelMiscDlg/ZelMiscDlgApi.h"
 
 #include <QString>
 #include <QWidget>
 
-class CDialogTemplate {
+class ZEL_MISCDLG_API CDialogTemplate {
 public:
     // Dialog units of the dialog font (CZelDialog::DefaultFont).
     CDialogTemplate();

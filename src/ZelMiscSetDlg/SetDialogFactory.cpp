@@ -2,6 +2,7 @@
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
 #include "ZelMiscSetDlg/TrOpenDlg.h"
+#include "ZelReqMaker/ZelReqMakerDlg.h"
 
 #include <array>
 #include <new>
@@ -9,15 +10,15 @@
 #include <type_traits>
 
 namespace {
+template <class Dialog> IZelDialog* Make() {
+    return new Dialog;
+}
+
 struct SetDialogEntry {
     std::string_view name;
     // Null while the dialog of that name is not built: the name gives null.
     IZelDialog* (*make)();
 };
-
-template <class Dialog> IZelDialog* Make() {
-    return new Dialog;
-}
 
 // One dialog serves two names ("TabItemListSet" and "ZelTabCtrlSet"): both entries name the
 // same class.
@@ -30,14 +31,14 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"ListCtrlItemSet", nullptr},
     {"GridCellSetDlg", nullptr},
     {"SetReferColor", nullptr},
-    {"RequestGen", nullptr},
+    {"RequestGen", &Make<CZelReqMakerDlg>},
     {"TreeCtrlItemSet", nullptr},
     {"ComboCtrlItemSet", nullptr},
     {"ChartSetDlg", nullptr},
     {"AccountItemSet", nullptr},
     {"FormTRListSet", nullptr},
     {"GridCellWidthDlg", nullptr},
-    {"TrOpenDlg", Make<CTrOpenDlg>},
+    {"TrOpenDlg", &Make<CTrOpenDlg>},
     {"GridMinCellSetDlg", nullptr},
     {"RepositoryDlg", nullptr},
     {"FormInfoDlg", nullptr},
