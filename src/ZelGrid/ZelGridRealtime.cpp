@@ -10,9 +10,6 @@
 #include <QRegion>
 #include <QTimer>
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 std::uint64_t CellKey(int row, int col) {
@@ -26,27 +23,6 @@ bool ConditionChanged(IZelFormVar* var, int index, std::uint32_t old, std::uint3
     if (!var || !var->GetChange() || index < 0 || index >= var->GetSize()) return false;
     now = static_cast<std::uint32_t>(var->GetLong(index));
     return now != old;
-}
-
-// The region the rectangles cover. Neighbours on a row (a quote's cells mostly are) are joined
-// first, so that the region takes one union per run of cells rather than one per cell.
-QRegion JoinedRegion(std::vector<QRect>& rects) {
-    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
-        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
-    });
-    QRegion region;
-    QRect run = rects.front();
-    for (size_t i = 1; i < rects.size(); ++i) {
-        const QRect& next = rects[i];
-        if (next.top() == run.top() && next.height() == run.height() && next.left() <= run.left() + run.width()) {
-            run = run.united(next);
-        } else {
-            region += run;
-            run = next;
-        }
-    }
-    region += run;
-    return region;
 }
 
 } // namespace
@@ -155,14 +131,16 @@ void CZelGridCtrl::FlushPendingRepaint() {
     } else {
         // One request for all the cells: the window would merge them into the same region, but
         // a request of its own for each cell maps and merges each again.
-        std::vector<QRect> rects;
-        rects.reserve(m_setPendingCells.size());
+        QRegion region;
+        bool any = false;
         for (const std::uint64_t key : m_setPendingCells) {
             CRect rect;
-            if (GetCellRepaintRect(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), rect))
-                rects.emplace_back(rect.left, rect.top, rect.Width(), rect.Height());
+            if (!GetCellRepaintRect(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), rect))
+                continue;
+            region += QRect(rect.left, rect.top, rect.Width(), rect.Height());
+            any = true;
         }
-        if (!rects.empty()) InvalidateRegion(JoinedRegion(rects));
+        if (any) InvalidateRegion(region);
     }
     m_setPendingCells.clear();
     m_bPendingWhole = false;
