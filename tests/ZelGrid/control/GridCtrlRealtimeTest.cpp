@@ -96,18 +96,30 @@ TEST(GridCtrlRealtime, ARecordRepaintsExactlyItsChangedCellsInOnePaint) {
     CCountingBoard board;
     CPaintCounter counter;
     board.grid->GetSafeHwnd()->installEventFilter(&counter);
-    board.Record({{"Q.A", 0, "151"}, {"Q.B", 3, "251"}, {"Q.C", 4, "351"}});
+    // A run of neighbours on row 1 and two cells apart.
+    const std::set<std::pair<int, int>> changed{{1, 0}, {1, 1}, {1, 2}, {4, 1}, {5, 2}};
+    board.Record({{"Q.A", 0, "151"}, {"Q.B", 0, "152"}, {"Q.C", 0, "153"}, {"Q.B", 3, "251"}, {"Q.C", 4, "351"}});
     CBoard::Settle();
     QRegion expected;
-    for (const auto& [row, col] : std::set<std::pair<int, int>>{{1, 0}, {4, 1}, {5, 2}}) {
+    for (const auto& [row, col] : changed) {
         CRect rect;
         ASSERT_TRUE(board.grid->GetCellRect(row, col, rect));
         expected += QRect(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1);
     }
     ASSERT_EQ(counter.paints, 1);
     EXPECT_EQ(counter.regions.front(), expected);
-    EXPECT_EQ(CCountingCell::drawn, (std::set<std::pair<int, int>>{{1, 0}, {4, 1}, {5, 2}}));
+    EXPECT_EQ(CCountingCell::drawn, changed);
     EXPECT_EQ(board.grid->GetItemText(5, 2), "351");
+
+    // Two cells of a row with one between them: the one between stays out.
+    CCountingCell::drawn.clear();
+    board.Record({{"Q.A", 0, "161"}, {"Q.C", 0, "163"}});
+    CBoard::Settle();
+    CRect between;
+    ASSERT_TRUE(board.grid->GetCellRect(1, 1, between));
+    ASSERT_EQ(counter.paints, 2);
+    EXPECT_FALSE(counter.regions.back().intersects(QRect(between.left + 1, between.top, between.Width() - 1, between.Height())));
+    EXPECT_EQ(CCountingCell::drawn, (std::set<std::pair<int, int>>{{1, 0}, {1, 2}}));
 }
 
 TEST(GridCtrlRealtime, ChangedCellsFlashAndFadeOverTwoTicks) {
