@@ -14,7 +14,10 @@
 //   subscription that counts the same messages. Goal: the path at most 1.5 times the raw receive
 //   per quote. Wall time: the work is across threads (publisher, bus, receive loop, UI thread).
 //   The burst is long so that the queue's one designed wait at its end (up to 7 ms) does not
-//   pass for a cost per quote.
+//   pass for a cost per quote. Each side first takes an untimed burst of 1,000 quotes: a new
+//   screen's first paint and the first allocations of a new client and subscription happen once
+//   a session, and timed they read as a cost per quote (the first quote of a cold path took up
+//   to 150 ms to reach the queue).
 // - 10,000 quotes/s: 5,000 quotes at one every 100 us, each quote's latency from its publish,
 //   p50 and p99, in two parts: until its trade record is queued for the drain (the bus client,
 //   its batches and the queue's copy; goal: p99 under 2 ms), and from there until its repaint
@@ -72,6 +75,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBatch = 10000;
+constexpr int kWarmQuotes = 1000;
 constexpr int kPacedQuotes = 5000;
 constexpr auto kPacedGap = std::chrono::microseconds(100); // 10,000 quotes/s
 constexpr auto kDeliveryLimit = std::chrono::seconds(30);
@@ -389,6 +393,35 @@ bool PumpUntil(const CStamps& stamps, int64_t sequence) {
     return true;
 }
 
+// One burst at full rate to the screen; false when its last quote did not arrive in time.
+bool ShowBurst(CFeed& feed, CStamps& stamps, int quotes) {
+    stamps.Start(g_sequence, quotes);
+    std::thread publisher = PublishQuotes(feed, g_sequence, quotes, nullptr, false);
+    const bool arrived = PumpUntil(stamps, g_sequence + quotes - 1);
+    publisher.join();
+    g_sequence += quotes;
+    return arrived;
+}
+
+// Waits until the plain subscription's stamps counted the quotes, or the limit passed.
+bool AllReceived(const CStamps& stamps, int quotes) {
+    const Clock::time_point limit = Clock::now() + kDeliveryLimit;
+    while (stamps.count.load() < quotes && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    return stamps.count.load() >= quotes;
+}
+
+// One burst at full rate to the plain subscription; false when it did not all arrive in time.
+bool ReceiveBurst(CFeed& feed, CRawSide& raw, CStamps& stamps, int quotes) {
+    stamps.Start(g_sequence, quotes);
+    raw.next = 0;
+    std::thread publisher = PublishQuotes(feed, g_sequence, quotes, nullptr, false);
+    const bool received = AllReceived(stamps, quotes);
+    publisher.join();
+    g_sequence += quotes;
+    return received;
+}
+
 void BM_QuotePath(benchmark::State& state) {
     CMainSide main(*g_frame);
     CBusSide bus(main.Window());
@@ -399,13 +432,13 @@ void BM_QuotePath(benchmark::State& state) {
     }
     CStamps stamps;
     main.screen.stamps = &stamps;
+    // Untimed, on both sides: the one-time costs of a new screen, client and subscription.
+    if (!ShowBurst(feed, stamps, kWarmQuotes)) {
+        state.SkipWithError("quotes did not reach the screen");
+        return;
+    }
     for (auto _ : state) {
-        stamps.Start(g_sequence, kBatch);
-        std::thread publisher = PublishQuotes(feed, g_sequence, kBatch, nullptr, false);
-        const bool arrived = PumpUntil(stamps, g_sequence + kBatch - 1);
-        publisher.join();
-        g_sequence += kBatch;
-        if (!arrived) {
+        if (!ShowBurst(feed, stamps, kBatch)) {
             state.SkipWithError("quotes did not reach the screen");
             break;
         }
@@ -421,16 +454,12 @@ void BM_RawReceive(benchmark::State& state) {
         state.SkipWithError("the subscription or the feed did not start");
         return;
     }
+    if (!ReceiveBurst(feed, raw, stamps, kWarmQuotes)) {
+        state.SkipWithError("quotes did not arrive");
+        return;
+    }
     for (auto _ : state) {
-        stamps.Start(g_sequence, kBatch);
-        raw.next = 0;
-        std::thread publisher = PublishQuotes(feed, g_sequence, kBatch, nullptr, false);
-        const Clock::time_point limit = Clock::now() + kDeliveryLimit;
-        while (stamps.count.load() < kBatch && Clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        publisher.join();
-        g_sequence += kBatch;
-        if (stamps.count.load() < kBatch) {
+        if (!ReceiveBurst(feed, raw, stamps, kBatch)) {
             state.SkipWithError("quotes did not arrive");
             break;
         }
@@ -450,6 +479,12 @@ void BM_QuotePathAt10k(benchmark::State& state) {
         return;
     }
     main.screen.stamps = &stamps;
+    rawStamps.Start(g_sequence, kWarmQuotes);
+    raw.next = 0;
+    if (!ShowBurst(feed, stamps, kWarmQuotes) || !AllReceived(rawStamps, kWarmQuotes)) {
+        state.SkipWithError("quotes did not arrive");
+        return;
+    }
     for (auto _ : state) {
         stamps.Start(g_sequence, kPacedQuotes);
         rawStamps.Start(g_sequence, kPacedQuotes);

@@ -2,16 +2,19 @@
 
 #include "FormVarNumber.h"
 
-#include "ZelCommon/TextNumber.h"
+#include <charconv>
 
 const char* CZelLongFormVar::TextPtr(int index, bool asUnsigned) {
     const int32_t* value = At(index);
     if (!value) return "";
-    if (asUnsigned)
-        zel::CLocaleSnprintf(TextBuffer(), kBufferSize, "%u", static_cast<uint32_t>(*value));
-    else
-        zel::CLocaleSnprintf(TextBuffer(), kBufferSize, "%d", *value);
-    return TextBuffer();
+    // Plain decimal digits, as "%d" or "%u" in any locale, without the formatter's cost: a grid
+    // reads each shown element this way on every real-time record.
+    char* const buffer = TextBuffer();
+    const std::to_chars_result end =
+        asUnsigned ? std::to_chars(buffer, buffer + kBufferSize - 1, static_cast<uint32_t>(*value))
+                   : std::to_chars(buffer, buffer + kBufferSize - 1, *value);
+    *end.ptr = '\0';
+    return buffer;
 }
 
 std::string CZelLongFormVar::Text(int index, bool asUnsigned) {

@@ -527,6 +527,10 @@ public:
     virtual void InvalidateRect(const CRect& rect, bool erase = true);
     bool InvalidateCellRect(int nRow, int nCol);
     bool InvalidateCellRect(const CCellID& cell) { return InvalidateCellRect(cell.row, cell.col); }
+    // The rectangle InvalidateCellRect invalidates, with the cell marked to be drawn; false when
+    // the cell is not shown. Many cells then go to the window in one request (InvalidateRegion).
+    bool GetCellRepaintRect(int nRow, int nCol, CRect& rect);
+    void InvalidateRegion(const QRegion& region);
     bool InvalidateCellRect(const CCellRange& range);
     // System colour and font changes of the window.
     void OnSysColorChange();

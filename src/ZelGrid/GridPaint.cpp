@@ -256,12 +256,25 @@ void CGridCtrl::InvalidateRect(const CRect& rect, bool /*erase*/) {
 }
 
 bool CGridCtrl::InvalidateCellRect(int nRow, int nCol) {
-    if (!m_pWnd || !m_bAllowDraw || !IsValid(nRow, nCol) || !IsCellVisible(nRow, nCol)) return false;
     CRect rect;
+    if (!GetCellRepaintRect(nRow, nCol, rect)) return false;
+    InvalidateRect(rect, false);
+    return true;
+}
+
+bool CGridCtrl::GetCellRepaintRect(int nRow, int nCol, CRect& rect) {
+    if (!m_pWnd || !m_bAllowDraw || !IsValid(nRow, nCol) || !IsCellVisible(nRow, nCol)) return false;
     if (!GetCellRect(nRow, nCol, rect)) return false;
     if (CGridCellBase* cell = GetCell(nRow, nCol)) cell->SetChanged(true);
-    InvalidateRect({rect.left, rect.top, rect.right + 1, rect.bottom + 1}, false);
+    // With the cell's right and bottom grid lines.
+    ++rect.right;
+    ++rect.bottom;
     return true;
+}
+
+void CGridCtrl::InvalidateRegion(const QRegion& region) {
+    m_bEraseNext = true;
+    if (m_pWnd) m_pWnd->update(region);
 }
 
 bool CGridCtrl::InvalidateCellRect(const CCellRange& range) {

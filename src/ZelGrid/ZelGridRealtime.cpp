@@ -7,6 +7,7 @@
 #include "ZelCommon/FmtString.h"
 #include "ZelGridCtrl.h"
 
+#include <QRegion>
 #include <QTimer>
 
 namespace {
@@ -128,8 +129,18 @@ void CZelGridCtrl::FlushPendingRepaint() {
         ResetScrollBars();
         Invalidate();
     } else {
-        for (const std::uint64_t key : m_setPendingCells)
-            InvalidateCellRect(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu));
+        // One request for all the cells: the window would merge them into the same region, but
+        // a request of its own for each cell maps and merges each again.
+        QRegion region;
+        bool any = false;
+        for (const std::uint64_t key : m_setPendingCells) {
+            CRect rect;
+            if (!GetCellRepaintRect(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), rect))
+                continue;
+            region += QRect(rect.left, rect.top, rect.Width(), rect.Height());
+            any = true;
+        }
+        if (any) InvalidateRegion(region);
     }
     m_setPendingCells.clear();
     m_bPendingWhole = false;

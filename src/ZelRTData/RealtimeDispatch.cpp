@@ -218,21 +218,23 @@ bool CZelRealtime::ParseRecord(RTPacket& definition, const uint8_t* data, long l
     return DecodeRecord(definition, data, length, false) && DecodeRecord(definition, data, length, true);
 }
 
-std::vector<std::string> CZelRealtime::MakeDataKeys(const RTPacket& definition) const {
-    std::vector<std::string> keys;
+void CZelRealtime::MakeDataKeys(const RTPacket& definition, std::vector<std::string>& keys) const {
+    // Written over the strings already there, so that a stream of records builds its keys
+    // without allocating.
     if (definition.m_arrKeyVar.empty()) {
-        keys.push_back(definition.m_strType + ",");
-        return keys;
+        keys.resize(1);
+        keys[0].assign(definition.m_strType).append(",");
+        return;
     }
-    const int rows = definition.m_arrKeyVar.front()->GetSize();
+    const int rows = std::max(0, definition.m_arrKeyVar.front()->GetSize());
+    keys.resize(static_cast<size_t>(rows) + 1);
     for (int row = 0; row < rows; ++row) {
-        std::string key = definition.m_strType;
+        std::string& key = keys[static_cast<size_t>(row)];
+        key.assign(definition.m_strType);
         for (IZelFormVar* variable : definition.m_arrKeyVar)
-            key += "," + variable->GetStr(row);
-        keys.push_back(std::move(key));
+            key.append(",").append(variable->GetStr(row));
     }
-    keys.push_back(definition.m_strType + ",*");
-    return keys;
+    keys.back().assign(definition.m_strType).append(",*");
 }
 
 void CZelRealtime::ReceiveRealtimeData(const std::string& type, const uint8_t* data, long length) {
@@ -240,18 +242,24 @@ void CZelRealtime::ReceiveRealtimeData(const std::string& type, const uint8_t* d
     if (table == m_mapRegist.end()) return;
     RTPacket* definition = m_definitions.Find(type);
     if (!definition || !ParseRecord(*definition, data, length)) return;
-    std::vector<std::string> keys = MakeDataKeys(*definition);
+    // The key list is kept from record to record. A record that arrives inside a form's event
+    // during the dispatch finds the list taken and makes one of its own.
+    std::vector<std::string> keys = std::move(m_dataKeys);
+    MakeDataKeys(*definition, keys);
     // A type without keys also reaches the forms registered on its wildcard.
     if (definition->m_arrKeyVar.empty()) keys.push_back(type + ",*");
     Dispatch(*definition, table->second, keys);
+    m_dataKeys = std::move(keys);
 }
 
 int CZelRealtime::ParseRealtimeData(const std::string& type, const uint8_t* data, long length,
                                     std::vector<std::string>* keys) {
-    if (keys) keys->clear();
     RTPacket* definition = m_definitions.Find(type);
-    if (!definition || !ParseRecord(*definition, data, length)) return 0;
-    if (keys) *keys = MakeDataKeys(*definition);
+    if (!definition || !ParseRecord(*definition, data, length)) {
+        if (keys) keys->clear();
+        return 0;
+    }
+    if (keys) MakeDataKeys(*definition, *keys);
     return 1;
 }
 

@@ -49,7 +49,9 @@ private:
     // record does not hold what its layout needs or an item has no variable.
     bool ParseRecord(RTPacket& definition, const uint8_t* data, long length);
     bool DecodeRecord(RTPacket& definition, const uint8_t* data, long length, bool store);
-    std::vector<std::string> MakeDataKeys(const RTPacket& definition) const;
+    // The keys of the record just decoded into definition, in keys: one per row of its key
+    // variables and the type's wildcard, or "<type>," for a type without keys.
+    void MakeDataKeys(const RTPacket& definition, std::vector<std::string>& keys) const;
     std::vector<std::string> MakeRegistKeys(RTPacket& packet) const;
     void Dispatch(RTPacket& definition, CInstanceMap& instances, const std::vector<std::string>& keys);
     // The aggregator name of a form packet on an instance.
@@ -60,6 +62,7 @@ private:
     std::unordered_map<std::string, CInstanceMap> m_mapRegist;
     IZelMainProc* m_pMainProc = nullptr;
     unsigned long m_nRealtimeCnt = 0;
+    std::vector<std::string> m_dataKeys; // ReceiveRealtimeData's keys, kept for their storage
     RTPacket m_template;
     RTIFactory m_rtiFactory;
 };

@@ -112,6 +112,9 @@ TEST(FormVar, ConversionsBetweenKinds) {
     auto signedLong = vars.Long(1);
     signedLong->SetULong(0xFFFFFFFFu, 0);
     EXPECT_EQ(signedLong->GetStr(0), "-1");
+    EXPECT_STREQ(signedLong->GetStrPtr(0), "-1");
+    signedLong->SetLong(-2147483647 - 1, 0);
+    EXPECT_STREQ(signedLong->GetStrPtr(0), "-2147483648");
 
     auto ulongClass = vars.Make("ZelULongFormVar", 1);
     ulongClass->SetLong(-2, 0);

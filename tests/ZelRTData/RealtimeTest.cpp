@@ -8,7 +8,9 @@
 #include "ZelCommon/PacketData.h"
 #include "ZelRTData/ZelRealtime.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -250,6 +252,51 @@ TEST_F(Realtime, RowsGiveOneKeyEachAndRepeatedRecordsKeepRowsBeyondTheirCount) {
     Receive("41", Rows({}));
     EXPECT_EQ(price.GetStr(0) + price.GetStr(1), "67") << "no rows: the rows before come again";
     EXPECT_EQ(form.log.size(), 6u) << "each record still dispatched";
+}
+
+// The registry keeps its key list from record to record; each record still gets exactly its
+// own keys, also when a form's event receives another record in the middle of a dispatch.
+TEST_F(Realtime, EachRecordGetsItsOwnKeysWhenTheListIsReusedOrARecordArrivesInsideAnEvent) {
+    std::vector<std::string> keys{"stale", "stale", "stale", "stale", "stale", "stale", "stale"};
+    const auto parse = [&](const std::string& type, const std::string& record) {
+        m_registry->ParseRealtimeData(type, reinterpret_cast<const uint8_t*>(record.data()),
+                                      static_cast<long>(record.size()), &keys);
+        return keys;
+    };
+    EXPECT_EQ(parse("41", Rows({{"A", 1}, {"B", 2}, {"C", 3}})),
+              (std::vector<std::string>{"41,A", "41,B", "41,C", "41,*"}));
+    EXPECT_EQ(parse("41", Rows({{"D", 4}})), (std::vector<std::string>{"41,D", "41,*"}));
+    EXPECT_EQ(parse("40", Tick("2330", 1)), (std::vector<std::string>{"40,2330  ", "40,*"}));
+    EXPECT_EQ(parse("42", std::string(4, '\0')), std::vector<std::string>{"42,"});
+    EXPECT_TRUE(parse("40", "short").empty());
+
+    // Form A's event, on its first record, receives a longer record; the wildcard form gets both
+    // records' events and the rows after A still reach their forms.
+    struct CNestingForm : CFormRecorder {
+        std::function<void()> onEvent;
+        void RunScript(const char* event, const char* arguments) override {
+            CFormRecorder::RunScript(event, arguments);
+            if (auto nested = std::exchange(onEvent, nullptr)) nested();
+        }
+    };
+    CFormVarDouble codeA({"A"}), codeC({"C"}), priceA, priceC, wildPrice;
+    CNestingForm formA;
+    CFormRecorder formC, wild;
+    auto packetA = Packet("41", {&codeA});
+    auto packetC = Packet("41", {&codeC});
+    auto wildcard = Packet("41");
+    Bind(*packetA, 1, 1, &priceA);
+    Bind(*packetC, 1, 1, &priceC);
+    Bind(*wildcard, 1, 1, &wildPrice);
+    m_registry->RegistRealtime(&formA, packetA.get());
+    m_registry->RegistRealtime(&formC, packetC.get());
+    m_registry->RegistRealtime(&wild, wildcard.get());
+    formA.onEvent = [&] { Receive("41", Rows({{"E", 5}, {"F", 6}, {"G", 7}, {"H", 8}, {"I", 9}, {"J", 10}})); };
+    Receive("41", Rows({{"A", 1}, {"B", 2}, {"C", 3}}));
+    EXPECT_EQ(formA.log, (std::vector<std::string>{"lock 0", "ONRTUPDATEBEFORE(41,A)"}));
+    EXPECT_EQ(formC.log, (std::vector<std::string>{"lock 0", "ONRTUPDATEBEFORE(41,C)"}));
+    EXPECT_EQ(wild.log, (std::vector<std::string>{"lock 0", "ONRTUPDATEBEFORE(41,*)", "lock 0",
+                                                  "ONRTUPDATEBEFORE(41,*)"}));
 }
 
 TEST_F(Realtime, RegistrationRulesAndMessages) {

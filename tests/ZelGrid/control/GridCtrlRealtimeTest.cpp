@@ -5,9 +5,12 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -27,10 +30,14 @@ ZEL_GRID_IMPLEMENT_DYNCREATE(CCountingCell, CGridCell)
 class CPaintCounter : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
         return false;
     }
     int paints = 0;
+    std::vector<QRegion> regions;
 };
 
 // Three price columns of 40 rows, of which about ten are shown; column 2 takes its background
@@ -81,6 +88,38 @@ TEST(GridCtrlRealtime, OnlyChangedVisibleCellsAreDrawn) {
     board.Record({{"Q.BG", 0, "-4"}});
     CBoard::Settle();
     EXPECT_TRUE(CCountingCell::drawn.empty());
+}
+
+// The cells a record changed repaint in one paint that covers exactly their rectangles (with
+// their right and bottom grid lines), not the cells between them.
+TEST(GridCtrlRealtime, ARecordRepaintsExactlyItsChangedCellsInOnePaint) {
+    CCountingBoard board;
+    CPaintCounter counter;
+    board.grid->GetSafeHwnd()->installEventFilter(&counter);
+    // A run of neighbours on row 1 and two cells apart.
+    const std::set<std::pair<int, int>> changed{{1, 0}, {1, 1}, {1, 2}, {4, 1}, {5, 2}};
+    board.Record({{"Q.A", 0, "151"}, {"Q.B", 0, "152"}, {"Q.C", 0, "153"}, {"Q.B", 3, "251"}, {"Q.C", 4, "351"}});
+    CBoard::Settle();
+    QRegion expected;
+    for (const auto& [row, col] : changed) {
+        CRect rect;
+        ASSERT_TRUE(board.grid->GetCellRect(row, col, rect));
+        expected += QRect(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1);
+    }
+    ASSERT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.regions.front(), expected);
+    EXPECT_EQ(CCountingCell::drawn, changed);
+    EXPECT_EQ(board.grid->GetItemText(5, 2), "351");
+
+    // Two cells of a row with one between them: the one between stays out.
+    CCountingCell::drawn.clear();
+    board.Record({{"Q.A", 0, "161"}, {"Q.C", 0, "163"}});
+    CBoard::Settle();
+    CRect between;
+    ASSERT_TRUE(board.grid->GetCellRect(1, 1, between));
+    ASSERT_EQ(counter.paints, 2);
+    EXPECT_FALSE(counter.regions.back().intersects(QRect(between.left + 1, between.top, between.Width() - 1, between.Height())));
+    EXPECT_EQ(CCountingCell::drawn, (std::set<std::pair<int, int>>{{1, 0}, {1, 2}}));
 }
 
 TEST(GridCtrlRealtime, ChangedCellsFlashAndFadeOverTwoTicks) {
