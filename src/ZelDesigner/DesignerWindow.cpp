@@ -11,6 +11,7 @@
 #include "ZelCtrlInfo.h"
 #include "ZelCtrls/ActiveDesignHost.h"
 #include "ZelFormEdit/ZelFormEdit.h"
+#include "ZelFormEdit/ZelMainFrameEdit.h"
 #include "ZelMsg.h"
 
 #include <QActionGroup>
@@ -158,6 +159,24 @@ void CDesignerWindow::MakeCommands() {
         action->setCheckable(true);
         modes->addAction(action);
     }
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(QStringLiteral("Request Generator..."), this, [this] { RunRequestGenerator(); });
+}
+
+bool CDesignerWindow::RunRequestGenerator() {
+    auto* frame = dynamic_cast<CZelMainFrameEdit*>(m_pFrame);
+    if (!frame) return false;
+    IZelDialog* dialog = frame->CreateSetDialog("RequestGen");
+    if (!dialog) return false;
+    if (!m_bRequestsRead) {
+        frame->RealAllRequest();
+        m_bRequestsRead = true;
+    }
+    dialog->SetValuePtr("ZELMAINFRAME", frame);
+    const bool ok = dialog->DoModalDlg() == 1;
+    frame->DestroySetDialog("RequestGen", dialog);
+    return ok && frame->WriteEditedRequests();
 }
 
 CDesignView* CDesignerWindow::AddView(CDesignView* view) {

@@ -30,6 +30,10 @@ public:
     CDesignView* ActiveView() const;
     void Activate(CDesignView* view);
 
+    // The request generator over every definition of the installation; after OK the frame
+    // writes what was added, changed or deleted. False when nothing was written.
+    bool RunRequestGenerator();
+
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);
     CPropertyPanel& Properties() { return *m_pProperties; }
@@ -54,4 +58,6 @@ private:
     QListWidget* m_pFormVars;
     QAction* m_pLayoutMode = nullptr;
     QAction* m_pControlMode = nullptr;
+    // The definitions are read once: a second read would drop the marks of a cancelled run.
+    bool m_bRequestsRead = false;
 };

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -318,3 +320,31 @@ TEST_F(DesignerSetDialogTest, AFormVariableDroppedOnAGridCellAsksWhichCellsShowI
 }
 
 } // namespace
+
+TEST_F(DesignerTest, TheRequestGeneratorCommandWritesTheRequestAddedInIt) {
+    namespace fs = std::filesystem;
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QTreeWidget*>("16004");
+        auto* code = dialog->findChild<QLineEdit*>("16135");
+        auto* name = dialog->findChild<QLineEdit*>("16047");
+        auto* add = dialog->findChild<QPushButton*>("16113");
+        auto* ok = dialog->findChild<QPushButton*>("1");
+        if (!list || !code || !name || !add || !ok) {
+            ADD_FAILURE() << "the generator's controls are missing";
+            dialog->close();
+            return;
+        }
+        // The installation's definitions are listed before anything is added.
+        EXPECT_GT(list->topLevelItemCount(), 0);
+        code->setText("990001");
+        name->setText("Designer test");
+        add->click();
+        ok->click();
+    });
+    EXPECT_TRUE(Window().RunRequestGenerator());
+    const fs::path requests = m_root.path() / "Request";
+    EXPECT_NE(FileText(requests / "990001.xml").find("Designer test"), std::string::npos);
+    EXPECT_TRUE(fs::exists(requests / "990001.fgx"));
+}
