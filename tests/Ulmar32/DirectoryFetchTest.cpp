@@ -9,6 +9,7 @@
 #include "DerSupport.h"
 #include "LdapResponder.h"
 #include "LoopbackServer.h"
+#include "SlapdDirectory.h"
 #include "ToolkitEnv.h"
 
 #include <cstring>
@@ -218,6 +219,47 @@ TEST_F(DirectoryFetchTest, BrokenOrMissingRepliesFailAndDeliverNothing) {
     EXPECT_EQ(CR_GetCert(nullptr, nullptr, &subject, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr, &status, nullptr),
               ULMAR_ERR_ARGUMENT);
+}
+
+std::string Base64(const Octets& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                                       static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+std::string CaEntry(const std::string& name, const Octets& cert, const Octets& crl) {
+    return "dn: cn=" + name + ",c=TW\nobjectClass: organizationalRole\nobjectClass: certificationAuthority\ncn: " +
+           name + "\ncACertificate;binary:: " + Base64(cert) + "\ncertificateRevocationList;binary:: " + Base64(crl) +
+           "\nauthorityRevocationList;binary:: " + Base64(crl) + "\n\n";
+}
+
+TEST_F(DirectoryFetchTest, AnOpenLdapDirectoryGivesThePersonTheCasUpToTheRootAndTheCrls) {
+    const Chain& c = TheChain();
+    const certfixture::Crl rootCrl = certfixture::MakeCrl(c.root.cert.get(), c.root.key.get(), {9}, std::time(nullptr));
+    const Octets subCrl = certfixture::Der(c.newCrl.get()), rootCrlDer = certfixture::Der(rootCrl.get());
+    const std::string ldif =
+        "dn: c=TW\nobjectClass: country\nc: TW\n\n" + CaEntry("Root CA", c.rootDer, rootCrlDer) +
+        CaEntry("Sub CA", c.subDer, subCrl) +
+        "dn: cn=A123456789-00-TEST,c=TW\nobjectClass: inetOrgPerson\ncn: A123456789-00-TEST\nsn: A\n"
+        "mail: a@example.com\nuserCertificate;binary:: " + Base64(c.personDer) + "\n\n";
+    SlapdDirectory directory(ldif);
+    ASSERT_TRUE(directory.Ready()) << "slapd and ldap-utils come with scripts/bootstrap";
+
+    const Fetched got = Fetch(directory.Url(), Subject("TW", "A123456789-00-TEST", "a@example.com"), true, true);
+    ASSERT_EQ(got.rv, ULMAR_OK) << got.message;
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.first, c.personDer);
+    EXPECT_TRUE(got.second.empty());
+    EXPECT_EQ(HexOf(got.caCerts), HexOf(certfixture::SequenceOf({c.subDer, c.rootDer})));
+    EXPECT_EQ(HexOf(got.crls), HexOf(certfixture::SequenceOf({subCrl, rootCrlDer})));
+
+    // Nobody by that name: the first search succeeds with no entry.
+    const Fetched nobody = Fetch(directory.Url(), Subject("TW", "Z999999999-00-TEST", ""), true, true);
+    EXPECT_EQ(nobody.rv, ULMAR_OK);
+    EXPECT_TRUE(nobody.first.empty());
+    EXPECT_TRUE(nobody.caCerts.empty());
 }
 
 TEST_F(DirectoryFetchTest, AnyOtherAddressPostsAGetRequestToTheCa) {
