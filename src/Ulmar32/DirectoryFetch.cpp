@@ -142,25 +142,17 @@ int FetchFromCa(const char* url, const NameRecord* caName, const NameRecord* sub
     record.subject = *subject;
     record.subjectBmp = *subjectBmp;
     unsigned char digest[20] = {};
-    // In byte-array mode the builder hands the request over as the caller's kind of array.
-    const bool vbMode = ulmar::State().vbMode;
-    SAFEARRAY* array = nullptr;
     unsigned char* request = nullptr;
     int length = 0;
-    const int built = CR_GenGetCertReq(&record, vbMode ? reinterpret_cast<unsigned char**>(&array) : &request,
-                                       &length, digest);
-    if (vbMode && array) {
-        request = static_cast<unsigned char*>(array->pvData);
-        length = static_cast<int>(array->rgsabound[0].cElements);
+    int rv;
+    {
+        const ulmar::PlainBuffers plain;
+        rv = CR_GenGetCertReq(&record, &request, &length, digest);
     }
-    int rv = built;
-    if (built == ULMAR_OK)
+    const ulmar::Buffer owned(request);
+    if (rv == ULMAR_OK)
         rv = CR_PostGetCertReq(url, request, length, digest, firstCert, firstCertLength, secondCert, secondCertLength,
                                caCerts, caCertsLength, crls, crlsLength, status, message);
-    if (vbMode)
-        VbArrayDestroy(array);
-    else
-        ulmar::FreeBuffer(request);
     return rv;
 }
 
