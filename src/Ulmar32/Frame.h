@@ -32,6 +32,18 @@ struct BufferFree {
 };
 using Buffer = std::unique_ptr<unsigned char, BufferFree>;
 
+// Byte-array mode off for an export's inner steps, back on for the caller's outputs.
+class PlainBuffers {
+public:
+    PlainBuffers() : m_vbMode(State().vbMode) { State().vbMode = false; }
+    ~PlainBuffers() { State().vbMode = m_vbMode; }
+    PlainBuffers(const PlainBuffers&) = delete;
+    PlainBuffers& operator=(const PlainBuffers&) = delete;
+
+private:
+    bool m_vbMode;
+};
+
 // The first step of an export that produces a byte string: null buffer, zero length (the
 // buffer out-parameter is left alone in byte-array mode, where it names the caller's array).
 void ClearOutputs(unsigned char** buffer, int* length);

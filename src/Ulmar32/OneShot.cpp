@@ -23,18 +23,6 @@ constexpr const char* kQueryType = "application/uqca-query";
 constexpr const char* kCertificationType = "application/uqca-certification";
 constexpr int kNoCertType = 16;
 
-// Byte-array mode off for the inner steps, back on for the caller's outputs.
-class PlainBuffers {
-public:
-    PlainBuffers() : m_vbMode(State().vbMode) { State().vbMode = false; }
-    ~PlainBuffers() { State().vbMode = m_vbMode; }
-    PlainBuffers(const PlainBuffers&) = delete;
-    PlainBuffers& operator=(const PlainBuffers&) = delete;
-
-private:
-    bool m_vbMode;
-};
-
 // A toolkit buffer wiped when released: requests and keys.
 struct Owned {
     unsigned char* data = nullptr;
