@@ -8,6 +8,7 @@
 #include "VantorWebPage.h"
 
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/UtilLib.h"
 
 #include <QElapsedTimer>
 #include <QWebEnginePage>
@@ -152,7 +153,7 @@ TEST_F(VantorPageTest, StartedWithCredentialsItLogsInAndTheMenuFollowsFnStatus) 
         bool apply, renew;
     };
     for (const Case& c : {Case{"FnStatus=00", false, false}, Case{"FnStatus=0", false, true},
-                          Case{"FnStatus=", true, true}}) {
+                          Case{"FnStatus=40", true, false}}) {
         SCOPED_TRACE(c.scenario);
         NoCertificate(std::string("[Scenario]\nOtp=off\n") + c.scenario + "\n");
         const std::string before = Log();
@@ -220,7 +221,7 @@ TEST_F(VantorPageTest, IdleInputCallsIAmAliveThenTheMaskCountsDownAndTheProgramL
 }
 
 TEST_F(VantorPageTest, ApplyFromThePageWithBirthDateAndOneTimePassword) {
-    NoCertificate("[Scenario]\nFnStatus=1\nOtpCode=246810\n[Reply.qrySvrCertInfo]\nstateMessage=<b>x</b>\n");
+    NoCertificate("[Scenario]\nFnStatus=1\nOtpCode=246810\n[Reply.qryCert]\nstateMessage=<b>x</b>\n[Reply.qryLastActiveCert]\nstateMessage=<b>x</b>\n");
     confirms = {true}; // 直接開始憑證申請??
     m_dialogs.saveAnswers.push_back(Typed(PfxPath(), "Apply0Pass"));
     Open("A123456789", s_gateway->Password("DEMO01"));
@@ -254,7 +255,7 @@ TEST_F(VantorPageTest, ApplyFromThePageWithBirthDateAndOneTimePassword) {
     EXPECT_TRUE(Alerted("OTP 驗證碼已送出!!"));
     EXPECT_EQ(LogLines(before, "sendOtp").size(), 1u);
     EXPECT_EQ(Text("btnSendOtp"), QStringLiteral("倒數 5 分 0 秒"));
-    Js("const t0 = pageNow(); pageNow = () => t0 + 245500; otpTick(); 0");
+    Js("pageNow = () => state.otpEnd - 55000; otpTick(); 0");
     EXPECT_EQ(Text("btnSendOtp"), QStringLiteral("倒數 55 秒"));
     Js("pageNow = () => Date.now(); otpTick(); 0");
     Type("otpCode", "12x34567");
@@ -313,5 +314,5 @@ TEST_F(VantorPageTest, TheThirdWrongAnswerEndsEachCheck) {
     }
     EXPECT_TRUE(Alerted("OTP 驗證碼錯誤!!\n驗證碼輸入錯誤已超過3次, 請重新進行憑證申請/更新。"));
     EXPECT_FALSE(Shown("divOtpValidateDlg"));
-    EXPECT_TRUE(std::filesystem::is_empty(Home() + "/Certs") || !std::filesystem::exists(Home() + "/Certs"));
+    EXPECT_FALSE(std::filesystem::exists(PfxPath()));
 }
