@@ -11,6 +11,7 @@
 #include "ZelCommon/UtilLib.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -315,4 +316,39 @@ TEST_F(VantorPageTest, TheThirdWrongAnswerEndsEachCheck) {
     EXPECT_TRUE(Alerted("OTP 驗證碼錯誤!!\n驗證碼輸入錯誤已超過3次, 請重新進行憑證申請/更新。"));
     EXPECT_FALSE(Shown("divOtpValidateDlg"));
     EXPECT_FALSE(std::filesystem::exists(PfxPath()));
+}
+
+TEST_F(VantorPageTest, TheProgramLogsInWithItsStandardInputAndEnds) {
+    NoCertificate("[Scenario]\nOtp=off\nFnStatus=00\n");
+    // The program finds its installation from its own file, so it is copied there; the libraries
+    // it loads beside it are linked.
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(s_gateway->Root()) / "Bin";
+    fs::create_directories(bin);
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZEL_BINARY_DIR) / "Bin")) {
+        const fs::path target = bin / entry.path().filename();
+        if (entry.path().filename() == "Vantor")
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        else if (!fs::exists(fs::symlink_status(target)))
+            fs::create_symlink(entry.path(), target);
+    }
+    const std::string shots = Home() + "/shots";
+    fs::create_directories(shots);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(Home()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
+    QProcess vantor;
+    vantor.setProcessEnvironment(env);
+    const std::string before = Log();
+    vantor.start(QString::fromStdString((bin / "Vantor").string()), {"--ignored"});
+    ASSERT_TRUE(vantor.waitForStarted(10000));
+    vantor.write(QByteArray::fromStdString("A123456789 " + s_gateway->Password("DEMO01")));
+    vantor.closeWriteChannel();
+    const bool ended = vantor.waitForFinished(120000);
+    if (!ended) vantor.kill();
+    ASSERT_TRUE(ended) << vantor.readAllStandardError().toStdString();
+    EXPECT_EQ(vantor.exitCode(), 0);
+    EXPECT_EQ(LogLines(before, "doLogin").size(), 1u);
+    EXPECT_GT(fs::file_size(shots + "/vantor.png"), 0u);
 }
