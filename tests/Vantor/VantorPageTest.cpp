@@ -11,6 +11,7 @@
 #include "ZelCommon/UtilLib.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -350,5 +351,7 @@ TEST_F(VantorPageTest, TheProgramLogsInWithItsStandardInputAndEnds) {
     ASSERT_TRUE(ended) << vantor.readAllStandardError().toStdString();
     EXPECT_EQ(vantor.exitCode(), 0);
     EXPECT_EQ(LogLines(before, "doLogin").size(), 1u);
-    EXPECT_GT(fs::file_size(shots + "/vantor.png"), 0u);
+    const QImage picture(QString::fromStdString(shots + "/vantor.png"));
+    ASSERT_FALSE(picture.isNull());
+    SaveGalleryImage("VantorProgram", picture);
 }
