@@ -277,8 +277,9 @@ void CCaConfirmDlg::OnDownload() {
     if (m_bBusy || CCaWait::IsWaiting()) return;
     m_bBusy = true;
     showMinimized();
-    CCaWait::RunCertManager(m_hMainWnd, m_window.GetHwnd(),
-                            CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")));
+    const int exitCode =
+        CCaWait::RunCertManager(m_hMainWnd, CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")));
+    if (m_pLog) m_pLog->Write(("Certificate manager ended: " + std::to_string(exitCode) + "\r\n").c_str());
     m_bBusy = false;
     done(0);
 }

@@ -19,9 +19,10 @@ public:
     // another code or no reply within the time limit; -1 when the request could not be sent or
     // another wait runs.
     static int ServerConfirm(zel::HWND requester, zel::HWND comm, const std::string& text);
-    // Request "100043" with the requester in its header, sent from the window "from"; true when
-    // the communications window took it (it answers once the certificate manager has ended).
-    static bool RunCertManager(zel::HWND requester, zel::HWND from, zel::HWND comm);
+    // Request "100043" with the requester in its header; waits, without a time limit, for the
+    // communications window's answer once the certificate manager has ended: its exit code, or
+    // -1 when the request could not be sent, another wait runs or the window went away.
+    static int RunCertManager(zel::HWND requester, zel::HWND comm);
 
     static bool IsWaiting();
     // Tests shorten the time limit.

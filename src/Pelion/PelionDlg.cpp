@@ -611,6 +611,12 @@ bool CPelionDlg::RouteClientRequest(std::string_view data) {
         request.encrypt == 1);
 }
 
+void CPelionDlg::SendResult(zel::HWND to, const ClientResultHeader& result) {
+    std::string bytes(ClientResultHeader::kSize, '\0');
+    result.Write(reinterpret_cast<uint8_t*>(bytes.data()));
+    CWinMsg::SendCopyData(to, GetHwnd(), PT_RESULT, bytes);
+}
+
 int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::string* reply) {
     ClientRequestHeader request;
     if (!ClientRequestHeader::Read(reinterpret_cast<const uint8_t*>(data.data()), data.size(), request))
@@ -625,9 +631,7 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::strin
             result.requestKey = request.requestKey & 0xFFFF;
             result.SetTr(std::to_string(tr));
             result.errorCode = kLocalRequestError;
-            std::string bytes(ClientResultHeader::kSize, '\0');
-            result.Write(reinterpret_cast<uint8_t*>(bytes.data()));
-            CWinMsg::SendCopyData(from, GetHwnd(), PT_RESULT, bytes);
+            SendResult(from, result);
             return 0;
         }
         std::memset(data.data() + ClientRequestHeader::kSize, 0, 10);
@@ -648,16 +652,33 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::strin
         if (reply) *reply = CCertAnswer::Answer(question);
         return 0;
     } else if (tr == 100043) {
-        // The certificate manager runs while replies keep flowing; the credentials go on its
-        // standard input, never on its command line, as one UTF-8 text: the id, a blank, the
-        // password (which may hold blanks itself). A second request meanwhile returns at once.
-        if (m_bCertManagerRunning) return 0;
+        // The certificate manager runs after the send has returned (a send is given up after a
+        // while, the user may stay longer), and the requester is answered with its exit code when
+        // it ends. The credentials go on its standard input, never on its command line, as one
+        // UTF-8 text: the id, a blank, the password (which may hold blanks itself). A second
+        // request meanwhile is refused at once.
+        ClientResultHeader result;
+        result.requesterWindow = request.requesterWindow;
+        result.requestKey = request.requestKey & 0xFFFF;
+        result.SetTr(std::to_string(tr));
+        if (m_bCertManagerRunning) {
+            result.errorCode = kLocalRequestError;
+            SendResult(from, result);
+            return 0;
+        }
         m_bCertManagerRunning = true;
-        std::string credentials =
-            CUtilLib::ANSItoUTF8(m_settings.m_strUserID) + " " + CUtilLib::ANSItoUTF8(m_settings.m_strPassword);
-        CProgramRunner::StartAndWait(kCertManager, {}, credentials);
-        std::fill(credentials.begin(), credentials.end(), '\0');
-        m_bCertManagerRunning = false;
+        QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(m_lifetime), from, result]() mutable {
+            if (alive.expired()) return;
+            std::string credentials = CUtilLib::ANSItoUTF8(m_settings.m_strUserID) + " " +
+                                      CUtilLib::ANSItoUTF8(m_settings.m_strPassword);
+            int exitCode = -1;
+            CProgramRunner::StartAndWait(kCertManager, {}, credentials, &exitCode);
+            std::fill(credentials.begin(), credentials.end(), '\0');
+            if (alive.expired()) return;
+            m_bCertManagerRunning = false;
+            result.errorCode = static_cast<uint32_t>(exitCode);
+            SendResult(from, result);
+        });
         return 0;
     }
     return 1;

@@ -25,6 +25,7 @@
 #include <vector>
 
 class CPelionApp;
+struct ClientResultHeader;
 class CPelionDiagWnd;
 class CSleepWatch;
 class CSystemTray;
@@ -107,6 +108,8 @@ public:
     bool RouteClientRequest(std::string_view data);
     // The requests answered or completed here; 1 when the request goes on to the servers.
     int HandleLocalRequest(zel::HWND from, std::string& data, std::string* reply = nullptr);
+    // A result header alone, to the window that asked.
+    void SendResult(zel::HWND to, const ClientResultHeader& result);
     // A dialog timer ran out.
     void OnTimer(int id);
     // Replaces how timers are started (milliseconds > 0) and stopped (0).
@@ -283,6 +286,8 @@ private:
     BusSettings m_bus; // filled by each login reply
     std::string m_strLoginTr; // the login-phase request in flight
     bool m_bCertManagerRunning = false;
+    // Ends with the dialog: work queued for later checks it first.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     TimerControl m_timerControl;
     std::map<int, QTimer*> m_timers;
     IZelCrypto* m_pCrypto = nullptr;

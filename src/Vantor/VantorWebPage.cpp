@@ -1,6 +1,7 @@
 #include "VantorWebPage.h"
 
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
@@ -41,6 +42,11 @@ protected:
     }
 };
 
+int PagePrompt(const QString& text, uint32_t flags) {
+    return CPrompt::Show(CUtilLib::UTF8toANSI(text.toStdString()),
+                         CUtilLib::UTF8toANSI("Brelmont證券憑證管理"), flags);
+}
+
 } // namespace
 
 CVantorWebPage::CVantorWebPage(QObject* parent) : QWebEnginePage(Profile(), parent) {
@@ -65,4 +71,12 @@ bool CVantorWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bo
 
 QWebEnginePage* CVantorWebPage::createWindow(WebWindowType) {
     return new CLinkCatcher(profile());
+}
+
+void CVantorWebPage::javaScriptAlert(const QUrl&, const QString& msg) {
+    PagePrompt(msg, zel::MB_OK | zel::MB_ICONINFORMATION);
+}
+
+bool CVantorWebPage::javaScriptConfirm(const QUrl&, const QString& msg) {
+    return PagePrompt(msg, zel::MB_OKCANCEL | zel::MB_ICONQUESTION) == zel::IDOK;
 }

@@ -8,6 +8,7 @@
 #include "SystemHelpers.h"
 #include "VantorDlg.h"
 #include "VantorDialogs.h"
+#include "VantorPicture.h"
 #include "VantorPrcsDlg.h"
 #include "VantorQtDialogs.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     Vantor::SetProgressView(&progress);
     window.SetUserInfo(start.loginId, start.password);
     Vantor::WipeText(start.password);
+    PictureWhenLoggedIn(window);
     window.Run();
     Vantor::SetProgressView(nullptr);
     Vantor::SetVantorDialogs(nullptr);

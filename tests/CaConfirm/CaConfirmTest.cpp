@@ -8,6 +8,7 @@
 #include "Main/CaConfirmDlg.h"
 #include "Main/CaSigner.h"
 #include "Main/CaWait.h"
+#include "winmsg/Endpoint.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -214,6 +215,11 @@ TEST_F(CaConfirmTest, UntickedBoxStoresNothing) {
 }
 
 TEST_F(CaConfirmTest, DownloadRunsTheCertificateManagerThenEnds) {
+    // The manager outlives a send: the wait must not hang on one.
+    winmsg::CEndpoint::SetSendTimeLimit(1000);
+    struct Restore {
+        ~Restore() { winmsg::CEndpoint::SetSendTimeLimit(30000); }
+    } restore;
     zel::HWND dialogWindow = 0;
     EXPECT_FALSE(Confirm(kUser, [&](CCaConfirmDlg& dialog) {
         Click(dialog, CCaConfirmDlg::IDC_DOWNLOAD);
@@ -224,9 +230,11 @@ TEST_F(CaConfirmTest, DownloadRunsTheCertificateManagerThenEnds) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("100043 from=")) << lines[0];
     EXPECT_NE(lines[0].find(" requester=" + std::to_string(m_main->GetHwnd()) + " body="), std::string::npos);
-    // The send returned only after the manager ended.
+    // The confirmation came back only after the manager ended, with its exit code.
     EXPECT_EQ(lines[1], "100043 ended");
-    EXPECT_TRUE(DiagLog().ends_with("User Cancel.\r\n"));
+    const std::string diag = DiagLog();
+    EXPECT_NE(diag.find("Certificate manager ended: 7\r\n"), std::string::npos) << diag;
+    EXPECT_TRUE(diag.ends_with("User Cancel.\r\n"));
 }
 
 TEST_F(CaConfirmTest, BrowsePutsTheChosenFilesFolder) {

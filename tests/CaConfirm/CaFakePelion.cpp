@@ -1,7 +1,8 @@
 // A stand-in for the communications process in the certificate tests, in a process of its own:
 // it holds the installation's window name, logs the requests it gets and answers "100040" as the
-// relay does (to the window that sent it, from its own window), and holds "100043" while a
-// certificate manager would run.
+// relay does (to the window that sent it, from its own window), and answers "100043" the same way
+// once a certificate manager would have ended: after 3 s (longer than the tests' send limit), with
+// exit code 7.
 //   CaFakePelion <program path in the installation's Bin>
 
 #include "CaFakePeer.h"
@@ -11,7 +12,6 @@
 #include "winmsg/WinMsg.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
                 });
             }
             if (tr == "100043") {
-                // The certificate manager runs; replies keep flowing meanwhile.
-                QEventLoop running;
-                QTimer::singleShot(300, &running, &QEventLoop::quit);
-                running.exec();
-                log.push_back("100043 ended");
+                const uint32_t requester = header.requesterWindow;
+                QTimer::singleShot(3000, [=, &log] {
+                    log.push_back("100043 ended");
+                    CWinMsg::SendCopyData(from, self, PT_RESULT, ResultBytes("100043", requester, 7));
+                });
             }
             return 0;
         }

@@ -18,6 +18,7 @@
 #include "ZelCommon/QtText.h"
 
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -288,17 +289,30 @@ TEST(SendPath, CertificateManagerGetsTheCredentialsWhileRepliesKeepFlowing) {
     });
     CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, client.GetHwnd());
 
-    bool secondReturned = false;
+    // The send returns while the manager runs; replies keep flowing, a second request is refused
+    // at once, and the requester is told when the manager has ended.
     size_t relayedMeanwhile = 0;
     QTimer::singleShot(200, [&] {
-        CWinMsg::SendCopyData(d.dlg.GetHwnd(), 0, PT_REQUEST, ClientRequest(0, 2, "100043", ""));
-        secondReturned = true;
+        CWinMsg::SendCopyData(d.dlg.GetHwnd(), client.GetHwnd(), PT_REQUEST, ClientRequest(0, 2, "100043", ""));
         CWinMsg::Send(d.dlg.GetHwnd(), UM_SERVER_PACKET, 1, PT_RESULT, LoginPhaseFrame(20001) + "x");
         relayedMeanwhile = results.size();
     });
-    CWinMsg::SendCopyData(d.dlg.GetHwnd(), 0, PT_REQUEST, ClientRequest(0, 1, "100043", ""));
-    EXPECT_TRUE(secondReturned);
-    EXPECT_EQ(relayedMeanwhile, 1u);
-    // Written by the stand-in just before it ends: the first request waited for it.
+    CWinMsg::SendCopyData(d.dlg.GetHwnd(), client.GetHwnd(), PT_REQUEST, ClientRequest(0, 1, "100043", ""));
+    EXPECT_TRUE(results.empty());
+    QElapsedTimer waited;
+    waited.start();
+    while (results.size() < 3 && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(relayedMeanwhile, 2u);
+    auto resultOf = [](const std::string& bytes) {
+        ClientResultHeader header;
+        EXPECT_TRUE(ClientResultHeader::Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), header));
+        return header;
+    };
+    EXPECT_EQ(resultOf(results[0]).TrText(), "100043");
+    EXPECT_EQ(resultOf(results[0]).errorCode, CPelionDlg::kLocalRequestError);
+    EXPECT_EQ(resultOf(results[2]).TrText(), "100043");
+    EXPECT_EQ(resultOf(results[2]).errorCode, 0u);
+    // Written by the stand-in just before it ends.
     EXPECT_EQ(d.root.Read("Temp/VantorInput.txt"), "A123 secret");
 }
