@@ -38,6 +38,14 @@ public:
     const std::vector<std::pair<std::string, std::unique_ptr<CFormVarGroup>>>& Groups() const {
         return m_groups;
     }
+    // Removes the group of that name, when there is one.
+    void Erase(const std::string& name) {
+        for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+            if (it->first == name) {
+                m_groups.erase(it);
+                return;
+            }
+    }
     void Clear() { m_groups.clear(); }
 
 private:

@@ -71,6 +71,8 @@ public:
     IZelFormVar* GetColorVar() const { return m_pColorVar; }
     CFormColor& DefaultColor() { return m_defaultColor; }
     const std::vector<std::unique_ptr<ZelRefColorCond>>& GetConditions() const { return m_arrCond; }
+    // The designer removes conditions whose variables go away.
+    std::vector<std::unique_ptr<ZelRefColorCond>>& Conditions() { return m_arrCond; }
 
     // Reads the "COND" children of a "FORMVAR" element.
     void ReadData(const CXMLNode& formVar);

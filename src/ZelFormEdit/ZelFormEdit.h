@@ -84,6 +84,19 @@ public:
     // Lists the clip's control names on the current page of the one selected tab control.
     int OnPasteTab() override;
 
+    // Requests and form variables. The form takes a copy of every request of the map whose key
+    // it lacks and deletes every request whose key the map lacks, with its variables and
+    // everything bound to them; a key in both keeps the form's copy.
+    void SetRequests(const CZelRequestMap& requests) override;
+    // Every control forgets the variable (by its full name).
+    void DeleteFVProcessInControl(IZelFormVar* formVar) override;
+    // Conditions testing the variable go; a rule left without conditions goes with its colour
+    // variable.
+    void DeleteFVProcessInRefColor(IZelFormVar* formVar) override;
+    // The variable chosen in the frame's "SelectFormVar" dialog; null when cancelled or when
+    // the frame cannot make the dialog.
+    IZelFormVar* SelectFormVarDlg() override;
+
     // The control view: the node's defaults become those of design-time forms.
     void InitControl(const CXMLNode& node) override;
 
@@ -126,6 +139,12 @@ protected:
     CControlTracker m_ctrlTracker;
 
 protected:
+    // A copy of the source under the key, with its variable group.
+    void AddRequest(const std::string& key, const ZelRequest& source);
+    // Lets go of the request's real-time packets and destroys its variables with their
+    // bindings and group; the request stays in the map for the caller to remove.
+    void DeleteRequest(ZelRequest& request);
+
     // One pasted control from its CONTROL element, placed at the rectangle (its own "RECT"
     // moved by 10,10 when the rectangle is empty), renamed when its name is held, selected.
     int LoadControl(const CXMLNode& element, const CRect& rect);
