@@ -23,12 +23,6 @@ void Box(const char* utf8) {
     CPrompt::Show(CUtilLib::UTF8toANSI(utf8));
 }
 
-std::string ErrorText(int code, int line) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d,%d", code, line);
-    return text;
-}
-
 // Keeps a second order from starting while one is on its road (a confirmation is open, a wait
 // runs the event loop).
 class COrderingFlag {
@@ -54,44 +48,6 @@ std::string CZelOrderBtn::FindTRCode(const std::string&) const {
     return {};
 }
 
-bool CZelOrderBtn::CheckInputBeforeOrder(std::string& error) {
-    m_pAccountVar = nullptr;
-    m_pPasswordVar = nullptr;
-    IZelFormVar *accounts = nullptr, *codes = nullptr, *checks = nullptr, *passwords = nullptr;
-    auto fail = [&](int code, int line) {
-        error = ErrorText(code, line);
-        return false;
-    };
-    if (!IsManagedFormVar("ACCOUNT_IN", accounts) || !accounts) return fail(-1, 0);
-    m_pAccountVar = accounts;
-    const bool multiAccount = accounts->GetSize() > 1;
-    if (!IsManagedFormVar("CODE_IN", codes) || !codes) return fail(-6, 0);
-    for (int i = 0; i < codes->GetSize(); ++i) {
-        const std::string code = codes->GetStr(i);
-        if (code.empty()) return fail(6, i);
-        if (const std::string market = FindMarket(code); !market.empty()) m_strMarket = market;
-    }
-    m_arrCheckedLines.clear();
-    if (!IsManagedFormVar("CHECKFORORDER", checks) || !checks) {
-        m_arrCheckedLines.push_back(0);
-    } else {
-        const int lines = multiAccount ? accounts->GetSize() : codes->GetSize();
-        const int flags = checks->GetSize();
-        const int read = flags == lines ? flags : flags > lines ? lines : 0;
-        for (int i = 0; i < read; ++i) {
-            const std::string flag = checks->GetStr(i);
-            if (flag == "1") m_arrCheckedLines.push_back(i);
-            else if (flag != "0") return fail(3, i);
-        }
-        if (flags == 0) return fail(3, 0);
-    }
-    if (m_arrCheckedLines.empty()) return fail(3, 0);
-    if (!IsManagedFormVar("PWD_IN", passwords) || !passwords) return fail(-2, 0);
-    m_pPasswordVar = passwords;
-    error = ErrorText(0, 0);
-    return true;
-}
-
 int CZelOrderBtn::OrderNow() {
     // A second ORDERNOW from inside this one (the confirmation, a script event) is no new order.
     if (m_bOrdering) return 0;
@@ -102,7 +58,7 @@ int CZelOrderBtn::OrderNow() {
         Box("無法取得使用者資訊");
         return 0;
     }
-    if (user->m_strUserID != user->m_strLoginUserID) {
+    if (user->m_strUserID != user->m_strLoginUserID || !CheckOwnAcc(*user)) {
         Box("不可用客戶身分下單");
         return 0;
     }
