@@ -48,6 +48,14 @@ std::string CZelOrderBtn::FindTRCode(const std::string&) const {
     return {};
 }
 
+void CZelOrderBtn::SetOrderCount() {
+    IZelFormVar* count = nullptr;
+    if (!IsManagedFormVar("ORDCNT_IN_AUTO", count) || !count) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", static_cast<int>(m_arrSendList.size()));
+    count->SetStr(text, 0);
+}
+
 int CZelOrderBtn::OrderNow() {
     // A second ORDERNOW from inside this one (the confirmation, a script event) is no new order.
     if (m_bOrdering) return 0;
@@ -94,12 +102,7 @@ int CZelOrderBtn::OrderNow() {
         return 0;
     }
     if (PrepareOrder() == 0) return 0;
-    IZelFormVar* count = nullptr;
-    if (IsManagedFormVar("ORDCNT_IN_AUTO", count) && count) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%03d", static_cast<int>(m_arrSendList.size()));
-        count->SetStr(text, 0);
-    }
+    SetOrderCount();
 
     CRequestInfo info;
     SetDefaultInfoSet(info, "");
@@ -125,5 +128,36 @@ int CZelOrderBtn::OrderNow() {
     // Marked before the hand-over: the answer may come back while it runs.
     MarkOrderSent();
     frame->SendRequest(body.GetData(), body.GetLength(), kRequestMessageId);
+    return 1;
+}
+
+int CZelOrderBtn::CheckAndSetVal() {
+    m_nCheckResult = 0;
+    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    const ZelUserInfo* user = frame ? frame->GetZelUserInfo() : nullptr;
+    if (!user) {
+        Box("無法取得使用者資訊");
+        return 0;
+    }
+    if (user->m_strUserID != user->m_strLoginUserID) {
+        Box("不可用客戶身分下單");
+        return 0;
+    }
+    if (user->m_nLoginKind == kStaff && user->m_strUserCode == "870") {
+        Box("不可用營業員身分下單");
+        return 0;
+    }
+    IZelFormVar* accounts = nullptr;
+    if (user->m_nLoginKind == kCustomer && user->m_nUserType != 50 && IsManagedFormVar("ACCOUNT_IN", accounts) &&
+        accounts && accounts->GetSize() > 0 && user->GetEAccFlagByAccount(accounts->GetStr(0)) == "N") {
+        Box("虛擬電子戶不可下單");
+        return 0;
+    }
+    std::string error;
+    const bool checked = CheckInputBeforeOrder(error);
+    RunScript("ORDSENDBEFORE", error);
+    if (!checked || PrepareOrder() == 0) return 0;
+    SetOrderCount();
+    m_nCheckResult = 1;
     return 1;
 }

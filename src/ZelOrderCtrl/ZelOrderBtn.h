@@ -36,7 +36,8 @@ public:
     bool CheckOwnAcc(const ZelUserInfo& user) const;
     // A limit price has at most four decimals on the known markets.
     static bool PriceValid(const std::string& market, const std::string& price);
-    // The checks of a later step; each returns 0 while it does nothing.
+    // The whole check of an order without sending it; 1 (also the next RESULT_CHECKANDSETVAL)
+    // when the order could go.
     int CheckAndSetVal();
     void UpdateMaps(const std::string& which);
 
@@ -65,6 +66,8 @@ protected:
     // The text at one line of a bound variable; empty for an unbound variable or a missing line.
     std::string LineValue(const std::string& name, int line) const;
     std::string MakeCodeElement(IZelFormVar& codes) const override;
+    // ORDCNT_IN_AUTO, when bound, says how many lines go.
+    void SetOrderCount();
 
     std::vector<std::string> m_arrNotifyCode;
     std::vector<std::string> m_arrNotifyName;

@@ -96,6 +96,40 @@ TEST_P(OrderInputCheckTest, TheFormLearnsCodeAndLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, OrderInputCheckTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CInputCase>& info) { return info.param.name; });
 
+// The check-only run a screen calls before it shows its own confirmation: every check of a send,
+// the line count written, nothing sent; the result is read once.
+TEST_F(OrderRoadTest, CheckAndSetValRunsTheChecksWithoutSending) {
+    CZelOrderBtn& button = Button({"ACCOUNT_IN", "PWD_IN", "CODE_IN", "CHECKFORORDER", "QUANTITY_IN", "PRICE_IN",
+                                   "ORDCNT_IN_AUTO"});
+    Set("ACCOUNT_IN", {"S9A95   0012345"});
+    Set("CODE_IN", {"2330", "2317", "2454"});
+    Set("CHECKFORORDER", {"1", "0", "1"});
+    Set("QUANTITY_IN", {"1000", "1000", "1000"});
+    Set("PRICE_IN", {"12.5", "12.5", "12.5"});
+    auto result = [&] {
+        std::string text;
+        EXPECT_TRUE(button.GetPropA("RESULT_CHECKANDSETVAL", text));
+        return text;
+    };
+    ASSERT_TRUE(button.ExecProp("CHECKANDSETVAL", ""));
+    EXPECT_EQ(result(), "1");
+    EXPECT_EQ(result(), "0");
+    EXPECT_EQ(Values("ORDCNT_IN_AUTO"), std::vector<std::string>{"002"});
+    EXPECT_TRUE(m_main->sent.empty());
+
+    Set("QUANTITY_IN", {"1000", "1000", "0"});
+    ASSERT_TRUE(button.ExecProp("CHECKANDSETVAL", ""));
+    EXPECT_EQ(result(), "0");
+    EXPECT_EQ(Events("ORDSENDBEFORE"), (std::vector<std::string>{"ORDSENDBEFORE(0,0)", "ORDSENDBEFORE(7,2)"}));
+
+    // Acting under a customer's identity stops it before the input check.
+    m_user.m_strUserID = "OTHER";
+    ASSERT_TRUE(button.ExecProp("CHECKANDSETVAL", ""));
+    EXPECT_EQ(result(), "0");
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{CUtilLib::UTF8toANSI("不可用客戶身分下單")});
+    EXPECT_EQ(Events("ORDSENDBEFORE").size(), 2u);
+}
+
 TEST(OrderPriceValid, CountsDecimalsOnTheKnownMarketsOnly) {
     EXPECT_TRUE(CZelOrderBtn::PriceValid("G", "12"));
     EXPECT_TRUE(CZelOrderBtn::PriceValid("E", "12.1234"));
