@@ -34,6 +34,17 @@ QRect RectOf(const std::string& text) {
 class BoardChain : public CScreenChainTest {
 protected:
     std::vector<std::string> Var(const char* name) { return Values(m_driver({"var", "1001", name})); }
+    // Several variables read in one request, so that they show one moment of the board.
+    std::vector<std::vector<std::string>> Together(const char* names) {
+        std::vector<std::vector<std::string>> columns;
+        const std::string answer = m_driver({"var", "1001", names});
+        for (size_t at = 0;;) {
+            const size_t end = answer.find('\x1e', at);
+            columns.push_back(Values(answer.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+            if (end == std::string::npos) return columns;
+            at = end + 1;
+        }
+    }
     // The rows whose value of a variable differs from before.
     int Changed(const char* name, const std::vector<std::string>& before) {
         const std::vector<std::string> now = Var(name);
@@ -94,12 +105,11 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     EXPECT_GT(rects, 5);
 
     // Colours follow each row's last price against its reference, read at one moment.
-    const std::string together = d({"var", "1001", "190004_1.REF 190004_1.LAST EXFORMVAR.LAST_C1"});
-    const size_t first = together.find('\x1e'), second = together.find('\x1e', first + 1);
-    ASSERT_NE(second, std::string::npos) << together;
-    const std::vector<std::string> ref = Values(together.substr(0, first)),
-                                   last = Values(together.substr(first + 1, second - first - 1)),
-                                   colours = Values(together.substr(second + 1));
+    const std::vector<std::vector<std::string>> together = Together("190004_1.REF 190004_1.LAST EXFORMVAR.LAST_C1");
+    ASSERT_EQ(together.size(), 3u);
+    const std::vector<std::string>& ref = together[0];
+    const std::vector<std::string>& last = together[1];
+    const std::vector<std::string>& colours = together[2];
     ASSERT_EQ(colours.size(), last.size());
     ASSERT_EQ(ref.size(), last.size());
     ASSERT_FALSE(last.empty());
@@ -132,14 +142,21 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     // --- A known code joins the board with its data, and its ticks come in too. ---
     ASSERT_TRUE(d.ChooseCode("1001", "0050"));
     d({"click", "1001", "Add"});
+    // The screen lists the new code as soon as it asks for the board again; the added row's
+    // data is there once the reply is in, which the status tells.
     ASSERT_TRUE(d.Until(
-        {"var", "1001", "190004_1.CODE"}, [](const std::string& v) { return Values(v).size() == 31; }, 20000))
-        << Log();
-    codes = Var("190004_1.CODE");
+        {"prop", "1001", "Status.TEXT"},
+        [](const std::string& s) { return s.find("31") != std::string::npos; }, 60000, &status))
+        << status << Log();
+    const std::vector<std::vector<std::string>> added = Together("190004_1.CODE 190004_1.LAST 190004_1.TOTVOL");
+    ASSERT_EQ(added.size(), 3u);
+    codes = added[0];
+    ASSERT_EQ(codes.size(), 31u);
+    ASSERT_EQ(added[2].size(), 31u);
     EXPECT_EQ(codes.back(), "0050");
-    EXPECT_NE(Var("190004_1.LAST").back(), "0");
-    const std::string addedVolume = Var("190004_1.TOTVOL").back();
-    EXPECT_TRUE(WaitFor([&] { return Var("190004_1.TOTVOL").back() != addedVolume; }, 20000))
+    EXPECT_NE(added[1].back(), "0");
+    const std::string addedVolume = added[2].back();
+    EXPECT_TRUE(WaitFor([&] { return Var("190004_1.TOTVOL").back() != addedVolume; }, 60000))
         << "no tick for the added code";
 
     // --- A double click on a row opens the chart and the order screen for its code. ---

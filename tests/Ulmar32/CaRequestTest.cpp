@@ -153,8 +153,10 @@ TEST(CaRequestTest, AnOutsideSignerGetsTheBlockAndNoRequest) {
     ASSERT_EQ(CR_GenNewCertReq(&record, &request, &length, digest), 0);
     EXPECT_EQ(request, nullptr);
     EXPECT_EQ(length, 0);
-    ASSERT_NE(record.signature.data, nullptr);
-    const Octets block = Take(record.signature.data, 128);
+    // The record is packed: the pointer is read into a local, not bound to by reference.
+    unsigned char* const signedBlock = record.signature.data;
+    ASSERT_NE(signedBlock, nullptr);
+    const Octets block = Take(signedBlock, 128);
     EXPECT_EQ(Octets(block.begin(), block.begin() + 3), X("00 01 FF"));
     // The same info the second call signs: its SHA-1 DigestInfo ends the block.
     NewCertReqData plain = NewRecord();

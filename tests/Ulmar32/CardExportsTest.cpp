@@ -92,6 +92,10 @@ TEST(SimulatedCardTest, OnlyTheExactNameWithTheSwitchIsTheTestCard) {
                          reinterpret_cast<const unsigned char*>(data), sizeof data, &signature, &signatureLength), 0);
     EXPECT_EQ(CR_RsaVerify(keys.slot[0].publicKey, keys.slot[0].publicKeyLength,
                            reinterpret_cast<const unsigned char*>(data), sizeof data, signature, signatureLength), 0);
+    // The caller owns what the library hands out.
+    CR_FreeMem(signature);
+    CR_FreeMem(keys.slot[0].privateKey);
+    CR_FreeMem(keys.slot[0].publicKey);
     CardInfo info{};
     ASSERT_EQ(CR_ReadCardInfo("COMX", "1234", &info), 0);
     EXPECT_EQ(info.cardKind, 5);

@@ -130,7 +130,10 @@ TEST_F(CertVerifyTest, EachLinkIsChecked) {
                                  m_ca.get(), m_caKey.get());
     };
     const ASN1_INTEGER* caSerial = X509_get0_serialNumber(m_ca.get());
-    auto named = byKeyId(Octets(caSerial->data, caSerial->data + caSerial->length));
+    Octets serial(caSerial->data, caSerial->data + caSerial->length);
+    // In DER a positive serial whose first byte has its top bit set takes a zero byte before it.
+    if (!serial.empty() && (serial[0] & 0x80)) serial.insert(serial.begin(), 0x00);
+    auto named = byKeyId(serial);
     EXPECT_EQ(Verify({Der(named.get()), Pool(), {}, trust, {}}), 0);
     auto misnamed = byKeyId(X("7F 7F"));
     EXPECT_EQ(Verify({Der(misnamed.get()), Pool(), {}, trust, {}}), ULMAR_ERR_CHAIN_SIGNATURE);
