@@ -214,7 +214,6 @@ set(ZEL_UNITY_SKIP
   platform/certstore/Pkcs11KeyStore.cpp
   src/BRDurododideATL/KeyContainer.cpp
   src/BRDurododideATL/QtSignPrompter.cpp
-  src/Main/CaSettings.cpp
   src/Main/CaSigner.cpp
   src/Main/MainCommands.cpp
   src/Main/MainFrame.cpp
@@ -254,7 +253,6 @@ set(ZEL_UNITY_SKIP
   src/Pelion/PelionRealtime.cpp
   src/Pelion/RtEncoding.cpp
   src/Pelion/SolJson.cpp
-  src/PelionLogin/CapsLockState.cpp
   src/Ulmar32/CertVerify.cpp
   src/Ulmar32/RsaKey.cpp
   src/Ulmar32/UserIdFile.cpp
@@ -285,6 +283,7 @@ set(ZEL_UNITY_SKIP
   src/ZelCodeCombo/CodeComboSelect.cpp
   src/ZelCodeCombo/OptionChain.cpp
   src/ZelCodeCombo/SelFuture.cpp
+  src/ZelCommon/CapsLockState.cpp
   src/ZelCommon/CmdInfo.cpp
   src/ZelCommon/FmtLayout.cpp
   src/ZelCommon/FormBitmap.cpp
@@ -467,6 +466,7 @@ function(zel_apply_build_cost_settings)
     if(NOT compiles)
       continue()
     endif()
+    _zel_test_paths_at_run_time(${target})
     get_target_property(no_unity ${target} ZEL_NO_UNITY)
     set(pch ${ZEL_PCH})
     set(unity ${ZEL_UNITY})
@@ -532,4 +532,62 @@ function(_zel_unity_check sources)
     COMMENT "Checking the unity batches for file-local names alike"
     VERBATIM)
   add_custom_target(zel_unity_check ALL DEPENDS ${stamp})
+endfunction()
+
+# Test and benchmark programs name folders of the checkout and the build in compile definitions
+# (ZEL_SOURCE_DIR="/home/me/zel", TOOL="$<TARGET_FILE:tool>"). A path of the checkout in a
+# compile command makes every object of the program miss the compiler cache of another checkout,
+# so each such definition becomes a call that joins a relative path to the folder at run time
+# (tests/support/TestPaths.h, added to the program's files); only the small library holding the
+# two folders is compiled anew. Definitions that are no such path stay as they are.
+function(_zel_test_paths_at_run_time target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${dir} NORMALIZE below_source)
+  cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
+  if(NOT below_source OR NOT folder MATCHES "^(tests|bench)(/|$)" OR target STREQUAL "ZelTestPaths")
+    return()
+  endif()
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  set(result "")
+  set(changed OFF)
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"(.*)\"$")
+      set(name ${CMAKE_MATCH_1})
+      set(value ${CMAKE_MATCH_2})
+      if(value MATCHES "^\\$<TARGET_FILE(_DIR)?:[^>]*>$")
+        set(definition "${name}=::zel::testpaths::InBuild(\"$<PATH:RELATIVE_PATH,${value},${CMAKE_BINARY_DIR}>\")")
+        set(changed ON)
+      elseif(value MATCHES "^/")
+        # The build folder first: it may lie inside the checkout.
+        foreach(root IN ITEMS BINARY:InBuild SOURCE:InSource)
+          string(REPLACE ":" ";" root ${root})
+          list(GET root 0 folder_var)
+          list(GET root 1 call)
+          cmake_path(IS_PREFIX CMAKE_${folder_var}_DIR "${value}" NORMALIZE inside)
+          if(inside)
+            cmake_path(RELATIVE_PATH value BASE_DIRECTORY ${CMAKE_${folder_var}_DIR} OUTPUT_VARIABLE relative)
+            set(definition "${name}=::zel::testpaths::${call}(\"${relative}\")")
+            set(changed ON)
+            break()
+          endif()
+        endforeach()
+      endif()
+    endif()
+    list(APPEND result "${definition}")
+  endforeach()
+  if(NOT changed)
+    return()
+  endif()
+  if(NOT TARGET ZelTestPaths)
+    add_library(ZelTestPaths STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.cpp)
+    set_target_properties(ZelTestPaths PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_definitions(ZelTestPaths PRIVATE ZEL_TEST_PATHS_SOURCE="${CMAKE_SOURCE_DIR}"
+                                                    ZEL_TEST_PATHS_BUILD="${CMAKE_BINARY_DIR}")
+  endif()
+  set_target_properties(${target} PROPERTIES COMPILE_DEFINITIONS "${result}")
+  target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+  target_link_libraries(${target} PRIVATE ZelTestPaths)
 endfunction()
