@@ -197,6 +197,9 @@ function(_zel_pch_host key out)
     set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${host} PRIVATE -fPIE)
   endif()
+  # Test programs see the run-time folder paths from the start; a header forced in front of the
+  # precompiled one would keep GCC from using it.
+  list(APPEND headers ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
   target_precompile_headers(${host} PRIVATE ${headers})
 endfunction()
 
@@ -461,12 +464,12 @@ set(ZEL_PCH_SKIP
 function(zel_apply_build_cost_settings)
   _zel_targets_below(${CMAKE_SOURCE_DIR} targets)
   set(batched "")
+  set(unity_targets "")
   foreach(target IN LISTS targets)
     _zel_compiles_cxx(${target} compiles)
     if(NOT compiles)
       continue()
     endif()
-    _zel_test_paths_at_run_time(${target})
     get_target_property(no_unity ${target} ZEL_NO_UNITY)
     set(pch ${ZEL_PCH})
     set(unity ${ZEL_UNITY})
@@ -482,8 +485,10 @@ function(zel_apply_build_cost_settings)
         set(pch OFF)
       endif()
     endif()
+    _zel_test_paths_at_run_time(${target} ${pch})
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
+      list(APPEND unity_targets ${target})
       _zel_header_libraries(${target} libs)
       if(("GTest::gtest" IN_LIST libs OR "GTest::GTest" IN_LIST libs) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A test fixture in an anonymous namespace is fine in a .cpp file, but GCC warns about it
@@ -508,39 +513,56 @@ function(zel_apply_build_cost_settings)
       endif()
     endforeach()
   endforeach()
-  _zel_unity_check("${batched}")
+  if(ZEL_UNITY)
+    # A file that moved keeps no opt-out: say so rather than let it join a batch unseen.
+    foreach(path IN LISTS ZEL_UNITY_SKIP)
+      if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${path})
+        message(WARNING "ZEL_UNITY_SKIP names ${path}, which does not exist")
+      endif()
+    endforeach()
+  endif()
+  _zel_unity_check("${batched}" "${unity_targets}")
 endfunction()
 
-# Two files of a batch with a file-local helper of the same name clash ("redefinition of") or,
-# with different parameters, quietly overload each other, so that a call in one file may pick
-# the other's helper. tools/checks/unity_batches.py finds both in the batches CMake wrote and fails the
-# build, naming the files; it runs again when a batched file or the opt-out list changes.
-function(_zel_unity_check sources)
+# Files of one batch see each other's namespace-scope names: two file-local helpers of one name
+# clash ("redefinition of") or, with different parameters, quietly overload each other, and a
+# file-scope "using namespace" reaches the files after it. tools/checks/unity_batches.py finds
+# these in the batches CMake wrote and fails, naming the name and the files; every batched target
+# waits for it, so a clash stops the build with that message instead of a compiler error (or a
+# quiet change of meaning). It runs again when a batched file, a header it includes or the opt-out
+# list changes.
+function(_zel_unity_check sources targets)
   if(NOT sources)
     return()
   endif()
   find_program(ZEL_PYTHON3 python3)
   if(NOT ZEL_PYTHON3)
-    message(WARNING "No Python: the unity batches are not checked for file-local names alike")
+    message(WARNING "No Python: the unity batches are not checked for names alike")
     return()
   endif()
   list(REMOVE_DUPLICATES sources)
   set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/zel_unity_check.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_BINARY_DIR} ${stamp}
+    COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_BINARY_DIR} ${stamp} ${stamp}.d
     DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_SOURCE_DIR}/cmake/ZelTargets.cmake
-    COMMENT "Checking the unity batches for file-local names alike"
+    DEPFILE ${stamp}.d
+    COMMENT "Checking the unity batches for names alike"
     VERBATIM)
   add_custom_target(zel_unity_check ALL DEPENDS ${stamp})
+  foreach(target IN LISTS targets)
+    add_dependencies(${target} zel_unity_check)
+  endforeach()
 endfunction()
 
 # Test and benchmark programs name folders of the checkout and the build in compile definitions
 # (ZEL_SOURCE_DIR="/home/me/zel", TOOL="$<TARGET_FILE:tool>"). A path of the checkout in a
 # compile command makes every object of the program miss the compiler cache of another checkout,
 # so each such definition becomes a call that joins a relative path to the folder at run time
-# (tests/support/TestPaths.h, added to the program's files); only the small library holding the
-# two folders is compiled anew. Definitions that are no such path stay as they are.
-function(_zel_test_paths_at_run_time target)
+# (tests/support/TestPaths.h, forced into the program's files or part of its precompiled header);
+# only the small library holding the two folders is compiled anew. Definitions that are no such
+# path stay as they are. The values are the compiled-in folders, so a program run by hand from the
+# build folder finds them as ctest does.
+function(_zel_test_paths_at_run_time target in_pch)
   get_target_property(dir ${target} SOURCE_DIR)
   cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${dir} NORMALIZE below_source)
   cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
@@ -588,6 +610,8 @@ function(_zel_test_paths_at_run_time target)
                                                     ZEL_TEST_PATHS_BUILD="${CMAKE_BINARY_DIR}")
   endif()
   set_target_properties(${target} PROPERTIES COMPILE_DEFINITIONS "${result}")
-  target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+  if(NOT in_pch)
+    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+  endif()
   target_link_libraries(${target} PRIVATE ZelTestPaths)
 endfunction()

@@ -54,6 +54,7 @@ class Facts:
 
 
 def scan(path):
+    source = not path.endswith((".h", ".hpp", ".hxx", ".inl"))
     text = open(path, encoding="utf-8", errors="replace").read()
     facts = Facts()
     facts.includes = INCLUDE.findall(text)
@@ -99,7 +100,9 @@ def scan(path):
                 for enumerator in statement.split(","):
                     name = re.match(r' ?(' + NAME + r') ?(?:=|$)', enumerator)
                     if name:
-                        declare(name.group(1), stack, facts, "")
+                        # Enumerators have no linkage: two sources that define one alike clash
+                        # wherever they are.
+                        declare(name.group(1), stack, facts, "static " if source else "")
             elif stack:
                 stack.pop()
         elif piece == ";" and at_namespace_scope:
@@ -293,9 +296,11 @@ def check_batch(tree, sources):
             namespace = scoped(scope, nominated) if scoped(scope, nominated) in members else nominated
             if namespace not in members:
                 continue  # a namespace outside the tree (std, Qt): its names are not known here
-            for j in range(i + 1, len(sources)):
-                if (scope, nominated) in facts[j].directives:
-                    continue  # the later file says the same itself
+            # Later files see the namespace's names; in the file itself they meet the names that
+            # earlier files declared.
+            for j in range(len(sources)):
+                if j == i or (scope, nominated) in facts[j].directives:
+                    continue  # the other file says the same itself
                 seen = {n: "declared in " + show(h) for n, h in header_names[j].items()}
                 seen.update({n: "file-local" for n in facts[j].local})
                 # A using-declaration of the namespace's own member names the same thing.
@@ -305,8 +310,9 @@ def check_batch(tree, sources):
                     for name in sorted({scoped(scope, member), member}):
                         if name in seen and name != scoped(namespace, member) and (j, name) not in reported:
                             reported.add((j, name))
+                            where = "reaches" if j > i else "meets the names of"
                             clashes.append(f"{member}: \"using namespace {nominated}\" in {show(sources[i])} "
-                                           f"reaches {show(sources[j])}, where {name} is {seen[name]}")
+                                           f"{where} {show(sources[j])}, where {name} is {seen[name]}")
     return clashes
 
 
