@@ -12,9 +12,10 @@ fails, naming the name and the two files, when
     or one file's using-declaration meets another's file-local name;
   - a file-local name meets a name declared by a header of the tree that another file of the
     batch includes (an error, or again a quiet overload);
-  - a file-scope "using namespace X" reaches a later file of the batch that declares, or includes
-    a header declaring, a name that X declares too: that file's unqualified uses of the name then
-    become ambiguous or pick X's overload.
+  - a file-scope "using namespace X" meets a name that another file of the batch declares (or
+    includes a header declaring) and X declares too: unqualified uses of the name then become
+    ambiguous or pick X's overload;
+  - a macro that a file defines (and does not #undef) is a word of a later file of the batch.
 
     tools/checks/unity_batches.py <build folder> [stamp file [depfile]]
 
@@ -36,6 +37,8 @@ TOKEN = re.compile(
     re.S | re.M)
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^">\n]+)[">]', re.M)
 NAME = r'[A-Za-z_]\w*'
+DEFINE = re.compile(r'^[ \t]*#[ \t]*define[ \t]+([A-Za-z_]\w*)', re.M)
+UNDEF = re.compile(r'^[ \t]*#[ \t]*undef[ \t]+([A-Za-z_]\w*)', re.M)
 MACRO_CALL = re.compile(r'^(?:[A-Z][A-Z0-9_]* ?\((?:[^()]|\([^()]*\))*\) ?)+(?=\S)')
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "decltype", "alignof", "noexcept",
             "static_assert", "operator", "requires", "alignas", "__attribute__", "static", "const",
@@ -51,6 +54,8 @@ class Facts:
         self.using = {}           # "scope::name" -> what a using-declaration brings in
         self.directives = []      # (scope, namespace) of each namespace-scope "using namespace"
         self.includes = []        # (quote or angle, text)
+        self.macros = set()       # macros a source defines and leaves defined
+        self.words = set()        # every identifier of its code, comments and strings left out
 
 
 def scan(path):
@@ -58,6 +63,10 @@ def scan(path):
     text = open(path, encoding="utf-8", errors="replace").read()
     facts = Facts()
     facts.includes = INCLUDE.findall(text)
+    if source:
+        facts.macros = set(DEFINE.findall(text)) - set(UNDEF.findall(text))
+        code = re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', " ", text, flags=re.S)
+        facts.words = set(re.findall(NAME, code))
     # Each open brace: ("ns", name) for a named namespace, ("anon",) for an anonymous one,
     # ("enum",) for an unscoped enumeration (its enumerators belong to the enclosing scope),
     # ("other",) for anything else (a class, a function body, an initialiser).
@@ -290,6 +299,15 @@ def check_batch(tree, sources):
         for name in f.public | set(f.using):
             scope, _, member = name.rpartition("::")
             members[scope].add(member)
+    # A macro a file leaves defined rewrites that word in every later file of the batch.
+    for i, f in enumerate(facts):
+        for macro in sorted(f.macros):
+            for j in range(i + 1, len(sources)):
+                if macro in facts[j].words:
+                    clashes.append(f"{macro}: the macro that {show(sources[i])} defines reaches {show(sources[j])}, "
+                                   f"which uses the word")
+                    break
+
     reported = set()
     for i, f in enumerate(facts):
         for scope, nominated in f.directives:
