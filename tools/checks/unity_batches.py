@@ -334,6 +334,18 @@ def check_batch(tree, sources):
     return clashes
 
 
+def batches(build):
+    """The batch files the build compiles. CMake leaves a batch file behind when its target's
+    batches become fewer, so the build's own rules say which ones count."""
+    ninja = os.path.join(build, "build.ninja")
+    if os.path.exists(ninja):
+        text = open(ninja, encoding="utf-8", errors="replace").read()
+        named = set(re.findall(r'(\S+/Unity/unity_\d+_cxx\.cxx)(?=[\s|]|$)', text))
+        return sorted(p if os.path.isabs(p) else os.path.normpath(os.path.join(build, p)) for p in named)
+    return sorted(os.path.join(root, f) for root, _, files in os.walk(build)
+                  for f in files if re.fullmatch(r'unity_\d+_cxx\.cxx', f))
+
+
 def main():
     build = sys.argv[1]
     stamp = sys.argv[2] if len(sys.argv) > 2 else None
@@ -341,15 +353,13 @@ def main():
     tree = Tree()
     clashes = []
     read = set()
-    for root, _, files in os.walk(build):
-        for batch in sorted(f for f in files if re.fullmatch(r'unity_\d+_cxx\.cxx', f)):
-            batch_path = os.path.join(root, batch)
-            sources = re.findall(r'^#include "([^"]+)"', open(batch_path).read(), re.M)
-            for line in dict.fromkeys(check_batch(tree, sources)):
-                clashes.append(f"unity_batches: {os.path.relpath(batch_path, build)}: {line}")
-            read.update(sources)
-            for source in sources:
-                read |= tree.headers(source)
+    for batch_path in batches(build):
+        sources = re.findall(r'^#include "([^"]+)"', open(batch_path).read(), re.M)
+        for line in dict.fromkeys(check_batch(tree, sources)):
+            clashes.append(f"unity_batches: {os.path.relpath(batch_path, build)}: {line}")
+        read.update(sources)
+        for source in sources:
+            read |= tree.headers(source)
     for line in clashes:
         print(line, file=sys.stderr)
     if clashes:
