@@ -489,10 +489,10 @@ function(zel_apply_build_cost_settings)
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
       list(APPEND unity_targets ${target})
-      _zel_header_libraries(${target} libs)
-      if(("GTest::gtest" IN_LIST libs OR "GTest::GTest" IN_LIST libs) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        # A test fixture in an anonymous namespace is fine in a .cpp file, but GCC warns about it
-        # in any file other than the one compiled, which in a batch is every file.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A class that uses a type of the anonymous namespace (a test fixture, a private Impl's
+        # member) is fine in a .cpp file, but GCC warns about it in any file other than the one
+        # compiled, which in a batch is every file.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
       endif()
     endif()
