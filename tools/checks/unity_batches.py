@@ -169,6 +169,14 @@ def record(statement, stack, facts, opens_body):
         return
     if re.match(r'(enum|struct|class|union)\b', statement):
         return
+    # Further declarators of one declaration ("int kA = 1, kB = 2"): each names a variable too.
+    flat = statement
+    while re.search(r'\([^()]*\)|\{[^{}]*\}|<[^<>]*>', flat):
+        flat = re.sub(r'\([^()]*\)|\{[^{}]*\}|<[^<>]*>', "", flat)
+    for declarator in flat.split(",")[1:]:
+        name = re.match(r' ?\*? ?(' + NAME + r') ?(?:=|\[|$)', declarator)
+        if name:
+            declare(name.group(1), stack, facts, statement, variable=True)
     # A variable with an initialiser, a lambda included: the name before "=" or "{".
     before_paren = statement.split("(", 1)[0]
     assign = re.search(r'(?<!::)(?<!:: )\b(' + NAME + r')(?:\[[^\]]*\])? ?=', before_paren)

@@ -1,8 +1,9 @@
-// Fixture: a constant that OwnWait.cpp defines too, and a name Orders declares (never compiled).
-const int kLimit = 6;
+// Fixture: a constant that OwnWait.cpp defines too (the second of one declaration), and a name
+// Orders declares (never compiled).
+const int kFloor = 1, kLimit = 6;
 
 namespace {
 int kDesk = 3;
 }  // namespace
 
-int Limit() { return kLimit + kDesk; }
+int Limit() { return kFloor + kLimit + kDesk; }
