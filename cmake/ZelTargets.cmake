@@ -197,6 +197,9 @@ function(_zel_pch_host key out)
     set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${host} PRIVATE -fPIE)
   endif()
+  # Test programs see the run-time folder paths from the start; a header forced in front of the
+  # precompiled one would keep GCC from using it.
+  list(APPEND headers ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
   target_precompile_headers(${host} PRIVATE ${headers})
 endfunction()
 
@@ -214,7 +217,6 @@ set(ZEL_UNITY_SKIP
   platform/certstore/Pkcs11KeyStore.cpp
   src/BRDurododideATL/KeyContainer.cpp
   src/BRDurododideATL/QtSignPrompter.cpp
-  src/Main/CaSettings.cpp
   src/Main/CaSigner.cpp
   src/Main/MainCommands.cpp
   src/Main/MainFrame.cpp
@@ -254,7 +256,6 @@ set(ZEL_UNITY_SKIP
   src/Pelion/PelionRealtime.cpp
   src/Pelion/RtEncoding.cpp
   src/Pelion/SolJson.cpp
-  src/PelionLogin/CapsLockState.cpp
   src/Ulmar32/CertVerify.cpp
   src/Ulmar32/RsaKey.cpp
   src/Ulmar32/UserIdFile.cpp
@@ -293,6 +294,7 @@ set(ZEL_UNITY_SKIP
   src/ZelCodeCombo/CodeComboSelect.cpp
   src/ZelCodeCombo/OptionChain.cpp
   src/ZelCodeCombo/SelFuture.cpp
+  src/ZelCommon/CapsLockState.cpp
   src/ZelCommon/CmdInfo.cpp
   src/ZelCommon/FmtLayout.cpp
   src/ZelCommon/FormBitmap.cpp
@@ -474,6 +476,7 @@ set(ZEL_PCH_SKIP
 function(zel_apply_build_cost_settings)
   _zel_targets_below(${CMAKE_SOURCE_DIR} targets)
   set(batched "")
+  set(unity_targets "")
   foreach(target IN LISTS targets)
     _zel_compiles_cxx(${target} compiles)
     if(NOT compiles)
@@ -494,12 +497,14 @@ function(zel_apply_build_cost_settings)
         set(pch OFF)
       endif()
     endif()
+    _zel_test_paths_at_run_time(${target} ${pch})
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
-      _zel_header_libraries(${target} libs)
-      if(("GTest::gtest" IN_LIST libs OR "GTest::GTest" IN_LIST libs) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        # A test fixture in an anonymous namespace is fine in a .cpp file, but GCC warns about it
-        # in any file other than the one compiled, which in a batch is every file.
+      list(APPEND unity_targets ${target})
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A class that uses a type of the anonymous namespace (a test fixture, a private Impl's
+        # member) is fine in a .cpp file, but GCC warns about it in any file other than the one
+        # compiled, which in a batch is every file.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
       endif()
     endif()
@@ -520,28 +525,105 @@ function(zel_apply_build_cost_settings)
       endif()
     endforeach()
   endforeach()
-  _zel_unity_check("${batched}")
+  if(ZEL_UNITY)
+    # A file that moved keeps no opt-out: say so rather than let it join a batch unseen.
+    foreach(path IN LISTS ZEL_UNITY_SKIP)
+      if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${path})
+        message(WARNING "ZEL_UNITY_SKIP names ${path}, which does not exist")
+      endif()
+    endforeach()
+  endif()
+  _zel_unity_check("${batched}" "${unity_targets}")
 endfunction()
 
-# Two files of a batch with a file-local helper of the same name clash ("redefinition of") or,
-# with different parameters, quietly overload each other, so that a call in one file may pick
-# the other's helper. tools/checks/unity_batches.py finds both in the batches CMake wrote and fails the
-# build, naming the files; it runs again when a batched file or the opt-out list changes.
-function(_zel_unity_check sources)
+# Files of one batch see each other's namespace-scope names: two file-local helpers of one name
+# clash ("redefinition of") or, with different parameters, quietly overload each other, and a
+# file-scope "using namespace" reaches the files after it. tools/checks/unity_batches.py finds
+# these in the batches CMake wrote and fails, naming the name and the files; every batched target
+# waits for it, so a clash stops the build with that message instead of a compiler error (or a
+# quiet change of meaning). It runs again when a batched file, a header it includes or the opt-out
+# list changes.
+function(_zel_unity_check sources targets)
   if(NOT sources)
     return()
   endif()
   find_program(ZEL_PYTHON3 python3)
   if(NOT ZEL_PYTHON3)
-    message(WARNING "No Python: the unity batches are not checked for file-local names alike")
+    message(WARNING "No Python: the unity batches are not checked for names alike")
     return()
   endif()
   list(REMOVE_DUPLICATES sources)
   set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/zel_unity_check.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_BINARY_DIR} ${stamp}
+    COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_BINARY_DIR} ${stamp} ${stamp}.d
     DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py ${CMAKE_SOURCE_DIR}/cmake/ZelTargets.cmake
-    COMMENT "Checking the unity batches for file-local names alike"
+    DEPFILE ${stamp}.d
+    COMMENT "Checking the unity batches for names alike"
     VERBATIM)
   add_custom_target(zel_unity_check ALL DEPENDS ${stamp})
+  foreach(target IN LISTS targets)
+    add_dependencies(${target} zel_unity_check)
+  endforeach()
+endfunction()
+
+# Test and benchmark programs name folders of the checkout and the build in compile definitions
+# (ZEL_SOURCE_DIR="/home/me/zel", TOOL="$<TARGET_FILE:tool>"). A path of the checkout in a
+# compile command makes every object of the program miss the compiler cache of another checkout,
+# so each such definition becomes a call that joins a relative path to the folder at run time
+# (tests/support/TestPaths.h, forced into the program's files or part of its precompiled header);
+# only the small library holding the two folders is compiled anew. Definitions that are no such
+# path stay as they are. The values are the compiled-in folders, so a program run by hand from the
+# build folder finds them as ctest does.
+function(_zel_test_paths_at_run_time target in_pch)
+  get_target_property(dir ${target} SOURCE_DIR)
+  cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${dir} NORMALIZE below_source)
+  cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
+  if(NOT below_source OR NOT folder MATCHES "^(tests|bench)(/|$)" OR target STREQUAL "ZelTestPaths")
+    return()
+  endif()
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  set(result "")
+  set(changed OFF)
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"(.*)\"$")
+      set(name ${CMAKE_MATCH_1})
+      set(value ${CMAKE_MATCH_2})
+      if(value MATCHES "^\\$<TARGET_FILE(_DIR)?:[^>]*>$")
+        set(definition "${name}=::zel::testpaths::InBuild(\"$<PATH:RELATIVE_PATH,${value},${CMAKE_BINARY_DIR}>\")")
+        set(changed ON)
+      elseif(value MATCHES "^/")
+        # The build folder first: it may lie inside the checkout.
+        foreach(root IN ITEMS BINARY:InBuild SOURCE:InSource)
+          string(REPLACE ":" ";" root ${root})
+          list(GET root 0 folder_var)
+          list(GET root 1 call)
+          cmake_path(IS_PREFIX CMAKE_${folder_var}_DIR "${value}" NORMALIZE inside)
+          if(inside)
+            cmake_path(RELATIVE_PATH value BASE_DIRECTORY ${CMAKE_${folder_var}_DIR} OUTPUT_VARIABLE relative)
+            set(definition "${name}=::zel::testpaths::${call}(\"${relative}\")")
+            set(changed ON)
+            break()
+          endif()
+        endforeach()
+      endif()
+    endif()
+    list(APPEND result "${definition}")
+  endforeach()
+  if(NOT changed)
+    return()
+  endif()
+  if(NOT TARGET ZelTestPaths)
+    add_library(ZelTestPaths STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.cpp)
+    set_target_properties(ZelTestPaths PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_definitions(ZelTestPaths PRIVATE ZEL_TEST_PATHS_SOURCE="${CMAKE_SOURCE_DIR}"
+                                                    ZEL_TEST_PATHS_BUILD="${CMAKE_BINARY_DIR}")
+  endif()
+  set_target_properties(${target} PROPERTIES COMPILE_DEFINITIONS "${result}")
+  if(NOT in_pch)
+    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+  endif()
+  target_link_libraries(${target} PRIVATE ZelTestPaths)
 endfunction()

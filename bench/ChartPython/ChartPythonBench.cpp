@@ -81,7 +81,7 @@ BENCHMARK(BM_AnalPython);
 
 int main(int argc, char** argv) {
     // The build tree's Bin holds ZelAnalPy, as an installation's does.
-    CEnvMgr::Reset(ZEL_BIN_DIR "/ChartPythonBench");
+    CEnvMgr::Reset(std::string(ZEL_BIN_DIR) + "/ChartPythonBench");
     if (!ZelScriptInitPython()) return 1;
     const int result = RunRatioBenchmarks(
         argc, argv, {{"BM_AnalPython", "BM_CompiledExpressions", "Anal_Python / compiled expressions", 1.5}});

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
     CRuntimeDir::Reset();
     QCoreApplication app(argc, argv);
-    CEnvMgr::Reset(ZEL_SOURCE_DIR "/installation/Bin/Main");
+    CEnvMgr::Reset(std::string(ZEL_SOURCE_DIR) + "/installation/Bin/Main");
     auto setup = std::make_unique<Setup>();
     if (setup->mgr.Create() != dde::CDdeServer::Outcome::Registered) {
         std::fprintf(stderr, "DdeRealtimeBench: the service did not start\n");

@@ -59,7 +59,7 @@ PyObject* GetData(PyObject* self, void*) {
 // A list of another length gives the series storage of its own; one of the same length is
 // written into the present storage, lent memory included. Every item is read before anything
 // changes, so a bad item leaves the series as it was.
-int SetData(PyObject* self, PyObject* value, void*) {
+int SetSeriesData(PyObject* self, PyObject* value, void*) {
     auto* series = reinterpret_cast<ChartDataObj*>(self);
     if (!value || !PyList_Check(value)) {
         PyErr_SetString(PyExc_TypeError, "ChartData.data takes a list");
@@ -84,7 +84,7 @@ int SetData(PyObject* self, PyObject* value, void*) {
 }
 
 PyGetSetDef kGetSet[] = {
-    {"data", GetData, SetData, nullptr, nullptr},
+    {"data", GetData, SetSeriesData, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

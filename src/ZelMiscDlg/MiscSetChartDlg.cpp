@@ -23,7 +23,7 @@ enum : int {
     kBottomGapId = 21164, kTopRangeId = 21363, kBottomRangeId = 21364, kAllPanesId = 21368,
 };
 
-template <class Widget> Widget* Place(Widget* widget, int id, const QRect& at) {
+template <class Widget> Widget* Position(Widget* widget, int id, const QRect& at) {
     if (id) widget->setObjectName(QString::number(id));
     widget->setGeometry(at);
     return widget;
@@ -57,29 +57,29 @@ CMiscSetChartDlg::CMiscSetChartDlg() : CPanePreviewDlg({8, 4, 504, 190}) {
     setWindowTitle(QStringLiteral("其他設定"));
     setFixedSize(520, 400);
 
-    auto* pane = Place(new QGroupBox(QStringLiteral("子框架顏色設定"), this), 0, {8, 200, 248, 84});
-    Place(new QLabel(QStringLiteral("框線色彩"), pane), 0, {10, 20, 70, 24});
-    Place(new QLabel(QStringLiteral("背景"), pane), 0, {10, 50, 70, 24});
-    m_comboPaneBorder = Place(new CComboBoxColor(pane), kPaneBorderId, {84, 20, 154, 24});
-    m_comboPaneBack = Place(new CComboBoxColor(pane), kPaneBackId, {84, 50, 154, 24});
+    auto* pane = Position(new QGroupBox(QStringLiteral("子框架顏色設定"), this), 0, {8, 200, 248, 84});
+    Position(new QLabel(QStringLiteral("框線色彩"), pane), 0, {10, 20, 70, 24});
+    Position(new QLabel(QStringLiteral("背景"), pane), 0, {10, 50, 70, 24});
+    m_comboPaneBorder = Position(new CComboBoxColor(pane), kPaneBorderId, {84, 20, 154, 24});
+    m_comboPaneBack = Position(new CComboBoxColor(pane), kPaneBackId, {84, 50, 154, 24});
 
-    auto* sheet = Place(new QGroupBox(QStringLiteral("圖表顏色設定"), this), 0, {264, 200, 248, 84});
-    Place(new QLabel(QStringLiteral("框線色彩"), sheet), 0, {10, 20, 70, 24});
-    Place(new QLabel(QStringLiteral("背景"), sheet), 0, {10, 50, 70, 24});
-    m_comboSheetBorder = Place(new CComboBoxColor(sheet), kSheetBorderId, {84, 20, 154, 24});
-    m_comboSheetBack = Place(new CComboBoxColor(sheet), kSheetBackId, {84, 50, 154, 24});
+    auto* sheet = Position(new QGroupBox(QStringLiteral("圖表顏色設定"), this), 0, {264, 200, 248, 84});
+    Position(new QLabel(QStringLiteral("框線色彩"), sheet), 0, {10, 20, 70, 24});
+    Position(new QLabel(QStringLiteral("背景"), sheet), 0, {10, 50, 70, 24});
+    m_comboSheetBorder = Position(new CComboBoxColor(sheet), kSheetBorderId, {84, 20, 154, 24});
+    m_comboSheetBack = Position(new CComboBoxColor(sheet), kSheetBackId, {84, 50, 154, 24});
 
-    auto* gaps = Place(new QGroupBox(QStringLiteral("子框架間距"), this), 0, {8, 290, 504, 60});
-    Place(new QLabel(QStringLiteral("上間距"), gaps), 0, {10, 22, 50, 24});
-    m_editTop = Place(new QLineEdit(gaps), kTopGapId, {62, 22, 60, 24});
-    m_labelTopRange = Place(new QLabel(gaps), kTopRangeId, {126, 22, 110, 24});
-    Place(new QLabel(QStringLiteral("下間距"), gaps), 0, {256, 22, 50, 24});
-    m_editBottom = Place(new QLineEdit(gaps), kBottomGapId, {308, 22, 60, 24});
-    m_labelBottomRange = Place(new QLabel(gaps), kBottomRangeId, {372, 22, 110, 24});
+    auto* gaps = Position(new QGroupBox(QStringLiteral("子框架間距"), this), 0, {8, 290, 504, 60});
+    Position(new QLabel(QStringLiteral("上間距"), gaps), 0, {10, 22, 50, 24});
+    m_editTop = Position(new QLineEdit(gaps), kTopGapId, {62, 22, 60, 24});
+    m_labelTopRange = Position(new QLabel(gaps), kTopRangeId, {126, 22, 110, 24});
+    Position(new QLabel(QStringLiteral("下間距"), gaps), 0, {256, 22, 50, 24});
+    m_editBottom = Position(new QLineEdit(gaps), kBottomGapId, {308, 22, 60, 24});
+    m_labelBottomRange = Position(new QLabel(gaps), kBottomRangeId, {372, 22, 110, 24});
     for (QLineEdit* edit : {m_editTop, m_editBottom})
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edit));
 
-    m_checkAll = Place(new QCheckBox(QStringLiteral("用於所有架框"), this), kAllPanesId, {8, 362, 200, 28});
+    m_checkAll = Position(new QCheckBox(QStringLiteral("用於所有架框"), this), kAllPanesId, {8, 362, 200, 28});
     MakeOkButton(QStringLiteral("確認"))->setGeometry(336, 362, 84, 28);
     MakeCancelButton(QStringLiteral("取消"))->setGeometry(428, 362, 84, 28);
 

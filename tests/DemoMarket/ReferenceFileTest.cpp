@@ -20,7 +20,7 @@ std::vector<CDemoInstrument> ReadText(QByteArray text, QString* error) {
 }
 
 TEST(ReferenceFileTest, ShippedCodesAreTheGeneratedFile) {
-    QFile source(QStringLiteral(ZEL_SOURCE_DIR "/demo/data/Reference.txt"));
+    QFile source(QString(ZEL_SOURCE_DIR) + "/demo/data/Reference.txt");
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const qsizetype lines = source.readAll().count('\n');
 
@@ -81,7 +81,7 @@ TEST(ReferenceFileTest, AFaultyLineNamesItselfAndReadsNothing) {
 // The client shows the text of a refusal from the "error" code table, which the code data
 // generator makes from master.toml: every code the market refuses with must be a row there.
 TEST(ReferenceFileTest, EveryRefusalCodeIsAnErrorRowOfTheMasterData) {
-    QFile master(QStringLiteral(ZEL_SOURCE_DIR "/tools/codedata/master.toml"));
+    QFile master(QString(ZEL_SOURCE_DIR) + "/tools/codedata/master.toml");
     ASSERT_TRUE(master.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(master.readAll());
     const QRegularExpressionMatch section = QRegularExpression(QStringLiteral("\\nerror = \\[\\n(.*?)\\n\\]"),

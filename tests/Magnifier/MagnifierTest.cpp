@@ -311,7 +311,7 @@ TEST(MagnifierPlugIn, EachMenuCommandOpensAnotherWindowAndClosingFreesThem) {
     EnsureWidgetApp();
     PromptRecorder prompts;
     CMainProcDouble mainProc;
-    CPlugInLoader loader(ZEL_BINARY_DIR "/Bin");
+    CPlugInLoader loader(std::string(ZEL_BINARY_DIR) + "/Bin");
     auto windows = [] {
         std::vector<QWidget*> found;
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -49,7 +49,7 @@ class PlugInLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The test library's own counters, read through a second reference to it.
-        m_handle = dlopen(MAIN_TEST_PLUGIN_DIR "/libMainTestPlugIn.so", RTLD_NOW | RTLD_LOCAL);
+        m_handle = dlopen((std::string(MAIN_TEST_PLUGIN_DIR) + "/libMainTestPlugIn.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_handle, nullptr);
         live = reinterpret_cast<int (*)()>(dlsym(m_handle, "MainTestPlugInLive"));
         state =
@@ -108,5 +108,5 @@ TEST_F(PlugInLoaderTest, MissingTrayLibraryIsBoxedAtEveryAttempt) {
     EXPECT_EQ(loader.GetTray(), nullptr);
     EXPECT_EQ(loader.GetTray(), nullptr);
     ASSERT_EQ(prompts.prompts.size(), 2u);
-    EXPECT_EQ(prompts.prompts[0].text, MAIN_TEST_PLUGIN_DIR "/libBrelIntr.so not found.");
+    EXPECT_EQ(prompts.prompts[0].text, std::string(MAIN_TEST_PLUGIN_DIR) + "/libBrelIntr.so not found.");
 }

@@ -294,7 +294,7 @@ TEST_F(CandleTest, DailyMarkMenuItemsAndCommands) {
 
 TEST_F(CandleTest, ShippedCandleDefinitionDrawsInThePaletteColours) {
     CZelChartData::Exit();
-    CEnvMgr::Reset(ZEL_SOURCE_DIR "/installation/Bin/Main");
+    CEnvMgr::Reset(std::string(ZEL_SOURCE_DIR) + "/installation/Bin/Main");
     CZelChartData::Init();
     Data().m_arOpen = {100, 103};
     Data().m_arHigh = {106, 104};

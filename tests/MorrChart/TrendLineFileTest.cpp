@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string Ansi(const char* utf8) {
+std::string ToAnsi(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
 }
 
@@ -181,7 +181,7 @@ TEST_F(TrendFileTest, SavingWritesEveryToolOfTheSheetLastFirst) {
     ASSERT_EQ(chooser.asked.size(), 1u);
     const CSheetFileRequest& ask = chooser.asked[0];
     EXPECT_TRUE(ask.save);
-    EXPECT_EQ(ask.title, Ansi("儲存輔助線"));
+    EXPECT_EQ(ask.title, ToAnsi("儲存輔助線"));
     EXPECT_EQ(ask.suffix, "xml");
     EXPECT_EQ(ask.filter, "xml (*.xml);;All Files (*)");
     EXPECT_EQ(ask.folder, Folder());
@@ -203,7 +203,7 @@ TEST_F(TrendFileTest, LoadingPutsEveryToolOfTheFileOnThePaneThatAsked) {
     EXPECT_EQ(lower->ProcessLoadTrendLine(), 1);
     ASSERT_EQ(chooser.asked.size(), 1u);
     EXPECT_FALSE(chooser.asked[0].save);
-    EXPECT_EQ(chooser.asked[0].title, Ansi("載入輔助線"));
+    EXPECT_EQ(chooser.asked[0].title, ToAnsi("載入輔助線"));
     EXPECT_EQ(chooser.asked[0].fileName, "*.xml");
     EXPECT_EQ(chooser.asked[0].folder, Folder());
 

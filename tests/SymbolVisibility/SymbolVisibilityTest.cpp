@@ -11,7 +11,7 @@ namespace {
 TEST(SymbolVisibility, LibrariesWithTheSameClassNameEachRunTheirOwnCode) {
     EXPECT_STREQ(ShellLayoutOwner(), "shell");
     CModuleLoader chart;
-    ASSERT_TRUE(chart.Load("ZelTestLayoutChart.dll", ZEL_BINARY_DIR "/tests/modules")) << chart.GetError();
+    ASSERT_TRUE(chart.Load("ZelTestLayoutChart.dll", std::string(ZEL_BINARY_DIR) + "/tests/modules")) << chart.GetError();
     auto chartOwner = chart.Function<const char* (*)()>("ChartLayoutOwner");
     ASSERT_NE(chartOwner, nullptr);
     EXPECT_STREQ(chartOwner(), "chart");

@@ -24,7 +24,7 @@ std::set<std::string> ScriptNames() {
 
 std::set<std::string> LibrarySymbols() {
     std::set<std::string> names;
-    FILE* pipe = ::popen("nm -D --defined-only '" ULMAR32_LIBRARY "'", "r");
+    FILE* pipe = ::popen((std::string("nm -D --defined-only '") + ULMAR32_LIBRARY + "'").c_str(), "r");
     if (!pipe)
         return names;
     char line[512];

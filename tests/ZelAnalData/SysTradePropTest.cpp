@@ -58,7 +58,7 @@ void ExpectSame(const CSysTradeProp& a, const CSysTradeProp& b) {
 TEST(SysTradeProp, DefaultRecordWritesTheGoldenFileAndReadsBack) {
     CSysTradeProp prop;
     const std::string written = Write(prop);
-    EXPECT_EQ(written, ReadFile(ZEL_TEST_DATA_DIR "/DefaultStrategy.xml"));
+    EXPECT_EQ(written, ReadFile(std::string(ZEL_TEST_DATA_DIR) + "/DefaultStrategy.xml"));
 
     CSysTradeProp fresh = ReadBack(written);
     ExpectSame(fresh, prop);
@@ -163,7 +163,7 @@ TEST(SysTradeProp, MarkupCharactersAndChineseSurviveWriteAndRead) {
 }
 
 TEST(SysTradeProp, ShippedSampleStrategyReadsBackUnchangedAfterAWrite) {
-    const std::string folder = ZEL_SOURCE_DIR "/installation/Data/SystemTrading/Strategy";
+    const std::string folder = std::string(ZEL_SOURCE_DIR) + "/installation/Data/SystemTrading/Strategy";
     CXMLParser parser;
     ASSERT_TRUE(parser.OpenNoPrefer(folder + "/MaCross.xml", false));
     CSysTradeProp sample;

@@ -302,7 +302,7 @@ TEST_F(ZelChartDataTest, StrategyFillsArgumentsAndNeedsFourLines) {
 }
 
 TEST_F(ZelChartDataTest, ShippedDefinitionsLoadWithoutAMessage) {
-    CEnvMgr::Reset(ZEL_SOURCE_DIR "/installation/Bin/Main");
+    CEnvMgr::Reset(std::string(ZEL_SOURCE_DIR) + "/installation/Bin/Main");
     PromptRecorder prompts;
     CZelChartData::Init();
     EXPECT_TRUE(prompts.prompts.empty());

@@ -371,13 +371,13 @@ TEST_F(ZelCertTest, APinAskedFromAnotherThreadIsAskedOnTheApplicationsThread) {
 TEST_F(ZelCertTest, TheLibraryLoadsByNameAndAsksThePinWithThePasswordDialog) {
     ASSERT_NO_FATAL_FAILURE(PrepareToken("A123456789"));
     CModuleLoader loader;
-    ASSERT_TRUE(loader.Load("ZelCert", ZEL_BINARY_DIR "/Bin")) << loader.GetError();
+    ASSERT_TRUE(loader.Load("ZelCert", std::string(ZEL_BINARY_DIR) + "/Bin")) << loader.GetError();
     auto destroy = loader.Function<void (*)(IZelCert*)>("DestroyZelCert");
     ASSERT_TRUE(destroy);
     destroy(nullptr);
 
     CModuleObject<IZelCert> cert;
-    ASSERT_TRUE(cert.Create("ZelCert", ZEL_BINARY_DIR "/Bin")) << cert.Loader().GetError();
+    ASSERT_TRUE(cert.Create("ZelCert", std::string(ZEL_BINARY_DIR) + "/Bin")) << cert.Loader().GetError();
     SetSignData(*cert.Get(), "S_CN=A123456789");
     cert->SetCertFilters({"abc"});
     QString caption;

@@ -15,7 +15,7 @@ namespace {
 class ShippedDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CEnvMgr::Reset(ZEL_SOURCE_DIR "/installation/Bin/Main");
+        CEnvMgr::Reset(std::string(ZEL_SOURCE_DIR) + "/installation/Bin/Main");
         CXMLParser catalogue, formats;
         ASSERT_TRUE(catalogue.Open(CEnvMgr::GetDataDir() + "/DDE\\ZelDDEStuffs.xml", false));
         mgr.LoadCatalogue(catalogue.GetRoot());
@@ -105,7 +105,7 @@ TEST_F(ShippedDataTest, TheRealtimeLayoutIsTheRegistrysRecordUnderTheQuotesNames
 
 TEST_F(ShippedDataTest, TheFilesHaveWindowsLineEnds) {
     for (const char* name : {"ZelDDEStuffs.xml", "ZelDDETreeItems.xml", "ZelDDERTData.xml"}) {
-        std::ifstream file(ZEL_SOURCE_DIR "/installation/Data/DDE/" + std::string(name), std::ios::binary);
+        std::ifstream file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/DDE/" + std::string(name), std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(file), {}};
         ASSERT_FALSE(text.empty()) << name;
         size_t lines = 0, crlf = 0;

@@ -72,7 +72,7 @@ std::string Tick(int32_t last, int32_t vol, int32_t totVol, const std::string& c
 class TopicFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        CEnvMgr::Reset(ZEL_SOURCE_DIR "/installation/Bin/Main");
+        CEnvMgr::Reset(std::string(ZEL_SOURCE_DIR) + "/installation/Bin/Main");
         ASSERT_EQ(mgr.Create(), dde::CDdeServer::Outcome::Registered);
         mgr.m_pMainProc = &main;
         mgr.m_pPlugIn = &plugIn;

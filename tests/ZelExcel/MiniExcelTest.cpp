@@ -167,7 +167,7 @@ TEST_F(MiniExcelTest, SpreadsheetReaderReadsValuesAndChineseLabels) {
     Written(sheet);
 
     QProcess reader;
-    reader.start("/usr/bin/python3", {QString(ZEL_SOURCE_DIR "/tests/ZelExcel/read_back.py"),
+    reader.start("/usr/bin/python3", {QString(ZEL_SOURCE_DIR) + "/tests/ZelExcel/read_back.py",
                                       QString::fromStdString((dir.path() / "sheet.xls").string())});
     ASSERT_TRUE(reader.waitForFinished(60000));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();

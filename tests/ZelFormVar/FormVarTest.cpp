@@ -15,7 +15,7 @@ namespace {
 class FormVars {
 public:
     FormVars() {
-        EXPECT_TRUE(m_library.Load("ZelFormVar.dll", ZEL_BINARY_DIR "/Bin")) << m_library.GetError();
+        EXPECT_TRUE(m_library.Load("ZelFormVar.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << m_library.GetError();
     }
 
     using Ptr = std::unique_ptr<IZelFormVar, std::function<void(IZelFormVar*)>>;

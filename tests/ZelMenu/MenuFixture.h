@@ -21,7 +21,7 @@ protected:
         std::filesystem::create_directories(m_root.path() / "Data/UserDef");
         std::filesystem::create_directories(m_root.path() / "Form");
         CEnvMgr::Reset((m_root.path() / "Bin" / "ZelMain").string());
-        ASSERT_TRUE(m_library.Load("ZelMenu.dll", ZEL_BINARY_DIR "/Bin")) << m_library.GetError();
+        ASSERT_TRUE(m_library.Load("ZelMenu.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << m_library.GetError();
     }
     void TearDown() override { CEnvMgr::Reset(); }
 

@@ -90,7 +90,7 @@ protected:
         for (const char* folder : {"Bin", "Data", "Image"}) fs::create_directories(m_root.path() / folder);
         fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "installation/Image/MenuIcon.bmp", m_root.path() / "Image/MenuIcon.bmp");
         CEnvMgr::Reset(m_root.str() + "/Bin/ZelMain");
-        ASSERT_TRUE(m_menus.Load("ZelMenu.dll", ZEL_BINARY_DIR "/Bin")) << m_menus.GetError();
+        ASSERT_TRUE(m_menus.Load("ZelMenu.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << m_menus.GetError();
         ASSERT_TRUE(Registered());
         m_form.screen.SetName("EXFORMVAR.SCREEN");
         m_form.frame = &m_frame;
@@ -112,7 +112,7 @@ protected:
             std::string id, type, library, create, destroy;
             fields >> id >> type >> library >> create >> destroy;
             if (type != "ZelMenuTreeCtrl") continue;
-            if (!m_library.Load(library, ZEL_BINARY_DIR "/Bin")) return false;
+            if (!m_library.Load(library, std::string(ZEL_BINARY_DIR) + "/Bin")) return false;
             m_create = m_library.Function<IZelControl* (*)()>(create.c_str());
             m_destroy = m_library.Function<void (*)(IZelControl*)>(destroy.c_str());
             return m_create && m_destroy;

@@ -14,11 +14,11 @@
 
 namespace {
 // The 27 names in the factory's order; the built ones make a dialog.
-struct Row {
+struct DialogName {
     const char* name;
     bool built;
 };
-constexpr std::array<Row, 27> kRows{{
+constexpr std::array<DialogName, 27> kRows{{
     {"UserToolBarDlg", true},     {"ZelPromptDlg", true},       {"HotKeyDlg", true},
     {"PrintDlg", true},           {"UserStateDlg", true},       {"ScreenLockDlg", true},
     {"MainViewDlg", true},        {"ZelPropertyDlg", true},     {"ChartProperty", true},
@@ -51,7 +51,7 @@ QString FontText(const QWidget& widget) {
 using DialogFactory = DialogTest;
 
 TEST_F(DialogFactory, MakesTheBuiltNamesExactlyAndTakesEachBackUnderItsName) {
-    for (const Row& row : kRows) {
+    for (const DialogName& row : kRows) {
         SCOPED_TRACE(row.name);
         IZelDialog* dialog = CreateZelDialog(row.name);
         EXPECT_EQ(dialog != nullptr, row.built);

@@ -177,7 +177,7 @@ protected:
         fs::create_directories(m_root.path() / "Data/UserDef");
         fs::create_directories(m_root.path() / "Image");
         fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "installation/Image/MenuIcon.bmp", m_root.path() / "Image/MenuIcon.bmp");
-        ASSERT_TRUE(m_library.Load("ZelMenu.dll", ZEL_BINARY_DIR "/Bin")) << m_library.GetError();
+        ASSERT_TRUE(m_library.Load("ZelMenu.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << m_library.GetError();
         m_root.Write("Data/ZelMenu.xml", MenuXml());
         m_menu = Make<IZelMenu>("ZelMainMenu");
         m_menu->SetFileName("ZelMenu.xml");

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kPrice = 21172, kInfo = 21386, kAccount = 21163, kPassword = 21164, kQuantity = 21165;
+constexpr int kPrice = 21172, kInfo = 21386, kAccountId = 21163, kPassword = 21164, kQuantityId = 21165;
 
 QString Text(QWidget& window, int id) {
     QLineEdit* edit = ControlOf<QLineEdit>(window, id);
@@ -99,10 +99,10 @@ TEST_F(TrendLineOrderTest, ShowsTheLinesOrderWithTheWordsOfItsAccountsMarket) {
         std::vector<QString> entry, exit;
         bool masked = false;
         Run("BUY", [&](QWidget& window) {
-            account = Text(window, kAccount);
+            account = Text(window, kAccountId);
             password = Text(window, kPassword);
             masked = ControlOf<QLineEdit>(window, kPassword)->echoMode() == QLineEdit::Password;
-            quantity = Text(window, kQuantity);
+            quantity = Text(window, kQuantityId);
             timing = Text(window, 21169);
             shownPrice = Text(window, kPrice);
             entry = {Text(window, 21166), Text(window, 21390)};
@@ -124,7 +124,7 @@ TEST_F(TrendLineOrderTest, ShowsTheLinesOrderWithTheWordsOfItsAccountsMarket) {
     line.m_arAccount = {};
     QString account = "?", timing = "?";
     Run("BUY", [&](QWidget& window) {
-        account = Text(window, kAccount);
+        account = Text(window, kAccountId);
         timing = Text(window, 21169);
         Click(window, CZelDialog::kCancel);
     });
@@ -169,7 +169,7 @@ TEST_F(TrendLineOrderTest, OkHandsBackTheCopyAndThePriceAndCancelNothing) {
             });
             Click(window, kInfo);
             priceAfterInfo = Text(window, kPrice);
-            accountAfterInfo = Text(window, kAccount);
+            accountAfterInfo = Text(window, kAccountId);
             Click(window, button);
         });
         EXPECT_EQ(result, button);
@@ -225,8 +225,8 @@ TEST_F(OrderPanelTest, ShowsTheOrderInfoOnceItHasAnAccountAndInfoEditsIt) {
     panel.m_orderInfo.m_nSellPriceType = 3;
     panel.OrderPropToDlg();
     panel.UpdateData();
-    EXPECT_EQ(Text(panel, kAccount), "9999-0000001-期貨戶");
-    EXPECT_EQ(Text(panel, kQuantity), "4");
+    EXPECT_EQ(Text(panel, kAccountId), "9999-0000001-期貨戶");
+    EXPECT_EQ(Text(panel, kQuantityId), "4");
     EXPECT_EQ(Text(panel, 21168), "賣/出場");
     EXPECT_EQ(Text(panel, 21171), "自動");
     EXPECT_EQ(Text(panel, 21167), "範圍市價");

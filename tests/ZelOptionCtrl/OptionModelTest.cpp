@@ -177,7 +177,7 @@ TEST(OptionGreeks, AreTheDerivativesOfTheValues) {
 
 // The same table through scipy.stats.norm (Debian's python3-scipy).
 TEST(OptionGreeks, AgreeWithScipy) {
-    QStringList args{ZEL_TEST_DATA_DIR "/bs_reference.py"};
+    QStringList args{QString(ZEL_TEST_DATA_DIR) + "/bs_reference.py"};
     for (const SInputs& in : kCases)
         for (double v : {in.S, in.K, in.r, in.sigma, in.T})
             args << QString::number(v, 'g', 17);

@@ -70,7 +70,7 @@ protected:
             static char* argv[] = {name, nullptr};
             new QGuiApplication(argc, argv);
         }
-        ASSERT_TRUE(CFontAlias::Install(ZEL_SOURCE_DIR "/installation/Config/ZelFonts.conf"));
+        ASSERT_TRUE(CFontAlias::Install(std::string(ZEL_SOURCE_DIR) + "/installation/Config/ZelFonts.conf"));
     }
 
     // Writes the layout, reads it for the form and writes the report as the control does.

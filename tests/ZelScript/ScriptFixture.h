@@ -74,10 +74,11 @@ public:
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        root / "Data" / file);
 #ifdef ZEL_SCRIPT_TEST_MODULES
-        // Test modules of this program, "<file in Bin>=<built file>,...", and their registry lines.
+        // Test modules of this program, "<file in Bin>=<built file below the build folder>,...",
+        // and their registry lines.
         std::stringstream modules{std::string(ZEL_SCRIPT_TEST_MODULES)};
         for (std::string module; std::getline(modules, module, ',');)
-            std::filesystem::create_symlink(module.substr(module.find('=') + 1),
+            std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/" + module.substr(module.find('=') + 1),
                                             root / "Bin" / module.substr(0, module.find('=')));
         std::ofstream(root / "Data" / "ZelControl.cfg", std::ios::app) << ReadFile(ZEL_SCRIPT_TEST_REGISTRY);
 #endif

@@ -181,7 +181,7 @@ TEST_F(ActTabBarTest, GalleryShowsTheShippedColours) {
 
 TEST_F(ActTabBarTest, GalleryShowsAFramesTabGroupBar) {
     // A screen frame with its tab-group bar over the form, styled by the module in bar mode 2.
-    ASSERT_TRUE(m_menu.Load("ZelMenu.dll", ZEL_BINARY_DIR "/Bin")) << m_menu.GetError();
+    ASSERT_TRUE(m_menu.Load("ZelMenu.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << m_menu.GetError();
     auto create = m_menu.Function<IZelActTab* (*)()>("CreateZelActTab");
     auto destroy = m_menu.Function<void (*)(IZelActTab*)>("DestroyZelActTab");
     std::shared_ptr<IZelActTab> group(create(), destroy);

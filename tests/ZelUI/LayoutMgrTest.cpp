@@ -281,7 +281,7 @@ TEST_F(LayoutTest, GroupsSurviveSavingAndAnUnreadableFileIsKeptAside) {
 
 TEST_F(LayoutTest, UserScreenNumbers) {
     CModuleLoader menuModule;
-    ASSERT_TRUE(menuModule.Load("ZelMenu.dll", ZEL_BINARY_DIR "/Bin")) << menuModule.GetError();
+    ASSERT_TRUE(menuModule.Load("ZelMenu.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << menuModule.GetError();
     auto create = menuModule.Function<IZelTabGrp* (*)()>("CreateUserTabGrp");
     auto destroy = menuModule.Function<void (*)(IZelTabGrp*)>("DestroyUserTabGrp");
     ASSERT_TRUE(create && destroy);

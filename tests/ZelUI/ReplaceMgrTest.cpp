@@ -53,7 +53,7 @@ class ReplaceMgrTest : public UIFixture {
 protected:
     void SetUp() override {
         UIFixture::SetUp();
-        ASSERT_TRUE(m_ui.Load("ZelUI.dll", ZEL_BINARY_DIR "/Bin")) << m_ui.GetError();
+        ASSERT_TRUE(m_ui.Load("ZelUI.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << m_ui.GetError();
         auto create = m_ui.Function<IZelReplaceMgr* (*)()>("CreateZelReplaceMgr");
         auto destroy = m_ui.Function<void (*)(IZelReplaceMgr*)>("DestroyZelReplaceMgr");
         ASSERT_TRUE(create && destroy);

@@ -59,7 +59,7 @@ protected:
 
     // The main window's bar, opened by the active-tab module as the form main frame does.
     void OpenMainBar(QWidget* parent) {
-        ASSERT_TRUE(m_menu.Load("ZelMenu.dll", ZEL_BINARY_DIR "/Bin")) << m_menu.GetError();
+        ASSERT_TRUE(m_menu.Load("ZelMenu.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << m_menu.GetError();
         auto create = m_menu.Function<IZelActTab* (*)()>("CreateZelActTab");
         auto destroy = m_menu.Function<void (*)(IZelActTab*)>("DestroyZelActTab");
         ASSERT_TRUE(create && destroy);

@@ -45,7 +45,7 @@ using CControlPtr = std::unique_ptr<IZelControl, CControlDeleter>;
 inline CModuleLoader& CtrlsLibrary() {
     static CModuleLoader library;
     if (!library.IsLoaded()) {
-        EXPECT_TRUE(library.Load("ZelCtrls.dll", ZEL_BINARY_DIR "/Bin")) << library.GetError();
+        EXPECT_TRUE(library.Load("ZelCtrls.dll", std::string(ZEL_BINARY_DIR) + "/Bin")) << library.GetError();
     }
     return library;
 }
