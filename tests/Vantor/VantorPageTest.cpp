@@ -50,7 +50,7 @@ protected:
         const std::string html = s_gateway->Root() + "/Html/Vantor";
         std::filesystem::create_directories(html);
         for (const char* name : {"main.html", "main.js", "terms.html"})
-            std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR "/installation/Html/Vantor/") + name,
+            std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Html/Vantor/" + name,
                                        html + "/" + name, std::filesystem::copy_options::overwrite_existing);
         m_previous = CPrompt::SetHandler([this](const std::string& text, const std::string&, uint32_t flags) {
             shown.push_back(CUtilLib::ANSItoUTF8(text));

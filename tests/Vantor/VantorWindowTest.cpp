@@ -86,7 +86,7 @@ protected:
     void SetUp() override {
         const std::string html = m_root.str() + "/Html/Vantor";
         std::filesystem::create_directories(html);
-        std::filesystem::copy_file(ZEL_SOURCE_DIR "/installation/Html/Vantor/terms.html", html + "/terms.html");
+        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Html/Vantor/terms.html", html + "/terms.html");
         m_root.Write("Html/Vantor/main.html", kTestPage);
         m_root.Write("outside.html", "<html><head><title>outside</title></head><body>outside</body></html>");
         CEnvMgr::Reset(m_root.str() + "/Bin/Vantor");
