@@ -78,7 +78,9 @@ TEST_F(DdeChain, AHotLinkGetsTheQuoteThenTheTicksAndStopsWithItsTopic) {
     ASSERT_EQ(printed.size(), 3u) << Log();
     for (size_t i = 0; i < printed.size(); ++i) {
         EXPECT_TRUE(prices.count(printed[i])) << printed[i] << " is no price of the walk";
-        if (i > 0) EXPECT_NE(printed[i], printed[i - 1]) << "only changes are posted";
+        if (i > 0) {
+            EXPECT_NE(printed[i], printed[i - 1]) << "only changes are posted";
+        }
     }
     // Its stop was the topic's last: the keys are released.
     ASSERT_TRUE(WaitFor([&] { return Stops() == 1; }, 20000)) << Log();
@@ -94,7 +96,9 @@ TEST_F(DdeChain, AHotLinkGetsTheQuoteThenTheTicksAndStopsWithItsTopic) {
     std::set<std::string> firstItems;
     while (firstItems.size() < 2 && Next(first, item, value)) {
         firstItems.insert(item);
-        if (item == "LAST") EXPECT_TRUE(prices.count(value)) << value;
+        if (item == "LAST") {
+            EXPECT_TRUE(prices.count(value)) << value;
+        }
     }
     EXPECT_EQ(firstItems, (std::set<std::string>{"LAST", "TOTVOL"}));
     // The total volume moves with every trade tick: the reply's value, then the ticks'.
