@@ -19,7 +19,7 @@ constexpr int kRequestMessageId = 6;
 constexpr int kStaff = 2;
 constexpr int kCustomer = 1;
 
-void Box(const char* utf8) {
+void ShowBig5(const char* utf8) {
     CPrompt::Show(CUtilLib::UTF8toANSI(utf8));
 }
 
@@ -63,19 +63,19 @@ int CZelOrderBtn::OrderNow() {
     IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
     ZelUserInfo* user = frame ? frame->GetZelUserInfo() : nullptr;
     if (!user) {
-        Box("無法取得使用者資訊");
+        ShowBig5("無法取得使用者資訊");
         return 0;
     }
     if (user->m_strUserID != user->m_strLoginUserID || !CheckOwnAcc(*user)) {
-        Box("不可用客戶身分下單");
+        ShowBig5("不可用客戶身分下單");
         return 0;
     }
     if (user->m_nLoginKind == kStaff && user->m_strUserCode == "870") {
-        Box("不可用營業員身分下單");
+        ShowBig5("不可用營業員身分下單");
         return 0;
     }
     if (user->m_strUserCode.find_last_of('1') == 2) {
-        Box("權限限制，無法刪改單");
+        ShowBig5("權限限制，無法刪改單");
         return 0;
     }
     IZelFormVar* accounts = nullptr;
@@ -85,7 +85,7 @@ int CZelOrderBtn::OrderNow() {
             for (const ZelAccInfo& info : user->m_arrAccInfo) {
                 if (info.Key() != account) continue;
                 if (info[ZelAccInfo::FlagB] == "N") {
-                    Box("虛擬電子戶不可下單");
+                    ShowBig5("虛擬電子戶不可下單");
                     return 0;
                 }
                 break;
@@ -98,7 +98,7 @@ int CZelOrderBtn::OrderNow() {
     RunScript("ORDSENDBEFORE", error);
     if (!checked) return 0;
     if (m_strMarket.empty()) {
-        Box("無此商品巿場別");
+        ShowBig5("無此商品巿場別");
         return 0;
     }
     if (PrepareOrder() == 0) return 0;
@@ -136,21 +136,21 @@ int CZelOrderBtn::CheckAndSetVal() {
     IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
     const ZelUserInfo* user = frame ? frame->GetZelUserInfo() : nullptr;
     if (!user) {
-        Box("無法取得使用者資訊");
+        ShowBig5("無法取得使用者資訊");
         return 0;
     }
     if (user->m_strUserID != user->m_strLoginUserID) {
-        Box("不可用客戶身分下單");
+        ShowBig5("不可用客戶身分下單");
         return 0;
     }
     if (user->m_nLoginKind == kStaff && user->m_strUserCode == "870") {
-        Box("不可用營業員身分下單");
+        ShowBig5("不可用營業員身分下單");
         return 0;
     }
     IZelFormVar* accounts = nullptr;
     if (user->m_nLoginKind == kCustomer && user->m_nUserType != 50 && IsManagedFormVar("ACCOUNT_IN", accounts) &&
         accounts && accounts->GetSize() > 0 && user->GetEAccFlagByAccount(accounts->GetStr(0)) == "N") {
-        Box("虛擬電子戶不可下單");
+        ShowBig5("虛擬電子戶不可下單");
         return 0;
     }
     std::string error;

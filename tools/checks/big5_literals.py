@@ -16,7 +16,7 @@ import sys
 
 # Calls whose text argument is UTF-8 turned into Big5 (CUtilLib::UTF8toANSI and the small
 # helpers of single files that call it), or a QString made from UTF-8.
-CONVERSIONS = {"UTF8toANSI", "Big5", "Big5Arg", "Big5Text", "Ansi", "B5", "ShowBig5", "fromUtf8", "QStringLiteral"}
+CONVERSIONS = {"UTF8toANSI", "Big5", "ToBig5", "Big5Arg", "Big5Text", "Ansi", "B5", "ShowBig5", "fromUtf8", "QStringLiteral"}
 MARK = re.compile(r"//\s*UTF-8\b")
 NAME_BEFORE = re.compile(r"([A-Za-z_][A-Za-z_0-9]*)\s*$")
 
