@@ -4,6 +4,7 @@
 
 #include "BRDurododideATL/ErrorText.h"
 #include "BRDurododideATL/SignPrompter.h"
+#include "ZelCommon/HexText.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 
@@ -108,13 +109,7 @@ int CZelCertImpl::Sign() {
     std::string der;
     if (const int code = signer.Sign(m_filters.empty() ? std::string() : m_filters.front(), der))
         return Fail(code, true);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(der.size() * 2);
-    for (const char byte : der) {
-        text += kDigits[static_cast<unsigned char>(byte) >> 4];
-        text += kDigits[static_cast<unsigned char>(byte) & 0x0F];
-    }
+    const std::string text = ToHexText(der);
     SetSignature(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     return 1;
 }

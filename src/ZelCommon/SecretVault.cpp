@@ -1,5 +1,7 @@
 #include "ZelCommon/SecretVault.h"
 
+#include "ZelCommon/HexText.h"
+
 #include <sys/random.h>
 
 #include <cstring>
@@ -39,13 +41,7 @@ std::string NewHandle() {
         const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
         if (got > 0) filled += static_cast<size_t>(got);
     }
-    static const char digits[] = "0123456789abcdef";
-    std::string handle = kPrefix;
-    for (unsigned char byte : bytes) {
-        handle += digits[byte >> 4];
-        handle += digits[byte & 15];
-    }
-    return handle;
+    return kPrefix + ToHexText(bytes, sizeof bytes);
 }
 
 } // namespace

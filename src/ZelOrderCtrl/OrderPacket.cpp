@@ -7,6 +7,7 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "RequestInfo.h"
+#include "ZelCommon/HexText.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
@@ -22,27 +23,17 @@ namespace {
 
 constexpr size_t kOrderKeyBytes = 16;
 
-std::string Hex(const unsigned char* bytes, size_t count) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
 // 32 random hexadecimal characters; empty when the system has no randomness to give.
 std::string NewOrderKey() {
     unsigned char bytes[kOrderKeyBytes];
-    return RAND_bytes(bytes, sizeof bytes) == 1 ? Hex(bytes, sizeof bytes) : std::string();
+    return RAND_bytes(bytes, sizeof bytes) == 1 ? ToHexText(bytes, sizeof bytes) : std::string();
 }
 
 std::string Sha256Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    return Hex(digest, length);
+    return ToHexText(digest, length);
 }
 
 std::string WithoutTrailingBlanks(std::string text) {
@@ -79,22 +70,21 @@ bool CZelOrderBase::SetPacketData(const CRequestInfo& info, uint32_t handle, CPa
     }
     // The same content as an order still without an answer goes again under its key, so the
     // server answers that order instead of placing another; any other content is a new order.
-    m_strOrderKey = m_strPendingKey.empty() ? NewOrderKey() : m_strPendingKey;
+    // The key is packed into the records, so a new key means packing them again.
     std::vector<CPackedRecord> records;
-    if (m_strOrderKey.empty() || !PackRecords(*found->second, records)) return false;
-    std::string content;
-    for (const CPackedRecord& record : records)
-        content += record.bytes;
-    m_strBodyDigest = Sha256Hex(content);
-    if (!m_strPendingKey.empty() && m_strBodyDigest != m_strPendingDigest) {
-        m_strOrderKey = NewOrderKey();
+    const auto packUnder = [&](std::string key) {
+        m_strOrderKey = std::move(key);
         records.clear();
-        content.clear();
         if (m_strOrderKey.empty() || !PackRecords(*found->second, records)) return false;
+        std::string content;
         for (const CPackedRecord& record : records)
             content += record.bytes;
         m_strBodyDigest = Sha256Hex(content);
-    }
+        return true;
+    };
+    if (!packUnder(m_strPendingKey.empty() ? NewOrderKey() : m_strPendingKey)) return false;
+    if (!m_strPendingKey.empty() && m_strBodyDigest != m_strPendingDigest && !packUnder(NewOrderKey()))
+        return false;
     // The login block may leave zeros after the user id: the id ends at the first.
     std::string userId = user->m_strUserID.substr(0, user->m_strUserID.find('\0'));
     userId = WithoutTrailingBlanks(userId);
