@@ -34,9 +34,11 @@ CFieldReader CFieldReader::TakePart(long length) {
 }
 
 std::string CFieldReader::Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    // A field written as C text ends at its first NUL; what follows is padding.
+    const std::string_view field = std::string_view(text).substr(0, text.find('\0'));
+    const auto first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(field.substr(first, field.find_last_not_of(' ') - first + 1));
 }
 
 std::optional<long> CFieldReader::ParseNumber(const std::string& text) {

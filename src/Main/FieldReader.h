@@ -15,6 +15,7 @@ public:
 
     // The next width bytes; sets the failure and gives empty text when fewer remain.
     std::string Take(int width);
+    // Without the blanks around and without everything from the first NUL on.
     std::string TakeTrimmed(int width) { return Trim(Take(width)); }
     // A decimal number written in width characters (blanks around it allowed).
     std::optional<long> TakeNumber(int width);

@@ -85,9 +85,7 @@ bool CZelOrderBase::SetPacketData(const CRequestInfo& info, uint32_t handle, CPa
     if (!packUnder(m_strPendingKey.empty() ? NewOrderKey() : m_strPendingKey)) return false;
     if (!m_strPendingKey.empty() && m_strBodyDigest != m_strPendingDigest && !packUnder(NewOrderKey()))
         return false;
-    // The login block may leave zeros after the user id: the id ends at the first.
-    std::string userId = user->m_strUserID.substr(0, user->m_strUserID.find('\0'));
-    userId = WithoutTrailingBlanks(userId);
+    const std::string userId = WithoutTrailingBlanks(user->m_strUserID);
     for (const CPackedRecord& record : records) {
         if (record.signedRecord) {
             const std::string text =

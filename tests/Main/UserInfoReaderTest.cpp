@@ -49,6 +49,17 @@ protected:
 };
 } // namespace
 
+// A server that writes the id and name as C text leaves NULs, not blanks, after them: they are
+// padding, or the id carries them into every path, key and signed text built from it.
+TEST_F(LoginBlockTest, TextFieldsEndAtTheirFirstNul) {
+    std::string block = Fixed("A12345", '1') + List(6, "", 0) + List(4, "", 0);
+    block.replace(6, 4, std::string(4, '\0'));
+    block.replace(36 + 4, 36, std::string(36, '\0'));
+    ASSERT_TRUE(Read(block));
+    EXPECT_EQ(user.m_strUserID, "A12345");
+    EXPECT_EQ(user.m_strName, "Name");
+}
+
 TEST_F(LoginBlockTest, Kind1ReadsFieldsAccountsAndFirstCertificateOfAnOwner) {
     const std::string block =
         Fixed("A12345", '1', "40000001") +

@@ -126,8 +126,6 @@ protected:
 
 TEST_F(OrderBrokerTest, ASignedOrderIsCheckedAndPlacedAndItsNumberShows) {
     LogIn("DEMO00023", "B223456781", "0023456", "Y");
-    // As the login block leaves it: the id field's zeros after the id.
-    m_user.m_strUserID = m_user.m_strLoginUserID = std::string("DEMO00023\0", 10);
     SignerReady("B223456781");
     Send(Order());
     ASSERT_EQ(m_main->sent.size(), 1u);
