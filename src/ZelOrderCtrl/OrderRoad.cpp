@@ -23,12 +23,6 @@ void ShowBig5(const char* utf8) {
     CPrompt::Show(CUtilLib::UTF8toANSI(utf8));
 }
 
-std::string ErrorText(int code, int line) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d,%d", code, line);
-    return text;
-}
-
 // Keeps a second order from starting while one is on its road (a confirmation is open, a wait
 // runs the event loop).
 class COrderingFlag {
@@ -54,42 +48,12 @@ std::string CZelOrderBtn::FindTRCode(const std::string&) const {
     return {};
 }
 
-bool CZelOrderBtn::CheckInputBeforeOrder(std::string& error) {
-    m_pAccountVar = nullptr;
-    m_pPasswordVar = nullptr;
-    IZelFormVar *accounts = nullptr, *codes = nullptr, *checks = nullptr, *passwords = nullptr;
-    auto fail = [&](int code, int line) {
-        error = ErrorText(code, line);
-        return false;
-    };
-    if (!IsManagedFormVar("ACCOUNT_IN", accounts) || !accounts) return fail(-1, 0);
-    m_pAccountVar = accounts;
-    const bool multiAccount = accounts->GetSize() > 1;
-    if (!IsManagedFormVar("CODE_IN", codes) || !codes) return fail(-6, 0);
-    for (int i = 0; i < codes->GetSize(); ++i) {
-        const std::string code = codes->GetStr(i);
-        if (code.empty()) return fail(6, i);
-        if (const std::string market = FindMarket(code); !market.empty()) m_strMarket = market;
-    }
-    m_arrCheckedLines.clear();
-    if (!IsManagedFormVar("CHECKFORORDER", checks) || !checks) {
-        m_arrCheckedLines.push_back(0);
-    } else {
-        const int lines = multiAccount ? accounts->GetSize() : codes->GetSize();
-        const int flags = checks->GetSize();
-        const int read = flags == lines ? flags : flags > lines ? lines : 0;
-        for (int i = 0; i < read; ++i) {
-            const std::string flag = checks->GetStr(i);
-            if (flag == "1") m_arrCheckedLines.push_back(i);
-            else if (flag != "0") return fail(3, i);
-        }
-        if (flags == 0) return fail(3, 0);
-    }
-    if (m_arrCheckedLines.empty()) return fail(3, 0);
-    if (!IsManagedFormVar("PWD_IN", passwords) || !passwords) return fail(-2, 0);
-    m_pPasswordVar = passwords;
-    error = ErrorText(0, 0);
-    return true;
+void CZelOrderBtn::SetOrderCount() {
+    IZelFormVar* count = nullptr;
+    if (!IsManagedFormVar("ORDCNT_IN_AUTO", count) || !count) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", static_cast<int>(m_arrSendList.size()));
+    count->SetStr(text, 0);
 }
 
 int CZelOrderBtn::OrderNow() {
@@ -102,7 +66,7 @@ int CZelOrderBtn::OrderNow() {
         ShowBig5("無法取得使用者資訊");
         return 0;
     }
-    if (user->m_strUserID != user->m_strLoginUserID) {
+    if (user->m_strUserID != user->m_strLoginUserID || !CheckOwnAcc(*user)) {
         ShowBig5("不可用客戶身分下單");
         return 0;
     }
@@ -138,12 +102,7 @@ int CZelOrderBtn::OrderNow() {
         return 0;
     }
     if (PrepareOrder() == 0) return 0;
-    IZelFormVar* count = nullptr;
-    if (IsManagedFormVar("ORDCNT_IN_AUTO", count) && count) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%03d", static_cast<int>(m_arrSendList.size()));
-        count->SetStr(text, 0);
-    }
+    SetOrderCount();
 
     CRequestInfo info;
     SetDefaultInfoSet(info, "");
@@ -169,5 +128,36 @@ int CZelOrderBtn::OrderNow() {
     // Marked before the hand-over: the answer may come back while it runs.
     MarkOrderSent();
     frame->SendRequest(body.GetData(), body.GetLength(), kRequestMessageId);
+    return 1;
+}
+
+int CZelOrderBtn::CheckAndSetVal() {
+    m_nCheckResult = 0;
+    IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
+    const ZelUserInfo* user = frame ? frame->GetZelUserInfo() : nullptr;
+    if (!user) {
+        ShowBig5("無法取得使用者資訊");
+        return 0;
+    }
+    if (user->m_strUserID != user->m_strLoginUserID) {
+        ShowBig5("不可用客戶身分下單");
+        return 0;
+    }
+    if (user->m_nLoginKind == kStaff && user->m_strUserCode == "870") {
+        ShowBig5("不可用營業員身分下單");
+        return 0;
+    }
+    IZelFormVar* accounts = nullptr;
+    if (user->m_nLoginKind == kCustomer && user->m_nUserType != 50 && IsManagedFormVar("ACCOUNT_IN", accounts) &&
+        accounts && accounts->GetSize() > 0 && user->GetEAccFlagByAccount(accounts->GetStr(0)) == "N") {
+        ShowBig5("虛擬電子戶不可下單");
+        return 0;
+    }
+    std::string error;
+    const bool checked = CheckInputBeforeOrder(error);
+    RunScript("ORDSENDBEFORE", error);
+    if (!checked || PrepareOrder() == 0) return 0;
+    SetOrderCount();
+    m_nCheckResult = 1;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "OrderBtnBase.h"
 
 class CCodeFields;
+struct ZelUserInfo;
 
 class CZelOrderBtn : public CZelOrderBase {
 public:
@@ -27,7 +28,16 @@ public:
     // The input check: the button's market letter from the codes and the lines selected; false
     // with the error text ("code,line") when the order cannot go on.
     bool CheckInputBeforeOrder(std::string& error);
-    // The checks of a later step; each returns 0 while it does nothing.
+    // Presence of one variable at every selected line (PWD_IN: any value); the first argument is
+    // not read. False with the missing code when unbound, the empty code and line when empty.
+    bool TestValueHave(IZelFormVar* unused, const std::string& name, int missingCode, int emptyCode,
+                       std::string& error);
+    // False when an ACCOUNT_IN value is none of the customer's own accounts.
+    bool CheckOwnAcc(const ZelUserInfo& user) const;
+    // A limit price has at most four decimals on the known markets.
+    static bool PriceValid(const std::string& market, const std::string& price);
+    // The whole check of an order without sending it; 1 (also the next RESULT_CHECKANDSETVAL)
+    // when the order could go.
     int CheckAndSetVal();
     void UpdateMaps(const std::string& which);
 
@@ -53,7 +63,11 @@ public:
     static CDefaultMap m_defProperty;
 
 protected:
+    // The text at one line of a bound variable; empty for an unbound variable or a missing line.
+    std::string LineValue(const std::string& name, int line) const;
     std::string MakeCodeElement(IZelFormVar& codes) const override;
+    // ORDCNT_IN_AUTO, when bound, says how many lines go.
+    void SetOrderCount();
 
     std::vector<std::string> m_arrNotifyCode;
     std::vector<std::string> m_arrNotifyName;

@@ -248,6 +248,8 @@ TEST_F(OrderBrokerTest, ASecondAccountWithoutAStoredPasswordStopsTheOrderNamingI
     button.SetPropA("CHECKFORORDER", "ORDER.CHECKFORORDER");
     Set("ACCOUNT_IN", {m_account, "S9A95   0099999"});
     Set("CODE_IN", {"2330  ", "2330  "});
+    for (const char* name : {"ORDSEC_IN", "BUYSELL_IN", "ORDTYPE_IN", "ORDCOND_IN", "PRICE_IN", "QUANTITY_IN", "PRICETYPE_IN"})
+        Set(name, std::vector<std::string>(2, Values(name)[0]));
     Set("CHECKFORORDER", {"1", "1"});
     EXPECT_EQ(button.OrderNow(), 0);
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{CUtilLib::UTF8toANSI("請至3303儲存憑證密碼 (") + "S9A95   0099999)"});

@@ -191,6 +191,17 @@ TEST_F(OrderPacketTest, WhoMayOrderIsCheckedBeforeTheInputCheck) {
     m_user.m_strUserID = "DEMO01";
     m_user.m_nLoginKind = 1;
     m_user.m_strUserCode = "999";
+    // A customer orders for his own accounts only; staff order for any.
+    m_prompts.prompts.clear();
+    OneLine("12.5");
+    Set("ACCOUNT_IN", {"S9A95   0099999"});
+    EXPECT_EQ(m_button->OrderNow(), 0);
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{CUtilLib::UTF8toANSI("不可用客戶身分下單")});
+    EXPECT_TRUE(m_script.calls.empty());
+    m_user.m_nLoginKind = 2;
+    EXPECT_EQ(m_button->OrderNow(), 1);
+    m_user.m_nLoginKind = 1;
+    m_main->sent.clear();
     m_user.m_arrAccInfo[0][ZelAccInfo::FlagB] = "N";
     m_prompts.prompts.clear();
     OneLine("12.5");

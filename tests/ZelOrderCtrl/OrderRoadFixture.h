@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <functional>
 
 // A request as the main window got it.
@@ -120,13 +121,28 @@ protected:
     }
 
     // The order screen's form and a button on it bound to the ORDER variables of its names.
-    CZelOrderBtn& Button(const std::vector<std::string>& bound, const std::string& market = "S") {
+    // The order-kind variables are bound and filled in too, except those of `unbound`.
+    CZelOrderBtn& Button(const std::vector<std::string>& bound, const std::string& market = "S",
+                         const std::vector<std::string>& unbound = {}) {
         LoadForm(kForm);
         m_button = std::make_unique<CZelOrderBtn>();
         m_button->SetForm(m_form.get());
         EXPECT_TRUE(m_button->CreateControl(900, m_host.get()));
         for (const std::string& name : bound)
             EXPECT_TRUE(m_button->SetPropA(name, "ORDER." + name)) << name;
+        // What kind of order it is, as an order screen always fills it in: a board-lot buy at a
+        // limit, unless the test binds a variable itself.
+        std::vector<std::pair<std::string, std::string>> kind = {
+            {"ORDSEC_IN", "01"}, {"MARKET_IN", "S"}, {"ORDTYPE_IN", "0"}, {"ORDCOND_IN", "0"}, {"PRICETYPE_IN", "L"}};
+        if (market == "F" || market == "O")
+            kind.insert(kind.end(), {{"FUT_CALLPUT_IN", "N"}, {"FUT_OCTTYPE_IN", "0"}, {"FUT_MTTTYPE_IN", "0"},
+                                     {"FUT_COMPOSIT_IN", "00"}});
+        for (const auto& [name, value] : kind) {
+            if (std::ranges::find(bound, name) != bound.end() || std::ranges::find(unbound, name) != unbound.end())
+                continue;
+            EXPECT_TRUE(m_button->SetPropA(name, "ORDER." + name)) << name;
+            Set(name, std::vector<std::string>(4, value));
+        }
         m_button->SetPropA("SPEEDORD", "1");
         // The four events run functions named after them.
         m_button->SetScript(&m_script);
