@@ -5,7 +5,8 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelMiscDlg/ColListBox.h"
 
-#include <QGridLayout>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,10 +222,13 @@ std::string CStrFormatDlg::Compose() const {
 }
 
 void CStrFormatDlg::CommitEdit() {
-    // Leaving the editor takes its text into the row.
-    const bool editing = (m_listChosen->EditBox() && m_listChosen->EditBox()->isVisible()) ||
-                         (m_listChosen->ComboBox() && m_listChosen->ComboBox()->isVisible());
-    if (editing) m_listChosen->setFocus();
+    // The list takes an editor's text when the editor loses the focus; Enter on the test
+    // button, or a row moved by a key, leaves the focus where it is, so the loss is told here.
+    for (QWidget* editor : {static_cast<QWidget*>(m_listChosen->EditBox()), static_cast<QWidget*>(m_listChosen->ComboBox())})
+        if (editor && editor->isVisible()) {
+            QFocusEvent leaving(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(editor, &leaving);
+        }
     CloseEditors();
 }
 
