@@ -54,7 +54,7 @@ CSelectFormvarDlg::CSelectFormvarDlg() : m_listGroup(new QListWidget(this)), m_l
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
-    resize(440, 320);
+    resize(460, 420);
 }
 
 void CSelectFormvarDlg::SetValuePtr(const std::string&, void* value) {
