@@ -8,6 +8,7 @@
 #include "ZelRequest.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -164,4 +165,9 @@ void CSelectFormvarDlg::OnOK() {
             m_pResult = item->second ? item->second->m_pFormVar : nullptr;
     }
     CZelDialog::OnOK();
+}
+
+void CSelectFormvarDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    CZelDialog::keyPressEvent(event);
 }

@@ -39,6 +39,8 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
+    // Enter is swallowed, as in every designer dialog: OK is a click or a double click on a row.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Fills the right list with the group's variables.

@@ -5,6 +5,7 @@
 #include "IZelFormVar.h"
 #include "PropertyPanel.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -84,7 +85,12 @@ TEST_F(SetDialogPickersTest, FormatStringEditsTheFormatOfTheControlShownAsAnEdit
         Press(dialog, "6109");
         Press(dialog, "1");
     });
-    EXPECT_TRUE(Window().RunFormatString());
+    // The command from the Tools menu.
+    QAction* command = nullptr;
+    for (QAction* action : Window().findChildren<QAction*>())
+        if (action->text() == "Format String...") command = action;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
     std::string after;
     ask->GetPropA("FORMAT", after);
     EXPECT_EQ(after, "DIV(10000),FVAL(%.2f),COMMA(T)");

@@ -122,9 +122,11 @@ TEST_F(SelectFormvarDlgTest, OkPicksTheVariableOfTheRowAndNothingOnARecordRow) {
     // OK on the selected "IN / seq" row.
     EXPECT_EQ(Run(dialog, [&](QListWidget&, CTreeListCtrl&) { Click(dialog, "1"); }), CZelDialog::kOK);
     EXPECT_EQ(dialog.GetValuePtr(""), nullptr);
-    // A variable row, then OK.
+    // A variable row, then OK; Enter before it closes nothing.
     EXPECT_EQ(Run(dialog, [&](QListWidget&, CTreeListCtrl& list) {
                   list.SelectRow(2);
+                  QTest::keyClick(&list, Qt::Key_Return);
+                  EXPECT_TRUE(dialog.isVisible());
                   Click(dialog, "1");
               }),
               CZelDialog::kOK);
