@@ -238,28 +238,29 @@ void CStrFormatDlg::CloseEditors() {
 }
 
 void CStrFormatDlg::OnAdd() {
+    CommitEdit();
     const int selected = m_listAvailable->GetCurSel();
-    if (selected < 0) return;
     std::string name;
     m_listAvailable->GetColText(selected, 0, name);
     // The header's "Type" matches the chosen list's own header, so the header never comes over.
-    for (int row = 0; row < m_listChosen->GetCount(); ++row) {
-        std::string chosen;
-        m_listChosen->GetColText(row, 0, chosen);
-        if (chosen == name) return;
+    bool chosen = false;
+    for (int row = 0; row < m_listChosen->GetCount() && !chosen; ++row) {
+        std::string text;
+        m_listChosen->GetColText(row, 0, text);
+        chosen = text == name;
     }
-    CommitEdit();
-    std::string text;
-    m_listAvailable->GetAllItemStr(selected, text);
-    m_listChosen->AddString(text);
+    if (selected >= 0 && !chosen) {
+        std::string text;
+        m_listAvailable->GetAllItemStr(selected, text);
+        m_listChosen->AddString(text);
+    }
     OnTest();
 }
 
 void CStrFormatDlg::OnRemove() {
-    const int selected = m_listChosen->GetCurSel();
-    if (selected < 1) return;
     CommitEdit();
-    m_listChosen->DeleteString(selected);
+    const int selected = m_listChosen->GetCurSel();
+    if (selected >= 1) m_listChosen->DeleteString(selected);
     OnTest();
 }
 
