@@ -1,7 +1,7 @@
 #include "ZelMiscSetDlg/TreeListCtrl.h"
 
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/ZelPath.h"
+#include "ZelCommon/FormBitmap.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -89,13 +89,14 @@ void CTreeListCtrl::SetImageList(std::vector<QIcon> images) {
 
 std::vector<QIcon> CTreeListCtrl::LoadImageStrip(const std::string& file, int width) {
     std::vector<QIcon> images;
-    QImage strip(QString::fromStdString(CZelPath::Resolve(file).string()));
-    if (strip.isNull() || width <= 0) return images;
-    strip = strip.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < strip.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
-        for (int x = 0; x < strip.width(); ++x)
-            if ((line[x] & 0x00FFFFFFu) == 0x00FF00FFu) line[x] = 0;
+    const CFormBitmap bitmap(file);
+    if (!bitmap.GetSafeHandle() || width <= 0) return images;
+    // The bitmap's transparent draw leaves the magenta pixels out.
+    QImage strip(bitmap.GetWidth(), bitmap.GetHeight(), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter painter(&strip);
+        bitmap.Draw(&painter, CPoint{0, 0}, false, true);
     }
     for (int left = 0; left + width <= strip.width(); left += width)
         images.emplace_back(QPixmap::fromImage(strip.copy(left, 0, width, strip.height())));
