@@ -53,7 +53,8 @@ private:
 } // namespace
 
 CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeWidget(parent) {
-    // One-click activation, full-row selection and grid lines, as the report list had them.
+    // A report list: full-row selection and grid lines (the delegate), none of the tree view's own
+    // branches; the levels are the control's.
     setRootIsDecorated(false);
     setIndentation(0);
     setItemsExpandable(false);
