@@ -162,6 +162,7 @@ void CDesignerWindow::MakeCommands() {
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(QStringLiteral("Request Generator..."), this, [this] { RunRequestGenerator(); });
+    tools->addAction(QStringLiteral("Format String..."), this, [this] { RunFormatString(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
@@ -298,4 +299,21 @@ void CDesignerWindow::AddControl(const std::string& type) {
     const std::vector<IZelControl*>* selection = view->Form()->GetSelectedControls();
     m_pProperties->ShowControl(view, selection->size() == 1 ? selection->front()->getName("NAME") : std::string());
     view->setFocus();
+}
+
+bool CDesignerWindow::RunFormatString() {
+    IZelDialog* dialog = m_pFrame ? m_pFrame->CreateSetDialog("FormatString") : nullptr;
+    if (!dialog) return false;
+    IZelControl* control = m_pProperties->Control();
+    std::vector<std::string> names;
+    const bool hasFormat = control && control->GetPropertyMap(names).count("FORMAT") > 0;
+    std::string format;
+    if (hasFormat) control->GetPropA("FORMAT", format);
+    dialog->SetValueString("fmt", format);
+    const bool ok = dialog->DoModalDlg() == 1 && dialog->GetValueString("fmt", format);
+    m_pFrame->DestroySetDialog("FormatString", dialog);
+    if (!ok || !hasFormat) return false;
+    // As an edit of the row: an undo snapshot first, then the control and its row.
+    m_pProperties->EditValue("FORMAT", format);
+    return true;
 }

@@ -33,6 +33,10 @@ public:
     // The request generator over every definition of the installation; after OK the frame
     // writes what was added, changed or deleted. False when nothing was written.
     bool RunRequestGenerator();
+    // The format dialog on the "FORMAT" of the control in the property list; OK writes it back.
+    // A control without one gets the dialog to try formats on, and nothing is written. False
+    // when nothing was written.
+    bool RunFormatString();
 
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);

@@ -1,6 +1,8 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelMiscSetDlg/SelectFormvarDlg.h"
+#include "ZelMiscSetDlg/StrFormatDlg.h"
 #include "ZelMiscSetDlg/TrOpenDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
 
@@ -25,9 +27,9 @@ struct SetDialogEntry {
 constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"RTDataSetDlg", nullptr},
     {"QuerySelect", nullptr},
-    {"FormatString", nullptr},
+    {"FormatString", &Make<CStrFormatDlg>},
     {"MakeFormVar", nullptr},
-    {"SelectFormVar", nullptr},
+    {"SelectFormVar", &Make<CSelectFormvarDlg>},
     {"ListCtrlItemSet", nullptr},
     {"GridCellSetDlg", nullptr},
     {"SetReferColor", nullptr},

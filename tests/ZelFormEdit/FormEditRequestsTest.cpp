@@ -8,6 +8,9 @@
 #include "ZelCtrls/ZelControl.h"
 #include "ZelCtrls/ZelRefColor.h"
 
+#include <QTest>
+#include <QTimer>
+
 namespace {
 
 // A control that records the variables it was told to forget.
@@ -186,7 +189,14 @@ TEST_F(FormEditRequestsTest, ASetOfRequestsWithoutTheUsedVariableRemovesRulesWit
     EXPECT_TRUE(m_form->GetFormvars().Find("REFCOLOR")->empty());
 }
 
-TEST_F(FormEditRequestsTest, SelectFormVarAnswersNullWithoutAPicker) {
-    // The shipped dialogs library has no "SelectFormVar" dialog yet.
+TEST_F(FormEditRequestsTest, SelectFormVarAnswersNullWhenThePickerIsCancelled) {
+    SetKeys({"X"});
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* picker = QApplication::activeModalWidget();
+        shown = picker && picker->windowTitle() == "Select FormVar";
+        if (picker) QTest::keyClick(picker, Qt::Key_Escape);
+    });
     EXPECT_EQ(m_form->SelectFormVarDlg(), nullptr);
+    EXPECT_TRUE(shown);
 }
