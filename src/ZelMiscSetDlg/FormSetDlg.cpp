@@ -10,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ CFormSetDlg::CFormSetDlg() : m_editCode(new QLineEdit(this)), m_list(new QTreeWi
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
+    m_list->header()->setStretchLastSection(false);
 
     auto* grid = new QGridLayout(this);
     auto* top = new QHBoxLayout;
