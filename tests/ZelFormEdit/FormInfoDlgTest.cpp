@@ -23,18 +23,8 @@ struct Shown {
     std::string desc, action, etc, title;
 };
 
-class FormInfoDlgTest : public DesignTree {
+class FormInfoDlgTest : public FormEditTest {
 protected:
-    void SetUp() override {
-        DesignTree::SetUp();
-        m_frame = MakeFrame();
-        ASSERT_NE(m_frame, nullptr);
-        m_prompts.prompts.clear();
-    }
-    void TearDown() override {
-        m_frame.reset();
-        DesignTree::TearDown();
-    }
     std::string FormPath(const std::string& name = "1101.xml") const { return (m_root.path() / "Form" / name).string(); }
 
     // Opens the dialog on a form path; act runs while it is up.
@@ -66,8 +56,6 @@ protected:
     static std::string Text(QWidget& window, int id) {
         return Control<QTextEdit>(window, id).toPlainText().toStdString();
     }
-
-    Frame m_frame{nullptr, [](IZelMainFrame*) {}};
 };
 
 TEST_F(FormInfoDlgTest, OkWritesTheThreeFilesAndTheyReadBackUnchanged) {

@@ -68,20 +68,17 @@ const char* const kWritten =
     "\t</NODE>\r\n"
     "</MENU>\r\n";
 
-class SetLevelTest : public DesignTree {
+class SetLevelTest : public FormEditTest {
 protected:
     void SetUp() override {
-        DesignTree::SetUp();
+        FormEditTest::SetUp();
+        // A frame with the menu module and the codec: they lie in Bin before it is made.
         for (const char* library : {"libZelMenu.so", "libZelCmpr.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         m_root.Write("Data/ZelMenu.xml", kMenu);
         m_frame = MakeFrame();
         ASSERT_NE(m_frame, nullptr);
         m_prompts.prompts.clear();
-    }
-    void TearDown() override {
-        m_frame.reset();
-        DesignTree::TearDown();
     }
 
     // Runs the editor as the designer does: media, frame and the open form's code first.
@@ -166,8 +163,6 @@ protected:
         return text;
     }
     bool Exists(const std::string& relative) const { return std::filesystem::exists(m_root.path() / relative); }
-
-    Frame m_frame{nullptr, [](IZelMainFrame*) {}};
 };
 
 TEST_F(SetLevelTest, OpeningSelectsTheScreenOfTheFormAndShowsItsEntry) {
