@@ -10,7 +10,6 @@
   <xsl:template match="/">
     <html>
       <head>
-        <meta charset="UTF-8"/>
         <style>
           body { font-family: sans-serif; font-size: 13px; margin: 12px; color: #202020; }
           .desc { white-space: pre-wrap; line-height: 1.5; }
