@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::array kCanonicalNames = {"Bin",  "Config", "Data",    "UserDef", "Offline", "OfflineData",
                                         "Dlg",  "Form",   "Help",    "Html",    "Image",   "Log",
-                                        "Request", "Temp", "Del",    "Down",    "cmb"};
+                                        "Request", "Temp", "Del",    "Down",    "cmb",
+                                        // The form description folders below Html.
+                                        "Desc", "Action", "Etc"};
 
 std::string CanonicalSpelling(const std::string& name) {
     for (const char* canonical : kCanonicalNames)

@@ -1,6 +1,7 @@
 #include "DesignerWindow.h"
 
 #include "DesignView.h"
+#include "MenuEditorCommand.h"
 #include "PropertyPanel.h"
 
 #include "IZelDialog.h"
@@ -79,6 +80,7 @@ CDesignerWindow::CDesignerWindow(IZelMainFrame* frame)
     addDockWidget(Qt::RightDockWidgetArea, variables);
     MakeCommands();
     UpdateCommands();
+    LoadMainMenu();
 }
 
 CDesignerWindow::~CDesignerWindow() {
@@ -163,6 +165,8 @@ void CDesignerWindow::MakeCommands() {
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(QStringLiteral("Request Generator..."), this, [this] { RunRequestGenerator(); });
     tools->addAction(QStringLiteral("Format String..."), this, [this] { RunFormatString(); });
+    tools->addAction(QStringLiteral("Form Information..."), this, [this] { RunFormInformation(); });
+    tools->addAction(QStringLiteral("Menu Editor..."), this, [this] { RunMenuEditor(ChooseMenuMedia(this)); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {

@@ -37,6 +37,16 @@ public:
     // A control without one gets the dialog to try formats on, and nothing is written. False
     // when nothing was written.
     bool RunFormatString();
+    // The description texts of the active form's file ("FormInfoDlg"); false when nothing was
+    // saved (no form file yet, or cancelled).
+    bool RunFormInformation();
+    // The menu tree editor ("SetLevel") on Data/ZelMenu.xml (media 1) or Data/ZelMenuDKS.xml
+    // (media 2), at the active form's screen; afterwards the main menu is read again. False
+    // when nothing was saved.
+    bool RunMenuEditor(int media);
+    // Reads the main menu, in which the screen list dialog finds screens, when a menu file is
+    // there: no main window reads it in the designer.
+    void LoadMainMenu();
 
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);

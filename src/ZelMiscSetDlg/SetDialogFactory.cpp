@@ -1,7 +1,10 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelMiscSetDlg/FormInformation.h"
+#include "ZelMiscSetDlg/FormSetDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
+#include "ZelMiscSetDlg/SetLevel.h"
 #include "ZelMiscSetDlg/StrFormatDlg.h"
 #include "ZelMiscSetDlg/TrOpenDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
@@ -38,17 +41,17 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"ComboCtrlItemSet", nullptr},
     {"ChartSetDlg", nullptr},
     {"AccountItemSet", nullptr},
-    {"FormTRListSet", nullptr},
+    {"FormTRListSet", &Make<CFormSetDlg>},
     {"GridCellWidthDlg", nullptr},
     {"TrOpenDlg", &Make<CTrOpenDlg>},
     {"GridMinCellSetDlg", nullptr},
     {"RepositoryDlg", nullptr},
-    {"FormInfoDlg", nullptr},
+    {"FormInfoDlg", &Make<CFormInformation>},
     {"TabItemListSet", nullptr},
     {"TabCtrlListSet", nullptr},
     {"ZelTabCtrlSet", nullptr},
     {"RequestLog", nullptr},
-    {"SetLevel", nullptr},
+    {"SetLevel", &Make<CSetLevel>},
 }};
 
 const SetDialogEntry* Find(const char* name) {

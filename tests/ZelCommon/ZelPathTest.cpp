@@ -28,6 +28,14 @@ TEST(ZelPath, NewFoldersTakeTheCanonicalSpelling) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Data/UserDef/U1"));
     ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/DATA/USERDEF/u2"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Data/UserDef/u2"));
+    // The form description folders: written as "ETC", read as "Etc", one folder either way.
+    ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "\\html\\ETC"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Html/Etc"));
+    EXPECT_EQ(CZelPath::Resolve(dir.str() + "\\html\\Etc\\1101.xml"), dir.path() / "Html/Etc/1101.xml");
+    ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/HTML/desc"));
+    ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/html/ACTION"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Html/Desc"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Html/Action"));
 }
 
 TEST(ZelPath, ChineseFileNamesBecomeUtf8) {
