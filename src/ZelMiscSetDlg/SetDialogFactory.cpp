@@ -1,6 +1,7 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelMiscSetDlg/RepositoryDlg.h"
 #include "ZelMiscSetDlg/TrOpenDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
 
@@ -40,7 +41,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"GridCellWidthDlg", nullptr},
     {"TrOpenDlg", &Make<CTrOpenDlg>},
     {"GridMinCellSetDlg", nullptr},
-    {"RepositoryDlg", nullptr},
+    {"RepositoryDlg", &Make<CRepositoryDlg>},
     {"FormInfoDlg", nullptr},
     {"TabItemListSet", nullptr},
     {"TabCtrlListSet", nullptr},

@@ -28,6 +28,8 @@ TEST(ZelPath, NewFoldersTakeTheCanonicalSpelling) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Data/UserDef/U1"));
     ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/DATA/USERDEF/u2"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Data/UserDef/u2"));
+    ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/Form/../rep"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Rep"));
 }
 
 TEST(ZelPath, ChineseFileNamesBecomeUtf8) {
