@@ -131,6 +131,9 @@ void CRepositoryDlg::SetValuePtr(const std::string& key, void* value) {
 void CRepositoryDlg::OnInitDialog() {
     // A plain dialog's start: the template font stays.
     m_repository.LoadRepository(*m_tree);
+    // Nothing is selected until the user selects: the tree would select its first item when it
+    // takes the focus.
+    m_tree->setCurrentItem(nullptr);
     MakePreviewForm();
 
     QString caption = QStringLiteral("Nothing to do!");

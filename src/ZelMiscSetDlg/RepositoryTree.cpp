@@ -34,10 +34,10 @@ template <class Visit> void ForEachChild(const QTreeWidgetItem& parent, Visit vi
 } // namespace
 
 std::string CRepositoryTree::Folder() {
-    std::string form = CEnvMgr::GetFormDir();
-    while (form.size() > 1 && form.back() == '/') form.pop_back();
-    const auto slash = form.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : form.substr(0, slash)) + "/Rep";
+    // Lexically, as the path layer resolves "..": a Big5 trail byte is never "/".
+    return (std::filesystem::path(CZelPath::Normalize(CEnvMgr::GetFormDir() + "/")).parent_path().parent_path() / "Rep")
+        .lexically_normal()
+        .string();
 }
 
 std::string CRepositoryTree::PathOf(const std::string& name) {
