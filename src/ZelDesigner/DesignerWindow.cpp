@@ -162,6 +162,11 @@ void CDesignerWindow::MakeCommands() {
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(QStringLiteral("Request Generator..."), this, [this] { RunRequestGenerator(); });
+
+    QMenu* repository = menuBar()->addMenu(QStringLiteral("&Repository"));
+    repository->addAction(QStringLiteral("Save to Repository..."), this, [this] { SaveToRepository(); });
+    repository->addAction(QStringLiteral("Insert from Repository..."), this, [this] { InsertFromRepository(); });
+    repository->addAction(QStringLiteral("Edit Repository..."), this, [this] { EditRepository(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
