@@ -156,6 +156,7 @@ TEST_F(RepositoryDlgTest, SaveNamesTheNewItemAndPlacesItInAFolder) {
         EXPECT_EQ(tree.topLevelItem(0)->text(0), "New Folder");
         auto* editor = tree.findChild<QLineEdit*>();
         ASSERT_TRUE(editor && editor->isVisible());
+        SaveGalleryWidget("RepositoryDlgSave", dialog);
         TypeLabel(tree, "Grid1");
         Click(dialog, 1);
     });
@@ -239,6 +240,23 @@ TEST_F(RepositoryDlgTest, GetHasNoMenuAndNoDragging) {
         EXPECT_NE(Find(tree, {"Grids", "Row"}), nullptr);
         EXPECT_EQ(Find(tree, {"Other", "Row"}), nullptr);
     });
+}
+
+TEST_F(RepositoryDlgTest, WithoutAFrameThereIsNoPreviewButEntriesArePicked) {
+    AddEntry("Grids%Row");
+    CRepositoryDlg dialog;
+    dialog.SetValueString("STATE", "GET");
+    QTimer::singleShot(0, [&] {
+        auto* tree = dialog.findChild<QTreeWidget*>("6377");
+        tree->expandAll();
+        tree->setCurrentItem(Find(*tree, {"Grids", "Row"}));
+        EXPECT_EQ(dialog.findChild<QPushButton*>("6384")->text(), "<<<");
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(dialog.DoModalDlg(), 1);
+    std::string path;
+    EXPECT_EQ(dialog.GetValueString("REPPATH", path), 0);
+    EXPECT_EQ(path, RepPath("Grids%Row"));
 }
 
 TEST_F(RepositoryDlgTest, AnEntryWidensTheDialogWithItsPreviewAndAFolderNarrowsIt) {
