@@ -34,10 +34,9 @@ template <class Visit> void ForEachChild(const QTreeWidgetItem& parent, Visit vi
 } // namespace
 
 std::string CRepositoryTree::Folder() {
-    // Lexically, as the path layer resolves "..": a Big5 trail byte is never "/".
-    return (std::filesystem::path(CZelPath::Normalize(CEnvMgr::GetFormDir() + "/")).parent_path().parent_path() / "Rep")
-        .lexically_normal()
-        .string();
+    // "Form/../Rep" with the ".." taken out lexically, as the path layer takes it: a Big5 trail
+    // byte is never "/".
+    return (std::filesystem::path(CZelPath::Normalize(CEnvMgr::GetFormDir())) / ".." / "Rep").lexically_normal().string();
 }
 
 std::string CRepositoryTree::PathOf(const std::string& name) {

@@ -53,6 +53,10 @@ TEST_F(RepositoryCommandsTest, ControlsSavedToTheRepositoryArriveInAnotherFormTe
     Window().AddControl("ZelText");
     Window().AddControl("ZelText");
     CZelFormEdit& form = *source->Form();
+    for (const char* name : {"ZelText1", "ZelText2"}) {
+        form.GetControl(name)->SetPropA("TEXT", name);
+        form.GetControl(name)->SetPropA("BORDER", "1");
+    }
     form.Select(form.GetControl("ZelText1"));
     ASSERT_EQ(form.GetSelectedControls()->size(), 2u);
 
@@ -63,6 +67,7 @@ TEST_F(RepositoryCommandsTest, ControlsSavedToTheRepositoryArriveInAnotherFormTe
     });
     const std::filesystem::path entry = m_root.path() / "Rep" / "Grids%Row.xml";
     ASSERT_TRUE(std::filesystem::exists(entry));
+
     EXPECT_EQ(m_prompts.prompts.size(), 0u);
 
     CDesignView* target = Window().NewForm();
@@ -76,12 +81,20 @@ TEST_F(RepositoryCommandsTest, ControlsSavedToTheRepositoryArriveInAnotherFormTe
             if (item->parent() && item->parent()->text(0) == "Grids") row = item;
         ASSERT_NE(row, nullptr);
         tree.setCurrentItem(row);
+        SaveGalleryWidget("RepositoryDlgSavedByDesigner", dialog);
         dialog.findChild<QPushButton*>("1")->click();
     });
     const CControlMap& controls = target->Form()->GetControls();
     ASSERT_EQ(controls.size(), 3u);
     std::set<std::string> rects;
-    for (const auto& [name, control] : controls) rects.insert(Rect(control));
+    std::set<std::string> texts;
+    for (const auto& [name, control] : controls) {
+        rects.insert(Rect(control));
+        std::string text;
+        control->GetPropA("TEXT", text);
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts, (std::set<std::string>{"", "ZelText1", "ZelText2"}));
     // The form's own control at 20,20; the saved ones, from 20,20 and 30,30, moved by 10,10.
     EXPECT_EQ(rects, (std::set<std::string>{"20,20,120,45", "30,30,130,55", "40,40,140,65"}));
     EXPECT_NE(target->Form()->GetControl("ZelText3"), nullptr);
