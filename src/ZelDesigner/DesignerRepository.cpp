@@ -59,7 +59,8 @@ std::string EntryText(const std::string& path, const std::vector<IZelControl*>& 
     CXMLData::WriteString(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     CXMLData::WriteHeader(out, 0, 1, "FORM", {{"NAME", title}, {"CODE", title}});
     CXMLData::WriteAttrStr(out, "RECT", CFormRect(bounds).toString(), 1);
-    for (IZelControl* control : controls) control->WriteData(out, 1);
+    for (IZelControl* control : controls)
+        control->WriteData(out, 1);
     CXMLData::WriteNodeEnd(out, 0, "FORM");
     return out.str();
 }

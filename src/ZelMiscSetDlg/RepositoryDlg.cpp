@@ -42,9 +42,11 @@ protected:
 // Ends a label edit through the dialog, which decides whether the text is taken.
 class CLabelDelegate : public QStyledItemDelegate {
 public:
-    CLabelDelegate(QTreeWidget& tree, CRepositoryDlg& dialog) : QStyledItemDelegate(&tree), m_tree(tree), m_dialog(dialog) {}
+    CLabelDelegate(QTreeWidget& tree, CRepositoryDlg& dialog)
+        : QStyledItemDelegate(&tree), m_tree(tree), m_dialog(dialog) {}
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) m_dialog.OnEndLabelEdit(m_tree.itemFromIndex(index), line->text());
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            m_dialog.OnEndLabelEdit(m_tree.itemFromIndex(index), line->text());
     }
 
 private:
@@ -60,9 +62,9 @@ bool IsBelow(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
 } // namespace
 
 CRepositoryDlg::CRepositoryDlg()
-    : m_tree(new QTreeWidget(this)), m_preview(new CPreviewArea(this)), m_btnPreview(new QPushButton(kOpenButton, this)),
-      m_btnOK(MakeOkButton(QStringLiteral("OK"))), m_btnCancel(MakeCancelButton(QStringLiteral("Cancel"))),
-      m_menu(new QMenu(this)) {
+    : m_tree(new QTreeWidget(this)), m_preview(new CPreviewArea(this)),
+      m_btnPreview(new QPushButton(kOpenButton, this)), m_btnOK(MakeOkButton(QStringLiteral("OK"))),
+      m_btnCancel(MakeCancelButton(QStringLiteral("Cancel"))), m_menu(new QMenu(this)) {
     // The template's own font: the dialogs' common font is not set on this one.
     setFont(QFont(QStringLiteral("System"), 10));
     const CDialogUnits units(font());
@@ -84,9 +86,11 @@ CRepositoryDlg::CRepositoryDlg()
     m_tree->setItemDelegate(new CLabelDelegate(*m_tree, *this));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->viewport()->installEventFilter(this);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { OnSelChanged(item); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { OnSelChanged(item); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblClk(); });
-    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) { OnRClick(point); });
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { OnRClick(point); });
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreviewButton(); });
 
     static_cast<CPreviewArea*>(m_preview)->paint = [this](QPainter& painter) {
@@ -104,7 +108,8 @@ CRepositoryDlg::CRepositoryDlg()
     command(m_menu, QStringLiteral("&Rename"), kRename, &CRepositoryDlg::OnRename);
     QMenu* remove = m_menu->addMenu(QStringLiteral("&Delete"));
     command(remove, QStringLiteral("Delete SubTree"), kDeleteSubTree, &CRepositoryDlg::OnDeleteSubTree);
-    command(remove, QStringLiteral("Delete EntireTree"), kDeleteEntireTree, &CRepositoryDlg::OnDeleteEntireTree);
+    command(remove, QStringLiteral("Delete EntireTree"), kDeleteEntireTree,
+            &CRepositoryDlg::OnDeleteEntireTree);
 }
 
 CRepositoryDlg::~CRepositoryDlg() {
@@ -149,7 +154,8 @@ void CRepositoryDlg::OnInitDialog() {
     setWindowTitle(caption);
     // In EDIT no button answers Enter: it ends a label edit and never presses OK.
     const bool enterPresses = m_strState != "EDIT";
-    for (QPushButton* button : {m_btnOK, m_btnCancel, m_btnPreview}) button->setAutoDefault(enterPresses);
+    for (QPushButton* button : {m_btnOK, m_btnCancel, m_btnPreview})
+        button->setAutoDefault(enterPresses);
     m_btnOK->setDefault(enterPresses);
 
     m_nHeight = height();
@@ -163,7 +169,8 @@ void CRepositoryDlg::MakePreviewForm() {
     if (!m_pMainFrame) return;
     m_pPreviewForm = m_pMainFrame->CreateForm();
     if (!m_pPreviewForm) return;
-    m_pPreviewForm->Init(m_pMainFrame, nullptr, m_pMainFrame->GetZelRealtime(), &m_pMainFrame->GetControlInfo());
+    m_pPreviewForm->Init(m_pMainFrame, nullptr, m_pMainFrame->GetZelRealtime(),
+                         &m_pMainFrame->GetControlInfo());
     m_pPreviewForm->SetFormWindow(m_preview);
     m_preview->show();
 }
@@ -194,7 +201,8 @@ void CRepositoryDlg::OnSelChanged(QTreeWidgetItem* item) {
     if (m_pPreviewForm && !path.empty()) {
         m_pPreviewForm->SetFileName(path);
         m_pPreviewForm->Open(1);
-        if (IZelControl* control = m_pPreviewForm->AsIZelControl()) control->FontOffsetChange(kPreviewFontOffset);
+        if (IZelControl* control = m_pPreviewForm->AsIZelControl())
+            control->FontOffsetChange(kPreviewFontOffset);
     }
     m_preview->update();
     if (IsNarrow()) OnPreviewButton();
@@ -261,7 +269,8 @@ void CRepositoryDlg::OnDeleteEntireTree() {
 bool CRepositoryDlg::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
     if (!item || text.isEmpty()) return false;
     if (const QString refused = CRepositoryTree::RefuseLabel(text); !refused.isEmpty()) {
-        CPrompt::Show(zel::FromQString(text + QStringLiteral(": ") + refused), zel::FromQString(windowTitle()));
+        CPrompt::Show(zel::FromQString(text + QStringLiteral(": ") + refused),
+                      zel::FromQString(windowTitle()));
         return false;
     }
     item->setText(0, text);
@@ -337,10 +346,12 @@ void CRepositoryDlg::OnOK() {
         name = entry->m_strFileTitle;
     } else if (m_strState == "EDIT") {
         std::vector<std::string> failures = m_repository.CommitRenames(*m_tree);
-        for (std::string& failure : m_repository.DeleteMarkedFiles()) failures.push_back(std::move(failure));
+        for (std::string& failure : m_repository.DeleteMarkedFiles())
+            failures.push_back(std::move(failure));
         if (!failures.empty()) {
             std::string text = "These files were left as they were:";
-            for (const std::string& failure : failures) text += "\n" + failure;
+            for (const std::string& failure : failures)
+                text += "\n" + failure;
             CPrompt::Show(text, zel::FromQString(windowTitle()));
         }
     }
@@ -388,7 +399,8 @@ void CRepositoryDlg::mouseReleaseEvent(QMouseEvent* event) {
 bool CRepositoryDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_tree->viewport()) return CZelDialog::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint point = mouse->position().toPoint();
     if (m_bDragging) {
@@ -403,7 +415,8 @@ bool CRepositoryDlg::eventFilter(QObject* watched, QEvent* event) {
     } else if (type == QEvent::MouseButtonRelease) {
         m_pPressItem = nullptr;
     } else if (m_pPressItem && (mouse->buttons() & Qt::LeftButton) &&
-               (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance() && m_strState != "GET") {
+               (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance() &&
+               m_strState != "GET") {
         OnBeginDrag(std::exchange(m_pPressItem, nullptr));
         return true;
     }

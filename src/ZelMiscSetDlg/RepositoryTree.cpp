@@ -29,30 +29,34 @@ std::vector<std::string> SplitTitle(const std::string& title) {
 
 // The children of an item, or the top-level items for the tree's invisible root.
 template <class Visit> void ForEachChild(const QTreeWidgetItem& parent, Visit visit) {
-    for (int i = 0; i < parent.childCount(); ++i) visit(*parent.child(i));
+    for (int i = 0; i < parent.childCount(); ++i)
+        visit(*parent.child(i));
 }
 } // namespace
 
 std::string CRepositoryTree::Folder() {
     // "Form/../Rep" with the ".." taken out lexically, as the path layer takes it: a Big5 trail
     // byte is never "/".
-    return (std::filesystem::path(CZelPath::Normalize(CEnvMgr::GetFormDir())) / ".." / "Rep").lexically_normal().string();
+    return (std::filesystem::path(CZelPath::Normalize(CEnvMgr::GetFormDir())) / ".." / "Rep")
+        .lexically_normal()
+        .string();
 }
 
 std::string CRepositoryTree::PathOf(const std::string& name) {
     const std::string folder = Folder();
     const std::string path = folder + "/" + name + std::string(kExtension);
     // The name joins the folder as one file name: no separator and no ".." may take it out.
-    if (name.empty() || name.find('\0') != std::string::npos || CZelPath::Normalize(name).find('/') != std::string::npos ||
-        !CZelPath::IsUnder(path, folder))
+    if (name.empty() || name.find('\0') != std::string::npos ||
+        CZelPath::Normalize(name).find('/') != std::string::npos || !CZelPath::IsUnder(path, folder))
         return {};
     return path;
 }
 
 QString CRepositoryTree::RefuseLabel(const QString& label) {
     // Checked on the characters, not the Big5 bytes: a trail byte may be 0x5C.
-    if (label.contains(QLatin1Char('/')) || label.contains(QLatin1Char('\\')) || label.contains(QStringLiteral("..")) ||
-        label.contains(QChar(0)) || label.startsWith(QLatin1Char('.')))
+    if (label.contains(QLatin1Char('/')) || label.contains(QLatin1Char('\\')) ||
+        label.contains(QStringLiteral("..")) || label.contains(QChar(0)) ||
+        label.startsWith(QLatin1Char('.')))
         return QStringLiteral("A name can not hold \"/\", \"\\\", \"..\" or NUL, nor begin with \".\".");
     return {};
 }
@@ -64,7 +68,8 @@ int CRepositoryTree::ItemData(const QTreeWidgetItem* item) {
 std::string CRepositoryTree::ItemPath(const QTreeWidgetItem* item) {
     if (!item) return {};
     std::string path = zel::FromQString(item->text(0));
-    for (item = item->parent(); item; item = item->parent()) path = zel::FromQString(item->text(0)) + kSeparator + path;
+    for (item = item->parent(); item; item = item->parent())
+        path = zel::FromQString(item->text(0)) + kSeparator + path;
     return path;
 }
 
@@ -97,8 +102,8 @@ void CRepositoryTree::LoadRepository(QTreeWidget& tree) {
     m_arrDelete.clear();
     const std::string image = CEnvMgr::GetImageDir() + "/ZelDesigner/";
     m_icon = QIcon();
-    m_icon.addFile(QString::fromStdString(CZelPath::Resolve(image + "RepositoryItem.png").string()), QSize(16, 16),
-                   QIcon::Normal);
+    m_icon.addFile(QString::fromStdString(CZelPath::Resolve(image + "RepositoryItem.png").string()),
+                   QSize(16, 16), QIcon::Normal);
     m_icon.addFile(QString::fromStdString(CZelPath::Resolve(image + "RepositorySelected.png").string()),
                    QSize(16, 16), QIcon::Selected);
     tree.setIconSize(QSize(16, 16));
@@ -169,7 +174,8 @@ std::string CRepositoryTree::FindNewItemPath(const QTreeWidget& tree) const {
 void CRepositoryTree::CollectEntryFiles(QTreeWidgetItem* first) {
     if (!first) return;
     QTreeWidgetItem* parent = first->parent() ? first->parent() : first->treeWidget()->invisibleRootItem();
-    for (int i = parent->indexOfChild(first); i >= 0 && i < parent->childCount(); ++i) CollectSubTree(parent->child(i));
+    for (int i = parent->indexOfChild(first); i >= 0 && i < parent->childCount(); ++i)
+        CollectSubTree(parent->child(i));
 }
 
 void CRepositoryTree::CollectSubTree(QTreeWidgetItem* item) {
@@ -184,7 +190,8 @@ std::vector<std::string> CRepositoryTree::CommitRenames(const QTreeWidget& tree)
     return failures;
 }
 
-void CRepositoryTree::CommitRenamesBelow(const QTreeWidgetItem& parent, std::vector<std::string>& failures) const {
+void CRepositoryTree::CommitRenamesBelow(const QTreeWidgetItem& parent,
+                                         std::vector<std::string>& failures) const {
     ForEachChild(parent, [&](const QTreeWidgetItem& item) {
         if (const CTreeItem* entry = EntryOf(&item)) {
             const std::string path = ItemPath(&item);

@@ -113,7 +113,8 @@ TEST_F(RepositoryCommandsTest, NothingSelectedSavesNothingAndEditOpensTheDialogI
     // The shipped entries are there to move.
     Command("Edit Repository...", [&](QWidget& dialog, QTreeWidget& tree) {
         EXPECT_EQ(dialog.windowTitle(), "Edit Repository");
-        const QList<QTreeWidgetItem*> found = tree.findItems("Quote row", Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<QTreeWidgetItem*> found =
+            tree.findItems("Quote row", Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(found.size(), 1);
         tree.setCurrentItem(found.front());
         QTest::keyClick(&tree, Qt::Key_F2);

@@ -11,7 +11,9 @@ namespace {
 
 class RepositoryDlgTest : public RepositoryTest {
 protected:
-    static QPoint Center(QTreeWidget& tree, QTreeWidgetItem* item) { return tree.visualItemRect(item).center(); }
+    static QPoint Center(QTreeWidget& tree, QTreeWidgetItem* item) {
+        return tree.visualItemRect(item).center();
+    }
     // Types a label into the open label editor and presses Enter.
     static void TypeLabel(QTreeWidget& tree, const QString& text) {
         QLineEdit* editor = nullptr;
@@ -49,7 +51,8 @@ protected:
 };
 
 TEST_F(RepositoryDlgTest, EditMovesAndRenamesTheFilesOnlyOnOK) {
-    for (const char* title : {"A%B", "A%C", "D%E"}) AddEntry(title);
+    for (const char* title : {"A%B", "A%C", "D%E"})
+        AddEntry(title);
     const Run run = RunDialog("EDIT", [&](CRepositoryDlg& dialog, QTreeWidget& tree) {
         EXPECT_EQ(dialog.windowTitle(), "Edit Repository");
         Drag(tree, Find(tree, {"A", "B"}), Find(tree, {"D"}));
@@ -71,7 +74,8 @@ TEST_F(RepositoryDlgTest, EditMovesAndRenamesTheFilesOnlyOnOK) {
 }
 
 TEST_F(RepositoryDlgTest, EditRefusesBadLabelsKeepsEnterFromOKAndReportsATakenName) {
-    for (const char* title : {"A%B", "A%C"}) AddEntry(title);
+    for (const char* title : {"A%B", "A%C"})
+        AddEntry(title);
     const Run run = RunDialog("EDIT", [&](CRepositoryDlg& dialog, QTreeWidget& tree) {
         QTreeWidgetItem* b = Find(tree, {"A", "B"});
         Rename(tree, b, "x/y");
@@ -90,12 +94,14 @@ TEST_F(RepositoryDlgTest, EditRefusesBadLabelsKeepsEnterFromOKAndReportsATakenNa
     EXPECT_TRUE(HasEntry("A%B"));
     EXPECT_TRUE(HasEntry("A%C"));
     ASSERT_EQ(m_prompts.prompts.size(), 2u);
-    EXPECT_EQ(m_prompts.prompts[0].text.rfind("x/y: A name can not hold", 0), 0u) << m_prompts.prompts[0].text;
+    EXPECT_EQ(m_prompts.prompts[0].text.rfind("x/y: A name can not hold", 0), 0u)
+        << m_prompts.prompts[0].text;
     EXPECT_EQ(m_prompts.prompts[1].text, "These files were left as they were:\nRename A%B.xml to A%C.xml");
 }
 
 TEST_F(RepositoryDlgTest, DeletionsTakeTheFilesOnlyOnOKAndTheEntireTreeMarksNothing) {
-    for (const char* title : {"A%B", "A%C", "Z"}) AddEntry(title);
+    for (const char* title : {"A%B", "A%C", "Z"})
+        AddEntry(title);
     const auto deleteA = [&](CRepositoryDlg& dialog, QTreeWidget& tree) {
         Command(dialog, tree, Find(tree, {"A"}), CRepositoryDlg::kDeleteSubTree);
         EXPECT_EQ(Find(tree, {"A"}), nullptr);
@@ -122,7 +128,8 @@ TEST_F(RepositoryDlgTest, DeletionsTakeTheFilesOnlyOnOKAndTheEntireTreeMarksNoth
 }
 
 TEST_F(RepositoryDlgTest, EditAddsFoldersAndMovesWholeSubtrees) {
-    for (const char* title : {"A%B", "A%C%D", "Top"}) AddEntry(title);
+    for (const char* title : {"A%B", "A%C%D", "Top"})
+        AddEntry(title);
     RunDialog("EDIT", [&](CRepositoryDlg& dialog, QTreeWidget& tree) {
         // New top folders (right click on no item), a child in one, and A moved there.
         for (const char* name : {"Grids", "Shelf"}) {
@@ -137,8 +144,8 @@ TEST_F(RepositoryDlgTest, EditAddsFoldersAndMovesWholeSubtrees) {
         EXPECT_TRUE(dialog.DropItem(Find(tree, {"Grids"}), Find(tree, {"Shelf"})));
         ASSERT_NE(Find(tree, {"Shelf", "Grids", "Old", "A", "C", "D"}), nullptr);
         QTreeWidgetItem* shelf = Find(tree, {"Shelf"});
-        EXPECT_FALSE(dialog.DropItem(shelf, Find(tree, {"Top"})));                       // onto an entry
-        EXPECT_FALSE(dialog.DropItem(shelf, Find(tree, {"Shelf", "Grids", "Old"})));     // below itself
+        EXPECT_FALSE(dialog.DropItem(shelf, Find(tree, {"Top"})));                   // onto an entry
+        EXPECT_FALSE(dialog.DropItem(shelf, Find(tree, {"Shelf", "Grids", "Old"}))); // below itself
         EXPECT_FALSE(dialog.DropItem(shelf, shelf));
         EXPECT_EQ(Find(tree, {"Shelf"}), shelf);
         Click(dialog, 1);
@@ -184,7 +191,8 @@ TEST_F(RepositoryDlgTest, SaveNamesTheNewItemAndPlacesItInAFolder) {
 }
 
 TEST_F(RepositoryDlgTest, GetPicksAnEntrysOwnFile) {
-    for (const char* title : {"Grids%Row", "Grids%Col", "A%B", "A%B%C"}) AddEntry(title);
+    for (const char* title : {"Grids%Row", "Grids%Col", "A%B", "A%B%C"})
+        AddEntry(title);
     const Run picked = RunDialog("GET", [&](CRepositoryDlg& dialog, QTreeWidget& tree) {
         EXPECT_EQ(dialog.windowTitle(), "Select Repository");
         QTreeWidgetItem* row = Find(tree, {"Grids", "Row"});
@@ -232,7 +240,8 @@ TEST_F(RepositoryDlgTest, GetPicksAnEntrysOwnFile) {
 }
 
 TEST_F(RepositoryDlgTest, GetHasNoMenuAndNoDragging) {
-    for (const char* title : {"Grids%Row", "Other%Col"}) AddEntry(title);
+    for (const char* title : {"Grids%Row", "Other%Col"})
+        AddEntry(title);
     RunDialog("GET", [&](CRepositoryDlg& dialog, QTreeWidget& tree) {
         dialog.OnRClick(Center(tree, Find(tree, {"Grids"})));
         EXPECT_FALSE(dialog.findChild<QMenu*>("6033")->isVisible());

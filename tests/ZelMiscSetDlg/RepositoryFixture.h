@@ -55,9 +55,10 @@ protected:
     void SetUp() override {
         namespace fs = std::filesystem;
         const fs::path root = m_root.path();
-        for (const char* folder : {"Bin", "Data", "Form", "Rep", "Image/ZelDesigner"}) fs::create_directories(root / folder);
-        for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelRTData.so",
-                                    "libZelFormEdit.so"})
+        for (const char* folder : {"Bin", "Data", "Form", "Rep", "Image/ZelDesigner"})
+            fs::create_directories(root / folder);
+        for (const char* library :
+             {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelRTData.so", "libZelFormEdit.so"})
             fs::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, root / "Bin" / library);
         const fs::path installation = std::string(ZEL_SOURCE_DIR) + "/installation";
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml", "ColorPal.xml"})
@@ -85,11 +86,16 @@ protected:
     // An entry file holding one text control.
     void AddEntry(const std::string& title) const {
         m_root.Write("Rep/" + title + ".xml",
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<FORM NAME='E' CODE='E'>\r\n\t<RECT>0,0,300,60</RECT>\r\n"
-                     "\t<CONTROL TYPE='ZelText' NAME='Label'>\r\n\t\t<NAME>Label</NAME>\r\n\t\t<RECT>10,10,200,40</RECT>\r\n"
-                     "\t\t<TEXT>" + title + "</TEXT>\r\n\t\t<BORDER>1</BORDER>\r\n\t</CONTROL>\r\n</FORM>\r\n");
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<FORM NAME='E' "
+                     "CODE='E'>\r\n\t<RECT>0,0,300,60</RECT>\r\n"
+                     "\t<CONTROL TYPE='ZelText' "
+                     "NAME='Label'>\r\n\t\t<NAME>Label</NAME>\r\n\t\t<RECT>10,10,200,40</RECT>\r\n"
+                     "\t\t<TEXT>" +
+                         title + "</TEXT>\r\n\t\t<BORDER>1</BORDER>\r\n\t</CONTROL>\r\n</FORM>\r\n");
     }
-    bool HasEntry(const std::string& title) const { return std::filesystem::exists(Rep() / (title + ".xml")); }
+    bool HasEntry(const std::string& title) const {
+        return std::filesystem::exists(Rep() / (title + ".xml"));
+    }
     std::string RepPath(const std::string& title) const { return (Rep() / (title + ".xml")).string(); }
 
     struct Run {
@@ -128,7 +134,9 @@ protected:
         }
         return parent;
     }
-    static void Click(QWidget& dialog, int id) { dialog.findChild<QPushButton*>(QString::number(id))->click(); }
+    static void Click(QWidget& dialog, int id) {
+        dialog.findChild<QPushButton*>(QString::number(id))->click();
+    }
 
     TempDir m_root;
     PromptRecorder m_prompts;

@@ -23,7 +23,8 @@ protected:
         return text;
     }
     std::string Load(const std::vector<std::string>& titles) {
-        for (const std::string& title : titles) AddEntry(title);
+        for (const std::string& title : titles)
+            AddEntry(title);
         m_model.LoadRepository(m_tree);
         return Dump(*m_tree.invisibleRootItem());
     }
@@ -75,10 +76,12 @@ TEST_F(RepositoryTreeTest, ChineseTitlesRoundTripThroughTheFileNames) {
 }
 
 TEST_F(RepositoryTreeTest, LabelsThatWouldLeaveTheFolderOrHideTheFileAreRefused) {
-    for (const QString& label : {QStringLiteral("x/y"), QStringLiteral("x\\y"), QStringLiteral(".."), QStringLiteral("a..b"),
-                                 QStringLiteral(".hidden"), QString("a") + QChar(0) + "b"})
+    for (const QString& label :
+         {QStringLiteral("x/y"), QStringLiteral("x\\y"), QStringLiteral(".."), QStringLiteral("a..b"),
+          QStringLiteral(".hidden"), QString("a") + QChar(0) + "b"})
         EXPECT_FALSE(CRepositoryTree::RefuseLabel(label).isEmpty()) << label.toStdString();
-    for (const QString& label : {QStringLiteral("Grid1"), QStringLiteral("A%B"), QStringLiteral("a.b"), QStringLiteral("%")})
+    for (const QString& label :
+         {QStringLiteral("Grid1"), QStringLiteral("A%B"), QStringLiteral("a.b"), QStringLiteral("%")})
         EXPECT_TRUE(CRepositoryTree::RefuseLabel(label).isEmpty()) << label.toStdString();
     // The paths themselves are checked too, whatever made them.
     EXPECT_EQ(CRepositoryTree::PathOf("../Form/x"), "");
