@@ -120,6 +120,8 @@ protected:
         });
         run.result = dialog.DoModalDlg();
         dialog.GetValueString("REPPATH", run.path);
+        // However the dialog ended, its preview forms went back to the frame.
+        EXPECT_EQ(m_counting->destroyed, m_counting->created);
         return run;
     }
     // The item reached by the texts from the top ("A", "B"); null when there is none.
