@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::array kCanonicalNames = {"Bin",  "Config", "Data",    "UserDef", "Offline", "OfflineData",
                                         "Dlg",  "Form",   "Help",    "Html",    "Image",   "Log",
-                                        "Request", "Temp", "Del",    "Down",    "cmb",
+                                        "Rep",  "Request", "Temp",   "Del",     "Down",    "cmb",
                                         // The form description folders below Html.
                                         "Desc", "Action", "Etc"};
 

@@ -167,6 +167,11 @@ void CDesignerWindow::MakeCommands() {
     tools->addAction(QStringLiteral("Format String..."), this, [this] { RunFormatString(); });
     tools->addAction(QStringLiteral("Form Information..."), this, [this] { RunFormInformation(); });
     tools->addAction(QStringLiteral("Menu Editor..."), this, [this] { RunMenuEditor(ChooseMenuMedia(this)); });
+
+    QMenu* repository = menuBar()->addMenu(QStringLiteral("&Repository"));
+    repository->addAction(QStringLiteral("Save to Repository..."), this, [this] { SaveToRepository(); });
+    repository->addAction(QStringLiteral("Insert from Repository..."), this, [this] { InsertFromRepository(); });
+    repository->addAction(QStringLiteral("Edit Repository..."), this, [this] { EditRepository(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {

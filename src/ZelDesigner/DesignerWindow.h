@@ -48,6 +48,14 @@ public:
     // there: no main window reads it in the designer.
     void LoadMainMenu();
 
+    // The repository of saved controls ("Rep" beside the form folder), through the designer
+    // dialog "RepositoryDlg". Save writes the active form's selected controls as a small form
+    // where the dialog places the new entry; insert pastes an entry's controls into the active
+    // form as a paste does; edit renames, moves and deletes entries. False when nothing changed.
+    bool SaveToRepository();
+    bool InsertFromRepository();
+    void EditRepository();
+
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);
     CPropertyPanel& Properties() { return *m_pProperties; }

@@ -96,6 +96,18 @@ int CZelFormEdit::ControlPaste() {
     return 1;
 }
 
+int CZelFormEdit::InsertControls(const CXMLNode& group) {
+    std::vector<CXMLNode> controls;
+    for (const CXMLNode& child : group.ChildElements())
+        if (strcasecmp(child.GetName().c_str(), "CONTROL") == 0) controls.push_back(child);
+    if (controls.empty()) return 0;
+    m_ctrlTracker.DeselectAll();
+    for (const CXMLNode& control : controls) LoadControl(control, CRect{});
+    SendDesignChanged();
+    if (m_pFormWnd) m_pFormWnd->update();
+    return 1;
+}
+
 int CZelFormEdit::LoadControl(const CXMLNode& element, const CRect& rect) {
     std::string type;
     std::string name;

@@ -83,6 +83,10 @@ public:
     int ControlPaste() override;
     // Lists the clip's control names on the current page of the one selected tab control.
     int OnPasteTab() override;
+    // The CONTROL elements of a saved group of controls (a repository entry's root) pasted as
+    // a paste does: each at its own "RECT" moved by 10,10, renamed when its name is held, and
+    // then the selection. FALSE when the group holds no control.
+    int InsertControls(const CXMLNode& group);
 
     // Requests and form variables. The form takes a copy of every request of the map whose key
     // it lacks and deletes every request whose key the map lacks, with its variables and

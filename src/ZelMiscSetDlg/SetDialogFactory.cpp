@@ -3,6 +3,7 @@
 
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
+#include "ZelMiscSetDlg/RepositoryDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
 #include "ZelMiscSetDlg/StrFormatDlg.h"
@@ -45,7 +46,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"GridCellWidthDlg", nullptr},
     {"TrOpenDlg", &Make<CTrOpenDlg>},
     {"GridMinCellSetDlg", nullptr},
-    {"RepositoryDlg", nullptr},
+    {"RepositoryDlg", &Make<CRepositoryDlg>},
     {"FormInfoDlg", &Make<CFormInformation>},
     {"TabItemListSet", nullptr},
     {"TabCtrlListSet", nullptr},

@@ -36,6 +36,8 @@ TEST(ZelPath, NewFoldersTakeTheCanonicalSpelling) {
     ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/html/ACTION"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Html/Desc"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Html/Action"));
+    ASSERT_TRUE(CZelPath::CreateDirectories(dir.str() + "/Form/../rep"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Rep"));
 }
 
 TEST(ZelPath, ChineseFileNamesBecomeUtf8) {
