@@ -256,9 +256,16 @@ set(ZEL_UNITY_SKIP
   src/Pelion/PelionRealtime.cpp
   src/Pelion/RtEncoding.cpp
   src/Pelion/SolJson.cpp
+  src/Ulmar32/CaSign.cpp
+  src/Ulmar32/CardKeys.cpp
+  src/Ulmar32/CertChain.cpp
   src/Ulmar32/CertVerify.cpp
+  src/Ulmar32/CgiList.cpp
+  src/Ulmar32/OneShot.cpp
   src/Ulmar32/RsaKey.cpp
+  src/Ulmar32/ServerKeyFiles.cpp
   src/Ulmar32/UserIdFile.cpp
+  src/Ulmar32/X509Req.cpp
   src/Vantor/CertApply.cpp
   src/Vantor/CertDownload.cpp
   src/Vantor/CertFields.cpp
@@ -280,10 +287,10 @@ set(ZEL_UNITY_SKIP
   src/Vantor/PublicAddress.cpp
   src/Vantor/SelfUpdate.cpp
   src/Vantor/StartArguments.cpp
-  src/Vantor/VantorPrcsDlg.cpp
-  src/Vantor/VantorQtDialogs.cpp
   src/Vantor/VantorDlg.cpp
   src/Vantor/VantorExternal.cpp
+  src/Vantor/VantorPrcsDlg.cpp
+  src/Vantor/VantorQtDialogs.cpp
   src/Vantor/VantorWebPage.cpp
   src/ZelAnal/AnalSignals.cpp
   src/ZelAnal/AnalWindows.cpp
@@ -328,6 +335,7 @@ set(ZEL_UNITY_SKIP
   src/ZelMiscDlg/UserToolBarDlg.cpp
   src/ZelMiscDlg/YAxisPropertyDlg.cpp
   src/ZelOrderCtrl/OrderDefinitions.cpp
+  src/ZelOrderCtrl/OrderPacket.cpp
   src/ZelScript/AccountApi.cpp
   src/ZelScript/ApiDesktop.cpp
   src/ZelScript/ApiDialogs.cpp
@@ -367,6 +375,7 @@ set(ZEL_UNITY_SKIP
   tests/CaConfirm/CaConfirmTest.cpp
   tests/DemoBroker/FileServerTest.cpp
   tests/DemoBus/BusServicesTest.cpp
+  tests/DemoCertGateway/OneShotTest.cpp
   tests/DemoMarket/DemoMarketTest.cpp
   tests/Main/PlugInTest.cpp
   tests/Main/RealtimeQueueTest.cpp
@@ -387,12 +396,17 @@ set(ZEL_UNITY_SKIP
   tests/Pelion/RealtimeRegistrationTest.cpp
   tests/Pelion/SendPathTest.cpp
   tests/Ulmar32/CaRequestTest.cpp
+  tests/Ulmar32/CaSignTest.cpp
   tests/Ulmar32/CertFilesTest.cpp
   tests/Ulmar32/CertParseTest.cpp
+  tests/Ulmar32/CertVerifyTest.cpp
+  tests/Ulmar32/EncodingUtilsTest.cpp
   tests/Ulmar32/Pkcs12Test.cpp
   tests/Ulmar32/RsaTest.cpp
   tests/Ulmar32/SignAsn1Test.cpp
+  tests/Ulmar32/SmimeTest.cpp
   tests/Ulmar32/SymmetricTest.cpp
+  tests/Ulmar32/X509ReqTest.cpp
   tests/UnityBatches/data/OverloadB.cpp
   tests/Vantor/CertApplyTest.cpp
   tests/Vantor/CertDownloadTest.cpp
@@ -428,6 +442,7 @@ set(ZEL_UNITY_SKIP
   tests/ZelForm/FormSendReceiveTest.cpp
   tests/ZelForm/FormTimeBarsTest.cpp
   tests/ZelFormDlg/RButtonMenuTest.cpp
+  tests/ZelFormEdit/RequestFilesTest.cpp
   tests/ZelGrid/GridCellDrawTest.cpp
   tests/ZelGrid/GridCellTypesTest.cpp
   tests/ZelGrid/GridEditTest.cpp
@@ -447,6 +462,7 @@ set(ZEL_UNITY_SKIP
   tests/ZelMiscDlg/SysTradeWizardDlgTest.cpp
   tests/ZelMiscDlg/UpDownloaderTest.cpp
   tests/ZelOptionCtrl/OptionListTest.cpp
+  tests/ZelOrderCtrl/OrderReplyTest.cpp
   tests/ZelRTData/RealtimeTest.cpp
   tests/ZelRTData/TimeBarsTest.cpp
   tests/ZelScript/LocalDbApiTest.cpp
