@@ -232,11 +232,16 @@ if [ "$offscreen" = 1 ]; then
   fi
   wait_until 30 pelion_gone || { echo "the communications program did not end" >&2; exit 1; }
   # The certificate manager as the communications program starts it: DEMO01's personal id and
-  # password on its standard input; it pictures its logged-in page and closes itself.
+  # password on its standard input; it pictures its logged-in page and closes itself. Its browser
+  # engine refuses to start as root with its sandbox on, so a root run of this headless picture
+  # (a container) turns the sandbox off for it alone. Its output goes to build/vantor-run.log.
   password=$(sed -n '/^\[DEMO01\]/,/^\[/ s/^Password=//p' "$state/demo-credentials.ini" | head -n 1)
-  printf '%s %s' A123456789 "$password" | timeout 120 "$root/Bin/Vantor" >/dev/null 2>&1 || true
+  vantorlog="$PWD/build/vantor-run.log"
+  sandbox=()
+  [ "$(id -u)" = 0 ] && sandbox=(env QTWEBENGINE_DISABLE_SANDBOX=1)
+  printf '%s %s' A123456789 "$password" | timeout 120 "${sandbox[@]}" "$root/Bin/Vantor" >"$vantorlog" 2>&1 || true
   test -s "$shots/vantor.png" && echo "the certificate manager logged in" ||
-    echo "no picture of the certificate manager" >&2
+    echo "no picture of the certificate manager (its output: build/vantor-run.log)" >&2
   echo "pictures: $(ls "$shots" | wc -l) in build/screenshots"
   exit 0
 fi

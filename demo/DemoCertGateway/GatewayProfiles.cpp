@@ -2,6 +2,7 @@
 
 #include "DemoBroker/DemoUsers.h"
 #include "StateFiles.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/Profile.h"
 
 namespace {
@@ -21,19 +22,27 @@ constexpr Defaults kDefaults[] = {
 
 } // namespace
 
-bool CGatewayProfiles::CreateIfMissing(const std::string& folder) {
-    if (CStateFiles::Exists(File(folder))) return true;
-    std::string text =
-        "; The demo certificate gateway's users: person id, birthday, mobile numbers and e-mail\n"
-        "; addresses (comma-separated), business (STK or FT) and the certificate's common name.\n";
+bool CGatewayProfiles::AddMissing(const std::string& folder) {
+    const std::string file = File(folder);
+    const bool exists = CStateFiles::Exists(file);
+    std::string text;
+    if (exists && !CFileBytes::Read(file, text)) return false;
+    if (!exists)
+        text = "; The demo certificate gateway's users: person id, birthday, mobile numbers and e-mail\n"
+               "; addresses (comma-separated), business (STK or FT) and the certificate's common name.\n";
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    bool added = false;
     const auto& users = CDemoUsers::All();
     for (size_t i = 0; i < users.size(); ++i) {
+        // The file's own sections, edited or not, stay as they are.
+        if (exists && !CProfile::GetString(file, users[i].id, "PersonId").empty()) continue;
         const Defaults& d = kDefaults[i % std::size(kDefaults)];
         text += "[" + users[i].id + "]\nPersonId=" + users[i].secondId + "\nBirthday=" + d.birthday +
                 "\nMobiles=" + d.mobiles + "\nEmails=" + d.emails + "\nCustType=" + d.custType +
                 "\nCn=" + users[i].secondId + "-00-" + d.digits + "\n";
+        added = true;
     }
-    return CStateFiles::WritePrivate(File(folder), text);
+    return !added || CStateFiles::WritePrivate(file, text);
 }
 
 bool CGatewayProfiles::Load(const std::string& folder) {

@@ -4,6 +4,7 @@
 #include "BrokerState.h"
 #include "StateFiles.h"
 #include "ZelCommon/FileBytes.h"
+#include "ZelCommon/Profile.h"
 
 #include <openssl/crypto.h>
 #include <openssl/pkcs12.h>
@@ -54,17 +55,56 @@ bool WritePfx(const std::string& path, const std::string& password, EVP_PKEY* ke
     return ok;
 }
 
+// A PFX an earlier version wrote to issued/<login>.pfx, under the password the credentials note
+// holds or else under the person id. It moves to the user's folder with the current chain; one
+// under the person id, which others know, gets a password of its own.
+bool MoveOldPfx(const std::string& stateDir, const std::string& folder, const CGatewayProfile& profile,
+                const std::string& oldPath, const CTestCa& ca) {
+    const std::string note = CPasswordStore::CredentialsFile(stateDir);
+    std::string bytes, password = CProfile::GetString(note, profile.loginId, "PfxPassword");
+    if (!CFileBytes::Read(oldPath, bytes)) return false;
+    const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &cursor, long(bytes.size()));
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    bool opened = p12 && !password.empty() && PKCS12_parse(p12, password.c_str(), &key, &cert, nullptr) == 1;
+    if (!opened && p12) {
+        opened = PKCS12_parse(p12, profile.personId.c_str(), &key, &cert, nullptr) == 1 &&
+                 CPasswordStore::RandomPassword(password, kPfxPasswordLength);
+    }
+    PKCS12_free(p12);
+    const std::string pfx = CGatewayState::IssuedPfx(folder, profile.loginId);
+    const bool moved = opened && CStateFiles::EnsurePrivateFolder(CGatewayState::IssuedFolder(folder, profile.loginId)) &&
+                       WritePfx(pfx, password, key, OpenSslText::CertDer(cert), ca) &&
+                       CStateFiles::SetIniValue(note, profile.loginId, "PfxFile", pfx) &&
+                       CStateFiles::SetIniValue(note, profile.loginId, "PfxPassword", password);
+    OPENSSL_cleanse(password.data(), password.size());
+    EVP_PKEY_free(key);
+    X509_free(cert);
+    std::error_code ec;
+    return moved && std::filesystem::remove(oldPath, ec);
+}
+
 // Certificates that count as active from the start, so that the demo shows a user with one and
-// a user whose certificate may be renewed.
+// a user whose certificate may be renewed. A state of an earlier version keeps its certificates:
+// an old PFX moves to where the client looks, and only a user without any certificate yet (a
+// later demo user) gets one.
 bool IssueInitialCertificates(const std::string& stateDir, const std::string& folder, const CTestCa& ca) {
-    if (CStateFiles::Exists(CCertRecords::File(folder))) return true;
     CGatewayProfiles profiles;
     CCertRecords records;
     if (!profiles.Load(folder) || !records.Load(folder)) return false;
     if (!CStateFiles::EnsurePrivateFolder(folder + "/issued")) return false;
+    bool added = false;
     for (const auto& [loginId, days] : kInitialCertificates) {
         const CGatewayProfile* profile = profiles.Find(loginId);
-        if (!profile) continue;
+        if (!profile || CStateFiles::Exists(CGatewayState::IssuedPfx(folder, loginId))) continue;
+        const std::string oldPfx = folder + "/issued/" + loginId + ".pfx";
+        if (CStateFiles::Exists(oldPfx)) {
+            if (!MoveOldPfx(stateDir, folder, *profile, oldPfx, ca)) return false;
+            continue;
+        }
+        if (records.Count(loginId) > 0) continue;
         CKeyHandle key(EVP_RSA_gen(2048));
         CTestCa::Issued issued;
         // A password of its own, noted beside the user's login: the person id is known to others.
@@ -89,8 +129,9 @@ bool IssueInitialCertificates(const std::string& stateDir, const std::string& fo
         record.state = CCertRecords::kActive;
         record.der = issued.der;
         records.Add(record);
+        added = true;
     }
-    return records.Save();
+    return !added || records.Save();
 }
 
 } // namespace
@@ -114,7 +155,7 @@ bool CGatewayState::Init(const std::string& stateDir, const std::string& install
         return false;
     }
     CGatewayProfiles profiles;
-    if (!CGatewayProfiles::CreateIfMissing(folder) || !IssueInitialCertificates(stateDir, folder, ca) ||
+    if (!CGatewayProfiles::AddMissing(folder) || !IssueInitialCertificates(stateDir, folder, ca) ||
         !profiles.Load(folder) || !CCaHolders::Init(stateDir, folder, profiles, ca)) {
         error = "cannot make the users' profiles and certificates";
         return false;

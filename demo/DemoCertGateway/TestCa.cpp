@@ -8,6 +8,9 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
+#include <ctime>
+#include <utility>
+
 namespace {
 
 constexpr const char* kOrganisation = "Demo Broker";
@@ -78,6 +81,73 @@ bool Describe(X509* cert, std::time_t notBefore, std::time_t notAfter, CTestCa::
     return !issued.der.empty();
 }
 
+// The two CA certificates for the keys over the given validities (from, to).
+bool MakeCaCerts(EVP_PKEY* rootKey, EVP_PKEY* issuingKey, std::pair<std::time_t, std::time_t> rootValidity,
+                 std::pair<std::time_t, std::time_t> issuingValidity, CCertHandle& rootCert, CCertHandle& issuingCert) {
+    X509_NAME* rootName = X509_NAME_new();
+    X509_NAME* issuingName = X509_NAME_new();
+    if (AddEntry(rootName, "C", kCountry) && AddEntry(rootName, "O", kOrganisation) &&
+        AddEntry(rootName, "CN", "Demo Root CA") && AddEntry(issuingName, "C", kCountry) &&
+        AddEntry(issuingName, "O", kOrganisation) && AddEntry(issuingName, "CN", "Demo Issuing CA")) {
+        rootCert = MakeCert(rootName, rootKey, nullptr, rootKey, rootValidity.first, rootValidity.second,
+                            {{NID_basic_constraints, "critical,CA:TRUE"},
+                             {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                             {NID_subject_key_identifier, "hash"}},
+                            OtherNameDer(kOrganisation, "", "Demo Root CA", kRootCaKind, ""));
+        if (rootCert)
+            issuingCert = MakeCert(issuingName, issuingKey, rootCert.get(), rootKey, issuingValidity.first,
+                                   issuingValidity.second,
+                                   {{NID_basic_constraints, "critical,CA:TRUE,pathlen:0"},
+                                    {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                                    {NID_subject_key_identifier, "hash"},
+                                    {NID_authority_key_identifier, "keyid:always"}},
+                                   OtherNameDer(kOrganisation, "", "Demo Issuing CA", kUserCaKind, ""));
+    }
+    X509_NAME_free(rootName);
+    X509_NAME_free(issuingName);
+    return rootCert && issuingCert;
+}
+
+bool HasOtherName(X509* cert) { return X509_get_ext_by_NID(cert, NID_subject_alt_name, -1) >= 0; }
+
+std::time_t TimeOf(const ASN1_TIME* time) {
+    std::tm parts{};
+    return ASN1_TIME_to_tm(time, &parts) == 1 ? timegm(&parts) : 0;
+}
+
+std::pair<std::time_t, std::time_t> Validity(X509* cert) {
+    return {TimeOf(X509_get0_notBefore(cert)), TimeOf(X509_get0_notAfter(cert))};
+}
+
+// A CA made before its certificates carried their CA kind: both certificates are signed again
+// with the same keys, names and validity, so that everything the CA issued stays valid.
+bool AddCaKinds(const std::string& folder, std::string& error) {
+    std::string rootPem, issuingPem, rootKeyPem, issuingKeyPem;
+    CFileBytes::Read(CTestCa::RootCertFile(folder), rootPem);
+    CFileBytes::Read(CTestCa::IssuingCertFile(folder), issuingPem);
+    CCertHandle oldRoot = OpenSslText::ReadCert(rootPem), oldIssuing = OpenSslText::ReadCert(issuingPem);
+    if (!oldRoot || !oldIssuing) {
+        error = "the test CA's certificates in " + folder + " cannot be read";
+        return false;
+    }
+    if (HasOtherName(oldRoot.get()) && HasOtherName(oldIssuing.get())) return true;
+    CFileBytes::Read(CTestCa::RootKeyFile(folder), rootKeyPem);
+    CFileBytes::Read(CTestCa::IssuingKeyFile(folder), issuingKeyPem);
+    CKeyHandle rootKey = OpenSslText::ReadPrivateKey(rootKeyPem), issuingKey = OpenSslText::ReadPrivateKey(issuingKeyPem);
+    OPENSSL_cleanse(rootKeyPem.data(), rootKeyPem.size());
+    OPENSSL_cleanse(issuingKeyPem.data(), issuingKeyPem.size());
+    const auto rootValidity = Validity(oldRoot.get()), issuingValidity = Validity(oldIssuing.get());
+    CCertHandle rootCert, issuingCert;
+    if (!rootKey || !issuingKey || !rootValidity.first || !issuingValidity.first ||
+        !MakeCaCerts(rootKey.get(), issuingKey.get(), rootValidity, issuingValidity, rootCert, issuingCert) ||
+        !CFileBytes::WriteReplacing(CTestCa::RootCertFile(folder), OpenSslText::CertPem(rootCert.get())) ||
+        !CFileBytes::WriteReplacing(CTestCa::IssuingCertFile(folder), OpenSslText::CertPem(issuingCert.get()))) {
+        error = "cannot bring the test CA in " + folder + " up to date";
+        return false;
+    }
+    return true;
+}
+
 std::string NameEntry(const X509_NAME* name, int nid) {
     char text[256] = {};
     return X509_NAME_get_text_by_NID(const_cast<X509_NAME*>(name), nid, text, sizeof text) > 0 ? text : "";
@@ -88,35 +158,15 @@ std::string NameEntry(const X509_NAME* name, int nid) {
 bool CTestCa::CreateIfMissing(const std::string& folder, std::string& error) {
     if (CStateFiles::Exists(RootKeyFile(folder)) && CStateFiles::Exists(RootCertFile(folder)) &&
         CStateFiles::Exists(IssuingKeyFile(folder)) && CStateFiles::Exists(IssuingCertFile(folder)))
-        return true;
+        return AddCaKinds(folder, error);
     error = "cannot make the test CA";
     const std::time_t now = std::time(nullptr);
     CKeyHandle rootKey(EVP_RSA_gen(3072)), issuingKey(EVP_RSA_gen(2048));
     if (!rootKey || !issuingKey) return false;
-    X509_NAME* rootName = X509_NAME_new();
-    X509_NAME* issuingName = X509_NAME_new();
     CCertHandle rootCert, issuingCert;
-    if (AddEntry(rootName, "C", kCountry) && AddEntry(rootName, "O", kOrganisation) &&
-        AddEntry(rootName, "CN", "Demo Root CA") && AddEntry(issuingName, "C", kCountry) &&
-        AddEntry(issuingName, "O", kOrganisation) && AddEntry(issuingName, "CN", "Demo Issuing CA")) {
-        rootCert =
-            MakeCert(rootName, rootKey.get(), nullptr, rootKey.get(), now - 60, now + kRootDays * 86400,
-                     {{NID_basic_constraints, "critical,CA:TRUE"},
-                      {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                      {NID_subject_key_identifier, "hash"}},
-                     OtherNameDer(kOrganisation, "", "Demo Root CA", kRootCaKind, ""));
-        if (rootCert)
-            issuingCert = MakeCert(issuingName, issuingKey.get(), rootCert.get(), rootKey.get(), now - 60,
-                                   now + kIssuingDays * 86400,
-                                   {{NID_basic_constraints, "critical,CA:TRUE,pathlen:0"},
-                                    {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                                    {NID_subject_key_identifier, "hash"},
-                                    {NID_authority_key_identifier, "keyid:always"}},
-                                   OtherNameDer(kOrganisation, "", "Demo Issuing CA", kUserCaKind, ""));
-    }
-    X509_NAME_free(rootName);
-    X509_NAME_free(issuingName);
-    if (!rootCert || !issuingCert) return false;
+    if (!MakeCaCerts(rootKey.get(), issuingKey.get(), {now - 60, now + kRootDays * 86400},
+                     {now - 60, now + kIssuingDays * 86400}, rootCert, issuingCert))
+        return false;
     if (!WriteKey(RootKeyFile(folder), rootKey.get()) ||
         !WriteKey(IssuingKeyFile(folder), issuingKey.get()) ||
         !CFileBytes::WriteReplacing(RootCertFile(folder), OpenSslText::CertPem(rootCert.get())) ||

@@ -28,7 +28,9 @@ public:
     static std::string IssuingKeyFile(const std::string& folder) { return folder + "/issuing.key"; }
     static std::string IssuingCertFile(const std::string& folder) { return folder + "/issuing.pem"; }
 
-    // Makes the root and the issuing CA unless both are there already.
+    // Makes the root and the issuing CA unless both are there already; brings older ones up to
+    // date: certificates made before they carried their CA kind are signed again with the same
+    // keys, names and validity, so that everything the CA issued stays valid.
     static bool CreateIfMissing(const std::string& folder, std::string& error);
     bool Load(const std::string& folder, std::string& error);
 

@@ -4,6 +4,8 @@
 
 #include "CertWorkflowSuite.h"
 #include "Gallery.h"
+#include "GatewaySettings.h"
+#include "PfxSettings.h"
 #include "VantorDlg.h"
 #include "VantorWebPage.h"
 
@@ -288,6 +290,48 @@ TEST_F(VantorPageTest, ApplyFromThePageWithBirthDateAndOneTimePassword) {
     Js("stopIdleCheck(); 0");
     Settle();
     SaveGalleryWidget("VantorPageLoggedIn", *m_owned);
+}
+
+TEST_F(VantorPageTest, ALocalCertificateOlderThanTheGatewaysIsFlaggedUntilItEnds) {
+    // An applied certificate renewed into another file; the user's PFX entry then names the first
+    // file again, whose certificate the gateway has replaced but which has not ended.
+    s_gateway->SetScenario("[Scenario]\nOtp=off\nCertDays=20\nFnStatus=1\n");
+    const std::string cn = LogIn();
+    Vantor::CHalgateApi& api = Vantor::CHalgateApi::Instance();
+    api.RevokeCert(cn);
+    std::string text;
+    m_dialogs.saveAnswers.push_back(Typed(PfxPath(), "Apply0Pass"));
+    ASSERT_EQ(api.ApplyCertToPfx(cn, text), 0) << text;
+    const std::string older = api.QueryLastActiveCert(cn)["serial"];
+    s_gateway->SetScenario("[Scenario]\nOtp=off\nCertDays=20\nFnStatus=01\n");
+    Vantor::SetSetting("cert.readOrder", "pfx");
+    m_dialogs.saveAnswers.push_back(Typed(Home() + "/Certs/Renewed.pfx", "Renew0Pass"));
+    ASSERT_EQ(api.RenewCertToPfx(cn, text), 0) << text;
+    Vantor::SavePfxSettings(kUser, PfxPath(), "Apply0Pass");
+    Vantor::ResetHalgate();
+
+    s_gateway->SetScenario("[Scenario]\nOtp=off\nFnStatus=00\n");
+    Open("A123456789", s_gateway->Password("DEMO01"));
+    ASSERT_TRUE(LoggedIn());
+    Js("stopIdleCheck(); 0");
+    const QString warning = QStringLiteral("您選取的憑證非您所申請之最新憑證，請重新選取正確憑證。");
+    const std::string alert = "您目前電腦上所指定之憑證並非最新之憑證檔，\n為確保交易下單功能正常，請執行右下方之「自行選取憑證」\n"
+                              "功能，重新選取最新申請之憑證檔案。";
+    EXPECT_NE(Js("state.svrSerial").toStdString(), older);
+    EXPECT_TRUE(Text("tdClntCertInfo").contains(QString::fromStdString(older))) << Text("tdClntCertInfo").toStdString();
+    EXPECT_EQ(Js("String(document.querySelector('#tdClntCertInfo > .red')?.textContent)"), warning);
+    EXPECT_TRUE(Alerted(alert));
+    Settle();
+    SaveGalleryWidget("VantorNotNewestCert", *m_owned);
+
+    // Once that certificate has ended (the page's clock past its 20 days), the same file is shown
+    // without the warning.
+    shown.clear();
+    Js("pageNow = () => Date.now() + 21 * 86400 * 1000; showRecords(false); 0");
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Text("tdClntCertInfo").contains(QString::fromStdString(older)));
+    EXPECT_FALSE(Text("tdClntCertInfo").contains(warning));
+    EXPECT_FALSE(Alerted(alert));
 }
 
 TEST_F(VantorPageTest, TheThirdWrongAnswerEndsEachCheck) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <string>
 #include <sys/types.h>
@@ -17,20 +18,29 @@
 
 class CDemoCertGatewayFixture {
 public:
-    // Files to place in the installation root before --init (relative path -> bytes).
-    explicit CDemoCertGatewayFixture(const std::vector<std::pair<std::string, std::string>>& files = {})
+    // Files to place in the installation root before --init (relative path -> bytes), and what
+    // to lay into the broker's state folder before the gateway's --init (an older state).
+    explicit CDemoCertGatewayFixture(const std::vector<std::pair<std::string, std::string>>& files = {},
+                                     const std::function<void(const std::string& state)>& beforeInit = {})
         : m_broker(files) {
         if (!m_broker.Initialised()) return;
-        QProcess init;
-        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
-                               QString::fromStdString(Root())});
-        m_initialised =
-            init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
-        m_output = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+        if (beforeInit) beforeInit(State());
+        m_initialised = Init();
     }
     ~CDemoCertGatewayFixture() { Stop(); }
     CDemoCertGatewayFixture(const CDemoCertGatewayFixture&) = delete;
     CDemoCertGatewayFixture& operator=(const CDemoCertGatewayFixture&) = delete;
+
+    // Runs "DemoCertGateway --init" (again); its output is kept.
+    bool Init() {
+        QProcess init;
+        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
+                               QString::fromStdString(Root())});
+        const bool ok =
+            init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
+        m_output = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+        return ok;
+    }
 
     // Starts the gateway and waits for its ready line; false (with the output kept) when it fails.
     bool Start() {
