@@ -162,6 +162,8 @@ void CDesignerWindow::MakeCommands() {
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(QStringLiteral("Request Generator..."), this, [this] { RunRequestGenerator(); });
+    tools->addAction(QStringLiteral("Query Select..."), this, [this] { QuerySelect(); });
+    tools->addAction(QStringLiteral("Extra FormVar..."), this, [this] { ExtraFormVars(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
@@ -177,6 +179,42 @@ bool CDesignerWindow::RunRequestGenerator() {
     const bool ok = dialog->DoModalDlg() == 1;
     frame->DestroySetDialog("RequestGen", dialog);
     return ok && frame->WriteEditedRequests();
+}
+
+bool CDesignerWindow::QuerySelect() {
+    std::string realTime;
+    if (!RunFormDialog("QuerySelect", &realTime)) return false;
+    if (realTime == "1") RunFormDialog("RTDataSetDlg");
+    return true;
+}
+
+bool CDesignerWindow::ExtraFormVars() {
+    return RunFormDialog("MakeFormVar");
+}
+
+bool CDesignerWindow::RunFormDialog(const char* name, std::string* answer) {
+    CDesignView* view = ActiveView();
+    if (!view || !view->Form() || !m_pFrame) return false;
+    IZelDialog* dialog = m_pFrame->CreateSetDialog(name);
+    if (!dialog) {
+        CPrompt::Show(std::string("This installation has no \"") + name + "\" dialog.", "ZelDesigner");
+        return false;
+    }
+    const std::string before = view->WrittenText();
+    view->OnDesignPushUndo();
+    dialog->SetValuePtr("", static_cast<IZelForm*>(view->Form()));
+    const bool ok = dialog->DoModalDlg() == 1;
+    if (answer) dialog->GetValueString("", *answer);
+    m_pFrame->DestroySetDialog(name, dialog);
+    // Some dialogs change the form at once, whatever button closes them.
+    if (view->WrittenText() == before) {
+        view->DropSnapshot();
+    } else {
+        view->OnDesignChanged();
+        view->update();
+        ShowFormVariables();
+    }
+    return ok;
 }
 
 CDesignView* CDesignerWindow::AddView(CDesignView* view) {
@@ -268,11 +306,15 @@ void CDesignerWindow::OnViewActivated() {
     CDesignView* view = ActiveView();
     SetActiveDesignHost(view);
     m_pProperties->ShowControl(view, {});
+    ShowFormVariables();
+    UpdateCommands();
+}
+
+void CDesignerWindow::ShowFormVariables() {
     m_pFormVars->clear();
-    if (view)
+    if (CDesignView* view = ActiveView())
         for (const std::string& name : view->FormVariables())
             m_pFormVars->addItem(zel::ToQString(name));
-    UpdateCommands();
 }
 
 void CDesignerWindow::UpdateCommands() {

@@ -33,6 +33,11 @@ public:
     // The request generator over every definition of the installation; after OK the frame
     // writes what was added, changed or deleted. False when nothing was written.
     bool RunRequestGenerator();
+    // "Query Select..." on the active form; after "Set Up RealTime" the real-time data dialog
+    // follows. False when cancelled or not run.
+    bool QuerySelect();
+    // "Extra FormVar..." on the active form; false when cancelled or not run.
+    bool ExtraFormVars();
 
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);
@@ -50,6 +55,11 @@ private:
     void MakeCommands();
     void UpdateCommands();
     void OnViewActivated();
+    void ShowFormVariables();
+    // Runs a designer dialog on the active form with an undo snapshot, kept when the form
+    // changed. `answer` takes what the dialog gives under any key. False when it is cancelled,
+    // or missing (said in a message).
+    bool RunFormDialog(const char* name, std::string* answer = nullptr);
 
     IZelMainFrame* m_pFrame;
     QMdiArea* m_pArea;

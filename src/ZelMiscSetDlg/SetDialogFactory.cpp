@@ -1,6 +1,8 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelMiscSetDlg/MakeFormvarDlg.h"
+#include "ZelMiscSetDlg/QuerySelectDlg.h"
 #include "ZelMiscSetDlg/TrOpenDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
 
@@ -24,9 +26,9 @@ struct SetDialogEntry {
 // same class.
 constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"RTDataSetDlg", nullptr},
-    {"QuerySelect", nullptr},
+    {"QuerySelect", &Make<CQuerySelectDlg>},
     {"FormatString", nullptr},
-    {"MakeFormVar", nullptr},
+    {"MakeFormVar", &Make<CMakeFormvarDlg>},
     {"SelectFormVar", nullptr},
     {"ListCtrlItemSet", nullptr},
     {"GridCellSetDlg", nullptr},
