@@ -6,6 +6,7 @@
 #include "IZelDialog.h"
 #include "IZelMainFrame.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ZelPath.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCtrlInfo.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace {
 // Control types are registered from this id on; lower ids are modules.
@@ -171,17 +173,24 @@ bool CDesignerWindow::RunRequestGenerator() {
     if (!frame) return false;
     IZelDialog* dialog = frame->CreateSetDialog("RequestGen");
     if (!dialog) return false;
-    if (!m_bRequestsRead) {
-        frame->RealAllRequest();
-        m_bRequestsRead = true;
-    }
+    ReadAllRequests();
     dialog->SetValuePtr("ZELMAINFRAME", frame);
     const bool ok = dialog->DoModalDlg() == 1;
     frame->DestroySetDialog("RequestGen", dialog);
     return ok && frame->WriteEditedRequests();
 }
 
+void CDesignerWindow::ReadAllRequests() {
+    if (m_bRequestsRead || !m_pFrame) return;
+    m_bRequestsRead = true;
+    // One hold per definition: those an open form read already stay when it closes, and a
+    // definition is never read twice (which would be reported as a duplicate).
+    for (const std::string& file : CZelPath::List(CEnvMgr::GetRequestDir() + "/*.fgx"))
+        m_pFrame->GetRequest(std::filesystem::path(file).stem().string());
+}
+
 bool CDesignerWindow::QuerySelect() {
+    ReadAllRequests();
     std::string realTime;
     if (!RunFormDialog("QuerySelect", &realTime)) return false;
     if (realTime == "1") RunFormDialog("RTDataSetDlg");

@@ -56,6 +56,8 @@ private:
     void UpdateCommands();
     void OnViewActivated();
     void ShowFormVariables();
+    // Every request definition of the installation into the frame, once.
+    void ReadAllRequests();
     // Runs a designer dialog on the active form with an undo snapshot, kept when the form
     // changed. `answer` takes what the dialog gives under any key. False when it is cancelled,
     // or missing (said in a message).
@@ -68,6 +70,7 @@ private:
     QListWidget* m_pFormVars;
     QAction* m_pLayoutMode = nullptr;
     QAction* m_pControlMode = nullptr;
-    // The definitions are read once: a second read would drop the marks of a cancelled run.
+    // The definitions are read once: a second read would drop the marks of a cancelled run of the
+    // request generator.
     bool m_bRequestsRead = false;
 };
