@@ -1,6 +1,7 @@
 // The designer's "Query Select..." and "Extra FormVar..." commands on the demo quote form,
 // worked through their dialogs as the user works them.
 #include "DesignerFixture.h"
+#include "DialogControls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,17 +26,6 @@ protected:
             work(*dialog);
         });
     }
-    template <class Control> static Control& Find(QWidget& window, int id) {
-        auto* control = window.findChild<Control*>(QString::number(id));
-        EXPECT_NE(control, nullptr) << id;
-        return *control;
-    }
-    static std::vector<std::string> Codes(const QTreeWidget& list) {
-        std::vector<std::string> codes;
-        for (int row = 0; row < list.topLevelItemCount(); ++row)
-            codes.push_back(list.topLevelItem(row)->text(0).toStdString());
-        return codes;
-    }
     std::vector<std::string> PromptTexts() const {
         std::vector<std::string> texts;
         for (const auto& prompt : m_prompts.prompts)
@@ -59,18 +49,18 @@ TEST_F(FormDialogsTest, AnExtraVariableAddedThroughTheDialogIsSavedAndUndone) {
     std::vector<std::string> listed;
     std::vector<std::string> added;
     WhenOpen([&](QWidget& dialog) {
-        auto& list = Find<QTreeWidget>(dialog, 6327);
-        listed = Codes(list);
-        Find<QLineEdit>(dialog, 6279).setText("NOTE");
-        auto& type = Find<QComboBox>(dialog, 6281);
+        auto& list = DialogControl<QTreeWidget>(dialog, 6327);
+        listed = ListCodes(list);
+        DialogControl<QLineEdit>(dialog, 6279).setText("NOTE");
+        auto& type = DialogControl<QComboBox>(dialog, 6281);
         type.setCurrentIndex(3);
         Q_EMIT type.activated(3);
-        Find<QLineEdit>(dialog, 6283).setText("20");
-        Find<QPushButton>(dialog, 6285).click();
-        added = Codes(list);
+        DialogControl<QLineEdit>(dialog, 6283).setText("20");
+        DialogControl<QPushButton>(dialog, 6285).click();
+        added = ListCodes(list);
         list.setCurrentItem(list.topLevelItem(0));
         SaveGalleryWidget("MakeFormVar_1101", dialog);
-        Find<QPushButton>(dialog, 1).click();
+        DialogControl<QPushButton>(dialog, 1).click();
     });
     EXPECT_TRUE(Window().ExtraFormVars());
     // The form's own variables were listed, in name order; the new one came last.
@@ -101,13 +91,13 @@ TEST_F(FormDialogsTest, QuerySelectAddsARequestAndSaysWhenTheRealTimeSettingsAre
     std::vector<std::string> definitions;
     std::vector<std::string> selected;
     WhenOpen([&](QWidget& dialog) {
-        auto& list = Find<QTreeWidget>(dialog, 6100);
-        definitions = Codes(list);
-        selected = Codes(Find<QTreeWidget>(dialog, 6101));
-        QTest::keyClicks(&Find<QLineEdit>(dialog, 6246), "1900");
-        Find<QPushButton>(dialog, 6102).click();
+        auto& list = DialogControl<QTreeWidget>(dialog, 6100);
+        definitions = ListCodes(list);
+        selected = ListCodes(DialogControl<QTreeWidget>(dialog, 6101));
+        QTest::keyClicks(&DialogControl<QLineEdit>(dialog, 6246), "1900");
+        DialogControl<QPushButton>(dialog, 6102).click();
         SaveGalleryWidget("QuerySelect_1101", dialog);
-        Find<QPushButton>(dialog, 6104).click(); // Set Up RealTime
+        DialogControl<QPushButton>(dialog, 6104).click(); // Set Up RealTime
     });
     EXPECT_TRUE(Window().QuerySelect());
     // Every definition of the installation is offered, read once each.
@@ -129,10 +119,10 @@ TEST_F(FormDialogsTest, ACancelledQuerySelectLeavesNoSnapshotAndTheFormUnchanged
     ASSERT_NE(view, nullptr);
     const std::string before = view->WrittenText();
     WhenOpen([&](QWidget& dialog) {
-        auto& list = Find<QTreeWidget>(dialog, 6100);
+        auto& list = DialogControl<QTreeWidget>(dialog, 6100);
         list.topLevelItem(0)->setSelected(true);
-        Find<QPushButton>(dialog, 6102).click();
-        Find<QPushButton>(dialog, 2).click();
+        DialogControl<QPushButton>(dialog, 6102).click();
+        DialogControl<QPushButton>(dialog, 2).click();
     });
     EXPECT_FALSE(Window().QuerySelect());
     EXPECT_EQ(view->WrittenText(), before);

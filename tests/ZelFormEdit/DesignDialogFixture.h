@@ -2,6 +2,7 @@
 // A designer dialog run modal on an editor form, made through the designer's frame as the
 // designer makes it; while it runs, the test works its controls (found by their numbers).
 
+#include "DialogControls.h"
 #include "FormEditFixture.h"
 
 #include "IZelDialog.h"
@@ -40,18 +41,6 @@ protected:
         dialog->GetValueString("", run.answer);
         m_frame->DestroySetDialog(name, dialog);
         return run;
-    }
-    template <class Control> static Control& Find(QWidget& window, int id) {
-        auto* control = window.findChild<Control*>(QString::number(id));
-        EXPECT_NE(control, nullptr) << id;
-        return *control;
-    }
-    // The first column of every row.
-    static std::vector<std::string> Codes(const QTreeWidget& list) {
-        std::vector<std::string> codes;
-        for (int row = 0; row < list.topLevelItemCount(); ++row)
-            codes.push_back(list.topLevelItem(row)->text(0).toStdString());
-        return codes;
     }
     static QTreeWidgetItem* Row(const QTreeWidget& list, const std::string& code) {
         const QList<QTreeWidgetItem*> found = list.findItems(QString::fromStdString(code), Qt::MatchExactly, 0);

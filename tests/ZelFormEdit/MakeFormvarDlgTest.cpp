@@ -24,10 +24,10 @@ protected:
     // The dialog's fields and buttons while it runs.
     struct Fields {
         explicit Fields(QWidget& window)
-            : list(Find<QTreeWidget>(window, kList)), name(Find<QLineEdit>(window, kName)),
-              type(Find<QComboBox>(window, kType)), length(Find<QLineEdit>(window, kLength)),
-              add(Find<QPushButton>(window, kAdd)), remove(Find<QPushButton>(window, kDelete)),
-              change(Find<QPushButton>(window, kChange)) {}
+            : list(DialogControl<QTreeWidget>(window, kList)), name(DialogControl<QLineEdit>(window, kName)),
+              type(DialogControl<QComboBox>(window, kType)), length(DialogControl<QLineEdit>(window, kLength)),
+              add(DialogControl<QPushButton>(window, kAdd)), remove(DialogControl<QPushButton>(window, kDelete)),
+              change(DialogControl<QPushButton>(window, kChange)) {}
         // Fills the fields as the user does (the type chosen from the list) and presses Add.
         void Add(const QString& text, int typeIndex, const QString& len) {
             name.setText(text);
@@ -70,7 +70,7 @@ protected:
                                     std::to_string(item->m_nType) + " " + std::to_string(item->m_nLen));
         return variables;
     }
-    static void Close(QWidget& window, int id) { Find<QPushButton>(window, id).click(); }
+    static void Close(QWidget& window, int id) { DialogControl<QPushButton>(window, id).click(); }
 };
 
 TEST_F(MakeFormvarDlgTest, AddTakesANewNameWithItsTypeAndLengthAndRefusesWhatMakesNoVariable) {

@@ -18,24 +18,12 @@ constexpr int kAdd = 6102;
 constexpr int kDelete = 6103;
 constexpr int kRealTime = 6104;
 
-std::unique_ptr<ZelRequest> Definition(const std::string& code) {
-    auto request = std::make_unique<ZelRequest>();
-    request->m_strCode = code;
-    request->m_strName = "Request " + code;
-    ZelItem last;
-    last.m_nType = 1;
-    last.m_nLen = 4;
-    last.m_strName = "LAST";
-    request->m_arrOutRecord.push_back({0, -1, "", {last}});
-    return request;
-}
-
 class QuerySelectDlgTest : public DesignDialogTest {
 protected:
     void SetUp() override {
         DesignDialogTest::SetUp();
         for (const char* code : {"X", "AB12", "ab99", "Y"})
-            m_frame->GetRequestList()[code] = Definition(code);
+            m_frame->GetRequestList()[code] = RequestDefinition(code);
     }
     std::vector<std::string> Keys(IZelForm& form) {
         std::vector<std::string> keys;
@@ -45,15 +33,15 @@ protected:
     }
     // Selects exactly that row of the definitions and presses the button.
     static void AddCode(QWidget& window, const std::string& code) {
-        auto& list = Find<QTreeWidget>(window, kQueryList);
+        auto& list = DialogControl<QTreeWidget>(window, kQueryList);
         list.clearSelection();
         if (QTreeWidgetItem* row = Row(list, code)) row->setSelected(true);
-        Find<QPushButton>(window, kAdd).click();
+        DialogControl<QPushButton>(window, kAdd).click();
     }
     static void DeleteCode(QWidget& window, const std::string& code) {
-        auto& list = Find<QTreeWidget>(window, kSelected);
+        auto& list = DialogControl<QTreeWidget>(window, kSelected);
         if (QTreeWidgetItem* row = Row(list, code)) list.setCurrentItem(row);
-        Find<QPushButton>(window, kDelete).click();
+        DialogControl<QPushButton>(window, kDelete).click();
     }
     static std::vector<std::string> SelectedCodes(const QTreeWidget& list) {
         std::vector<std::string> codes;
@@ -71,13 +59,13 @@ TEST_F(QuerySelectDlgTest, EachFurtherCopyTakesTheFirstFreeNumberAndOkHandsTheSe
     std::string title;
     const Run run = RunDialog("QuerySelect", &form, [&](QWidget& window) {
         title = window.windowTitle().toStdString();
-        definitions = Codes(Find<QTreeWidget>(window, kQueryList));
+        definitions = ListCodes(DialogControl<QTreeWidget>(window, kQueryList));
         for (int i = 0; i < 3; ++i)
             AddCode(window, "X");
         DeleteCode(window, "X_1");
         AddCode(window, "X");
-        shown = Codes(Find<QTreeWidget>(window, kSelected));
-        Find<QPushButton>(window, kOK).click();
+        shown = ListCodes(DialogControl<QTreeWidget>(window, kSelected));
+        DialogControl<QPushButton>(window, kOK).click();
     });
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(title, "Query Select Dialog");
@@ -106,7 +94,7 @@ TEST_F(QuerySelectDlgTest, AFormsKeysShowUnchangedAndCancelLeavesItsRequestsAsTh
     const ZelRequest* first = form.GetRequests()["X"].get();
     std::vector<std::string> shown;
     const Run run = RunDialog("QuerySelect", &form, [&](QWidget& window) {
-        shown = Codes(Find<QTreeWidget>(window, kSelected));
+        shown = ListCodes(DialogControl<QTreeWidget>(window, kSelected));
         AddCode(window, "Y");
         AddCode(window, "X");
         DeleteCode(window, "X");
@@ -125,8 +113,8 @@ TEST_F(QuerySelectDlgTest, FindSelectsTheFirstCodeBeginningWithTwoLettersAndKeep
     CZelFormEdit& form = MakeForm();
     std::vector<std::vector<std::string>> steps;
     RunDialog("QuerySelect", &form, [&](QWidget& window) {
-        auto& list = Find<QTreeWidget>(window, kQueryList);
-        auto& find = Find<QLineEdit>(window, kFind);
+        auto& list = DialogControl<QTreeWidget>(window, kQueryList);
+        auto& find = DialogControl<QLineEdit>(window, kFind);
         Row(list, "Y")->setSelected(true);
         QTest::keyClicks(&find, "a");
         steps.push_back(SelectedCodes(list));
@@ -139,8 +127,8 @@ TEST_F(QuerySelectDlgTest, FindSelectsTheFirstCodeBeginningWithTwoLettersAndKeep
         // Each longer text adds its first match; Add takes what is selected.
         find.clear();
         QTest::keyClicks(&find, "Ab9");
-        Find<QPushButton>(window, kAdd).click();
-        Find<QPushButton>(window, kOK).click();
+        DialogControl<QPushButton>(window, kAdd).click();
+        DialogControl<QPushButton>(window, kOK).click();
     });
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0], (std::vector<std::string>{"Y"}));
@@ -154,9 +142,9 @@ TEST_F(QuerySelectDlgTest, SetUpRealTimeClosesAsOkAndAnswersOne) {
     const Run run = RunDialog("QuerySelect", &form, [&](QWidget& window) {
         AddCode(window, "Y");
         // A double click on the form's side does nothing.
-        auto& selected = Find<QTreeWidget>(window, kSelected);
+        auto& selected = DialogControl<QTreeWidget>(window, kSelected);
         Q_EMIT selected.itemDoubleClicked(selected.topLevelItem(0), 0);
-        Find<QPushButton>(window, kRealTime).click();
+        DialogControl<QPushButton>(window, kRealTime).click();
     });
     EXPECT_EQ(run.result, kOK);
     EXPECT_EQ(run.answer, "1");
@@ -165,8 +153,8 @@ TEST_F(QuerySelectDlgTest, SetUpRealTimeClosesAsOkAndAnswersOne) {
     // Without a form the lists stay empty and the flag still works.
     std::vector<std::string> listed{"?"};
     const Run none = RunDialog("QuerySelect", nullptr, [&](QWidget& window) {
-        listed = Codes(Find<QTreeWidget>(window, kQueryList));
-        Find<QPushButton>(window, kRealTime).click();
+        listed = ListCodes(DialogControl<QTreeWidget>(window, kQueryList));
+        DialogControl<QPushButton>(window, kRealTime).click();
     });
     EXPECT_TRUE(listed.empty());
     EXPECT_EQ(none.answer, "1");
