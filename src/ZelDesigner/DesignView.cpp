@@ -121,7 +121,10 @@ bool CDesignView::Undo() {
 }
 
 void CDesignView::DropSnapshot() {
-    if (!m_undo.empty()) m_undo.pop_back();
+    if (m_undo.empty()) return;
+    m_undo.pop_back();
+    m_bModified = m_bModifiedBeforeSnapshot;
+    if (onChanged) onChanged();
 }
 
 void CDesignView::Changed() {
@@ -143,6 +146,7 @@ void CDesignView::OnDesignProperty(const std::string& name, const std::string& v
 }
 
 void CDesignView::OnDesignPushUndo() {
+    m_bModifiedBeforeSnapshot = m_bModified;
     m_undo.push_back(WrittenText());
     Changed();
 }

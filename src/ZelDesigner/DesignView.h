@@ -40,7 +40,8 @@ public:
     void SetEditMode(int mode);
     // Back to the last snapshot; false when there is none.
     bool Undo();
-    // Forgets the last snapshot, for a command that changed nothing after all.
+    // Forgets the last snapshot, for a command that changed nothing after all: the form is as
+    // modified as it was before the snapshot.
     void DropSnapshot();
     std::size_t UndoDepth() const { return m_undo.size(); }
     // The form's file text as it is now.
@@ -84,4 +85,6 @@ private:
     std::vector<std::string> m_undo;
     std::string m_strPath;
     bool m_bModified = false;
+    // Whether the form was modified when the last snapshot was taken.
+    bool m_bModifiedBeforeSnapshot = false;
 };

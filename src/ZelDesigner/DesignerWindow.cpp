@@ -7,6 +7,7 @@
 #include "IZelDialog.h"
 #include "IZelMainFrame.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/ZelPath.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCtrlInfo.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace {
 // Control types are registered from this id on; lower ids are modules.
@@ -172,6 +174,8 @@ void CDesignerWindow::MakeCommands() {
     repository->addAction(QStringLiteral("Save to Repository..."), this, [this] { SaveToRepository(); });
     repository->addAction(QStringLiteral("Insert from Repository..."), this, [this] { InsertFromRepository(); });
     repository->addAction(QStringLiteral("Edit Repository..."), this, [this] { EditRepository(); });
+    tools->addAction(QStringLiteral("Query Select..."), this, [this] { QuerySelect(); });
+    tools->addAction(QStringLiteral("Extra FormVar..."), this, [this] { ExtraFormVars(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
@@ -179,14 +183,57 @@ bool CDesignerWindow::RunRequestGenerator() {
     if (!frame) return false;
     IZelDialog* dialog = frame->CreateSetDialog("RequestGen");
     if (!dialog) return false;
-    if (!m_bRequestsRead) {
-        frame->RealAllRequest();
-        m_bRequestsRead = true;
-    }
+    ReadAllRequests();
     dialog->SetValuePtr("ZELMAINFRAME", frame);
     const bool ok = dialog->DoModalDlg() == 1;
     frame->DestroySetDialog("RequestGen", dialog);
     return ok && frame->WriteEditedRequests();
+}
+
+void CDesignerWindow::ReadAllRequests() {
+    if (m_bRequestsRead || !m_pFrame) return;
+    m_bRequestsRead = true;
+    // One hold per definition: those an open form read already stay when it closes, and a
+    // definition is never read twice (which would be reported as a duplicate).
+    for (const std::string& file : CZelPath::List(CEnvMgr::GetRequestDir() + "/*.fgx"))
+        m_pFrame->GetRequest(std::filesystem::path(file).stem().string());
+}
+
+bool CDesignerWindow::QuerySelect() {
+    ReadAllRequests();
+    std::string realTime;
+    if (!RunFormDialog("QuerySelect", &realTime)) return false;
+    if (realTime == "1") RunFormDialog("RTDataSetDlg");
+    return true;
+}
+
+bool CDesignerWindow::ExtraFormVars() {
+    return RunFormDialog("MakeFormVar");
+}
+
+bool CDesignerWindow::RunFormDialog(const char* name, std::string* answer) {
+    CDesignView* view = ActiveView();
+    if (!view || !view->Form() || !m_pFrame) return false;
+    IZelDialog* dialog = m_pFrame->CreateSetDialog(name);
+    if (!dialog) {
+        CPrompt::Show(std::string("This installation has no \"") + name + "\" dialog.", "ZelDesigner");
+        return false;
+    }
+    const std::string before = view->WrittenText();
+    view->OnDesignPushUndo();
+    dialog->SetValuePtr("", static_cast<IZelForm*>(view->Form()));
+    const bool ok = dialog->DoModalDlg() == 1;
+    if (answer) dialog->GetValueString("", *answer);
+    m_pFrame->DestroySetDialog(name, dialog);
+    // Some dialogs change the form at once, whatever button closes them.
+    if (view->WrittenText() == before) {
+        view->DropSnapshot();
+    } else {
+        view->OnDesignChanged();
+        view->update();
+        ShowFormVariables();
+    }
+    return ok;
 }
 
 CDesignView* CDesignerWindow::AddView(CDesignView* view) {
@@ -278,11 +325,15 @@ void CDesignerWindow::OnViewActivated() {
     CDesignView* view = ActiveView();
     SetActiveDesignHost(view);
     m_pProperties->ShowControl(view, {});
+    ShowFormVariables();
+    UpdateCommands();
+}
+
+void CDesignerWindow::ShowFormVariables() {
     m_pFormVars->clear();
-    if (view)
+    if (CDesignView* view = ActiveView())
         for (const std::string& name : view->FormVariables())
             m_pFormVars->addItem(zel::ToQString(name));
-    UpdateCommands();
 }
 
 void CDesignerWindow::UpdateCommands() {

@@ -55,6 +55,11 @@ public:
     bool SaveToRepository();
     bool InsertFromRepository();
     void EditRepository();
+    // "Query Select..." on the active form; after "Set Up RealTime" the real-time data dialog
+    // follows. False when cancelled or not run.
+    bool QuerySelect();
+    // "Extra FormVar..." on the active form; false when cancelled or not run.
+    bool ExtraFormVars();
 
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);
@@ -72,6 +77,13 @@ private:
     void MakeCommands();
     void UpdateCommands();
     void OnViewActivated();
+    void ShowFormVariables();
+    // Every request definition of the installation into the frame, once.
+    void ReadAllRequests();
+    // Runs a designer dialog on the active form with an undo snapshot, kept when the form
+    // changed. `answer` takes what the dialog gives under any key. False when it is cancelled,
+    // or missing (said in a message).
+    bool RunFormDialog(const char* name, std::string* answer = nullptr);
 
     IZelMainFrame* m_pFrame;
     QMdiArea* m_pArea;
@@ -80,6 +92,7 @@ private:
     QListWidget* m_pFormVars;
     QAction* m_pLayoutMode = nullptr;
     QAction* m_pControlMode = nullptr;
-    // The definitions are read once: a second read would drop the marks of a cancelled run.
+    // The definitions are read once: a second read would drop the marks of a cancelled run of the
+    // request generator.
     bool m_bRequestsRead = false;
 };

@@ -3,6 +3,8 @@
 
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
+#include "ZelMiscSetDlg/MakeFormvarDlg.h"
+#include "ZelMiscSetDlg/QuerySelectDlg.h"
 #include "ZelMiscSetDlg/RepositoryDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
@@ -30,9 +32,9 @@ struct SetDialogEntry {
 // same class.
 constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"RTDataSetDlg", nullptr},
-    {"QuerySelect", nullptr},
+    {"QuerySelect", &Make<CQuerySelectDlg>},
     {"FormatString", &Make<CStrFormatDlg>},
-    {"MakeFormVar", nullptr},
+    {"MakeFormVar", &Make<CMakeFormvarDlg>},
     {"SelectFormVar", &Make<CSelectFormvarDlg>},
     {"ListCtrlItemSet", nullptr},
     {"GridCellSetDlg", nullptr},

@@ -56,6 +56,11 @@ bool CZelOrderBase::IsManagedFormVar(const std::string& name, IZelFormVar*& form
     return true;
 }
 
+void CZelOrderBase::ReadData(const CXMLNode& first) {
+    CZelControl::ReadData(first);
+    m_bReadBindings = !m_mapFormVar.empty();
+}
+
 // ---- script-method slots ----
 
 std::string CZelOrderBase::getPopUp(const std::string&) const {
@@ -107,7 +112,7 @@ bool CZelOrderBase::CreateControl(int id, QWidget*) {
         return false;
     }
     m_nCtrlID = id;
-    if (m_pForm && !m_pForm->IsRunMode()) {
+    if (m_pForm && !m_pForm->IsRunMode() && !m_bReadBindings) {
         AddDefaultFormVars();
         SetDefaultFormVars();
     }

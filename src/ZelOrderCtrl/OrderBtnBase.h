@@ -39,6 +39,9 @@ public:
 
     // IZelControl
     bool CreateControl(int id, QWidget* parent) override;
+    // Notes whether the button's element bound any variable: such a button keeps exactly those
+    // bindings in the designer.
+    void ReadData(const CXMLNode& first) override;
     void Update() override {}
     bool IsWindowless() const override { return true; }
     void OnDraw(QPainter* painter) override;
@@ -80,6 +83,10 @@ public:
 
     // Design-time defaults: the form gets the request of this kind of button, and every
     // unbound form-variable property is bound to the variable of that request of its name.
+    // CreateControl runs them in design mode for a button that came without bindings (placed new,
+    // or pasted where none of its variables exist): a button read with its bindings keeps exactly
+    // those, since a binding added there changes what the screen sends (a bound CHECKFORORDER
+    // asks for a check flag on every line).
     void AddDefaultFormVars();
     void SetDefaultFormVars();
     // Sizes the reply variables of that request to the number of codes; the argument is not read.
@@ -208,6 +215,8 @@ private:
     void OnReplyMessage(uint32_t copyId, const std::string& bytes);
 
     std::unique_ptr<CMsgWindow> m_pReplyWnd;
+    // The form file's element (or a pasted one) bound at least one variable.
+    bool m_bReadBindings = false;
     // The key the next body carries, and the key and record digest of the order sent last that
     // has no real answer yet (a local time-out or "not connected" is none).
     std::string m_strOrderKey;

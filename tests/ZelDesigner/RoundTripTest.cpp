@@ -11,12 +11,6 @@ TEST_F(RoundTripTest, EveryShippedFormSavesToTheSameBytes) {
     for (const char* folder : {"Form", "Dlg"}) {
         for (const auto& entry : fs::directory_iterator(std::string(ZEL_SOURCE_DIR) + "/installation/" + folder)) {
             if (entry.path().extension() != ".xml") continue;
-            // The order screens are kept in their hand-written layout: saved through the designer
-            // they lose what the order chain needs (the order is never confirmed), a fault still
-            // to be found in the designer's writer.
-            if (folder == std::string("Form") &&
-                (entry.path().filename() == "2101.xml" || entry.path().filename() == "2109.xml"))
-                continue;
             ++forms;
             const std::string copy = (m_root.path() / folder / entry.path().filename()).string();
             CDesignView view(m_frame);

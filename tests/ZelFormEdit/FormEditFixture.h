@@ -132,6 +132,24 @@ protected:
     }
 };
 
+// A request definition as the frame holds one: IN "CODE", OUT "LAST" and "CODE" again.
+inline std::unique_ptr<ZelRequest> RequestDefinition(const std::string& code) {
+    auto request = std::make_unique<ZelRequest>();
+    request->m_strCode = code;
+    request->m_strName = "Request " + code;
+    ZelItem in;
+    in.m_nType = 4;
+    in.m_nLen = 6;
+    in.m_strName = "CODE";
+    ZelItem out = in;
+    out.m_nType = 1;
+    out.m_strName = "LAST";
+    request->m_arrInRecord.push_back({0, -1, "", {in}});
+    // OUT repeats the IN name: both items share one variable.
+    request->m_arrOutRecord.push_back({0, -1, "", {out, in}});
+    return request;
+}
+
 using Frame = std::unique_ptr<IZelMainFrame, void (*)(IZelMainFrame*)>;
 
 class DesignTree : public ::testing::Test {

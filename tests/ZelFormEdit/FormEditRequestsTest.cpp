@@ -30,29 +30,12 @@ public:
     }
 };
 
-std::unique_ptr<ZelRequest> Definition(const std::string& code) {
-    auto request = std::make_unique<ZelRequest>();
-    request->m_strCode = code;
-    request->m_strName = "Request " + code;
-    ZelItem in;
-    in.m_nType = 4;
-    in.m_nLen = 6;
-    in.m_strName = "CODE";
-    ZelItem out = in;
-    out.m_nType = 1;
-    out.m_strName = "LAST";
-    request->m_arrInRecord.push_back({0, -1, "", {in}});
-    // OUT repeats the IN name: both items share one variable.
-    request->m_arrOutRecord.push_back({0, -1, "", {out, in}});
-    return request;
-}
-
 class FormEditRequestsTest : public FormEditTest {
 protected:
     void SetUp() override {
         FormEditTest::SetUp();
         for (const char* code : {"X", "Y"})
-            m_frame->GetRequestList()[code] = Definition(code);
+            m_frame->GetRequestList()[code] = RequestDefinition(code);
         m_form = std::make_unique<CRequestForm>();
         m_form->Init(m_frame.get(), &m_script, nullptr, &m_frame->GetControlInfo());
         m_form->AddRecorder("Rec", &m_recorder);

@@ -16,8 +16,9 @@ const std::vector<std::string> kNames{
     "TrOpenDlg",        "GridMinCellSetDlg", "RepositoryDlg", "FormInfoDlg",       "TabItemListSet",
     "TabCtrlListSet",   "ZelTabCtrlSet",  "RequestLog",       "SetLevel"};
 // The names whose dialogs are built; each dialog adds its name here as it lands.
-const std::set<std::string> kLiveNames{"RequestGen",    "TrOpenDlg",   "FormatString", "SelectFormVar",
-                                       "FormTRListSet", "FormInfoDlg", "SetLevel",     "RepositoryDlg"};
+const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "FormatString", "SelectFormVar",
+                                       "FormTRListSet", "FormInfoDlg", "SetLevel", "RepositoryDlg",
+                                       "QuerySelect", "MakeFormVar"};
 
 class CCountedDialog : public IZelDialog {
 public:

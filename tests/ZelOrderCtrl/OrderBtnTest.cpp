@@ -6,11 +6,14 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "RequestResult.h"
+#include "ZelCommon/XMLParser.h"
 #include "ZelCtrls/Property.h"
 #include "winmsg/WinMsg.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <sstream>
 
 namespace {
 
@@ -231,6 +234,44 @@ TEST_F(OrderTest, DesignModeGivesTheFormTheOrderRequestAndBindsOnlyUnboundProper
     EXPECT_EQ(value, "ORDER.CODE_IN");
     DestroyZelOrderBtn(second);
     DestroyZelOrderBtn(button);
+}
+
+// A screen opened in the designer and saved again must send what it sent before: a button read
+// with its bindings gets no more, while one whose bindings found nothing (pasted into a form
+// without the order request) is filled in like a new one.
+TEST_F(OrderTest, DesignModeKeepsTheBindingsAButtonIsReadWith) {
+    m_frame->RealAllRequest();
+    CDesignForm design(m_frame);
+    design.SetRequests(m_frame->GetRequestList()); // the form file's REQUEST, read before its controls
+    design.setRequestsCalls = 0;
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<CONTROL><RECT>0,0,0,0</RECT><CODE_IN>ORDER.CODE_IN</CODE_IN>"
+                               "<ACCOUNT_IN>ORDER.ACCOUNT_IN</ACCOUNT_IN></CONTROL>"));
+    IZelControl* read = CreateZelOrderBtn();
+    read->SetForm(&design);
+    read->ReadData(parser.GetRoot().GetFirstChild());
+    ASSERT_TRUE(read->CreateControl(1, nullptr));
+    std::string value = "x";
+    read->GetPropA("CHECKFORORDER", value);
+    EXPECT_EQ(value, "");
+    read->GetPropA("CODE_IN", value);
+    EXPECT_EQ(value, "ORDER.CODE_IN");
+    std::ostringstream written;
+    read->WriteData(written, 1);
+    EXPECT_EQ(written.str().find("CHECKFORORDER"), std::string::npos) << written.str();
+    EXPECT_EQ(written.str().find("PRICE_IN"), std::string::npos) << written.str();
+    EXPECT_NE(written.str().find("<ACCOUNT_IN>ORDER.ACCOUNT_IN</ACCOUNT_IN>"), std::string::npos) << written.str();
+    DestroyZelOrderBtn(read);
+
+    CDesignForm empty(m_frame);
+    IZelControl* pasted = CreateZelOrderBtn();
+    pasted->SetForm(&empty);
+    pasted->ReadData(parser.GetRoot().GetFirstChild());
+    ASSERT_TRUE(pasted->CreateControl(2, nullptr));
+    EXPECT_EQ(empty.setRequestsCalls, 1);
+    pasted->GetPropA("CHECKFORORDER", value);
+    EXPECT_EQ(value, "ORDER.CHECKFORORDER");
+    DestroyZelOrderBtn(pasted);
 }
 
 TEST_F(OrderTest, WithoutTheOrderRequestInTheFrameNothingIsBound) {
