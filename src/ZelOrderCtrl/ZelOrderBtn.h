@@ -39,7 +39,15 @@ public:
     // The whole check of an order without sending it; 1 (also the next RESULT_CHECKANDSETVAL)
     // when the order could go.
     int CheckAndSetVal();
-    void UpdateMaps(const std::string& which);
+
+    // The order conditions of the lines to send, after the lines are prepared. The stock check
+    // takes a line that breaks a condition out of the send and answers the rule broken only when
+    // no line is left; the futures and options check stops the whole send at the first. 0 = go
+    // on; -1 = an account's condition file cannot be used (already shown).
+    int CheckCondition();
+    int CheckCondition(int line, ZelAskInfo& record);
+    int CheckFOCondition();
+    int CheckFOCondition(int line, ZelAskInfo& record);
 
     // Settings of the user settings folder; both always return 1.
     int LoadSetting();
@@ -66,6 +74,8 @@ protected:
     // The text at one line of a bound variable; empty for an unbound variable or a missing line.
     std::string LineValue(const std::string& name, int line) const;
     std::string MakeCodeElement(IZelFormVar& codes) const override;
+    // Both condition checks of the prepared lines, with the warning form of a broken rule.
+    bool ConditionsHold();
     // ORDCNT_IN_AUTO, when bound, says how many lines go.
     void SetOrderCount();
 
