@@ -32,6 +32,8 @@ public:
     // not read. False with the missing code when unbound, the empty code and line when empty.
     bool TestValueHave(IZelFormVar* unused, const std::string& name, int missingCode, int emptyCode,
                        std::string& error);
+    // True when the code is no nearest-month contract of its product (or its product has none).
+    bool CheckFOQuant(const std::string& code, const std::string& market) const;
     // False when an ACCOUNT_IN value is none of the customer's own accounts.
     bool CheckOwnAcc(const ZelUserInfo& user) const;
     // A limit price has at most four decimals on the known markets.
@@ -74,6 +76,11 @@ protected:
     // The text at one line of a bound variable; empty for an unbound variable or a missing line.
     std::string LineValue(const std::string& name, int line) const;
     std::string MakeCodeElement(IZelFormVar& codes) const override;
+    // The notices of risky orders that the input check ends with: an option bought at market, a
+    // staff order of many far-month lots, a product on the notice list, a borrowed-stock sell.
+    bool ConfirmRiskyOrder(std::string& error);
+    // One notice with the order summary; the dialog's result, -1 when it cannot be shown.
+    long ShowNotice(const std::string& formFile);
     // Both condition checks of the prepared lines, with the warning form of a broken rule.
     bool ConditionsHold();
     // ORDCNT_IN_AUTO, when bound, says how many lines go.

@@ -4,8 +4,6 @@
 // found, reloaded and refused.
 #include "OrderRoadFixture.h"
 
-#include <fstream>
-
 namespace {
 
 constexpr const char* kAccount = "S9A95   0012345";
@@ -22,10 +20,7 @@ class OrderConditionTest : public OrderRoadTest {
 protected:
     void SetUp() override {
         OrderRoadTest::SetUp();
-        const auto data = std::filesystem::path(ZEL_SOURCE_DIR) / "installation/Data";
-        std::filesystem::copy(data / "Code", m_root.path() / "Data/Code", std::filesystem::copy_options::recursive);
-        std::filesystem::copy(data / "ZelCode.xml", m_root.path() / "Data/ZelCode.xml");
-        CCodeTable::LoadCodeTable("ZelCode.xml");
+        LoadShippedCodes();
         // The warning forms are there and closed with OK.
         for (const char* form : {"OrderWarn.xml", "OrderFOWarn.xml"})
             m_root.Write(std::string("Form/") + form, "1");
@@ -64,13 +59,6 @@ protected:
         return stock ? stock : button.CheckFOCondition();
     }
 
-    std::vector<std::string> Dialogs() const {
-        std::vector<std::string> lines;
-        std::ifstream log(m_root.path() / "Form" / "Dialogs.log");
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(0, line.find('|', line.find('|') + 1)));
-        return lines;
-    }
     std::string Warned(const char* form) const { return std::string(form) + "|" + CUtilLib::UTF8toANSI(" 警告!"); }
     static std::string Exceeded() { return CUtilLib::UTF8toANSI("超過設定條件請參閱下單保險設定"); }
 };
