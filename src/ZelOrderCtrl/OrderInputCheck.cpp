@@ -136,8 +136,11 @@ bool CZelOrderBtn::CheckInputBeforeOrder(std::string& error) {
         for (const long line : m_arrCheckedLines)
             if (quantity(line) <= 0) return fail(7, int(line));
     }
-    // An odd lot stays below the stock's trading unit. (Board-lot quantities are shares in this
-    // build's order screen and broker, so the lot maximum has no test here.)
+    // A board-lot order counts lots, 499 at most; an odd lot stays below the stock's trading unit.
+    if (bound("QUANTITY_IN") && bound("ORDTYPE_IN") && IsBuyOrSell(firstSide) && (firstType == "0" || firstType == "P")) {
+        for (const long line : m_arrCheckedLines)
+            if (quantity(line) >= 500) return fail(19, int(line));
+    }
     if (bound("QUANTITY_IN") && bound("ORDTYPE_IN") && IsBuyOrSell(firstSide) && (firstType == "2" || firstType == "C")) {
         for (const long line : m_arrCheckedLines)
             if (quantity(line) >= GetStockUnit(LineValue("CODE_IN", int(line)))) return fail(20, int(line));

@@ -154,7 +154,7 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     // Order insurance conditions for the account, written after its first order, hold from the
     // next one: above the quantity limit the warning shows and nothing is sent.
     std::ofstream(m_root + "/Data/UserDef/S9A95   0012345ORDCOND.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USRDEFDATA><UserLimitQuantity><ITEM>1000</ITEM>"
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USRDEFDATA><UserLimitQuantity><ITEM>1</ITEM>"
            "</UserLimitQuantity></USRDEFDATA>\n";
     d({"set", "2101", "Qty", "2000"});
     d({"click", "2101", "Send"});
