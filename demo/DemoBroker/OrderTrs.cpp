@@ -157,6 +157,9 @@ CTrReply COrderTrs::Place(const CMainSession& session, const std::string& tr, co
         order.quantity = std::atoll(quantity.c_str());
         const std::string type = Trimmed(record.Field("ORDTYPE_IN"));
         order.oddLot = type == "2" || type == "C";
+        // A board-lot stock order counts lots; the market counts shares.
+        const CDemoInstrument* instrument = m_market.Instrument(order.code);
+        if (!futures && !order.oddLot && instrument) order.quantity *= instrument->LotSize();
         // Each line of the order is an order of the market, found again by its own key.
         order.key = QString::fromStdString(record.line == "*" ? key : key + "/" + record.line);
         const SOrderResult placed = m_market.PlaceOrder(order);

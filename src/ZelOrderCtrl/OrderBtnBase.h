@@ -17,6 +17,7 @@
 #include <vector>
 
 class CMsgWindow;
+class COrdCondMap;
 class CPacketData;
 class CRequestInfo;
 class CRequestResult;
@@ -124,6 +125,30 @@ public:
     // False when the body ends before its records do.
     bool ProcessReturnData(const CRequestResult& result);
 
+    // ---- the order conditions (OrderConditions.cpp) ----
+    // The conditions of an account: read from the account's file in the user folder the first
+    // time the file is there, then kept for every button of the library. Null for an empty
+    // account or one without a file.
+    COrdCondMap* GetCondition(const std::string& account);
+    // Fills the cached conditions of the account from its file; an account not cached is left.
+    void LoadCondition(const std::string& account);
+    // Empties the cached conditions of the account; null when it has none cached.
+    COrdCondMap* ClearIndiCondition(const std::string& account);
+    // RELOADCOND: the account's file is read again into its cached conditions.
+    void UpdateMaps(const std::string& which);
+    // Frees the cached conditions of the library.
+    static void ReleaseConditions();
+    // -1 when the list is absent, else 1 when the code (trailing blanks dropped) is on it, 0 when not.
+    static int CheckCode(const COrdCondMap& map, const std::string& name, const std::string& code);
+    // The same for the code's category: its industry as a stock, its product as a future or an
+    // option (an option product "TX" and one more letter counts as "TXO").
+    static int CheckCategory(const COrdCondMap& map, const std::string& name, const std::string& code);
+    static int CheckFCategory(const COrdCondMap& map, const std::string& name, const std::string& code);
+    static int CheckOCategory(const COrdCondMap& map, const std::string& name, const std::string& code);
+    // Takes a line that breaks a condition out of this send, with a message at the line; the
+    // number of lines left to send.
+    int SetConditionError(const std::string& line, ZelAskInfo& record);
+
     const std::string& GetMarketLetter() const { return m_strMarket; }
     void SetMarketLetter(const std::string& letter) { m_strMarket = letter; }
     IZelFormVar* GetAccountVar() const { return m_pAccountVar; }
@@ -146,6 +171,9 @@ protected:
     // Signs the order text for the account's owner and appends the block; greater than 0 on
     // success, else the failure is shown and the result returned.
     int AddCertification(const std::string& account, const std::string& text, CPacketData& body);
+
+    // Shows why an account whose condition file cannot be used may not order.
+    static void ShowConditionFault(const COrdCondMap& map);
 
     // Registers the form-variable properties and the four events; a button calls it with its
     // own list, in its own order.

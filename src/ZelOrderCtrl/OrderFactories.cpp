@@ -20,4 +20,5 @@ extern "C" ZEL_EXPORT void DestroyZelOrderBtn(IZelControl* control) {
         return;
     }
     CZelOrderBase::ReleaseOrderDefinitions();
+    CZelOrderBase::ReleaseConditions();
 }

@@ -56,6 +56,19 @@ void CZelOrderBtn::SetOrderCount() {
     count->SetStr(text, 0);
 }
 
+bool CZelOrderBtn::ConditionsHold() {
+    // A condition file that cannot be used has said so itself; a broken rule shows its warning.
+    if (const int broken = CheckCondition()) {
+        if (broken > 0) RunDialog("OrderWarn.xml", CUtilLib::UTF8toANSI(" 警告!"), 1, 0, 0);
+        return false;
+    }
+    if (const int broken = CheckFOCondition()) {
+        if (broken > 0) RunDialog("OrderFOWarn.xml", CUtilLib::UTF8toANSI(" 警告!"), 1, 0, 0);
+        return false;
+    }
+    return true;
+}
+
 int CZelOrderBtn::OrderNow() {
     // A second ORDERNOW from inside this one (the confirmation, a script event) is no new order.
     if (m_bOrdering) return 0;
@@ -101,7 +114,7 @@ int CZelOrderBtn::OrderNow() {
         ShowBig5("無此商品巿場別");
         return 0;
     }
-    if (PrepareOrder() == 0) return 0;
+    if (PrepareOrder() == 0 || !ConditionsHold()) return 0;
     SetOrderCount();
 
     CRequestInfo info;
@@ -156,7 +169,7 @@ int CZelOrderBtn::CheckAndSetVal() {
     std::string error;
     const bool checked = CheckInputBeforeOrder(error);
     RunScript("ORDSENDBEFORE", error);
-    if (!checked || PrepareOrder() == 0) return 0;
+    if (!checked || PrepareOrder() == 0 || !ConditionsHold()) return 0;
     SetOrderCount();
     m_nCheckResult = 1;
     return 1;

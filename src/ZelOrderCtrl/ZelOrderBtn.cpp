@@ -86,8 +86,6 @@ int CZelOrderBtn::getResultCheckAndSetVal(const std::string&) const {
     return std::exchange(m_nCheckResult, 0);
 }
 
-void CZelOrderBtn::UpdateMaps(const std::string&) {}
-
 // ---- settings ----
 
 int CZelOrderBtn::LoadSetting() {

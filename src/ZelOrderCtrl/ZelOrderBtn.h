@@ -32,6 +32,8 @@ public:
     // not read. False with the missing code when unbound, the empty code and line when empty.
     bool TestValueHave(IZelFormVar* unused, const std::string& name, int missingCode, int emptyCode,
                        std::string& error);
+    // True when the code is no nearest-month contract of its product (or its product has none).
+    bool CheckFOQuant(const std::string& code, const std::string& market) const;
     // False when an ACCOUNT_IN value is none of the customer's own accounts.
     bool CheckOwnAcc(const ZelUserInfo& user) const;
     // A limit price has at most four decimals on the known markets.
@@ -39,7 +41,15 @@ public:
     // The whole check of an order without sending it; 1 (also the next RESULT_CHECKANDSETVAL)
     // when the order could go.
     int CheckAndSetVal();
-    void UpdateMaps(const std::string& which);
+
+    // The order conditions of the lines to send, after the lines are prepared. The stock check
+    // takes a line that breaks a condition out of the send and answers the rule broken only when
+    // no line is left; the futures and options check stops the whole send at the first. 0 = go
+    // on; -1 = an account's condition file cannot be used (already shown).
+    int CheckCondition();
+    int CheckCondition(int line, ZelAskInfo& record);
+    int CheckFOCondition();
+    int CheckFOCondition(int line, ZelAskInfo& record);
 
     // Settings of the user settings folder; both always return 1.
     int LoadSetting();
@@ -66,6 +76,13 @@ protected:
     // The text at one line of a bound variable; empty for an unbound variable or a missing line.
     std::string LineValue(const std::string& name, int line) const;
     std::string MakeCodeElement(IZelFormVar& codes) const override;
+    // The notices of risky orders that the input check ends with: an option bought at market, a
+    // staff order of many far-month lots, a product on the notice list, a borrowed-stock sell.
+    bool ConfirmRiskyOrder(std::string& error);
+    // One notice with the order summary; the dialog's result, -1 when it cannot be shown.
+    long ShowNotice(const std::string& formFile);
+    // Both condition checks of the prepared lines, with the warning form of a broken rule.
+    bool ConditionsHold();
     // ORDCNT_IN_AUTO, when bound, says how many lines go.
     void SetOrderCount();
 

@@ -1,8 +1,9 @@
-// The VM method that asks an order button to check its order and fill its values: the button
-// runs its check when its CHECKANDSETVAL property is set and leaves the outcome in
-// RESULT_CHECKANDSETVAL.
+// The VM method that asks an order button to check its order and fill its values: the button's
+// CHECKANDSETVAL method runs every check of a send without sending and leaves the outcome in
+// RESULT_CHECKANDSETVAL (1 = the order could go), which reading clears.
 
 #include "FormApi.h"
+#include "IZelControl.h"
 #include "IZelForm.h"
 #include "ScriptText.h"
 
@@ -17,10 +18,11 @@ PyObject* OrderCheckAndSetVal(PyObject* vm, PyObject* args) {
     IZelForm* form = nullptr;
     if (!PyArg_ParseTuple(args, "s", &name) || !OwnerOf(vm, form)) return nullptr;
     if (!form) return PyLong_FromLong(0);
-    const std::string control = Utf8ToBig5(name);
-    form->SetProperty(control + ".CHECKANDSETVAL", "");
+    IZelControl* button = form->GetControl(Utf8ToBig5(name).c_str());
+    if (!button) return PyLong_FromLong(0);
+    button->ExecProp("CHECKANDSETVAL", "");
     std::string result = "0";
-    form->GetProperty(control + ".RESULT_CHECKANDSETVAL", result);
+    button->GetPropA("RESULT_CHECKANDSETVAL", result);
     return PyLong_FromLong(std::strtol(result.c_str(), nullptr, 10));
 }
 

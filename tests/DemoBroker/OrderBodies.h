@@ -68,9 +68,10 @@ inline std::string Price(double price, bool futures = false) {
     return digits;
 }
 
-// A one-line stock order (TR 40001) of the user's account "9A95" + number.
+// A one-line board-lot stock order (TR 40001) of the user's account "9A95" + number; the body
+// counts lots of the shares given.
 inline std::string StockOrder(const std::string& user, const std::string& account, const std::string& side,
-                              const std::string& code, double price, int quantity, const std::string& key = NewKey()) {
+                              const std::string& code, double price, int shares, const std::string& key = NewKey()) {
     return Body("40001", {{"USERID_AUTO", user},
                           {"ORDKEY_AUTO", key},
                           {"ACCOUNT_IN", "S9A95   " + account},
@@ -79,7 +80,7 @@ inline std::string StockOrder(const std::string& user, const std::string& accoun
                           {"ORDTYPE_IN", "0"},
                           {"CODE_IN", code},
                           {"PRICE_IN", Price(price)},
-                          {"QUANTITY_IN", std::to_string(quantity)}});
+                          {"QUANTITY_IN", std::to_string(shares / 1000)}});
 }
 
 } // namespace orderbodies

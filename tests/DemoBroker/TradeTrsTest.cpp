@@ -112,7 +112,8 @@ TEST_F(TradeTrsTest, OrdersPassTheMarketRulesAndAreRefusedWithTheirCodes) {
     } refused[] = {
         {StockOrder("DEMO01", "0012345", "B", "", 1450, 1000), 80002},
         {StockOrder("DEMO01", "0012345", "B", "2330", 1450, 0), 80003},
-        {StockOrder("DEMO01", "0012345", "S", "2330", 1450, 1500), 80005},
+        // A board-lot body counts whole lots, up to the market's maximum.
+        {StockOrder("DEMO01", "0012345", "S", "2330", 1450, 500000), 80004},
         {StockOrder("DEMO01", "0012345", "B", "2330", 1450.25, 1000), 80008}, // between ticks
         {StockOrder("DEMO01", "0012345", "B", "2330", 1450.005, 1000), 80008}, // not whole cents
         {StockOrder("DEMO01", "0012345", "B", "2330", 9999, 1000), 80009},

@@ -151,6 +151,24 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
         << ticker;
     d.Picture("2101", "2101_order_sent");
 
+    // Order insurance conditions for the account, written after its first order, hold from the
+    // next one: above the quantity limit the warning shows and nothing is sent.
+    std::ofstream(m_root + "/Data/UserDef/S9A95   0012345ORDCOND.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USRDEFDATA><UserLimitQuantity><ITEM>1</ITEM>"
+           "</UserLimitQuantity></USRDEFDATA>\n";
+    d({"set", "2101", "Qty", "2000"});
+    d({"click", "2101", "Send"});
+    ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000, &caption)) << Log();
+    EXPECT_EQ(caption, " 警告!");
+    EXPECT_EQ(d({"prop", "dialog", "Qty.TEXT"}), "2,000");
+    d.Picture("dialog", "2101_order_warning");
+    d({"click", "dialog", "OK"});
+    EXPECT_TRUE(d.Until(
+        {"var", "2101", "ORDER.MESSAGE_OUT"}, [](const std::string& s) { return s == "超過設定條件請參閱下單保險設定"; },
+        20000))
+        << Log();
+    EXPECT_EQ(d({"var", "2101", "ORDER.ORDNO_OUT"}), "");
+
     // --- 3101: the account combo offers the user's accounts; the first one's positions, then the
     // second account's. ---
     d({"open", "3101"});

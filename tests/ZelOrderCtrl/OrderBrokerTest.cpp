@@ -92,7 +92,8 @@ protected:
         }
         ASSERT_GT(status, 0);
     }
-    CZelOrderBtn& Order(const std::string& quantity = "1000") {
+    // A board-lot buy of the lots given.
+    CZelOrderBtn& Order(const std::string& quantity = "1") {
         CZelOrderBtn& button = Button(kBound);
         Set("USERID_AUTO", {m_session.userId});
         Set("ACCOUNT_IN", {m_account});
@@ -186,13 +187,13 @@ TEST_F(OrderBrokerTest, ABodyChangedAfterSigningOrABlockOfAnotherOrderIsRefused)
 
     // A good order, then another whose block is the first one's.
     m_main->tamper = nullptr;
-    Send(Order("1000"));
+    Send(Order("1"));
     ASSERT_EQ(BookSize(), 1u);
     const std::string first = m_main->sent.back().body;
     const std::string firstBlock = first.substr(0, BlockLength(first));
     m_main->tamper = [&](std::string& body) { body.replace(0, BlockLength(body), firstBlock); };
     m_script.calls.clear();
-    Send(Order("2000"));
+    Send(Order("2"));
     EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40001,80013,0)"});
     EXPECT_EQ(BookSize(), 1u);
 }
@@ -225,7 +226,7 @@ TEST_F(OrderBrokerTest, AnOrderWhoseAnswerWasLostIsAnsweredAgainNotPlacedAgain) 
     EXPECT_EQ(Number(), QString::number(m_market.Orders("E123456784")[0].number).rightJustified(6, '0').toStdString());
 
     // Another quantity is a second order.
-    Set("QUANTITY_IN", {"2000"});
+    Set("QUANTITY_IN", {"2"});
     Send(button);
     EXPECT_EQ(BookSize(), 2u);
 }

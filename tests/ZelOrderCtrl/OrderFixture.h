@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,14 +119,26 @@ protected:
                                     "libZelCmpr.so", "libZelOrderCtrl.so"})
             std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
                                             m_root.path() / "Bin" / library);
-        for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
+        for (const char* file : {"ZelDefault.xml", "ZelRTData.xml"})
             std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file,
                                        m_root.path() / "Data" / file);
+        // Form dialogs are the test's: each answers the number its form file holds.
+        std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/tests/modules/libOrderTestFormDlg.so",
+                                        m_root.path() / "Bin" / "libOrderTestFormDlg.so");
+        std::ifstream shipped(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ZelControl.cfg");
+        std::ofstream registry(m_root.path() / "Data" / "ZelControl.cfg");
+        for (std::string line; std::getline(shipped, line);)
+            registry << (line.starts_with("107 ZelFormDlg ")
+                             ? "107 ZelFormDlg OrderTestFormDlg.dll CreateZelFormDlg DestroyZelFormDlg FormDlg"
+                             : line)
+                     << "\n";
+        registry.close();
         for (const char* file : {"ORDER.fgx", "ZelOrder.fgx"})
             std::filesystem::copy_file(std::string(ZEL_REQUEST_DIR) + "/" + file, m_root.path() / "Request" / file);
         CEnvMgr::Reset((m_root.path() / "Bin" / "ZelMain").string());
         PackFgx("Data/AGREEData.fgx", kAgree);
         CZelOrderBase::ReleaseOrderDefinitions();
+        CZelOrderBase::ReleaseConditions();
         CCodeTable::Reset();
         m_frame = CreateZelMainFrame();
         m_frame->SetZelUserInfo(&m_user);
@@ -136,6 +149,7 @@ protected:
         m_host.reset();
         DestroyZelMainFrame(m_frame);
         CZelOrderBase::ReleaseOrderDefinitions();
+        CZelOrderBase::ReleaseConditions();
         CCodeTable::Reset();
         CEnvMgr::Reset();
     }

@@ -49,7 +49,10 @@ const std::vector<CInputCase> kCases = {
      {{"ORDSEC_IN", {"04", "01"}}, {"CODE_IN", {"2330", "2317"}}, {"QUANTITY_IN", {"0", "-3"}},
       {"CHECKFORORDER", {"1", "1"}}},
      {}, "0,0"},
-    {"ABoardLotOfSharesHasNoLotMaximum", "S", {{"QUANTITY_IN", {"2000"}}}, {}, "0,0"},
+    {"ABoardLotBelowTheLotMaximum", "S", {{"QUANTITY_IN", {"499"}}}, {}, "0,0"},
+    {"ABoardLotAtTheLotMaximum", "S", {{"QUANTITY_IN", {"500"}}, {"ORDTYPE_IN", {"P"}}}, {}, "19,0"},
+    {"TheFirstLineTellsABoardLotOrder", "S",
+     {{"CODE_IN", {"2330", "2317"}}, {"QUANTITY_IN", {"1", "500"}}, {"CHECKFORORDER", {"1", "1"}}}, {}, "19,1"},
     {"AnOddLotBelowTheUnit", "S", {{"QUANTITY_IN", {"999"}}, {"ORDTYPE_IN", {"2"}}}, {}, "0,0"},
     {"AnOddLotOfTheUnit", "S", {{"QUANTITY_IN", {"1000"}}, {"ORDTYPE_IN", {"C"}}}, {}, "20,0"},
     {"AnEmptyOrderType", "S", {{"ORDTYPE_IN", {""}}}, {}, "9,0"},
@@ -104,7 +107,7 @@ TEST_F(OrderRoadTest, CheckAndSetValRunsTheChecksWithoutSending) {
     Set("ACCOUNT_IN", {"S9A95   0012345"});
     Set("CODE_IN", {"2330", "2317", "2454"});
     Set("CHECKFORORDER", {"1", "0", "1"});
-    Set("QUANTITY_IN", {"1000", "1000", "1000"});
+    Set("QUANTITY_IN", {"1", "1", "1"});
     Set("PRICE_IN", {"12.5", "12.5", "12.5"});
     auto result = [&] {
         std::string text;
@@ -117,7 +120,7 @@ TEST_F(OrderRoadTest, CheckAndSetValRunsTheChecksWithoutSending) {
     EXPECT_EQ(Values("ORDCNT_IN_AUTO"), std::vector<std::string>{"002"});
     EXPECT_TRUE(m_main->sent.empty());
 
-    Set("QUANTITY_IN", {"1000", "1000", "0"});
+    Set("QUANTITY_IN", {"1", "1", "0"});
     ASSERT_TRUE(button.ExecProp("CHECKANDSETVAL", ""));
     EXPECT_EQ(result(), "0");
     EXPECT_EQ(Events("ORDSENDBEFORE"), (std::vector<std::string>{"ORDSENDBEFORE(0,0)", "ORDSENDBEFORE(7,2)"}));

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 // A request as the main window got it.
@@ -171,6 +172,28 @@ protected:
         for (int i = 0; i < formVar.GetSize(); ++i)
             values.push_back(formVar.GetStr(i));
         return values;
+    }
+    // The code tables of the installation.
+    void LoadShippedCodes() {
+        const auto data = std::filesystem::path(ZEL_SOURCE_DIR) / "installation/Data";
+        std::filesystem::copy(data / "Code", m_root.path() / "Data/Code", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(data / "ZelCode.xml", m_root.path() / "Data/ZelCode.xml");
+        CCodeTable::LoadCodeTable("ZelCode.xml");
+    }
+    // The form dialogs shown, "<form file>|<caption>|<argument>|...", one a dialog.
+    std::vector<std::string> ShownDialogs() const {
+        std::vector<std::string> lines;
+        std::ifstream log(m_root.path() / "Form" / "Dialogs.log");
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    // The same, form file and caption only.
+    std::vector<std::string> Dialogs() const {
+        std::vector<std::string> lines = ShownDialogs();
+        for (std::string& line : lines)
+            line.erase(std::min(line.size(), line.find('|', line.find('|') + 1)));
+        return lines;
     }
     // Lets queued answers arrive.
     static void Settle() {

@@ -12,6 +12,7 @@
 #include "ZelUserInfo.h"
 #include "usersecret/UserSecret.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -362,16 +364,83 @@ TEST_F(UserApiTest, SigningWithTheUsersCertificate) {
     EXPECT_EQ(ItemsOf(screen, "OUT"), std::vector<std::string>{"untouched"});
 }
 
+// The order button of a screen runs every check of a send without sending; the result is read
+// once.
 TEST_F(UserApiTest, OrderButtonCheckGivesItsResult) {
-    Screen screen =
-        OpenProbes("", "S001", "",
-                   "<CONTROL TYPE=\"ZelOrderButtonProbe\" NAME=\"Ord\"><RECT>1,1,80,20</RECT></CONTROL>");
-    // A button that writes no result gives 0.
+    const std::vector<std::pair<std::string, std::string>> bound = {
+        {"ACCOUNT_IN", "ACC"}, {"PWD_IN", "PWD"},       {"CODE_IN", "COD"},      {"ORDSEC_IN", "SEC"},
+        {"MARKET_IN", "MKT"},  {"ORDTYPE_IN", "TYP"},   {"ORDCOND_IN", "CON"},   {"PRICETYPE_IN", "PRT"},
+        {"PRICE_IN", "PRC"},   {"QUANTITY_IN", "QTY"},  {"ORDCNT_IN_AUTO", "CNT"}};
+    std::string variables, button = "<CONTROL TYPE=\"ZelOrderBtn\" NAME=\"Ord\"><RECT>1,1,80,20</RECT>";
+    for (const auto& [property, variable] : bound) {
+        variables += "<FORMVAR TYPE=\"5\" LEN=\"16\">" + variable + "</FORMVAR>";
+        button += "<" + property + ">EXFORMVAR." + variable + "</" + property + ">";
+    }
+    // The check's "code,line" reaches the screen's ORDSENDBEFORE function.
+    Screen screen = OpenProbes("def OnBefore(code, line):\n    global checked\n    checked = (code, line)\n", "S001",
+                               variables, button + "<EVENT NAME=\"ORDSENDBEFORE\">OnBefore</EVENT></CONTROL>");
+    const std::vector<std::pair<const char*, const char*>> order = {
+        {"ACC", "S9A001234567"}, {"PWD", ""}, {"COD", "2330  "}, {"SEC", "01"}, {"MKT", "S"},   {"TYP", "0"},
+        {"CON", "0"},            {"PRT", "LMT"}, {"PRC", "1450"}, {"QTY", "2"}};
+    for (const auto& [variable, value] : order)
+        Fill(screen, variable, {value});
+    EXPECT_EQ(Probe(screen, "OrderCheckAndSetVal('Ord')"), "1");
+    EXPECT_EQ(Global(screen.script, "checked"), "('0', '0')");
+    EXPECT_EQ(ItemsOf(screen, "CNT"), std::vector<std::string>{"001"});
+    EXPECT_EQ(Property(screen, "Ord", "RESULT_CHECKANDSETVAL"), "0");
+    // A line the input check refuses.
+    Fill(screen, "QTY", {"0"});
     EXPECT_EQ(Probe(screen, "OrderCheckAndSetVal('Ord')"), "0");
-    EXPECT_EQ(Property(screen, "Ord", "CHECKANDSETVAL"), "1");
-    screen.form->GetControl("Ord")->SetPropA("ANSWER", "-3");
-    EXPECT_EQ(Probe(screen, "OrderCheckAndSetVal('Ord')"), "-3");
-    EXPECT_EQ(Property(screen, "Ord", "CHECKANDSETVAL"), "2");
+    EXPECT_EQ(Global(screen.script, "checked"), "('7', '0')");
+    // No such button.
+    EXPECT_EQ(Probe(screen, "OrderCheckAndSetVal('Nope')"), "0");
+}
+
+// The order button's notices and warnings as it shows them: the order summary it hands in fills
+// the form; OK answers 1 and Cancel 0, which is all the order road reads.
+TEST_F(UserApiTest, OrderNoticesShowTheOrderTheyAreAbout) {
+    const std::vector<std::string> summary = {"ORS|01", "ACC|S9A95   0012345", "QTY|50", "PRC|0.000000", "TYP|0",
+                                              "CON|0",  "COD|TXO21800L6",  "BUS|B",  "PRT|MKT",      "TOT|1",
+                                              "YCH|1"};
+    auto show = [&](const std::string& form, const char* caption, const char* button, const char* picture,
+                    std::string& shown) {
+        std::filesystem::create_directories(Root() / "Form");
+        const std::filesystem::path xml = Root() / "Temp" / form;
+        std::ofstream(xml) << ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/" + form);
+        s_frame->GetZelCmpr()->EncodeFile((Root() / "Form" / (xml.stem().string() + ".fgx")).c_str(), xml.c_str(),
+                                          kZelCmprLocalVersion, 0);
+        IZelFormDlg* dialog = s_frame->CreateZelFormDlg();
+        const std::vector<std::string> styles;
+        if (!dialog || !dialog->Create(CEnvMgr::GetFormDir() + "/" + form, Big5(caption), s_frame, &summary, &styles))
+            return -2;
+        QTimer::singleShot(0, [&] {
+            IZelForm* shownForm = dialog->GetForm();
+            for (const char* control : {"Account", "Code", "Side", "Price", "Qty"}) {
+                std::string text;
+                shownForm->GetProperty(std::string(control) + ".TEXT", text);
+                shown += Utf8(text) + ";";
+            }
+            if (picture && dialog->GetSafeHwnd()) SaveGalleryWidget(picture, *dialog->GetSafeHwnd());
+            if (IZelControl* clicked = shownForm->GetControl(button))
+                if (auto* widget = qobject_cast<QAbstractButton*>(clicked->GetHwnd())) widget->click();
+        });
+        const int result = dialog->DoModal(nullptr);
+        s_frame->DestroyZelFormDlg(dialog);
+        return result;
+    };
+    std::string shown;
+    EXPECT_EQ(show("Prompt.xml", " 警語!", "OK", "Order_Prompt", shown), 1);
+    EXPECT_EQ(shown, "9A95-0012345;TXO21800L6;買進;市價;50;");
+    shown.clear();
+    EXPECT_EQ(show("OrderWarn.xml", " 警告!", "Cancel", "Order_OrderWarn", shown), 0);
+    EXPECT_EQ(shown, "9A95-0012345;TXO21800L6;買進;市價;50;");
+    for (const char* form : {"Prompt_Qty.xml", "FONotify.xml", "PromptBorrow.xml", "OrderFOWarn.xml"}) {
+        shown.clear();
+        const std::string picture = "Order_" + std::filesystem::path(form).stem().string();
+        EXPECT_EQ(show(form, " 警語!", "OK", picture.c_str(), shown), 1) << form;
+        EXPECT_EQ(shown, "9A95-0012345;TXO21800L6;買進;市價;50;") << form;
+    }
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{});
 }
 
 // The certificate password screen as a user works it: choose the ID, type the folder (or browse

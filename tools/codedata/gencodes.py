@@ -130,9 +130,12 @@ ACCOUNT = Fixed("Code/Account.txt", "account",
                  ("BankAccnt", 16), ("TSE", 1), ("OTC", 1), ("Credit", 1), ("DayTrade", 1), ("AccntNum_S", 7),
                  ("Age", 3), ("Aging", 1)])
 
+# The products whose orders show a notice first.
+FONOTIFY = Fixed("Code/FONotify.txt", "fonotify", [("Code", 3), ("Name", 20)])
+
 DESCRIPTIONS = {
     "ZelCode.xml": [STOCK, ESTOCK, FUTURE, OPTION, FFUTURE, OPTIONF, FFUTURE2, FORDER, ERROR, ACCOUNT, INDUSTRY,
-                    INDONLY],
+                    INDONLY, FONOTIFY],
     "ZelCodeData.xml": [CELLFMT, ATMCELLFMT, SESSION, FUTURE_LINKS, OPTION_LINKS],
     "ZelGBCode.xml": [HK_STOCK, HK_OPTION, A_SHARE],
     # The communications process builds the product combo files and shows server error texts.
@@ -583,6 +586,7 @@ def build(src):
         FFUTURE2: ffuture2_rows(src), SESSION: session_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
         A_SHARE: a_share_rows(src), ERROR: error_rows(src), ACCOUNT: account_rows(src),
         INDUSTRY: industry_rows(src, "industry"), INDONLY: industry_rows(src, "indonly"),
+        FONOTIFY: [{"Code": code, "Name": name} for code, name in src["fonotify"]],
     }
     files = {name: description_file(layouts) for name, layouts in DESCRIPTIONS.items()}
     for layout, rows in tables.items():

@@ -40,32 +40,6 @@ private:
     std::string m_strDrops;
 };
 
-class COrderButtonProbe : public CProbeCtrl {
-public:
-    COrderButtonProbe() : CProbeCtrl("ZelOrderButtonProbe") {
-        AddProperty(m_mapProperty, PT_STRING, "ANSWER", &COrderButtonProbe::getAnswer,
-                    &COrderButtonProbe::setAnswer, 0);
-        AddProperty(m_mapProperty, PT_STRING, "CHECKANDSETVAL", &COrderButtonProbe::getChecks,
-                    &COrderButtonProbe::check, 0);
-        AddProperty(m_mapProperty, PT_STRING, "RESULT_CHECKANDSETVAL", &COrderButtonProbe::getResult,
-                    &COrderButtonProbe::setResult, 0);
-    }
-    std::string getAnswer(const std::string&) const { return m_strAnswer; }
-    void setAnswer(const std::string&, const std::string& value) { m_strAnswer = value; }
-    std::string getChecks(const std::string&) const { return std::to_string(m_nChecks); }
-    void check(const std::string&, const std::string&) {
-        ++m_nChecks;
-        if (!m_strAnswer.empty()) m_strResult = m_strAnswer;
-    }
-    std::string getResult(const std::string&) const { return m_strResult; }
-    void setResult(const std::string&, const std::string& value) { m_strResult = value; }
-
-private:
-    std::string m_strAnswer;
-    std::string m_strResult;
-    int m_nChecks = 0;
-};
 } // namespace
 
 ZEL_CONTROL_FACTORY(ZelGridCtrl, CGridProbe)
-ZEL_CONTROL_FACTORY(ZelOrderButtonProbe, COrderButtonProbe)
