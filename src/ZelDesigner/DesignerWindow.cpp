@@ -162,6 +162,7 @@ void CDesignerWindow::MakeCommands() {
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(QStringLiteral("Request Generator..."), this, [this] { RunRequestGenerator(); });
+    tools->addAction(QStringLiteral("Request Log..."), this, [this] { OpenRequestLog(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
@@ -177,6 +178,27 @@ bool CDesignerWindow::RunRequestGenerator() {
     const bool ok = dialog->DoModalDlg() == 1;
     frame->DestroySetDialog("RequestGen", dialog);
     return ok && frame->WriteEditedRequests();
+}
+
+QWidget* CDesignerWindow::OpenRequestLog() {
+    if (m_pRequestLog) {
+        m_pRequestLog->raise();
+        m_pRequestLog->activateWindow();
+        return m_pRequestLog;
+    }
+    auto* frame = dynamic_cast<CZelMainFrameEdit*>(m_pFrame);
+    if (!frame) return nullptr;
+    IZelDialog* dialog = frame->CreateSetDialog("RequestLog");
+    if (!dialog) return nullptr;
+    if (!m_bRequestsRead) {
+        frame->RealAllRequest();
+        m_bRequestsRead = true;
+    }
+    dialog->SetValuePtr("ZELMAINFRAME", frame);
+    // A window of its own beside the forms; it deletes itself once closed.
+    dialog->DoModalessDlg(this);
+    m_pRequestLog = dialog->AsCDialog();
+    return m_pRequestLog;
 }
 
 CDesignView* CDesignerWindow::AddView(CDesignView* view) {

@@ -3,6 +3,7 @@
 // control registry's types, the property list, and the file, edit and mode commands.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 
@@ -33,6 +34,9 @@ public:
     // The request generator over every definition of the installation; after OK the frame
     // writes what was added, changed or deleted. False when nothing was written.
     bool RunRequestGenerator();
+    // The request log viewer over the same definitions, modeless; an open one comes to the
+    // front instead of a second. Null when the designer dialogs make none.
+    QWidget* OpenRequestLog();
 
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);
@@ -60,4 +64,5 @@ private:
     QAction* m_pControlMode = nullptr;
     // The definitions are read once: a second read would drop the marks of a cancelled run.
     bool m_bRequestsRead = false;
+    QPointer<QWidget> m_pRequestLog;
 };

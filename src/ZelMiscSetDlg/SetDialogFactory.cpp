@@ -2,6 +2,7 @@
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
 #include "ZelMiscSetDlg/TrOpenDlg.h"
+#include "ZelReqMaker/ReqLogDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
 
 #include <array>
@@ -45,7 +46,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"TabItemListSet", nullptr},
     {"TabCtrlListSet", nullptr},
     {"ZelTabCtrlSet", nullptr},
-    {"RequestLog", nullptr},
+    {"RequestLog", &Make<CReqLogDlg>},
     {"SetLevel", nullptr},
 }};
 

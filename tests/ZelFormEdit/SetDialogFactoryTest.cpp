@@ -16,7 +16,7 @@ const std::vector<std::string> kNames{
     "TrOpenDlg",        "GridMinCellSetDlg", "RepositoryDlg", "FormInfoDlg",       "TabItemListSet",
     "TabCtrlListSet",   "ZelTabCtrlSet",  "RequestLog",       "SetLevel"};
 // The names whose dialogs are built; each dialog adds its name here as it lands.
-const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg"};
+const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "RequestLog"};
 
 class CCountedDialog : public IZelDialog {
 public:
