@@ -12,7 +12,9 @@
 #include "ZelCommon/ZelPath.h"
 #include "ZelReqMaker/ReqViews.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,9 @@ QTreeWidget* MakeTree(QWidget* parent, int id) {
     auto* tree = new QTreeWidget(parent);
     tree->setObjectName(QString::number(id));
     tree->setHeaderHidden(true);
+    // Long values scroll rather than being cut short.
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
     return tree;
 }
 
@@ -166,6 +171,14 @@ void CReqLogDlg::DoModalessDlg(QWidget* owner) {
 void CReqLogDlg::OnInitDialog() {
     m_pMapRequest = &m_pMainFrame->GetRequestList();
     CZelDialog::OnInitDialog();
+    // Decoded lines and trace numbers are laid out in columns.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont& base = m_treeInput->font();
+    if (base.pixelSize() > 0)
+        fixed.setPixelSize(base.pixelSize());
+    else
+        fixed.setPointSizeF(base.pointSizeF());
+    for (QWidget* view : std::initializer_list<QWidget*>{m_treeInput, m_treeOutput, m_editTrace}) view->setFont(fixed);
     SetListHeader();
     SetHeadHeader(*m_listInHead);
     SetHeadHeader(*m_listOutHead);

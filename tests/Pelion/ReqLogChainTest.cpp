@@ -81,6 +81,8 @@ TEST_F(ReqLogChain, TheViewerShowsWhatScreen1101SentAndReceived) {
         ASSERT_NE(head, nullptr);
         ASSERT_EQ(head->topLevelItemCount(), 3);
         EXPECT_EQ(head->topLevelItem(2)->text(1), "190001");
+        // The views lay out their scroll bars once the events are through.
+        QCoreApplication::processEvents();
         SaveGalleryWidget("ReqLogDlg_chain_190001", *viewer);
     }
     destroy(frame);

@@ -262,6 +262,8 @@ TEST_F(ReqLogTest, GalleryOfADecodedRequest) {
     Open();
     Click("190001");
     Click("190002");
+    // The views lay out their scroll bars once the events are through.
+    QCoreApplication::processEvents();
     SaveGalleryWidget("ReqLogDlg_decoded", *m_dialog);
     EXPECT_EQ(Labels(OutTree())[2], "  " + Line("NAME", "台積電"));
 }
