@@ -7,6 +7,7 @@
 #include "Gallery.h"
 #include "MainFrameDouble.h"
 #include "TempDir.h"
+#include "TreeLabels.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/PacketData.h"
@@ -25,8 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-using Texts = std::vector<std::string>;
 
 // The frame of the designer with the modules that make form variables, as the registry has them.
 class CLogFrame : public CMainFrameDouble {
@@ -198,17 +197,7 @@ protected:
                            list->topLevelItem(row)->text(1).toStdString());
         return rows;
     }
-    // Every node's label in display order, indented by level.
-    static Texts Labels(QTreeWidget* tree) {
-        Texts labels;
-        std::function<void(QTreeWidgetItem*, const std::string&)> walk = [&](QTreeWidgetItem* node,
-                                                                             const std::string& indent) {
-            labels.push_back(indent + node->text(0).toStdString());
-            for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), indent + "  ");
-        };
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), "");
-        return labels;
-    }
+    static Texts Labels(QTreeWidget* tree) { return TreeLabels(tree); }
     // The trace box's lines without their numbers.
     Texts Trace() const {
         Texts lines;
