@@ -111,7 +111,6 @@ void CReqLogDlg::CreateControls() {
     find->addWidget(m_editFind);
     grid->addLayout(find, 0, 0);
     m_listRequest = MakeList(this, IDC_REQLOG_LISTREQ);
-    m_listRequest->setSortingEnabled(false);
     grid->addWidget(m_listRequest, 1, 0, 3, 1);
 
     grid->addWidget(label("Input Head"), 0, 1);
