@@ -42,16 +42,8 @@ CPacketLog::~CPacketLog() {
 }
 
 std::string CPacketLog::TrName(const uint8_t* buffer, int length) {
-    std::string name;
-    for (int i = 8; i < 14 && i < length; ++i) {
-        const char c = static_cast<char>(buffer[i]);
-        if (c == '\0' || c == ' ') break;
-        name += c;
-    }
-    const bool valid = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    });
-    return valid ? name : "invalid";
+    if (!buffer || length <= 8) return CLogUtil::DumpName({});
+    return CLogUtil::DumpName(std::string_view(reinterpret_cast<const char*>(buffer) + 8, std::min(length, 14) - 8));
 }
 
 void CPacketLog::Dump(const uint8_t* buffer, int length, const char* direction) {

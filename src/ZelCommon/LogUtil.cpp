@@ -2,6 +2,7 @@
 
 #include "ZelCommon/ZelPath.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -62,4 +63,16 @@ void CLogUtil::LogRawBuf(const void* data, size_t count, FILE* stream) {
 void CLogUtil::LogRawBuf(const void* data, size_t count, const std::string& fileName, const char* mode) {
     if (FilePtr f = OpenLog(fileName, mode))
         LogRawBuf(data, count, f.get());
+}
+
+std::string CLogUtil::DumpName(std::string_view tr) {
+    std::string name;
+    for (size_t i = 0; i < tr.size() && i < 6; ++i) {
+        if (tr[i] == '\0' || tr[i] == ' ') break;
+        name += tr[i];
+    }
+    const bool valid = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    return valid ? name : "invalid";
 }

@@ -176,6 +176,7 @@ void CDesignerWindow::MakeCommands() {
     repository->addAction(QStringLiteral("Edit Repository..."), this, [this] { EditRepository(); });
     tools->addAction(QStringLiteral("Query Select..."), this, [this] { QuerySelect(); });
     tools->addAction(QStringLiteral("Extra FormVar..."), this, [this] { ExtraFormVars(); });
+    tools->addAction(QStringLiteral("Request Log..."), this, [this] { OpenRequestLog(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
@@ -234,6 +235,25 @@ bool CDesignerWindow::RunFormDialog(const char* name, std::string* answer) {
         ShowFormVariables();
     }
     return ok;
+QWidget* CDesignerWindow::OpenRequestLog() {
+    if (m_pRequestLog) {
+        m_pRequestLog->raise();
+        m_pRequestLog->activateWindow();
+        return m_pRequestLog;
+    }
+    auto* frame = dynamic_cast<CZelMainFrameEdit*>(m_pFrame);
+    if (!frame) return nullptr;
+    IZelDialog* dialog = frame->CreateSetDialog("RequestLog");
+    if (!dialog) return nullptr;
+    if (!m_bRequestsRead) {
+        frame->RealAllRequest();
+        m_bRequestsRead = true;
+    }
+    dialog->SetValuePtr("ZELMAINFRAME", frame);
+    // A window of its own beside the forms; it deletes itself once closed.
+    dialog->DoModalessDlg(this);
+    m_pRequestLog = dialog->AsCDialog();
+    return m_pRequestLog;
 }
 
 CDesignView* CDesignerWindow::AddView(CDesignView* view) {

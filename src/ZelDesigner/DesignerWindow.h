@@ -3,6 +3,7 @@
 // control registry's types, the property list, and the file, edit and mode commands.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 
@@ -60,6 +61,9 @@ public:
     bool QuerySelect();
     // "Extra FormVar..." on the active form; false when cancelled or not run.
     bool ExtraFormVars();
+    // The request log viewer over the same definitions, modeless; an open one comes to the
+    // front instead of a second. Null when the designer dialogs make none.
+    QWidget* OpenRequestLog();
 
     // The palette's type as a new control of the active form, at the next free place.
     void AddControl(const std::string& type);
@@ -95,4 +99,5 @@ private:
     // The definitions are read once: a second read would drop the marks of a cancelled run of the
     // request generator.
     bool m_bRequestsRead = false;
+    QPointer<QWidget> m_pRequestLog;
 };

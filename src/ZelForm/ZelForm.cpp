@@ -3,6 +3,7 @@
 
 #include "ZelForm.h"
 
+#include "FormVarModules.h"
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
 #include "IZelScript.h"
@@ -16,19 +17,6 @@
 #include <QWidget>
 
 CDefaultMap CZelForm::m_defProperty;
-
-namespace {
-// Form-variable type code to the module that makes it.
-constexpr const char* kFormVarModules[9] = {nullptr,
-                                            "ZelLongFormVar",
-                                            "ZelLongFormVar",
-                                            "ZelDoubleFormVar",
-                                            "ZelStringFormVar",
-                                            "ZelStringFormVar",
-                                            "ZelLongFormVar",
-                                            "ZelLongFormVar",
-                                            "ZelStringFormVar"};
-} // namespace
 
 CZelForm::CZelForm() {
     m_strClassName = "ZelForm";
@@ -87,7 +75,7 @@ void CZelForm::Init(IZelMainFrame* frame, IZelScript* script, IZelRealtime* real
     m_moduleInfo.fill(nullptr);
     if (!frame) return;
     for (int type = 1; type <= 8; ++type)
-        m_moduleInfo[static_cast<size_t>(type)] = frame->GetModuleInfo(kFormVarModules[type]);
+        m_moduleInfo[static_cast<size_t>(type)] = frame->GetModuleInfo(zel::FormVarModuleName(type));
 }
 
 void CZelForm::SetFormWindow(QWidget* window) {

@@ -10,6 +10,7 @@
 #include "ZelMiscSetDlg/SetLevel.h"
 #include "ZelMiscSetDlg/StrFormatDlg.h"
 #include "ZelMiscSetDlg/TrOpenDlg.h"
+#include "ZelReqMaker/ReqLogDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
 
 #include <array>
@@ -53,7 +54,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"TabItemListSet", nullptr},
     {"TabCtrlListSet", nullptr},
     {"ZelTabCtrlSet", nullptr},
-    {"RequestLog", nullptr},
+    {"RequestLog", &Make<CReqLogDlg>},
     {"SetLevel", &Make<CSetLevel>},
 }};
 

@@ -4,6 +4,7 @@
 
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
+#include "ZelReqMaker/ReqViews.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,49 +15,16 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kRequestRole = Qt::UserRole;
-
-ZelRequest* RowRequest(QTreeWidgetItem* row) {
-    return row ? static_cast<ZelRequest*>(row->data(0, kRequestRole).value<void*>()) : nullptr;
-}
-
-int SelectedRow(QTreeWidget& list) {
-    QTreeWidgetItem* row = list.currentItem();
-    return row && row->isSelected() ? list.indexOfTopLevelItem(row) : -1;
-}
-
-void SelectRow(QTreeWidget& list, int row) {
-    QTreeWidgetItem* item = list.topLevelItem(row);
-    list.setCurrentItem(item);
-    if (item) list.scrollToItem(item);
-}
-
-} // namespace
+using namespace zel::reqview;
 
 void CZelReqMakerDlg::SetListHeader() {
-    m_listRequest->setColumnCount(2);
-    m_listRequest->setHeaderLabels({QStringLiteral("CODE"), QStringLiteral("NAME")});
-    m_listRequest->setColumnWidth(0, 85);
-    m_listRequest->setColumnWidth(1, 130);
+    zel::reqview::SetListHeader(*m_listRequest);
 }
 
 int CZelReqMakerDlg::AddToList(ZelRequest* request) {
-    const QString code = zel::ToQString(request->m_strCode);
-    int at = m_listRequest->topLevelItemCount();
-    for (int row = 0; row < m_listRequest->topLevelItemCount(); ++row) {
-        const int order = m_listRequest->topLevelItem(row)->text(0).compare(code, Qt::CaseInsensitive);
-        if (order == 0) {
-            CPrompt::Show("Identical Request is exist!");
-            return -1;
-        }
-        if (order > 0 && at == m_listRequest->topLevelItemCount()) at = row;
-    }
-    auto* item = new QTreeWidgetItem({code, zel::ToQString(request->m_strName)});
-    item->setData(0, kRequestRole, QVariant::fromValue(static_cast<void*>(request)));
-    m_listRequest->insertTopLevelItem(at, item);
-    return at;
+    const int row = InsertRequest(*m_listRequest, request);
+    if (row < 0) CPrompt::Show("Identical Request is exist!");
+    return row;
 }
 
 void CZelReqMakerDlg::OnSelchangeQgReqtypeCb() {
@@ -107,14 +75,7 @@ void CZelReqMakerDlg::ReadFields(bool withType) {
 
 void CZelReqMakerDlg::OnChangeQgFinded() {
     CheckModified();
-    const QString text = m_editFind->text();
-    if (text.size() < 2) return;
-    for (int row = 0; row < m_listRequest->topLevelItemCount(); ++row) {
-        if (m_listRequest->topLevelItem(row)->text(0).startsWith(text, Qt::CaseInsensitive)) {
-            SelectRow(*m_listRequest, row);
-            return;
-        }
-    }
+    FindRequest(*m_listRequest, m_editFind->text());
 }
 
 void CZelReqMakerDlg::OnQgReqaddBtn() {

@@ -5,6 +5,7 @@
 #include "ZelCommon/QtText.h"
 #include "ZelReqMaker/ItemTypes.h"
 #include "ZelReqMaker/RecInfoDlg.h"
+#include "ZelReqMaker/ReqViews.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -55,8 +56,7 @@ void CZelReqMakerDlg::FillTree(QTreeWidget* tree, const char* title, ZelRequest*
                 MakeNode(GetItemTypeString(record.m_arrItem[i]), {static_cast<int>(i), ReqTreeData::kItem, nullptr, nullptr}));
     }
     // Every item is visible.
-    top->setExpanded(true);
-    for (int i = 0; i < top->childCount(); ++i) top->child(i)->setExpanded(true);
+    zel::reqview::ExpandAll(*tree);
 }
 
 void CZelReqMakerDlg::Fill_INList(ZelRequest* request) {

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QAction>
+#include <QDialog>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -347,4 +348,32 @@ TEST_F(DesignerTest, TheRequestGeneratorCommandWritesTheRequestAddedInIt) {
     const fs::path requests = m_root.path() / "Request";
     EXPECT_NE(FileText(requests / "990001.xml").find("Designer test"), std::string::npos);
     EXPECT_TRUE(fs::exists(requests / "990001.fgx"));
+}
+
+TEST_F(DesignerTest, TheRequestLogCommandOpensOneModelessViewerBesideTheForms) {
+    Window().show();
+    QAction* command = nullptr;
+    for (QAction* action : Window().findChildren<QAction*>())
+        if (action->text() == "Request Log...") command = action;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    auto* viewer = Window().findChild<QDialog*>("16011");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isWindow());
+    EXPECT_FALSE(viewer->isModal());
+    EXPECT_EQ(viewer->windowTitle(), "Request Log Viewer");
+    // It lists the installation's definitions.
+    auto* list = viewer->findChild<QTreeWidget*>("16146");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->findItems("190001", Qt::MatchExactly).size(), 1);
+    // While it is open the command brings it forward rather than opening another.
+    EXPECT_EQ(Window().OpenRequestLog(), viewer);
+    QPointer<QDialog> open(viewer);
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    QWidget* again = Window().OpenRequestLog();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
 }

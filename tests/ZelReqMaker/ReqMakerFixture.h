@@ -6,6 +6,7 @@
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
+#include "TreeLabels.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelReqMaker/RecInfoDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
@@ -25,8 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-using Texts = std::vector<std::string>;
 
 inline ZelItem Item(int type, int len, const std::string& name, const std::string& value = {}) {
     ZelItem item;
@@ -118,17 +117,7 @@ protected:
         }
         ADD_FAILURE() << code << " is not listed";
     }
-    // The tree's labels, one per node in display order, indented by level.
-    static Texts Labels(QTreeWidget* tree) {
-        Texts labels;
-        std::function<void(QTreeWidgetItem*, const std::string&)> walk = [&](QTreeWidgetItem* node,
-                                                                             const std::string& indent) {
-            labels.push_back(indent + node->text(0).toStdString());
-            for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), indent + "  ");
-        };
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), "");
-        return labels;
-    }
+    static Texts Labels(QTreeWidget* tree) { return TreeLabels(tree); }
     // The node at a path of child positions from the top node ({} the top node itself).
     static QTreeWidgetItem* Node(QTreeWidget* tree, std::initializer_list<int> path) {
         QTreeWidgetItem* node = tree->topLevelItem(0);
