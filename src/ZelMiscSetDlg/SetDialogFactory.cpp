@@ -3,6 +3,7 @@
 
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
+#include "ZelMiscSetDlg/RTDataSetDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
 #include "ZelMiscSetDlg/StrFormatDlg.h"
@@ -28,7 +29,7 @@ struct SetDialogEntry {
 // One dialog serves two names ("TabItemListSet" and "ZelTabCtrlSet"): both entries name the
 // same class.
 constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
-    {"RTDataSetDlg", nullptr},
+    {"RTDataSetDlg", &Make<CRTDataSetDlg>},
     {"QuerySelect", nullptr},
     {"FormatString", &Make<CStrFormatDlg>},
     {"MakeFormVar", nullptr},
