@@ -56,6 +56,9 @@ class RTDataSetDlgTest : public FormEditTest {
 protected:
     void SetUp() override {
         FormEditTest::SetUp();
+        // The installation's images: the tree lists' icons and the drag image.
+        std::filesystem::create_directory_symlink(std::string(ZEL_SOURCE_DIR) + "/installation/Image",
+                                                  m_root.path() / "Image");
         m_frame->GetRequestList()["131803"] = Definition("131803", 1);
     }
 
@@ -333,6 +336,51 @@ TEST_F(RTDataSetDlgTest, LinksByRowAlwaysTouchTheFirstItemOfTheName) {
     EXPECT_EQ(targets(0, 1), Vars{Var(form, "PRICE")});
     EXPECT_EQ(targets(0, 2), Vars{Var(form, "VOL")});
     EXPECT_TRUE(targets(1, 0).empty());
+}
+
+// A drag with the mouse: pressed on a row of the request's tree, moved past the drag distance
+// and released over a row of the "Real Record" list, then over the term edit.
+TEST_F(RTDataSetDlgTest, AMouseDragDropsTheRowWhereItIsReleased) {
+    CZelFormEdit& form = QuoteForm();
+    AddTickPacket(form);
+    CRTDataSetDlg dialog;
+    dialog.SetValuePtr("", &form);
+    Texts real;
+    std::string term;
+    Qt::CursorShape overList = Qt::BlankCursor, overNothing = Qt::BlankCursor;
+    RunModal(dialog, [&](QWidget& window) {
+        CTreeListCtrl& request = Request(window);
+        CTreeListCtrl& target = Real(window);
+        QWidget* source = request.viewport();
+        const auto drag = [&](const char* name, QWidget* over, const QPoint& at) {
+            const QRect rect = request.visualItemRect(request.topLevelItem(RowOf(request, name)));
+            const QPoint press(rect.left() + 40, rect.center().y());
+            QTest::mousePress(source, Qt::LeftButton, {}, press);
+            const auto move = [&](const QPoint& global, QEvent::Type type, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, source->mapFromGlobal(global), global, Qt::LeftButton, buttons, {});
+                QApplication::sendEvent(source, &event);
+            };
+            move(source->mapToGlobal(press + QPoint(20, 0)), QEvent::MouseMove, Qt::LeftButton);
+            // Outside every target the cursor says no drop.
+            move(window.mapToGlobal(QPoint(window.width() - 3, window.height() - 3)), QEvent::MouseMove,
+                 Qt::LeftButton);
+            overNothing = source->cursor().shape();
+            move(over->mapToGlobal(at), QEvent::MouseMove, Qt::LeftButton);
+            if (over == target.viewport()) overList = source->cursor().shape();
+            move(over->mapToGlobal(at), QEvent::MouseButtonRelease, Qt::NoButton);
+        };
+        const QRect time = target.visualItemRect(target.topLevelItem(RowOf(target, "TIME")));
+        drag("VOL", target.viewport(), QPoint(time.left() + 30, time.center().y()));
+        real = Rows(target);
+        QLineEdit& edit = Edit(window, CRTDataSetDlg::kTermEditId);
+        drag("PRICE", &edit, QPoint(5, edit.height() / 2));
+        term = edit.text().toStdString();
+    });
+    EXPECT_EQ(real, (Texts{"Item", "CODE|Str(42)", "CLOSE|Long", "TIME|Long|VOL", "Array", "CLOSE|Long",
+                           "PAD|Skip(2)"}));
+    EXPECT_EQ(term, "PRICE");
+    EXPECT_EQ(overList, Qt::ArrowCursor);
+    EXPECT_EQ(overNothing, Qt::ForbiddenCursor);
 }
 
 TEST_F(RTDataSetDlgTest, KeyMTypeAndTermTakeTypedAndDroppedNamesOfTheRequest) {
