@@ -167,6 +167,7 @@ void CDesignerWindow::MakeCommands() {
     tools->addAction(QStringLiteral("Format String..."), this, [this] { RunFormatString(); });
     tools->addAction(QStringLiteral("Form Information..."), this, [this] { RunFormInformation(); });
     tools->addAction(QStringLiteral("Menu Editor..."), this, [this] { RunMenuEditor(ChooseMenuMedia(this)); });
+    tools->addAction(QStringLiteral("RealTime Data..."), this, [this] { RunRealtimeData(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
