@@ -114,8 +114,11 @@ bool CRTDataSetDlg::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched != m_listRequest->viewport()) return CZelDialog::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     const auto* mouse = static_cast<const QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton) {
             m_pressPoint = mouse->position().toPoint();
