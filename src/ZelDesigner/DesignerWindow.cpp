@@ -177,6 +177,7 @@ void CDesignerWindow::MakeCommands() {
     tools->addAction(QStringLiteral("Query Select..."), this, [this] { QuerySelect(); });
     tools->addAction(QStringLiteral("Extra FormVar..."), this, [this] { ExtraFormVars(); });
     tools->addAction(QStringLiteral("Request Log..."), this, [this] { OpenRequestLog(); });
+    tools->addAction(QStringLiteral("RealTime Data..."), this, [this] { RunRealtimeData(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {

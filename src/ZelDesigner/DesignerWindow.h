@@ -45,6 +45,9 @@ public:
     // (media 2), at the active form's screen; afterwards the main menu is read again. False
     // when nothing was saved.
     bool RunMenuEditor(int media);
+    // The real-time packets of the active form's requests ("RTDataSetDlg"), after an undo
+    // snapshot. False when nothing changed (no form, or cancelled).
+    bool RunRealtimeData();
     // Reads the main menu, in which the screen list dialog finds screens, when a menu file is
     // there: no main window reads it in the designer.
     void LoadMainMenu();

@@ -5,6 +5,7 @@
 #include "ZelMiscSetDlg/FormSetDlg.h"
 #include "ZelMiscSetDlg/MakeFormvarDlg.h"
 #include "ZelMiscSetDlg/QuerySelectDlg.h"
+#include "ZelMiscSetDlg/RTDataSetDlg.h"
 #include "ZelMiscSetDlg/RepositoryDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
@@ -32,7 +33,7 @@ struct SetDialogEntry {
 // One dialog serves two names ("TabItemListSet" and "ZelTabCtrlSet"): both entries name the
 // same class.
 constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
-    {"RTDataSetDlg", nullptr},
+    {"RTDataSetDlg", &Make<CRTDataSetDlg>},
     {"QuerySelect", &Make<CQuerySelectDlg>},
     {"FormatString", &Make<CStrFormatDlg>},
     {"MakeFormVar", &Make<CMakeFormvarDlg>},
