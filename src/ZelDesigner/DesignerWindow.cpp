@@ -169,15 +169,15 @@ void CDesignerWindow::MakeCommands() {
     tools->addAction(QStringLiteral("Format String..."), this, [this] { RunFormatString(); });
     tools->addAction(QStringLiteral("Form Information..."), this, [this] { RunFormInformation(); });
     tools->addAction(QStringLiteral("Menu Editor..."), this, [this] { RunMenuEditor(ChooseMenuMedia(this)); });
+    tools->addAction(QStringLiteral("Query Select..."), this, [this] { QuerySelect(); });
+    tools->addAction(QStringLiteral("Extra FormVar..."), this, [this] { ExtraFormVars(); });
+    tools->addAction(QStringLiteral("Request Log..."), this, [this] { OpenRequestLog(); });
+    tools->addAction(QStringLiteral("RealTime Data..."), this, [this] { RunRealtimeData(); });
 
     QMenu* repository = menuBar()->addMenu(QStringLiteral("&Repository"));
     repository->addAction(QStringLiteral("Save to Repository..."), this, [this] { SaveToRepository(); });
     repository->addAction(QStringLiteral("Insert from Repository..."), this, [this] { InsertFromRepository(); });
     repository->addAction(QStringLiteral("Edit Repository..."), this, [this] { EditRepository(); });
-    tools->addAction(QStringLiteral("Query Select..."), this, [this] { QuerySelect(); });
-    tools->addAction(QStringLiteral("Extra FormVar..."), this, [this] { ExtraFormVars(); });
-    tools->addAction(QStringLiteral("Request Log..."), this, [this] { OpenRequestLog(); });
-    tools->addAction(QStringLiteral("RealTime Data..."), this, [this] { RunRealtimeData(); });
 }
 
 bool CDesignerWindow::RunRequestGenerator() {
@@ -205,12 +205,16 @@ bool CDesignerWindow::QuerySelect() {
     ReadAllRequests();
     std::string realTime;
     if (!RunFormDialog("QuerySelect", &realTime)) return false;
-    if (realTime == "1") RunFormDialog("RTDataSetDlg");
+    if (realTime == "1") RunRealtimeData();
     return true;
 }
 
 bool CDesignerWindow::ExtraFormVars() {
     return RunFormDialog("MakeFormVar");
+}
+
+bool CDesignerWindow::RunRealtimeData() {
+    return RunFormDialog("RTDataSetDlg");
 }
 
 bool CDesignerWindow::RunFormDialog(const char* name, std::string* answer) {
@@ -236,6 +240,8 @@ bool CDesignerWindow::RunFormDialog(const char* name, std::string* answer) {
         ShowFormVariables();
     }
     return ok;
+}
+
 QWidget* CDesignerWindow::OpenRequestLog() {
     if (m_pRequestLog) {
         m_pRequestLog->raise();
@@ -246,10 +252,7 @@ QWidget* CDesignerWindow::OpenRequestLog() {
     if (!frame) return nullptr;
     IZelDialog* dialog = frame->CreateSetDialog("RequestLog");
     if (!dialog) return nullptr;
-    if (!m_bRequestsRead) {
-        frame->RealAllRequest();
-        m_bRequestsRead = true;
-    }
+    ReadAllRequests();
     dialog->SetValuePtr("ZELMAINFRAME", frame);
     // A window of its own beside the forms; it deletes itself once closed.
     dialog->DoModalessDlg(this);

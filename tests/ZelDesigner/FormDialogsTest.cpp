@@ -85,11 +85,12 @@ TEST_F(FormDialogsTest, AnExtraVariableAddedThroughTheDialogIsSavedAndUndone) {
     EXPECT_EQ(view->WrittenText(), before);
 }
 
-TEST_F(FormDialogsTest, QuerySelectAddsARequestAndSaysWhenTheRealTimeSettingsAreMissing) {
+TEST_F(FormDialogsTest, QuerySelectAddsARequestAndGoesOnToTheRealTimeSettings) {
     CDesignView* view = Open1101();
     ASSERT_NE(view, nullptr);
     std::vector<std::string> definitions;
     std::vector<std::string> selected;
+    QString realTimeTitle;
     WhenOpen([&](QWidget& dialog) {
         auto& list = DialogControl<QTreeWidget>(dialog, 6100);
         definitions = ListCodes(list);
@@ -97,7 +98,12 @@ TEST_F(FormDialogsTest, QuerySelectAddsARequestAndSaysWhenTheRealTimeSettingsAre
         QTest::keyClicks(&DialogControl<QLineEdit>(dialog, 6246), "1900");
         DialogControl<QPushButton>(dialog, 6102).click();
         SaveGalleryWidget("QuerySelect_1101", dialog);
-        DialogControl<QPushButton>(dialog, 6104).click(); // Set Up RealTime
+        // Set Up RealTime: the real-time data dialog follows on the same form.
+        WhenOpen([&](QWidget& realTime) {
+            realTimeTitle = realTime.windowTitle();
+            DialogControl<QPushButton>(realTime, 2).click();
+        });
+        DialogControl<QPushButton>(dialog, 6104).click();
     });
     EXPECT_TRUE(Window().QuerySelect());
     // Every definition of the installation is offered, read once each.
@@ -107,8 +113,9 @@ TEST_F(FormDialogsTest, QuerySelectAddsARequestAndSaysWhenTheRealTimeSettingsAre
     // "1900" found 190001: the form holds it as 190001_1, so the copy takes the plain code.
     EXPECT_TRUE(view->Form()->GetRequests().count("190001"));
     EXPECT_TRUE(view->Form()->GetRequests().count("190001_1"));
-    // The shipped dialogs have no real-time data dialog yet: the designer says so.
-    ASSERT_EQ(PromptTexts(), (std::vector<std::string>{"This installation has no \"RTDataSetDlg\" dialog."}));
+    EXPECT_EQ(realTimeTitle, QStringLiteral("RealTime Data"));
+    EXPECT_TRUE(PromptTexts().empty());
+    // The query's change is one step to undo; the cancelled real-time run leaves none.
     EXPECT_EQ(view->UndoDepth(), 1u);
     ASSERT_TRUE(Window().Save(view));
     EXPECT_NE(FileText(FormPath("1101.xml")).find("<ITEM CODE='190001' SEQ='0'>"), std::string::npos);
