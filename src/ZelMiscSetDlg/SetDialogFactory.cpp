@@ -3,6 +3,9 @@
 
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
+#include "ZelMiscSetDlg/GridCellWidthDlg.h"
+#include "ZelMiscSetDlg/GridMinCellSetDlg.h"
+#include "ZelMiscSetDlg/ListCtrlItemSetDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
 #include "ZelMiscSetDlg/StrFormatDlg.h"
@@ -33,7 +36,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"FormatString", &Make<CStrFormatDlg>},
     {"MakeFormVar", nullptr},
     {"SelectFormVar", &Make<CSelectFormvarDlg>},
-    {"ListCtrlItemSet", nullptr},
+    {"ListCtrlItemSet", &Make<CListCtrlItemSetDlg>},
     {"GridCellSetDlg", nullptr},
     {"SetReferColor", nullptr},
     {"RequestGen", &Make<CZelReqMakerDlg>},
@@ -42,9 +45,9 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"ChartSetDlg", nullptr},
     {"AccountItemSet", nullptr},
     {"FormTRListSet", &Make<CFormSetDlg>},
-    {"GridCellWidthDlg", nullptr},
+    {"GridCellWidthDlg", &Make<CGridCellWidthDlg>},
     {"TrOpenDlg", &Make<CTrOpenDlg>},
-    {"GridMinCellSetDlg", nullptr},
+    {"GridMinCellSetDlg", &Make<CGridMinCellSetDlg>},
     {"RepositoryDlg", nullptr},
     {"FormInfoDlg", &Make<CFormInformation>},
     {"TabItemListSet", nullptr},
