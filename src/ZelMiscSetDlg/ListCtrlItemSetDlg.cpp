@@ -54,6 +54,7 @@ CListCtrlItemSetDlg::CListCtrlItemSetDlg() : m_comboColumn(new QComboBox(this)) 
     setWindowTitle(QStringLiteral("ListCtrl"));
     m_comboColumn->setObjectName(QString::number(kColumnId));
     m_comboColumn->setMinimumWidth(80);
+    setMinimumWidth(380);
 
     auto* fields = new QGridLayout;
     const auto pick = [this](int id, auto handler) {
