@@ -1,18 +1,9 @@
 // The list control's column dialog, made by the designer's frame and run on a list control of an
 // editor form the way the property list's "ITEMS" button runs it.
-#include "FormEditFixture.h"
-#include "IZelFormVar.h"
-#include "ModalRun.h"
-#include "ZelCommon/FormColor.h"
+#include "DesignFormFixture.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
 
 #include <map>
 
@@ -33,29 +24,13 @@ const char* const kSubNames[] = {"HEAD",      "WIDTH",     "FORMVAR",    "FORMVA
 
 using Values = std::map<std::string, std::string>;
 
-class ListCtrlItemSetDlgTest : public FormEditTest {
+class ListCtrlItemSetDlgTest : public DesignFormTest {
 protected:
     void SetUp() override {
-        FormEditTest::SetUp();
-        // The palette the colour drop-downs list, as the client loads it at start.
-        std::filesystem::copy_file(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal1.xml",
-                                   m_root.path() / "Data" / "ColorPal1.xml");
-        ASSERT_TRUE(CFormColor::m_ColorMap.LoadStartColorTable());
-        auto request = std::make_unique<ZelRequest>();
-        request->m_strCode = "131803";
-        request->m_arrOutRecord.push_back(
-            {1, 0, "", {ZelItem{1, 4, "PRICE", nullptr, {}}, ZelItem{4, 20, "NAME", nullptr, {}}}});
-        CZelRequestMap given;
-        given["131803"] = std::move(request);
-        m_form = &MakeForm();
-        m_form->SetRequests(given);
+        DesignFormTest::SetUp();
         m_form->CreateNewControl("ZelListCtrl", CRect{20, 20, 320, 220});
         m_list = m_form->GetControl("ZelListCtrl1");
         ASSERT_NE(m_list, nullptr);
-    }
-    void TearDown() override {
-        FormEditTest::TearDown();
-        CFormColor::Reset();
     }
     // Three columns with values of their own, a custom and a palette colour among them.
     void ThreeColumns() {
@@ -89,13 +64,6 @@ protected:
         m_frame->DestroySetDialog(name, dialog);
         return run;
     }
-    static std::string Text(QWidget& window, int id) { return Control<QLineEdit>(window, id).text().toStdString(); }
-    static void Type(QWidget& window, int id, const QString& text) {
-        QLineEdit& edit = Control<QLineEdit>(window, id);
-        edit.setFocus();
-        edit.selectAll();
-        QTest::keyClicks(&edit, text);
-    }
     // Picks a column as the user does, with the keyboard on the drop-down.
     static void Choose(QWidget& window, int column) {
         QComboBox& combo = Control<QComboBox>(window, kColumn);
@@ -103,15 +71,7 @@ protected:
         while (combo.currentIndex() < column) QTest::keyClick(&combo, Qt::Key_Down);
         while (combo.currentIndex() > column) QTest::keyClick(&combo, Qt::Key_Up);
     }
-    static void Click(QWidget& window, int id) { QTest::mouseClick(&Control<QPushButton>(window, id), Qt::LeftButton); }
-    // Acts on the next modal dialog once it is up (a dialog the list dialog opens).
-    static void OnNextModal(const std::function<void(QWidget&)>& act) {
-        QTimer::singleShot(0, [act] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) act(*dialog);
-        });
-    }
 
-    CZelFormEdit* m_form = nullptr;
     IZelControl* m_list = nullptr;
 };
 
@@ -221,13 +181,7 @@ TEST_F(ListCtrlItemSetDlgTest, APickedVariableLandsInItsFieldAndTypedFieldsStay)
     std::string formVar, head;
     const ModalRun run = Run([&](QWidget& window) {
         Type(window, kHead, "Price");
-        OnNextModal([](QWidget& picker) {
-            auto* list = picker.findChild<QTreeWidget*>("6143");
-            ASSERT_NE(list, nullptr);
-            for (int row = 0; row < list->topLevelItemCount(); ++row)
-                if (list->topLevelItem(row)->text(0) == "PRICE") list->setCurrentItem(list->topLevelItem(row));
-            QTest::mouseClick(picker.findChild<QPushButton*>("1"), Qt::LeftButton);
-        });
+        PickInNextPicker("PRICE");
         Click(window, kPickFormVar);
         formVar = Text(window, kFormVar);
         head = Text(window, kHead);
