@@ -164,8 +164,11 @@ void CListCtrlItemSetDlg::StoreColumn() {
     ReadFields();
     // Every key is kept, whether or not the control has that property.
     for (int i = 0; i < FieldCount; ++i) (*m_pCurColumn)[kFields[i].property] = m_fields[i];
-    for (size_t i = 0; i < kColors.size(); ++i)
-        (*m_pCurColumn)[kColors[i].property] = m_colors[i]->GetSelectedFormColor().toString();
+    for (size_t i = 0; i < kColors.size(); ++i) {
+        const std::string selected = m_colors[i]->GetSelectedFormColor().toString();
+        const auto& [text, shown] = m_shownColors[i];
+        (*m_pCurColumn)[kColors[i].property] = selected == shown ? text : selected;
+    }
     update();
 }
 
@@ -181,10 +184,14 @@ void CListCtrlItemSetDlg::ShowColumn(const std::string& column) {
     }
     for (size_t i = 0; i < kColors.size(); ++i) {
         const auto value = m_pCurColumn->find(kColors[i].property);
-        if (value == m_pCurColumn->end()) continue;
+        if (value == m_pCurColumn->end()) {
+            m_shownColors[i] = {};
+            continue;
+        }
         CFormColor colour;
         colour.fromString(value->second);
         m_colors[i]->SetSelectedFormColor(colour);
+        m_shownColors[i] = {value->second, m_colors[i]->GetSelectedFormColor().toString()};
     }
     ShowFields();
 }

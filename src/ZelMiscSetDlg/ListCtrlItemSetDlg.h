@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 
 class CComboBoxColor;
 class IZelControl;
@@ -70,4 +71,7 @@ private:
     // Column number (decimal) to its values.
     std::map<std::string, Column> m_columns;
     Column* m_pCurColumn = nullptr;
+    // Per colour drop-down: the text it was shown from and what it selected for it. A colour the
+    // drop-down cannot list (a palette not loaded) goes back as that text when left alone.
+    std::array<std::pair<std::string, std::string>, 3> m_shownColors;
 };

@@ -116,6 +116,22 @@ TEST_F(ListCtrlItemSetDlgTest, OkWritesTheEditedWidthAndEveryOtherValueUnchanged
     EXPECT_EQ(Snapshot(), expected);
 }
 
+TEST_F(ListCtrlItemSetDlgTest, PaletteColoursGoBackUnchangedWhenThePaletteIsNotLoaded) {
+    CFormColor::Reset();
+    ThreeColumns();
+    const Values before = Snapshot();
+    ASSERT_EQ(before.at("ITEM[2].BACKCOLOR"), "5,0,0,0");
+    const ModalRun run = Run([&](QWidget& window) {
+        Choose(window, 2);
+        Type(window, kHead, "Last");
+        Click(window, 1);
+    });
+    EXPECT_EQ(run.result, 1);
+    Values expected = before;
+    expected["ITEM[2].HEAD"] = "Last";
+    EXPECT_EQ(Snapshot(), expected);
+}
+
 TEST_F(ListCtrlItemSetDlgTest, CancelAfterEditsOfSeveralColumnsSetsNothing) {
     ThreeColumns();
     const Values before = Snapshot();
