@@ -3,6 +3,9 @@
 
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
+#include "ZelMiscSetDlg/GridCellWidthDlg.h"
+#include "ZelMiscSetDlg/GridMinCellSetDlg.h"
+#include "ZelMiscSetDlg/ListCtrlItemSetDlg.h"
 #include "ZelMiscSetDlg/MakeFormvarDlg.h"
 #include "ZelMiscSetDlg/QuerySelectDlg.h"
 #include "ZelMiscSetDlg/RTDataSetDlg.h"
@@ -38,7 +41,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"FormatString", &Make<CStrFormatDlg>},
     {"MakeFormVar", &Make<CMakeFormvarDlg>},
     {"SelectFormVar", &Make<CSelectFormvarDlg>},
-    {"ListCtrlItemSet", nullptr},
+    {"ListCtrlItemSet", &Make<CListCtrlItemSetDlg>},
     {"GridCellSetDlg", nullptr},
     {"SetReferColor", nullptr},
     {"RequestGen", &Make<CZelReqMakerDlg>},
@@ -47,9 +50,9 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"ChartSetDlg", nullptr},
     {"AccountItemSet", nullptr},
     {"FormTRListSet", &Make<CFormSetDlg>},
-    {"GridCellWidthDlg", nullptr},
+    {"GridCellWidthDlg", &Make<CGridCellWidthDlg>},
     {"TrOpenDlg", &Make<CTrOpenDlg>},
-    {"GridMinCellSetDlg", nullptr},
+    {"GridMinCellSetDlg", &Make<CGridMinCellSetDlg>},
     {"RepositoryDlg", &Make<CRepositoryDlg>},
     {"FormInfoDlg", &Make<CFormInformation>},
     {"TabItemListSet", nullptr},

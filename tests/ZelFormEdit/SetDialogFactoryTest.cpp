@@ -18,7 +18,8 @@ const std::vector<std::string> kNames{
 // The names whose dialogs are built; each dialog adds its name here as it lands.
 const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "FormatString", "SelectFormVar",
                                        "FormTRListSet", "FormInfoDlg", "SetLevel", "RepositoryDlg",
-                                       "QuerySelect", "MakeFormVar", "RequestLog", "RTDataSetDlg"};
+                                       "QuerySelect", "MakeFormVar", "RequestLog", "RTDataSetDlg",
+                                       "ListCtrlItemSet", "GridCellWidthDlg", "GridMinCellSetDlg"};
 
 class CCountedDialog : public IZelDialog {
 public:
