@@ -3,6 +3,7 @@
 
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
+#include "ZelMiscSetDlg/GridCellSetDlg.h"
 #include "ZelMiscSetDlg/RepositoryDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
@@ -35,7 +36,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"MakeFormVar", nullptr},
     {"SelectFormVar", &Make<CSelectFormvarDlg>},
     {"ListCtrlItemSet", nullptr},
-    {"GridCellSetDlg", nullptr},
+    {"GridCellSetDlg", &Make<CGridCellSetDlg>},
     {"SetReferColor", nullptr},
     {"RequestGen", &Make<CZelReqMakerDlg>},
     {"TreeCtrlItemSet", nullptr},

@@ -17,7 +17,8 @@ const std::vector<std::string> kNames{
     "TabCtrlListSet",   "ZelTabCtrlSet",  "RequestLog",       "SetLevel"};
 // The names whose dialogs are built; each dialog adds its name here as it lands.
 const std::set<std::string> kLiveNames{"RequestGen",    "TrOpenDlg",   "FormatString", "SelectFormVar",
-                                       "FormTRListSet", "FormInfoDlg", "SetLevel",     "RepositoryDlg"};
+                                       "FormTRListSet", "FormInfoDlg", "SetLevel",     "RepositoryDlg",
+                                       "GridCellSetDlg"};
 
 class CCountedDialog : public IZelDialog {
 public:
