@@ -247,6 +247,7 @@ void CGridCellSetDlg::OnInitDialog() {
     m_nCols = m_pGrid->GetColumnCount();
     m_labelSize->setText(QStringLiteral("[%1, %2]").arg(m_nCols).arg(m_nRows));
     for (QSpinBox* spin : {m_spinTrackStart, m_spinTrackEnd}) spin->setRange(-1, std::max(m_nCols - 1, -1));
+    ShowArea(m_area);
 
     m_list->setColumnCount(7);
     m_list->setHeaderLabels({"Area", "FormVar", "SI", "EI", "Inc", "FC", "BC"});
