@@ -102,8 +102,8 @@ void CGridCellSetDlg::BuildControls() {
     const QString areaLabels[4] = {QStringLiteral("Left(Start Col)"), QStringLiteral("Top(Start Row)"),
                                    QStringLiteral("Right(End Col)"), QStringLiteral("Bottom(End Row)")};
     for (int i = 0; i < 4; ++i) {
-        label(areaLabels[i], this, {8 + 192 * i, 190, 96, 22});
-        m_spinArea[i] = Place(new QSpinBox, kAreaIds[i], this, {104 + 192 * i, 190, 80, 22});
+        label(areaLabels[i], this, {8 + 192 * i, 190, 116, 22});
+        m_spinArea[i] = Place(new QSpinBox, kAreaIds[i], this, {126 + 192 * i, 190, 64, 22});
         // -1 (no area) shows as an empty field.
         m_spinArea[i]->setRange(-1, -1);
         m_spinArea[i]->setSpecialValueText(QString());
@@ -208,14 +208,14 @@ void CGridCellSetDlg::BuildControls() {
                [this, handler] { handler ? (this->*handler)() : SetTooltip({}); });
     }
     auto* track = Place(new QGroupBox(QStringLiteral("Mouse Track")), 0, this, {392, 504, 380, 80});
-    m_checkUse = Place(new QCheckBox(QStringLiteral("Use")), 6349, track, {10, 20, 60, 22});
+    m_checkUse = Place(new QCheckBox(QStringLiteral("Use")), 6349, track, {10, 20, 56, 22});
     connect(m_checkUse, &QCheckBox::clicked, this, [this](bool on) { OnUseTracking(on); });
-    label(QStringLiteral("Start Column"), track, {80, 20, 80, 22});
-    m_spinTrackStart = Place(new QSpinBox, 6345, track, {160, 20, 60, 22});
-    label(QStringLiteral("End Column"), track, {230, 20, 76, 22});
-    m_spinTrackEnd = Place(new QSpinBox, 6346, track, {306, 20, 60, 22});
-    label(QStringLiteral("TrackColor"), track, {80, 48, 80, 22});
-    m_comboTrack = Place(new CComboBoxColor, 6183, track, {160, 48, 120, 22});
+    label(QStringLiteral("Start Column"), track, {66, 20, 90, 22});
+    m_spinTrackStart = Place(new QSpinBox, 6345, track, {156, 20, 50, 22});
+    label(QStringLiteral("End Column"), track, {220, 20, 90, 22});
+    m_spinTrackEnd = Place(new QSpinBox, 6346, track, {310, 20, 50, 22});
+    label(QStringLiteral("TrackColor"), track, {66, 48, 90, 22});
+    m_comboTrack = Place(new CComboBoxColor, 6183, track, {156, 48, 140, 22});
     for (QSpinBox* spin : {m_spinTrackStart, m_spinTrackEnd}) {
         spin->setRange(-1, -1);
         spin->setValue(-1);

@@ -352,4 +352,35 @@ TEST_F(GridCellSetTest, TooltipButtons) {
     EXPECT_EQ(tip.toPlainText(), "");
 }
 
+// The dialog beside the designer's grid, its list filled, for the gallery.
+TEST_F(GridCellSetTest, GalleryShowsTheDialogBesideTheGrid) {
+    // Palette colours as an installation shows them.
+    ASSERT_TRUE(CFormColor::m_ColorMap.LoadColorTable(std::string(ZEL_SOURCE_DIR) + "/installation/Data/ColorPal1.xml"));
+    CFormColor::MakeColorArray(CFormColor::m_ColorMap.GetMaxID());
+    struct ResetPalette {
+        ~ResetPalette() { CFormColor::Reset(); }
+    } reset;
+    Bind(1, 1, "EXFORMVAR.A");
+    m_control->SetPropA("CELL[1,1,1,1].TEXT", "Bid");
+    Bind(2, 1, "EXFORMVAR.B");
+    m_control->SetPropA("CELL[2,1,2,1].ENDIDX", "100");
+    Bind(1, 3, "EXFORMVAR.C");
+    m_control->SetPropA("CELL[1,3,1,3].FORECOND", "EXFORMVAR.D");
+    m_grid->SetSelectedRange(CCellRange(1, 2, 1, 2), true, true);
+    QWidget* window = Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Control<QSpinBox>(*window, 6116).value(), 2);
+    EXPECT_EQ(Control<QLineEdit>(*window, 6124).text(), "EXFORMVAR.B");
+    m_view->show();
+    const QImage form = m_view->grab().toImage();
+    const QImage dialog = window->grab().toImage();
+    QImage both(form.width() + dialog.width() + 8, std::max(form.height(), dialog.height()), QImage::Format_RGB32);
+    both.fill(Qt::darkGray);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, form);
+    painter.drawImage(form.width() + 8, 0, dialog);
+    painter.end();
+    SaveGalleryImage("GridCellSetDlg_BesideGrid", both);
+}
+
 } // namespace
