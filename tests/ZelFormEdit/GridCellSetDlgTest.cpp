@@ -256,6 +256,37 @@ TEST_F(GridCellSetTest, AnAreaOfSeveralCellsKeepsTheBindingsOfItsCells) {
     EXPECT_EQ(ListKeys(*window), (std::vector<std::string>{"[1,1,1,1]", "[2,2,2,2]"}));
 }
 
+TEST_F(GridCellSetTest, TheTypeOfAMergedCellIsLeftAlone) {
+    m_grid->SetSelectedRange(CCellRange(1, 1, 1, 3), true, true);
+    ASSERT_EQ(m_grid->SetMergeCells(), 1);
+    QWidget* window = Open();
+    ASSERT_NE(window, nullptr);
+    Control<QComboBox>(*window, 6168).setCurrentIndex(2);
+    Control<QComboBox>(*window, 6167).setCurrentIndex(1);
+    Click(*window, kChange);
+    EXPECT_EQ(Cell(1, 1, "ALIGN"), "1");
+    EXPECT_EQ(Cell(1, 1, "TYPE"), "0");
+}
+
+TEST_F(GridCellSetTest, EnterAppliesAndEscapeKeepsTheDialogOpen) {
+    QWidget* window = Open();
+    ASSERT_NE(window, nullptr);
+    SetArea(*window, 0, 2, 0, 2);
+    auto& text = Control<QLineEdit>(*window, 6132);
+    SetEdit(*window, 6132, "Enter");
+    QTest::keyClick(&text, Qt::Key_Return);
+    EXPECT_EQ(Cell(0, 2, "TEXT"), "Enter");
+    QTest::keyClick(&text, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    // Enter in the tooltip edit breaks the line.
+    auto& tip = Control<QPlainTextEdit>(*window, 6137);
+    tip.setFocus();
+    QTest::keyClicks(&tip, "[TL=a]^");
+    QTest::keyClick(&tip, Qt::Key_Return);
+    EXPECT_EQ(tip.toPlainText(), "[TL=a]^\n");
+    EXPECT_EQ(Cell(0, 2, "TOOLTIP"), "");
+}
+
 TEST_F(GridCellSetTest, ChangeWithoutAnAreaWritesNothing) {
     QWidget* window = Open();
     ASSERT_NE(window, nullptr);
