@@ -65,7 +65,7 @@ protected:
         m_control->SetPropA("ROWS", "8");
     }
     void TearDown() override {
-        m_grid->DeleteSetDlg();
+        if (m_grid) m_grid->DeleteSetDlg();
         QCoreApplication::sendPostedEvents();
         FormEditTest::TearDown();
     }
@@ -153,6 +153,16 @@ TEST_F(GridCellSetTest, CloseGivesTheDialogBackAndTheNextGridSetMakesANewOne) {
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(secondGuard.isNull());
     EXPECT_NE(Open(), nullptr);
+}
+
+TEST_F(GridCellSetTest, AFormClosedWithTheDialogOpenTakesTheDialogAlong) {
+    QPointer<QWidget> window = Open();
+    ASSERT_FALSE(window.isNull());
+    m_frame->DestroyForm(m_form);
+    m_forms.clear();
+    m_grid = nullptr;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(GridCellSetTest, OneCellChangeWritesEveryAttributeAndListsTheBoundCell) {
