@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -258,7 +260,21 @@ void CGridCellSetDlg::OnInitDialog() {
     for (CComboBoxColor* combo : {m_comboFore, m_comboBack}) combo->view()->setMinimumWidth(180);
     if (m_pGrid->GetSelectedCount() > 0) TakeGridSelection();
     EnableSingleCellControls();
-    EnableTrackControls();
+    EnableTrackControls();    PlaceBesideGrid();
+}
+
+void CGridCellSetDlg::PlaceBesideGrid() {
+    const QWidget* gridWindow = m_pGrid->GetSafeHwnd();
+    if (!gridWindow || !gridWindow->isVisible()) return;
+    // Right of the grid so that both stay in view, kept on the grid's screen.
+    const QRect grid(gridWindow->mapToGlobal(QPoint(0, 0)), gridWindow->size());
+    QPoint at(grid.right() + 8, grid.top());
+    if (const QScreen* screen = gridWindow->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+    }
+    move(at);
 }
 
 std::string CGridCellSetDlg::CellProp(int col, int row, const std::string& attr) const {

@@ -52,6 +52,7 @@ protected:
 
 private:
     void BuildControls();
+    void PlaceBesideGrid();
     void OnChange();
     void OnDelete();
     void OnClose();

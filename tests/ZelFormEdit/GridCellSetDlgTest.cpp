@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -129,6 +130,19 @@ TEST_F(GridCellSetTest, GridSetOpensOneDialogBesideTheGridNamedAfterIt) {
     EXPECT_EQ(window->windowTitle(), "Grid Cell Set (ZelGridCtrl1)");
     EXPECT_EQ(Control<QLabel>(*window, 6175).text(), "[6, 8]");
     EXPECT_EQ(Control<QTreeWidget>(*window, kList).headerItem()->text(6), "BC");
+    m_grid->DeleteSetDlg();
+    QCoreApplication::sendPostedEvents();
+    // With the form on screen the dialog opens to the right of the grid.
+    m_view->show();
+    window = Open();
+    ASSERT_NE(window, nullptr);
+    QWidget* gridWindow = m_grid->GetSafeHwnd();
+    const int gridRight = gridWindow->mapToGlobal(QPoint(gridWindow->width(), 0)).x();
+    const QRect room = gridWindow->screen()->availableGeometry();
+    // Where the screen has no room to the right, the dialog stays whole on the screen.
+    if (room.right() - gridRight >= window->width()) EXPECT_GE(window->x(), gridRight);
+    else EXPECT_LE(window->x() + window->width() - 1, room.right());
+    EXPECT_GE(window->x(), room.left());
     // A second "Grid Set..." shows the same dialog.
     m_control->ExecuteRMenu(kGridSet, CPoint{});
     int windows = 0;
