@@ -557,6 +557,8 @@ public:
     // cell, a double click (client point), the text an editor ended with, a right click.
     virtual void OnClick(const CCellID& /*cell*/) {}
     virtual void OnClickDown(const CCellID& /*cell*/) {}
+    // The left button was released: a selection made by the mouse ended.
+    virtual void OnSelectionEnd() {}
     virtual void OnDblClick(const CCellID& /*cell*/, const CPoint& /*point*/) {}
     virtual void OnEditEnd(const std::string& /*text*/, const CCellID& /*cell*/) {}
     virtual void OnRButton(const CCellID& /*cell*/) {}

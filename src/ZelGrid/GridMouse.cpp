@@ -516,6 +516,7 @@ void CGridCtrl::OnLButtonUp(const CPoint& point) {
     }
     m_MouseMode = 0;
     if (m_pWnd) m_pWnd->setCursor(Qt::ArrowCursor);
+    OnSelectionEnd();
 }
 
 void CGridCtrl::OnLButtonDblClk(const CPoint& point) {

@@ -9,6 +9,7 @@
 #include "ZelCtrls/ZelControl.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QStringList>
 
 #include <cstdint>
@@ -48,6 +49,12 @@ class ZEL_GRID_API CZelGridCtrl : public CZelControl, public CGridCtrl {
 public:
     // The window message that asks the designer to leave cell mode.
     static constexpr unsigned UM_CHANGE_TO_CONTROL_MODE = 3024;
+    // Posted to the open cell-settings dialog when a selection in the grid ended
+    // (WM_USER + 100); the dialog receives it as an event of CellSelectedEventType.
+    static constexpr unsigned UM_GRID_CELL_SELECTED = 1124;
+    static QEvent::Type CellSelectedEventType() {
+        return static_cast<QEvent::Type>(QEvent::User + UM_GRID_CELL_SELECTED);
+    }
     // Set (a zel::HWND) on a parent window that receives messages through the process's message
     // windows; the designer's form window carries it.
     static constexpr const char* kMsgWindowProperty = "zelMsgWindow";
@@ -88,6 +95,7 @@ public:
     void OnSize() override;
     void OnClick(const CCellID& cell) override;
     void OnClickDown(const CCellID& cell) override;
+    void OnSelectionEnd() override;
     void OnDblClick(const CCellID& cell, const CPoint& point) override;
     void OnEditEnd(const std::string& text, const CCellID& cell) override;
     void OnRButton(const CCellID& cell) override;

@@ -208,6 +208,13 @@ void CZelGridCtrl::OpenCellSetDlg() {
     if (QWidget* window = m_pCellSetDlg->AsCDialog()) window->show();
 }
 
+void CZelGridCtrl::OnSelectionEnd() {
+    // Queued: the dialog reads the selection once the release is fully handled, and a dialog
+    // window that goes first takes the event with it.
+    if (QWidget* window = m_pCellSetDlg ? m_pCellSetDlg->AsCDialog() : nullptr)
+        QCoreApplication::postEvent(window, new QEvent(CellSelectedEventType()));
+}
+
 void CZelGridCtrl::DeleteSetDlg() {
     if (!m_pCellSetDlg) return;
     IZelDialog* dialog = m_pCellSetDlg;

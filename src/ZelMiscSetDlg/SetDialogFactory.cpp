@@ -3,6 +3,7 @@
 
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
+#include "ZelMiscSetDlg/GridCellSetDlg.h"
 #include "ZelMiscSetDlg/GridCellWidthDlg.h"
 #include "ZelMiscSetDlg/GridMinCellSetDlg.h"
 #include "ZelMiscSetDlg/ListCtrlItemSetDlg.h"
@@ -42,7 +43,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"MakeFormVar", &Make<CMakeFormvarDlg>},
     {"SelectFormVar", &Make<CSelectFormvarDlg>},
     {"ListCtrlItemSet", &Make<CListCtrlItemSetDlg>},
-    {"GridCellSetDlg", nullptr},
+    {"GridCellSetDlg", &Make<CGridCellSetDlg>},
     {"SetReferColor", nullptr},
     {"RequestGen", &Make<CZelReqMakerDlg>},
     {"TreeCtrlItemSet", nullptr},

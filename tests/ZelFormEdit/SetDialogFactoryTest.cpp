@@ -19,7 +19,8 @@ const std::vector<std::string> kNames{
 const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "FormatString", "SelectFormVar",
                                        "FormTRListSet", "FormInfoDlg", "SetLevel", "RepositoryDlg",
                                        "QuerySelect", "MakeFormVar", "RequestLog", "RTDataSetDlg",
-                                       "ListCtrlItemSet", "GridCellWidthDlg", "GridMinCellSetDlg"};
+                                       "ListCtrlItemSet", "GridCellWidthDlg", "GridMinCellSetDlg",
+                                       "GridCellSetDlg"};
 
 class CCountedDialog : public IZelDialog {
 public:
