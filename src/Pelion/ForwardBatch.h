@@ -1,16 +1,17 @@
 #pragma once
 // The records the bus client's receive loop made since its last hand-off to the dialog. The
 // converters build each record in a work area of their own, so the batch keeps a copy; the loop
-// hands the whole batch over in one synchronous UM_BUS_FORWARD when it runs out of messages or
-// the batch is full, so a burst of quotes costs the dialog's thread one wake-up a batch, not one a
-// record. The storage is kept between batches: after the first few no record allocates.
+// hands the whole batch over (ForwardChannel.h), to reach the dialog in one UM_BUS_FORWARD, when
+// it runs out of messages or the batch is full, so a burst of quotes costs the dialog's thread one
+// wake-up a batch, not one a record. The storage is kept between batches: after the first few no
+// record allocates.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // One record of UM_BUS_FORWARD (wParam: how many, lParam: the first of them); the data is the
-// sender's and valid only while the send runs.
+// sender's and valid only while the handler runs.
 struct BusForwardRecord {
     int32_t recordId;
     int32_t length;

@@ -50,10 +50,11 @@ void CPelionDlg::StopBus() {
     m_strTopicSuffix.clear();
     if (!client) return;
     if (m_nBusSendDepth > 0) {
-        // A bus worker waits further down this stack for its message to be handled (a relay to a
-        // client window can wait for that window's answer, and the connection's end arrives in
-        // that wait). Waiting here for the workers would never end: the client is silenced now
-        // and ends once that message has been handled.
+        // Further down this stack the client's batch is being relayed, or a bus worker waits for
+        // its message to be handled (a relay to a client window can wait for that window's
+        // answer, and the connection's end arrives in that wait). The client may not end under
+        // that relay, and waiting here for its workers could never end: it is silenced now and
+        // ends once that message has been handled.
         client->SetActive(false);
         m_retiredBus.push_back(std::move(client));
         return;

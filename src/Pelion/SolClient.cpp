@@ -77,8 +77,10 @@ CSolClient::CSolClient(zel::HWND owner, SolConverterTable converters)
 }
 
 CSolClient::~CSolClient() {
-    // No forward starts once the owner is gone, and no message is taken any more.
+    // No forward starts once the owner is gone, none still in the channel reaches it, and no
+    // message is taken any more.
     m_owner = 0;
+    m_channel->Close();
     DestroySession();
     {
         std::lock_guard lock(m_lockA);
@@ -263,9 +265,7 @@ int CSolClient::PostToClients(int32_t recordId, int32_t length, const void* data
 
 void CSolClient::SendForwards() {
     const zel::HWND owner = m_owner;
-    if (m_active && owner && !m_forwards.Empty())
-        CWinMsg::SendMessage(owner, UM_BUS_FORWARD, int64_t(m_forwards.Count()),
-                             reinterpret_cast<int64_t>(m_forwards.Records()));
+    if (m_active && owner) m_channel->Hand(owner, m_forwards);
     m_forwards.Clear();
 }
 

@@ -4,14 +4,16 @@
 // from the incoming queue to the pending list, keeping only the newest of each topic of the
 // fast-changing quote families; the receive loop classifies each pending message by its topic
 // and hands it to its converter, whose records reach the dialog as UM_BUS_FORWARD: the records of
-// the messages handled in one go travel together, in the order they were made. Session events go
-// to the dated log "sollog".
+// the messages handled in one go travel together, in the order they were made, through a channel
+// that lets the loop go on converting while the dialog's thread is busy. Session events go to the
+// dated log "sollog".
 //
 // Created, used and destroyed on the dialog's thread. The destructor never deadlocks against a
-// worker that waits in a forward to that thread: while it waits it keeps handling the messages
-// sent to it.
+// worker that waits for that thread (a send, or room in the channel): the channel closes first,
+// and while it waits it keeps handling the messages sent to it.
 
 #include "ForwardBatch.h"
+#include "ForwardChannel.h"
 #include "RefCache.h"
 #include "JsonServices.h"
 #include "SolDispatch.h"
@@ -112,12 +114,16 @@ public:
         return m_refCache.Forget(which, code);
     }
 
-    // Hands one record to the dialog (UM_BUS_FORWARD, synchronously) while the client is active
-    // and has an owner; the record stays the caller's. On the receive loop the record is copied
-    // into the loop's batch, which goes when the loop has no more messages or is full; from any
-    // other thread it is sent at once. Returns 1.
+    // Hands one record to the dialog (UM_BUS_FORWARD) while the client is active and has an
+    // owner; the record stays the caller's. On the receive loop the record is copied into the
+    // loop's batch, which goes into the channel when the loop has no more messages or the batch
+    // is full; from any other thread it is sent at once. Returns 1.
     int PostToClients(int32_t recordId, int32_t length, const void* data);
-    void SetActive(bool active) { m_active = active; }
+    // Inactive, the client forwards nothing more, also none of the batches still in the channel.
+    void SetActive(bool active) {
+        m_active = active;
+        if (!active) m_channel->Drop();
+    }
     bool IsValid() const { return m_mark == kValidMark && m_active; }
 
     // The layer's callbacks (its context thread). A message is kept (1) only while the client is
@@ -129,7 +135,7 @@ private:
     void SortLoop();
     void ProcLoop();
     void HandleMessage(CBusMsg* msg);
-    // The receive loop's batch to the dialog, sent while the client is active and has an owner.
+    // The receive loop's batch into the channel while the client is active and has an owner.
     void SendForwards();
     // Each free hands a received message to the bus library's collector thread, which a free
     // wakes when it sleeps: freed in a run, a burst of messages wakes it far less often.
@@ -182,5 +188,6 @@ private:
     int m_workersDone = 0;
     std::string m_workTopic; // the receive loop's, reused for every message
     CForwardBatch m_forwards; // the receive loop's
+    std::shared_ptr<CForwardChannel> m_channel = std::make_shared<CForwardChannel>();
     std::vector<CBusMsg*> m_handled; // the receive loop's, freed together
 };

@@ -531,14 +531,14 @@ double CGridCtrl::GetColumnWidthD(int nCol) const {
 
 bool CGridCtrl::SetRowHeightD(int nRow, double height) {
     if (GetRowHeightD(nRow) < 0 || !(height >= 0)) return false;
-    m_arRowHeights[nRow] = height;
+    m_arRowHeights.Set(nRow, height);
     ResetScrollBars();
     return true;
 }
 
 bool CGridCtrl::SetColumnWidthD(int nCol, double width) {
     if (GetColumnWidthD(nCol) < 0 || !(width >= 0)) return false;
-    m_arColWidths[nCol] = width;
+    m_arColWidths.Set(nCol, width);
     ResetScrollBars();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "CellRange.h"
 #include "GridDefaultCell.h"
 #include "GridDefs.h"
+#include "GridSizes.h"
 #include "ZelCommon/ColorRef.h"
 #include "ZelCommon/FormColor.h"
 #include "ZelCommon/Geometry.h"
@@ -421,6 +422,10 @@ public:
     int GetVirtualHeight() const;
     CSize GetTextExtent(int nRow, int nCol, const std::string& text) const;
     CSize GetCellTextExtent(int nRow, int nCol) const;
+    // The whole-pixel widths of the columns from `from` up to `to` (not included); negative when
+    // `to` lies before `from`. Likewise the rows' heights.
+    int ColumnsWidth(int from, int to) const;
+    int RowsHeight(int from, int to) const;
     bool GetCellOrigin(int nRow, int nCol, CPoint& point);
     bool GetCellOrigin(const CCellID& cell, CPoint& point) { return GetCellOrigin(cell.row, cell.col, point); }
     // Right and bottom are inclusive; a merge origin answers its whole area.
@@ -629,8 +634,8 @@ protected:
     int m_nCols = 0;
     int m_nFixedCols = 0;
     int m_nFixedTailRows = 0;
-    std::vector<double> m_arRowHeights;
-    std::vector<double> m_arColWidths;
+    CGridSizes m_arRowHeights;
+    CGridSizes m_arColWidths;
     std::vector<GRID_ROW> m_RowData;
     const CGridRuntimeClass* m_pRtcDefault;
 

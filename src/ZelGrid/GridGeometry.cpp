@@ -11,9 +11,19 @@
 CRect CGridCtrl::GetClientRect() const {
     const auto* wnd = static_cast<const CGridWnd*>(m_pWnd.data());
     if (!wnd) return {};
-    const int extent = wnd->GetScrollBarExtent();
-    return {0, 0, wnd->width() - (wnd->IsScrollBarShown(SB_VERT) ? extent : 0),
-            wnd->height() - (wnd->IsScrollBarShown(SB_HORZ) ? extent : 0)};
+    // The style is asked for the bars' extent only when a bar shows: the real-time repaint asks
+    // for the client area for every changed cell.
+    const bool vert = wnd->IsScrollBarShown(SB_VERT), horz = wnd->IsScrollBarShown(SB_HORZ);
+    const int extent = vert || horz ? wnd->GetScrollBarExtent() : 0;
+    return {0, 0, wnd->width() - (vert ? extent : 0), wnd->height() - (horz ? extent : 0)};
+}
+
+int CGridCtrl::ColumnsWidth(int from, int to) const {
+    return m_arColWidths.Before(static_cast<size_t>(to)) - m_arColWidths.Before(static_cast<size_t>(from));
+}
+
+int CGridCtrl::RowsHeight(int from, int to) const {
+    return m_arRowHeights.Before(static_cast<size_t>(to)) - m_arRowHeights.Before(static_cast<size_t>(from));
 }
 
 CRect CGridCtrl::GetFooterRect() const {
@@ -51,33 +61,17 @@ bool CGridCtrl::GetCellOrigin(int nRow, int nCol, CPoint& point) {
     const CCellID topLeft =
         nCol >= m_nFixedCols || nRow >= m_nFixedRows ? GetTopleftNonFixedCell() : CCellID();
 
-    if (nCol < m_nFixedCols) {
-        point.x = 0;
-        for (int col = 0; col < nCol; ++col)
-            point.x += GetColumnWidth(col);
-    } else {
-        point.x = GetFixedColumnWidth();
-        for (int col = topLeft.col; col < nCol; ++col)
-            point.x += GetColumnWidth(col);
-        for (int col = nCol; col < topLeft.col; ++col)
-            point.x -= GetColumnWidth(col);
-    }
+    if (nCol < m_nFixedCols)
+        point.x = ColumnsWidth(0, nCol);
+    else
+        point.x = GetFixedColumnWidth() + ColumnsWidth(topLeft.col, nCol);
 
-    if (nRow < m_nFixedRows) {
-        point.y = 0;
-        for (int row = 0; row < nRow; ++row)
-            point.y += GetRowHeight(row);
-    } else if (IsTailRow(nRow)) {
-        point.y = GetFooterRect().top;
-        for (int row = m_nRows - m_nFixedTailRows; row < nRow; ++row)
-            point.y += GetRowHeight(row);
-    } else {
-        point.y = GetFixedRowHeight();
-        for (int row = topLeft.row; row < nRow; ++row)
-            point.y += GetRowHeight(row);
-        for (int row = nRow; row < topLeft.row; ++row)
-            point.y -= GetRowHeight(row);
-    }
+    if (nRow < m_nFixedRows)
+        point.y = RowsHeight(0, nRow);
+    else if (IsTailRow(nRow))
+        point.y = GetFooterRect().top + RowsHeight(m_nRows - m_nFixedTailRows, nRow);
+    else
+        point.y = GetFixedRowHeight() + RowsHeight(topLeft.row, nRow);
     return true;
 }
 
@@ -221,24 +215,10 @@ bool CGridCtrl::IsCellVisible(int nRow, int nCol) {
         return false;
 
     const CRect client = GetClientRect();
-    int x = 0;
-    for (int col = 0; col < std::min(nCol, m_nFixedCols); ++col)
-        x += GetColumnWidth(col);
-    if (nCol >= m_nFixedCols) {
-        x = GetFixedColumnWidth();
-        for (int col = topLeft.col; col < nCol; ++col)
-            x += GetColumnWidth(col);
-    }
+    const int x = nCol < m_nFixedCols ? ColumnsWidth(0, nCol) : GetFixedColumnWidth() + ColumnsWidth(topLeft.col, nCol);
     if (x >= client.right) return false;
     if (tail) return true;
-    int y = 0;
-    for (int row = 0; row < std::min(nRow, m_nFixedRows); ++row)
-        y += GetRowHeight(row);
-    if (nRow >= m_nFixedRows) {
-        y = GetFixedRowHeight();
-        for (int row = topLeft.row; row < nRow; ++row)
-            y += GetRowHeight(row);
-    }
+    const int y = nRow < m_nFixedRows ? RowsHeight(0, nRow) : GetFixedRowHeight() + RowsHeight(topLeft.row, nRow);
     return y < client.bottom;
 }
 

@@ -203,7 +203,7 @@ int CGridCtrl::InsertRow(const std::string& heading, int nRow) {
         if (!m_bVirtualMode) m_RowData.reserve(m_nRows + 1);
         ++m_nRows;
         GRID_ROW row = MakeRow(at);
-        m_arRowHeights.insert(m_arRowHeights.begin() + at, m_cellFixedRowDef.GetHeight());
+        m_arRowHeights.insert(at, m_cellFixedRowDef.GetHeight());
         if (!m_bVirtualMode) m_RowData.insert(m_RowData.begin() + at, std::move(row));
     } catch (const std::bad_alloc&) {
         m_nRows = static_cast<int>(m_arRowHeights.size());
@@ -212,7 +212,7 @@ int CGridCtrl::InsertRow(const std::string& heading, int nRow) {
     }
     if (!heading.empty()) {
         SetItemText(at, 0, heading);
-        if (const CGridCellBase* cell = GetCell(at, 0)) m_arRowHeights[at] = cell->GetTextExtent(heading).cy;
+        if (const CGridCellBase* cell = GetCell(at, 0)) m_arRowHeights.Set(at, cell->GetTextExtent(heading).cy);
     }
     SetModified();
     return at;
@@ -237,7 +237,7 @@ int CGridCtrl::InsertColumn(const std::string& heading, std::uint32_t nFormat, i
             cells.push_back(CreateCell(row, at));
         for (std::size_t row = 0; row < m_RowData.size(); ++row)
             m_RowData[row].insert(m_RowData[row].begin() + at, std::move(cells[row]));
-        m_arColWidths.insert(m_arColWidths.begin() + at, 0);
+        m_arColWidths.insert(at, 0);
     } catch (const std::bad_alloc&) {
         ReportMemoryFailure();
         return -1;
@@ -248,7 +248,7 @@ int CGridCtrl::InsertColumn(const std::string& heading, std::uint32_t nFormat, i
     for (int row = 0; row < m_nRows; ++row)
         SetItemFormat(row, at, nFormat);
     const CGridCellBase* head = GetCell(0, at);
-    m_arColWidths[at] = head ? head->GetTextExtent(heading).cx : 0;
+    m_arColWidths.Set(at, head ? head->GetTextExtent(heading).cx : 0);
 
     for (const CCellRange& area : merges) {
         if (area.GetMaxCol() < at) continue;
@@ -269,7 +269,7 @@ bool CGridCtrl::DeleteRow(int nRow) {
             DestroyCell(nRow, col);
         m_RowData.erase(m_RowData.begin() + nRow);
     }
-    m_arRowHeights.erase(m_arRowHeights.begin() + nRow);
+    m_arRowHeights.erase(nRow);
     --m_nRows;
     if (nRow < m_nFixedRows) --m_nFixedRows;
     m_idTopLeftCell = CCellID();
@@ -286,7 +286,7 @@ bool CGridCtrl::DeleteColumn(int nCol) {
             DestroyCell(row, nCol);
             m_RowData[row].erase(m_RowData[row].begin() + nCol);
         }
-    m_arColWidths.erase(m_arColWidths.begin() + nCol);
+    m_arColWidths.erase(nCol);
     --m_nCols;
     if (nCol < m_nFixedCols) --m_nFixedCols;
     m_idTopLeftCell = CCellID();

@@ -10,17 +10,18 @@
 namespace {
 // Shares diff among the visible sizes (those above 0): each gets diff / n, and the remainder goes
 // one pixel at a time to the first visible ones, so that the sizes add up to exactly diff more.
-void ShareDifference(std::vector<double*>& sizes, int diff) {
-    std::vector<double*> shown;
-    for (double* size : sizes)
-        if (static_cast<int>(*size + 0.5) > 0) shown.push_back(size);
+void ShareDifference(CGridSizes& sizes, int first, int end, int diff) {
+    std::vector<int> shown;
+    for (int at = first; at < end; ++at)
+        if (static_cast<int>(sizes[at] + 0.5) > 0) shown.push_back(at);
     if (shown.empty()) return;
     const int n = static_cast<int>(shown.size());
     const int each = diff / n, rest = diff % n;
     for (int i = 0; i < n; ++i) {
         const int extra = i < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0;
         // A shrinking column keeps at least a pixel: it never becomes hidden.
-        *shown[i] = std::max(1.0, static_cast<double>(static_cast<int>(*shown[i] + 0.5) + each + extra));
+        const double size = sizes[shown[i]];
+        sizes.Set(shown[i], std::max(1.0, static_cast<double>(static_cast<int>(size + 0.5) + each + extra)));
     }
 }
 } // namespace
@@ -33,7 +34,7 @@ bool CGridCtrl::AutoSizeColumn(int nCol, int nAutoSizeStyle, bool resetScroll) {
     int width = 0;
     for (int row = first; row <= last; ++row)
         if (const CGridCellBase* cell = GetCell(row, nCol)) width = std::max(width, cell->GetCellSize().cx);
-    m_arColWidths[nCol] = width;
+    m_arColWidths.Set(nCol, width);
     if (resetScroll) ResetScrollBars();
     return true;
 }
@@ -43,7 +44,7 @@ bool CGridCtrl::AutoSizeRow(int nRow, bool resetScroll) {
     int height = 0;
     for (int col = 0; col < m_nCols; ++col)
         if (const CGridCellBase* cell = GetCell(nRow, col)) height = std::max(height, cell->GetCellSize().cy);
-    m_arRowHeights[nRow] = height;
+    m_arRowHeights.Set(nRow, height);
     if (resetScroll) ResetScrollBars();
     return true;
 }
@@ -68,17 +69,17 @@ void CGridCtrl::AutoSize(int nAutoSizeStyle) {
     for (int row = first; row <= last; ++row)
         if (GetRowHeight(row) > 0) {
             rows.push_back(row);
-            m_arRowHeights[row] = 1;
+            m_arRowHeights.Set(row, 1);
         }
     for (int col = 0; col < m_nCols; ++col) {
         if (GetColumnWidth(col) <= 0) continue;
-        m_arColWidths[col] = 0;
+        m_arColWidths.Set(col, 0);
         for (int row : rows) {
             const CGridCellBase* cell = GetCell(row, col);
             if (!cell) continue;
             const CSize size = cell->GetCellSize();
-            m_arColWidths[col] = std::max(m_arColWidths[col], static_cast<double>(size.cx));
-            m_arRowHeights[row] = std::max(m_arRowHeights[row], static_cast<double>(size.cy));
+            m_arColWidths.Set(col, std::max(m_arColWidths[col], static_cast<double>(size.cx)));
+            m_arRowHeights.Set(row, std::max(m_arRowHeights[row], static_cast<double>(size.cy)));
         }
     }
     ResetScrollBars();
@@ -86,21 +87,17 @@ void CGridCtrl::AutoSize(int nAutoSizeStyle) {
 }
 
 void CGridCtrl::ExpandColumnsToFit(bool expandFixed) {
-    std::vector<double*> sizes;
-    for (int col = expandFixed ? 0 : m_nFixedCols; col < m_nCols; ++col)
-        sizes.push_back(&m_arColWidths[col]);
     // The whole width, fixed columns included, fills the client width.
-    ShareDifference(sizes, GetClientRect().Width() - GetFixedColumnWidth() - GetVirtualWidth());
+    ShareDifference(m_arColWidths, expandFixed ? 0 : m_nFixedCols, m_nCols,
+                    GetClientRect().Width() - GetFixedColumnWidth() - GetVirtualWidth());
     ResetScrollBars();
     Refresh();
 }
 
 void CGridCtrl::ExpandRowsToFit(bool expandFixed) {
     EnableScrollBars(SB_VERT, false);
-    std::vector<double*> sizes;
-    for (int row = expandFixed ? 0 : m_nFixedRows; row < m_nRows; ++row)
-        sizes.push_back(&m_arRowHeights[row]);
-    ShareDifference(sizes, GetClientRect().Height() - GetFixedRowHeight() - GetVirtualHeight());
+    ShareDifference(m_arRowHeights, expandFixed ? 0 : m_nFixedRows, m_nRows,
+                    GetClientRect().Height() - GetFixedRowHeight() - GetVirtualHeight());
     Refresh();
     ResetScrollBars();
 }
@@ -120,7 +117,7 @@ void CGridCtrl::ExpandLastColumn() {
     EnableScrollBars(SB_HORZ, false);
     const int spare = GetClientRect().Width() - GetFixedColumnWidth() - GetVirtualWidth();
     if (spare > 0) {
-        m_arColWidths[last] = GetColumnWidth(last) + spare;
+        m_arColWidths.Set(last, GetColumnWidth(last) + spare);
         Refresh();
     }
     ResetScrollBars();

@@ -116,7 +116,7 @@ bool CGridCtrl::SortItems(PFNLVCOMPARE function, int nCol, bool ascending, long 
 
 void CGridCtrl::SwapRows(int a, int b) {
     if (a == b) return;
-    std::swap(m_arRowHeights[static_cast<size_t>(a)], m_arRowHeights[static_cast<size_t>(b)]);
+    m_arRowHeights.Swap(static_cast<size_t>(a), static_cast<size_t>(b));
     if (m_bVirtualMode) return;
     GRID_ROW& rowA = m_RowData[static_cast<size_t>(a)];
     GRID_ROW& rowB = m_RowData[static_cast<size_t>(b)];

@@ -1,6 +1,6 @@
 // The bus client: topic classification, the sorter and receive loop with their conflation, the
-// forwards to the dialog, the session-event log, requests over a real nats-server, and a teardown
-// that waits for a worker stuck in a forward.
+// forwards to the dialog through the bounded channel, the session-event log, requests over a real
+// nats-server, and a teardown that ends while the loop waits for room in the channel.
 #include "SolRecorder.h"
 
 #include "NatsServer.h"
@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <ctime>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -345,32 +348,113 @@ TEST_F(SolClientTest, RecordsOfABurstReachTheOwnerInBatchesInTheirOrder) {
         EXPECT_LE(records, CForwardBatch::kMaxRecords);
 }
 
-TEST_F(SolClientTest, TeardownFinishesWhileAWorkerWaitsInASlowForward) {
-    CSolClient* client = nullptr;
-    int lateResult = -1;
-    int forwards = 0;
-    OwnerWindow owner([&] {
-        // Handled inside the teardown: slowly, and with a message arriving meanwhile.
-        ++forwards;
-        std::this_thread::sleep_for(200ms);
-        CBusMsg* late = BinaryMsg("BST/late", "");
-        lateResult = Deliver(*client, late);
+// A converter that fills one whole hand-off per message, each record naming its message and
+// place, so the records' order can be checked.
+SolConverterTable FullBatches(ConverterRecorder& recorder) {
+    return recorder.Table([](CSolClient& c, const SolMessage& m) {
+        for (size_t n = 0; n < CForwardBatch::kMaxRecords; ++n) {
+            const std::string record = std::string(m.payload) + "." + std::to_string(n);
+            c.PostToClients(50, int32_t(record.size()), record.data());
+        }
     });
-    std::atomic<bool> forwarding{false};
-    client = new CSolClient(owner.Hwnd(), m_recorder.Table([&](CSolClient& c, const SolMessage&) {
-        forwarding = true;
-        c.PostToClients(40, 1, "x");
-    }));
-    Deliver(*client, BinaryMsg("BST/first", ""));
-    // The worker now waits for this thread; what follows it stays queued.
-    while (!forwarding)
-        std::this_thread::sleep_for(1ms);
-    for (int n = 0; n < 5; ++n)
-        Deliver(*client, BinaryMsg("QUO/v2/STK/A/TSE/" + std::to_string(n), "queued"));
-    delete client;
-    EXPECT_EQ(forwards, 1);
-    EXPECT_EQ(lateResult, 0);
-    EXPECT_EQ(m_recorder.Calls().size(), 1u);
+}
+
+std::vector<std::string> FullBatchRecords(int messages) {
+    std::vector<std::string> records;
+    for (int m = 0; m < messages; ++m)
+        for (size_t n = 0; n < CForwardBatch::kMaxRecords; ++n)
+            records.push_back("m" + std::to_string(m) + "." + std::to_string(n));
+    return records;
+}
+
+// Delivers the messages "m<from>", "m<from + 1>", ... of a topic family that is not conflated,
+// whose converter is FullBatches' one.
+void DeliverNumbered(CSolClient& client, int messages, int from = 0) {
+    for (int m = from; m < from + messages; ++m)
+        Deliver(client, BinaryMsg("BST/m" + std::to_string(m), "m" + std::to_string(m)));
+}
+
+// Waits, without handling this thread's events, until the converter was called this often, then
+// a while longer; true when it stayed at that count: the loop waits.
+bool LoopWaitsAfter(ConverterRecorder& recorder, size_t calls) {
+    for (int n = 0; n < 1000 && recorder.Calls().size() < calls; ++n)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms);
+    return recorder.Calls().size() == calls;
+}
+
+std::vector<std::string> Arrived(const OwnerWindow& owner) {
+    std::vector<std::string> arrived;
+    for (const OwnerWindow::Forward& forward : owner.forwards)
+        arrived.push_back(forward.data);
+    return arrived;
+}
+
+// The loop does not wait while the dialog's thread is busy; but with the channel full it waits
+// for room, converting nothing more, and once the dialog's thread runs every record arrives once,
+// in order, a batch a send.
+TEST_F(SolClientTest, ALoopRunningAheadWaitsForRoomAndLosesNoRecord) {
+    OwnerWindow owner;
+    CSolClient client(owner.Hwnd(), FullBatches(m_recorder));
+    const int messages = int(CForwardChannel::kMaxQueued) + 3;
+    DeliverNumbered(client, messages);
+    // kMaxQueued batches queue up, the next message's batch waits for room, the rest wait in the
+    // loop's list.
+    EXPECT_TRUE(LoopWaitsAfter(m_recorder, CForwardChannel::kMaxQueued + 1));
+    EXPECT_TRUE(owner.forwards.empty());
+
+    const std::vector<std::string> expected = FullBatchRecords(messages);
+    ASSERT_TRUE(PumpUntil([&] { return owner.forwards.size() >= expected.size(); }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Arrived(owner), expected);
+    EXPECT_EQ(owner.sends, std::vector<size_t>(size_t(messages), CForwardBatch::kMaxRecords));
+}
+
+// The teardown ends although the loop waits for room, and the batches still queued reach no one;
+// likewise a client made inactive drops what it queued.
+TEST_F(SolClientTest, TeardownFinishesWhileTheLoopWaitsForRoom) {
+    OwnerWindow owner;
+    auto client = std::make_unique<CSolClient>(owner.Hwnd(), FullBatches(m_recorder));
+    DeliverNumbered(*client, 2);
+    ASSERT_TRUE(LoopWaitsAfter(m_recorder, 2));
+    client->SetActive(false);
+    EXPECT_FALSE(PumpUntil([&] { return !owner.forwards.empty(); }, 200));
+
+    ConverterRecorder recorder;
+    client = std::make_unique<CSolClient>(owner.Hwnd(), FullBatches(recorder));
+    DeliverNumbered(*client, int(CForwardChannel::kMaxQueued) + 3);
+    ASSERT_TRUE(LoopWaitsAfter(recorder, CForwardChannel::kMaxQueued + 1));
+    client.reset();
+    EXPECT_FALSE(PumpUntil([&] { return !owner.forwards.empty(); }, 200));
+    EXPECT_EQ(recorder.Calls().size(), CForwardChannel::kMaxQueued + 1);
+}
+
+// The owner's handling of a batch may run an event loop (a relay waits for a client window's
+// answer). The batches the loop hands over meanwhile are not delivered inside it: they follow once
+// it returns, so no batch overtakes another.
+TEST_F(SolClientTest, BatchesQueuedDuringAHandlerThatRunsAnEventLoopFollowItInOrder) {
+    std::vector<std::string> arrived;
+    int depth = 0, deepest = 0;
+    CMsgWindow owner([&](const CMsg& msg) {
+        if (msg.message != UM_BUS_FORWARD) return int64_t(0);
+        deepest = std::max(deepest, ++depth);
+        if (arrived.empty()) // the first batch: the rest are handed over meanwhile
+            PumpUntil([] { return false; }, 300);
+        const auto* records = reinterpret_cast<const BusForwardRecord*>(msg.lParam);
+        for (uint64_t n = 0; n < msg.wParam; ++n)
+            arrived.emplace_back(static_cast<const char*>(records[n].data), size_t(records[n].length));
+        --depth;
+        return int64_t(0);
+    });
+    CSolClient client(owner.GetHwnd(), FullBatches(m_recorder));
+    DeliverNumbered(client, 1);
+    ASSERT_TRUE(LoopWaitsAfter(m_recorder, 1));
+    // The first batch's handler runs the event loop while these are converted and handed over.
+    QTimer::singleShot(50, [&] { DeliverNumbered(client, 3, 1); });
+    const std::vector<std::string> expected = FullBatchRecords(4);
+    ASSERT_TRUE(PumpUntil([&] { return arrived.size() >= expected.size(); }));
+    EXPECT_EQ(arrived, expected);
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST_F(SolClientTest, SessionEventsGoToSollog) {

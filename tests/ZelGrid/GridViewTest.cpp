@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -144,6 +145,61 @@ TEST_F(GridView, OriginsAndRectanglesFollowTheScrollPosition) {
     EXPECT_EQ(grid.GetPointClicked(2, 3, {60, 25}), (CPoint{10, 5}));
     EXPECT_FALSE(grid.IsCellVisible(3, 1));
     EXPECT_TRUE(grid.IsCellVisible(3, 3));
+}
+
+// The cells' rectangles come from sums of the sizes kept between look-ups: every way a width or
+// height changes must show in the next rectangle, as the sizes read one by one give it.
+TEST_F(GridView, RectanglesFollowEveryChangeOfARowOrColumnSize) {
+    const struct {
+        const char* name;
+        std::function<void(CTestGrid&)> change;
+    } changes[] = {
+        {"column width", [](CTestGrid& g) { g.SetColumnWidth(2, 83); }},
+        {"fractional width", [](CTestGrid& g) { g.SetColumnWidthD(3, 30.6); }},
+        {"row height", [](CTestGrid& g) { g.SetRowHeight(2, 37); }},
+        {"auto-size column",
+         [](CTestGrid& g) {
+             g.SetItemText(3, 2, "a much longer text than fits");
+             g.AutoSizeColumn(2);
+         }},
+        {"auto-size row", [](CTestGrid& g) { g.AutoSizeRow(1); }},
+        {"auto-size all", [](CTestGrid& g) { g.AutoSize(); }},
+        {"columns to fit", [](CTestGrid& g) { g.ExpandColumnsToFit(); }},
+        {"rows to fit", [](CTestGrid& g) { g.ExpandRowsToFit(); }},
+        {"last column", [](CTestGrid& g) { g.ExpandLastColumn(); }},
+        {"column inserted", [](CTestGrid& g) { g.InsertColumn("wide heading text", DT_CENTER, 2); }},
+        {"column deleted", [](CTestGrid& g) { g.DeleteColumn(1); }},
+        {"row inserted", [](CTestGrid& g) { g.InsertRow("a heading", 2); }},
+        {"row deleted", [](CTestGrid& g) { g.DeleteRow(1); }},
+        {"more columns", [](CTestGrid& g) { g.SetColumnCount(8); }},
+        {"fewer rows", [](CTestGrid& g) { g.SetRowCount(4); }},
+        {"rows sorted", [](CTestGrid& g) { g.SortTextItems(0, false); }},
+    };
+    for (const auto& c : changes) {
+        grid.DeleteAllItems();
+        Build(7, 6, 1, 1, 0, 500, 300);
+        for (int r = 0; r < 7; ++r)
+            grid.SetRowHeight(r, 18 + 3 * r); // distinct heights, so a sort moves them
+        CRect rect;
+        for (int r = 0; r < grid.GetRowCount(); ++r) // the sums are built before the change
+            for (int col = 0; col < grid.GetColumnCount(); ++col)
+                grid.GetCellRect(r, col, rect);
+        c.change(grid);
+        const CRect client = grid.GetClientRect();
+        int y = 0;
+        for (int r = 0; r < grid.GetRowCount(); ++r) {
+            int x = 0;
+            for (int col = 0; col < grid.GetColumnCount(); ++col) {
+                const CRect expected{x, y, x + grid.GetColumnWidth(col) - 1, y + grid.GetRowHeight(r) - 1};
+                ASSERT_TRUE(grid.GetCellRect(r, col, rect)) << c.name;
+                EXPECT_EQ(rect, expected) << c.name << " " << r << "," << col;
+                EXPECT_EQ(grid.IsCellVisible(r, col), x < client.right && y < client.bottom)
+                    << c.name << " " << r << "," << col;
+                x += grid.GetColumnWidth(col);
+            }
+            y += grid.GetRowHeight(r);
+        }
+    }
 }
 
 TEST_F(GridView, MergedAreasAnswerTheirOrigin) {
