@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,13 +82,22 @@ inline void SetSerial(X509* cert, const std::vector<unsigned char>& octets) {
     ASN1_INTEGER_free(serial);
 }
 
+// The moment every certificate's dates count from, one for the whole test program: certificates
+// made one after another then nest as their specs say, whichever second each was made in (a
+// CA made a second before its user would otherwise end a second before it).
+inline std::time_t CertEpoch() {
+    static const std::time_t epoch = std::time(nullptr);
+    return epoch;
+}
+
 // A certificate for the key, signed by the issuer (itself when null).
 inline Cert MakeCert(EVP_PKEY* key, const CertSpec& spec, X509* issuer, EVP_PKEY* issuerKey) {
     Cert cert(X509_new(), X509_free);
     X509_set_version(cert.get(), 2);
     SetSerial(cert.get(), spec.serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.validFromDays * 86400L - 3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), (spec.validFromDays + spec.validDays) * 86400L);
+    std::time_t epoch = CertEpoch();
+    X509_time_adj(X509_getm_notBefore(cert.get()), spec.validFromDays * 86400L - 3600, &epoch);
+    X509_time_adj(X509_getm_notAfter(cert.get()), (spec.validFromDays + spec.validDays) * 86400L, &epoch);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
     AddName(name, "C", spec.country);
