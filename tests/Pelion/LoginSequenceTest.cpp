@@ -385,7 +385,7 @@ TEST_F(LoginBrokerTest, PushedOrderReportsReachTheClientWindowsWithoutHeader) {
     };
     const std::string order = std::string(16, '0') + field("DEMO01", 10) + std::string(32, 'a') + "0" +
                               field("150", 3) + field("2101", 8) + "S9A95   0012345" + std::string(8, '0') + "01" +
-                              "0" + "0" + "2330  " + "014500000" + "00001000" + "B" + "L" + field("", 5) + " " +
+                              "0" + "0" + "2330  " + "014500000" + "00000001" + "B" + "L" + field("", 5) + " " +
                               "2" + "0" + "C";
     ClientRequestHeader header;
     header.requesterWindow = client.window.GetHwnd();
