@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -376,4 +377,40 @@ TEST_F(DesignerTest, TheRequestLogCommandOpensOneModelessViewerBesideTheForms) {
     QWidget* again = Window().OpenRequestLog();
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isVisible());
+}
+
+// What a designer does with a grid: a right click on it in the design view, then "Grid Set..." of
+// the grid's design menu, which opens the cell settings.
+TEST_F(DesignerTest, GridSetFromARightClickOnAGridOpensItsCellSettings) {
+    CDesignView* view = Window().OpenForm(FormPath("2102.xml"));
+    ASSERT_NE(view, nullptr);
+    view->Form()->CreateNewControl("ZelGridCtrl", CRect{400, 100, 700, 300});
+    ASSERT_NE(view->Form()->GetControl("ZelGridCtrl1"), nullptr);
+    Window().show();
+    QCoreApplication::processEvents();
+    QStringList offered;
+    QTimer::singleShot(100, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* wanted = nullptr;
+        for (QAction* action : menu->actions()) {
+            offered << action->text();
+            if (action->text() == "Grid Set...") wanted = action;
+        }
+        if (!wanted) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(wanted);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(450, 150));
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(450, 150));
+    QTest::qWait(300);
+    QWidget* cellSet = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Grid Cell Set (ZelGridCtrl1)") cellSet = top;
+    ASSERT_NE(cellSet, nullptr) << offered.join("|").toStdString();
+    cellSet->close();
+    QTest::qWait(50);
 }
