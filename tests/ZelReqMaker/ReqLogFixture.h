@@ -172,17 +172,7 @@ protected:
     QTreeWidget* OutTree() const { return Ctrl<QTreeWidget>(CReqLogDlg::IDC_REQLOG_TREEOUTPUT); }
 
     // A click on the row of that code.
-    void Click(const std::string& code) const {
-        QTreeWidget* list = List();
-        for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = list->topLevelItem(row);
-            if (item->text(0).toStdString() != code) continue;
-            list->setCurrentItem(item);
-            Q_EMIT list->itemClicked(item, 0);
-            return;
-        }
-        ADD_FAILURE() << code << " is not listed";
-    }
+    void Click(const std::string& code) const { ClickListedCode(List(), code); }
     static Texts Column(QTreeWidget* list, int column) {
         Texts texts;
         for (int row = 0; row < list->topLevelItemCount(); ++row)

@@ -106,17 +106,7 @@ protected:
         return codes;
     }
     // Loads the listed request of that code as a click on its row does.
-    void ClickRow(const std::string& code) const {
-        QTreeWidget* list = Tree(CZelReqMakerDlg::IDC_QG_REQLIST);
-        for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = list->topLevelItem(row);
-            if (item->text(0).toStdString() != code) continue;
-            list->setCurrentItem(item);
-            Q_EMIT list->itemClicked(item, 0);
-            return;
-        }
-        ADD_FAILURE() << code << " is not listed";
-    }
+    void ClickRow(const std::string& code) const { ClickListedCode(Tree(CZelReqMakerDlg::IDC_QG_REQLIST), code); }
     static Texts Labels(QTreeWidget* tree) { return TreeLabels(tree); }
     // The node at a path of child positions from the top node ({} the top node itself).
     static QTreeWidgetItem* Node(QTreeWidget* tree, std::initializer_list<int> path) {
