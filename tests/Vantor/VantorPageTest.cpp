@@ -6,6 +6,7 @@
 #include "Gallery.h"
 #include "GatewaySettings.h"
 #include "PfxSettings.h"
+#include "ToolRun.h"
 #include "VantorDlg.h"
 #include "VantorWebPage.h"
 
@@ -28,13 +29,7 @@
 namespace {
 
 bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return WaitWithEvents(done, ms);
 }
 
 // The window with the terms agreed to (the terms dialog has its own tests).

@@ -6,6 +6,7 @@
 #include "Gallery.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
+#include "ToolRun.h"
 #include "UrlCatcher.h"
 #include "VantorAboutDlg.h"
 #include "VantorAgmntDlg.h"
@@ -30,13 +31,7 @@
 namespace {
 
 bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return WaitWithEvents(done, ms);
 }
 
 QVariant Evaluate(QWebEnginePage* page, const QString& script) {
