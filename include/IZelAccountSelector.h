@@ -30,6 +30,10 @@ public:
     // Shows the first list item that begins with the label as the combo's selection, without
     // writing anything.
     virtual void SelectLabel(const std::string& label) = 0;
+    // What the designer's data-set dialog writes: the market letters listed (DATA.ACCOUNTLIST)
+    // and the three options (DATA.OPTION bits 0, 1 and 2).
+    virtual void SetAccountMarkets(const std::vector<std::string>& markets) = 0;
+    virtual void SetOptions(int tse, int otc, int credit) = 0;
 
 protected:
     ~IZelAccountSelector() = default;

@@ -377,6 +377,9 @@ void CZelAccountComboCtrl::setOption(const std::string&, int option) {
     m_nOptOTC = option & 2;
     m_nOptCredit = option & 4;
 }
+void CZelAccountComboCtrl::SetOptions(int tse, int otc, int credit) {
+    setOption({}, (tse ? 1 : 0) | (otc ? 2 : 0) | (credit ? 4 : 0));
+}
 int CZelAccountComboCtrl::getAccountType(const std::string&) const {
     return m_nMode;
 }

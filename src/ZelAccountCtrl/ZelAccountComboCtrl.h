@@ -66,6 +66,8 @@ public:
     int GetOptionCredit() const override { return m_nOptCredit; }
     QRect GetComboScreenRect() const override;
     void SelectLabel(const std::string& label) override;
+    void SetAccountMarkets(const std::vector<std::string>& markets) override { m_arrMarkets = markets; }
+    void SetOptions(int tse, int otc, int credit) override;
 
     // Properties.
     std::string getText(const std::string& name) const;

@@ -73,6 +73,12 @@ public:
     void execLoadFormVar(const std::string& name, const std::string& argument);
     void execSetTop(const std::string& name, const std::string& argument);
 
+    // The typed items (the ITEM.INPUTITEM entries) that the typed source loads from. The
+    // designer's item dialog replaces them before it sets the source properties, whose setters
+    // reload the items.
+    const std::vector<std::string>& GetInputItems() const { return m_arrInputItem; }
+    void SetInputItems(std::vector<std::string> items) { m_arrInputItem = std::move(items); }
+
     // The items as loaded (after case conversion and sorting).
     const std::vector<std::string>& ItemTexts() const { return m_arrText; }
     const std::vector<std::string>& ItemValues() const { return m_arrValue; }

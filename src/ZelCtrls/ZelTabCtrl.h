@@ -71,6 +71,10 @@ public:
     std::vector<QRect> TabRects();
     void OnSelChange(int index);
     const std::vector<CTabItem>& GetItems() const { return m_arrItems; }
+    // Replaces the page items (the designer's tab dialogs); nothing is shown or hidden.
+    void SetItems(std::vector<CTabItem> items) { m_arrItems = std::move(items); }
+    // The item's control: the one resolved by AfterOpen, else the form's control of its name.
+    IZelControl* FindItemCtrl(const CTabItem& item) const;
 
     // For controls that use the strip as their own row of tabs (the screen containers): the
     // labels as a list, the strip's height (20 until the window exists, then the font height
@@ -82,7 +86,6 @@ public:
 
 private:
     void DrawItem(QPainter& dc, int index, const QRect& tabRect);
-    IZelControl* FindItemCtrl(const CTabItem& item) const;
     // The control's rectangle relative to this control's.
     CRect RelativeRect(const IZelControl& control) const;
     int FontHeight() const;

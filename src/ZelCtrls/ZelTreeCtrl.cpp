@@ -51,27 +51,6 @@ std::string LineText(const std::string& line) {
     return text;
 }
 
-// The item images: 13 x 13 pictures side by side in "TreeCtrlBtn.bmp" of the image folder,
-// black being transparent. Items show the first, selected items the second.
-QIcon LoadItemIcon() {
-    CFormBitmap bitmap;
-    if (!bitmap.Load(CEnvMgr::GetImageDir() + "/TreeCtrlBtn.bmp") || !bitmap.GetSafeHandle()) return {};
-    QImage strip = bitmap.GetSafeHandle()->convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < strip.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
-        for (int x = 0; x < strip.width(); ++x)
-            if ((row[x] & 0xFFFFFF) == 0) row[x] = 0;
-    }
-    const int count = strip.width() / kImageSize;
-    if (count == 0 || strip.height() < kImageSize) return {};
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(strip.copy(0, 0, kImageSize, kImageSize)), QIcon::Normal);
-    const int selected = count > 1 ? 1 : 0;
-    icon.addPixmap(QPixmap::fromImage(strip.copy(selected * kImageSize, 0, kImageSize, kImageSize)),
-                   QIcon::Selected);
-    return icon;
-}
-
 std::string OrNull(const std::string& text) {
     return text.empty() ? "Null" : text;
 }
@@ -172,6 +151,27 @@ CDefaultMap& CZelTreeCtrl::ClassDefaults() {
     return defaults;
 }
 
+// The item images: 13 x 13 pictures side by side in "TreeCtrlBtn.bmp" of the image folder,
+// black being transparent. Items show the first, selected items the second.
+QIcon CZelTreeCtrl::ItemIcon() {
+    CFormBitmap bitmap;
+    if (!bitmap.Load(CEnvMgr::GetImageDir() + "/TreeCtrlBtn.bmp") || !bitmap.GetSafeHandle()) return {};
+    QImage strip = bitmap.GetSafeHandle()->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < strip.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+        for (int x = 0; x < strip.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == 0) row[x] = 0;
+    }
+    const int count = strip.width() / kImageSize;
+    if (count == 0 || strip.height() < kImageSize) return {};
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(strip.copy(0, 0, kImageSize, kImageSize)), QIcon::Normal);
+    const int selected = count > 1 ? 1 : 0;
+    icon.addPixmap(QPixmap::fromImage(strip.copy(selected * kImageSize, 0, kImageSize, kImageSize)),
+                   QIcon::Selected);
+    return icon;
+}
+
 CZelTreeCtrl::CZelTreeCtrl() : m_clrBack(PaletteAsDirect(8)) {
     m_strClassName = "ZelTreeCtrl";
     CPropertyMap& map = m_mapProperty;
@@ -219,7 +219,7 @@ bool CZelTreeCtrl::CreateControl(int id, QWidget* parent) {
     if (!AttachWindow(window, id, parent)) return false;
     // The tree is always created visible.
     window->show();
-    window->m_icon = LoadItemIcon();
+    window->m_icon = ItemIcon();
     m_mapGroups.clear();
     {
         const QSignalBlocker quiet(window);

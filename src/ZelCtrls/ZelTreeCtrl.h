@@ -17,6 +17,7 @@
 #include <vector>
 
 class CTreeCtrlWnd;
+class QIcon;
 class QTreeWidgetItem;
 
 // One group of form variables: the full names of its key, text and parent-key variables.
@@ -60,6 +61,19 @@ public:
     void setDeleteItem(const std::string& name, const std::string& argument);
     void setChangeItem(const std::string& name, const std::string& argument);
     void setSelectItem(const std::string& name, const std::string& argument);
+
+    // The static items as the form file keeps them: "TYPE|text" lines in tree pre-order and
+    // their depths. The designer's item dialog empties them and appends the new tree through
+    // "DATA[TYPE,depth].ITEM".
+    const std::vector<std::string>& ItemLines() const { return m_arrLines; }
+    const std::vector<unsigned char>& ItemDepths() const { return m_arrDepths; }
+    void ClearItemLines() {
+        m_arrLines.clear();
+        m_arrDepths.clear();
+    }
+    // The item pictures of "TreeCtrlBtn.bmp" (items the first, selected items the second); a null
+    // icon when the file is missing.
+    static QIcon ItemIcon();
 
     // The first item in display order whose key equals key without regard to case; null for an
     // empty key (static items carry none).

@@ -14,6 +14,22 @@
 namespace {
 constexpr int kNameColumn = 0;
 constexpr int kValueColumn = 1;
+
+// The designer dialog that edits a property: the one a data set names as its value, and the
+// control list dialog for a tab control's page list. Empty for any other property.
+bool HasSetDialog(const CBaseProperty& property) {
+    return property.GetType() == PT_DATASET || property.GetType() == PT_CTRLLIST;
+}
+std::string SetDialogOf(IZelControl& control, const std::string& name) {
+    std::vector<std::string> names;
+    const CPropertyMap& properties = control.GetPropertyMap(names);
+    const auto found = properties.find(name);
+    if (found == properties.end() || !HasSetDialog(*found->second)) return {};
+    if (found->second->GetType() == PT_CTRLLIST) return "TabCtrlListSet";
+    std::string value;
+    control.GetPropA(name, value);
+    return value;
+}
 } // namespace
 
 CPropertyPanel::CPropertyPanel(QWidget* parent) : QTableWidget(0, 2, parent) {
@@ -55,10 +71,9 @@ void CPropertyPanel::Refresh() {
             label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             setItem(row, kNameColumn, label);
             auto* cell = new QTableWidgetItem(zel::ToQString(value));
-            if (found->second->GetType() == PT_DATASET) {
-                // The value names the dialog that edits the property.
+            if (HasSetDialog(*found->second)) {
                 cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                auto* button = new QPushButton(zel::ToQString(value) + QStringLiteral(" ..."));
+                auto* button = new QPushButton(zel::ToQString(SetDialogOf(*control, name)) + QStringLiteral(" ..."));
                 connect(button, &QPushButton::clicked, this, [this, name] { RunSetDialog(name); });
                 setCellWidget(row, kValueColumn, button);
             }
@@ -126,8 +141,7 @@ void CPropertyPanel::RunSetDialog(const std::string& name) {
     CZelFormEdit* form = m_pView ? m_pView->Form() : nullptr;
     IZelMainFrame* frame = form ? form->GetZelMainFrame() : nullptr;
     if (!frame || !control) return;
-    std::string dialogName;
-    control->GetPropA(name, dialogName);
+    const std::string dialogName = SetDialogOf(*control, name);
     IZelDialog* dialog = frame->CreateSetDialog(dialogName);
     if (!dialog) return;
     m_pView->OnDesignPushUndo();

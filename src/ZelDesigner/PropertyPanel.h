@@ -2,7 +2,7 @@
 // The property list of the selected control (the form's when none is selected), in the order
 // the control registered its properties. An edit asks the design view for an undo snapshot and
 // then writes the property; a property that names a designer dialog (a data set) gets a button
-// that runs that dialog on the control.
+// that runs that dialog on the control, as does a tab control's page list ("TabCtrlListSet").
 
 #include "DesignView.h"
 

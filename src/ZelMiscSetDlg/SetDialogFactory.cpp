@@ -1,6 +1,8 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelMiscSetDlg/AccountComboDataSetDlg.h"
+#include "ZelMiscSetDlg/ComboDataSetDlg.h"
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
 #include "ZelMiscSetDlg/GridCellSetDlg.h"
@@ -14,7 +16,10 @@
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
 #include "ZelMiscSetDlg/StrFormatDlg.h"
+#include "ZelMiscSetDlg/TabCtrlListSetDlg.h"
+#include "ZelMiscSetDlg/TabItemSetDlg.h"
 #include "ZelMiscSetDlg/TrOpenDlg.h"
+#include "ZelMiscSetDlg/TreeCtrlItemDlg.h"
 #include "ZelReqMaker/ReqLogDlg.h"
 #include "ZelReqMaker/ZelReqMakerDlg.h"
 
@@ -46,19 +51,19 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"GridCellSetDlg", &Make<CGridCellSetDlg>},
     {"SetReferColor", nullptr},
     {"RequestGen", &Make<CZelReqMakerDlg>},
-    {"TreeCtrlItemSet", nullptr},
-    {"ComboCtrlItemSet", nullptr},
+    {"TreeCtrlItemSet", &Make<CTreeCtrlItemDlg>},
+    {"ComboCtrlItemSet", &Make<CComboDataSetDlg>},
     {"ChartSetDlg", nullptr},
-    {"AccountItemSet", nullptr},
+    {"AccountItemSet", &Make<CAccountComboDataSetDlg>},
     {"FormTRListSet", &Make<CFormSetDlg>},
     {"GridCellWidthDlg", &Make<CGridCellWidthDlg>},
     {"TrOpenDlg", &Make<CTrOpenDlg>},
     {"GridMinCellSetDlg", &Make<CGridMinCellSetDlg>},
     {"RepositoryDlg", &Make<CRepositoryDlg>},
     {"FormInfoDlg", &Make<CFormInformation>},
-    {"TabItemListSet", nullptr},
-    {"TabCtrlListSet", nullptr},
-    {"ZelTabCtrlSet", nullptr},
+    {"TabItemListSet", &Make<CTabItemSetDlg>},
+    {"TabCtrlListSet", &Make<CTabCtrlListSetDlg>},
+    {"ZelTabCtrlSet", &Make<CTabItemSetDlg>},
     {"RequestLog", &Make<CReqLogDlg>},
     {"SetLevel", &Make<CSetLevel>},
 }};

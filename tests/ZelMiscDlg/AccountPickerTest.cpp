@@ -54,6 +54,8 @@ public:
     int GetOptionCredit() const override { return 0; }
     QRect GetComboScreenRect() const override { return rect; }
     void SelectLabel(const std::string& label) override { calls.push_back("SelectLabel(" + label + ")"); }
+    void SetAccountMarkets(const std::vector<std::string>&) override { calls.push_back("SetAccountMarkets"); }
+    void SetOptions(int, int, int) override { calls.push_back("SetOptions"); }
 
     std::vector<std::string> markets{"S", "F"};
     std::vector<std::string> calls;

@@ -17,8 +17,9 @@ class DesignFormTest : public FormEditTest {
 protected:
     void SetUp() override {
         FormEditTest::SetUp();
-        // The grid's libraries join the tree; the frame reads the control libraries when made.
-        for (const char* library : {"libZelGrid.so", "libZelCmpr.so"})
+        // The grid's and the account combo's libraries join the tree; the frame reads the control
+        // libraries when made.
+        for (const char* library : {"libZelGrid.so", "libZelCmpr.so", "libZelAccountCtrl.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         m_frame.reset();
         m_frame = MakeFrame();
