@@ -75,7 +75,10 @@ TEST_F(ControlDataDialogsTest, SettingTabSelItemInTheTabControlsMenuOpensTheTitl
             offered << action->text();
             if (action->text() == "Setting TabSelItem") wanted = action;
         }
-        if (!wanted) return menu->close();
+        if (!wanted) {
+            menu->close();
+            return;
+        }
         // The title dialog comes up once the menu has closed; it ends with Close only.
         QTimer::singleShot(100, [&title] {
             QWidget* dialog = QApplication::activeModalWidget();
@@ -86,8 +89,9 @@ TEST_F(ControlDataDialogsTest, SettingTabSelItemInTheTabControlsMenuOpensTheTitl
         menu->setActiveAction(wanted);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
-    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    // On the tab strip: the tab control's window is its strip.
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 108));
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 108));
     QTest::qWait(400);
     EXPECT_EQ(title, "Tab SelItem Setting") << offered.join("|").toStdString();
 }
