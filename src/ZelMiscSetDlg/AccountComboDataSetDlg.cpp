@@ -27,7 +27,7 @@ QListWidget* MakeTypeList(int id, QWidget* parent) {
 }
 
 // A type's code: the first character of the entry shown ("S 證券").
-std::string CodeOf(const QString& entry) {
+std::string AccountTypeCode(const QString& entry) {
     return zel::FromQString(entry.left(1));
 }
 } // namespace
@@ -125,7 +125,7 @@ void CAccountComboDataSetDlg::OnInitDialog() {
 
 void CAccountComboDataSetDlg::AddChosen(const QString& entry) {
     m_listChosen->addItem(entry);
-    m_arrCodes.push_back(CodeOf(entry));
+    m_arrCodes.push_back(AccountTypeCode(entry));
 }
 
 void CAccountComboDataSetDlg::OnAdd() {
@@ -142,7 +142,7 @@ void CAccountComboDataSetDlg::OnRemove() {
     for (int row = m_listChosen->count() - 1; row >= 0; --row)
         if (m_listChosen->item(row)->isSelected()) delete m_listChosen->takeItem(row);
     m_arrCodes.clear();
-    for (int row = 0; row < m_listChosen->count(); ++row) m_arrCodes.push_back(CodeOf(m_listChosen->item(row)->text()));
+    for (int row = 0; row < m_listChosen->count(); ++row) m_arrCodes.push_back(AccountTypeCode(m_listChosen->item(row)->text()));
 }
 
 void CAccountComboDataSetDlg::OnRemoveAll() {

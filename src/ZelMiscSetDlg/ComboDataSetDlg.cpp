@@ -137,25 +137,10 @@ void CComboDataSetDlg::OnInitDialog() {
     m_nSourceType = std::atoi(ComboProp(m_pControl, "ITEM.SOURCETYPE").c_str());
     m_strSourceName = ComboProp(m_pControl, "ITEM.FILE");
     m_comboType->setCurrentIndex(m_nSourceType);
-    switch (m_nSourceType) {
-    case kFile:
-        m_labelName->setText(QStringLiteral("Choose File"));
-        EnableGroups(false);
-        m_strName = m_strSourceName;
-        break;
-    case kFormVar:
-        m_labelName->setText(QStringLiteral("Choose Formvar"));
-        EnableGroups(false);
-        m_strName = ComboProp(m_pControl, "ITEM.FORMVARIN");
-        break;
-    case kInput:
-        m_labelName->setText(QStringLiteral(" "));
-        EnableGroups(true);
-        FillItems();
-        break;
-    default:
-        break;
-    }
+    ShowSource(m_nSourceType);
+    if (m_nSourceType == kInput) m_labelName->setText(QStringLiteral(" "));
+    if (m_nSourceType == kFile) m_strName = m_strSourceName;
+    if (m_nSourceType == kFormVar) m_strName = ComboProp(m_pControl, "ITEM.FORMVARIN");
     const int textCase = std::atoi(ComboProp(m_pControl, "ITEM.TEXTTYPE").c_str());
     if (QAbstractButton* radio = m_textCase->button(textCase)) radio->setChecked(true);
     m_checkSort->setChecked(ComboProp(m_pControl, "ITEM.SORT") == "1");
@@ -192,25 +177,30 @@ void CComboDataSetDlg::SelectRow(int row) {
 void CComboDataSetDlg::OnTypeChosen(int type) {
     m_nSourceType = type;
     ReadFields();
+    ShowSource(type);
+    if (type == kFile) m_strName = m_strSourceName;
+    ShowFields();
+}
+
+void CComboDataSetDlg::ShowSource(int type) {
     switch (type) {
     case kFile:
         m_labelName->setText(QStringLiteral("Choose File"));
         EnableGroups(false);
-        m_strName = m_strSourceName;
         break;
     case kFormVar:
         m_labelName->setText(QStringLiteral("Choose Formvar"));
         EnableGroups(false);
         break;
     case kInput:
+        // The label keeps its text. The typed items come from the copy each time, so they show
+        // once.
         EnableGroups(true);
-        // The typed items come from the copy each time, so they show once.
         FillItems();
         break;
     default:
         break;
     }
-    ShowFields();
 }
 
 void CComboDataSetDlg::OnBrowse() {

@@ -64,6 +64,8 @@ private:
     // Enables the name field and its button for a file or variable source, the typed items for
     // the typed source.
     void EnableGroups(bool typed);
+    // The name label, the groups enabled and the typed items shown for a source type.
+    void ShowSource(int type);
     void FillItems();
     void SelectRow(int row);
 

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kTitleDialog = "TabItemListSet";
 constexpr int kControlRole = Qt::UserRole;
 
-bool Overlaps(const CRect& a, const CRect& b) {
+bool RectsOverlap(const CRect& a, const CRect& b) {
     return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
@@ -113,7 +113,7 @@ void CTabCtrlListSetDlg::FillLeft() {
     for (const auto& [key, control] : form->GetControls()) {
         if (!control) continue;
         const std::string name = control->getName("NAME");
-        if (zel::EqualNoCase(name, own) || !Overlaps(control->getRect("RECT"), area)) continue;
+        if (zel::EqualNoCase(name, own) || !RectsOverlap(control->getRect("RECT"), area)) continue;
         const std::vector<CTabItem>& items = m_pTab->GetItems();
         if (std::any_of(items.begin(), items.end(),
                         [&name](const CTabItem& item) { return zel::EqualNoCase(item.m_strName, name); }))
@@ -187,12 +187,7 @@ void CTabCtrlListSetDlg::OnOK() {
 }
 
 void CTabCtrlListSetDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return event->accept();
-    default:
-        CZelDialog::keyPressEvent(event);
-    }
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return event->accept();
+    CZelDialog::keyPressEvent(event);
 }

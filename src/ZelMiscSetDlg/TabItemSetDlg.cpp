@@ -129,12 +129,7 @@ void CTabItemSetDlg::OnOK() {
 }
 
 void CTabItemSetDlg::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return event->accept();
-    default:
-        CZelDialog::keyPressEvent(event);
-    }
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return event->accept();
+    CZelDialog::keyPressEvent(event);
 }

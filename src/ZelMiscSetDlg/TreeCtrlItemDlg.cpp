@@ -31,7 +31,7 @@ struct KindInfo {
     std::string_view prefix;
 };
 // By kind: NORMAL, FILE, FORMVAR.
-constexpr std::array<KindInfo, 3> kKinds{{{"NORMAL", "NORMAL|"}, {"FILE", "FILE|"}, {"FORMVAR", "FORMVAR|"}}};
+constexpr std::array<KindInfo, 3> kTreeItemKinds{{{"NORMAL", "NORMAL|"}, {"FILE", "FILE|"}, {"FORMVAR", "FORMVAR|"}}};
 
 int KindOf(const QTreeWidgetItem& item) {
     return item.data(0, kKindRole).toInt();
@@ -48,7 +48,7 @@ CTreeCtrlItemDlg::CTreeCtrlItemDlg()
     m_tree->setHeaderHidden(true);
     m_tree->setIconSize(QSize(13, 13));
     m_comboKind->setObjectName(QString::number(kKindId));
-    for (const KindInfo& kind : kKinds) m_comboKind->addItem(QString::fromLatin1(kind.name));
+    for (const KindInfo& kind : kTreeItemKinds) m_comboKind->addItem(QString::fromLatin1(kind.name));
 
     auto* preview = new QGroupBox(QStringLiteral("PreView"), this);
     (new QVBoxLayout(preview))->addWidget(m_tree);
@@ -161,8 +161,8 @@ int CTreeCtrlItemDlg::BuildTree(QTreeWidgetItem* parent, int first, int depth) {
         }
         std::string text = lines[index];
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        for (int kind = 0; kind < static_cast<int>(kKinds.size()); ++kind)
-            if (text.starts_with(kKinds[kind].prefix)) m_nBuildKind = kind;
+        for (int kind = 0; kind < static_cast<int>(kTreeItemKinds.size()); ++kind)
+            if (text.starts_with(kTreeItemKinds[kind].prefix)) m_nBuildKind = kind;
         last = NewItem(parent, -1, text, m_nBuildKind);
         ++index;
     }
@@ -192,9 +192,9 @@ void CTreeCtrlItemDlg::ReadFields() {
 
 std::string CTreeCtrlItemDlg::NewItemText() const {
     if (m_nKind == kFormVar)
-        return std::string(kKinds[kFormVar].prefix) + m_fields[ItemData] + "," + m_fields[ItemName] + "," +
+        return std::string(kTreeItemKinds[kFormVar].prefix) + m_fields[ItemData] + "," + m_fields[ItemName] + "," +
                m_fields[ParentData];
-    return std::string(kKinds[m_nKind].prefix) + m_fields[ItemName];
+    return std::string(kTreeItemKinds[m_nKind].prefix) + m_fields[ItemName];
 }
 
 void CTreeCtrlItemDlg::OnKindChosen(int kind) {
@@ -266,8 +266,8 @@ void CTreeCtrlItemDlg::WriteItem(QTreeWidgetItem* item, int depth) {
     const int kind = std::clamp(KindOf(*item), static_cast<int>(kNormal), static_cast<int>(kFormVar));
     std::string text = zel::FromQString(item->text(0));
     // A line read without its kind word keeps its whole text.
-    if (text.starts_with(kKinds[kind].prefix)) text.erase(0, kKinds[kind].prefix.size());
-    m_pControl->SetPropA("DATA[" + std::string(kKinds[kind].name) + "," + std::to_string(depth) + "].ITEM", text);
+    if (text.starts_with(kTreeItemKinds[kind].prefix)) text.erase(0, kTreeItemKinds[kind].prefix.size());
+    m_pControl->SetPropA("DATA[" + std::string(kTreeItemKinds[kind].name) + "," + std::to_string(depth) + "].ITEM", text);
     for (int child = 0; child < item->childCount(); ++child) WriteItem(item->child(child), depth + 1);
 }
 
