@@ -100,6 +100,11 @@ TEST_F(TreeCtrlItemDlgTest, AnEmptyTreeMakesItsFirstTopLevelItemOnEnterAndEnterN
     EXPECT_FALSE(addEnabled);
     EXPECT_EQ(shown, (Texts{"0:NORMAL|Root", "1:NORMAL|Child", "0:NORMAL|Second"}));
     EXPECT_EQ(Written(), (Texts{"0:NORMAL|Root", "1:NORMAL|Child", "0:NORMAL|Second"}));
+    // The design view's tree shows them.
+    auto* window = qobject_cast<QTreeWidget*>(m_tree->GetHwnd());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->topLevelItemCount(), 2);
+    EXPECT_EQ(window->topLevelItem(1)->text(0), "Second");
 }
 
 TEST_F(TreeCtrlItemDlgTest, ItOpensWithTheControlsTreeAndWritesAFileItemAtDepthTwoWithItsPattern) {
