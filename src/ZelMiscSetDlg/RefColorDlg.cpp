@@ -155,21 +155,21 @@ CRefColorDlg::CRefColorDlg()
     label("Base FormVar", 131, 139, 52);
     dlg.Place(m_editBase, kRefBaseId, 186, 139, 70, 12);
     dlg.Place(m_btnBase, kRefPickBaseId, 258, 139, 12, 12);
-    label("Base Index", 278, 139, 40);
-    dlg.Place(m_editBaseIndex, kRefBaseIndexId, 320, 139, 30, 12);
+    label("Base Index", 278, 139, 44);
+    dlg.Place(m_editBaseIndex, kRefBaseIndexId, 324, 139, 28, 12);
     label("Comp. FormVar", 131, 157, 52);
     dlg.Place(m_editComp, kRefCompId, 186, 157, 70, 12);
     dlg.Place(m_btnComp, kRefPickCompId, 258, 157, 12, 12);
-    label("Comp. Index", 278, 157, 40);
-    dlg.Place(m_editCompIndex, kRefCompIndexId, 320, 157, 30, 12);
+    label("Comp. Index", 278, 157, 44);
+    dlg.Place(m_editCompIndex, kRefCompIndexId, 324, 157, 28, 12);
     dlg.Place(m_checkFix, kRefFixId, 356, 157, 40, 12);
     label("Comp. Operator", 131, 175, 52);
     dlg.Place(m_comboOperator, kRefOperatorId, 186, 175, 84, 12);
-    label("Comp. Color", 278, 175, 40);
-    dlg.Place(m_comboCompColor, kRefCompColorId, 320, 175, 78, 12);
+    label("Comp. Color", 278, 175, 44);
+    dlg.Place(m_comboCompColor, kRefCompColorId, 324, 175, 74, 12);
     label("Default Color", 131, 193, 52);
     dlg.Place(m_comboDefault, kRefDefaultColorId, 186, 193, 84, 12);
-    dlg.Place(m_checkLinkage, kRefLinkageId, 320, 193, 50, 12);
+    dlg.Place(m_checkLinkage, kRefLinkageId, 324, 193, 50, 12);
 
     for (const char* type : {"vs FormVar Number", "vs FormVar String", "vs Const Number", "vs Const String"})
         m_comboType->addItem(QString::fromLatin1(type));

@@ -4,6 +4,7 @@
 #include "DialogControls.h"
 #include "FormVarPickerAnswers.h"
 
+#include "IZelFormVar.h"
 #include "ZelCtrls/ZelRefColor.h"
 
 #include <QAction>
