@@ -315,7 +315,7 @@ TEST_F(RefColorDlgTest, FieldsThatMakeNoRuleAreRefusedWithTheirMessages) {
         Click(window, kRefAddRule);                                  // no name
         AddCondition(window, "A", "131803.PRICE", kVsConst, "", 0);  // nothing to compare with
         AddCondition(window, "A", "", kVsConst, "1", 0);             // no base
-        rowsAfterRefusals = Rows(window, kRefConds);
+        EXPECT_TRUE(Rows(window, kRefConds).empty());
         // "Add Cond." makes a rule without a condition; a second time it is taken.
         Enter(window, kRefName, "B");
         Click(window, kRefAddRule);
@@ -326,13 +326,20 @@ TEST_F(RefColorDlgTest, FieldsThatMakeNoRuleAreRefusedWithTheirMessages) {
         Enter(window, kRefName, "B");
         ClickRow(window, kRefConds, 0);
         illegalClick = Text(window, kRefComp);
+        // "Change" with nothing to compare with changes neither the row nor the condition.
+        ClickRow(window, kRefRules, 1);
+        ClickRow(window, kRefConds, 0);
+        Enter(window, kRefComp, "");
+        Choose(window, kRefOperator, 3);
+        Click(window, kRefChange);
+        rowsAfterRefusals = Rows(window, kRefConds);
     });
     EXPECT_EQ(PromptTexts(),
               (std::vector<std::string>{"FormVar name is Empty", "FormVar Name is Empty",
                                         "Base FormVar or Comp. FormVar is Empty",
                                         "Base FormVar or Comp. FormVar is Empty", "Duplicated FormVar",
-                                        "Condition is Illigal"}));
-    EXPECT_TRUE(rowsAfterRefusals.empty());
+                                        "Condition is Illigal", "Base FormVar or Comp. FormVar is Empty"}));
+    EXPECT_EQ(rowsAfterRefusals, (std::vector<std::string>{"131803.PRICE|>|1|" + ColourName(0) + "|0,0,0,0"}));
     EXPECT_EQ(ruleRows, (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(illegalClick, "1");
     EXPECT_EQ(Rules(*m_form), (std::vector<std::string>{"REFCOLOR.B 0,0,0,0:",
