@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kRefRules = 6344, kRefAddRule = 6306, kRefDeleteRule = 6318;
 constexpr int kRefConds = 6301, kRefName = 6291, kRefType = 6324, kRefBase = 6293, kRefBaseIndex = 6297;
-constexpr int kRefComp = 6311, kRefPickComp = 6299, kRefCompIndex = 6313, kRefOperator = 6303;
+constexpr int kRefComp = 6311, kRefCompIndex = 6313, kRefOperator = 6303;
 constexpr int kRefFix = 6274, kRefCompColor = 6277, kRefLinkage = 6342, kRefDefault = 6278;
 constexpr int kRefAdd = 6305, kRefDelete = 6316, kRefChange = 6320, kRefTemplates = 6307;
 
