@@ -10,6 +10,7 @@
 #include "ZelMiscSetDlg/MakeFormvarDlg.h"
 #include "ZelMiscSetDlg/QuerySelectDlg.h"
 #include "ZelMiscSetDlg/RTDataSetDlg.h"
+#include "ZelMiscSetDlg/RefColorDlg.h"
 #include "ZelMiscSetDlg/RepositoryDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
@@ -44,7 +45,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"SelectFormVar", &Make<CSelectFormvarDlg>},
     {"ListCtrlItemSet", &Make<CListCtrlItemSetDlg>},
     {"GridCellSetDlg", &Make<CGridCellSetDlg>},
-    {"SetReferColor", nullptr},
+    {"SetReferColor", &Make<CRefColorDlg>},
     {"RequestGen", &Make<CZelReqMakerDlg>},
     {"TreeCtrlItemSet", nullptr},
     {"ComboCtrlItemSet", nullptr},
