@@ -20,7 +20,7 @@ const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "FormatString"
                                        "FormTRListSet", "FormInfoDlg", "SetLevel", "RepositoryDlg",
                                        "QuerySelect", "MakeFormVar", "RequestLog", "RTDataSetDlg",
                                        "ListCtrlItemSet", "GridCellWidthDlg", "GridMinCellSetDlg",
-                                       "GridCellSetDlg"};
+                                       "GridCellSetDlg", "ChartSetDlg"};
 
 class CCountedDialog : public IZelDialog {
 public:
