@@ -39,7 +39,8 @@ class CChartPropertyDelegate : public QStyledItemDelegate {
 public:
     explicit CChartPropertyDelegate(CChartPropertyTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         QStandardItem* item = m_tree->Model().itemFromIndex(index);
         if (!item || !m_tree->BeginLabelEdit(item)) return nullptr;
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -54,7 +55,8 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const int role = option->state & QStyle::State_Selected ? PROP_TREE_SELIMAGE_ROLE : PROP_TREE_IMAGE_ROLE;
+        const int role =
+            option->state & QStyle::State_Selected ? PROP_TREE_SELIMAGE_ROLE : PROP_TREE_IMAGE_ROLE;
         const QVariant picture = index.data(role);
         if (!picture.isValid()) return;
         const QIcon icon = m_tree->Image(picture.toInt());
@@ -74,7 +76,8 @@ std::string ItemText(const QStandardItem* item) {
 
 } // namespace
 
-CChartPropertyTree::CChartPropertyTree(QWidget* parent) : QTreeView(parent), m_pModel(new CChartPropertyModel(this)) {
+CChartPropertyTree::CChartPropertyTree(QWidget* parent)
+    : QTreeView(parent), m_pModel(new CChartPropertyModel(this)) {
     setModel(m_pModel);
     setHeaderHidden(true);
     setIconSize(QSize(16, 16));
@@ -89,7 +92,8 @@ CPropertyObject* CChartPropertyTree::ChartObject() const {
 }
 
 QIcon CChartPropertyTree::Image(int index) const {
-    return index >= 0 && index < static_cast<int>(m_images.size()) ? m_images[static_cast<size_t>(index)] : QIcon();
+    return index >= 0 && index < static_cast<int>(m_images.size()) ? m_images[static_cast<size_t>(index)]
+                                                                   : QIcon();
 }
 
 void CChartPropertyTree::Rebuild() {
@@ -118,7 +122,8 @@ void CChartPropertyTree::SelectItem(QStandardItem* item) {
 CPropertyObject* CChartPropertyTree::ObjectOf(const QStandardItem* item) {
     if (!item) return nullptr;
     const QVariant data = item->data(PROP_TREE_OBJECT_ROLE);
-    return data.typeId() == QMetaType::VoidStar ? static_cast<CPropertyObject*>(data.value<void*>()) : nullptr;
+    return data.typeId() == QMetaType::VoidStar ? static_cast<CPropertyObject*>(data.value<void*>())
+                                                : nullptr;
 }
 
 QStandardItem* CChartPropertyTree::FindObjectItem(QStandardItem* from, const CPropertyObject* object) {
@@ -144,7 +149,8 @@ QStandardItem* CChartPropertyTree::FindNamedItem(QStandardItem* from, const std:
 
 QStandardItem* CChartPropertyTree::SheetItemAt(QStandardItem* item) {
     for (; item; item = item->parent())
-        if (const CPropertyObject* object = ObjectOf(item); object && object->GetName() == "SHEET") return item;
+        if (const CPropertyObject* object = ObjectOf(item); object && object->GetName() == "SHEET")
+            return item;
     return nullptr;
 }
 
@@ -243,7 +249,8 @@ void CChartPropertyTree::PickFormVar(const std::string& value) {
     picker.SetValuePtr({}, m_pChart ? m_pChart->GetForm() : nullptr);
     picker.SetSelFormVar(value);
     if (picker.DoModalDlg() != 1) return;
-    if (auto* chosen = static_cast<IZelFormVar*>(picker.GetValuePtr({}))) ApplyChosenValue(chosen->GetFullName());
+    if (auto* chosen = static_cast<IZelFormVar*>(picker.GetValuePtr({})))
+        ApplyChosenValue(chosen->GetFullName());
 }
 
 bool CChartPropertyTree::eventFilter(QObject* watched, QEvent* event) {
@@ -312,8 +319,10 @@ void CChartPropertyTree::DeleteObjectItem(QStandardItem* item) {
         owner->ProcessDeleteGraph(graph);
     } else if (name == "REQUEST" || name == "SCROLLBAREX") {
         if (!sheet) return;
-        if (name == "REQUEST") sheet->DeleteRequest(index);
-        else sheet->DeleteScrollBar(index);
+        if (name == "REQUEST")
+            sheet->DeleteRequest(index);
+        else
+            sheet->DeleteScrollBar(index);
     } else if (name == "SCALINGBAR") {
         if (!morr::DeleteScalingBar(ObjectOf(parent), index)) return;
     } else {

@@ -56,8 +56,10 @@ CChartSetDlg::~CChartSetDlg() = default;
 void CChartSetDlg::BuildControls() {
     setWindowTitle(QStringLiteral("Chart Properties"));
     resize(460, 540);
-    const auto button = [this](const QString& text, int id, const QRect& at, void (CChartSetDlg::*handler)()) {
-        connect(Button(text, id, this, at), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    const auto button = [this](const QString& text, int id, const QRect& at,
+                               void (CChartSetDlg::*handler)()) {
+        connect(Button(text, id, this, at), &QPushButton::clicked, this,
+                [this, handler] { (this->*handler)(); });
     };
     m_checkPager = Place(new QCheckBox(QStringLiteral("Pager")), kPagerId, this, {8, 8, 70, 22});
     connect(m_checkPager, &QCheckBox::clicked, this, [this] { OnPager(); });
@@ -73,16 +75,20 @@ void CChartSetDlg::BuildControls() {
     button(QStringLiteral("+ YAxis"), kAddYAxisId, {364, 36, 88, 24}, &CChartSetDlg::OnAddYAxis);
     m_comboXAxis = Place(new QComboBox, kXAxisKindId, this, {8, 64, 172, 24});
     button(QStringLiteral("+"), kAddXAxisId, {184, 64, 28, 24}, &CChartSetDlg::OnAddXAxis);
-    button(QStringLiteral("+ScalingBar"), kAddScalingBarId, {216, 64, 116, 24}, &CChartSetDlg::OnAddScalingBar);
-    button(QStringLiteral("+ScalingInfo"), kAddScalingInfoId, {336, 64, 116, 24}, &CChartSetDlg::OnAddScalingInfo);
+    button(QStringLiteral("+ScalingBar"), kAddScalingBarId, {216, 64, 116, 24},
+           &CChartSetDlg::OnAddScalingBar);
+    button(QStringLiteral("+ScalingInfo"), kAddScalingInfoId, {336, 64, 116, 24},
+           &CChartSetDlg::OnAddScalingInfo);
 
     m_pTree = Place(new CChartPropertyTree, kTreeId, this, {kTreeAt.x(), kTreeAt.y(), 444, 440});
     m_pTree->installEventFilter(this);
 }
 
 void CChartSetDlg::SetValuePtr(const std::string& key, void* value) {
-    if (key == "CHART") m_pChart = static_cast<CMoChart*>(value);
-    else if (key == "INITPROP") m_pInitProp = static_cast<CPropertyObject*>(value);
+    if (key == "CHART")
+        m_pChart = static_cast<CMoChart*>(value);
+    else if (key == "INITPROP")
+        m_pInitProp = static_cast<CPropertyObject*>(value);
 }
 
 void CChartSetDlg::OnInitDialog() {
@@ -139,8 +145,8 @@ QStandardItem* CChartSetDlg::AddObjectItem(QStandardItem* parent, CPropertyObjec
     CPropertyNode* entry = owner && made ? owner->FindProperty(made) : nullptr;
     if (!entry) return nullptr;
     QStandardItemModel& model = m_pTree->Model();
-    QStandardItem* item =
-        first ? owner->InsertNode(0, model, parent, *entry) : owner->AppendTreeNode(model, parent, *entry, after);
+    QStandardItem* item = first ? owner->InsertNode(0, model, parent, *entry)
+                                : owner->AppendTreeNode(model, parent, *entry, after);
     if (!item) return nullptr;
     made->GetPropertyTree(model, item);
     m_pTree->expand(parent->index());
@@ -149,110 +155,78 @@ QStandardItem* CChartSetDlg::AddObjectItem(QStandardItem* parent, CPropertyObjec
     return item;
 }
 
+bool CChartSetDlg::SheetToAddTo(const char* noSheet, QStandardItem*& item, CSheet*& sheet) const {
+    if (!m_pTree->SelectedItem()) return false;
+    item = SelectedSheetItem();
+    sheet = dynamic_cast<CSheet*>(CChartPropertyTree::ObjectOf(item));
+    if (sheet && m_pChart) return true;
+    CPrompt::Show(noSheet);
+    return false;
+}
+
+void CChartSetDlg::SelectMade(QStandardItem* parent, CPropertyObject* made, const char* notMade,
+                              QStandardItem* after, bool first) {
+    if (!made) {
+        CPrompt::Show(notMade);
+        return;
+    }
+    m_pTree->SelectItem(AddObjectItem(parent, made, after, first));
+}
+
 void CChartSetDlg::OnAddRequest() {
-    if (!m_pTree->SelectedItem()) return;
-    QStandardItem* sheetItem = SelectedSheetItem();
-    auto* sheet = dynamic_cast<CSheet*>(CChartPropertyTree::ObjectOf(sheetItem));
-    if (!sheet) {
-        CPrompt::Show("Invalid sheet selection");
-        return;
-    }
-    CFormInterface* request = sheet->AppendEmptyInterface();
-    if (!request) {
-        CPrompt::Show("Can not create Request");
-        return;
-    }
-    m_pTree->SelectItem(AddObjectItem(sheetItem, request, LastChild(sheetItem, Named("REQUEST")), false));
+    QStandardItem* item = nullptr;
+    CSheet* sheet = nullptr;
+    if (!SheetToAddTo("Invalid sheet selection", item, sheet)) return;
+    QStandardItem* after = LastChild(item, Named("REQUEST"));
+    SelectMade(item, sheet->AppendEmptyInterface(), "Can not create Request", after, false);
 }
 
 void CChartSetDlg::OnAddSubFrame() {
-    if (!m_pTree->SelectedItem()) return;
-    QStandardItem* sheetItem = SelectedSheetItem();
-    auto* sheet = dynamic_cast<CSheet*>(CChartPropertyTree::ObjectOf(sheetItem));
-    if (!sheet || !m_pChart) {
-        CPrompt::Show("Invalid Sheet Selection");
-        return;
-    }
+    QStandardItem* item = nullptr;
+    CSheet* sheet = nullptr;
+    if (!SheetToAddTo("Invalid Sheet Selection", item, sheet)) return;
     CSubFrame* pane = m_pChart->AppendEmptyFrame(sheet);
-    if (!pane) {
-        CPrompt::Show("can not create FRAME");
-        return;
-    }
-    pane->SetLayoutRect(pane->GetRect());
-    m_pTree->SelectItem(AddObjectItem(sheetItem, pane, LastChild(sheetItem, Named("SUBFRAME")), false));
+    if (pane) pane->SetLayoutRect(pane->GetRect());
+    SelectMade(item, pane, "can not create FRAME", LastChild(item, Named("SUBFRAME")), false);
 }
 
 void CChartSetDlg::OnAddXAxis() {
-    if (!m_pTree->SelectedItem()) return;
-    QStandardItem* sheetItem = SelectedSheetItem();
-    auto* sheet = dynamic_cast<CSheet*>(CChartPropertyTree::ObjectOf(sheetItem));
-    if (!sheet || !m_pChart) {
-        CPrompt::Show("Invalid Sheet Selection");
-        return;
-    }
+    QStandardItem* item = nullptr;
+    CSheet* sheet = nullptr;
+    if (!SheetToAddTo("Invalid Sheet Selection", item, sheet)) return;
+    QStandardItem* after = LastChild(item, [](const std::string& name) { return StartsWith(name, "XAXIS"); });
     CXAxis* axis = m_pChart->AppendEmptyXAxis(sheet, zel::FromQString(m_comboXAxis->currentText()));
-    if (!axis) {
-        CPrompt::Show("Cannot Create X AXIS");
-        return;
-    }
-    QStandardItem* after = LastChild(sheetItem, [](const std::string& name) { return StartsWith(name, "XAXIS"); });
-    m_pTree->SelectItem(AddObjectItem(sheetItem, axis, after, after == nullptr));
+    SelectMade(item, axis, "Cannot Create X AXIS", after, after == nullptr);
 }
 
 void CChartSetDlg::OnAddYAxis() {
-    if (!m_pTree->SelectedItem()) return;
-    QStandardItem* sheetItem = SelectedSheetItem();
-    auto* sheet = dynamic_cast<CSheet*>(CChartPropertyTree::ObjectOf(sheetItem));
-    if (!sheet || !m_pChart) {
-        CPrompt::Show("Can not find SHEET.");
-        return;
-    }
-    CYAxis* axis = m_pChart->AppendEmptyYAxis(sheet);
-    if (!axis) {
-        CPrompt::Show("Can not Y-AXIS");
-        return;
-    }
+    QStandardItem* item = nullptr;
+    CSheet* sheet = nullptr;
+    if (!SheetToAddTo("Can not find SHEET.", item, sheet)) return;
     QStandardItem* after = LastChild(
-        sheetItem, [](const std::string& name) { return StartsWith(name, "YAXIS") || StartsWith(name, "XAXIS"); });
-    m_pTree->SelectItem(AddObjectItem(sheetItem, axis, after, after == nullptr));
+        item, [](const std::string& name) { return StartsWith(name, "YAXIS") || StartsWith(name, "XAXIS"); });
+    SelectMade(item, m_pChart->AppendEmptyYAxis(sheet), "Can not Y-AXIS", after, after == nullptr);
 }
 
 void CChartSetDlg::OnAddScrollBar() {
-    if (!m_pTree->SelectedItem()) return;
-    QStandardItem* sheetItem = SelectedSheetItem();
-    auto* sheet = dynamic_cast<CSheet*>(CChartPropertyTree::ObjectOf(sheetItem));
-    if (!sheet) {
-        CPrompt::Show("Invalid sheet selection");
-        return;
-    }
-    CXAxisScrollBarEx* bar = sheet->AppendEmptyScrollBar();
-    if (!bar) {
-        CPrompt::Show("Can not create scroll bar");
-        return;
-    }
-    m_pTree->SelectItem(AddObjectItem(sheetItem, bar, nullptr, false));
+    QStandardItem* item = nullptr;
+    CSheet* sheet = nullptr;
+    if (!SheetToAddTo("Invalid sheet selection", item, sheet)) return;
+    SelectMade(item, sheet->AppendEmptyScrollBar(), "Can not create scroll bar", nullptr, false);
 }
 
 void CChartSetDlg::OnAddScalingBar() {
     QStandardItem* selected = m_pTree->SelectedItem();
     if (!selected) return;
-    CPropertyObject* bar = morr::AppendEmptyScalingBar(CChartPropertyTree::ObjectOf(selected));
-    if (!bar) {
-        CPrompt::Show("Can't Insert ObjScalingBar");
-        return;
-    }
-    m_pTree->SelectItem(AddObjectItem(selected, bar, nullptr, false));
+    SelectMade(selected, morr::AppendEmptyScalingBar(CChartPropertyTree::ObjectOf(selected)),
+               "Can't Insert ObjScalingBar", nullptr, false);
 }
 
 void CChartSetDlg::OnAddScalingInfo() {
     QStandardItem* selected = m_pTree->SelectedItem();
     if (!selected) return;
-    CPropertyObject* info = morr::AppendEmptyScalingInfo(CChartPropertyTree::ObjectOf(selected));
-    if (!info) {
-        CPrompt::Show("Can't Insert ScalingInfo");
-        return;
-    }
-    m_pTree->SelectItem(AddObjectItem(selected, info, nullptr, false));
+    SelectMade(selected, morr::AppendEmptyScalingInfo(CChartPropertyTree::ObjectOf(selected)),
+               "Can't Insert ScalingInfo", nullptr, false);
 }
 
 void CChartSetDlg::OnAddSheet() {
@@ -278,14 +252,18 @@ void CChartSetDlg::ToggleStripObject(int& shown, const std::string& elementName,
     if (!m_pChart || !root) return;
     if (shown) {
         shown = 0;
-        if (pager) m_pChart->HidePager();
-        else m_pChart->HideToolBar();
+        if (pager)
+            m_pChart->HidePager();
+        else
+            m_pChart->HideToolBar();
         if (QStandardItem* item = CChartPropertyTree::FindNamedItem(root, elementName))
             item->parent()->removeRow(item->row());
     } else {
         shown = 1;
-        if (pager) m_pChart->ShowPager();
-        else m_pChart->ShowToolBar();
+        if (pager)
+            m_pChart->ShowPager();
+        else
+            m_pChart->ShowToolBar();
         CPropertyObject* chart = m_pTree->ChartObject();
         if (CPropertyNode* entry = chart->FindProperty(elementName); entry && entry->m_pChild) {
             QStandardItem* item = chart->AppendTreeNode(m_pTree->Model(), root, *entry);

@@ -12,6 +12,7 @@
 class CChartPropertyTree;
 class CMoChart;
 class CPropertyObject;
+class CSheet;
 class QCheckBox;
 class QComboBox;
 class QStandardItem;
@@ -56,9 +57,16 @@ private:
     void ToggleStripObject(int& shown, const std::string& elementName, bool pager);
     // The selected sheet's item: the sheet at or above the selected item; null when none.
     QStandardItem* SelectedSheetItem() const;
+    // The selected sheet and its item for an add button; false when nothing is selected, and
+    // after the message given when no sheet is at or above the selection.
+    bool SheetToAddTo(const char* noSheet, QStandardItem*& item, CSheet*& sheet) const;
+    // The new object's item, selected; the message given when nothing was made.
+    void SelectMade(QStandardItem* parent, CPropertyObject* made, const char* notMade, QStandardItem* after,
+                    bool first);
     // Puts the item of an object just made under its parent's item: after `after`, as the
     // first child when `first`, else last. Null when the parent's table does not hold it.
-    QStandardItem* AddObjectItem(QStandardItem* parent, CPropertyObject* made, QStandardItem* after, bool first);
+    QStandardItem* AddObjectItem(QStandardItem* parent, CPropertyObject* made, QStandardItem* after,
+                                 bool first);
     // The last child object item whose element name passes the test.
     template <class Test> static QStandardItem* LastChild(QStandardItem* parent, Test test);
 

@@ -2,6 +2,7 @@
 // designer's frame as the chart opens it: the object tree, the add buttons, deleting, label
 // editing, the colour drop-down, the side flags dialog, the variable picker, the sheet tabs and
 // the rebuild the chart asks for.
+#include "ZelMiscSetDlg/ChartSetDlg.h"
 #include "FormEditFixture.h"
 #include "IZelFormVar.h"
 #include "ModalRun.h"
@@ -15,7 +16,6 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelMiscDlg/ComboBoxColor.h"
 #include "ZelMiscSetDlg/ChartPropertyTree.h"
-#include "ZelMiscSetDlg/ChartSetDlg.h"
 #include "ZelMiscSetDlg/TreeListCtrl.h"
 
 #include <QAbstractItemView>
@@ -69,9 +69,11 @@ protected:
         fs::copy_file(built + "/installation/Request/190010.fgx", root / "Request/190010.fgx");
         fs::copy_file(shipped / "Image/ZelDesigner/ChartSetDlg/ChartProp.png",
                       root / "Image/ZelDesigner/ChartSetDlg/ChartProp.png");
-        fs::copy_file(shipped / "Image/ZelDesigner/SelectFormVar.png", root / "Image/ZelDesigner/SelectFormVar.png");
+        fs::copy_file(shipped / "Image/ZelDesigner/SelectFormVar.png",
+                      root / "Image/ZelDesigner/SelectFormVar.png");
         // The palette of the colour drop-down and the indicator definitions the graphs are made from.
-        for (const char* data : {"Data/ColorPal1.xml", "Data/ZelAnal.xml"}) fs::copy_file(shipped / data, root / data);
+        for (const char* data : {"Data/ColorPal1.xml", "Data/ZelAnal.xml"})
+            fs::copy_file(shipped / data, root / data);
         ASSERT_TRUE(CFormColor::m_ColorMap.LoadStartColorTable());
         // The frame reads the control libraries and the request definitions when it is made.
         m_frame.reset();
@@ -116,7 +118,8 @@ protected:
     }
     std::vector<std::string> PromptTexts() const {
         std::vector<std::string> texts;
-        for (const auto& prompt : m_prompts.prompts) texts.push_back(prompt.text);
+        for (const auto& prompt : m_prompts.prompts)
+            texts.push_back(prompt.text);
         return texts;
     }
     CSubFrame* Pane(int i) const { return m_sheet->GetFrame(i); }
@@ -190,7 +193,8 @@ TEST_F(ChartSetDlgTest, AddButtonsPutTheNewObjectsItemInItsPlace) {
         dialog.Tree().SelectItem(sheetItem);
         Press(dialog, 6230);
         Press(dialog, 6229);
-        EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"Can't Insert ObjScalingBar", "Can't Insert ScalingInfo"}));
+        EXPECT_EQ(PromptTexts(),
+                  (std::vector<std::string>{"Can't Insert ObjScalingBar", "Can't Insert ScalingInfo"}));
         QStandardItem* layout = CChartPropertyTree::FindNamedItem(sheetItem, "LAYOUTMGR");
         dialog.Tree().SelectItem(layout);
         const int before = layout->rowCount();
@@ -336,7 +340,8 @@ TEST_F(ChartSetDlgTest, AColourChosenInTheDropDownGoesIntoTheTreeAndTheProperty)
         dialog.Tree().scrollTo(value->index(), QAbstractItemView::PositionAtTop);
         EnterOn(dialog, value);
         EXPECT_EQ(Editor(dialog), nullptr);
-        auto* combo = dialog.Tree().viewport()->findChild<CComboBoxColor*>(QString::number(CChartPropertyTree::kColorComboId));
+        auto* combo = dialog.Tree().viewport()->findChild<CComboBoxColor*>(
+            QString::number(CChartPropertyTree::kColorComboId));
         ASSERT_NE(combo, nullptr);
         ASSERT_TRUE(combo->isVisible());
         EXPECT_EQ(combo->geometry().topLeft(), dialog.Tree().visualRect(value->index()).topLeft());
@@ -348,7 +353,8 @@ TEST_F(ChartSetDlgTest, AColourChosenInTheDropDownGoesIntoTheTreeAndTheProperty)
         QImage shot = dialog.grab().toImage();
         {
             QPainter painter(&shot);
-            painter.drawImage(dialog.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab().toImage());
+            painter.drawImage(dialog.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
+                              popup->grab().toImage());
         }
         SaveGalleryImage("ChartSetDlg-ColorDropDown", shot);
 
@@ -400,7 +406,8 @@ TEST_F(ChartSetDlgTest, AFormVariableValueOpensThePickerOnThatVariable) {
             preselected = groups->currentItem()->text().toStdString() + "." +
                           variables->currentItem()->text(0).toStdString();
             for (int row = 0; row < variables->topLevelItemCount(); ++row)
-                if (variables->topLevelItem(row)->text(0) == "LOW") variables->setCurrentItem(variables->topLevelItem(row));
+                if (variables->topLevelItem(row)->text(0) == "LOW")
+                    variables->setCurrentItem(variables->topLevelItem(row));
             QTest::mouseClick(picker.findChild<QPushButton*>("1"), Qt::LeftButton);
         });
         EnterOn(dialog, value);

@@ -1,7 +1,7 @@
 // The side flags dialog as the chart property tree runs it: the value text in, clicks and arrow
 // keys on the drawn frame, the text out after OK, and how the boxes are painted.
-#include "Gallery.h"
 #include "ZelMiscSetDlg/RectBoolSetDlg.h"
+#include "Gallery.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,18 @@ void Key(CRectBoolSetDlg& dialog, Qt::Key key) {
     QTest::keyClick(dialog.findChild<QPushButton*>("1"), key);
 }
 
+// One user step on the dialog: a click at a point, or a key when the point is null.
+struct Step {
+    QPoint at;
+    Qt::Key key = Qt::Key_unknown;
+};
+Step ClickStep(int x, int y) {
+    return {{x, y}};
+}
+Step KeyStep(Qt::Key key) {
+    return {{}, key};
+}
+
 } // namespace
 
 TEST(RectBoolSetDlg, ClicksAndArrowKeysToggleTheirSidesAndOkGivesTheText) {
@@ -51,33 +64,32 @@ TEST(RectBoolSetDlg, ClicksAndArrowKeysToggleTheirSidesAndOkGivesTheText) {
     const struct {
         const char* what;
         const char* start;
-        std::function<void(CRectBoolSetDlg&)> act;
+        std::vector<Step> steps;
         const char* expected;
     } cases[] = {
-        {"no click", "1,0,1,0", [](CRectBoolSetDlg&) {}, "1,0,1,0"},
-        {"inner box toggles all four", "1,0,1,0", [](CRectBoolSetDlg& d) { ClickAt(d, {130, 80}); }, "0,1,0,1"},
-        {"top-left corner", "0,0,0,0", [](CRectBoolSetDlg& d) { ClickAt(d, {30, 30}); }, "1,1,0,0"},
-        {"bottom-right corner", "0,0,0,0", [](CRectBoolSetDlg& d) { ClickAt(d, {240, 140}); }, "0,0,1,1"},
-        {"right box", "1,1,1,1", [](CRectBoolSetDlg& d) { ClickAt(d, {230, 80}); }, "1,1,0,1"},
+        {"no click", "1,0,1,0", {}, "1,0,1,0"},
+        {"inner box toggles all four", "1,0,1,0", {ClickStep(130, 80)}, "0,1,0,1"},
+        {"top-left corner", "0,0,0,0", {ClickStep(30, 30)}, "1,1,0,0"},
+        {"bottom-right corner", "0,0,0,0", {ClickStep(240, 140)}, "0,0,1,1"},
+        {"right box", "1,1,1,1", {ClickStep(230, 80)}, "1,1,0,1"},
         // Column 60 belongs to the Top box and to the top-left corner: Top twice, Left once.
-        {"shared pixel column", "0,0,0,0", [](CRectBoolSetDlg& d) { ClickAt(d, {60, 30}); }, "1,0,0,0"},
-        {"outside the frame", "0,1,0,1", [](CRectBoolSetDlg& d) { ClickAt(d, {10, 10}); }, "0,1,0,1"},
-        {"Down twice", "0,0,0,1",
-         [](CRectBoolSetDlg& d) {
-             Key(d, Qt::Key_Down);
-             Key(d, Qt::Key_Down);
-         },
-         "0,0,0,1"},
-        {"each arrow its side", "0,0,0,0",
-         [](CRectBoolSetDlg& d) {
-             Key(d, Qt::Key_Left);
-             Key(d, Qt::Key_Up);
-             Key(d, Qt::Key_Right);
-         },
+        {"shared pixel column", "0,0,0,0", {ClickStep(60, 30)}, "1,0,0,0"},
+        {"outside the frame", "0,1,0,1", {ClickStep(10, 10)}, "0,1,0,1"},
+        {"Down twice", "0,0,0,1", {KeyStep(Qt::Key_Down), KeyStep(Qt::Key_Down)}, "0,0,0,1"},
+        {"each arrow its side",
+         "0,0,0,0",
+         {KeyStep(Qt::Key_Left), KeyStep(Qt::Key_Up), KeyStep(Qt::Key_Right)},
          "1,1,1,0"},
     };
     for (const auto& c : cases) {
-        const SideFlagsRun run = RunFlags(c.start, c.act);
+        const SideFlagsRun run = RunFlags(c.start, [&c](CRectBoolSetDlg& dialog) {
+            for (const Step& step : c.steps) {
+                if (step.at.isNull())
+                    Key(dialog, step.key);
+                else
+                    ClickAt(dialog, step.at);
+            }
+        });
         EXPECT_EQ(run.value, c.expected) << c.what;
         EXPECT_EQ(run.result, 1) << c.what;
         EXPECT_TRUE(run.openAfterActions) << c.what;
@@ -127,7 +139,8 @@ TEST(RectBoolSetDlg, OnBoxesAreBlackWithWhiteNamesAndOffBoxesWhiteWithBlackNames
         return n;
     };
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-    for (auto side : {CRectBoolSetDlg::kLeft, CRectBoolSetDlg::kTop, CRectBoolSetDlg::kRight, CRectBoolSetDlg::kBottom}) {
+    for (auto side :
+         {CRectBoolSetDlg::kLeft, CRectBoolSetDlg::kTop, CRectBoolSetDlg::kRight, CRectBoolSetDlg::kBottom}) {
         const CRect box = CRectBoolSetDlg::SideBox(side);
         const bool on = dialog.GetFlag(side) != 0;
         const int area = (box.Width() - 2) * (box.Height() - 2);
