@@ -18,6 +18,8 @@
 #include "ZelMiscSetDlg/ChartPropertyTree.h"
 #include "ZelMiscSetDlg/TreeListCtrl.h"
 
+#include <fstream>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -329,6 +331,24 @@ TEST_F(ChartSetDlgTest, AnEditedPaneRectMovesThePaneAndEscapeKeepsTheOldValue) {
         // A property item is no value: Enter opens no editor.
         EnterOn(dialog, value->parent());
         EXPECT_EQ(Editor(dialog), nullptr);
+    });
+}
+
+TEST_F(ChartSetDlgTest, AnEditedDefaultDataFileIsLoadedIntoItsSheetAtOnce) {
+    std::ofstream(m_root.path() / "Data" / "def.csv") << "20240105,0,10,12,9,11,500,5500\r\n"
+                                                         "20240104,0,9,11,8,10,400,4000\r\n";
+    CFormInterface* request = m_sheet->GetFormInterface(0);
+    Run(nullptr, [&](CChartSetDlg& dialog) {
+        QStandardItem* value = ValueOf(ItemOf(dialog, request), "DEFDATA");
+        ASSERT_NE(value, nullptr);
+        EnterOn(dialog, value);
+        QLineEdit* editor = Editor(dialog);
+        ASSERT_NE(editor, nullptr);
+        editor->setText("def.csv");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(request->GetPropA("DEFDATA"), "def.csv");
+        EXPECT_EQ(request->GetDataSet()->m_arDate, (std::vector<double>{20240105, 20240104}));
     });
 }
 
