@@ -234,6 +234,9 @@ TEST_F(ChartSetDlgTest, AddButtonsPutTheNewObjectsItemInItsPlace) {
 }
 
 TEST_F(ChartSetDlgTest, DeleteAsksFirstAndRemovesOnlyWhatTheChartDeleted) {
+    // A split of the first pane: a new pane below it and a splitter bar between the two.
+    ASSERT_EQ(Pane(0)->ProcessAppendEmptyFrame(), 1);
+    ASSERT_EQ(m_sheet->GetFrameCnt(), 4);
     PromptRecorder yes(zel::IDYES);
     Run(nullptr, [&](CChartSetDlg& dialog) {
         QStandardItem* root = dialog.Tree().RootItem();
@@ -258,8 +261,11 @@ TEST_F(ChartSetDlgTest, DeleteAsksFirstAndRemovesOnlyWhatTheChartDeleted) {
         EXPECT_EQ(Pane(0)->GetGraphArr().size(), 2u);
         EXPECT_EQ(ItemOf(dialog, graph), nullptr);
 
+        QStandardItem* layout = CChartPropertyTree::FindNamedItem(ItemOf(dialog, m_sheet), "LAYOUTMGR");
+        ASSERT_NE(layout, nullptr);
+        ASSERT_NE(CChartPropertyTree::FindNamedItem(layout, "SCALINGBAR"), nullptr);
         // Panes go down to the last one, which the sheet keeps.
-        for (CSubFrame* pane : {Pane(2), Pane(1)}) {
+        for (CSubFrame* pane : {Pane(3), Pane(2), Pane(1)}) {
             dialog.Tree().SelectItem(ItemOf(dialog, pane));
             QTest::keyClick(&dialog.Tree(), Qt::Key_Delete);
             EXPECT_EQ(ItemOf(dialog, pane), nullptr);
@@ -270,7 +276,7 @@ TEST_F(ChartSetDlgTest, DeleteAsksFirstAndRemovesOnlyWhatTheChartDeleted) {
         EXPECT_EQ(yes.prompts.back().text, "can not delete SUBFRAME.");
         EXPECT_NE(ItemOf(dialog, Pane(0)), nullptr);
         // Every splitter bar item left stands for a bar the sheet still has.
-        QStandardItem* layout = CChartPropertyTree::FindNamedItem(ItemOf(dialog, m_sheet), "LAYOUTMGR");
+        layout = CChartPropertyTree::FindNamedItem(ItemOf(dialog, m_sheet), "LAYOUTMGR");
         ASSERT_NE(layout, nullptr);
         for (int row = 0; row < layout->rowCount(); ++row) {
             if (const CPropertyObject* bar = CChartPropertyTree::ObjectOf(layout->child(row))) {
