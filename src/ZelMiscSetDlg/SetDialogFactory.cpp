@@ -1,6 +1,7 @@
 // The factory by name. Names are compared exactly, case included, in the designed order.
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
+#include "ZelMiscSetDlg/ChartSetDlg.h"
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
 #include "ZelMiscSetDlg/GridCellSetDlg.h"
@@ -49,7 +50,7 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"RequestGen", &Make<CZelReqMakerDlg>},
     {"TreeCtrlItemSet", nullptr},
     {"ComboCtrlItemSet", nullptr},
-    {"ChartSetDlg", nullptr},
+    {"ChartSetDlg", &Make<CChartSetDlg>},
     {"AccountItemSet", nullptr},
     {"FormTRListSet", &Make<CFormSetDlg>},
     {"GridCellWidthDlg", &Make<CGridCellWidthDlg>},

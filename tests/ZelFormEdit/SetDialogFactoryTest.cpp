@@ -20,7 +20,8 @@ const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "FormatString"
                                        "FormTRListSet", "FormInfoDlg", "SetLevel", "RepositoryDlg",
                                        "QuerySelect", "MakeFormVar", "RequestLog", "RTDataSetDlg",
                                        "ListCtrlItemSet", "GridCellWidthDlg", "GridMinCellSetDlg",
-                                       "GridCellSetDlg", "SetReferColor"};
+                                       "GridCellSetDlg", "SetReferColor",
+                                       "ChartSetDlg"};
 
 class CCountedDialog : public IZelDialog {
 public:
