@@ -173,6 +173,7 @@ void CDesignerWindow::MakeCommands() {
     tools->addAction(QStringLiteral("Extra FormVar..."), this, [this] { ExtraFormVars(); });
     tools->addAction(QStringLiteral("Request Log..."), this, [this] { OpenRequestLog(); });
     tools->addAction(QStringLiteral("RealTime Data..."), this, [this] { RunRealtimeData(); });
+    tools->addAction(QStringLiteral("Reference Colors..."), this, [this] { ReferenceColors(); });
 
     QMenu* repository = menuBar()->addMenu(QStringLiteral("&Repository"));
     repository->addAction(QStringLiteral("Save to Repository..."), this, [this] { SaveToRepository(); });
@@ -211,6 +212,10 @@ bool CDesignerWindow::QuerySelect() {
 
 bool CDesignerWindow::ExtraFormVars() {
     return RunFormDialog("MakeFormVar");
+}
+
+bool CDesignerWindow::ReferenceColors() {
+    return RunFormDialog("SetReferColor");
 }
 
 bool CDesignerWindow::RunRealtimeData() {

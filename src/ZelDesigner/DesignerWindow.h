@@ -64,6 +64,8 @@ public:
     bool QuerySelect();
     // "Extra FormVar..." on the active form; false when cancelled or not run.
     bool ExtraFormVars();
+    // "Reference Colors..." on the active form; false when cancelled or not run.
+    bool ReferenceColors();
     // The request log viewer over the same definitions, modeless; an open one comes to the
     // front instead of a second. Null when the designer dialogs make none.
     QWidget* OpenRequestLog();

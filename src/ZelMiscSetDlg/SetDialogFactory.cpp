@@ -2,6 +2,7 @@
 #include "ZelMiscSetDlg/SetDialogFactory.h"
 
 #include "ZelMiscSetDlg/AccountComboDataSetDlg.h"
+#include "ZelMiscSetDlg/ChartSetDlg.h"
 #include "ZelMiscSetDlg/ComboDataSetDlg.h"
 #include "ZelMiscSetDlg/FormInformation.h"
 #include "ZelMiscSetDlg/FormSetDlg.h"
@@ -12,6 +13,7 @@
 #include "ZelMiscSetDlg/MakeFormvarDlg.h"
 #include "ZelMiscSetDlg/QuerySelectDlg.h"
 #include "ZelMiscSetDlg/RTDataSetDlg.h"
+#include "ZelMiscSetDlg/RefColorDlg.h"
 #include "ZelMiscSetDlg/RepositoryDlg.h"
 #include "ZelMiscSetDlg/SelectFormvarDlg.h"
 #include "ZelMiscSetDlg/SetLevel.h"
@@ -49,11 +51,11 @@ constexpr std::array<SetDialogEntry, 24> kSetDialogs{{
     {"SelectFormVar", &Make<CSelectFormvarDlg>},
     {"ListCtrlItemSet", &Make<CListCtrlItemSetDlg>},
     {"GridCellSetDlg", &Make<CGridCellSetDlg>},
-    {"SetReferColor", nullptr},
+    {"SetReferColor", &Make<CRefColorDlg>},
     {"RequestGen", &Make<CZelReqMakerDlg>},
     {"TreeCtrlItemSet", &Make<CTreeCtrlItemDlg>},
     {"ComboCtrlItemSet", &Make<CComboDataSetDlg>},
-    {"ChartSetDlg", nullptr},
+    {"ChartSetDlg", &Make<CChartSetDlg>},
     {"AccountItemSet", &Make<CAccountComboDataSetDlg>},
     {"FormTRListSet", &Make<CFormSetDlg>},
     {"GridCellWidthDlg", &Make<CGridCellWidthDlg>},

@@ -46,7 +46,8 @@ TEST_F(ReqLogChain, TheViewerShowsWhatScreen1101SentAndReceived) {
     ASSERT_TRUE(d.Until({"var", "1101", "190001_1.NAME"}, [](const std::string& v) { return !v.empty(); }, 20000,
                         &name))
         << Log();
-    const std::string last = d({"var", "1101", "190001_1.LAST"});
+    // The reference price stays all day; the last price moves with every trade after the reply.
+    const std::string ref = d({"var", "1101", "190001_1.REF"});
     ASSERT_TRUE(std::filesystem::exists(m_root + "/Log/190001-recv.bin"));
 
     // The designer on the same installation.
@@ -76,7 +77,7 @@ TEST_F(ReqLogChain, TheViewerShowsWhatScreen1101SentAndReceived) {
 
         EXPECT_EQ(Shown(input, "CODE"), "2330");
         EXPECT_EQ(Shown(output, "NAME"), TrimRight(name));
-        EXPECT_EQ(Shown(output, "LAST"), last);
+        EXPECT_EQ(Shown(output, "REF"), ref);
         auto* head = viewer->findChild<QTreeWidget*>("16150");
         ASSERT_NE(head, nullptr);
         ASSERT_EQ(head->topLevelItemCount(), 3);

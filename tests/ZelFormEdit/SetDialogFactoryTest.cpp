@@ -20,7 +20,8 @@ const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "FormatString"
                                        "FormTRListSet", "FormInfoDlg", "SetLevel", "RepositoryDlg",
                                        "QuerySelect", "MakeFormVar", "RequestLog", "RTDataSetDlg",
                                        "ListCtrlItemSet", "GridCellWidthDlg", "GridMinCellSetDlg",
-                                       "GridCellSetDlg",
+                                       "GridCellSetDlg", "SetReferColor",
+                                       "ChartSetDlg",
                                        "ComboCtrlItemSet", "AccountItemSet", "TreeCtrlItemSet", "TabItemListSet", "ZelTabCtrlSet", "TabCtrlListSet"};
 
 class CCountedDialog : public IZelDialog {

@@ -1,0 +1,78 @@
+// The chart's own "Property" command in the designer, on screen 1201's chart: a right click on
+// the chart offers it, it opens the chart property dialog on the chart, and what the dialog
+// changes shows in the chart at once.
+#include "DesignerFixture.h"
+
+#include "DesignView.h"
+#include "MorrChart/chart/MoChart.h"
+#include "MorrChart/chart/MoChartWnd.h"
+#include "MorrChart/chart/MoSheetPager.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+class ChartSetCommandTest : public DesignerTree {};
+
+TEST_F(ChartSetCommandTest, TheChartsPropertyCommandOpensItsTreeAndTheChartShowsChangesAtOnce) {
+    CDesignView* view = Window().OpenForm(FormPath("1201.xml"));
+    ASSERT_NE(view, nullptr);
+    auto* chart = dynamic_cast<CMoChart*>(view->Form()->GetControl("Chart"));
+    ASSERT_NE(chart, nullptr);
+    Window().show();
+    QTest::qWait(50);
+    ASSERT_FALSE(chart->GetPager()->IsShow());
+
+    QStringList offered;
+    QTimer::singleShot(100, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* wanted = nullptr;
+        for (QAction* action : menu->actions()) {
+            offered << action->text();
+            if (action->text() == "Property") wanted = action;
+        }
+        if (!wanted) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(wanted);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QString title, root;
+    bool pagerShown = false;
+    int buildsBefore = 0, buildsAfter = 0;
+    QTimer::singleShot(400, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        title = dialog->windowTitle();
+        if (auto* tree = dialog->findChild<QTreeView*>("6207"))
+            root = tree->model()->index(0, 0).data().toString();
+        buildsBefore = chart->GetBackBufferBuilds();
+        if (auto* pager = dialog->findChild<QCheckBox*>("6223")) QTest::mouseClick(pager, Qt::LeftButton);
+        pagerShown = chart->GetPager()->IsShow();
+        QTest::qWait(100);
+        buildsAfter = chart->GetBackBufferBuilds();
+        SaveGalleryWidget("ChartSetDlg-DesignerChartWithTabs", *chart->GetWnd());
+        dialog->findChild<QPushButton*>("1")->click();
+    });
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(500, 300));
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(500, 300));
+    QTest::qWait(700);
+
+    ASSERT_EQ(title, "Chart Property - Chart") << offered.join("|").toStdString();
+    EXPECT_EQ(root, "Chart");
+    EXPECT_TRUE(pagerShown);
+    EXPECT_GT(buildsAfter, buildsBefore);
+    // The dialog gave the chart its tabs for good; the chart takes input again.
+    EXPECT_TRUE(chart->GetPager()->IsShow());
+    EXPECT_FALSE(chart->IsInModalState());
+}
+
+} // namespace
