@@ -10,8 +10,19 @@
 
 namespace {
 
-const CZelOrderBase::CKind kOrderBtn = {"ZelOrderBtn", "ZelOrder.xml", "ORDER", "ORDERBTN",
-                                        "ZelOrderCtrls Window can't be created.!.."};
+const CZelOrderBase::CKind kOrderBtn = {"ZelOrderBtn",
+                                        "ZelOrder.xml",
+                                        "ORDER",
+                                        "ORDERBTN",
+                                        "ZelOrderCtrls Window can't be created.!..",
+                                        "future,option,stock,estock",
+                                        "憑證檔路徑錯誤,請至[3303]重新設定!!!", // UTF-8
+                                        "憑證密碼錯誤,請至[3303]重新設定!!!", // UTF-8
+                                        COrdCondMap::ENames::Domestic,
+                                        /*stopsWithoutMarket=*/true,
+                                        /*boxBeforeCaFail=*/false,
+                                        /*typeCIsOddLot=*/true,
+                                        /*amountSkipsSide04=*/true};
 
 // The form-variable properties in their registration order: _IN and _AUTO serve the request,
 // _OUT the reply.

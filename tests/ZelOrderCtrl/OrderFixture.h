@@ -116,7 +116,7 @@ protected:
         for (const char* folder : {"Bin", "Data/UserDef", "Request", "Form"})
             std::filesystem::create_directories(m_root.path() / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelRTData.so",
-                                    "libZelCmpr.so", "libZelOrderCtrl.so"})
+                                    "libZelCmpr.so", "libZelOrderCtrl.so", "libZelOrderFECtrl.so"})
             std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
                                             m_root.path() / "Bin" / library);
         for (const char* file : {"ZelDefault.xml", "ZelRTData.xml"})
