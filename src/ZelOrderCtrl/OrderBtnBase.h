@@ -84,6 +84,8 @@ public:
     bool IsManagedFormVar(const std::string& name, IZelFormVar*& formVar) const;
 
     // Script-method slots shared by both buttons.
+    virtual void execOrder(const std::string& name, const std::string& argument);
+    virtual void updateCondMaps(const std::string& name, const std::string& argument);
     virtual std::string getPopUp(const std::string& name) const;
     virtual void setPopUp(const std::string& name, const std::string& value);
     virtual int getOrdFlag(const std::string& name) const;
@@ -219,6 +221,9 @@ protected:
 
     // The user information of the form's main frame; null without form, frame or user.
     ZelUserInfo* GetUserInfo() const;
+    // The order goes as several lines or accounts: CODE_IN or ACCOUNT_IN holds more than one
+    // value, or CHECKFORORDER is bound.
+    bool IsMultiLineOrder() const;
     // Signs the order text for the account's owner and appends the block; greater than 0 on
     // success, else the failure is shown and the result returned.
     virtual int AddCertification(const std::string& account, const std::string& text, CPacketData& body);
@@ -271,9 +276,9 @@ protected:
     // Shows why an account whose condition file cannot be used may not order.
     static void ShowConditionFault(const COrdCondMap& map);
 
-    // Registers the form-variable properties and the four events; a button calls it with its
-    // own list, in its own order.
-    void AddFormVarProperties(CPropertyMap& map, const std::vector<const char*>& names);
+    // Registers SPEEDORD, the button's form-variable properties in its own order, ORDERNOW,
+    // POPUPDLG, RELOADCOND and RELOADCAINFO; and the four events.
+    void AddOrderProperties(CPropertyMap& map, const std::vector<const char*>& formVars);
     void AddOrderEvents(CEventMap& map);
     // "TAG|" and the value at index 0 of the variable bound to name, when it is bound.
     void AppendTag(std::vector<std::string>& summary, const char* tag, const char* name) const;

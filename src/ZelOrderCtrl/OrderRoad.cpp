@@ -21,9 +21,7 @@ void ShowBig5(const char* utf8) {
 } // namespace
 
 std::string CZelOrderBtn::FindTRCode(const std::string&) const {
-    IZelFormVar *codes = nullptr, *checks = nullptr;
-    const bool multi = (IsManagedFormVar("CODE_IN", codes) && codes && codes->GetSize() > 1) ||
-                       (m_pAccountVar && m_pAccountVar->GetSize() > 1) || IsManagedFormVar("CHECKFORORDER", checks);
+    const bool multi = IsMultiLineOrder();
     if (m_strMarket == "S") return multi ? "40002" : "40001";
     if (m_strMarket == "F" || m_strMarket == "O") return multi ? "40006" : "40005";
     if (m_strMarket == "E") return multi ? "40014" : "40013";

@@ -43,6 +43,12 @@ ZelUserInfo* CZelOrderBase::GetUserInfo() const {
     return frame ? frame->GetZelUserInfo() : nullptr;
 }
 
+bool CZelOrderBase::IsMultiLineOrder() const {
+    IZelFormVar *codes = nullptr, *checks = nullptr;
+    return (IsManagedFormVar("CODE_IN", codes) && codes && codes->GetSize() > 1) ||
+           (m_pAccountVar && m_pAccountVar->GetSize() > 1) || IsManagedFormVar("CHECKFORORDER", checks);
+}
+
 std::string CZelOrderBase::FindMarket(const std::string& code) const {
     std::vector<std::string> markets;
     CUtilLib::GetArgs(m_kind.markets, markets, ',');

@@ -53,13 +53,7 @@ CDefaultMap CZelOrderBtn::m_defProperty;
 CZelOrderBtn::CZelOrderBtn() : CZelOrderBase(kOrderBtn) {
     using C = CZelOrderBtn;
     CPropertyMap& map = m_mapProperty;
-    AddProperty(map, PT_BOOL, "SPEEDORD", &C::getOrdFlag, &C::setOrdFlag);
-    AddFormVarProperties(map, kFormVarProperties);
-    AddProperty(map, PT_METHOD, "ORDERNOW", nullptr, &C::execOrder, AS_NONE, "OrderNow()");
-    AddProperty(map, PT_FILE, "POPUPDLG", &C::getPopUp, &C::setPopUp);
-    AddProperty(map, PT_METHOD, "RELOADCOND", nullptr, &C::updateCondMaps, AS_NONE,
-                "UpdateMaps(CString _strWhich)");
-    AddProperty(map, PT_METHOD, "RELOADCAINFO", nullptr, &C::reloadCAInfo);
+    AddOrderProperties(map, kFormVarProperties);
     AddProperty(map, PT_METHOD, "CHECKANDSETVAL", nullptr, &C::checkAndSetVal, AS_NONE, "CheckAndSetVal()");
     AddProperty(map, PT_BOOL, "RESULT_CHECKANDSETVAL", &C::getResultCheckAndSetVal,
                 static_cast<void (C::*)(const std::string&, int)>(nullptr));
@@ -80,14 +74,6 @@ void CZelOrderBtn::InitControl(const CXMLNode& node) {
 }
 
 // ---- script methods ----
-
-void CZelOrderBtn::execOrder(const std::string&, const std::string&) {
-    OrderNow();
-}
-
-void CZelOrderBtn::updateCondMaps(const std::string&, const std::string& argument) {
-    UpdateMaps(argument);
-}
 
 void CZelOrderBtn::checkAndSetVal(const std::string&, const std::string&) {
     CheckAndSetVal();

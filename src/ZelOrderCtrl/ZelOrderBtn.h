@@ -16,8 +16,6 @@ public:
     void InitControl(const CXMLNode& node) override;
 
     // Script-method slots of the domestic button.
-    virtual void execOrder(const std::string& name, const std::string& argument);
-    virtual void updateCondMaps(const std::string& name, const std::string& argument);
     virtual void checkAndSetVal(const std::string& name, const std::string& argument);
     // The result of the last check; reading it resets it to 0.
     virtual int getResultCheckAndSetVal(const std::string& name) const;

@@ -1,6 +1,5 @@
 #include "ZelOrderFEBtn.h"
 
-#include "IZelFormVar.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelUserInfo.h"
 
@@ -55,15 +54,7 @@ bool OneOf(const std::string& name, std::initializer_list<const char*> names) {
 CDefaultMap CZelOrderFEBtn::m_defProperty;
 
 CZelOrderFEBtn::CZelOrderFEBtn() : CZelOrderBase(kOrderFEBtn) {
-    using C = CZelOrderFEBtn;
-    CPropertyMap& map = m_mapProperty;
-    AddProperty(map, PT_BOOL, "SPEEDORD", &C::getOrdFlag, &C::setOrdFlag);
-    AddFormVarProperties(map, kFormVarProperties);
-    AddProperty(map, PT_METHOD, "ORDERNOW", nullptr, &C::execOrder, AS_NONE, "OrderNow()");
-    AddProperty(map, PT_FILE, "POPUPDLG", &C::getPopUp, &C::setPopUp);
-    AddProperty(map, PT_METHOD, "RELOADCOND", nullptr, &C::updateCondMaps, AS_NONE,
-                "UpdateMaps(CString _strWhich)");
-    AddProperty(map, PT_METHOD, "RELOADCAINFO", nullptr, &C::reloadCAInfo);
+    AddOrderProperties(m_mapProperty, kFormVarProperties);
     AddOrderEvents(m_mapEvent);
     SetDefaultValue(m_defProperty);
 
@@ -76,14 +67,6 @@ CZelOrderFEBtn::~CZelOrderFEBtn() = default;
 
 void CZelOrderFEBtn::InitControl(const CXMLNode& node) {
     LoadDefaultValue(node, m_defProperty);
-}
-
-void CZelOrderFEBtn::execOrder(const std::string&, const std::string&) {
-    OrderNow();
-}
-
-void CZelOrderFEBtn::updateCondMaps(const std::string&, const std::string& argument) {
-    UpdateMaps(argument);
 }
 
 int CZelOrderFEBtn::LoadSetting() {
@@ -99,9 +82,7 @@ int CZelOrderFEBtn::LoadSetting() {
 }
 
 std::string CZelOrderFEBtn::FindTRCode(const std::string&) const {
-    IZelFormVar *codes = nullptr, *checks = nullptr;
-    const bool multi = (IsManagedFormVar("CODE_IN", codes) && codes && codes->GetSize() > 1) ||
-                       (m_pAccountVar && m_pAccountVar->GetSize() > 1) || IsManagedFormVar("CHECKFORORDER", checks);
+    const bool multi = IsMultiLineOrder();
     if (m_strMarket == "G") return multi ? "40022" : "40021";
     if (m_strMarket == "F" || m_strMarket == "O") return multi ? "40012" : "40011";
     return {};

@@ -13,10 +13,6 @@ public:
     // IZelControl
     void InitControl(const CXMLNode& node) override;
 
-    // Script-method slots of the overseas button.
-    virtual void execOrder(const std::string& name, const std::string& argument);
-    virtual void updateCondMaps(const std::string& name, const std::string& argument);
-
     std::string FindTRCode(const std::string& unused) const override;
     bool CheckInputBeforeOrder(std::string& error) override;
     // A limit price's decimals: at most 4 on market "G"; on "F" and "O" as many as the display
