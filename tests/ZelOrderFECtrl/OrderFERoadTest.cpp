@@ -59,6 +59,17 @@ TEST_F(OrderFETest, ASecuritiesOrderGoesUnsignedAFuturesOrderSignedAndBothGetThe
     EXPECT_TRUE(m_market.Orders("DEMO00023").empty()) << "the domestic market never sees them";
 }
 
+// Only foreign securities go unsigned: a futures order whose block was emptied on the way is
+// refused for a user who signs.
+TEST_F(OrderFETest, TheBrokerTakesAnEmptyBlockOnlyFromForeignSecurities) {
+    LogIn("DEMO00023", "B223456781", "0023456", "Y");
+    SignerReady("B223456781");
+    m_main->tamper = [](std::string& body) { body.replace(0, BlockLength(body), std::string(kUnsignedBlock, '0')); };
+    Send(FEOrder("CME|ES|202612", "6820.25"));
+    EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40011,80013,0)"});
+    EXPECT_TRUE(m_overseas.Orders("DEMO00023").empty());
+}
+
 TEST_F(OrderFETest, PricesAndOrderInformationAsEachMarketSendsThem) {
     m_main->answer = nullptr;
     const struct {
