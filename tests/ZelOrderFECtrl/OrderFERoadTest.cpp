@@ -206,6 +206,42 @@ TEST_F(OrderFETest, TheInputCheckTakesTheOverseasSteps) {
     }
 }
 
+// Step 17 of the overseas check: the Prompt setting is read from the file at every order.
+TEST_F(OrderFETest, AnOptionBoughtAtMarketAsksUnlessThePromptSettingIsOff) {
+    const struct {
+        const char* setting; // null: no settings file
+        const char* answer;  // of Prompt.xml
+        bool passes;
+        size_t shown;
+    } cases[] = {{nullptr, "0", false, 1}, {nullptr, "1", true, 1}, {"0", "0", true, 0}, {"1", "1", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "none") + "/" + c.answer);
+        std::filesystem::remove(m_root.path() / "Data/UserDef/3309_Setting.xml");
+        std::filesystem::remove(m_root.path() / "Form/Dialogs.log");
+        if (c.setting)
+            m_root.Write("Data/UserDef/3309_Setting.xml",
+                         std::string("<USRDEFDATA><Prompt><ITEM>") + c.setting + "</ITEM></Prompt></USRDEFDATA>");
+        m_root.Write("Form/Prompt.xml", c.answer);
+        CZelOrderFEBtn& button = FEOrder("CME|ES|202612C6800", "56.25");
+        Set("PRICETYPE_IN", {"MKT"});
+        std::string error;
+        EXPECT_EQ(button.CheckInputBeforeOrder(error), c.passes);
+        EXPECT_EQ(error, "0,0");
+        EXPECT_EQ(Dialogs().size(), c.shown);
+        if (c.shown) EXPECT_EQ(Dialogs()[0], "Prompt.xml|" + CUtilLib::UTF8toANSI(" 警語!"));
+    }
+}
+
+// A code whose market has no order TR (a stock on the overseas button) finds no definition: the
+// order is refused with the box, and nothing goes out.
+TEST_F(OrderFETest, ACodeWithoutAnOverseasTrIsRefusedUnsent) {
+    m_main->answer = nullptr;
+    EXPECT_EQ(FEOrder("2330  ", "1450").OrderNow(), 0);
+    EXPECT_TRUE(m_main->sent.empty());
+    ASSERT_EQ(PromptTexts().size(), 1u);
+    EXPECT_TRUE(PromptTexts()[0].starts_with(CUtilLib::UTF8toANSI("下單定義中沒有交易代碼 "))) << PromptTexts()[0];
+}
+
 // The stock check runs on the stock market without any setting; the sell lists are no
 // conditions of the overseas accounts; only the odd-lot type "2" leaves the quantity limit, and
 // the amount counts on every side.
