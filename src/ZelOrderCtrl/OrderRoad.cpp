@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kStaff = 2;
+constexpr int kStaffLogin = 2;
 constexpr int kCustomer = 1;
 
 void ShowBig5(const char* utf8) {
@@ -70,7 +70,7 @@ int CZelOrderBtn::CheckAndSetVal() {
         ShowBig5("不可用客戶身分下單");
         return 0;
     }
-    if (user->m_nLoginKind == kStaff && user->m_strUserCode == "870") {
+    if (user->m_nLoginKind == kStaffLogin && user->m_strUserCode == "870") {
         ShowBig5("不可用營業員身分下單");
         return 0;
     }
