@@ -36,17 +36,26 @@ std::string TradingAccount(const std::string& field) {
 }
 
 bool FuturesTr(const std::string& tr) {
-    return tr == "40005" || tr == "40006";
+    return tr == "40005" || tr == "40006" || tr == "40011" || tr == "40012";
 }
 
-// A price field: the digits of "%010.4f" (stocks) or "%013.6f" (futures and options) without
-// the point. The market's prices are whole cents: a price between cents is off every ladder,
-// which the market's own check reports.
-bool ReadPrice(const std::string& field, bool futures, double& price) {
+bool OverseasTr(const std::string& tr) {
+    return tr == "40011" || tr == "40012" || tr == "40021" || tr == "40022";
+}
+
+// Foreign-securities orders carry no signature by the protocol.
+bool UnsignedTr(const std::string& tr) {
+    return tr == "40021" || tr == "40022";
+}
+
+// A price field: the digits of "%010.4f" (domestic stocks) or of "%013.6f" or "%014.6f"
+// (futures, options, overseas codes) without the point. The market's prices are whole cents: a
+// price between cents is off every ladder, which the market's own check reports.
+bool ReadPrice(const std::string& field, bool sixDecimals, double& price) {
     const std::string digits = Trimmed(field);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
     const long long units = std::atoll(digits.c_str());
-    const long long perCent = futures ? 10000 : 100;
+    const long long perCent = sixDecimals ? 10000 : 100;
     price = units % perCent == 0 ? double(units / perCent) / 100 : double(units) / (perCent * 100);
     return true;
 }
@@ -70,8 +79,14 @@ std::string ErrorText(uint32_t error) {
 
 } // namespace
 
+void COrderTrs::SetOverseas(CDemoMarket& market, std::string definitionsFile) {
+    m_overseas = std::make_unique<SDesk>(market, std::move(definitionsFile));
+}
+
 void COrderTrs::Register(CTrRegistry& registry) {
-    for (uint32_t tr : {40001u, 40002u, 40005u, 40006u, 40013u, 40014u})
+    std::vector<uint32_t> trs = {40001u, 40002u, 40005u, 40006u, 40013u, 40014u};
+    if (m_overseas) trs.insert(trs.end(), {40011u, 40012u, 40021u, 40022u});
+    for (uint32_t tr : trs)
         registry.Add(tr, CTrRegistry::Access::LoggedIn,
                      [this](CMainSession& session, const CTrRequest& request) { return Handle(session, request); });
 }
@@ -81,10 +96,11 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
     SOrderBody body;
     std::string error;
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_loaded && !(m_loaded = m_layouts.Load(m_definitionsFile, error)))
+    SDesk& desk = OverseasTr(tr) && m_overseas ? *m_overseas : m_domestic;
+    if (!desk.loaded && !(desk.loaded = desk.layouts.Load(desk.definitionsFile, error)))
         return CTrReply::Error(BROKER_BAD_REQUEST, error);
     // Staff orders carry no signature blocks.
-    if (!m_layouts.Parse(tr, request.body, session.loginKind != kStaff, body, error) || body.records.empty())
+    if (!desk.layouts.Parse(tr, request.body, session.loginKind != kStaff, body, error) || body.records.empty())
         return CTrReply::Error(BROKER_BAD_REQUEST, error.empty() ? "empty order" : error);
     const SOrderRecord& head = body.records.front();
     const std::string key = Trimmed(head.Field("ORDKEY_AUTO"));
@@ -108,7 +124,7 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
             return CTrReply::Error(BROKER_ORDER_SIGNATURE, why);
         }
     }
-    CTrReply reply = Place(session, tr, key, body);
+    CTrReply reply = Place(session, tr, key, body, desk);
     m_answered[{session.userId, key}] = {body.digest, reply};
     return reply;
 }
@@ -118,7 +134,8 @@ std::string COrderTrs::CheckBlock(const CMainSession& session, const std::string
     const std::string owner = CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN")));
     const SSignatureBlock& block = record.block;
     if (block.Empty())
-        return CDemoUsers::SignatureDue(session.userId, owner) ? "no signature where one is due" : std::string();
+        return CDemoUsers::SignatureDue(session.userId, owner) && !UnsignedTr(tr) ? "no signature where one is due"
+                                                                                   : std::string();
     const std::string text = "ZORD1|" + tr + "|" + key + "|" + session.userId + "|" + record.line + "|" + digest;
     if (block.Pkcs1()) {
         if (block.fields[0] != text || block.fields[4] != owner) return "the signature is for another order or id";
@@ -132,8 +149,9 @@ std::string COrderTrs::CheckBlock(const CMainSession& session, const std::string
 }
 
 CTrReply COrderTrs::Place(const CMainSession& session, const std::string& tr, const std::string& key,
-                          const SOrderBody& body) {
+                          const SOrderBody& body, SDesk& desk) {
     const bool futures = FuturesTr(tr);
+    CDemoMarket& market = *desk.market;
     std::vector<SLineResult> results;
     for (const SOrderRecord& record : body.records) {
         if (!record.fields.count("CODE_IN")) continue;
@@ -148,27 +166,28 @@ CTrReply COrderTrs::Place(const CMainSession& session, const std::string& tr, co
         const bool sell = side == "02" || (side.empty() && buySell == "S");
         const std::string quantity = Trimmed(record.Field("QUANTITY_IN"));
         if ((!buy && !sell) || quantity.empty() || quantity.find_first_not_of("0123456789") != std::string::npos ||
-            !ReadPrice(record.Field("PRICE_IN"), futures, order.price)) {
+            !ReadPrice(record.Field("PRICE_IN"), futures || OverseasTr(tr), order.price)) {
             result.error = BROKER_BAD_REQUEST;
             continue;
         }
         order.side = buy ? EOrderSide::Buy : EOrderSide::Sell;
-        order.priceType = Trimmed(record.Field("PRICETYPE_IN")) == "M" ? EPriceType::Market : EPriceType::Limit;
+        const std::string priceType = Trimmed(record.Field("PRICETYPE_IN"));
+        order.priceType = priceType == "M" || priceType == "MKT" ? EPriceType::Market : EPriceType::Limit;
         order.quantity = std::atoll(quantity.c_str());
         const std::string type = Trimmed(record.Field("ORDTYPE_IN"));
         order.oddLot = type == "2" || type == "C";
         // A board-lot stock order counts lots; the market counts shares.
-        const CDemoInstrument* instrument = m_market.Instrument(order.code);
+        const CDemoInstrument* instrument = market.Instrument(order.code);
         if (!futures && !order.oddLot && instrument) order.quantity *= instrument->LotSize();
         // Each line of the order is an order of the market, found again by its own key.
         order.key = QString::fromStdString(record.line == "*" ? key : key + "/" + record.line);
-        const SOrderResult placed = m_market.PlaceOrder(order);
+        const SOrderResult placed = market.PlaceOrder(order);
         result.number = placed.number;
         result.error = static_cast<uint32_t>(placed.error);
     }
     if (results.empty()) return CTrReply::Error(BROKER_BAD_REQUEST, "order without a line");
 
-    const ZelRequest* layout = m_layouts.Find(tr);
+    const ZelRequest* layout = desk.layouts.Find(tr);
     const QDateTime now = QDateTime::currentDateTime();
     char number[16];
     auto row = [&](const SLineResult& line) {

@@ -131,6 +131,11 @@ int main(int argc, char** argv) {
     RegisterBarHistoryTr(registry, market);
     RegisterBoardTr(registry, market);
     COrderTrs orderTrs(market, broker.Confirmations(), installRoot + "/Request/ZelOrder.fgx");
+    // The overseas codes trade in a market of their own, which only the overseas orders reach.
+    CDemoMarket overseasMarket(
+        CReferenceFile::Overseas(), [] { return QDateTime::currentDateTime(); }, CDemoUsers::TradingAccounts);
+    overseasMarket.Step();
+    orderTrs.SetOverseas(overseasMarket, installRoot + "/Request/ZelOrderFE.fgx");
     orderTrs.Register(registry);
     COrderReports orderReports(market, CReportPriceScale(installRoot + "/Data/Code/CellFmt.txt"));
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});

@@ -48,8 +48,20 @@ std::vector<CDemoInstrument> CReferenceFile::Read(QIODevice& device, QString* er
     return instruments;
 }
 
-std::vector<CDemoInstrument> CReferenceFile::Shipped() {
-    QFile file(QStringLiteral(":/demo/Reference.txt"));
+namespace {
+
+std::vector<CDemoInstrument> ReadResource(const QString& name) {
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return Read(file, nullptr);
+    return CReferenceFile::Read(file, nullptr);
+}
+
+} // namespace
+
+std::vector<CDemoInstrument> CReferenceFile::Shipped() {
+    return ReadResource(QStringLiteral(":/demo/Reference.txt"));
+}
+
+std::vector<CDemoInstrument> CReferenceFile::Overseas() {
+    return ReadResource(QStringLiteral(":/demo/OverseasReference.txt"));
 }

@@ -21,12 +21,20 @@ bool HasOtcForm(const std::string& name) {
     return name != "UserIncludeSellCODE" && name != "UserIncludeSellCATEGORY";
 }
 
+// The overseas orders answer to no sell list and keep no buy, sell or cash-sell total.
+bool OverseasName(const std::string& name) {
+    const bool sellList = name.starts_with("UserIncludeSell") || name.starts_with("UserExceptSell");
+    const bool sideTotal = name.starts_with("UserTotal") && name != "UserTotalAmount";
+    return !sellList && !sideTotal;
+}
+
 } // namespace
 
-COrdCondMap::COrdCondMap() {
+COrdCondMap::COrdCondMap(ENames names) {
     for (const char* base : kBaseNames) {
+        if (names == ENames::Overseas && !OverseasName(base)) continue;
         m_mapCond[base];
-        if (HasOtcForm(base)) m_mapCond[std::string(base) + "OTC"];
+        if (names == ENames::Overseas || HasOtcForm(base)) m_mapCond[std::string(base) + "OTC"];
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The order insurance conditions of one account, as its condition file lists them: for each known
-// condition name (25 base names and their "OTC" forms, which the include-sell lists lack) the set
-// of its values. A known name always has a set (empty = the condition is
-// absent); any other name never has one.
+// condition name the set of its values. The domestic buttons know 25 base names and their "OTC"
+// forms, which the include-sell lists lack; the overseas button knows 18 of them (no sell lists,
+// no buy, sell and cash-sell totals), each also with "OTC". A known name always has a set
+// (empty = the condition is absent); any other name never has one.
 
 #include <map>
 #include <set>
@@ -10,7 +11,9 @@
 
 class COrdCondMap {
 public:
-    COrdCondMap();
+    enum class ENames { Domestic, Overseas };
+
+    explicit COrdCondMap(ENames names = ENames::Domestic);
 
     // False, and nothing kept, for a name that is not known.
     bool Add(const std::string& name, const std::string& value);

@@ -24,10 +24,15 @@ CZelOrderBase::~CZelOrderBase() {
     CSecretVault::Release(this);
 }
 
-void CZelOrderBase::AddFormVarProperties(CPropertyMap& map, const std::vector<const char*>& names) {
+void CZelOrderBase::AddOrderProperties(CPropertyMap& map, const std::vector<const char*>& formVars) {
     using C = CZelOrderBase;
-    for (const char* name : names)
+    AddProperty(map, PT_BOOL, "SPEEDORD", &C::getOrdFlag, &C::setOrdFlag);
+    for (const char* name : formVars)
         AddProperty(map, PT_FORMVAR, name, &C::getFormVar, &C::setFormVar);
+    AddProperty(map, PT_METHOD, "ORDERNOW", nullptr, &C::execOrder, AS_NONE, "OrderNow()");
+    AddProperty(map, PT_FILE, "POPUPDLG", &C::getPopUp, &C::setPopUp);
+    AddProperty(map, PT_METHOD, "RELOADCOND", nullptr, &C::updateCondMaps, AS_NONE, "UpdateMaps(CString _strWhich)");
+    AddProperty(map, PT_METHOD, "RELOADCAINFO", nullptr, &C::reloadCAInfo);
 }
 
 void CZelOrderBase::AddOrderEvents(CEventMap& map) {
@@ -62,6 +67,14 @@ void CZelOrderBase::ReadData(const CXMLNode& first) {
 }
 
 // ---- script-method slots ----
+
+void CZelOrderBase::execOrder(const std::string&, const std::string&) {
+    OrderNow();
+}
+
+void CZelOrderBase::updateCondMaps(const std::string&, const std::string& argument) {
+    UpdateMaps(argument);
+}
 
 std::string CZelOrderBase::getPopUp(const std::string&) const {
     return m_strPopupDlg;

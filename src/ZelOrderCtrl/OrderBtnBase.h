@@ -4,6 +4,7 @@
 // settings and data files, the design-time defaults and the order summary. Each button library
 // links this code, so each has its own module-wide definitions (its own copy of the statics).
 
+#include "OrdCondMap.h"
 #include "XMLTraverse.h"
 #include "ZelAskInfo.h"
 #include "ZelCtrls/ZelControl.h"
@@ -13,11 +14,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CMsgWindow;
-class COrdCondMap;
 class CPacketData;
 class CRequestInfo;
 class CRequestResult;
@@ -26,13 +27,43 @@ struct ZelUserInfo;
 
 class CZelOrderBase : public CZelControl {
 public:
-    // The texts by which the two buttons differ.
+    // The texts and rules by which the two buttons differ.
     struct CKind {
         const char* className;   // the control type
         const char* orderFile;   // the order definitions in the request folder
         const char* requestName; // the request of the design-time defaults
         const char* label;       // drawn in design mode
         const char* createFail;  // the box when the reply window cannot be made
+        const char* markets;     // the code-table markets that give a code its letter, in order
+        const char* certPathFail;     // the box of signing result -7 (UTF-8)
+        const char* certPasswordFail; // the box of signing result -2 (UTF-8)
+        COrdCondMap::ENames conditions; // the condition names of the library's accounts
+        bool stopsWithoutMarket;  // an order whose codes found no market stops with a box
+        bool boxBeforeCaFail;     // a line without its certificate password: the box comes first
+        bool typeCIsOddLot;       // order type "C" is exempt from the quantity limit like "2"
+        bool amountSkipsSide04;   // the amount limit leaves side "04" alone
+    };
+
+    // How a field of the order body is filled (the bound variable's name or the unbound item's).
+    enum class EField {
+        ByType,          // by the item's type
+        Price,           // the price in the market's format without its point
+        Account,         // the line's account
+        Password,        // zeros: the password never travels
+        UserId,          // the user's id
+        Text,            // the text as it stands
+        LetterC,         // the letter "C"
+        FormNo,          // the form's code
+        PadTwo,          // the text padded with "2"
+        PadZero,         // the text padded with "0"
+        OrderInfoOrText, // the market's order information, else the variable's text
+        OrderInfo,       // the market's order information (blanks when it has none)
+        OneTwo,          // "2" in one byte
+        OneZero,         // "0" in one byte
+        Async,           // the user's asynchronous flag
+        OrderKey,        // the order's key
+        Total,           // the buy, sell or cash-sell total of the checks
+        Filler           // the filler of the item's type
     };
 
     explicit CZelOrderBase(const CKind& kind);
@@ -53,6 +84,8 @@ public:
     bool IsManagedFormVar(const std::string& name, IZelFormVar*& formVar) const;
 
     // Script-method slots shared by both buttons.
+    virtual void execOrder(const std::string& name, const std::string& argument);
+    virtual void updateCondMaps(const std::string& name, const std::string& argument);
     virtual std::string getPopUp(const std::string& name) const;
     virtual void setPopUp(const std::string& name, const std::string& value);
     virtual int getOrdFlag(const std::string& name) const;
@@ -101,12 +134,23 @@ public:
     int PrepareOrder();
     // The order TR code of the button's market; the argument is not read.
     virtual std::string FindTRCode(const std::string& unused) const = 0;
-    // The market letter of a code from the code tables ("F", "O", "S", "E"), empty when none.
-    static std::string FindMarket(const std::string& code);
+    // The market letter of a code: the upper-case first letter of the first of the button's
+    // code-table markets that holds it ("F", "O", "S", "E"; overseas also "G"), empty when none.
+    std::string FindMarket(const std::string& code) const;
     void SetDefaultInfoSet(CRequestInfo& info, const std::string& sequence) const;
     // Shows a form as a dialog with the order summary; the modal result, -1 when not shown.
     long RunDialog(const std::string& formFile, const std::string& caption, int mode, int total, int count);
     const std::vector<std::string>& GetSendList() const { return m_arrSendList; }
+
+    // The whole road of one order, from the identity checks to the hand-over of the body.
+    int OrderNow();
+    // The input check: the button's market letter from the codes and the lines selected; false
+    // with the error text ("code,line") when the order cannot go on.
+    virtual bool CheckInputBeforeOrder(std::string& error) = 0;
+    // Presence of one variable at every selected line (PWD_IN: any value); the first argument is
+    // not read. False with the missing code when unbound, the empty code and line when empty.
+    bool TestValueHave(IZelFormVar* unused, const std::string& name, int missingCode, int emptyCode,
+                       std::string& error);
 
     // ---- the body (OrderPacket.cpp) ----
     // Packs the records of the descriptor's TR code, has the signed records signed over the
@@ -148,6 +192,11 @@ public:
     // Takes a line that breaks a condition out of this send, with a message at the line; the
     // number of lines left to send.
     int SetConditionError(const std::string& line, ZelAskInfo& record);
+    // The stock check of the lines to send, after the lines are prepared: a line that breaks a
+    // condition is taken out of the send; the rule broken is answered only when no line is left.
+    // 0 = go on; -1 = an account's condition file cannot be used (already shown).
+    int CheckCondition();
+    int CheckCondition(int line, ZelAskInfo& record);
 
     const std::string& GetMarketLetter() const { return m_strMarket; }
     void SetMarketLetter(const std::string& letter) { m_strMarket = letter; }
@@ -166,18 +215,70 @@ protected:
         std::string account; // whose owner signs
     };
 
+    // A category test of the condition lists (CheckCategory, CheckFCategory, CheckOCategory).
+    using CategoryTest = int (*)(const COrdCondMap&, const std::string&, const std::string&);
+    static constexpr int kConditionFault = -1;
+
     // The user information of the form's main frame; null without form, frame or user.
     ZelUserInfo* GetUserInfo() const;
+    // The order goes as several lines or accounts: CODE_IN or ACCOUNT_IN holds more than one
+    // value, or CHECKFORORDER is bound.
+    bool IsMultiLineOrder() const;
     // Signs the order text for the account's owner and appends the block; greater than 0 on
     // success, else the failure is shown and the result returned.
-    int AddCertification(const std::string& account, const std::string& text, CPacketData& body);
+    virtual int AddCertification(const std::string& account, const std::string& text, CPacketData& body);
+
+    // ---- the steps of the order road by which the buttons differ ----
+    // An ACCOUNT_IN value that is none of the customer's own makes the road stop.
+    virtual bool CheckOwnAcc(const ZelUserInfo&) const { return true; }
+    // Further rights of the user to order for the accounts given (shown when refused).
+    virtual bool MayOrder(const ZelUserInfo&) { return true; }
+    // The condition checks of the prepared lines, with the warning form of a broken rule.
+    virtual bool ConditionsHold();
+    // Whether the stock check runs for this order.
+    virtual bool StockCheckRuns() const = 0;
+    // CHECKFORORDER picked the lines (the input check's step that reads the flags).
+    virtual void OnLinesPicked() {}
+    // Whether a limit price (trailing blanks and zeros after the point dropped) has no more
+    // decimals than the line's market allows.
+    virtual bool PriceValidAt(const std::string& price, int line) const = 0;
+
+    // ---- the input check's common steps ----
+    // "code,line".
+    static std::string ErrorText(int code, int line);
+    // The text at one line of a bound variable; empty for an unbound variable or a missing line.
+    std::string LineValue(const std::string& name, int line) const;
+    // The account and code variables, the market letter of the codes, the selected lines, the
+    // password variable and the accounts.
+    bool CheckLinesAndAccounts(std::string& error);
+    // Every selected line orders more than 0, unless the first line's side is "04".
+    bool CheckQuantities(std::string& error);
+    // The limit price of every selected buy or sell at a limit; a combination line may go at 0
+    // when zeroOnCombination.
+    bool CheckLimitPrices(std::string& error, bool zeroOnCombination);
+    // One notice with the order summary; the dialog's result, -1 when it cannot be shown.
+    long ShowNotice(const std::string& formFile);
+    // ORDCNT_IN_AUTO, when bound, says how many lines go.
+    void SetOrderCount();
+    // The line passes unless its code or category is excepted (1), or include lists exist and
+    // neither holds it (2).
+    static int SideLists(const COrdCondMap& map, const std::string& exceptPrefix, const std::string& includePrefix,
+                         const std::string& suffix, const std::string& code, CategoryTest category);
+
+    // ---- the body's fields by which the buttons differ ----
+    virtual EField BoundField(const std::string& name) const;
+    virtual EField UnboundField(const std::string& name) const;
+    // The printf format of a price on the button's market; null: the price is an empty text.
+    virtual const char* PriceFormat() const;
+    // The order information the button's market sends as WEBID_IN, when it sends any.
+    virtual std::optional<std::string> OrderInfoText() const;
 
     // Shows why an account whose condition file cannot be used may not order.
     static void ShowConditionFault(const COrdCondMap& map);
 
-    // Registers the form-variable properties and the four events; a button calls it with its
-    // own list, in its own order.
-    void AddFormVarProperties(CPropertyMap& map, const std::vector<const char*>& names);
+    // Registers SPEEDORD, the button's form-variable properties in its own order, ORDERNOW,
+    // POPUPDLG, RELOADCOND and RELOADCAINFO; and the four events.
+    void AddOrderProperties(CPropertyMap& map, const std::vector<const char*>& formVars);
     void AddOrderEvents(CEventMap& map);
     // "TAG|" and the value at index 0 of the variable bound to name, when it is bound.
     void AppendTag(std::vector<std::string>& summary, const char* tag, const char* name) const;

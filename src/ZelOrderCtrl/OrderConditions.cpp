@@ -64,12 +64,12 @@ COrdCondMap* CZelOrderBase::GetCondition(const std::string& account) {
     if (IsPlainFileName(key)) {
         // An account without a file has no conditions; it is looked for again at the next order.
         if (!std::ifstream(CZelPath::Resolve(ConditionFile(key)))) return nullptr;
-        COrdCondMap* map = (cache[key] = std::make_unique<COrdCondMap>()).get();
+        COrdCondMap* map = (cache[key] = std::make_unique<COrdCondMap>(m_kind.conditions)).get();
         LoadCondition(key);
         return map;
     }
     // No condition file can be found for such an account, so its orders cannot be checked.
-    auto map = std::make_unique<COrdCondMap>();
+    auto map = std::make_unique<COrdCondMap>(m_kind.conditions);
     map->SetFault(key + "ORDCOND.xml");
     return (cache[key] = std::move(map)).get();
 }

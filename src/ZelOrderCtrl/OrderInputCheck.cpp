@@ -17,12 +17,6 @@ namespace {
 
 constexpr int kStaff = 2;
 
-std::string ErrorText(int code, int line) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d,%d", code, line);
-    return text;
-}
-
 std::string TrimRight(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -34,38 +28,20 @@ bool IsBuyOrSell(const std::string& side) {
 
 } // namespace
 
-std::string CZelOrderBtn::LineValue(const std::string& name, int line) const {
-    IZelFormVar* formVar = nullptr;
-    // A variable the form left unbound has no values.
-    if (!IsManagedFormVar(name, formVar) || !formVar || line >= formVar->GetSize()) return {};
-    return formVar->GetStr(line);
-}
-
-bool CZelOrderBtn::TestValueHave(IZelFormVar*, const std::string& name, int missingCode, int emptyCode,
-                                 std::string& error) {
-    IZelFormVar* formVar = nullptr;
-    if (!IsManagedFormVar(name, formVar) || !formVar) {
-        error = ErrorText(missingCode, 0);
-        return false;
-    }
-    if (name == "PWD_IN") {
-        if (formVar->GetSize() > 0) return true;
-        error = ErrorText(emptyCode, 0);
-        return false;
-    }
-    for (const long line : m_arrCheckedLines) {
-        if (!LineValue(name, static_cast<int>(line)).empty()) continue;
-        error = ErrorText(emptyCode, static_cast<int>(line));
-        return false;
-    }
-    return true;
-}
-
 bool CZelOrderBtn::PriceValid(const std::string& market, const std::string& price) {
     const size_t point = price.find('.');
     if (point == std::string::npos) return true;
     const bool known = market == "S" || market == "E" || market == "F" || market == "O";
     return known && price.size() - point - 1 <= 4;
+}
+
+bool CZelOrderBtn::PriceValidAt(const std::string& price, int) const {
+    return PriceValid(m_strMarket, price);
+}
+
+void CZelOrderBtn::OnLinesPicked() {
+    // A screen that picks its lines never shows the borrowed-stock notice.
+    m_nPromptBorrow = 0;
 }
 
 bool CZelOrderBtn::CheckOwnAcc(const ZelUserInfo& user) const {
@@ -79,9 +55,6 @@ bool CZelOrderBtn::CheckOwnAcc(const ZelUserInfo& user) const {
 }
 
 bool CZelOrderBtn::CheckInputBeforeOrder(std::string& error) {
-    m_pAccountVar = nullptr;
-    m_pPasswordVar = nullptr;
-    IZelFormVar *accounts = nullptr, *codes = nullptr, *checks = nullptr, *passwords = nullptr;
     auto fail = [&](int code, int line) {
         error = ErrorText(code, line);
         return false;
@@ -90,53 +63,16 @@ bool CZelOrderBtn::CheckInputBeforeOrder(std::string& error) {
         IZelFormVar* formVar = nullptr;
         return IsManagedFormVar(name, formVar) && formVar;
     };
-    if (!IsManagedFormVar("ACCOUNT_IN", accounts) || !accounts) return fail(-1, 0);
-    m_pAccountVar = accounts;
-    const bool multiAccount = accounts->GetSize() > 1;
-    if (!IsManagedFormVar("CODE_IN", codes) || !codes) return fail(-6, 0);
-    for (int i = 0; i < codes->GetSize(); ++i) {
-        const std::string code = codes->GetStr(i);
-        if (code.empty()) return fail(6, i);
-        if (const std::string market = FindMarket(code); !market.empty()) m_strMarket = market;
-    }
-
-    m_arrCheckedLines.clear();
-    if (!IsManagedFormVar("CHECKFORORDER", checks) || !checks) {
-        m_arrCheckedLines.push_back(0);
-    } else {
-        const int lines = multiAccount ? accounts->GetSize() : codes->GetSize();
-        const int flags = checks->GetSize();
-        const int read = flags == lines ? flags : flags > lines ? lines : 0;
-        for (int i = 0; i < read; ++i) {
-            const std::string flag = checks->GetStr(i);
-            if (flag == "1") m_arrCheckedLines.push_back(i);
-            else if (flag != "0") return fail(3, i);
-        }
-        if (flags == 0) return fail(3, 0);
-        // A screen that picks its lines never shows the borrowed-stock notice.
-        m_nPromptBorrow = 0;
-    }
-    if (m_arrCheckedLines.empty()) return fail(3, 0);
-
-    if (!IsManagedFormVar("PWD_IN", passwords) || !passwords) return fail(-2, 0);
-    m_pPasswordVar = passwords;
-    if (multiAccount) {
-        if (!TestValueHave(accounts, "ACCOUNT_IN", -1, 1, error)) return false;
-    } else if (accounts->GetSize() == 0 || accounts->GetStr(0).empty()) {
-        return fail(1, 0);
-    }
+    if (!CheckLinesAndAccounts(error)) return false;
     if (!TestValueHave(nullptr, "ORDSEC_IN", -4, 4, error)) return false;
     if (m_strMarket == "S" && !TestValueHave(nullptr, "MARKET_IN", -5, 5, error)) return false;
+    if (!CheckQuantities(error)) return false;
 
-    // The first line's side and order type speak for the whole order.
+    // The first line's side and order type speak for the whole order: a board-lot order counts
+    // lots, 499 at most; an odd lot stays below the stock's trading unit.
     const std::string firstSide = LineValue("ORDSEC_IN", 0);
     const std::string firstType = LineValue("ORDTYPE_IN", 0);
     auto quantity = [this](long line) { return std::strtol(LineValue("QUANTITY_IN", int(line)).c_str(), nullptr, 10); };
-    if (bound("QUANTITY_IN") && firstSide != "04") {
-        for (const long line : m_arrCheckedLines)
-            if (quantity(line) <= 0) return fail(7, int(line));
-    }
-    // A board-lot order counts lots, 499 at most; an odd lot stays below the stock's trading unit.
     if (bound("QUANTITY_IN") && bound("ORDTYPE_IN") && IsBuyOrSell(firstSide) && (firstType == "0" || firstType == "P")) {
         for (const long line : m_arrCheckedLines)
             if (quantity(line) >= 500) return fail(19, int(line));
@@ -149,25 +85,7 @@ bool CZelOrderBtn::CheckInputBeforeOrder(std::string& error) {
     if (!TestValueHave(nullptr, "ORDTYPE_IN", -9, 9, error)) return false;
     if (m_strMarket == "S" && !TestValueHave(nullptr, "ORDCOND_IN", -10, 10, error)) return false;
     if (!TestValueHave(nullptr, "PRICETYPE_IN", -11, 11, error)) return false;
-
-    if (bound("PRICE_IN")) {
-        for (const long line : m_arrCheckedLines) {
-            const int at = static_cast<int>(line);
-            const std::string priceType = TrimRight(LineValue("PRICETYPE_IN", at));
-            if (!IsBuyOrSell(LineValue("ORDSEC_IN", at)) || !(priceType.empty() || priceType == "LMT")) continue;
-            std::string price = TrimRight(LineValue("PRICE_IN", at));
-            // A number variable shows six decimals whatever it holds: only the decimals that
-            // carry a digit count.
-            if (price.find('.') != std::string::npos) price.erase(price.find_last_not_of('0') + 1);
-            if (price.empty()) return fail(8, at);
-            if (std::strtod(price.c_str(), nullptr) == 0) {
-                // A combination order may go at a price of 0.
-                if (LineValue("FUT_COMPOSIT_IN", at) != "01") return fail(8, at);
-            } else if (!PriceValid(m_strMarket, price)) {
-                return fail(18, at);
-            }
-        }
-    }
+    if (!CheckLimitPrices(error, true)) return false;
 
     if (m_strMarket == "F" || m_strMarket == "O") {
         if (!TestValueHave(nullptr, "FUT_CALLPUT_IN", -13, 13, error)) return false;
@@ -176,13 +94,6 @@ bool CZelOrderBtn::CheckInputBeforeOrder(std::string& error) {
         if (!TestValueHave(nullptr, "FUT_COMPOSIT_IN", -16, 16, error)) return false;
     }
     return ConfirmRiskyOrder(error);
-}
-
-long CZelOrderBtn::ShowNotice(const std::string& formFile) {
-    IZelFormVar* codes = nullptr;
-    IsManagedFormVar("CODE_IN", codes);
-    return RunDialog(formFile, CUtilLib::UTF8toANSI(" 警語!"), 1, codes ? codes->GetSize() : 0,
-                     static_cast<int>(m_arrCheckedLines.size()));
 }
 
 bool CZelOrderBtn::ConfirmRiskyOrder(std::string& error) {

@@ -169,33 +169,45 @@ bool CZelOrderBase::FormattingDataItemToQuery(IZelFormVar& formVar, const ZelIte
     const auto lineInfo = m_mapAskInfo.find(std::to_string(line));
     const ZelAskInfo* ask = lineInfo == m_mapAskInfo.end() ? nullptr : lineInfo->second.get();
 
-    if (name == "PRICE_IN") {
+    switch (BoundField(name)) {
+    case EField::Price: {
         const double price = formVar.GetDouble(line);
         if (price < 0) {
             CPrompt::Show(fullName + " has a negative price.");
             return false;
         }
-        char formatted[64];
-        std::snprintf(formatted, sizeof formatted, m_strMarket == "F" || m_strMarket == "O" ? "%013.6f" : "%010.4f",
-                      price);
+        const char* format = PriceFormat();
+        char formatted[64] = "";
+        if (format) std::snprintf(formatted, sizeof formatted, format, price);
         std::string digits(formatted);
         std::erase(digits, '.');
         return text(digits);
     }
-    if (name == "ACCOUNT_IN") return ask && text(ask->m_strAccount);
-    // The password never travels in the body.
-    if (name == "PWD_IN") return ask && text(std::string(width, '0'));
-    if (name == "USERID_AUTO") {
+    case EField::Account:
+        return ask && text(ask->m_strAccount);
+    case EField::Password:
+        // The password never travels in the body.
+        return ask && text(std::string(width, '0'));
+    case EField::UserId: {
         const ZelUserInfo* user = GetUserInfo();
         return user && text(user->m_strUserID);
     }
-    if (Is(name, {"ACCGROUP_IN", "CDGRPNO_IN", "ORGORDNO_IN", "FUNSEQ_IN", "STRATEGY_IN", "RDATEA1_IN",
-                  "RDSEQA1_IN", "DNOA1_IN", "RDATEA2_IN", "RDSEQA2_IN", "DNOA2_IN", "FIRSTSELL_IN"}))
+    case EField::Text:
         return text(formVar.GetStr(line));
-    if (name == "MTYPE_IN") return text("C");
-    if (name == "FORMNO_AUTO") return m_pForm && text(m_pForm->GetFormCode());
-    if (name == "PRICEFLAG_IN") return text(formVar.GetStr(line), '2');
-    if (name == "ORDKND_IN") return text(formVar.GetStr(line), '0');
+    case EField::LetterC:
+        return text("C");
+    case EField::FormNo:
+        return m_pForm && text(m_pForm->GetFormCode());
+    case EField::PadTwo:
+        return text(formVar.GetStr(line), '2');
+    case EField::PadZero:
+        return text(formVar.GetStr(line), '0');
+    case EField::OrderInfoOrText:
+        if (OrderInfoText()) return AddOrderInfoToPacket(item, body);
+        return text(formVar.GetStr(line));
+    default:
+        break;
+    }
 
     const int kind = formVar.GetType();
     auto unvalueable = [&] {
@@ -242,7 +254,7 @@ bool CZelOrderBase::FormattingDataItemToQuery(IZelFormVar& formVar, const ZelIte
             return invalid();
         }
         // The order's code goes as it is; other values are numbers right-aligned in zeros.
-        if (fullName != "ORDER.CODE_IN") value = ZeroPadded(value, width);
+        if (fullName != std::string(m_kind.requestName) + ".CODE_IN") value = ZeroPadded(value, width);
         return text(value);
     }
     default:
@@ -255,40 +267,73 @@ bool CZelOrderBase::FormattingDataItemToQuery(IZelFormVar& formVar, const ZelIte
 bool CZelOrderBase::SetUnboundItem(const ZelItem& item, CPacketData& body) {
     const std::string& name = item.m_strName;
     const int width = item.m_nLen > 0 ? item.m_nLen : 0;
-    if (name == "WEBID_IN") return AddOrderInfoToPacket(item, body);
-    if (name == "PRICEFLAG_IN") {
+    switch (UnboundField(name)) {
+    case EField::OrderInfo:
+        return AddOrderInfoToPacket(item, body);
+    case EField::OneTwo:
         body.AddString("2", 1);
         return true;
-    }
-    if (name == "ORDKND_IN") {
+    case EField::OneZero:
         body.AddString("0", 1);
         return true;
-    }
-    if (name == "ORDKEY_AUTO") {
+    case EField::OrderKey:
         body.AddString(m_strOrderKey, width);
         return true;
-    }
     // The server reads every field by the definitions' widths: these values fill theirs.
-    if (name == "ASYNC_IN") {
+    case EField::Async:
         if (!m_pForm) return false;
         if (const ZelUserInfo* user = GetUserInfo()) body.AddString(user->m_strLogoutNotice, width, '0');
         return true;
-    }
-    if (Is(name, {"TOTBUYAMOUNT_AUTO", "TOTSELLAMOUNT_AUTO", "TOTCASHSELLAMOUNT_AUTO"})) {
+    case EField::Total: {
         const std::string& total = name == "TOTBUYAMOUNT_AUTO"    ? m_strTotBuyAmount
                                    : name == "TOTSELLAMOUNT_AUTO" ? m_strTotSellAmount
                                                                   : m_strTotCashSellAmount;
         body.AddString(ZeroPadded(total, width), width);
         return true;
     }
-    return SetGarbage(item, body);
+    default:
+        return SetGarbage(item, body);
+    }
+}
+
+CZelOrderBase::EField CZelOrderBase::BoundField(const std::string& name) const {
+    if (name == "PRICE_IN") return EField::Price;
+    if (name == "ACCOUNT_IN") return EField::Account;
+    if (name == "PWD_IN") return EField::Password;
+    if (name == "USERID_AUTO") return EField::UserId;
+    if (Is(name, {"ACCGROUP_IN", "CDGRPNO_IN", "ORGORDNO_IN", "FUNSEQ_IN", "STRATEGY_IN", "RDATEA1_IN",
+                  "RDSEQA1_IN", "DNOA1_IN", "RDATEA2_IN", "RDSEQA2_IN", "DNOA2_IN", "FIRSTSELL_IN"}))
+        return EField::Text;
+    if (name == "MTYPE_IN") return EField::LetterC;
+    if (name == "FORMNO_AUTO") return EField::FormNo;
+    if (name == "PRICEFLAG_IN") return EField::PadTwo;
+    if (name == "ORDKND_IN") return EField::PadZero;
+    return EField::ByType;
+}
+
+CZelOrderBase::EField CZelOrderBase::UnboundField(const std::string& name) const {
+    if (name == "WEBID_IN") return EField::OrderInfo;
+    if (name == "PRICEFLAG_IN") return EField::OneTwo;
+    if (name == "ORDKND_IN") return EField::OneZero;
+    if (name == "ORDKEY_AUTO") return EField::OrderKey;
+    if (name == "ASYNC_IN") return EField::Async;
+    if (Is(name, {"TOTBUYAMOUNT_AUTO", "TOTSELLAMOUNT_AUTO", "TOTCASHSELLAMOUNT_AUTO"})) return EField::Total;
+    return EField::Filler;
+}
+
+const char* CZelOrderBase::PriceFormat() const {
+    return m_strMarket == "F" || m_strMarket == "O" ? "%013.6f" : "%010.4f";
+}
+
+std::optional<std::string> CZelOrderBase::OrderInfoText() const {
+    if (m_strMarket == "S" || m_strMarket == "E") return m_strWebIdSE;
+    if (m_strMarket == "F" || m_strMarket == "O") return m_strWebIdFO;
+    return std::nullopt;
 }
 
 bool CZelOrderBase::AddOrderInfoToPacket(const ZelItem& item, CPacketData& body) {
-    const std::string& text = m_strMarket == "S" || m_strMarket == "E"   ? m_strWebIdSE
-                              : m_strMarket == "F" || m_strMarket == "O" ? m_strWebIdFO
-                                                                         : std::string();
-    body.AddString(text, item.m_nLen > 0 ? item.m_nLen : 0);
+    // Written in the item's width, so the fields after it stay where the definitions put them.
+    body.AddString(OrderInfoText().value_or(""), item.m_nLen > 0 ? item.m_nLen : 0);
     return true;
 }
 

@@ -43,9 +43,15 @@ ZelUserInfo* CZelOrderBase::GetUserInfo() const {
     return frame ? frame->GetZelUserInfo() : nullptr;
 }
 
-std::string CZelOrderBase::FindMarket(const std::string& code) {
+bool CZelOrderBase::IsMultiLineOrder() const {
+    IZelFormVar *codes = nullptr, *checks = nullptr;
+    return (IsManagedFormVar("CODE_IN", codes) && codes && codes->GetSize() > 1) ||
+           (m_pAccountVar && m_pAccountVar->GetSize() > 1) || IsManagedFormVar("CHECKFORORDER", checks);
+}
+
+std::string CZelOrderBase::FindMarket(const std::string& code) const {
     std::vector<std::string> markets;
-    CUtilLib::GetArgs("future,option,stock,estock", markets, ',');
+    CUtilLib::GetArgs(m_kind.markets, markets, ',');
     for (const std::string& market : markets) {
         const CCodeMarket* codes = CCodeTable::GetMarketData(market);
         if (codes && codes->Find(code)) return std::string(1, char(std::toupper(static_cast<unsigned char>(market[0]))));
@@ -81,8 +87,9 @@ int CZelOrderBase::PrepareOrder() {
                 if (ca && ca->NeedSignByAcc(account)) {
                     password = ca->GetCAPasswdByAcc(account);
                     if (password.empty()) {
-                        RunScript("ORDCAFAILEVENT", "");
+                        if (!m_kind.boxBeforeCaFail) RunScript("ORDCAFAILEVENT", "");
                         Box(Big5("請至3303儲存憑證密碼 (") + account + ")");
+                        if (m_kind.boxBeforeCaFail) RunScript("ORDCAFAILEVENT", "");
                         return 0;
                     }
                 }
@@ -141,10 +148,10 @@ int CZelOrderBase::AddCertification(const std::string& account, const std::strin
         Box(Big5("憑證已過期, 請重新申請"));
         break;
     case -7:
-        Box(Big5("憑證檔路徑錯誤,請至[3303]重新設定!!!"));
+        Box(Big5(m_kind.certPathFail));
         break;
     case -2:
-        Box(Big5("憑證密碼錯誤,請至[3303]重新設定!!!"));
+        Box(Big5(m_kind.certPasswordFail));
         break;
     case -5:
         if (IZelMainProc* main = frame ? frame->GetMainProc() : nullptr) main->OpenScreen("3303", nullptr, 1);

@@ -10,8 +10,19 @@
 
 namespace {
 
-const CZelOrderBase::CKind kOrderBtn = {"ZelOrderBtn", "ZelOrder.xml", "ORDER", "ORDERBTN",
-                                        "ZelOrderCtrls Window can't be created.!.."};
+const CZelOrderBase::CKind kOrderBtn = {"ZelOrderBtn",
+                                        "ZelOrder.xml",
+                                        "ORDER",
+                                        "ORDERBTN",
+                                        "ZelOrderCtrls Window can't be created.!..",
+                                        "future,option,stock,estock",
+                                        "憑證檔路徑錯誤,請至[3303]重新設定!!!", // UTF-8
+                                        "憑證密碼錯誤,請至[3303]重新設定!!!", // UTF-8
+                                        COrdCondMap::ENames::Domestic,
+                                        /*stopsWithoutMarket=*/true,
+                                        /*boxBeforeCaFail=*/false,
+                                        /*typeCIsOddLot=*/true,
+                                        /*amountSkipsSide04=*/true};
 
 // The form-variable properties in their registration order: _IN and _AUTO serve the request,
 // _OUT the reply.
@@ -42,13 +53,7 @@ CDefaultMap CZelOrderBtn::m_defProperty;
 CZelOrderBtn::CZelOrderBtn() : CZelOrderBase(kOrderBtn) {
     using C = CZelOrderBtn;
     CPropertyMap& map = m_mapProperty;
-    AddProperty(map, PT_BOOL, "SPEEDORD", &C::getOrdFlag, &C::setOrdFlag);
-    AddFormVarProperties(map, kFormVarProperties);
-    AddProperty(map, PT_METHOD, "ORDERNOW", nullptr, &C::execOrder, AS_NONE, "OrderNow()");
-    AddProperty(map, PT_FILE, "POPUPDLG", &C::getPopUp, &C::setPopUp);
-    AddProperty(map, PT_METHOD, "RELOADCOND", nullptr, &C::updateCondMaps, AS_NONE,
-                "UpdateMaps(CString _strWhich)");
-    AddProperty(map, PT_METHOD, "RELOADCAINFO", nullptr, &C::reloadCAInfo);
+    AddOrderProperties(map, kFormVarProperties);
     AddProperty(map, PT_METHOD, "CHECKANDSETVAL", nullptr, &C::checkAndSetVal, AS_NONE, "CheckAndSetVal()");
     AddProperty(map, PT_BOOL, "RESULT_CHECKANDSETVAL", &C::getResultCheckAndSetVal,
                 static_cast<void (C::*)(const std::string&, int)>(nullptr));
@@ -69,14 +74,6 @@ void CZelOrderBtn::InitControl(const CXMLNode& node) {
 }
 
 // ---- script methods ----
-
-void CZelOrderBtn::execOrder(const std::string&, const std::string&) {
-    OrderNow();
-}
-
-void CZelOrderBtn::updateCondMaps(const std::string&, const std::string& argument) {
-    UpdateMaps(argument);
-}
 
 void CZelOrderBtn::checkAndSetVal(const std::string&, const std::string&) {
     CheckAndSetVal();

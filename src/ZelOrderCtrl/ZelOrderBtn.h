@@ -16,38 +16,25 @@ public:
     void InitControl(const CXMLNode& node) override;
 
     // Script-method slots of the domestic button.
-    virtual void execOrder(const std::string& name, const std::string& argument);
-    virtual void updateCondMaps(const std::string& name, const std::string& argument);
     virtual void checkAndSetVal(const std::string& name, const std::string& argument);
     // The result of the last check; reading it resets it to 0.
     virtual int getResultCheckAndSetVal(const std::string& name) const;
 
-    // The whole road of one order, from the identity checks to the hand-over of the body.
-    int OrderNow();
     std::string FindTRCode(const std::string& unused) const override;
-    // The input check: the button's market letter from the codes and the lines selected; false
-    // with the error text ("code,line") when the order cannot go on.
-    bool CheckInputBeforeOrder(std::string& error);
-    // Presence of one variable at every selected line (PWD_IN: any value); the first argument is
-    // not read. False with the missing code when unbound, the empty code and line when empty.
-    bool TestValueHave(IZelFormVar* unused, const std::string& name, int missingCode, int emptyCode,
-                       std::string& error);
+    bool CheckInputBeforeOrder(std::string& error) override;
     // True when the code is no nearest-month contract of its product (or its product has none).
     bool CheckFOQuant(const std::string& code, const std::string& market) const;
     // False when an ACCOUNT_IN value is none of the customer's own accounts.
-    bool CheckOwnAcc(const ZelUserInfo& user) const;
+    bool CheckOwnAcc(const ZelUserInfo& user) const override;
     // A limit price has at most four decimals on the known markets.
     static bool PriceValid(const std::string& market, const std::string& price);
     // The whole check of an order without sending it; 1 (also the next RESULT_CHECKANDSETVAL)
     // when the order could go.
     int CheckAndSetVal();
 
-    // The order conditions of the lines to send, after the lines are prepared. The stock check
-    // takes a line that breaks a condition out of the send and answers the rule broken only when
-    // no line is left; the futures and options check stops the whole send at the first. 0 = go
-    // on; -1 = an account's condition file cannot be used (already shown).
-    int CheckCondition();
-    int CheckCondition(int line, ZelAskInfo& record);
+    // The futures and options check of the lines to send, after the stock check: the whole send
+    // stops at the first line that breaks a condition. 0 = go on; -1 = an account's condition
+    // file cannot be used (already shown).
     int CheckFOCondition();
     int CheckFOCondition(int line, ZelAskInfo& record);
 
@@ -73,18 +60,17 @@ public:
     static CDefaultMap m_defProperty;
 
 protected:
-    // The text at one line of a bound variable; empty for an unbound variable or a missing line.
-    std::string LineValue(const std::string& name, int line) const;
     std::string MakeCodeElement(IZelFormVar& codes) const override;
     // The notices of risky orders that the input check ends with: an option bought at market, a
     // staff order of many far-month lots, a product on the notice list, a borrowed-stock sell.
     bool ConfirmRiskyOrder(std::string& error);
-    // One notice with the order summary; the dialog's result, -1 when it cannot be shown.
-    long ShowNotice(const std::string& formFile);
+    // The virtual-account and change-rights tests of the user.
+    bool MayOrder(const ZelUserInfo& user) override;
     // Both condition checks of the prepared lines, with the warning form of a broken rule.
-    bool ConditionsHold();
-    // ORDCNT_IN_AUTO, when bound, says how many lines go.
-    void SetOrderCount();
+    bool ConditionsHold() override;
+    bool StockCheckRuns() const override { return m_strMarket == "S" && m_nOrderCheck; }
+    void OnLinesPicked() override;
+    bool PriceValidAt(const std::string& price, int line) const override;
 
     std::vector<std::string> m_arrNotifyCode;
     std::vector<std::string> m_arrNotifyName;

@@ -58,6 +58,38 @@ TEST(ReferenceFileTest, ShippedCodesAreTheGeneratedFile) {
     }
 }
 
+TEST(ReferenceFileTest, OverseasCodesAreTheirOwnGeneratedFile) {
+    QFile source(QString(ZEL_SOURCE_DIR) + "/demo/data/OverseasReference.txt");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const std::vector<CDemoInstrument> overseas = CReferenceFile::Overseas();
+    ASSERT_EQ(static_cast<qsizetype>(overseas.size()), source.readAll().count('\n'));
+    std::map<QString, const CDemoInstrument*> byCode;
+    for (const CDemoInstrument& instrument : overseas)
+        byCode.emplace(instrument.Code(), &instrument);
+    for (const CDemoInstrument& instrument : CReferenceFile::Shipped())
+        EXPECT_FALSE(byCode.count(instrument.Code())) << qPrintable(instrument.Code()) << " is in both markets";
+    const struct {
+        const char* code;
+        const char* market;
+        EInstrumentKind kind;
+        qint64 reference;
+        qint64 tick;
+    } expected[] = {
+        {"00700", "gbhkp", EInstrumentKind::Stock, 61000, 100},
+        {"600519", "gbhka", EInstrumentKind::Stock, 145560, 1},
+        {"CME|ES|202612", "ffuture", EInstrumentKind::Future, 682025, 25},
+        {"CME|ES|202612C6800", "optionf", EInstrumentKind::Option, 5625, 25},
+    };
+    for (const auto& e : expected) {
+        const auto it = byCode.find(QString::fromLatin1(e.code));
+        ASSERT_NE(it, byCode.end()) << e.code;
+        EXPECT_EQ(it->second->Market(), QLatin1String(e.market)) << e.code;
+        EXPECT_EQ(it->second->Kind(), e.kind) << e.code;
+        EXPECT_EQ(it->second->Reference(), e.reference) << e.code;
+        EXPECT_EQ(it->second->Ladder().TickAt(it->second->Reference()), e.tick) << e.code;
+    }
+}
+
 TEST(ReferenceFileTest, AFaultyLineNamesItselfAndReadsNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"2330,stock,stock,1450.00", "line 2: not five fields"},

@@ -19,7 +19,7 @@ protected:
              {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelMenu.so", "libZelScript.so",
               "libZelRTData.so", "libZelFormDlg.so", "libZelGrid.so", "libZelCode.so", "libBig5Widen.so",
               "libZelWinMsg.so", "libZelCodeCombo.so", "libMorrChart.so", "libZelOptionCtrl.so",
-              "libZelOrderCtrl.so", "libZelAccountCtrl.so", "libZelChartIndexTree.so", "libZelMenuTree.so",
+              "libZelOrderCtrl.so", "libZelOrderFECtrl.so", "libZelAccountCtrl.so", "libZelChartIndexTree.so", "libZelMenuTree.so",
               "libZelUserSearchTree.so", "libZelFormEdit.so"})
             AddLibrary(std::string(ZEL_BINARY_DIR) + "/Bin/" + library, library);
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml"})
@@ -72,13 +72,15 @@ TEST_F(InstalledFrame, MakesEveryStandardControlTypeAndFormVariableByName) {
     EXPECT_EQ(chartControl->GetControlClass(), "MoChart");
     chart->second->Destroy(chartControl);
 
-    // And the order button.
-    auto order = controls.find("ZelOrderBtn");
-    ASSERT_NE(order, controls.end());
-    IZelControl* orderControl = order->second->Create<IZelControl>();
-    ASSERT_NE(orderControl, nullptr);
-    EXPECT_EQ(orderControl->GetControlClass(), "ZelOrderBtn");
-    order->second->Destroy(orderControl);
+    // And the order buttons.
+    for (const char* type : {"ZelOrderBtn", "ZelOrderFEBtn"}) {
+        auto order = controls.find(type);
+        ASSERT_NE(order, controls.end()) << type;
+        IZelControl* orderControl = order->second->Create<IZelControl>();
+        ASSERT_NE(orderControl, nullptr) << type;
+        EXPECT_EQ(orderControl->GetControlClass(), type);
+        order->second->Destroy(orderControl);
+    }
 
     struct Kind {
         const char* module;

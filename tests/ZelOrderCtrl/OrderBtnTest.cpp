@@ -10,9 +10,6 @@
 #include "ZelCtrls/Property.h"
 #include "winmsg/WinMsg.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include <sstream>
 
 namespace {
@@ -60,28 +57,6 @@ public:
     void SetCheckResult(int result) { m_nCheckResult = result; }
     std::vector<std::string> received;
 };
-
-// The control on a form surface as the designer shows it: the form's face with its dot grid.
-QImage Paint(IZelControl& control) {
-    QImage image(220, 100, QImage::Format_RGB32);
-    image.fill(QColor(236, 233, 216));
-    QPainter painter(&image);
-    painter.setPen(QColor(160, 160, 160));
-    for (int y = 0; y < image.height(); y += 8)
-        for (int x = 0; x < image.width(); x += 8)
-            painter.drawPoint(x, y);
-    control.OnDraw(&painter);
-    painter.end();
-    return image;
-}
-
-int DarkPixels(const QImage& image, const QRect& area) {
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++dark;
-    return dark;
-}
 
 TEST_F(OrderTest, AFormMakesTheButtonByTypeNameWithItsPropertiesBindingsAndEvents) {
     IZelForm& form = LoadForm(kOrderScreen);

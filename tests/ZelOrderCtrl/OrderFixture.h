@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <filesystem>
@@ -109,6 +111,28 @@ private:
     IZelMainFrame* m_frame;
 };
 
+// The control on a form surface as the designer shows it: the form's face with its dot grid.
+inline QImage Paint(IZelControl& control) {
+    QImage image(220, 100, QImage::Format_RGB32);
+    image.fill(QColor(236, 233, 216));
+    QPainter painter(&image);
+    painter.setPen(QColor(160, 160, 160));
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8)
+            painter.drawPoint(x, y);
+    control.OnDraw(&painter);
+    painter.end();
+    return image;
+}
+
+inline int DarkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+}
+
 class OrderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,7 +140,7 @@ protected:
         for (const char* folder : {"Bin", "Data/UserDef", "Request", "Form"})
             std::filesystem::create_directories(m_root.path() / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelRTData.so",
-                                    "libZelCmpr.so", "libZelOrderCtrl.so"})
+                                    "libZelCmpr.so", "libZelOrderCtrl.so", "libZelOrderFECtrl.so"})
             std::filesystem::create_symlink(std::string(ZEL_BINARY_DIR) + "/Bin/" + library,
                                             m_root.path() / "Bin" / library);
         for (const char* file : {"ZelDefault.xml", "ZelRTData.xml"})

@@ -125,12 +125,21 @@ protected:
     // The order-kind variables are bound and filled in too, except those of `unbound`.
     CZelOrderBtn& Button(const std::vector<std::string>& bound, const std::string& market = "S",
                          const std::vector<std::string>& unbound = {}) {
-        LoadForm(kForm);
-        m_button = std::make_unique<CZelOrderBtn>();
+        return MakeButton<CZelOrderBtn>(bound, market, unbound);
+    }
+    // The same for a button of the given class on a form of m_request.
+    template <class TButton>
+    TButton& MakeButton(const std::vector<std::string>& bound, const std::string& market,
+                        const std::vector<std::string>& unbound) {
+        LoadForm("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"Ord\" CODE=\"2101\"><REQUEST><ITEM CODE=\"" +
+                 m_request + "\"/></REQUEST></FORM>\n");
+        auto owned = std::make_unique<TButton>();
+        TButton& button = *owned;
+        m_button = std::move(owned);
         m_button->SetForm(m_form.get());
         EXPECT_TRUE(m_button->CreateControl(900, m_host.get()));
         for (const std::string& name : bound)
-            EXPECT_TRUE(m_button->SetPropA(name, "ORDER." + name)) << name;
+            EXPECT_TRUE(m_button->SetPropA(name, m_request + "." + name)) << name;
         // What kind of order it is, as an order screen always fills it in: a board-lot buy at a
         // limit, unless the test binds a variable itself.
         std::vector<std::pair<std::string, std::string>> kind = {
@@ -141,7 +150,7 @@ protected:
         for (const auto& [name, value] : kind) {
             if (std::ranges::find(bound, name) != bound.end() || std::ranges::find(unbound, name) != unbound.end())
                 continue;
-            EXPECT_TRUE(m_button->SetPropA(name, "ORDER." + name)) << name;
+            EXPECT_TRUE(m_button->SetPropA(name, m_request + "." + name)) << name;
             Set(name, std::vector<std::string>(4, value));
         }
         m_button->SetPropA("SPEEDORD", "1");
@@ -153,10 +162,10 @@ protected:
         m_button->SetMarketLetter(market);
         // Files this bare tree lacks (palettes) are no part of the order.
         m_prompts.prompts.clear();
-        return *m_button;
+        return button;
     }
     IZelFormVar& Var(const std::string& name) {
-        IZelFormVar* formVar = m_form->GetFormVar(("ORDER." + name).c_str());
+        IZelFormVar* formVar = m_form->GetFormVar((m_request + "." + name).c_str());
         EXPECT_NE(formVar, nullptr) << name;
         return *formVar;
     }
@@ -207,10 +216,8 @@ protected:
         return calls;
     }
 
-    static constexpr const char* kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
-<FORM NAME="Ord" CODE="2101"><REQUEST><ITEM CODE="ORDER"/></REQUEST></FORM>
-)";
-
     std::unique_ptr<CMainWindowDouble> m_main;
-    std::unique_ptr<CZelOrderBtn> m_button;
+    std::unique_ptr<CZelOrderBase> m_button;
+    // The request of the order screen's variables.
+    std::string m_request = "ORDER";
 };

@@ -7,7 +7,8 @@ they lay out (Big5, fixed-width or separated, CR LF), the tick file PriceUnit.tx
 market's price ladders under the keys the client looks up), the product sort lists and the combo files
 that the client itself regenerates from the futures and options (so the shipped ones are what
 it would write). For the demo market it also writes demo/data/Reference.txt: the reference price
-and price ladder of every domestic code.
+and price ladder of every domestic code, and demo/data/OverseasReference.txt those of the
+overseas codes.
 
     gencodes.py            write the files
     gencodes.py --check    compare with the files on disk; exit 1 when any differs
@@ -345,61 +346,69 @@ def option_rows(src, today):
 
 def overseas_future_rows(src, today):
     rows = []
-    for exchange, product, name, currency, _reference in src["overseas_futures"]:
+    for exchange, product, name, currency, reference, tick in src["overseas_futures"]:
         for year, month in contract_months(today, third_friday, 0, 3):
             rows.append({"Code": f"{exchange}|{product}|{yyyymm(year, month)}",
                          "Name": f"{name} {yyyymm(year, month)}", "Market": product, "Exchange": exchange,
                          "ExpDay": third_friday(year, month).strftime("%Y%m%d"), "EDay": yyyymm(year, month),
-                         "Currency": currency})
+                         "Currency": currency, "_reference": reference, "_ladder": f"{tick:g}"})
     for i, row in enumerate(rows, 1):
         row["Sequence"] = f"{i:05d}"
     return rows
 
 
 def overseas_option_rows(src, today):
-    futures = {(e, p): (c, r) for e, p, _n, c, r in src["overseas_futures"]}
+    futures = {(e, p): (c, r) for e, p, _n, c, r, _t in src["overseas_futures"]}
     rows = []
-    for exchange, product, name, step, count in src["overseas_options"]:
+    for exchange, product, name, step, count, volatility, tick in src["overseas_options"]:
         currency, reference = futures[(exchange, product)]
         year, month = contract_months(today, third_friday, 0, 1)[0]
+        expiry = third_friday(year, month)
         _atm, strikes = strikes_around(reference, step, count)
         for strike in strikes:
             for flag, word in (("C", "買權"), ("P", "賣權")):
+                value = black_scholes(reference, strike, (expiry - today).days / 365, volatility, flag == "C")
                 rows.append({"Code": f"{exchange}|{product}|{yyyymm(year, month)}{flag}{strike_text(strike)}",
                              "Name": f"{name} {yyyymm(year, month)} {strike_text(strike)} {word}",
                              "Market": product, "Exchange": exchange,
-                             "ExpDay": third_friday(year, month).strftime("%Y%m%d"), "CPFlag": flag,
-                             "Strikeprice": strike_text(strike), "Currency": currency})
+                             "ExpDay": expiry.strftime("%Y%m%d"), "CPFlag": flag,
+                             "Strikeprice": strike_text(strike), "Currency": currency,
+                             "_ladder": f"{tick:g}", "_reference": nearest_on_ladder(f"{tick:g}", value)})
     for i, row in enumerate(rows, 1):
         row["Sequence"] = f"{i:05d}"
     return rows
 
 
 def hk_stock_rows(src):
-    return [{"Code": code, "Name": name, "LotSize": str(lot), "Currency": "HKD", "Sequence": f"{i:05d}"}
-            for i, (code, name, lot) in enumerate(src["hk_stocks"], 1)]
+    return [{"Code": code, "Name": name, "LotSize": str(lot), "Currency": "HKD", "Sequence": f"{i:05d}",
+             "_reference": reference, "_ladder": "stock"}
+            for i, (code, name, lot, reference) in enumerate(src["hk_stocks"], 1)]
 
 
-def hk_option_rows(src):
+def hk_option_rows(src, today):
     rows = []
-    for klass, name, underlying, reference, step, count, months in src["hk_options"]:
+    for klass, name, underlying, reference, step, count, months, volatility in src["hk_options"]:
         for text in months:
             year, month = map(int, text.split("-"))
+            expiry = second_last_business_day(year, month)
             _atm, strikes = strikes_around(reference, step, count)
             for strike in strikes:
                 for flag, word in (("C", "買權"), ("P", "賣權")):
+                    value = black_scholes(reference, strike, (expiry - today).days / 365, volatility, flag == "C")
                     rows.append({"Code": f"{klass}{year % 100:02d}{month:02d}{flag}{strike_text(strike)}",
                                  "Name": f"{name} {yyyymm(year, month)} {strike_text(strike)} {word}",
                                  "Market": klass,
-                                 "ExpDay": second_last_business_day(year, month).strftime("%Y%m%d"),
+                                 "ExpDay": expiry.strftime("%Y%m%d"),
                                  "CPFlag": flag, "Strikeprice": strike_text(strike), "SpotCode": underlying,
-                                 "Currency": "HKD"})
+                                 "Currency": "HKD", "_ladder": "0.01",
+                                 "_reference": nearest_on_ladder("0.01", value)})
     return rows
 
 
 def a_share_rows(src):
-    return [{"Code": code, "Name": name, "Exchange": exchange, "Currency": "CNY", "LotSize": "100"}
-            for code, name, exchange in src["a_shares"]]
+    return [{"Code": code, "Name": name, "Exchange": exchange, "Currency": "CNY", "LotSize": "100",
+             "_reference": reference, "_ladder": "0.01"}
+            for code, name, exchange, reference in src["a_shares"]]
 
 
 def error_rows(src):
@@ -436,7 +445,7 @@ def forder_rows(futures):
 
 def ffuture2_rows(src):
     return [{"Code": f"{exchange}|{product}", "Name": name, "Market": product, "Exchange": exchange,
-             "Currency": currency} for exchange, product, name, currency, _reference in src["overseas_futures"]]
+             "Currency": currency} for exchange, product, name, currency, _reference, _tick in src["overseas_futures"]]
 
 
 # --- Tick file (PriceUnit.txt) --------------------------------------------------------------
@@ -555,6 +564,20 @@ def reference_lines(src, futures, options):
     return lines
 
 
+def overseas_reference_lines(tables):
+    """code,market,kind,reference,ladder: every overseas code, which the demo broker's overseas
+    orders are placed against."""
+    kinds = {"gbhkp": "stock", "gbhka": "stock", "gbhko": "option", "ffuture": "future", "optionf": "option"}
+    lines = []
+    for layout, rows in tables.items():
+        for row in rows:
+            price, ladder = row["_reference"], row["_ladder"]
+            if not on_ladder(ladder, price):
+                raise ValueError(f"{row['Code']}: reference {price} is not on the {ladder} price ladder")
+            lines.append(f"{row['Code']},{layout.market},{kinds[layout.market]},{price:.2f},{ladder}".encode("ascii"))
+    return lines
+
+
 def fixed_width(text, width):
     value = big5(text)
     return value + b" " * (width - len(value))
@@ -579,12 +602,16 @@ def build(src):
     futures = future_rows(src, today)
     options = option_rows(src, today)
     combos = combo_files(futures, options, src["future_sort"], src["option_sort"])
+    overseas = {
+        HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src, today), A_SHARE: a_share_rows(src),
+        FFUTURE: overseas_future_rows(src, today), OPTIONF: overseas_option_rows(src, today),
+    }
     tables = {
         STOCK: stock_rows(src), ESTOCK: estock_rows(src), FUTURE: futures, OPTION: options,
-        FFUTURE: overseas_future_rows(src, today), OPTIONF: overseas_option_rows(src, today),
+        FFUTURE: overseas[FFUTURE], OPTIONF: overseas[OPTIONF],
         CELLFMT: cellfmt_rows(src), ATMCELLFMT: atmcellfmt_rows(src), FORDER: forder_rows(futures),
-        FFUTURE2: ffuture2_rows(src), SESSION: session_rows(src), HK_STOCK: hk_stock_rows(src), HK_OPTION: hk_option_rows(src),
-        A_SHARE: a_share_rows(src), ERROR: error_rows(src), ACCOUNT: account_rows(src),
+        FFUTURE2: ffuture2_rows(src), SESSION: session_rows(src), HK_STOCK: overseas[HK_STOCK],
+        HK_OPTION: overseas[HK_OPTION], A_SHARE: overseas[A_SHARE], ERROR: error_rows(src), ACCOUNT: account_rows(src),
         INDUSTRY: industry_rows(src, "industry"), INDONLY: industry_rows(src, "indonly"),
         FONOTIFY: [{"Code": code, "Name": name} for code, name in src["fonotify"]],
     }
@@ -596,7 +623,8 @@ def build(src):
     files["PriceUnit.txt"] = text_file(price_unit_lines(src, futures, options))
     files["cmb/future_code_sort.txt"] = text_file(big5(p) for p in src["future_sort"])
     files["cmb/option_code_sort.txt"] = text_file(big5(p) for p in src["option_sort"])
-    demo = {"Reference.txt": b"".join(line + b"\n" for line in reference_lines(src, futures, options))}
+    demo = {"Reference.txt": b"".join(line + b"\n" for line in reference_lines(src, futures, options)),
+            "OverseasReference.txt": b"".join(line + b"\n" for line in overseas_reference_lines(overseas))}
     return files, demo
 
 
