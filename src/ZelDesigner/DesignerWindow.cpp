@@ -198,8 +198,12 @@ void CDesignerWindow::ReadAllRequests() {
     m_bRequestsRead = true;
     // One hold per definition: those an open form read already stay when it closes, and a
     // definition is never read twice (which would be reported as a duplicate).
-    for (const std::string& file : CZelPath::List(CEnvMgr::GetRequestDir() + "/*.fgx"))
-        m_pFrame->GetRequest(std::filesystem::path(file).stem().string());
+    // A definition's name has at most eight characters: a longer file name (the overseas order
+    // button's own file) names none, and asking for its first eight would read another file again.
+    for (const std::string& file : CZelPath::List(CEnvMgr::GetRequestDir() + "/*.fgx")) {
+        const std::string name = std::filesystem::path(file).stem().string();
+        if (name.size() <= 8) m_pFrame->GetRequest(name);
+    }
 }
 
 bool CDesignerWindow::QuerySelect() {
