@@ -1,6 +1,7 @@
 // A grid designed in the design view as the designer's user works on it: the mouse and drags go in
 // through the window, which hands them to the widget under the pointer.
 #include "DesignerFixture.h"
+#include "ToolRun.h"
 
 #include "ZelGrid/ZelGridCtrl.h"
 
@@ -50,6 +51,10 @@ protected:
         EXPECT_TRUE(m_grid->GetCellRect(row, col, rect));
         const QPoint middle((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
         return m_grid->GetSafeHwnd()->mapTo(m_view->window(), middle);
+    }
+    void ActivateDesigner() {
+        Window().activateWindow();
+        ASSERT_TRUE(WaitWithEvents([this] { return Window().isActiveWindow(); }, 2000));
     }
     QWindow* Screen() const { return m_view->window()->windowHandle(); }
     void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(Screen(), button, {}, at); }
@@ -154,7 +159,10 @@ TEST_F(GridDesignTest, ASelectionEndedInTheViewLoadsIntoTheOpenCellSettings) {
         if (top->isVisible() && top->windowTitle() == "Grid Cell Set (ZelGridCtrl1)") cellSet = top;
     ASSERT_NE(cellSet, nullptr);
 
+    // The designer goes back to the form and drags over cells there.
+    ActivateDesigner();
     Drag(CellPoint(2, 3), CellPoint(4, 4));
+    ASSERT_TRUE(m_grid->GetSafeHwnd()->hasFocus());
     QCoreApplication::sendPostedEvents();
     const auto area = [cellSet](int id) {
         auto* box = cellSet->findChild<QSpinBox*>(QString::number(id));
@@ -167,6 +175,22 @@ TEST_F(GridDesignTest, ASelectionEndedInTheViewLoadsIntoTheOpenCellSettings) {
     auto* text = cellSet->findChild<QLineEdit*>("6132");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Bid");
+
+    // Working on in the dialog takes the focus from the grid; the selection stays for the dialog.
+    cellSet->activateWindow();
+    ASSERT_TRUE(WaitWithEvents([cellSet] { return cellSet->isActiveWindow(); }, 2000));
+    EXPECT_FALSE(m_grid->GetSafeHwnd()->hasFocus());
+    EXPECT_EQ(m_grid->GetSelectedCellRange(), CCellRange(2, 3, 4, 4));
+    // Without the dialog the grid's selection ends with its focus.
+    cellSet->close();
+    QCoreApplication::sendPostedEvents();
+    ActivateDesigner();
+    Press(CellPoint(1, 1));
+    Release(CellPoint(1, 1));
+    ASSERT_TRUE(m_grid->GetSafeHwnd()->hasFocus());
+    ASSERT_TRUE(m_grid->IsCellSelected(1, 1));
+    Window().Palette().setFocus();
+    EXPECT_EQ(m_grid->GetSelectedCount(), 0);
 }
 
 TEST_F(GridDesignTest, AVariableDraggedOntoACellIsBoundThereAndLoadPrevSetCarriesItsSettings) {
