@@ -153,11 +153,19 @@ TEST_F(GridDesignTest, ColumnsSelectedInTheViewTakeTheWidthOfTheGridsWidthComman
 
 TEST_F(GridDesignTest, ASelectionEndedInTheViewLoadsIntoTheOpenCellSettings) {
     m_control->SetPropA("CELL[3,2,3,2].TEXT", "Bid");
+    // Another window is active when the designer right-clicks the grid.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitWithEvents([&other] { return other.isActiveWindow(); }, 2000));
     RightClickMenu(CellPoint(1, 1), "Grid Set...");
     QWidget* cellSet = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == "Grid Cell Set (ZelGridCtrl1)") cellSet = top;
     ASSERT_NE(cellSet, nullptr);
+    // It belongs to the designer's window, never to whichever window was active.
+    EXPECT_EQ(cellSet->parentWidget(), &Window());
+    other.close();
 
     // The designer goes back to the form and drags over cells there.
     ActivateDesigner();
