@@ -1,6 +1,7 @@
 // A grid designed in the design view as the designer's user works on it: the mouse and drags go in
 // through the window, which hands them to the widget under the pointer.
 #include "DesignerFixture.h"
+#include "PropertyPanel.h"
 #include "ToolRun.h"
 
 #include "ZelGrid/ZelGridCtrl.h"
@@ -122,7 +123,16 @@ protected:
 };
 
 TEST_F(GridDesignTest, ColumnsSelectedInTheViewTakeTheWidthOfTheGridsWidthCommand) {
-    // The grid, selected as a control, hands a press inside it to its cells.
+    // A click beside the grid leaves it unselected; the next press on it selects it as a control
+    // and leaves its cells alone; then a press inside it reaches its cells.
+    const QPoint beside = m_view->mapTo(m_view->window(), QPoint(100, 200));
+    Press(beside);
+    Release(beside);
+    Press(CellPoint(2, 2));
+    Release(CellPoint(2, 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window().Properties().Control(), m_control);
+    EXPECT_EQ(m_grid->GetSelectedCount(), 0);
     Drag(CellPoint(1, 2), CellPoint(3, 4));
     const CCellRange selected = m_grid->GetSelectedCellRange();
     EXPECT_EQ(selected, CCellRange(1, 2, 3, 4));
