@@ -146,9 +146,18 @@ void CDesignView::OnDesignProperty(const std::string& name, const std::string& v
 }
 
 void CDesignView::OnDesignPushUndo() {
+    PushSnapshot(WrittenText());
+}
+
+void CDesignView::PushSnapshot(std::string text) {
     m_bModifiedBeforeSnapshot = m_bModified;
-    m_undo.push_back(WrittenText());
+    m_undo.push_back(std::move(text));
     Changed();
+}
+
+void CDesignView::KeepChangeSince(const std::string& before, std::size_t snapshots) {
+    if (m_undo.size() != snapshots || WrittenText() == before) return;
+    PushSnapshot(before);
 }
 
 void CDesignView::OnDesignUndo() {
@@ -170,7 +179,10 @@ void CDesignView::DropFormVariable(const std::string& name, QPoint point) {
     const QPoint global = mapToGlobal(point);
     IZelControl* control = nullptr;
     if (!m_pForm->GetControlPtInWndRect(control, CPoint{global.x(), global.y()}) || !control) return;
+    const std::string before = WrittenText();
+    const std::size_t snapshots = m_undo.size();
     control->SetDropDataFromPropDlg(name, CPoint{global.x(), global.y()});
+    KeepChangeSince(before, snapshots);
     update();
 }
 
@@ -228,7 +240,11 @@ bool CDesignView::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->modifiers() & Qt::ControlModifier) msg.wParam |= CControlTracker::kControlFlag;
     }
     const std::size_t snapshots = m_undo.size();
+    // A right click in layout mode may run a control's design menu command.
+    const bool menu = msg.message == zel::WM_RBUTTONUP && m_pForm->GetEditMode() != CZelFormEdit::kControlMode;
+    const std::string before = menu ? WrittenText() : std::string();
     const bool used = m_pForm->PreTranslateMessage(&msg) != 0;
+    if (menu) KeepChangeSince(before, snapshots);
     // A drag writes its rectangles after asking for the snapshot: tell the window again.
     if (m_undo.size() != snapshots && onChanged) onChanged();
     return used;

@@ -76,6 +76,10 @@ protected:
 
 private:
     void Changed();
+    void PushSnapshot(std::string text);
+    // A control's design command (an entry of its menu, a variable dropped on it) changes the
+    // form without asking for a snapshot: the text from before it becomes one when it changed.
+    void KeepChangeSince(const std::string& before, std::size_t snapshots);
 
     IZelMainFrame* m_pFrame;
     IZelScript* m_pScript = nullptr;

@@ -27,6 +27,7 @@
 
 class CGridCellBase;
 class CGridImageList;
+class IZelDialog;
 class IZelForm;
 class IZelFormVar;
 class QFont;
@@ -652,6 +653,9 @@ protected:
     }
     std::unordered_map<std::uint64_t, CCellID> m_SelectedCellMap;
     std::unordered_map<std::uint64_t, CCellID> m_PrevSelectedCellMap;
+    // The form control's open cell settings dialog: the selection it works on outlives the
+    // grid's loss of the focus to it.
+    IZelDialog* m_pCellSetDlg = nullptr;
     CCellID m_idCurrentCell;
     CCellID m_idTopLeftCell; // (-1, -1) when stale
     bool m_bModified = false;

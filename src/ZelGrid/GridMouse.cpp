@@ -564,7 +564,7 @@ void CGridCtrl::OnRButtonUp(const CPoint& point) {
 }
 
 void CGridCtrl::OnKillFocus() {
-    if (m_bListMode) return;
+    if (m_bListMode || m_pCellSetDlg) return;
     ResetSelectedRange();
 }
 

@@ -502,5 +502,4 @@ private:
     void StepSelectedWidths(int delta);
     CCellRange m_CopyCellRange;
     std::vector<CCopyCellInfo> m_arrCopyCellInfo;
-    IZelDialog* m_pCellSetDlg = nullptr;
 };

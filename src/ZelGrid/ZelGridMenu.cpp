@@ -11,7 +11,7 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelGridCtrl.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
@@ -203,7 +203,10 @@ void CZelGridCtrl::OpenCellSetDlg() {
         m_pCellSetDlg = frame ? frame->CreateSetDialog("GridCellSetDlg") : nullptr;
         if (!m_pCellSetDlg) return;
         m_pCellSetDlg->SetValuePtr("CTRL", this);
-        m_pCellSetDlg->DoModalessDlg(QApplication::activeWindow());
+        // Owned by the window that holds the grid, whichever window is active: an ownerless
+        // dialog could fall behind it and would keep the program running once it closed.
+        QWidget* window = GetSafeHwnd();
+        m_pCellSetDlg->DoModalessDlg(window ? window->window() : nullptr);
     }
     if (QWidget* window = m_pCellSetDlg->AsCDialog()) window->show();
 }
