@@ -3,8 +3,7 @@
 // std::vector ring and handing their records to the same sinks. Goal: at most 10 times the
 // baseline. A profile of the queue: half its time in Enqueue, of it half in re-arming the drain
 // timer on every arrival (as the queue is meant to: each arrival re-arms it at 1 ms), the rest in
-// the entry's allocation, which for a queue that holds a whole burst until the drain cannot reuse
-// a just-freed block as the ring does.
+// the copy into its entry, which after the first burst is a block a dispatched message left.
 
 #include "MainFrameDouble.h"
 #include "Main/RealtimeQueue.h"
