@@ -45,7 +45,12 @@ CRealtimeQueue::~CRealtimeQueue() = default;
 bool CRealtimeQueue::Enqueue(int32_t id, const uint8_t* data, int32_t length) {
     if (!m_types.Contains(id)) return false;
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_spare.empty() && m_spare.back()->m_nCapacity >= length) {
+    // A kept block too small for this arrival goes, so that the blocks kept grow to fit.
+    if (!m_spare.empty() && m_spare.back()->m_nCapacity < length) {
+        m_spareBytes -= static_cast<size_t>(m_spare.back()->m_nCapacity);
+        m_spare.pop_back();
+    }
+    if (!m_spare.empty()) {
         RealtimeEntry::Ptr entry = std::move(m_spare.back());
         m_spare.pop_back();
         m_spareBytes -= static_cast<size_t>(entry->m_nCapacity);

@@ -5,9 +5,10 @@
 // handlers, the form main frame's registry, the status bar and the plug-ins. The lock is held
 // only to append or take an entry, never during a dispatch.
 //
-// A dispatched entry is kept for a later arrival that fits it, up to kMaxSpareBytes of them: a
-// stream of quotes then copies into blocks it used before instead of allocating one a message
-// (and, for a burst held until its drain, growing and trimming the heap every time).
+// A dispatched entry is kept for a later arrival, up to kMaxSpareBytes of them (a backlog of
+// some 14,000 quote messages): a stream of quotes then copies into blocks it used before instead
+// of allocating one a message (and, for a burst held until its drain, growing and trimming the
+// heap every time).
 
 #include "Main/RealtimeTypeMap.h"
 
