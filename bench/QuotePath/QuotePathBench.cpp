@@ -25,8 +25,10 @@
 //   while records keep coming, so at 10,000 quotes/s a record waits for the next drain, up to
 //   7 ms plus the drain's own work; goal: p99 under 8 ms). The end-to-end goals follow from the
 //   two: p99 under 10 ms, p50 under 6 ms (half the drain period, the drain's work and the first
-//   part). The raw receive's latency of the same messages shows beside them (raw_p50_ms,
-//   raw_p99_ms).
+//   part). The raw receive's latency of the same messages, which a plain subscription in the
+//   same process sees at the same time, shows beside them (raw_p50_ms, raw_p99_ms); on a busy
+//   machine it alone can pass 2 ms, so the first part's p99 is also given relative to it (goal:
+//   at most 1.5 times, as for the cost per quote), and the raw p99 is given with the 2 ms goal.
 
 #include "FormDoubles.h"
 #include "IZelFormVar.h"
@@ -60,8 +62,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +173,9 @@ struct CStamps {
     int64_t queuedCount = 0; // user-interface thread only
     std::atomic<int64_t> last{-1}; // the newest sequence that arrived
     std::atomic<int64_t> count{0};
+    int64_t expected = 0;
+    std::mutex lock; // with `all`: tells a waiter that every expected quote arrived
+    std::condition_variable all;
 
     void Start(int64_t from, int quotes) {
         first = from;
@@ -178,6 +185,7 @@ struct CStamps {
         queuedCount = 0;
         last = -1;
         count = 0;
+        expected = quotes;
     }
     // Every quote of the feed makes exactly one trade record, and the records keep the quotes'
     // order: the n-th trade record queued is the n-th quote's.
@@ -189,7 +197,10 @@ struct CStamps {
         const int64_t at = sequence - first;
         if (at >= 0 && at < static_cast<int64_t>(arrived.size())) arrived[static_cast<size_t>(at)] = Clock::now();
         last = sequence;
-        count.fetch_add(1);
+        if (count.fetch_add(1) + 1 == expected) {
+            std::lock_guard guard(lock);
+            all.notify_all();
+        }
     }
 };
 
@@ -403,12 +414,11 @@ bool ShowBurst(CFeed& feed, CStamps& stamps, int quotes) {
     return arrived;
 }
 
-// Waits until the plain subscription's stamps counted the quotes, or the limit passed.
-bool AllReceived(const CStamps& stamps, int quotes) {
-    const Clock::time_point limit = Clock::now() + kDeliveryLimit;
-    while (stamps.count.load() < quotes && Clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-    return stamps.count.load() >= quotes;
+// Waits, asleep as the screen's side waits for its events, until the plain subscription's stamps
+// counted the quotes, or the limit passed.
+bool AllReceived(CStamps& stamps, int quotes) {
+    std::unique_lock guard(stamps.lock);
+    return stamps.all.wait_for(guard, kDeliveryLimit, [&] { return stamps.count.load() >= quotes; });
 }
 
 // One burst at full rate to the plain subscription; false when it did not all arrive in time.
@@ -515,8 +525,10 @@ void BM_QuotePathAt10k(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_QuotePath)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawReceive)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each run of a side takes a few bursts, so that one burst that met a busy machine moves its
+// time less.
+BENCHMARK(BM_QuotePath)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_RawReceive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_QuotePathAt10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
@@ -532,9 +544,12 @@ int main(int argc, char** argv) {
     g_frame = tree.frame;
     const int result = RunRatioBenchmarks(
         argc, argv,
-        {{"BM_QuotePath/real_time", "BM_RawReceive/real_time", "Quote to grid repaint / raw cnats receive, per quote",
+        {{"BM_QuotePath/min_time:0.500/real_time", "BM_RawReceive/min_time:0.500/real_time", "Quote to grid repaint / raw cnats receive, per quote",
           1.5, true}},
         {{kAt10k, "queued_p99_ms", "Quote to its record queued for the drain, p99 at 10,000 quotes/s, ms", 2},
+         {kAt10k, "queued_p99_ms", "Quote to its record queued, p99 / raw cnats receive p99 of the same quotes", 1.5, 1,
+          "raw_p99_ms"},
+         {kAt10k, "raw_p99_ms", "Raw cnats receive p99 at 10,000 quotes/s (the floor of the path's), ms", 2},
          {kAt10k, "drain_p99_ms", "Queued record to grid repaint (the drain's wait), p99 at 10,000 quotes/s, ms", 8},
          {kAt10k, "p99_ms", "Quote to grid repaint p99 at 10,000 quotes/s, ms", 10},
          {kAt10k, "p50_ms", "Quote to grid repaint p50 at 10,000 quotes/s, ms", 6}});

@@ -34,15 +34,17 @@ struct SRatio {
     bool wallTime = false;
 };
 
-// One measure that is no ratio: a counter of a benchmark, or without one its CPU seconds per
-// iteration, times `scale`; the median over as many runs as a ratio has pairs, with a goal of at
-// most `goal`.
+// One measure that is no ratio of two benchmarks: a counter of a benchmark, or without one its CPU
+// seconds per iteration, times `scale`; with `per`, divided by that counter of the same run (two
+// sides measured together, in one run); the median over as many runs as a ratio has pairs, with a
+// goal of at most `goal`. The limits of one benchmark are all taken from the same runs.
 struct SLimit {
     const char* benchmark;
     const char* counter;
     const char* label;
     double goal;
     double scale = 1;
+    const char* per = nullptr;
 };
 
 namespace zel::bench {
@@ -131,26 +133,41 @@ public:
                ratio.wallTime ? "pairs, wall time: across threads" : "pairs, thread CPU time");
     }
 
-    void Measure(const SLimit& limit) {
-        if (!Selected(limit.benchmark)) return;
-        std::vector<double> values;
+    // The limits of one benchmark, all from the same runs of it.
+    void Measure(const std::vector<const SLimit*>& limits) {
+        if (limits.empty() || !Selected(limits.front()->benchmark)) return;
+        const char* benchmark = limits.front()->benchmark;
+        std::vector<std::vector<double>> values(limits.size());
         m_collector.show = true;
         for (int run = 0; run < m_pairs; ++run) {
-            const auto* done = RunOnce(limit.benchmark);
+            const auto* done = RunOnce(benchmark);
             if (!done) return;
-            if (!limit.counter) {
-                values.push_back(limit.scale * done->cpu_accumulated_time /
-                                 static_cast<double>(std::max<int64_t>(done->iterations, 1)));
-            } else if (const auto counter = done->counters.find(limit.counter); counter != done->counters.end()) {
-                values.push_back(limit.scale * counter->second.value);
-            } else {
-                std::printf("%s: no counter %s\n", limit.benchmark, limit.counter);
-                m_failed = true;
-                return;
+            for (size_t i = 0; i < limits.size(); ++i) {
+                const SLimit& limit = *limits[i];
+                if (!limit.counter) {
+                    values[i].push_back(limit.scale * done->cpu_accumulated_time /
+                                        static_cast<double>(std::max<int64_t>(done->iterations, 1)));
+                    continue;
+                }
+                const auto counter = done->counters.find(limit.counter);
+                const auto per = limit.per ? done->counters.find(limit.per) : done->counters.end();
+                if (counter == done->counters.end() || (limit.per && per == done->counters.end())) {
+                    std::printf("%s: no counter %s\n", benchmark,
+                                counter == done->counters.end() ? limit.counter : limit.per);
+                    m_failed = true;
+                    return;
+                }
+                const double value = limit.scale * counter->second.value;
+                if (!limit.per)
+                    values[i].push_back(value);
+                else if (per->second.value > 0)
+                    values[i].push_back(value / per->second.value);
             }
             m_collector.show = false;
         }
-        Report(limit.label, SpreadOf(values), limit.goal, "runs, median");
+        for (size_t i = 0; i < limits.size(); ++i)
+            Report(limits[i]->label, SpreadOf(values[i]), limits[i]->goal,
+                   limits[i]->per ? "runs, both sides in each" : "runs, median");
     }
 
     // The benchmarks that are no side of a ratio, once each, for their counters.
@@ -252,8 +269,16 @@ inline int RunRatioBenchmarks(int argc, char** argv, std::initializer_list<SRati
         runner.Measure(ratio);
         sides.insert(sides.end(), {ratio.measured, ratio.baseline});
     }
+    // The limits of one benchmark share its runs.
+    std::vector<const SLimit*> done;
     for (const SLimit& limit : limits) {
-        runner.Measure(limit);
+        const auto sameBenchmark = [&](const SLimit* other) { return !std::strcmp(other->benchmark, limit.benchmark); };
+        if (std::any_of(done.begin(), done.end(), sameBenchmark)) continue;
+        std::vector<const SLimit*> same;
+        for (const SLimit& other : limits)
+            if (!std::strcmp(other.benchmark, limit.benchmark)) same.push_back(&other);
+        runner.Measure(same);
+        done.insert(done.end(), same.begin(), same.end());
         sides.emplace_back(limit.benchmark);
     }
     runner.RunOthers(sides);

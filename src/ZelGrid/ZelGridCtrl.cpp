@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -250,22 +253,23 @@ void CZelGridCtrl::setFont(const std::string& name, const CFormFont& font) {
 int CZelGridCtrl::GetGridSizeForAutoResize() {
     const int initRows = std::min(m_nInitRowCount, GetRowCount());
     int need = m_nInitRowCount - GetFixedTailRowCount();
-    for (int col = 0; col < GetColumnCount(); ++col)
+    // A variable counts once a column, at its topmost cell; the column's variables are noted
+    // as the rows go down instead of looking up every cell above again.
+    std::vector<const IZelFormVar*>& seen = m_autoSizeSeen;
+    for (int col = 0; col < GetColumnCount(); ++col) {
+        seen.clear();
         for (int row = 0; row < initRows; ++row) {
             const CGridCellBase* cell = GetCell(row, col);
             IZelFormVar* var = cell ? cell->GetFormVar() : nullptr;
             if (!var) continue;
-            bool above = false;
-            for (int upper = 0; upper < row && !above; ++upper) {
-                const CGridCellBase* other = GetCell(upper, col);
-                above = other && other->GetFormVar() == var;
-            }
-            if (above) continue;
+            if (std::find(seen.begin(), seen.end(), var) != seen.end()) continue;
+            seen.push_back(var);
             const int lo = std::min(cell->GetStartIndex(), cell->GetEndIndex());
             int hi = std::max(cell->GetStartIndex(), cell->GetEndIndex());
             hi = std::min(hi, var->GetSize());
             const long candidate = row + static_cast<long>(std::abs(cell->GetInc())) * (hi - lo);
             need = static_cast<int>(std::clamp<long>(candidate, need, kMaxRows));
         }
+    }
     return need;
 }

@@ -466,6 +466,7 @@ private:
     int m_nRestoreFlag = 0;
     int m_bInCreation = 0;
     int m_nInitRowCount = 0;
+    std::vector<const IZelFormVar*> m_autoSizeSeen; // GetGridSizeForAutoResize's, kept between calls
     std::vector<std::uint16_t> m_arrSaveRow;
     int m_bMouseCapture = 0;
     IZelFormVar* m_pDDECodeFormVar = nullptr;

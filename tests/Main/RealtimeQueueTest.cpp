@@ -217,6 +217,27 @@ TEST_F(RealtimeQueueTest, AStreamFasterThanTheArrivalDelayIsDrainedWhileItLasts)
     EXPECT_GT(received, 0) << "nothing reached the screens while the stream went on";
 }
 
+// Later messages are copied into the blocks of dispatched ones: a shorter message after a longer
+// one, a longer one after short ones and one of another id each reach the screens whole and alone.
+TEST_F(RealtimeQueueTest, MessagesCopiedIntoTheBlocksOfDispatchedOnesArriveWholeAndAlone) {
+    const std::string messages[][2] = {
+        {"21", "..03" + Record("K1", 'a') + Record("K2", 'b') + Record("K3", 'c')},
+        {"77", "..01K9"},
+        {"21", "..01" + Record("K4", 'd')},
+        {"21", "..04" + Record("K5", 'e') + Record("K6", 'f') + Record("K7", 'g') + Record("K8", 'h')},
+        {"77", "..02K1aaaK2bbb"},
+    };
+    for (const auto& [id, payload] : messages) {
+        log.lines.clear();
+        ASSERT_TRUE(Enqueue(std::stoi(id), payload));
+        ASSERT_EQ(queue.Drain(), 1);
+        std::string received;
+        for (const std::string& line : log.lines)
+            if (line.rfind("receive " + id + " ", 0) == 0) received += line.substr(8 + id.size() + 1);
+        EXPECT_EQ(received, payload.substr(4)) << id << " of " << payload.size() << " bytes";
+    }
+}
+
 TEST(RealtimeEntryTest, OwnsACopyOfThePayload) {
     std::string payload = "..01abc";
     RealtimeEntry::Ptr entry = RealtimeEntry::Create(5, reinterpret_cast<const uint8_t*>(payload.data()), 7);
@@ -224,4 +245,8 @@ TEST(RealtimeEntryTest, OwnsACopyOfThePayload) {
     EXPECT_EQ(entry->m_nId, 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->m_pData), entry->m_nLength), "..01abc");
     EXPECT_EQ(entry->m_pData, reinterpret_cast<const uint8_t*>(entry.get() + 1));
+    EXPECT_GE(entry->m_nCapacity, 7);
+    entry->Fill(6, reinterpret_cast<const uint8_t*>("..01z"), 5);
+    EXPECT_EQ(entry->m_nId, 6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->m_pData), entry->m_nLength), "..01z");
 }
