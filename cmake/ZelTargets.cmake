@@ -334,8 +334,16 @@ set(ZEL_UNITY_SKIP
   src/ZelMiscDlg/UserGroupPage.cpp
   src/ZelMiscDlg/UserToolBarDlg.cpp
   src/ZelMiscDlg/YAxisPropertyDlg.cpp
+  src/ZelMiscSetDlg/GridCellSetDlg.cpp
+  src/ZelMiscSetDlg/MakeFormvarDlg.cpp
+  src/ZelMiscSetDlg/QuerySelectDlg.cpp
+  src/ZelMiscSetDlg/SetLevel.cpp
+  src/ZelMiscSetDlg/TrOpenDlg.cpp
   src/ZelOrderCtrl/OrderDefinitions.cpp
   src/ZelOrderCtrl/OrderPacket.cpp
+  src/ZelOrderCtrl/OrderRoad.cpp
+  src/ZelReqMaker/ReqLogDecode.cpp
+  src/ZelReqMaker/ReqLogDlg.cpp
   src/ZelScript/AccountApi.cpp
   src/ZelScript/ApiDesktop.cpp
   src/ZelScript/ApiDialogs.cpp
@@ -442,7 +450,11 @@ set(ZEL_UNITY_SKIP
   tests/ZelForm/FormSendReceiveTest.cpp
   tests/ZelForm/FormTimeBarsTest.cpp
   tests/ZelFormDlg/RButtonMenuTest.cpp
+  tests/ZelFormEdit/GridCellSetDlgTest.cpp
+  tests/ZelFormEdit/MakeFormvarDlgTest.cpp
+  tests/ZelFormEdit/QuerySelectDlgTest.cpp
   tests/ZelFormEdit/RequestFilesTest.cpp
+  tests/ZelFormEdit/SetLevelTest.cpp
   tests/ZelGrid/GridCellDrawTest.cpp
   tests/ZelGrid/GridCellTypesTest.cpp
   tests/ZelGrid/GridEditTest.cpp
@@ -461,10 +473,13 @@ set(ZEL_UNITY_SKIP
   tests/ZelMiscDlg/MainWindowDialogsTest.cpp
   tests/ZelMiscDlg/SysTradeWizardDlgTest.cpp
   tests/ZelMiscDlg/UpDownloaderTest.cpp
+  tests/ZelMiscSetDlg/GridCellDlgsTest.cpp
+  tests/ZelMiscSetDlg/StrFormatDlgTest.cpp
   tests/ZelOptionCtrl/OptionListTest.cpp
   tests/ZelOrderCtrl/OrderReplyTest.cpp
   tests/ZelRTData/RealtimeTest.cpp
   tests/ZelRTData/TimeBarsTest.cpp
+  tests/ZelReqMaker/ReqLogDlgTest.cpp
   tests/ZelScript/LocalDbApiTest.cpp
   tests/ZelScript/PaletteApiTest.cpp
   tests/ZelUI/ActTabBarTest.cpp
