@@ -206,8 +206,9 @@ endfunction()
 # Source files that compile on their own, not in a unity batch: each has file-local helpers
 # (anonymous namespace or static) or macros with the same name as a neighbour's in its batch,
 # which would clash or, worse, quietly overload each other; CapsLockState.cpp includes X11's
-# headers, whose macros break Qt's. A new file that clashes joins the list. Paths are relative
-# to the source folder.
+# headers, whose macros break Qt's; the fuzz replayer's test of its weak initialiser would be
+# always true (and warned about) beside a harness that defines it. A new file that clashes joins
+# the list. Paths are relative to the source folder.
 set(ZEL_UNITY_SKIP
   demo/DemoBroker/BarHistoryTr.cpp
   demo/DemoBroker/BoardTr.cpp
@@ -492,6 +493,7 @@ set(ZEL_UNITY_SKIP
   tests/ZelUIStatus/NotifierTest.cpp
   tests/ZelUIStatus/TickerConfTest.cpp
   tests/ZelUIStatus/TickerTest.cpp
+  tests/fuzz/ReplayMain.cpp
 )
 
 # Source files compiled without the precompiled header: with it, GCC 12 inlines differently
