@@ -206,8 +206,9 @@ endfunction()
 # Source files that compile on their own, not in a unity batch: each has file-local helpers
 # (anonymous namespace or static) or macros with the same name as a neighbour's in its batch,
 # which would clash or, worse, quietly overload each other; CapsLockState.cpp includes X11's
-# headers, whose macros break Qt's. A new file that clashes joins the list. Paths are relative
-# to the source folder.
+# headers, whose macros break Qt's; the fuzz replayer's test of its weak initialiser would be
+# always true (and warned about) beside a harness that defines it. A new file that clashes joins
+# the list. Paths are relative to the source folder.
 set(ZEL_UNITY_SKIP
   demo/DemoBroker/BarHistoryTr.cpp
   demo/DemoBroker/BoardTr.cpp
@@ -334,8 +335,16 @@ set(ZEL_UNITY_SKIP
   src/ZelMiscDlg/UserGroupPage.cpp
   src/ZelMiscDlg/UserToolBarDlg.cpp
   src/ZelMiscDlg/YAxisPropertyDlg.cpp
+  src/ZelMiscSetDlg/GridCellSetDlg.cpp
+  src/ZelMiscSetDlg/MakeFormvarDlg.cpp
+  src/ZelMiscSetDlg/QuerySelectDlg.cpp
+  src/ZelMiscSetDlg/SetLevel.cpp
+  src/ZelMiscSetDlg/TrOpenDlg.cpp
   src/ZelOrderCtrl/OrderDefinitions.cpp
   src/ZelOrderCtrl/OrderPacket.cpp
+  src/ZelOrderCtrl/OrderRoad.cpp
+  src/ZelReqMaker/ReqLogDecode.cpp
+  src/ZelReqMaker/ReqLogDlg.cpp
   src/ZelScript/AccountApi.cpp
   src/ZelScript/ApiDesktop.cpp
   src/ZelScript/ApiDialogs.cpp
@@ -442,7 +451,11 @@ set(ZEL_UNITY_SKIP
   tests/ZelForm/FormSendReceiveTest.cpp
   tests/ZelForm/FormTimeBarsTest.cpp
   tests/ZelFormDlg/RButtonMenuTest.cpp
+  tests/ZelFormEdit/GridCellSetDlgTest.cpp
+  tests/ZelFormEdit/MakeFormvarDlgTest.cpp
+  tests/ZelFormEdit/QuerySelectDlgTest.cpp
   tests/ZelFormEdit/RequestFilesTest.cpp
+  tests/ZelFormEdit/SetLevelTest.cpp
   tests/ZelGrid/GridCellDrawTest.cpp
   tests/ZelGrid/GridCellTypesTest.cpp
   tests/ZelGrid/GridEditTest.cpp
@@ -461,10 +474,13 @@ set(ZEL_UNITY_SKIP
   tests/ZelMiscDlg/MainWindowDialogsTest.cpp
   tests/ZelMiscDlg/SysTradeWizardDlgTest.cpp
   tests/ZelMiscDlg/UpDownloaderTest.cpp
+  tests/ZelMiscSetDlg/GridCellDlgsTest.cpp
+  tests/ZelMiscSetDlg/StrFormatDlgTest.cpp
   tests/ZelOptionCtrl/OptionListTest.cpp
   tests/ZelOrderCtrl/OrderReplyTest.cpp
   tests/ZelRTData/RealtimeTest.cpp
   tests/ZelRTData/TimeBarsTest.cpp
+  tests/ZelReqMaker/ReqLogDlgTest.cpp
   tests/ZelScript/LocalDbApiTest.cpp
   tests/ZelScript/PaletteApiTest.cpp
   tests/ZelUI/ActTabBarTest.cpp
@@ -477,6 +493,7 @@ set(ZEL_UNITY_SKIP
   tests/ZelUIStatus/NotifierTest.cpp
   tests/ZelUIStatus/TickerConfTest.cpp
   tests/ZelUIStatus/TickerTest.cpp
+  tests/fuzz/ReplayMain.cpp
 )
 
 # Source files compiled without the precompiled header: with it, GCC 12 inlines differently
