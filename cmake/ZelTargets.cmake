@@ -474,8 +474,12 @@ set(ZEL_UNITY_SKIP
   tests/ZelMiscDlg/MainWindowDialogsTest.cpp
   tests/ZelMiscDlg/SysTradeWizardDlgTest.cpp
   tests/ZelMiscDlg/UpDownloaderTest.cpp
+  tests/ZelMiscSetDlg/AccountComboDataSetDlgTest.cpp
+  tests/ZelMiscSetDlg/ComboDataSetDlgTest.cpp
   tests/ZelMiscSetDlg/GridCellDlgsTest.cpp
+  tests/ZelMiscSetDlg/SelectFormvarDlgTest.cpp
   tests/ZelMiscSetDlg/StrFormatDlgTest.cpp
+  tests/ZelMiscSetDlg/TreeCtrlItemDlgTest.cpp
   tests/ZelOptionCtrl/OptionListTest.cpp
   tests/ZelOrderCtrl/OrderReplyTest.cpp
   tests/ZelRTData/RealtimeTest.cpp
