@@ -25,6 +25,16 @@ function(zel_test_timeout out seconds)
   set(${out} ${seconds} PARENT_SCOPE)
 endfunction()
 
+# A test whose libraries allocate through OpenSSL (CRYPTO_strdup) on behalf of libp11: OpenSSL's
+# code has no frame pointers, so the fast unwinder stops inside libcrypto and libp11's own leak
+# escapes its suppression. In the sanitizer build such a test unwinds fully on allocation.
+function(zel_test_full_unwind test)
+  if(ZEL_SANITIZE)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0")
+  endif()
+endfunction()
+
 # zel_test(NAME name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
 # Qt tests run on the offscreen platform; leak reports of system libraries are suppressed.
 function(zel_test)

@@ -97,13 +97,17 @@ CMainFrame::~CMainFrame() {
     // Screens go before the frame that made their forms.
     delete m_pMdiArea;
     m_pMdiArea = nullptr;
-    m_realtime.reset();
     m_codeReload.reset();
     m_versionKeeper.reset();
     m_plugInLoader->ReleaseTray();
     if (m_pReplaceMgr) DestroyZelReplaceMgr(m_pReplaceMgr);
     if (m_pStatusBar) m_pStatusBar->SetZelMainFrame(nullptr);
+    // Forms that close with the form main frame (a screen outside the desk, as the mini quote)
+    // give back their real-time keys through the link, which holds the queue: the queue stays
+    // until they are gone, and hands nothing more to the frame.
+    m_realtime->SetTargets(RealtimeTargets{});
     if (m_pZelMainFrame) DestroyZelMainFrame(m_pZelMainFrame);
+    m_realtime.reset();
     CXMLParser::ClearZelCmpr();
     m_userInfo.m_mapCAInfo.clear();
 }

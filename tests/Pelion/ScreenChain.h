@@ -109,12 +109,14 @@ protected:
                 CWinMsg::PostMessage(window, zel::WM_CLOSE);
         CEnvMgr::Reset();
         EXPECT_TRUE(ended);
-        // No script error, no missing form or request on the way.
+        // No script error, no missing form or request on the way, and no finding of the
+        // sanitizer build in the programs of the chain.
         std::string log = Log();
         for (const std::string& prompt : m_expectedPrompts)
             for (size_t at; (at = log.find(prompt)) != std::string::npos;)
                 log.erase(at, prompt.size());
-        for (const char* fault : {"[Error]", "Runtime Error", "NOT found", "Not Found"})
+        for (const char* fault :
+             {"[Error]", "Runtime Error", "NOT found", "Not Found", "runtime error:", "Sanitizer"})
             EXPECT_EQ(log.find(fault), std::string::npos) << log;
     }
     // What a test does to the broker's state before the broker starts.
