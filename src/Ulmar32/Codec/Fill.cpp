@@ -21,7 +21,8 @@ template <size_t N> bool SetText(Str& member, const char (&field)[N]) {
 
 template <size_t N> void CopyText(char (&field)[N], const Str& member, size_t limit) {
     size_t length = 0;
-    if (member) {
+    // An empty string may hold no data at all: nothing to copy then.
+    if (member && ASN1_STRING_length(member.get()) > 0) {
         const auto* data = reinterpret_cast<const char*>(ASN1_STRING_get0_data(member.get()));
         length = strnlen(data, std::min<size_t>(static_cast<size_t>(ASN1_STRING_length(member.get())), limit));
         std::memcpy(field, data, length);
