@@ -30,21 +30,7 @@ TEST_F(ChartSetCommandTest, TheChartsPropertyCommandOpensItsTreeAndTheChartShows
     ASSERT_FALSE(chart->GetPager()->IsShow());
 
     QStringList offered;
-    QTimer::singleShot(100, [&offered] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        QAction* wanted = nullptr;
-        for (QAction* action : menu->actions()) {
-            offered << action->text();
-            if (action->text() == "Property") wanted = action;
-        }
-        if (!wanted) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(wanted);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
+    ChooseInNextMenu(&offered, "Property", 100);
     QString title, root;
     bool pagerShown = false;
     int buildsBefore = 0, buildsAfter = 0;

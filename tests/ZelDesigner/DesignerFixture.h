@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,26 @@ inline std::string FileText(const std::filesystem::path& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// Once the next popup menu is open (after delayMs), notes its entries in *offered and chooses
+// the one titled entry as a user does, with the keyboard; a menu without it is closed.
+inline void ChooseInNextMenu(QStringList* offered, const QString& entry, int delayMs = 100) {
+    QTimer::singleShot(delayMs, [offered, entry] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* wanted = nullptr;
+        for (QAction* action : menu->actions()) {
+            *offered << action->text();
+            if (action->text() == entry) wanted = action;
+        }
+        if (!wanted) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(wanted);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
 }
 
 class DesignerTree : public ::testing::Test {

@@ -389,21 +389,7 @@ TEST_F(DesignerTest, GridSetFromARightClickOnAGridOpensItsCellSettings) {
     Window().show();
     QCoreApplication::processEvents();
     QStringList offered;
-    QTimer::singleShot(100, [&offered] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        QAction* wanted = nullptr;
-        for (QAction* action : menu->actions()) {
-            offered << action->text();
-            if (action->text() == "Grid Set...") wanted = action;
-        }
-        if (!wanted) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(wanted);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
+    ChooseInNextMenu(&offered, "Grid Set...", 100);
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(450, 150));
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(450, 150));
     QTest::qWait(300);

@@ -70,21 +70,7 @@ protected:
     // A right click at the point, then the entry of that text in the menu it shows.
     QStringList RightClickMenu(QPoint at, const QString& entry) {
         QStringList offered;
-        QTimer::singleShot(50, [&offered, entry] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            QAction* wanted = nullptr;
-            for (QAction* action : menu->actions()) {
-                offered << action->text();
-                if (action->text() == entry) wanted = action;
-            }
-            if (!wanted) {
-                menu->close();
-                return;
-            }
-            menu->setActiveAction(wanted);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
+        ChooseInNextMenu(&offered, entry, 50);
         Press(at, Qt::RightButton);
         Release(at, Qt::RightButton);
         QCoreApplication::processEvents();
