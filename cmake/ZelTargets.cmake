@@ -35,6 +35,18 @@ function(zel_test_full_unwind test)
   endif()
 endfunction()
 
+# A test that runs Qt WebEngine: software rendering and no sandbox (the tests may run as root).
+# Under the sanitizers the engine's own sized deletes (uninstrumented, inside the system library)
+# would read as type mismatches: that one check is off, the others stay as for every test.
+function(zel_test_web_engine test)
+  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"
+                  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(ZEL_SANITIZE)
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:new_delete_type_mismatch=0")
+  endif()
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+endfunction()
+
 # zel_test(NAME name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
 # Qt tests run on the offscreen platform; leak reports of system libraries are suppressed.
 function(zel_test)

@@ -52,6 +52,14 @@ inline QProcessEnvironment HeadlessEnvironment(const std::string& shots, const C
     return env;
 }
 
+// The address-sanitized build runs the chain several times slower: its waits are three times as
+// long, as its test limits are.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kChainWaitScale = 3;
+#else
+inline constexpr int kChainWaitScale = 1;
+#endif
+
 // True as soon as one check holds. The check is not asked again after it held: a value that
 // moves on (a price that steps back) must not turn a met condition into a failure.
 inline bool WaitFor(const std::function<bool()>& done, int ms) {
@@ -59,7 +67,7 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
     timer.start();
     for (;;) {
         if (done()) return true;
-        if (timer.elapsed() >= ms) return false;
+        if (timer.elapsed() >= qint64{ms} * kChainWaitScale) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 }
