@@ -225,300 +225,13 @@ function(_zel_pch_host key out)
   target_precompile_headers(${host} PRIVATE ${headers})
 endfunction()
 
-# Source files that compile on their own, not in a unity batch: each has file-local helpers
-# (anonymous namespace or static) or macros with the same name as a neighbour's in its batch,
-# which would clash or, worse, quietly overload each other; CapsLockState.cpp includes X11's
-# headers, whose macros break Qt's; the fuzz replayer's test of its weak initialiser would be
-# always true (and warned about) beside a harness that defines it. A new file that clashes joins
-# the list. Paths are relative to the source folder.
+# Source files that compile on their own, not in a unity batch, for what the batch check cannot
+# see: CapsLockState.cpp includes X11's headers, whose macros break Qt's; the fuzz replayer's test
+# of its weak initialiser would be always true (and warned about) beside a harness that defines
+# it. Files whose file-local names clash with a neighbour's need no entry: they are sorted into
+# batches apart (tools/checks/unity_groups.py). Paths are relative to the source folder.
 set(ZEL_UNITY_SKIP
-  demo/DemoBroker/BarHistoryTr.cpp
-  demo/DemoBroker/BoardTr.cpp
-  demo/DemoBroker/FrameStream.cpp
-  demo/DemoBus/QuoteFeed.cpp
-  demo/DemoCertGateway/HalgateService.cpp
-  platform/certstore/Pkcs11KeyStore.cpp
-  src/BRDurododideATL/KeyContainer.cpp
-  src/BRDurododideATL/QtSignPrompter.cpp
-  src/Main/CaSigner.cpp
-  src/Main/MainCommands.cpp
-  src/Main/MainFrame.cpp
-  src/Main/MainLink.cpp
-  src/Main/MainScreens.cpp
-  src/Main/MainStart.cpp
-  src/Main/UserSetting.cpp
-  src/MorrChart/axes/XAxisCandleVolume.cpp
-  src/MorrChart/axes/XAxisLabels.cpp
-  src/MorrChart/axes/XAxisScaler.cpp
-  src/MorrChart/axes/XAxisThreeLineBreak.cpp
-  src/MorrChart/axes/YAxis.cpp
-  src/MorrChart/chart/CrossIndicator.cpp
-  src/MorrChart/chart/MoChartWnd.cpp
-  src/MorrChart/chart/Sheet.cpp
-  src/MorrChart/chart/SheetFiles.cpp
-  src/MorrChart/chart/SheetPanes.cpp
-  src/MorrChart/chart/SubFrame.cpp
-  src/MorrChart/chart/SubFrameMenu.cpp
-  src/MorrChart/chart/SubFrameMouse.cpp
-  src/MorrChart/graphs/GraphCandle.cpp
-  src/MorrChart/graphs/GraphCandlePattern.cpp
-  src/MorrChart/graphs/GraphCandleVolume.cpp
-  src/MorrChart/graphs/GraphIchimokuLine.cpp
-  src/MorrChart/graphs/GraphLine.cpp
-  src/MorrChart/graphs/GraphMultiLine.cpp
-  src/MorrChart/graphs/GraphPointAndFigure.cpp
-  src/MorrChart/graphs/GraphRemark.cpp
-  src/MorrChart/graphs/GraphSysTrade.cpp
-  src/MorrChart/graphs/GraphThreeLineBreak.cpp
-  src/MorrChart/graphs/GraphTower.cpp
-  src/MorrChart/toolbar/MoToolPopupBtn.cpp
-  src/MorrChart/tools/TrendLineInput.cpp
-  src/Pelion/JsonReplyFields.cpp
-  src/Pelion/KeyExchange.cpp
-  src/Pelion/MarketConverters.cpp
-  src/Pelion/PelionRealtime.cpp
-  src/Pelion/RtEncoding.cpp
-  src/Pelion/SolJson.cpp
-  src/Ulmar32/CaSign.cpp
-  src/Ulmar32/CardKeys.cpp
-  src/Ulmar32/CertChain.cpp
-  src/Ulmar32/CertVerify.cpp
-  src/Ulmar32/CgiList.cpp
-  src/Ulmar32/OneShot.cpp
-  src/Ulmar32/RsaKey.cpp
-  src/Ulmar32/ServerKeyFiles.cpp
-  src/Ulmar32/UserIdFile.cpp
-  src/Ulmar32/X509Req.cpp
-  src/Vantor/CertApply.cpp
-  src/Vantor/CertDownload.cpp
-  src/Vantor/CertFields.cpp
-  src/Vantor/CertFiles.cpp
-  src/Vantor/CertInstall.cpp
-  src/Vantor/CertRenew.cpp
-  src/Vantor/DeployCert.cpp
-  src/Vantor/DeployPage.cpp
-  src/Vantor/FileDownload.cpp
-  src/Vantor/FormPost.cpp
-  src/Vantor/HalgateCertCalls.cpp
-  src/Vantor/HalgateLogin.cpp
-  src/Vantor/HalgateTransport.cpp
-  src/Vantor/KeyRequest.cpp
-  src/Vantor/LocalCertStorage.cpp
-  src/Vantor/MobileExport.cpp
-  src/Vantor/MobilePackage.cpp
-  src/Vantor/PageReplies.cpp
-  src/Vantor/PublicAddress.cpp
-  src/Vantor/SelfUpdate.cpp
-  src/Vantor/StartArguments.cpp
-  src/Vantor/VantorDlg.cpp
-  src/Vantor/VantorExternal.cpp
-  src/Vantor/VantorPrcsDlg.cpp
-  src/Vantor/VantorQtDialogs.cpp
-  src/Vantor/VantorWebPage.cpp
-  src/ZelAnal/AnalSignals.cpp
-  src/ZelAnal/AnalWindows.cpp
-  src/ZelAnal/ZelAnalModule.cpp
-  src/ZelAnalData/SysTradeProp.cpp
-  src/ZelCertProps/PropertiesFile.cpp
-  src/ZelCodeCombo/ACSearch.cpp
-  src/ZelCodeCombo/CodeComboSelect.cpp
-  src/ZelCodeCombo/OptionChain.cpp
-  src/ZelCodeCombo/SelFuture.cpp
   src/ZelCommon/CapsLockState.cpp
-  src/ZelCommon/CmdInfo.cpp
-  src/ZelCommon/FmtLayout.cpp
-  src/ZelCommon/FormBitmap.cpp
-  src/ZelCommon/ScriptData.cpp
-  src/ZelCommon/TextNumber.cpp
-  src/ZelCtrls/ZelGrpBoxCtrl.cpp
-  src/ZelCtrls/ZelRadio.cpp
-  src/ZelCtrls/ZelRefColor.cpp
-  src/ZelCtrls/ZelTabCtrl.cpp
-  src/ZelCtrls/ZelText.cpp
-  src/ZelCtrls/ZelTreeCtrl.cpp
-  src/ZelDDE/Catalogue.cpp
-  src/ZelDDE/RealtimeUpdate.cpp
-  src/ZelForm/FormRequestSend.cpp
-  src/ZelForm/FormRequests.cpp
-  src/ZelGrid/ZelGridMenu.cpp
-  src/ZelGrid/ZelGridPersist.cpp
-  src/ZelMenu/ZelHotKeyImpl.cpp
-  src/ZelMenu/ZelMenuImpl.cpp
-  src/ZelMenu/ZelTabGrpImpl.cpp
-  src/ZelMenu/ZelToolBarImpl.cpp
-  src/ZelMiscDlg/ChartProperty.cpp
-  src/ZelMiscDlg/ColorRichEdit.cpp
-  src/ZelMiscDlg/DialogFactory.cpp
-  src/ZelMiscDlg/SettingsMenuTree.cpp
-  src/ZelMiscDlg/SysTradeOrderPanel.cpp
-  src/ZelMiscDlg/SysTradeWizardDlg.cpp
-  src/ZelMiscDlg/TickerSetDlg.cpp
-  src/ZelMiscDlg/TrendLineOrderSetDlg.cpp
-  src/ZelMiscDlg/UserGroupPage.cpp
-  src/ZelMiscDlg/UserToolBarDlg.cpp
-  src/ZelMiscDlg/YAxisPropertyDlg.cpp
-  src/ZelMiscSetDlg/GridCellSetDlg.cpp
-  src/ZelMiscSetDlg/MakeFormvarDlg.cpp
-  src/ZelMiscSetDlg/QuerySelectDlg.cpp
-  src/ZelMiscSetDlg/SetLevel.cpp
-  src/ZelMiscSetDlg/TrOpenDlg.cpp
-  src/ZelOrderCtrl/OrderDefinitions.cpp
-  src/ZelOrderCtrl/OrderPacket.cpp
-  src/ZelOrderCtrl/OrderRoad.cpp
-  src/ZelReqMaker/ReqLogDecode.cpp
-  src/ZelReqMaker/ReqLogDlg.cpp
-  src/ZelScript/AccountApi.cpp
-  src/ZelScript/ApiDesktop.cpp
-  src/ZelScript/ApiDialogs.cpp
-  src/ZelScript/ApiFormProps.cpp
-  src/ZelScript/ApiRequests.cpp
-  src/ZelScript/ApiScreens.cpp
-  src/ZelScript/ApiWindow.cpp
-  src/ZelScript/CAApi.cpp
-  src/ZelScript/CodeMapApi.cpp
-  src/ZelScript/CodeToName.cpp
-  src/ZelScript/ColorCalcApi.cpp
-  src/ZelScript/FileApi.cpp
-  src/ZelScript/FormVarArrangeApi.cpp
-  src/ZelScript/FormVarCsvApi.cpp
-  src/ZelScript/FormVarListApi.cpp
-  src/ZelScript/FormVarType.cpp
-  src/ZelScript/GridCellFmtApi.cpp
-  src/ZelScript/HttpXmlApi.cpp
-  src/ZelScript/InterestListApi.cpp
-  src/ZelScript/InternetBankPage.cpp
-  src/ZelScript/LocalDbApi.cpp
-  src/ZelScript/OrderCheckApi.cpp
-  src/ZelScript/PaletteApi.cpp
-  src/ZelScript/PriceApi.cpp
-  src/ZelScript/TransferApi.cpp
-  src/ZelScript/UserApi.cpp
-  src/ZelScript/UserCompScreenApi.cpp
-  src/ZelScript/UserDefDataApi.cpp
-  src/ZelScript/VMType.cpp
-  src/ZelScript/ValueApi.cpp
-  src/ZelUI/StatusBarFills.cpp
-  src/ZelUI/StatusBarNews.cpp
-  src/ZelUI/StatusBarXP.cpp
-  src/ZelUI/StatusTickerConf.cpp
-  src/ZelUI/ZelScreenFrame.cpp
-  src/ZelUI/ZelUIToolBar.cpp
-  tests/CaConfirm/CaConfirmTest.cpp
-  tests/DemoBroker/FileServerTest.cpp
-  tests/DemoBus/BusServicesTest.cpp
-  tests/DemoCertGateway/OneShotTest.cpp
-  tests/DemoMarket/DemoMarketTest.cpp
-  tests/Main/PlugInTest.cpp
-  tests/Main/RealtimeQueueTest.cpp
-  tests/MainWindow/MainCommandsTest.cpp
-  tests/MainWindow/MainStatesTest.cpp
-  tests/MorrChart/ChartCrossHairTest.cpp
-  tests/MorrChart/ChartDropTest.cpp
-  tests/MorrChart/GraphBaseLineTest.cpp
-  tests/MorrChart/GraphCandleTest.cpp
-  tests/MorrChart/GraphIchimokuTest.cpp
-  tests/MorrChart/GraphLineStickTest.cpp
-  tests/MorrChart/GraphMultiLineTest.cpp
-  tests/MorrChart/GraphVolumeAtPriceTest.cpp
-  tests/MorrChart/SheetLayoutTest.cpp
-  tests/MorrChart/SheetPagerTest.cpp
-  tests/Pelion/JsonReplyFieldsTest.cpp
-  tests/Pelion/LoginSequenceTest.cpp
-  tests/Pelion/RealtimeRegistrationTest.cpp
-  tests/Pelion/SendPathTest.cpp
-  tests/Ulmar32/CaRequestTest.cpp
-  tests/Ulmar32/CaSignTest.cpp
-  tests/Ulmar32/CertFilesTest.cpp
-  tests/Ulmar32/CertParseTest.cpp
-  tests/Ulmar32/CertVerifyTest.cpp
-  tests/Ulmar32/EncodingUtilsTest.cpp
-  tests/Ulmar32/Pkcs12Test.cpp
-  tests/Ulmar32/RsaTest.cpp
-  tests/Ulmar32/SignAsn1Test.cpp
-  tests/Ulmar32/SmimeTest.cpp
-  tests/Ulmar32/SymmetricTest.cpp
-  tests/Ulmar32/X509ReqTest.cpp
-  tests/UnityBatches/data/OverloadB.cpp
-  tests/Vantor/CertApplyTest.cpp
-  tests/Vantor/CertDownloadTest.cpp
-  tests/Vantor/DeployCertTest.cpp
-  tests/Vantor/PageMethodsTest.cpp
-  tests/Vantor/SelfUpdateTest.cpp
-  tests/Vantor/VantorWindowTest.cpp
-  tests/ZelAccountCtrl/AccountSelectTest.cpp
-  tests/ZelChartIndexTree/ChartIndexTreeCtrlTest.cpp
-  tests/ZelCode/CodeComboTest.cpp
-  tests/ZelCode/CodeQueryTest.cpp
-  tests/ZelCode/ShippedDataTest.cpp
-  tests/ZelCode/ZelCodeHistoryTest.cpp
-  tests/ZelCodeCombo/CodeInputDragTest.cpp
-  tests/ZelCodeCombo/FuOptComboTest.cpp
-  tests/ZelCodeCombo/OptionDialogTest.cpp
-  tests/ZelCodeCombo/PartsTest.cpp
-  tests/ZelCodeCombo/SelFutureTest.cpp
-  tests/ZelCtrls/ResizeBarTest.cpp
-  tests/ZelCtrls/TreeCtrlTest.cpp
-  tests/ZelCtrls/first/FrameTest.cpp
-  tests/ZelCtrls/gallery/ContainerControlsGallery.cpp
-  tests/ZelCtrls/selection/ComboTest.cpp
-  tests/ZelCtrls/selection/DateTest.cpp
-  tests/ZelDDE/CatalogueTest.cpp
-  tests/ZelDDE/DDECallbackTest.cpp
-  tests/ZelDDE/QueryDefTest.cpp
-  tests/ZelDDE/TopicFlowTest.cpp
-  tests/ZelDDE/ZelDDEPlugInTest.cpp
-  tests/ZelForm/FormInputTest.cpp
-  tests/ZelForm/FormObjectTest.cpp
-  tests/ZelForm/FormRequestTest.cpp
-  tests/ZelForm/FormSendReceiveTest.cpp
-  tests/ZelForm/FormTimeBarsTest.cpp
-  tests/ZelFormDlg/RButtonMenuTest.cpp
-  tests/ZelFormEdit/GridCellSetDlgTest.cpp
-  tests/ZelFormEdit/MakeFormvarDlgTest.cpp
-  tests/ZelFormEdit/QuerySelectDlgTest.cpp
-  tests/ZelFormEdit/RequestFilesTest.cpp
-  tests/ZelFormEdit/SetLevelTest.cpp
-  tests/ZelGrid/GridCellDrawTest.cpp
-  tests/ZelGrid/GridCellTypesTest.cpp
-  tests/ZelGrid/GridEditTest.cpp
-  tests/ZelGrid/GridMouseTest.cpp
-  tests/ZelGrid/GridViewTest.cpp
-  tests/ZelGrid/control/GridCtrlEventsTest.cpp
-  tests/ZelMainFrm/FrameServicesTest.cpp
-  tests/ZelMainFrm/InstalledFrameTest.cpp
-  tests/ZelMainFrm/RealtimeRoutingTest.cpp
-  tests/ZelMainFrm/RequestInfoTest.cpp
-  tests/ZelMainFrm/RequestRoutingTest.cpp
-  tests/ZelMenu/ActTabTest.cpp
-  tests/ZelMenu/HotKeyTest.cpp
-  tests/ZelMenu/TabGrpTest.cpp
-  tests/ZelMiscDlg/CodeSearchTest.cpp
-  tests/ZelMiscDlg/MainWindowDialogsTest.cpp
-  tests/ZelMiscDlg/SysTradeWizardDlgTest.cpp
-  tests/ZelMiscDlg/UpDownloaderTest.cpp
-  tests/ZelMiscSetDlg/AccountComboDataSetDlgTest.cpp
-  tests/ZelMiscSetDlg/ComboDataSetDlgTest.cpp
-  tests/ZelMiscSetDlg/GridCellDlgsTest.cpp
-  tests/ZelMiscSetDlg/SelectFormvarDlgTest.cpp
-  tests/ZelMiscSetDlg/StrFormatDlgTest.cpp
-  tests/ZelMiscSetDlg/TreeCtrlItemDlgTest.cpp
-  tests/ZelOptionCtrl/OptionListTest.cpp
-  tests/ZelOrderCtrl/OrderReplyTest.cpp
-  tests/ZelRTData/RealtimeTest.cpp
-  tests/ZelRTData/TimeBarsTest.cpp
-  tests/ZelReqMaker/ReqLogDlgTest.cpp
-  tests/ZelScript/LocalDbApiTest.cpp
-  tests/ZelScript/PaletteApiTest.cpp
-  tests/ZelUI/ActTabBarTest.cpp
-  tests/ZelUI/CaptionTest.cpp
-  tests/ZelUI/FormImgSaveTest.cpp
-  tests/ZelUI/LayoutMgrTest.cpp
-  tests/ZelUI/MainViewTest.cpp
-  tests/ZelUI/MenuXPTest.cpp
-  tests/ZelUI/ReplaceMgrTest.cpp
-  tests/ZelUIStatus/NotifierTest.cpp
-  tests/ZelUIStatus/TickerConfTest.cpp
-  tests/ZelUIStatus/TickerTest.cpp
   tests/fuzz/ReplayMain.cpp
 )
 
@@ -535,6 +248,7 @@ set(ZEL_PCH_SKIP
 function(zel_apply_build_cost_settings)
   _zel_targets_below(${CMAKE_SOURCE_DIR} targets)
   set(batched "")
+  set(group_input "")
   set(unity_targets "")
   foreach(target IN LISTS targets)
     _zel_compiles_cxx(${target} compiles)
@@ -557,9 +271,11 @@ function(zel_apply_build_cost_settings)
       endif()
     endif()
     _zel_test_paths_at_run_time(${target} ${pch})
+    _zel_test_optimisation(${target})
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
       list(APPEND unity_targets ${target})
+      set(grouped "")
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A class that uses a type of the anonymous namespace (a test fixture, a private Impl's
         # member) is fine in a .cpp file, but GCC warns about it in any file other than the one
@@ -574,16 +290,20 @@ function(zel_apply_build_cost_settings)
       cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE path)
       if(unity AND path IN_LIST ZEL_UNITY_SKIP)
         set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      elseif(unity AND path MATCHES "\\.(cpp|cxx|cc)$" AND NOT path MATCHES "^\\.\\./|/\\.rcc/|_autogen/")
-        list(APPEND batched ${absolute})
-      endif()
-      if(pch AND path IN_LIST ZEL_PCH_SKIP)
+      elseif(pch AND path IN_LIST ZEL_PCH_SKIP)
         # A file outside the precompiled header is outside the unity batches too.
         set_source_files_properties(${absolute} TARGET_DIRECTORY ${target} PROPERTIES
                                     SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+      elseif(unity AND path MATCHES "\\.(cpp|cxx|cc)$" AND NOT path MATCHES "^\\.\\./|/\\.rcc/|_autogen/")
+        list(APPEND batched ${absolute})
+        list(APPEND grouped ${absolute})
       endif()
     endforeach()
+    if(unity AND grouped)
+      string(APPEND group_input "${target}\t${grouped}\n")
+    endif()
   endforeach()
+  _zel_unity_groups("${group_input}")
   if(ZEL_UNITY)
     # A file that moved keeps no opt-out: say so rather than let it join a batch unseen.
     foreach(path IN LISTS ZEL_UNITY_SKIP)
@@ -593,6 +313,40 @@ function(zel_apply_build_cost_settings)
     endforeach()
   endif()
   _zel_unity_check("${batched}" "${unity_targets}")
+endfunction()
+
+# Sorts the files of every batched target into batches that pass the check below
+# (tools/checks/unity_groups.py): a file whose file-local names clash with a neighbour's goes into
+# another batch instead of compiling alone. The sorting runs at configure time; when an edit makes
+# two files of one batch clash, the check fails the build and marks the configuration out of date,
+# so the next build sorts the files again. Without Python, CMake's batches in file order stay.
+function(_zel_unity_groups input)
+  find_program(ZEL_PYTHON3 python3)
+  if(NOT input OR NOT ZEL_PYTHON3)
+    return()
+  endif()
+  set(targets_file ${CMAKE_BINARY_DIR}/CMakeFiles/zel_unity_groups.txt)
+  set(groups_file ${CMAKE_BINARY_DIR}/CMakeFiles/zel_unity_groups.cmake)
+  file(WRITE ${targets_file} "${input}")
+  execute_process(COMMAND ${ZEL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/checks/unity_groups.py
+                          ${targets_file} ${groups_file} ${ZEL_UNITY_BATCH}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "tools/checks/unity_groups.py could not sort the files into unity batches")
+  endif()
+  include(${groups_file})
+  string(REGEX MATCHALL "(^|\n)[^\t\n]+" targets "${input}")
+  foreach(target IN LISTS targets)
+    string(STRIP "${target}" target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  endforeach()
+  set(regroup ${CMAKE_BINARY_DIR}/CMakeFiles/zel_unity_regroup.stamp)
+  if(NOT EXISTS ${regroup})
+    file(TOUCH ${regroup})
+  endif()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${regroup} ${CMAKE_SOURCE_DIR}/tools/checks/unity_groups.py
+               ${CMAKE_SOURCE_DIR}/tools/checks/unity_batches.py)
 endfunction()
 
 # Files of one batch see each other's namespace-scope names: two file-local helpers of one name
@@ -623,6 +377,17 @@ function(_zel_unity_check sources targets)
   foreach(target IN LISTS targets)
     add_dependencies(${target} zel_unity_check)
   endforeach()
+endfunction()
+
+# The code of the tests (their programs and the modules and libraries they alone load) compiles
+# with -Og: a test's own code is thin and runs once, while -O2 costs it about half again as much
+# compile time. The code under test keeps the release flags; benchmarks keep them too.
+function(_zel_test_optimisation target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
+  if(folder MATCHES "^tests(/|$)" AND NOT ZEL_FUZZ)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  endif()
 endfunction()
 
 # Test and benchmark programs name folders of the checkout and the build in compile definitions

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormColor.h"
+#include "ZelCommon/XMLParser.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ protected:
         g_frameEvents.clear();
     }
     void TearDown() override {
+        // The parser keeps the codec it loaded for packed files; it came from this tree's Bin.
+        CXMLParser::ClearZelCmpr();
         CFormColor::Reset();
         CEnvMgr::Reset();
     }

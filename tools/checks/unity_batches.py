@@ -19,9 +19,11 @@ fails, naming the name and the two files, when
 
     tools/checks/unity_batches.py <build folder> [stamp file [depfile]]
 
-One file of each clash gives its helper a distinct name or joins ZEL_UNITY_SKIP in
-cmake/ZelTargets.cmake. The stamp file is touched when there is no clash; the depfile lists every
-file read, so that a changed header runs the check again.
+The build sorts its files into batches with unity_groups.py, which keeps these clashes apart; a
+clash here means an edit made one since the build was configured, and the check marks the
+configuration out of date so that the next build sorts the files again. The stamp file is touched
+when there is no clash; the depfile lists every file read, so that a changed header runs the
+check again.
 """
 import collections
 import os
@@ -150,6 +152,11 @@ def record(statement, stack, facts, opens_body):
     using = re.fullmatch(r'using (?:typename )?(?:::)?((?:' + NAME + r' ?:: ?)+)(' + NAME + r') ?', statement)
     if using:
         facts.using[scoped(scope, using.group(2))] = (using.group(1) + using.group(2)).replace(" ", "")
+        return
+    # A namespace alias names a namespace: two files may alias the same one alike.
+    ns_alias = re.fullmatch(r'namespace (' + NAME + r') ?= ?(?:::)?((?:' + NAME + r' ?:: ?)*' + NAME + r') ?', statement)
+    if ns_alias:
+        facts.using[scoped(scope, ns_alias.group(1))] = ns_alias.group(2).replace(" ", "")
         return
     alias = re.match(r'using (' + NAME + r') ?=', statement)
     if alias:
@@ -284,6 +291,28 @@ def check_batch(tree, sources):
             if i != first[0]:
                 clashes.append(f"{name}: {show(sources[first[0]])} ({first[1]}) and {show(sources[i])} ({what})")
 
+    # File-local names alike in different namespaces meet where a using-directive (one inside a
+    # function too) brings one namespace into the other's sight.
+    unqualified = collections.defaultdict(dict)
+    for i, f in enumerate(facts):
+        for name in f.local:
+            unqualified[name.rpartition("::")[2]].setdefault(i, name)
+    for short, where in sorted(unqualified.items()):
+        files = sorted(where)
+        for i in files[1:]:
+            if where[i] != where[files[0]]:
+                clashes.append(f"{short}: {show(sources[files[0]])} (file-local {where[files[0]]}) and "
+                               f"{show(sources[i])} (file-local {where[i]})")
+
+    # A file-local name meets what another file of the batch declares at namespace scope itself
+    # (a type alias, a class, a function): in the batch both are seen.
+    for i, f in enumerate(facts):
+        for name in sorted(f.local):
+            for j in range(len(sources)):
+                if j != i and name in facts[j].public:
+                    clashes.append(f"{name}: {show(sources[i])} (file-local) and {show(sources[j])} (declared there)")
+                    break
+
     for i, f in enumerate(facts):
         for name in sorted(f.local | set(f.using)):
             for j in range(len(sources)):
@@ -325,14 +354,19 @@ def check_batch(tree, sources):
             # Later files see the namespace's names; in the file itself they meet the names that
             # earlier files declared.
             for j in range(len(sources)):
-                if j == i or (scope, nominated) in facts[j].directives:
-                    continue  # the other file says the same itself
+                if j == i:
+                    continue
+                # A file that says the same itself and sees the namespace's names would clash
+                # alone already; one that does not see them meets them only in the batch.
+                same = (scope, nominated) in facts[j].directives
                 seen = {n: "declared in " + show(h) for n, h in header_names[j].items()}
                 seen.update({n: "file-local" for n in facts[j].local})
                 # A using-declaration of the namespace's own member names the same thing.
                 seen.update({n: "using " + t for n, t in facts[j].using.items()
                              if t.lstrip(":") != scoped(namespace, n.rpartition("::")[2])})
                 for member in sorted(members[namespace]):
+                    if same and scoped(namespace, member) in header_names[j]:
+                        continue
                     for name in sorted({scoped(scope, member), member}):
                         if name in seen and name != scoped(namespace, member) and (j, name) not in reported:
                             reported.add((j, name))
@@ -371,9 +405,16 @@ def main():
     for line in clashes:
         print(line, file=sys.stderr)
     if clashes:
-        print("unity_batches: in one batch these files change each other's meaning; give one of each pair "
-              "a name of its own (or a narrower using), or add it to ZEL_UNITY_SKIP in cmake/ZelTargets.cmake",
-              file=sys.stderr)
+        regroup = os.path.join(build, "CMakeFiles", "zel_unity_regroup.stamp")
+        if os.path.exists(regroup):
+            # The configuration depends on this file: the next build sorts the files again.
+            os.utime(regroup)
+            print("unity_batches: in one batch these files change each other's meaning; build again and "
+                  "they are sorted into other batches", file=sys.stderr)
+        else:
+            print("unity_batches: in one batch these files change each other's meaning; give one of each pair "
+                  "a name of its own (or a narrower using), or add it to ZEL_UNITY_SKIP in cmake/ZelTargets.cmake",
+                  file=sys.stderr)
         return 1
     if depfile:
         with open(depfile, "w") as out:
