@@ -1,9 +1,8 @@
 #pragma once
 // The measuring rule every benchmark program follows. The two benchmarks of a ratio run in turn
-// in one process (A B, B A, A B, ...), each run timed in CPU time of the calling thread (for a
-// ratio whose work is across threads, CPU time of the whole process or wall time, which its line
-// then says), and the ratio is the median of the per-pair ratios, printed with their spread
-// (lowest to highest) and its goal.
+// in one process (A B, B A, A B, ...), each run timed in CPU time of the calling thread (wall
+// time only for a ratio whose work is across threads, which its line then says), and the ratio is
+// the median of the per-pair ratios, printed with their spread (lowest to highest) and its goal.
 // Since both sides of a pair meet the same machine and waiting for a core counts for neither, a
 // busy machine moves the ratio far less than it moves either time.
 //
@@ -27,16 +26,13 @@
 #include <vector>
 
 // One ratio: the measured benchmark over its baseline (full benchmark names, as the console
-// shows them), the label, the goal and whether the work is across threads: timed in wall time,
-// or with processTime in the CPU time of all the process's threads (both benchmarks then
-// measure it, MeasureProcessCPUTime), which waiting for a core on a busy machine does not move.
+// shows them), the label, the goal and whether the work is across threads (wall time).
 struct SRatio {
     const char* measured;
     const char* baseline;
     const char* label;
     double goal;
     bool wallTime = false;
-    bool processTime = false;
 };
 
 // One measure that is no ratio of two benchmarks: a counter of a benchmark, or without one its CPU
@@ -136,9 +132,7 @@ public:
             m_collector.show = false; // the first pair shows each side's counters
         }
         Report(ratio.label, SpreadOf(ratios), ratio.goal,
-               ratio.wallTime      ? "pairs, wall time: across threads"
-               : ratio.processTime ? "pairs, process CPU time: across threads"
-                                   : "pairs, thread CPU time");
+               ratio.wallTime ? "pairs, wall time: across threads" : "pairs, thread CPU time");
     }
 
     // The limits of one benchmark, all from the same runs of it.
