@@ -7,6 +7,7 @@
 #include "MorrChart/data/ChartDB.h"
 #include "MorrChart/data/ChartDataFile.h"
 #include "MorrChart/data/DataSet.h"
+#include "ZelCommon/FileBytes.h"
 
 #include "RatioReporter.h"
 
@@ -14,10 +15,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,15 +71,14 @@ void BM_LoadChartCSV(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadChartCSV)->Unit(benchmark::kMillisecond);
 
-// The baseline: the whole file read and every field converted, no series kept apart.
+// The baseline: the whole file read as the loader reads it and every field converted into one
+// new vector (the loader fills new series each time), no series kept apart.
 void BM_BaselineFromChars(benchmark::State& state) {
-    std::vector<double> values;
     for (auto _ : state) {
-        std::ifstream in(Files().csv, std::ios::binary);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        const std::string text = buffer.str();
-        values.clear();
+        std::string text;
+        CFileBytes::Read(Files().csv, text);
+        std::vector<double> values;
+        values.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) * 8);
         const char* p = text.data() + text.find('\n') + 1;
         const char* end = text.data() + text.size();
         while (p < end) {

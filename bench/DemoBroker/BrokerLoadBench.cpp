@@ -2,7 +2,7 @@
 // the file server for its account file (with its proof) again and again: first on a quiet
 // broker, then with 2,000 idle connections open on the file server (from 40 loopback addresses)
 // and 16 threads guessing the proxy password. Prints the median and the slowest answer of each
-// phase and their ratio; the goal is an answer within 50 ms under the flood.
+// phase and their ratio; the goal is every answer within 50 ms under the flood.
 
 #include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIdle = 2000;
 constexpr int kGuessers = 16;
 constexpr int kRequests = 60;
+constexpr double kGoalMs = 50;
 
 std::string Field(const std::string& value, size_t width) {
     std::string out = value.substr(0, width);
@@ -63,7 +64,7 @@ private:
 };
 
 struct Figures {
-    double median = 0, slowest = 0;
+    double median = 0, fastest = 0, slowest = 0;
     int failed = 0;
 };
 
@@ -81,6 +82,7 @@ Figures Measure(AccountFetcher& fetcher) {
     if (times.empty()) return figures;
     std::sort(times.begin(), times.end());
     figures.median = times[times.size() / 2];
+    figures.fastest = times.front();
     figures.slowest = times.back();
     return figures;
 }
@@ -149,8 +151,13 @@ int main(int argc, char** argv) {
                 quiet.slowest, quiet.failed);
     std::printf("file request, under the flood: median %.2f ms, slowest %.2f ms, failed %d\n", loaded.median,
                 loaded.slowest, loaded.failed);
-    if (quiet.median > 0)
-        std::printf("flooded / quiet median: %.2f; slowest under the flood: %.2f ms (goal: at most 50 ms)\n",
-                    loaded.median / quiet.median, loaded.slowest);
-    return loaded.failed == 0 ? 0 : 1;
+    if (quiet.median > 0) std::printf("flooded / quiet median: %.2f\n", loaded.median / quiet.median);
+    // The summary line bench/run-all reads: the slowest answer is the measure, so there is no
+    // spread to miss it within.
+    const bool met = loaded.failed == 0 && loaded.slowest <= kGoalMs;
+    std::printf("\nfile request under the flood, slowest (ms): %.3g (spread %.3g to %.3g over %zu requests, wall "
+                "time: across processes; goal: at most %g) %s\n",
+                loaded.slowest, loaded.fastest, loaded.slowest, size_t(kRequests - loaded.failed), kGoalMs,
+                met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Opens a screen of 120 controls as the main window does (MDI frame, view, form, packed file
 // through the frame's cache) and, as the baseline, the same form alone through the form main
-// frame on a plain host widget; prints the ratio of the two times (goal: at most 1.5).
+// frame on a plain shown host widget; prints the ratio of the two times (goal: at most 1.5).
 
 #include "ChildFrame.h"
 #include "DeskTopChild.h"
@@ -83,7 +83,10 @@ public:
         node.m_strName = "Bench";
         area.resize(900, 600);
         area.show();
+        // Shown, as a screen's view is when its form opens: controls made in a shown window are
+        // shown (polished, laid out) at once, which a hidden host would spare the baseline.
         host.resize(700, 264);
+        host.show();
     }
     ~Tree() {
         DestroyZelMainFrame(main.frame);

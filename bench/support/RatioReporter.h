@@ -9,7 +9,8 @@
 // A goal is "at most": a ratio above its goal by more than its spread is a clear miss, and the
 // program then exits 1 (as it does when a benchmark of a ratio does not run). Flags besides
 // Google Benchmark's: --ratio_pairs=N (21 by default) and --ratios_only (skip the benchmarks
-// that are no side of a ratio). Without --benchmark_min_time each run lasts about 0.1 s.
+// that are no side of a ratio). Without --benchmark_min_time each run lasts about 0.1 s. Each
+// benchmark of a ratio or limit first runs once untimed (a warm-up, not shown).
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +115,7 @@ public:
 
     void Measure(const SRatio& ratio) {
         if (!Selected(ratio.measured) && !Selected(ratio.baseline)) return;
+        if (!WarmUp({ratio.measured, ratio.baseline})) return;
         std::vector<double> ratios;
         m_collector.show = true;
         for (int pair = 0; pair < m_pairs; ++pair) {
@@ -137,6 +139,7 @@ public:
     void Measure(const std::vector<const SLimit*>& limits) {
         if (limits.empty() || !Selected(limits.front()->benchmark)) return;
         const char* benchmark = limits.front()->benchmark;
+        if (!WarmUp({benchmark})) return;
         std::vector<std::vector<double>> values(limits.size());
         m_collector.show = true;
         for (int run = 0; run < m_pairs; ++run) {
@@ -199,6 +202,16 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    // One untimed run of each benchmark before the measured ones: what a program does once (files
+    // made on first use, a heap's first growth, cold caches) is no cost of a run, and timed in
+    // the first pair it stretched the spread to several times the median.
+    bool WarmUp(std::initializer_list<const char*> names) {
+        m_collector.show = false;
+        for (const char* name : names)
+            if (!RunOnce(name)) return false;
+        return true;
+    }
+
     bool Selected(const std::string& name) const {
         return m_filter.empty() || std::regex_search(name, std::regex(m_filter));
     }

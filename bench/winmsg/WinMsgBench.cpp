@@ -1,5 +1,6 @@
 // Messages between two processes: copy-data round trips per second and one-way post throughput,
-// against a raw Unix socket carrying the same bytes between the same two processes as baseline.
+// against a raw Unix socket carrying the same messages (header and bytes, split by the reader)
+// between the same two processes as baseline.
 // The program starts itself a second time as the peer ("--peer <name>"). Goal: posts at most 2
 // times the socket pair per message. Wall time: the work is across processes.
 
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -84,35 +86,57 @@ void BM_PostOneWay(benchmark::State& state) {
 }
 BENCHMARK(BM_PostOneWay)->Arg(64)->Arg(1024)->UseRealTime();
 
-// Baseline: the same bytes written to a socket pair, the other process reading and dropping
-// them, with one byte back per batch.
+// Baseline: the same messages over a socket pair by hand. Each is written as a post frame is,
+// a 40-byte header whose first field is the length of the bytes after it, then the bytes; the
+// other process splits the stream into messages by those lengths and counts them, with one byte
+// back per batch.
+constexpr size_t kHeader = 40;
+
 void BM_RawSocketOneWay(benchmark::State& state) {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
         state.SkipWithError("socketpair");
         return;
     }
-    const size_t batchBytes = static_cast<size_t>(state.range(0)) * kBatch;
     pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
         std::string buffer(1 << 16, '\0');
-        size_t got = 0;
+        size_t have = 0;
+        int count = 0;
         for (;;) {
-            ssize_t n = ::read(fds[1], buffer.data(), buffer.size());
+            if (have == buffer.size())
+                buffer.resize(buffer.size() * 2);
+            ssize_t n = ::read(fds[1], buffer.data() + have, buffer.size() - have);
             if (n <= 0)
                 ::_exit(0);
-            got += static_cast<size_t>(n);
-            for (; got >= batchBytes; got -= batchBytes)
-                (void)!::write(fds[1], "k", 1);
+            have += static_cast<size_t>(n);
+            size_t at = 0;
+            for (;;) {
+                uint32_t length = 0;
+                if (have - at < kHeader)
+                    break;
+                std::memcpy(&length, buffer.data() + at, sizeof length);
+                if (have - at < kHeader + length)
+                    break;
+                at += kHeader + length;
+                if (++count == kBatch) {
+                    count = 0;
+                    (void)!::write(fds[1], "k", 1);
+                }
+            }
+            std::memmove(buffer.data(), buffer.data() + at, have - at);
+            have -= at;
         }
     }
     ::close(fds[1]);
-    std::string payload(static_cast<size_t>(state.range(0)), 'r');
+    std::string message(kHeader + static_cast<size_t>(state.range(0)), 'r');
+    const auto length = static_cast<uint32_t>(state.range(0));
+    std::memcpy(message.data(), &length, sizeof length);
     char ack;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i)
-            (void)!::write(fds[0], payload.data(), payload.size());
+            (void)!::write(fds[0], message.data(), message.size());
         (void)!::read(fds[0], &ack, 1);
     }
     ::close(fds[0]);

@@ -7,7 +7,10 @@
 #include <QTextCharFormat>
 #include <QTextOption>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 
 namespace {
 
@@ -41,19 +44,42 @@ std::u16string_view View(QStringView text, qsizetype from, qsizetype length) {
     return {text.utf16() + from, static_cast<size_t>(length)};
 }
 
-// How many characters strtod reads as a number from pos (a digit).
+bool IsHexDigit(char16_t u) {
+    return (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'f');
+}
+
+// How many characters the C library's strtod reads as a number from pos (a digit), in the C
+// locale: decimal digits with an optional point, fraction and exponent, or "0x" with hex digits,
+// a point and a binary exponent ("p"); an exponent without digits, or "0x" without a hex digit,
+// is not read.
 int NumberLength(QStringView line, int pos) {
-    char buffer[128];
-    int n = 0;
-    for (int i = pos; i < line.size() && n < static_cast<int>(sizeof buffer) - 1; ++i) {
-        const char16_t u = line[i].unicode();
-        if (u >= 128 || u <= ' ') break;
-        buffer[n++] = static_cast<char>(u);
+    const int size = static_cast<int>(line.size());
+    const auto at = [&](int i) -> char16_t { return i < size ? line[i].unicode() : u'\0'; };
+    const auto digits = [&](int i, bool hex) {
+        while (hex ? IsHexDigit(at(i)) : IsDigit(at(i))) ++i;
+        return i;
+    };
+    const auto exponent = [&](int i, char16_t letter) {
+        if ((at(i) | 0x20) != letter) return i;
+        int start = i + 1;
+        if (at(start) == u'+' || at(start) == u'-') ++start;
+        const int end = digits(start, false);
+        return end > start ? end : i;
+    };
+    if (at(pos) == u'0' && (at(pos + 1) | 0x20) == u'x') {
+        int end = digits(pos + 2, true);
+        bool mantissa = end > pos + 2;
+        if (at(end) == u'.') {
+            const int fraction = digits(end + 1, true);
+            mantissa = mantissa || fraction > end + 1;
+            end = fraction;
+        }
+        if (mantissa) return exponent(end, u'p') - pos;
+        return 1; // "0x" alone: the 0
     }
-    buffer[n] = '\0';
-    char* end = nullptr;
-    std::strtod(buffer, &end);
-    return std::max(1, static_cast<int>(end - buffer));
+    int end = digits(pos, false);
+    if (at(end) == u'.') end = digits(end + 1, false);
+    return exponent(end, u'e') - pos;
 }
 
 QTextCharFormat Format(COLORREF colour) {
@@ -106,7 +132,34 @@ CColorRichEdit::~CColorRichEdit() = default;
 
 void CColorRichEdit::AddWords(const std::string& list, Token token) {
     for (const QString& word : QString::fromStdString(list).split(u' ', Qt::SkipEmptyParts))
-        m_words.emplace(word.toStdU16String(), token);
+        Insert(word.toStdU16String(), token);
+}
+
+size_t CColorRichEdit::SlotOf(std::u16string_view word) const {
+    uint64_t hash = word.size();
+    for (const char16_t c : word)
+        hash = hash * 131 + c;
+    // The multiply spreads every character into the top bits, which pick the slot.
+    return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - m_slotBits));
+}
+
+void CColorRichEdit::Insert(std::u16string word, Token token) {
+    if (2 * (m_wordCount + 1) > m_words.size()) {
+        std::vector<Word> old = std::exchange(m_words, std::vector<Word>(size_t(1) << ++m_slotBits));
+        m_wordCount = 0;
+        for (Word& kept : old)
+            if (!kept.text.empty()) Insert(std::move(kept.text), kept.token);
+    }
+    const size_t mask = m_words.size() - 1;
+    for (size_t slot = SlotOf(word);; slot = (slot + 1) & mask) {
+        Word& at = m_words[slot];
+        if (at.text == word) return; // the first list keeps it
+        if (!at.text.empty()) continue;
+        m_longestWord = std::max(m_longestWord, word.size());
+        at = {std::move(word), token};
+        ++m_wordCount;
+        return;
+    }
 }
 
 void CColorRichEdit::AddNames(const std::string& names) {
@@ -125,8 +178,13 @@ bool CColorRichEdit::IsName(const QString& word) const {
 
 // Words are matched with their case.
 CColorRichEdit::Token CColorRichEdit::Classify(std::u16string_view word) const {
-    const auto found = m_words.find(word);
-    return found == m_words.end() ? kPlain : found->second;
+    if (word.empty() || word.size() > m_longestWord) return kPlain;
+    const size_t mask = m_words.size() - 1;
+    for (size_t slot = SlotOf(word);; slot = (slot + 1) & mask) {
+        const Word& at = m_words[slot];
+        if (at.text.empty()) return kPlain;
+        if (at.text == word) return at.token;
+    }
 }
 
 void CColorRichEdit::ColorAll() {

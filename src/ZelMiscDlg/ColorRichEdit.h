@@ -10,7 +10,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class QSyntaxHighlighter;
@@ -48,22 +47,23 @@ public:
     void ColorAll();
 
 private:
-    // Words are short: a multiply-add over their characters hashes them in a few cycles.
-    struct WordHash {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view word) const {
-            size_t hash = word.size();
-            for (const char16_t c : word) hash = hash * 131 + c;
-            return hash;
-        }
+    // The three lists in one open-addressed table of a power-of-two size, kept at most half
+    // full: a word is hashed once (a multiply-add over its few characters), its slot found with
+    // a shift, and a miss ends at the first empty slot, without a division, an allocation or a
+    // pointer to chase. A word keeps the style of the first list that named it.
+    struct Word {
+        std::u16string text; // empty: a free slot
+        Token token = kPlain;
     };
-    // The three lists in one table, so a word is looked up once and neither allocates nor scans
-    // a list; a word keeps the style of the first list that named it.
-    using WordTable = std::unordered_map<std::u16string, Token, WordHash, std::equal_to<>>;
     void AddWords(const std::string& list, Token token);
+    void Insert(std::u16string word, Token token);
+    size_t SlotOf(std::u16string_view word) const;
     Token Classify(std::u16string_view word) const;
 
-    WordTable m_words;
+    std::vector<Word> m_words;
+    size_t m_wordCount = 0;
+    size_t m_longestWord = 0;
+    int m_slotBits = 0;
     QSyntaxHighlighter* m_pHighlighter;
 };
 

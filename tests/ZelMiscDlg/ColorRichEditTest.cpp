@@ -26,6 +26,13 @@ TEST(ColorRichEdit, TokensOfALine) {
         {"s = \"a#b\" # c", {{4, 5, CColorRichEdit::kString}, {10, 3, CColorRichEdit::kComment}}},
         {"a12 12a", {{4, 2, CColorRichEdit::kNumber}}},
         {"1.5e3+.5", {{0, 5, CColorRichEdit::kNumber}, {7, 1, CColorRichEdit::kNumber}}},
+        // A number runs as far as strtod reads one: an exponent needs a digit, "0x" a hex digit,
+        // and hex numbers take a point and a binary exponent.
+        {"1.e5 2e+ 3E-2", {{0, 4, CColorRichEdit::kNumber}, {5, 1, CColorRichEdit::kNumber},
+                          {9, 4, CColorRichEdit::kNumber}}},
+        {"12.5.3", {{0, 4, CColorRichEdit::kNumber}, {5, 1, CColorRichEdit::kNumber}}},
+        {"0x1Fp-2 0x.8 0xg", {{0, 7, CColorRichEdit::kNumber}, {8, 4, CColorRichEdit::kNumber},
+                             {13, 1, CColorRichEdit::kNumber}}},
         // The price series are built-ins; a longer word starting with one is plain.
         {"c h l o cc", {{0, 1, CColorRichEdit::kBuiltin}, {2, 1, CColorRichEdit::kBuiltin},
                         {4, 1, CColorRichEdit::kBuiltin}, {6, 1, CColorRichEdit::kBuiltin}}},

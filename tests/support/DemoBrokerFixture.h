@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "ZelCommon/Profile.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ public:
     // Starts the broker and waits for its ready line; false (with the output kept) when it fails.
     bool Start(const QStringList& extra = {}) {
         if (!m_initialised) return false;
+        // The broker's error output goes to a file, not a pipe: a broker that logs much (a flood
+        // of refused peers) while the test's thread waits in a blocking call would otherwise
+        // stall on a full pipe that nobody reads.
+        m_process.setStandardErrorFile(QString::fromStdString(ErrorFile()), QIODevice::Append);
         m_process.start(Program(), QStringList{"--state", QString::fromStdString(State()), "--install",
                                                QString::fromStdString(Root())} +
                                        extra);
@@ -84,7 +89,14 @@ public:
     bool Initialised() const { return m_initialised; }
     // What --init and the broker wrote to their output so far (for failure messages).
     const std::string& Output() const { return m_initOutput; }
-    QString StandardError() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    // What the broker wrote to its error output since the last call.
+    QString StandardError() {
+        QFile file(QString::fromStdString(ErrorFile()));
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_errorRead)) return {};
+        const QByteArray bytes = file.readAll();
+        m_errorRead += bytes.size();
+        return QString::fromLocal8Bit(bytes);
+    }
     // A demo user's password from the credentials note that --init writes.
     std::string Password(const std::string& user) const {
         return CProfile::GetString(State() + "/demo-credentials.ini", user, "Password");
@@ -93,10 +105,12 @@ public:
     static QString Program() { return QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker"; }
 
 private:
+    std::string ErrorFile() const { return m_dir.str() + "/broker-errors.log"; }
 
     TempDir m_dir;
     QProcess m_process;
     bool m_initialised = false;
     std::string m_initOutput;
     uint16_t m_mainPort = 0, m_filePort = 0, m_proxyPort = 0;
+    qint64 m_errorRead = 0;
 };

@@ -7,6 +7,7 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/ZelPath.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -29,14 +30,17 @@ bool IsNumberStart(std::string_view field) {
     return i < field.size() && ((field[i] >= '0' && field[i] <= '9') || field[i] == '.');
 }
 
-std::vector<std::string_view> SplitCommas(std::string_view line) {
-    std::vector<std::string_view> fields;
+// The first fields of a comma-separated line, into `fields`, without allocating; returns how
+// many fields the line has in all.
+template <size_t N> size_t SplitCommas(std::string_view line, std::array<std::string_view, N>& fields) {
+    size_t count = 0;
     size_t from = 0;
     for (;;) {
         const size_t to = line.find(',', from);
-        fields.push_back(
-            line.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
-        if (to == std::string_view::npos) return fields;
+        if (count < N)
+            fields[count] = line.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from);
+        ++count;
+        if (to == std::string_view::npos) return count;
         from = to + 1;
     }
 }
@@ -68,6 +72,11 @@ int LoadChartCSV(CDataSet& data, const std::string& path, int* skippedLines) {
         return 0;
     }
     data.RemoveAll();
+    // One allocation per series: a bar is a line, so the lines bound the bars.
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (auto* series : {&data.m_arDate, &data.m_arTime, &data.m_arOpen, &data.m_arHigh, &data.m_arLow,
+                         &data.m_arClose, &data.m_arVolume, &data.m_arMoney})
+        series->reserve(lines);
     int skipped = 0;
     bool first = true;
     for (size_t from = 0; from < text.size();) {
@@ -79,8 +88,8 @@ int LoadChartCSV(CDataSet& data, const std::string& path, int* skippedLines) {
         const bool header = first && !IsNumberStart(line);
         first = false;
         if (header || line.empty()) continue;
-        const auto fields = SplitCommas(line);
-        if (fields.size() < 8) {
+        std::array<std::string_view, 8> fields;
+        if (SplitCommas(line, fields) < fields.size()) {
             ++skipped;
             continue;
         }
