@@ -39,26 +39,29 @@ public:
     const QString& Folder() const { return m_folder; }
 
 protected:
+    // The filter sees every event of the program, also those of objects the browser engine builds
+    // without type information (its focus items): it looks at an object only for the kinds of
+    // event it takes a picture on.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Widgets repaint through update requests and paints of their own, windows through
-        // expose events; any of them may change a picture.
-        // A window going away is taken as it was last drawn, however short it was shown.
-        if (event->type() == QEvent::Hide && watched->isWindowType()) {
-            auto* window = static_cast<QWindow*>(watched);
-            if (!window->parent()) Save(window);
-        }
-        if (watched->isWindowType() || watched->isWidgetType()) {
-            switch (event->type()) {
-            case QEvent::Show:
-            case QEvent::Expose:
-            case QEvent::UpdateRequest:
-            case QEvent::Paint:
-            case QEvent::Resize:
-                if (!m_timer.isActive()) m_timer.start();
-                break;
-            default:
-                break;
+        switch (event->type()) {
+        case QEvent::Hide:
+            // A window going away is taken as it was last drawn, however short it was shown.
+            if (watched->isWindowType()) {
+                auto* window = static_cast<QWindow*>(watched);
+                if (!window->parent()) Save(window);
             }
+            break;
+        case QEvent::Show:
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+        case QEvent::Resize:
+            // Widgets repaint through update requests and paints of their own, windows through
+            // expose events; any of them may change a picture.
+            if ((watched->isWindowType() || watched->isWidgetType()) && !m_timer.isActive()) m_timer.start();
+            break;
+        default:
+            break;
         }
         return false;
     }

@@ -388,7 +388,7 @@ TEST_F(VantorPageTest, TheProgramLogsInWithItsStandardInputAndEnds) {
     const bool ended = vantor.waitForFinished(120000);
     if (!ended) vantor.kill();
     ASSERT_TRUE(ended) << vantor.readAllStandardError().toStdString();
-    EXPECT_EQ(vantor.exitCode(), 0);
+    EXPECT_EQ(vantor.exitCode(), 0) << vantor.readAllStandardError().toStdString();
     EXPECT_EQ(LogLines(before, "doLogin").size(), 1u);
     const QImage picture(QString::fromStdString(shots + "/vantor.png"));
     ASSERT_FALSE(picture.isNull());

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QLineEdit>
@@ -60,10 +61,17 @@ protected:
     QWindow* Screen() const { return m_view->window()->windowHandle(); }
     void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(Screen(), button, {}, at); }
     void Release(QPoint at, Qt::MouseButton button = Qt::LeftButton) { QTest::mouseRelease(Screen(), button, {}, at); }
+    // A drag moves the cursor too: the grid's auto-scroll, when its timer fires while the button
+    // is held, follows the cursor.
+    void MoveTo(QPoint at) {
+        QCursor::setPos(Screen()->mapToGlobal(at));
+        QTest::mouseMove(Screen(), at);
+    }
     void Drag(QPoint from, QPoint to) {
+        QCursor::setPos(Screen()->mapToGlobal(from));
         Press(from);
-        QTest::mouseMove(Screen(), (from + to) / 2);
-        QTest::mouseMove(Screen(), to);
+        MoveTo((from + to) / 2);
+        MoveTo(to);
         Release(to);
         QCoreApplication::processEvents();
     }
