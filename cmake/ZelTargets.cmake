@@ -25,13 +25,17 @@ function(zel_test_timeout out seconds)
   set(${out} ${seconds} PARENT_SCOPE)
 endfunction()
 
+# What test.sh asks of the sanitizers for every test; a test that sets ASAN_OPTIONS of its own
+# starts from this.
+set(ZEL_TEST_ASAN_OPTIONS "detect_leaks=1:halt_on_error=1")
+
 # A test whose libraries allocate through OpenSSL (CRYPTO_strdup) on behalf of libp11: OpenSSL's
 # code has no frame pointers, so the fast unwinder stops inside libcrypto and libp11's own leak
 # escapes its suppression. In the sanitizer build such a test unwinds fully on allocation.
 function(zel_test_full_unwind test)
   if(ZEL_SANITIZE)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0")
+      "ASAN_OPTIONS=${ZEL_TEST_ASAN_OPTIONS}:fast_unwind_on_malloc=0")
   endif()
 endfunction()
 
@@ -42,7 +46,7 @@ function(zel_test_web_engine test)
   set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"
                   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   if(ZEL_SANITIZE)
-    list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:new_delete_type_mismatch=0")
+    list(APPEND environment "ASAN_OPTIONS=${ZEL_TEST_ASAN_OPTIONS}:new_delete_type_mismatch=0")
   endif()
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
