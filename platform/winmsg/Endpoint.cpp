@@ -119,10 +119,14 @@ void AtApplicationEnd() {
 // queued before them they go to the kernel directly: the socket's own write would switch its
 // write notifier on and then off again, which wakes the event loop twice for every message. What
 // the kernel does not take at once, and a failed write, go through the socket, which queues the
-// rest, writes it when it can and reports a peer that is gone.
+// rest, writes it when it can and reports a peer that is gone. Bytes that find others queued
+// join them without a write of their own: the socket writes what is queued, in large pieces, as
+// soon as the kernel takes more (its write notification in the event loop; at the end Drain),
+// instead of a write for every message, which mostly fails while the peer catches up.
 bool WriteNow(QLocalSocket& socket, const std::string& bytes) {
     size_t sent = 0;
-    if (socket.state() == QLocalSocket::ConnectedState && socket.bytesToWrite() == 0) {
+    const bool queued = socket.bytesToWrite() > 0;
+    if (socket.state() == QLocalSocket::ConnectedState && !queued) {
         ssize_t n = ::send(static_cast<int>(socket.socketDescriptor()), bytes.data(), bytes.size(),
                            MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0)
@@ -133,7 +137,8 @@ bool WriteNow(QLocalSocket& socket, const std::string& bytes) {
     const auto rest = static_cast<qint64>(bytes.size() - sent);
     if (socket.write(bytes.data() + sent, rest) != rest)
         return false;
-    socket.flush();
+    if (!queued)
+        socket.flush();
     return true;
 }
 
@@ -192,8 +197,8 @@ public:
             return false;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
-        // Handed to the kernel now as far as it takes them: a process that posts and ends must
-        // not leave its posts in our buffer.
+        // Handed to the kernel now as far as it takes them; what waits in our buffer is written
+        // by the event loop, or drained when the application ends.
         return WriteNow(*m_socket, m_out);
     }
 
