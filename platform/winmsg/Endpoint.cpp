@@ -115,6 +115,9 @@ void AtApplicationEnd() {
         g_endpoint->Drain(kDrainMilliseconds, kDrainStallMilliseconds);
 }
 
+// Queued bytes past which a message that joins them writes them on (see WriteNow).
+constexpr qint64 kFlushQueued = 64 * 1024;
+
 // Writes the bytes to the socket; false when it takes them no more (it reports why). With nothing
 // queued before them they go to the kernel directly: the socket's own write would switch its
 // write notifier on and then off again, which wakes the event loop twice for every message. What
@@ -137,7 +140,9 @@ bool WriteNow(QLocalSocket& socket, const std::string& bytes) {
     const auto rest = static_cast<qint64>(bytes.size() - sent);
     if (socket.write(bytes.data() + sent, rest) != rest)
         return false;
-    if (!queued)
+    // A caller that posts in a loop without returning to the event loop still moves its bytes
+    // on: one write for every kFlushQueued bytes queued, not one a message.
+    if (!queued || socket.bytesToWrite() >= kFlushQueued)
         socket.flush();
     return true;
 }
