@@ -1,12 +1,8 @@
 #include "DemoBroker/DemoUsers.h"
 
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // Accounts are listed under their group (the first list key): the account selectors offer the
 // groups beside the accounts.

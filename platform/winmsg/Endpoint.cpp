@@ -115,6 +115,38 @@ void AtApplicationEnd() {
         g_endpoint->Drain(kDrainMilliseconds, kDrainStallMilliseconds);
 }
 
+// Queued bytes past which a message that joins them writes them on (see WriteNow).
+constexpr qint64 kFlushQueued = 64 * 1024;
+
+// Writes the bytes to the socket; false when it takes them no more (it reports why). With nothing
+// queued before them they go to the kernel directly: the socket's own write would switch its
+// write notifier on and then off again, which wakes the event loop twice for every message. What
+// the kernel does not take at once, and a failed write, go through the socket, which queues the
+// rest, writes it when it can and reports a peer that is gone. Bytes that find others queued
+// join them without a write of their own: the socket writes what is queued, in large pieces, as
+// soon as the kernel takes more (its write notification in the event loop; at the end Drain),
+// instead of a write for every message, which mostly fails while the peer catches up.
+bool WriteNow(QLocalSocket& socket, const std::string& bytes) {
+    size_t sent = 0;
+    const bool queued = socket.bytesToWrite() > 0;
+    if (socket.state() == QLocalSocket::ConnectedState && !queued) {
+        ssize_t n = ::send(static_cast<int>(socket.socketDescriptor()), bytes.data(), bytes.size(),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = static_cast<size_t>(n);
+    }
+    if (sent == bytes.size())
+        return true;
+    const auto rest = static_cast<qint64>(bytes.size() - sent);
+    if (socket.write(bytes.data() + sent, rest) != rest)
+        return false;
+    // A caller that posts in a loop without returning to the event loop still moves its bytes
+    // on: one write for every kFlushQueued bytes queued, not one a message.
+    if (!queued || socket.bytesToWrite() >= kFlushQueued)
+        socket.flush();
+    return true;
+}
+
 // Called by whatever may leave posts behind: the endpoint, and a worker's first post.
 void DrainAtApplicationEnd() {
     if (!g_drainRegistered.exchange(true))
@@ -170,12 +202,9 @@ public:
             return false;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
-        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) != static_cast<qint64>(m_out.size()))
-            return false;
-        // Handed to the kernel now as far as it takes them: a process that posts and ends must
-        // not leave its posts in our buffer.
-        m_socket->flush();
-        return true;
+        // Handed to the kernel now as far as it takes them; what waits in our buffer is written
+        // by the event loop, or drained when the application ends.
+        return WriteNow(*m_socket, m_out);
     }
 
     // Waits until everything queued is written, the deadline passes or the peer takes nothing
@@ -202,9 +231,7 @@ public:
         // failure must find this send to end it.
         m_pending[seq] = &pending;
         QPointer<COutConn> self(this);
-        if (m_socket->write(m_out.data(), static_cast<qint64>(m_out.size())) == static_cast<qint64>(m_out.size()))
-            m_socket->flush();
-        else
+        if (!WriteNow(*m_socket, m_out))
             Fail();
         if (self && !IsUp())
             Fail();
@@ -446,8 +473,7 @@ private:
             return;
         m_out.clear();
         AppendFrame(m_out, FrameKind::Reply, frame.seq, result ? 1 : 0, 0, 0, result.value_or(0), reply);
-        m_socket->write(m_out.data(), static_cast<qint64>(m_out.size()));
-        m_socket->flush();
+        WriteNow(*m_socket, m_out);
     }
 
     QLocalSocket* m_socket;

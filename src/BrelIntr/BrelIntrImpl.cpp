@@ -3,7 +3,7 @@
 #include "BrelIntrDlg.h"
 #include "IZelMainFrame.h"
 #include "ZelCommon/EnvMgr.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelUI/ZelWindowPlacement.h"
 
 #include <QWidget>
@@ -11,10 +11,6 @@
 namespace {
 // The tip of the tray icon.
 const char* const kTrayTip = "Orvexa Tray Icon";
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 std::vector<CSystemTray::MenuItem> TrayMenu() {
     return {{CBrelIntrImpl::ID_TRAY_RESTORE, Big5("還原視窗")},    // UTF-8

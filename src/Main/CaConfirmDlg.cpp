@@ -6,6 +6,7 @@
 #include "Main/PacketLog.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FontAlias.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 
@@ -27,10 +28,6 @@ namespace {
 const QColor kButtonFace(232, 134, 139);
 const QColor kThickPen(153, 29, 35);
 const QColor kBand(240, 210, 210);
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // The owner-drawn buttons: a filled rectangle, its frame thick while focused or pressed, and
 // the caption centred in the dialog font.

@@ -2,6 +2,7 @@
 
 #include "CaSettings/SignatureEscape.h"
 #include "Main/PacketLog.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/UtilLib.h"
 
 #include <cstdio>
@@ -10,10 +11,6 @@ namespace {
 constexpr const char* kFilter = "//S_C=TW//";
 constexpr const char* kTestText = "Hello World!";
 constexpr const char* kPfxName = "Brelmont.pfx";
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 std::string Text(const char* text) {
     return text ? text : "";

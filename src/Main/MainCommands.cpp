@@ -19,9 +19,9 @@
 #include "ZelCode/CodeTable.h"
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelScript/ZelScriptExports.h"
 #include "ZelUI/StatusBarXP.h"
 #include "ZelUI/ZelFormBar.h"
@@ -40,9 +40,6 @@
 #include <thread>
 
 namespace {
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 constexpr int kFirstMenuCommand = 7800;
 constexpr int kLastMenuCommand = 9000;

@@ -15,9 +15,9 @@
 #include "RequestResult.h"
 #include "ZelActTabItem.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelUI/StatusBarXP.h"
@@ -37,9 +37,6 @@ extern "C" IZelReplaceMgr* CreateZelReplaceMgr();
 extern "C" void DestroyZelReplaceMgr(IZelReplaceMgr* manager);
 
 namespace {
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // The recovery-screen file of the edition.
 std::string RecoveryFileName(int edition) {

@@ -19,9 +19,9 @@
 #include "ZelCode/CodeTable.h"
 #include "ZelGlobalMessage.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelUI/StatusBarXP.h"
 
 #include <QSystemTrayIcon>
@@ -39,10 +39,6 @@ namespace {
 constexpr uint32_t kAfterLoginMessage = UM_AFTER_LOGIN;
 // Services (subscriptions, statistics) travel beside requests under their own copy-data id.
 constexpr uint32_t PT_SERVICE = 48;
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // The main window's own request header: key 0, the main window as requester.
 std::string OwnRequest(zel::HWND window, const std::string& code, const std::string& body) {

@@ -11,8 +11,8 @@
 #include "Main/DeskTopChild.h"
 #include "PelionMessages.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelQtKey.h"
@@ -27,13 +27,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
-
-namespace {
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
-
-} // namespace
 
 bool CMainFrame::WindowLimit() {
     const zel::HWND oldest = m_vscreens.GetVFormOrder(0);

@@ -10,16 +10,13 @@
 #include "Main/ChildFrame.h"
 #include "Main/DeskTopChild.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/Screenshots.h"
-#include "ZelCommon/UtilLib.h"
 
 #include <QTimer>
 
 namespace {
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 void TellUnreadable(const std::string& path) {
     CPrompt::Show("Open file " + path + " error!");

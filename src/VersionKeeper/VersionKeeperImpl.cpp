@@ -8,8 +8,8 @@
 #include "VersionKeeper/VersionTable.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
 #include "versign/AccountProof.h"
@@ -43,9 +43,6 @@ std::string WithoutGz(std::string name) {
     return name;
 }
 // The dialog and the message boxes show engine text (Big5); these sources are UTF-8.
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 std::string Lower(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
 }

@@ -11,8 +11,8 @@
 #include "ZelCode/CodeTable.h"
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCodeComboCtrl.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,10 +23,6 @@
 #include <map>
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 std::string TrimRight(const std::string& text) {
     const size_t end = text.find_last_not_of(' ');

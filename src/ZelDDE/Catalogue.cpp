@@ -10,8 +10,6 @@
 
 namespace {
 
-bool NameIs(const CXMLNode& node, const char* name) { return zel::EqualNoCase(node.GetName(), name); }
-
 // An RDKEY list split at each ",", empty elements kept.
 std::vector<std::string> SplitTypes(const std::string& list) {
     std::vector<std::string> types;
@@ -58,9 +56,9 @@ std::string EntryPart(const std::string& entry, char delimiter) {
 
 int CZelDDEMgr::LoadCatalogue(const CXMLNode& element) {
     for (const CXMLNode& child : element.ChildElements()) {
-        if (NameIs(child, "TRCODE")) {
+        if (zel::EqualNoCase(child.GetName(), "TRCODE")) {
             LoadCatalogue(child);
-        } else if (NameIs(child, "ITS")) {
+        } else if (zel::EqualNoCase(child.GetName(), "ITS")) {
             std::string entry, qryTR, inCode;
             for (const auto& [name, value] : child.GetAttrs()) {
                 if (zel::EqualNoCase(name, "QRYTR")) {
@@ -85,7 +83,7 @@ int CZelDDEMgr::LoadCatalogue(const CXMLNode& element) {
 
 void CZelDDEMgr::LoadTreeItems(const CXMLNode& root) {
     for (const CXMLNode& market : root.ChildElements()) {
-        if (!NameIs(market, "MARKET")) continue;
+        if (!zel::EqualNoCase(market.GetName(), "MARKET")) continue;
         for (const auto& [name, group] : market.GetAttrs()) {
             if (!zel::EqualNoCase(name, "ITS") || !m_mapCatalogue.count(group)) continue;
             ReadBranches(market, m_mapFormat[group], m_mapQType[group]);
@@ -95,9 +93,9 @@ void CZelDDEMgr::LoadTreeItems(const CXMLNode& root) {
 
 void CZelDDEMgr::ReadBranches(const CXMLNode& element, StringMap& forms, StringMap& qtypes) {
     for (const CXMLNode& child : element.ChildElements()) {
-        if (NameIs(child, "ROOTS")) {
+        if (zel::EqualNoCase(child.GetName(), "ROOTS")) {
             ReadBranches(child, forms, qtypes);
-        } else if (NameIs(child, "BRANCH")) {
+        } else if (zel::EqualNoCase(child.GetName(), "BRANCH")) {
             std::string disp, form, qtype;
             for (const auto& [name, value] : child.GetAttrs()) {
                 if (zel::EqualNoCase(name, "DISP")) disp = value;

@@ -9,33 +9,27 @@
 
 #include <vector>
 
-namespace {
-
-std::string Big5(const std::string& utf8) { return zeldde::FromWire(utf8); }
-
-}  // namespace
-
 bool CDDECallback::OnConnect(const std::string& service, const std::string&) {
     // Any topic is accepted; its query is looked up when a link opens.
     return zel::EqualNoCase(service, kService);
 }
 
 bool CDDECallback::OnAdviseStart(dde::ConvId, const std::string& topic, const std::string& item) {
-    return AdviseStart(Big5(topic), Big5(item));
+    return AdviseStart(zeldde::FromWire(topic), zeldde::FromWire(item));
 }
 
 bool CDDECallback::OnAdviseStop(dde::ConvId, const std::string& topic, const std::string& item) {
-    return AdviseStop(Big5(topic), Big5(item));
+    return AdviseStop(zeldde::FromWire(topic), zeldde::FromWire(item));
 }
 
 std::optional<std::string> CDDECallback::OnRequest(dde::ConvId, const std::string& topic, const std::string& item) {
-    return ItemValue(Big5(topic), Big5(item));
+    return ItemValue(zeldde::FromWire(topic), zeldde::FromWire(item));
 }
 
 std::optional<std::string> CDDECallback::OnAdviseRequest(dde::ConvId, const std::string& topic,
                                                          const std::string& item) {
     if (m_pPosting && item == m_pPosting->item && topic == m_pPosting->topic) return m_pPosting->value;
-    return ItemValue(Big5(topic), Big5(item)).value_or(std::string());
+    return ItemValue(zeldde::FromWire(topic), zeldde::FromWire(item)).value_or(std::string());
 }
 
 void CDDECallback::OnUnregister(const std::string& service) {

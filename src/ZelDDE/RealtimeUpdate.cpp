@@ -13,17 +13,12 @@
 
 #include <cstdlib>
 
-namespace {
-
-bool NameIs(const CXMLNode& node, const char* name) { return zel::EqualNoCase(node.GetName(), name); }
-
-}  // namespace
 
 void CZelDDEMgr::LoadRTData(const CXMLNode& element, RTLayout* layout) {
     ++m_nRTLayoutGeneration;
     int offset = 0;
     for (const CXMLNode& child : element.ChildElements()) {
-        if (NameIs(child, "RTDATA")) {
+        if (zel::EqualNoCase(child.GetName(), "RTDATA")) {
             for (const auto& [name, type] : child.GetAttrs()) {
                 // Only the types that some catalogue entry updates from are kept.
                 if (!zel::EqualNoCase(name, "TYPE") || !IsRTTypeUsed(type)) continue;
@@ -31,7 +26,7 @@ void CZelDDEMgr::LoadRTData(const CXMLNode& element, RTLayout* layout) {
                 LoadRTData(child, &fresh);
                 m_mapRTLayout[type] = std::move(fresh);
             }
-        } else if (NameIs(child, "RECORD") && layout) {
+        } else if (zel::EqualNoCase(child.GetName(), "RECORD") && layout) {
             ReadRTItems(child, *layout, std::atoi(child.GetAttrNoCase("LEN").c_str()), offset);
         }
     }
@@ -40,7 +35,7 @@ void CZelDDEMgr::LoadRTData(const CXMLNode& element, RTLayout* layout) {
 void CZelDDEMgr::ReadRTItems(const CXMLNode& record, RTLayout& layout, int count, int& offset) {
     std::vector<std::string> listed;
     for (const CXMLNode& child : record.ChildElements()) {
-        if (!NameIs(child, "RTITEM")) continue;
+        if (!zel::EqualNoCase(child.GetName(), "RTITEM")) continue;
         const std::string name = child.GetText();
         const int length = std::atoi(child.GetAttrNoCase("LEN").c_str());
         layout[name] = {CTRQueryItem::TypeOf(child.GetAttrNoCase("TYPE")), offset, length};

@@ -3,18 +3,9 @@
 #include "ZelUI/ZelUIWrappers.h"
 
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/XMLParser.h"
-
-#include <strings.h>
-
-namespace {
-
-bool Is(const std::string& name, const char* word) {
-    return strcasecmp(name.c_str(), word) == 0;
-}
-
-} // namespace
 
 int CZelActTabImpl::Open(const std::string& name, int barMode) {
     CXMLParser parser;
@@ -24,17 +15,17 @@ int CZelActTabImpl::Open(const std::string& name, int barMode) {
     }
     for (const CXMLNode& element : parser.GetRoot().ChildElements()) {
         const std::string tag = element.GetName();
-        if (Is(tag, "USE"))
+        if (zel::EqualNoCase(tag, "USE"))
             m_bUse = element.GetText() == "Y" ? 1 : 0;
-        else if (Is(tag, "FONT"))
+        else if (zel::EqualNoCase(tag, "FONT"))
             m_font.fromString(element.GetText());
-        else if (Is(tag, "SELBACKCOLOR"))
+        else if (zel::EqualNoCase(tag, "SELBACKCOLOR"))
             m_clrSelBack.fromString(element.GetText());
-        else if (Is(tag, "SELFORECOLOR"))
+        else if (zel::EqualNoCase(tag, "SELFORECOLOR"))
             m_clrSelFore.fromString(element.GetText());
-        else if (Is(tag, "NORBACKCOLOR"))
+        else if (zel::EqualNoCase(tag, "NORBACKCOLOR"))
             m_clrNorBack.fromString(element.GetText());
-        else if (Is(tag, "NORFORECOLOR"))
+        else if (zel::EqualNoCase(tag, "NORFORECOLOR"))
             m_clrNorFore.fromString(element.GetText());
     }
     if (barMode == 0) return m_bUse;

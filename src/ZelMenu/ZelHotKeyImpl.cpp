@@ -3,6 +3,7 @@
 #include "IZelMainProc.h"
 #include "UserFile.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCommon/XMLParser.h"
@@ -11,13 +12,8 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <strings.h>
 
 namespace {
-
-bool Is(const std::string& name, const char* word) {
-    return strcasecmp(name.c_str(), word) == 0;
-}
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -82,16 +78,16 @@ void CZelHotKeyImpl::Open(const std::string& name) {
 
 void CZelHotKeyImpl::Read(const CXMLNode& root) {
     for (const CXMLNode& element : root.ChildElements()) {
-        if (!Is(element.GetName(), "NODE")) continue;
+        if (!zel::EqualNoCase(element.GetName(), "NODE")) continue;
         auto* hotKey = new ZelHotKey;
         for (const auto& [name, value] : element.GetAttrs()) {
-            if (Is(name, "TRCODE")) {
+            if (zel::EqualNoCase(name, "TRCODE")) {
                 hotKey->m_strTRCode = value;
                 hotKey->m_pMenu = m_pMenu ? m_pMenu->GetMenuItemByCode(value) : nullptr;
-            } else if (Is(name, "KEYCODE")) {
+            } else if (zel::EqualNoCase(name, "KEYCODE")) {
                 hotKey->m_nKeyCode = std::atoi(value.c_str());
-            } else if (Is(name, "MOD")) {
-                hotKey->m_nMod = Is(value, "C") ? 1 : Is(value, "S") ? 2 : 0;
+            } else if (zel::EqualNoCase(name, "MOD")) {
+                hotKey->m_nMod = zel::EqualNoCase(value, "C") ? 1 : zel::EqualNoCase(value, "S") ? 2 : 0;
             }
         }
         // A screen this user's menu lacks stays (never fired) so that it is written back.

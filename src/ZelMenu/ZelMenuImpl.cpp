@@ -3,6 +3,7 @@
 #include "MenuIds.h"
 #include "ZelCommon/Big5Bytes.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
@@ -14,18 +15,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 namespace {
-
-bool Is(const std::string& name, const char* word) {
-    return strcasecmp(name.c_str(), word) == 0;
-}
 
 int TypeOf(const std::string& word) {
     static const char* const kWords[] = {"FORM", "DLL", "SEP", "FUNC", "EXEC", "SHELL", "WFORM", "FORMDLG"};
     for (int i = 0; i < 8; ++i)
-        if (Is(word, kWords[i])) return i + 1;
+        if (zel::EqualNoCase(word, kWords[i])) return i + 1;
     return 0;
 }
 
@@ -153,28 +149,28 @@ void CZelMenuImpl::LoadMenuFile() {
 
 void CZelMenuImpl::ReadNodeAttrs(const CXMLNode& element, ZelMenu* node) {
     for (const auto& [name, value] : element.GetAttrs()) {
-        if (Is(name, "DISP"))
+        if (zel::EqualNoCase(name, "DISP"))
             node->m_bShow = value == "Y" ? 1 : 0;
-        else if (Is(name, "MULTI"))
+        else if (zel::EqualNoCase(name, "MULTI"))
             node->m_bMulti = value == "Y" ? 1 : 0;
-        else if (Is(name, "GRADE"))
+        else if (zel::EqualNoCase(name, "GRADE"))
             node->m_dwGrade = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
-        else if (Is(name, "TYPE"))
+        else if (zel::EqualNoCase(name, "TYPE"))
             node->m_nType = TypeOf(value);
-        else if (Is(name, "TABGROUP"))
+        else if (zel::EqualNoCase(name, "TABGROUP"))
             node->m_nTabGrp = PositiveOrZero(value);
-        else if (Is(name, "FILE"))
+        else if (zel::EqualNoCase(name, "FILE"))
             node->m_strFile = value;
-        else if (Is(name, "TRCODE")) {
+        else if (zel::EqualNoCase(name, "TRCODE")) {
             node->m_strTRCode = value;
             m_mapCode[value] = node;
-        } else if (Is(name, "NAME"))
+        } else if (zel::EqualNoCase(name, "NAME"))
             node->m_strName = value;
-        else if (Is(name, "ICON"))
+        else if (zel::EqualNoCase(name, "ICON"))
             node->m_strIcon = value;
-        else if (Is(name, "HITCOUNT"))
-            node->m_bHitCount = Is(value, "FALSE") ? 0 : 1;
-        else if (Is(name, "OPENCNT"))
+        else if (zel::EqualNoCase(name, "HITCOUNT"))
+            node->m_bHitCount = zel::EqualNoCase(value, "FALSE") ? 0 : 1;
+        else if (zel::EqualNoCase(name, "OPENCNT"))
             node->m_nOpenCnt = PositiveOrZero(value);
     }
     if ((node->m_nType == ZM_FORM || node->m_nType == ZM_FORMDLG) && !node->m_strFile.empty()) {
@@ -194,9 +190,9 @@ void CZelMenuImpl::ReadNodeAttrs(const CXMLNode& element, ZelMenu* node) {
 void CZelMenuImpl::ReadMenuXML(const CXMLNode& element, ZelMenu* parent) {
     for (const CXMLNode& child : element.ChildElements()) {
         const std::string name = child.GetName();
-        if (Is(name, "NAME")) {
+        if (zel::EqualNoCase(name, "NAME")) {
             m_pRoot->m_strName = child.GetText();
-        } else if (Is(name, "NODE")) {
+        } else if (zel::EqualNoCase(name, "NODE")) {
             auto* node = new ZelMenu;
             node->m_nID = zelmenu::NextMenuId();
             node->m_strName = child.GetText();
@@ -246,16 +242,16 @@ void CZelMenuImpl::LoadScreenSet() {
 }
 
 void CZelMenuImpl::ReadScreenSet(const CXMLNode& root) {
-    if (!Is(root.GetName(), "USRDEFDATA")) return;
+    if (!zel::EqualNoCase(root.GetName(), "USRDEFDATA")) return;
     std::vector<std::string> codes;
     std::vector<std::string> counts;
     for (const CXMLNode& list : root.ChildElements()) {
-        std::vector<std::string>* into = Is(list.GetName(), "TRCOE1")    ? &codes
-                                         : Is(list.GetName(), "OPENCNT") ? &counts
+        std::vector<std::string>* into = zel::EqualNoCase(list.GetName(), "TRCOE1")    ? &codes
+                                         : zel::EqualNoCase(list.GetName(), "OPENCNT") ? &counts
                                                                          : nullptr;
         if (!into) continue;
         for (const CXMLNode& item : list.ChildElements())
-            if (Is(item.GetName(), "ITEM")) into->push_back(item.GetText());
+            if (zel::EqualNoCase(item.GetName(), "ITEM")) into->push_back(item.GetText());
     }
     for (size_t i = 0; i < codes.size() && i < counts.size(); ++i)
         if (ZelMenu* node = GetMenuItemByCode(codes[i])) node->m_nOpenCnt = std::atoi(counts[i].c_str());

@@ -2,6 +2,7 @@
 
 #include "UserFile.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCommon/XMLParser.h"
@@ -13,10 +14,6 @@
 
 namespace {
 
-bool Is(const std::string& name, const char* word) {
-    return strcasecmp(name.c_str(), word) == 0;
-}
-
 bool SameCode(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -24,11 +21,11 @@ bool SameCode(const std::string& a, const std::string& b) {
 // A group's ID, NAME and (user groups) TRCODE attributes.
 void ReadGroupAttrs(const CXMLNode& element, CZelTabGrpItem& group) {
     for (const auto& [name, value] : element.GetAttrs()) {
-        if (Is(name, "ID"))
+        if (zel::EqualNoCase(name, "ID"))
             group.m_nID = std::atoi(value.c_str());
-        else if (Is(name, "NAME"))
+        else if (zel::EqualNoCase(name, "NAME"))
             group.m_strName = value;
-        else if (Is(name, "TRCODE"))
+        else if (zel::EqualNoCase(name, "TRCODE"))
             group.m_strUserTRCode = value;
     }
 }
@@ -56,10 +53,11 @@ int CZelTabGrpImpl::Open(const std::string& name) {
         return 0;
     }
     for (const CXMLNode& element : parser.GetRoot().ChildElements()) {
-        if (!Is(element.GetName(), "GROUP")) continue;
+        if (!zel::EqualNoCase(element.GetName(), "GROUP")) continue;
         auto group = std::make_unique<CZelTabGrpItem>();
         for (const CXMLNode& item : element.ChildElements())
-            if (Is(item.GetName(), "ITEM")) group->m_arTRCode.push_back(item.GetAttrNoCase("TRCODE"));
+            if (zel::EqualNoCase(item.GetName(), "ITEM"))
+                group->m_arTRCode.push_back(item.GetAttrNoCase("TRCODE"));
         ReadGroupAttrs(element, *group);
         // A group without an id of its own cannot be opened by any menu item.
         if (group->m_nID < 1) {
@@ -104,7 +102,7 @@ int CUserTabGrp::Open(const std::string& name) {
 
 void CUserTabGrp::ReadXML(const CXMLNode& root) {
     for (const CXMLNode& element : root.ChildElements()) {
-        if (!Is(element.GetName(), "TABGRP")) continue;
+        if (!zel::EqualNoCase(element.GetName(), "TABGRP")) continue;
         auto group = std::make_unique<CZelTabGrpItem>();
         ReadGroupAttrs(element, *group);
         if (group->m_nID < 1) {
@@ -112,7 +110,7 @@ void CUserTabGrp::ReadXML(const CXMLNode& root) {
             continue;
         }
         for (const CXMLNode& node : element.ChildElements()) {
-            if (!Is(node.GetName(), "NODE")) continue;
+            if (!zel::EqualNoCase(node.GetName(), "NODE")) continue;
             group->m_arTRCode.push_back(node.GetText());
             if (ZelMenu* menu = MenuNode(group->m_arTRCode.back())) menu->m_nUserTabGrp = group->m_nID;
         }

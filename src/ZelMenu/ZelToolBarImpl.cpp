@@ -5,6 +5,7 @@
 #include "UserFile.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormerName.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
@@ -21,13 +22,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <strings.h>
 
 namespace {
-
-bool Is(const std::string& name, const char* word) {
-    return strcasecmp(name.c_str(), word) == 0;
-}
 
 struct Word {
     const char* word;
@@ -43,7 +39,7 @@ constexpr Word kStyles[] = {{"BUTTON", 0}, {"SEP", 1}, {"CHECK", 2}, {"GROUP", 4
 
 template <size_t N> int ValueOf(const Word (&table)[N], const std::string& word) {
     for (const Word& w : table)
-        if (Is(word, w.word)) return w.value;
+        if (zel::EqualNoCase(word, w.word)) return w.value;
     return 0;
 }
 
@@ -118,7 +114,7 @@ void CZelToolBarImpl::LoadToolBarFile() {
         if (init.Open(CEnvMgr::GetDataDir() + "/ZelUIInit.xml", true)) {
             CXMLNode toolBar;
             for (const CXMLNode& child : init.GetRoot().ChildElements())
-                if (Is(child.GetName(), "TOOLBAR")) {
+                if (zel::EqualNoCase(child.GetName(), "TOOLBAR")) {
                     toolBar = child;
                     break;
                 }
@@ -158,36 +154,36 @@ std::string CZelToolBarImpl::SafeIcon(const std::string& icon) {
 void CZelToolBarImpl::ReadToolBarXML(const CXMLNode& element, ZelToolBar* parent) {
     for (const CXMLNode& child : element.ChildElements()) {
         const std::string name = child.GetName();
-        if (Is(name, "MINSIZE")) {
+        if (zel::EqualNoCase(name, "MINSIZE")) {
             m_nMinSize = std::atoi(child.GetText().c_str());
-        } else if (Is(name, "BREAK")) {
+        } else if (zel::EqualNoCase(name, "BREAK")) {
             m_nBreak = std::atoi(child.GetText().c_str());
-        } else if (Is(name, "CONTEXTMENU")) {
-            if (Is(child.GetText(), "ON")) m_bContextMenu = 1;
-        } else if (Is(name, "NAME")) {
+        } else if (zel::EqualNoCase(name, "CONTEXTMENU")) {
+            if (zel::EqualNoCase(child.GetText(), "ON")) m_bContextMenu = 1;
+        } else if (zel::EqualNoCase(name, "NAME")) {
             m_pRoot->m_strName = child.GetText();
-        } else if (Is(name, "NODE")) {
+        } else if (zel::EqualNoCase(name, "NODE")) {
             auto* item = new ZelToolBar;
             item->m_nID = zelmenu::NextToolBarId();
             for (const auto& [attr, value] : child.GetAttrs()) {
-                if (Is(attr, "TRCODE")) {
+                if (zel::EqualNoCase(attr, "TRCODE")) {
                     item->m_strTRCode = value;
                     item->m_pMenu = m_pMenu ? m_pMenu->GetMenuItemByCode(value) : nullptr;
-                } else if (Is(attr, "NAME")) {
+                } else if (zel::EqualNoCase(attr, "NAME")) {
                     item->m_strName = zel::ShownGroupName(value);
-                } else if (Is(attr, "TYPE")) {
+                } else if (zel::EqualNoCase(attr, "TYPE")) {
                     item->m_nType = ValueOf(kKinds, value);
-                } else if (Is(attr, "STYLE")) {
+                } else if (zel::EqualNoCase(attr, "STYLE")) {
                     item->m_nStyle = ValueOf(kStyles, value);
-                } else if (Is(attr, "ICON")) {
+                } else if (zel::EqualNoCase(attr, "ICON")) {
                     item->m_strIcon = CEnvMgr::GetImageDir() + "/" + value;
-                } else if (Is(attr, "PROP")) {
+                } else if (zel::EqualNoCase(attr, "PROP")) {
                     item->m_strProp = value;
-                } else if (Is(attr, "VALUE")) {
+                } else if (zel::EqualNoCase(attr, "VALUE")) {
                     item->m_strValue = value;
-                } else if (Is(attr, "TOOLTIP")) {
+                } else if (zel::EqualNoCase(attr, "TOOLTIP")) {
                     item->m_strToolTip = value;
-                } else if (Is(attr, "LASTACT") && Is(value, "ON")) {
+                } else if (zel::EqualNoCase(attr, "LASTACT") && zel::EqualNoCase(value, "ON")) {
                     item->m_bLastAct = 1;
                     m_nSelected = item->m_nID;
                 }

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers the settings pages share: messages, questions and report-view lists.
 
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 
 #include <QHeaderView>
 #include <QStringList>
@@ -12,10 +12,6 @@
 #include <utility>
 
 namespace settingspage {
-
-inline std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 inline void Message(const char* utf8) {
     CPrompt::Show(Big5(utf8));

@@ -8,10 +8,10 @@
 #include "RequestResult.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
 #include "ZelMiscDlg/UpDownFiles.h"
@@ -40,13 +40,9 @@ constexpr int kAuthorLimit = 32;
 constexpr int kDescriptionLimit = 512;
 int g_nTimeLimit = CUpDownloader::kDefaultTimeLimitMs;
 
-std::string ToBig5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
-
 // A line of the log from a UTF-8 format and Big5 values, as Big5 text.
 std::string Big5Text(const char* utf8Format, ...) {
-    const std::string format = ToBig5(utf8Format);
+    const std::string format = Big5(utf8Format);
     va_list args;
     va_start(args, utf8Format);
     va_list again;
@@ -174,7 +170,7 @@ void CUpDownloader::OnBtnStart() {
     m_bRunning = true;
     const QPointer<CUpDownloader> self(this);
     m_btnStart->setEnabled(false);
-    AddLogMsg(ToBig5("初始化資料..."));
+    AddLogMsg(Big5("初始化資料..."));
     if (m_nType == 1)
         UploadAllForms();
     else if (m_nType == 2)
@@ -204,7 +200,7 @@ void CUpDownloader::OnCancel() {
 }
 
 void CUpDownloader::UploadAllForms() {
-    AddLogMsg(ToBig5("開始上傳檔案..."));
+    AddLogMsg(Big5("開始上傳檔案..."));
     const int count = m_pFVFormName->GetSize();
     bool failed = false;
     for (int i = 1; i <= count && !m_bStopped; ++i) {
@@ -224,7 +220,7 @@ void CUpDownloader::UploadAllForms() {
         if (!m_strErrMsg.empty()) AddLogMsg(m_strErrMsg);
     }
     AddLogMsg(" ");
-    AddLogMsg(ToBig5(failed || m_bStopped ? "上傳檔案發生錯誤" : "上傳成功"));
+    AddLogMsg(Big5(failed || m_bStopped ? "上傳檔案發生錯誤" : "上傳成功"));
 }
 
 int CUpDownloader::UploadForm(const std::string& id, const std::string& name, const std::string& caption) {
@@ -267,7 +263,7 @@ int CUpDownloader::UploadForm(const std::string& id, const std::string& name, co
 }
 
 void CUpDownloader::DownloadAllForms() {
-    AddLogMsg(ToBig5("開始下載檔案..."));
+    AddLogMsg(Big5("開始下載檔案..."));
     const int count = m_pFVFormName->GetSize();
     bool failed = false;
     for (int i = 1; i <= count && !m_bStopped; ++i) {
@@ -297,7 +293,7 @@ void CUpDownloader::DownloadAllForms() {
         if (!m_strErrMsg.empty()) AddLogMsg(m_strErrMsg);
     }
     AddLogMsg(" ");
-    AddLogMsg(ToBig5(failed || m_bStopped ? "下載檔案發生錯誤" : "下載成功"));
+    AddLogMsg(Big5(failed || m_bStopped ? "下載檔案發生錯誤" : "下載成功"));
 }
 
 int CUpDownloader::DownloadForm(const std::string& id, const std::string& name) {

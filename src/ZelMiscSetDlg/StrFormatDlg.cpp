@@ -1,8 +1,8 @@
 #include "ZelMiscSetDlg/StrFormatDlg.h"
 
 #include "ZelCommon/FmtString.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelMiscDlg/ColListBox.h"
 
 #include <QCoreApplication>
@@ -17,10 +17,6 @@
 
 namespace {
 const std::string kHeader = "TType|TValue|";
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // The keywords on offer, in list order, each with its default argument. ADD, LSIZE, SUB and
 // RSIZE of the engine are not offered.

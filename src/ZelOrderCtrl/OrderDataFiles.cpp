@@ -5,18 +5,14 @@
 #include "IZelForm.h"
 #include "IZelMainFrame.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelUserInfo.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 
 namespace {
-bool Is(const std::string& name, const char* wanted) {
-    return strcasecmp(name.c_str(), wanted) == 0;
-}
 
 // The user type whose order-information file is its own.
 constexpr int kDurerurodLoginKind = 22;
@@ -28,7 +24,7 @@ void CZelOrderBase::ReadSettingItems(const std::string& fileName,
     CXMLParser parser;
     if (!parser.FindXMLFile(path) || !parser.Open(path, true)) return;
     const CXMLNode root = parser.GetRoot();
-    if (!Is(root.GetName(), "USRDEFDATA")) return;
+    if (!zel::EqualNoCase(root.GetName(), "USRDEFDATA")) return;
     for (const CXMLNode& setting : root.ChildElements()) {
         const std::string name = setting.GetName();
         for (const CXMLNode& item : setting.ChildElements())
@@ -49,9 +45,9 @@ void CZelOrderBase::ReadOrderInfoFile() {
     }
     for (const CXMLNode& child : parser.GetRoot().ChildElements()) {
         const std::string name = child.GetName();
-        if (Is(name, "WID"))
+        if (zel::EqualNoCase(name, "WID"))
             m_strWebIdSE = child.GetText();
-        else if (Is(name, "FUO"))
+        else if (zel::EqualNoCase(name, "FUO"))
             m_strWebIdFO = child.GetText();
     }
 }
@@ -68,7 +64,7 @@ void CZelOrderBase::ReadFGX() {
 
 void CZelOrderBase::ReadXML_AG(const CXMLNode& node) {
     for (const CXMLNode& child : node.ChildElements()) {
-        if (Is(child.GetName(), "EXPIRE_DATE")) m_strExpireDate = child.GetText();
+        if (zel::EqualNoCase(child.GetName(), "EXPIRE_DATE")) m_strExpireDate = child.GetText();
         ReadXML_AG(child);
     }
 }

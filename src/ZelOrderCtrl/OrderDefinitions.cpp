@@ -3,10 +3,9 @@
 #include "OrderBtnBase.h"
 
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/NoCaseText.h"
 #include "ZelCommon/RequestItemReader.h"
 #include "ZelCommon/XMLParser.h"
-
-#include <strings.h>
 
 #include <cstdlib>
 
@@ -16,10 +15,6 @@ namespace {
 CZelRequestMap& Definitions() {
     static CZelRequestMap definitions;
     return definitions;
-}
-
-bool Is(const std::string& name, const char* wanted) {
-    return strcasecmp(name.c_str(), wanted) == 0;
 }
 
 int Number(const std::string& text) {
@@ -64,19 +59,19 @@ void CZelOrderBase::hdlRequest(std::string&, std::string&, uint32_t&, uint32_t&)
 void CZelOrderBase::hdlAttrRequest(std::string&, std::string&, uint32_t&, uint32_t&) {
     auto request = std::make_unique<ZelRequest>();
     for (const auto& [attr, value] : m_xmlTraverse.GetCurrentNode().GetAttrs()) {
-        if (Is(attr, "CODE"))
+        if (zel::EqualNoCase(attr, "CODE"))
             request->m_strCode = value;
-        else if (Is(attr, "NAME"))
+        else if (zel::EqualNoCase(attr, "NAME"))
             request->m_strName = value;
-        else if (Is(attr, "TYPE"))
+        else if (zel::EqualNoCase(attr, "TYPE"))
             request->m_nType = Number(value);
-        else if (Is(attr, "ENCRYPT"))
+        else if (zel::EqualNoCase(attr, "ENCRYPT"))
             request->m_nEncrypt = Number(value);
-        else if (Is(attr, "CERTUSE"))
+        else if (zel::EqualNoCase(attr, "CERTUSE"))
             request->m_nCertUse = Number(value);
-        else if (Is(attr, "MIDHDR"))
+        else if (zel::EqualNoCase(attr, "MIDHDR"))
             request->m_nMidHdr = Number(value);
-        else if (Is(attr, "USENEXTPREV"))
+        else if (zel::EqualNoCase(attr, "USENEXTPREV"))
             request->m_nUseNextPrev = Number(value);
     }
     m_pCurRequest = request.get();
@@ -93,11 +88,11 @@ void CZelOrderBase::hdlAttrRequest(std::string&, std::string&, uint32_t&, uint32
 void CZelOrderBase::hdlAttrRequestInRecord(std::string&, std::string&, uint32_t&, uint32_t&) {
     m_curRecord = ZelRecord();
     for (const auto& [attr, value] : m_xmlTraverse.GetCurrentNode().GetAttrs()) {
-        if (Is(attr, "TYPE"))
+        if (zel::EqualNoCase(attr, "TYPE"))
             m_curRecord.m_nType = Number(value);
-        else if (Is(attr, "LEN"))
+        else if (zel::EqualNoCase(attr, "LEN"))
             m_curRecord.m_strLen = value;
-        else if (Is(attr, "LENTYPE"))
+        else if (zel::EqualNoCase(attr, "LENTYPE"))
             m_curRecord.m_nLenType = Number(value);
     }
 }

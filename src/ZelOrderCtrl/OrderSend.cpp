@@ -11,6 +11,7 @@
 #include "RequestInfo.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/SecretVault.h"
@@ -27,10 +28,6 @@
 namespace {
 
 constexpr int kOrderSequence = 10000;
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 void Box(const std::string& text) {
     CPrompt::Show(text, "", zel::MB_OK);

@@ -2,8 +2,7 @@
 
 #include "IZelFormVar.h"
 #include "ZelCode/CodeTable.h"
-
-#include <strings.h>
+#include "ZelCommon/NoCaseText.h"
 
 #include <cstdlib>
 #include <utility>
@@ -41,10 +40,6 @@ const std::vector<const char*> kFormVarProperties = {
     "ORDDATE_OUT",      "PREORDDATE_OUT",   "ORDTIME_OUT",      "PLACEORDNO_OUT",   "ORDSOURCENO_OUT",
     "ERRORCODE_OUT",    "MESSAGE_OUT",      "PRICEFLAG_OUT",    "ORDKND_OUT",
 };
-
-bool Is(const std::string& name, const char* wanted) {
-    return strcasecmp(name.c_str(), wanted) == 0;
-}
 
 } // namespace
 
@@ -87,19 +82,19 @@ int CZelOrderBtn::getResultCheckAndSetVal(const std::string&) const {
 
 int CZelOrderBtn::LoadSetting() {
     ReadSettingItems("3309_Setting.xml", [this](const std::string& setting, int value) {
-        if (Is(setting, "Prompt")) m_nPrompt = value;
+        if (zel::EqualNoCase(setting, "Prompt")) m_nPrompt = value;
         // The file can switch the order check off, never on again.
-        if (Is(setting, "OrderCheck") && value == 0) m_nOrderCheck = 0;
-        if (Is(setting, "PromptBorrow")) m_nPromptBorrow = value;
+        if (zel::EqualNoCase(setting, "OrderCheck") && value == 0) m_nOrderCheck = 0;
+        if (zel::EqualNoCase(setting, "PromptBorrow")) m_nPromptBorrow = value;
     });
     return 1;
 }
 
 int CZelOrderBtn::LoadQtySetting() {
     ReadSettingItems("3819_Setting.xml", [this](const std::string& setting, int value) {
-        if (Is(setting, "QtyLimit")) m_nQtyLimit = value;
-        if (Is(setting, "FQtyLimit")) m_nFQtyLimit = value;
-        if (Is(setting, "OQtyLimit")) m_nOQtyLimit = value;
+        if (zel::EqualNoCase(setting, "QtyLimit")) m_nQtyLimit = value;
+        if (zel::EqualNoCase(setting, "FQtyLimit")) m_nFQtyLimit = value;
+        if (zel::EqualNoCase(setting, "OQtyLimit")) m_nOQtyLimit = value;
     });
     return 1;
 }

@@ -8,10 +8,10 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FileBytes.h"
 #include "ZelCommon/GdiPaint.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLData.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelCommon/ZelPath.h"
@@ -40,10 +40,6 @@ constexpr int64_t kDoublePress = 301;
 
 bool Is(const std::string& name, const char* wanted) {
     return strcasecmp(name.c_str(), wanted) == 0;
-}
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
 }
 
 QRect ToQRect(const CRect& r) {

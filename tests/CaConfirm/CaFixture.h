@@ -8,8 +8,8 @@
 #include "TempDir.h"
 #include "TestPfx.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 #include "usersecret/UserSecret.h"
 #include "winmsg/RuntimeDir.h"
 #include "winmsg/WinMsg.h"
@@ -46,10 +46,6 @@ private:
     std::unique_ptr<TempDir> m_dir;
 };
 inline ::testing::Environment* const g_caTestEnv = ::testing::AddGlobalTestEnvironment(new CaTestEnv);
-
-inline std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // One authority for the whole program: key generation is the slow part.
 inline const testpfx::Authority& TestAuthority() {

@@ -18,8 +18,8 @@
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FormColor.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelUI/StatusBarXP.h"
 #include "winmsg/RuntimeDir.h"
 #include "winmsg/WinMsg.h"
@@ -59,10 +59,6 @@ private:
     std::unique_ptr<TempDir> m_dir;
 };
 inline ::testing::Environment* const g_mainWindowEnv = ::testing::AddGlobalTestEnvironment(new MainWindowEnv);
-
-inline std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:

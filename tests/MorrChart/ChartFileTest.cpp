@@ -5,7 +5,7 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/FileBytes.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 
 #include <sqlite3.h>
 
@@ -17,10 +17,6 @@
 using namespace morr;
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 std::string Read(const std::string& path) {
     std::string bytes;

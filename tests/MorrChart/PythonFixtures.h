@@ -9,7 +9,7 @@
 #include "TempDir.h"
 
 #include "ZelCommon/EnvMgr.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelScript/PyRef.h"
 #include "ZelScript/ZelScriptExports.h"
 
@@ -92,5 +92,4 @@ struct PythonGraphTest : GraphTest {
         }
         return PyUnicode_AsUTF8(text.Get());
     }
-    static std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
 };

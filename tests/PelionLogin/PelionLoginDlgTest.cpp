@@ -5,6 +5,7 @@
 #include "PelionLogin/HtmlCtrl.h"
 #include "PelionLogin/LoginCtrlIds.h"
 
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtText.h"
 #include "winmsg/WinMsg.h"
 
@@ -33,10 +34,6 @@ namespace {
 
 const QString kCapsOn = QString::fromUtf8("請注意大寫鎖定已啟用。");
 const QString kCapsOff = QString::fromUtf8("初始化");
-
-std::string Big5(const char* utf8) {
-    return zel::FromQString(QString::fromUtf8(utf8));
-}
 
 class LoginWindow : public ::testing::Test {
 protected:

@@ -6,14 +6,7 @@
 #include "MainProcDouble.h"
 #include "ZelCommon/FormColor.h"
 
-#include <fstream>
-
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FormFile : public FormTest {
 protected:

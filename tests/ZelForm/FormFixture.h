@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -99,6 +101,10 @@ protected:
         return *m_form;
     }
     std::string Fixture(const std::string& name) const { return std::string(ZEL_TEST_DATA_DIR) + "/" + name; }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     // The fixture copied into the tree under a chosen name.
     std::string CopyFixture(const std::string& name, const std::string& as) const {
         std::filesystem::path target = m_root.path() / "Form" / as;

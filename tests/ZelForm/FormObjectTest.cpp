@@ -9,14 +9,7 @@
 
 #include <QApplication>
 
-#include <fstream>
-
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A control that counts how the form locks it.
 class CProbeControl : public CZelControl {

@@ -19,8 +19,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 // Captions read in failure messages.
 void PrintTo(const QString& text, std::ostream* out) {
@@ -28,11 +26,6 @@ void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 std::string Hex(std::string_view bytes) {
     static const char* const kDigits = "0123456789ABCDEF";

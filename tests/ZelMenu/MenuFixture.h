@@ -5,8 +5,8 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/ModuleLoader.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLParser.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +46,6 @@ protected:
         menu->Open();
         return menu;
     }
-
-    static std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
 
     TempDir m_root;
     CModuleLoader m_library;

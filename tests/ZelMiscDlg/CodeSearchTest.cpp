@@ -3,8 +3,8 @@
 #include "DialogFixture.h"
 
 #include "ZelCode/CodeTable.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelGrid/IntrGridItem.h"
 #include "ZelMiscDlg/CodeTextFilter.h"
 
@@ -18,10 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 template <class Control>
 Control* ControlOf(QWidget& window, int id) {

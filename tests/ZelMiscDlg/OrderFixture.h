@@ -5,8 +5,8 @@
 #include "FormDoubles.h"
 #include "MainFrameDouble.h"
 #include "MorrChart/tools/ChartOrderInfo.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelMiscDlg/ChartOrderSetDlg.h"
 #include "ZelUserInfo.h"
 
@@ -34,10 +34,6 @@ public:
     IZelMainFrame* GetZelMainFrame() override { return frame; }
     IZelMainFrame* frame = nullptr;
 };
-
-inline std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 inline ZelAccInfo Account(const char* market, const char* broker, const char* number, const char* name,
                           const char* group) {

@@ -11,8 +11,8 @@
 #include "IZelToolBar.h"
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/ModuleLoader.h"
-#include "ZelCommon/UtilLib.h"
 
 #include <QApplication>
 #include <QTest>
@@ -266,7 +266,6 @@ protected:
         for (const auto& prompt : m_prompts.prompts) texts.push_back(prompt.text);
         return texts;
     }
-    static std::string Big5(const char* utf8) { return CUtilLib::UTF8toANSI(utf8); }
 
     // The user answers the next prompt dialog: types text and presses OK, or Cancel.
     static void AnswerPrompt(const QString& text, bool ok = true) {

@@ -1,8 +1,8 @@
 // The prompt, the notice and the processing bar, as their callers use them.
 #include "DialogFixture.h"
 #include "MainFrameDouble.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +14,6 @@
 #include <QTest>
 
 namespace {
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 template <class Control>
 Control* ControlOf(QWidget& window, int id) {

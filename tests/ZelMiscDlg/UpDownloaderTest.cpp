@@ -10,6 +10,7 @@
 #include "PelionMessages.h"
 #include "RequestResult.h"
 #include "ZelCommon/FileBytes.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
@@ -28,10 +29,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 const std::string kSep(1, '\x01');
 

@@ -5,7 +5,7 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/FontAlias.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelPDF/ZelPDFImpl.h"
 
 #include <QDir>
@@ -14,10 +14,6 @@
 #include <map>
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // A form that hands out its variables by name.
 class CVarForm : public CFormDouble {

@@ -13,6 +13,7 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelScript/ZelScriptExports.h"
 
@@ -33,10 +34,7 @@
 extern "C" IZelMainFrame* CreateZelMainFrame();
 extern "C" void DestroyZelMainFrame(IZelMainFrame* frame);
 
-// Big5 text from UTF-8 source literals, and back.
-inline std::string Big5(const std::string& utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
+// UTF-8 of engine text.
 inline std::string Utf8(const std::string& big5) {
     return CUtilLib::ANSItoUTF8(big5);
 }

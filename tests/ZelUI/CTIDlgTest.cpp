@@ -2,7 +2,7 @@
 // anything else changes nothing.
 #include "Gallery.h"
 #include "MainProcDouble.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelUI/ZelUIWrappers.h"
 
 #include <QHeaderView>
@@ -12,10 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 class CallsProc : public CMainProcDouble {
 public:

@@ -10,9 +10,9 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/FontAlias.h"
 #include "ZelCommon/FormColor.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelUI/ZelUIWrappers.h"
 #include "winmsg/WinMsg.h"
@@ -35,10 +35,6 @@
 #include <set>
 
 namespace {
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // The menu as the desk asks it: nodes by code; a denied code exists but may not be opened.
 class CMenuDouble : public IZelMenu {

@@ -456,7 +456,14 @@ TEST(WinMsgProcess, KillingTheOwnerEndsTheWindowAndCloseEndsTheProgram) {
     zel::HWND remote = ReadyId(killed);
     ASSERT_NE(remote, 0u);
     ASSERT_EQ(CWinMsg::FindWindow("Zelta_MAIN_kill"), remote);
+    ASSERT_TRUE(CWinMsg::IsWindow(remote));  // the connection is up
     ::kill(static_cast<pid_t>(killed.Process().processId()), SIGKILL);
+    ASSERT_TRUE(killed.Process().waitForFinished(5000));
+    // Posts on the connection before our events told us it closed: writing to it fails, and that
+    // must neither end this process nor let posts pass as delivered for long.
+    std::string bytes(peer::kPostBytes, 'k');
+    EXPECT_FALSE(CWinMsg::PostMessage(remote, peer::UM_SEQ, 0, 0, bytes) &&
+                 CWinMsg::PostMessage(remote, peer::UM_SEQ, 0, 1, bytes));
     EXPECT_TRUE(WaitFor([] { return CWinMsg::FindWindow("Zelta_MAIN_kill") == 0; }, 1000));
     EXPECT_FALSE(CWinMsg::IsWindow(remote));
     EXPECT_FALSE(CWinMsg::Send(remote, zel::WM_USER, 0, 0).delivered);

@@ -4,6 +4,7 @@
 #include "MorrChart/chart/Sheet.h"
 #include "MorrChart/data/FormInterface.h"
 #include "MorrChart/util/ChartDraw.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
@@ -15,15 +16,13 @@
 
 #include <algorithm>
 
+using morr::Contains;
+
 namespace {
 
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kStrip = 0xC8C8C8;
-
-bool Contains(const CRect& r, const CPoint& p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 bool IsEmpty(const CRect& r) {
     return r.right <= r.left || r.bottom <= r.top;

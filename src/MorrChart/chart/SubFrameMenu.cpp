@@ -9,6 +9,7 @@
 #include "MorrChart/graphs/GraphBase.h"
 #include "MorrChart/tools/ChartOrderInfo.h"
 #include "MorrChart/tools/ToolDialog.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/UtilLib.h"
 
 #include "IZelDialog.h"
@@ -16,6 +17,8 @@
 #include <QMenu>
 
 #include <vector>
+
+using morr::Contains;
 
 namespace {
 
@@ -45,10 +48,6 @@ constexpr int kShiftBars = 50;
 
 std::string Ansi(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
-}
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
 } // namespace

@@ -11,17 +11,17 @@
 #include "MorrChart/chart/Sheet.h"
 #include "MorrChart/data/FormInterface.h"
 #include "MorrChart/graphs/GraphBase.h"
+#include "MorrChart/util/ChartGeometry.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
+using morr::Contains;
+
 namespace {
 
 // Left and top edges inside, right and bottom edges outside.
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 // The cross line a click drops in the cross-hair mode.
 constexpr int kCrossLineCode = 703;

@@ -7,6 +7,7 @@
 #include "MorrChart/graphs/DailyHiLoMarks.h"
 #include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/graphs/GraphRegistry.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/TextNumber.h"
 #include "ZelCommon/UtilLib.h"
@@ -16,16 +17,14 @@
 #include <algorithm>
 #include <new>
 
+using morr::Contains;
+
 namespace {
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
 
 std::string Ansi(const char* utf8) {
     return CUtilLib::UTF8toANSI(utf8);
-}
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
 CRect Ordered(int left, int top, int right, int bottom) {

@@ -12,6 +12,7 @@
 #include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/util/ChartColor.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/UtilLib.h"
 
@@ -20,6 +21,8 @@
 
 #include <cmath>
 #include <new>
+
+using morr::Contains;
 
 namespace {
 
@@ -34,10 +37,6 @@ bool g_patternDialogOpen = false;
 CGraphCandlePattern::NameFunc& FiledNameFunc() {
     static CGraphCandlePattern::NameFunc func = nullptr;
     return func;
-}
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
 bool IsUpLine(int line) {

@@ -8,11 +8,14 @@
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/util/ChartColor.h"
 #include "MorrChart/util/ChartFormat.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 
 #include <QPainter>
 
 #include <new>
+
+using morr::Contains;
 
 using morr::TruncToInt;
 
@@ -21,10 +24,6 @@ namespace {
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
 
 const std::vector<double> kNoSeries;
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 CRect Ordered(int left, int top, int right, int bottom) {
     return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};

@@ -5,6 +5,7 @@
 #include "MorrChart/chart/MoChart.h"
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/util/ChartColor.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <new>
 
+using morr::Contains;
+
 namespace {
 
 const CGraphKindFiler kIchimokuKind("GraphIchimokuLine", &CreateGraphIchimokuLine);
@@ -22,10 +25,6 @@ const CGraphKindFiler kIchimokuKind("GraphIchimokuLine", &CreateGraphIchimokuLin
 // How far toward white the cloud takes the span colours, and the picked span's cloud.
 constexpr int kCloudLight = 60;
 constexpr int kCloudLightPicked = 40;
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 bool HasValue(const std::vector<double>& series, int row) {
     return row >= 0 && row < static_cast<int>(series.size()) &&

@@ -7,6 +7,7 @@
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/graphs/SeriesPaint.h"
 #include "MorrChart/util/ChartColor.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 
 #include <QPainter>
@@ -14,13 +15,11 @@
 #include <algorithm>
 #include <new>
 
+using morr::Contains;
+
 namespace {
 
 const CGraphKindFiler kLineKind("GraphLine", &CreateGraphLine);
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 bool TakeMarker(std::string& text, const std::string& marker) {
     const size_t at = text.find(marker);

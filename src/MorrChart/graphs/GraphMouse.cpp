@@ -6,18 +6,17 @@
 #include "MorrChart/chart/MoChart.h"
 #include "MorrChart/chart/Sheet.h"
 #include "MorrChart/chart/SubFrame.h"
+#include "MorrChart/util/ChartGeometry.h"
 
 #include <cstdlib>
+
+using morr::Contains;
 
 namespace {
 
 constexpr int kDeleteKey = 46;
 // A press turns into a drag once the two offsets add up to more than this many pixels.
 constexpr int kDragThreshold = 25;
-
-bool Contains(const CRect& rect, CPoint point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
 
 } // namespace
 

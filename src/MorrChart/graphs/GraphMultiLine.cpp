@@ -7,12 +7,15 @@
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/graphs/SeriesPaint.h"
 #include "MorrChart/util/ChartColor.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <new>
+
+using morr::Contains;
 
 namespace {
 
@@ -21,10 +24,6 @@ const CGraphKindFiler kMultiLineKind("GraphMultiLine", &CreateGraphMultiLine);
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
 // From this many lines on, highlighted lines keep one-pixel pens so the pane stays readable.
 constexpr int kThinHighlightLines = 6;
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/util/ChartColor.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+
+using morr::Contains;
 
 using morr::TruncToInt;
 
@@ -28,10 +31,6 @@ constexpr double kNoValue = -2147483647.0;
 const std::vector<double> kNoSeries;
 
 const CGraphKindFiler kPointAndFigureKind("GraphPointAndFigure", &CreateGraphPointAndFigure);
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "MorrChart/graphs/STSimulation.h"
 #include "MorrChart/util/ChartColor.h"
 #include "MorrChart/util/ChartEventArgs.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/UtilLib.h"
@@ -30,6 +31,8 @@
 #include <cmath>
 #include <new>
 
+using morr::Contains;
+
 namespace {
 
 const CGraphKindFiler kSysTradeKind("GraphSysTrade", &CreateGraphSysTrade);
@@ -40,10 +43,6 @@ const COLORREF kFixedColors[6] = {zel::RGB(255, 0, 0),   zel::RGB(100, 100, 255)
                                   zel::RGB(255, 100, 100), zel::RGB(220, 220, 0),   zel::RGB(0, 220, 220)};
 // Arrow k is darkened when the selected group is kDarkenGroup[k].
 constexpr int kDarkenGroup[6] = {0, 1, 2, 3, 1, 3};
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 // The signal at a row; a row past the series or without a value counts as 0.
 int SignalAt(const std::vector<double>& series, int row) {

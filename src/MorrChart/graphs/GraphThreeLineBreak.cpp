@@ -7,12 +7,15 @@
 #include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/util/ChartColor.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <new>
+
+using morr::Contains;
 
 using morr::TruncToInt;
 
@@ -23,10 +26,6 @@ namespace {
 const std::vector<double> kNoSeries;
 
 const CGraphKindFiler kThreeLineBreakKind("GraphThreeLineBreak", &CreateGraphThreeLineBreak);
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 double At(const std::vector<double>& values, int row) {
     return values[static_cast<size_t>(row)];

@@ -6,6 +6,7 @@
 #include "MorrChart/graphs/GraphPaint.h"
 #include "MorrChart/graphs/GraphRegistry.h"
 #include "MorrChart/util/ChartColor.h"
+#include "MorrChart/util/ChartGeometry.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/UtilLib.h"
 
@@ -14,13 +15,11 @@
 #include <algorithm>
 #include <new>
 
+using morr::Contains;
+
 namespace {
 
 // The chart's cross-hair drawing mode: legends show the row under the mouse.
-
-bool Contains(const CRect& r, CPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
 
 const CGraphKindFiler kTowerKind("GraphTower", &CreateGraphTower);
 

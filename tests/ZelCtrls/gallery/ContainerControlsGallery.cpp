@@ -4,8 +4,8 @@
 #include "../ContainerFixture.h"
 #include "Gallery.h"
 #include "PromptRecorder.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtColor.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCtrls/ZelActiveXCtrl.h"
 #include "ZelCtrls/ZelResizeBar.h"
 #include "ZelCtrls/ZelTabCtrl.h"
@@ -33,10 +33,6 @@ public:
     }
     QString caption;
 };
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 class ContainerGallery : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // on their buddies, and the rich edit.
 #include "../EntryDoubles.h"
 #include "Gallery.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCtrls/ZelEdit.h"
 #include "ZelCtrls/ZelRichEdit.h"
 #include "ZelCtrls/ZelSpinButton.h"
@@ -17,9 +17,6 @@
 namespace {
 
 // Texts are engine text; the sources hold UTF-8.
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 class EntryGallery : public ::testing::Test {
 protected:

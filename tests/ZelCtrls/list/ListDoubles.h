@@ -2,7 +2,7 @@
 // A form that holds named form variables, for the list control and the conditional colours.
 
 #include "ControlDoubles.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/LiteralText.h"
 
 #include <map>
 #include <memory>
@@ -47,6 +47,3 @@ public:
 };
 
 // Engine text (Big5) of a UTF-8 literal.
-inline std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}

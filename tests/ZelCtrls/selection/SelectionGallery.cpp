@@ -3,8 +3,8 @@
 #include "Gallery.h"
 #include "SelectionDoubles.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtColor.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCtrls/ZelCalendar.h"
 #include "ZelCtrls/ZelCheckBox.h"
 #include "ZelCtrls/ZelCombo.h"
@@ -21,9 +21,6 @@
 namespace {
 
 // Captions are engine text; the sources hold UTF-8.
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
-}
 
 // Controls on one form window, each created from property texts, in the shipped palette: the
 // form's background is palette colour 1, as on a screen.

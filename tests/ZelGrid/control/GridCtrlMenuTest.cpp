@@ -7,6 +7,7 @@
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 #include "ZelCommon/FontAlias.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/QtText.h"
 #include "ZelGrid/GridCellBase.h"
 
@@ -69,10 +70,6 @@ int ActionId(const QMenu& menu, const std::string& text) {
     for (const QAction* action : menu.actions())
         if (action->text().toStdString() == text) return action->data().toInt();
     return -1;
-}
-
-std::string Big5(const char* utf8) {
-    return CUtilLib::UTF8toANSI(utf8);
 }
 
 class GridMenu : public ::testing::Test {
