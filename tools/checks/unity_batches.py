@@ -7,7 +7,7 @@ fails, naming the name and the two files, when
 
   - two files define a file-local name alike (in an anonymous namespace or static): with the same
     signature a "redefinition" error, with different ones a quiet overload that a call in either
-    file may pick;
+    file may pick (the same type alias twice is no clash: it names the type it already names);
   - two files bring the same name into one scope with a using-declaration naming different things,
     or one file's using-declaration meets another's file-local name;
   - a file-local name meets a name declared by a header of the tree that another file of the
@@ -55,6 +55,7 @@ class Facts:
         self.public = set()       # names with linkage (or types) declared at namespace scope
         self.using = {}           # "scope::name" -> what a using-declaration brings in
         self.directives = []      # (scope, namespace) of each namespace-scope "using namespace"
+        self.aliases = {}         # file-local "scope::name" of a type alias -> the type it names
         self.includes = []        # (quote or angle, text)
         self.macros = set()       # macros a source defines and leaves defined
         self.words = set()        # every identifier of its code, comments and strings left out
@@ -158,9 +159,12 @@ def record(statement, stack, facts, opens_body):
     if ns_alias:
         facts.using[scoped(scope, ns_alias.group(1))] = ns_alias.group(2).replace(" ", "")
         return
-    alias = re.match(r'using (' + NAME + r') ?=', statement)
+    alias = re.match(r'using (' + NAME + r') ?= ?(.*)', statement)
     if alias:
         declare(alias.group(1), stack, facts, statement)
+        name = scoped(scope, alias.group(1))
+        if name in facts.local:
+            facts.aliases[name] = alias.group(2).strip()
         return
     if re.match(r'(using|friend) ', statement):
         return
@@ -276,7 +280,7 @@ def check_batch(tree, sources):
     owners = collections.defaultdict(list)
     for i, f in enumerate(facts):
         for name in f.local:
-            owners[name].append((i, "file-local"))
+            owners[name].append((i, f"alias of {f.aliases[name]}" if name in f.aliases else "file-local"))
         for name, target in f.using.items():
             owners[name].append((i, "using " + target))
     for name, where in sorted(owners.items()):
@@ -284,8 +288,10 @@ def check_batch(tree, sources):
         if len(files) < 2:
             continue
         whats = {what for _, what in where}
-        if len(whats) == 1 and next(iter(whats)).startswith("using "):
-            continue  # the same using-declaration twice is allowed
+        if len(whats) == 1 and next(iter(whats)).startswith(("using ", "alias of ")):
+            # The same using-declaration twice is allowed, and so is the same type alias twice in
+            # one scope (it names the type it already names).
+            continue
         first = where[0]
         for i, what in where[1:]:
             if i != first[0]:
