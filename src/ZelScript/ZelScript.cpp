@@ -254,9 +254,13 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 } // namespace
 
-CZelScript::CallSite* CZelScript::CallSiteOf(const std::string& function) {
+inline CZelScript::CallSite* CZelScript::CallSiteOf(const std::string& function) {
     // Events come in runs of the same function (a timer, a stream of real-time updates).
     if (m_pLastSite && SameName(m_pLastSite->first, function)) return &m_pLastSite->second;
+    return OtherCallSite(function);
+}
+
+CZelScript::CallSite* CZelScript::OtherCallSite(const std::string& function) {
     auto found = m_callSites.find(function);
     if (found != m_callSites.end()) {
         m_pLastSite = &*found;
@@ -310,17 +314,20 @@ inline bool MainModulePresent() {
 }
 } // namespace
 
-PyObject* CZelScript::FindFunction(CallSite& site) {
-    if (!site.global || site.dictVersion != DictVersion(m_pDict)) {
-        site.global.Reset();
-        PyObject* found = PyDict_GetItemWithError(m_pDict, site.key.Get());
-        if (!found) {
-            if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", site.key.Get());
-            return nullptr;
-        }
-        site.global = CPyRef::Borrowed(found);
-        site.dictVersion = DictVersion(m_pDict);
+bool CZelScript::FindGlobal(CallSite& site) {
+    site.global.Reset();
+    PyObject* found = PyDict_GetItemWithError(m_pDict, site.key.Get());
+    if (!found) {
+        if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", site.key.Get());
+        return false;
     }
+    site.global = CPyRef::Borrowed(found);
+    site.dictVersion = DictVersion(m_pDict);
+    return true;
+}
+
+inline PyObject* CZelScript::FindFunction(CallSite& site) {
+    if ((!site.global || site.dictVersion != DictVersion(m_pDict)) && !FindGlobal(site)) return nullptr;
     // A dotted name reaches an attribute of a module global, looked up on every call.
     CPyRef object = CPyRef::Borrowed(site.global.Get());
     for (const CPyRef& attribute : site.attributes) {

@@ -76,9 +76,13 @@ private:
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     CallSite* CallSiteOf(const std::string& function);
+    // The site of a name other than the last call's, made on its first call.
+    CallSite* OtherCallSite(const std::string& function);
     // The function of the module named by the site's plain or dotted name (new reference), or
     // null with a Python error.
     PyObject* FindFunction(CallSite& site);
+    // Looks the site's key up in the module anew; false with a Python error when it is missing.
+    bool FindGlobal(CallSite& site);
     // Lets go of every Python object the engine holds (the interpreter still runs).
     void ReleasePython();
     bool PrepareModule();
