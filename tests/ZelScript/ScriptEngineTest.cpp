@@ -31,6 +31,8 @@ TEST_F(ScriptTest, EventArgumentsArriveAsTexts) {
         // Quotes are data, never code.
         {"x'); import os; ('", "[\"x'); import os; ('\"]"},
         {Big5("台積電,2330"), "['台積電', '2330']"},
+        // More than fit on the stack.
+        {"a,b,c,d,e,f,g,h,i,j", "['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j']"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(screen.script->RunFunction("f", c.arguments), 0);
