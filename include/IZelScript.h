@@ -45,12 +45,14 @@ namespace zel {
 // ',' separates two arguments (an argument cannot hold a comma). Calls each(piece) in order.
 template <class Each> void ForEachScriptArg(std::string_view arguments, Each each) {
     if (arguments.empty()) return;
-    for (;;) {
-        std::string_view::size_type comma = arguments.find(',');
-        each(arguments.substr(0, comma));
-        if (comma == std::string_view::npos) return;
-        arguments.remove_prefix(comma + 1);
+    // A byte loop: argument texts are short, shorter than a library search pays off for.
+    std::string_view::size_type start = 0;
+    for (std::string_view::size_type k = 0; k < arguments.size(); ++k) {
+        if (arguments[k] != ',') continue;
+        each(std::string_view(arguments.data() + start, k - start));
+        start = k + 1;
     }
+    each(std::string_view(arguments.data() + start, arguments.size() - start));
 }
 
 inline std::vector<std::string> SplitScriptArgs(const std::string& arguments) {

@@ -2,15 +2,10 @@
 
 #include "PyRef.h"
 #include "ZelCommon/UtilLib.h"
-
-#include <algorithm>
+#include "ZelCommon/XMLText.h"
 
 namespace zel::script {
-namespace {
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-} // namespace
+using zel::xml::IsAscii;
 
 PyObject* ToPyStr(std::string_view big5) {
     // Event arguments are mostly ASCII; they need no conversion.

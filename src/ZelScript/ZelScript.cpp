@@ -8,14 +8,13 @@
 #include "ZelCommon/HandleRegistry.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/XMLText.h"
 #include "ZelCommon/ZelPath.h"
 #include "ZelScriptExports.h"
 
 #include <marshal.h>
 
-#include <algorithm>
 #include <array>
-#include <optional>
 #include <fstream>
 #include <unordered_set>
 
@@ -245,19 +244,43 @@ void CZelScript::LoadScript(const std::string& source, const unsigned char*, int
     SetArgvZero();
 }
 
-CZelScript::CallSite* CZelScript::CallSiteOf(const std::string& function) {
+namespace {
+// Function names are short: compared byte by byte, they cost less than a library compare's call.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::string::size_type k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+} // namespace
+
+inline CZelScript::CallSite* CZelScript::CallSiteOf(const std::string& function) {
     // Events come in runs of the same function (a timer, a stream of real-time updates).
-    if (m_pLastSite && m_pLastSite->first == function) return &m_pLastSite->second;
+    if (m_pLastSite && SameName(m_pLastSite->first, function)) return &m_pLastSite->second;
+    return OtherCallSite(function);
+}
+
+CZelScript::CallSite* CZelScript::OtherCallSite(const std::string& function) {
     auto found = m_callSites.find(function);
     if (found != m_callSites.end()) {
         m_pLastSite = &*found;
         return &found->second;
     }
-    PyObject* key = zel::script::ToPyStr(std::string_view(function).substr(0, function.find('.')));
-    if (!key) return nullptr;
-    PyUnicode_InternInPlace(&key);
+    // The name's parts between dots, each as an interned str.
     CallSite site;
-    site.key.Reset(key);
+    std::string_view rest = function;
+    for (bool first = true;; first = false) {
+        const std::string_view::size_type dot = rest.find('.');
+        PyObject* part = zel::script::ToPyStr(rest.substr(0, dot));
+        if (!part) return nullptr;
+        PyUnicode_InternInPlace(&part);
+        if (first)
+            site.key.Reset(part);
+        else
+            site.attributes.emplace_back(part);
+        if (dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
     site.counter = &m_statistics.CounterOf(function);
     m_pLastSite = &*m_callSites.emplace(function, std::move(site)).first;
     return &m_pLastSite->second;
@@ -270,12 +293,9 @@ uint64_t DictVersion(PyObject* dict) {
     return reinterpret_cast<PyDictObject*>(dict)->ma_version_tag;
 }
 
-// Whether sys.modules still holds "__main__" (a script may remove it).
-bool MainModulePresent() {
-    SharedState& shared = Shared();
+// Whether sys.modules, changed since it was last seen holding "__main__", still holds it.
+bool MainModuleStillPresent(SharedState& shared, PyObject* modules) {
     if (!shared.mainKey) return false;
-    PyObject* modules = PyImport_GetModuleDict();
-    if (shared.modulesVersion != 0 && shared.modulesVersion == DictVersion(modules)) return true;
     if (!PyDict_GetItemWithError(modules, shared.mainKey.Get())) {
         PyErr_Clear();
         return false;
@@ -283,28 +303,36 @@ bool MainModulePresent() {
     shared.modulesVersion = DictVersion(modules);
     return true;
 }
+
+// Whether sys.modules still holds "__main__" (a script may remove it).
+inline bool MainModulePresent() {
+    SharedState& shared = Shared();
+    PyObject* modules = PyImport_GetModuleDict();
+    // The version is 0 while nothing was seen (and once the shared objects are released).
+    return (shared.modulesVersion != 0 && shared.modulesVersion == DictVersion(modules)) ||
+           MainModuleStillPresent(shared, modules);
+}
 } // namespace
 
-PyObject* CZelScript::FindFunction(const std::string& function, CallSite& site) {
-    const bool plain = function.find('.') == std::string::npos;
-    if (plain && site.function && site.dictVersion == DictVersion(m_pDict)) return CPyRef::Borrowed(site.function.Get()).Release();
+bool CZelScript::FindGlobal(CallSite& site) {
+    site.global.Reset();
     PyObject* found = PyDict_GetItemWithError(m_pDict, site.key.Get());
     if (!found) {
         if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", site.key.Get());
-        return nullptr;
+        return false;
     }
-    CPyRef object = CPyRef::Borrowed(found);
-    if (plain) {
-        site.function = CPyRef::Borrowed(object.Get());
-        site.dictVersion = DictVersion(m_pDict);
-    }
-    // A dotted name reaches an attribute of a module global.
-    for (std::string::size_type dot = function.find('.'); object && dot != std::string::npos;) {
-        std::string::size_type next = function.find('.', dot + 1);
-        std::string part =
-            function.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
-        object.Reset(PyObject_GetAttrString(object.Get(), part.c_str()));
-        dot = next;
+    site.global = CPyRef::Borrowed(found);
+    site.dictVersion = DictVersion(m_pDict);
+    return true;
+}
+
+inline PyObject* CZelScript::FindFunction(CallSite& site) {
+    if ((!site.global || site.dictVersion != DictVersion(m_pDict)) && !FindGlobal(site)) return nullptr;
+    // A dotted name reaches an attribute of a module global, looked up on every call.
+    CPyRef object = CPyRef::Borrowed(site.global.Get());
+    for (const CPyRef& attribute : site.attributes) {
+        object.Reset(PyObject_GetAttr(object.Get(), attribute.Get()));
+        if (!object) break;
     }
     return object.Release();
 }
@@ -318,55 +346,57 @@ void CZelScript::ReleasePython() {
 
 namespace {
 // The str arguments of one call, owned here and laid out for a vectorcall; most events pass at
-// most a few, which stay on the stack.
+// most a few, which stay on the stack (slots are written before they are read).
 class CTextArgs {
 public:
-    explicit CTextArgs(size_t count) {
-        if (count > m_inline.size()) m_heap.resize(count);
-        m_items = count > m_inline.size() ? m_heap.data() : m_inline.data();
-    }
+    CTextArgs() = default;
     ~CTextArgs() {
+        PyObject* const* items = Items();
         for (size_t k = 0; k < m_count; ++k)
-            Py_DECREF(m_items[k]);
+            Py_DECREF(items[k]);
     }
     CTextArgs(const CTextArgs&) = delete;
     CTextArgs& operator=(const CTextArgs&) = delete;
 
-    // False, with a Python error, when a text cannot become a str.
-    bool Add(std::string_view text) {
-        PyObject* item = zel::script::ToPyStr(text);
+    // False, with a Python error, when a text cannot become a str. ASCII text needs no conversion.
+    bool Add(std::string_view text, bool ascii) {
+        PyObject* item = ascii ? PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()))
+                               : zel::script::ToPyStr(text);
         if (!item) return false;
-        m_items[m_count++] = item;
+        if (m_count < m_inline.size()) {
+            m_inline[m_count] = item;
+        } else {
+            // Past the stack's slots every item moves to the heap, so that they stay in one row.
+            if (m_count == m_inline.size()) m_heap.assign(m_inline.begin(), m_inline.end());
+            m_heap.push_back(item);
+        }
+        ++m_count;
         return true;
     }
-    PyObject* const* Items() const { return m_items; }
+    PyObject* const* Items() const { return m_count > m_inline.size() ? m_heap.data() : m_inline.data(); }
     size_t Count() const { return m_count; }
 
 private:
-    std::array<PyObject*, 8> m_inline{};
+    std::array<PyObject*, 8> m_inline;
     std::vector<PyObject*> m_heap;
-    PyObject** m_items = nullptr;
     size_t m_count = 0;
 };
 } // namespace
 
 int CZelScript::RunFunction(const std::string& function, const std::string& arguments) {
-    return Run(function, [&arguments](std::optional<CTextArgs>& args) {
-        size_t count = arguments.empty()
-                           ? 0
-                           : static_cast<size_t>(std::count(arguments.begin(), arguments.end(), ',')) + 1;
-        args.emplace(count);
+    return Run(function, [&arguments](CTextArgs& args) {
+        // Checked once for all the arguments: event arguments are mostly ASCII.
+        const bool ascii = zel::xml::IsAscii(arguments);
         bool made = true;
-        zel::ForEachScriptArg(arguments, [&](std::string_view text) { made = made && args->Add(text); });
+        zel::ForEachScriptArg(arguments, [&](std::string_view text) { made = made && args.Add(text, ascii); });
         return made;
     });
 }
 
 int CZelScript::RunFunctionArgs(const std::string& function, const std::vector<std::string>& arguments) {
-    return Run(function, [&arguments](std::optional<CTextArgs>& args) {
-        args.emplace(arguments.size());
+    return Run(function, [&arguments](CTextArgs& args) {
         for (const std::string& argument : arguments)
-            if (!args->Add(argument)) return false;
+            if (!args.Add(argument, zel::xml::IsAscii(argument))) return false;
         return true;
     });
 }
@@ -380,9 +410,9 @@ template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeA
     m_pRunGuard = &guard;
     const bool counted = CRunStatistics::IsEnabled();
     const uint64_t start = counted ? CRunStatistics::Ticks() : 0;
-    if (CPyRef callable{site ? FindFunction(function, *site) : nullptr}) {
-        std::optional<CTextArgs> args;
-        if (makeArgs(args)) result.Reset(PyObject_Vectorcall(callable.Get(), args->Items(), args->Count(), nullptr));
+    if (CPyRef callable{site ? FindFunction(*site) : nullptr}) {
+        CTextArgs args;
+        if (makeArgs(args)) result.Reset(PyObject_Vectorcall(callable.Get(), args.Items(), args.Count(), nullptr));
     }
     const uint64_t end = counted ? CRunStatistics::Ticks() : 0;
     if (guard.destroyed) {

@@ -61,13 +61,14 @@ private:
 
     // Runs the function with the argument tuple that makeArgs builds (null with a Python error).
     template <class MakeArgs> int Run(const std::string& function, MakeArgs makeArgs);
-    // What a function name needs on every call: its key in the module dictionary (the name up
-    // to the first dot) and its statistics counter.
+    // What a function name needs on every call, cut once: its key in the module dictionary (the
+    // name up to the first dot), the attribute names after each dot, and its statistics counter.
     struct CallSite {
         CPyRef key;
+        std::vector<CPyRef> attributes;
         CRunStatistics::Counter* counter = nullptr;
-        // The plain name's function as last found, while the module's dictionary is unchanged.
-        CPyRef function;
+        // The key's module global as last found, while the module's dictionary is unchanged.
+        CPyRef global;
         uint64_t dictVersion = 0;
     };
     struct NameHash {
@@ -75,9 +76,13 @@ private:
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     CallSite* CallSiteOf(const std::string& function);
-    // The function of the module named by a plain or dotted name (new reference), or null with
-    // a Python error.
-    PyObject* FindFunction(const std::string& function, CallSite& site);
+    // The site of a name other than the last call's, made on its first call.
+    CallSite* OtherCallSite(const std::string& function);
+    // The function of the module named by the site's plain or dotted name (new reference), or
+    // null with a Python error.
+    PyObject* FindFunction(CallSite& site);
+    // Looks the site's key up in the module anew; false with a Python error when it is missing.
+    bool FindGlobal(CallSite& site);
     // Lets go of every Python object the engine holds (the interpreter still runs).
     void ReleasePython();
     bool PrepareModule();

@@ -31,6 +31,8 @@ TEST_F(ScriptTest, EventArgumentsArriveAsTexts) {
         // Quotes are data, never code.
         {"x'); import os; ('", "[\"x'); import os; ('\"]"},
         {Big5("台積電,2330"), "['台積電', '2330']"},
+        // More than fit on the stack.
+        {"a,b,c,d,e,f,g,h,i,j", "['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j']"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(screen.script->RunFunction("f", c.arguments), 0);
@@ -58,6 +60,55 @@ TEST_F(ScriptTest, RedefinedFunctionIsCalledAfresh) {
     screen.script->RunFunction("f", "");
     ASSERT_EQ(m_prompts.prompts.size(), 1u);
     EXPECT_NE(m_prompts.prompts[0].text.find("NameError: name 'f' is not defined"), std::string::npos);
+}
+
+// A new load runs the engine's code in a new module: calls reach the new module's function, not
+// the one found in the old module before.
+TEST_F(ScriptTest, ReloadedScriptIsCalledInItsNewModule) {
+    const char* const source = "def f(*a):\n    global got\n    got = 'called'\n";
+    Screen screen = OpenScript(source);
+    screen.script->RunFunction("f", "");
+    EXPECT_EQ(Global(screen.script, "got"), "called");
+    screen.script->LoadScript(source, nullptr, 0);
+    EXPECT_EQ(Global(screen.script, "got"), "<missing>");
+    screen.script->RunFunction("f", "");
+    EXPECT_EQ(Global(screen.script, "got"), "called");
+}
+
+// A dotted name calls an attribute of a module global, looked up at each call: a method that an
+// instance attribute replaces (the module's dictionary stays as it was) is seen at the next call.
+TEST_F(ScriptTest, DottedNamesReachAttributes) {
+    IZelScript* script = s_frame->CreateZelScript();
+    script->LoadScript(Big5("class Recorder:\n"
+                            "    def on(self, *a):\n        global got\n        got = 'on' + repr(list(a))\n"
+                            "rec = Recorder()\n"
+                            "class ns:\n    class inner:\n        @staticmethod\n"
+                            "        def g(*a):\n            global got\n            got = 'g' + repr(list(a))\n"
+                            "class 物件:\n    @staticmethod\n"
+                            "    def 動作(*a):\n        global got\n        got = '動作'\n"
+                            "def other(*a):\n    global got\n    got = 'other'\n"
+                            "def swap():\n    rec.on = other\n"),
+                       nullptr, 0);
+    struct Case {
+        std::string function;
+        std::string arguments;
+        std::string expected;
+    } cases[] = {
+        {"rec.on", "1,2", "on['1', '2']"},
+        {"ns.inner.g", "x", "g['x']"},
+        {Big5("物件.動作"), "", "動作"},
+        {"swap", "", "動作"},
+        {"rec.on", "3", "other"},
+    };
+    for (const Case& c : cases) {
+        script->RunFunction(c.function, c.arguments);
+        EXPECT_EQ(Global(script, "got"), c.expected) << Utf8(c.function);
+    }
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+    script->RunFunction("rec.off", "");
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_NE(m_prompts.prompts[0].text.find("AttributeError"), std::string::npos) << m_prompts.prompts[0].text;
+    s_frame->DestroyZelScript(script);
 }
 
 TEST_F(ScriptTest, ControlsAndFormFireIntoTheScript) {
