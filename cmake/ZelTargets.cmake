@@ -230,13 +230,11 @@ function(_zel_pch_host key out)
 endfunction()
 
 # Source files that compile on their own, not in a unity batch, for what the batch check cannot
-# see: CapsLockState.cpp includes X11's headers, whose macros break Qt's; the fuzz replayer's test
-# of its weak initialiser would be always true (and warned about) beside a harness that defines
-# it. Files whose file-local names clash with a neighbour's need no entry: they are sorted into
-# batches apart (tools/checks/unity_groups.py). Paths are relative to the source folder.
+# see: CapsLockState.cpp includes X11's headers, whose macros break Qt's. Files whose file-local
+# names clash with a neighbour's need no entry: they are sorted into batches apart
+# (tools/checks/unity_groups.py). Paths are relative to the source folder.
 set(ZEL_UNITY_SKIP
   src/ZelCommon/CapsLockState.cpp
-  tests/fuzz/ReplayMain.cpp
 )
 
 # Source files compiled without the precompiled header: with it, GCC 12 inlines differently
