@@ -67,21 +67,27 @@ void BusHub::Post(Item item) {
 }
 
 void BusHub::Attach(uint64_t id, CBusSession* session) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_sessionsMutex);
     m_sessions[id] = session;
 }
 
 void BusHub::Detach(uint64_t id) {
+    {
+        // Items already taken by the thread find the session gone and are dropped there.
+        std::lock_guard lock(m_sessionsMutex);
+        m_sessions.erase(id);
+    }
     std::vector<Item> dropped;
     {
-        std::unique_lock lock(m_mutex);
-        // Items already taken by the thread find the session gone and are dropped there.
-        m_sessions.erase(id);
+        std::lock_guard lock(m_mutex);
         std::vector<Item> kept;
         for (Item& item : m_queue)
             (item.sessionId == id ? dropped : kept).push_back(std::move(item));
         m_queue.swap(kept);
-        if (!OnThread()) m_idle.wait(lock, [&] { return m_running != id; });
+    }
+    if (!OnThread()) {
+        std::unique_lock lock(m_sessionsMutex);
+        m_idle.wait(lock, [&] { return m_running != id; });
     }
     for (Item& item : dropped)
         CBusMsg::Free(item.msg);
@@ -93,34 +99,36 @@ void BusHub::Run() {
     std::vector<Item> batch;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        if (m_queue.empty()) {
-            m_wake.wait_for(lock, kSweepInterval);
-            ExpireCacheRequests();
-            continue;
-        }
+        if (m_queue.empty()) m_wake.wait_for(lock, kSweepInterval);
         batch.swap(m_queue);
+        lock.unlock();
         size_t next = 0;
         while (next < batch.size() && !m_stop) {
             Item& item = batch[next++];
-            auto it = m_sessions.find(item.sessionId);
-            if (it == m_sessions.end()) {
-                lock.unlock();
+            CBusSession* session = nullptr;
+            {
+                std::lock_guard guard(m_sessionsMutex);
+                if (auto it = m_sessions.find(item.sessionId); it != m_sessions.end()) {
+                    session = it->second;
+                    m_running = item.sessionId;
+                }
+            }
+            if (!session) {
                 CBusMsg::Free(item.msg);
-                lock.lock();
                 continue;
             }
-            CBusSession* session = it->second;
-            m_running = item.sessionId;
-            lock.unlock();
             Dispatch(*session, item);
-            lock.lock();
-            m_running = 0;
+            {
+                std::lock_guard guard(m_sessionsMutex);
+                m_running = 0;
+            }
             m_idle.notify_all();
         }
         for (; next < batch.size(); ++next)
             CBusMsg::Free(batch[next].msg);
         batch.clear();
         if (BusClock::now() - m_lastSweep >= kSweepInterval) ExpireCacheRequests();
+        lock.lock();
     }
 }
 
@@ -137,10 +145,19 @@ void BusHub::Dispatch(CBusSession& session, Item& item) {
     }
 }
 
-// Called with the hub's lock held; a session's lock is taken inside it, never the other way round.
+// A session's lock is taken inside the sessions' lock, never the other way round.
 void BusHub::ExpireCacheRequests() {
     const BusClock::time_point now = BusClock::now();
     m_lastSweep = now;
-    for (auto& [id, session] : m_sessions)
-        session->m_impl->shared->ExpireCacheRequests(now, m_queue);
+    std::vector<Item> expired;
+    {
+        std::lock_guard lock(m_sessionsMutex);
+        for (auto& [id, session] : m_sessions)
+            session->m_impl->shared->ExpireCacheRequests(now, expired);
+    }
+    if (expired.empty()) return;
+    // Only the context thread sweeps, and it looks at the queue next.
+    std::lock_guard lock(m_mutex);
+    for (Item& item : expired)
+        m_queue.push_back(std::move(item));
 }

@@ -43,13 +43,17 @@ private:
     void Dispatch(CBusSession& session, Item& item);
     void ExpireCacheRequests();
 
+    // The queue has a lock of its own: the threads that post take only it, once a message, and
+    // the context thread takes it once a batch, never once a message of it.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_idle;
     std::vector<Item> m_queue;
+    std::atomic<bool> m_stop{false};
+    // The sessions and the one whose callback runs; the lock is never held with m_mutex.
+    std::mutex m_sessionsMutex;
+    std::condition_variable m_idle;
     std::unordered_map<uint64_t, CBusSession*> m_sessions;
     uint64_t m_running = 0;
-    bool m_stop = false;
     std::thread m_thread;
     std::thread::id m_threadId;
     BusClock::time_point m_lastSweep;
