@@ -1,6 +1,8 @@
 #include "BusInternal.h"
 #include "BusSessionImpl.h"
 
+#include <utility>
+
 namespace {
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 }
@@ -50,7 +52,7 @@ void BusHub::Stop() {
     }
     std::lock_guard lock(m_mutex);
     for (Item& item : m_queue)
-        CBusMsg::Free(item.msg);
+        Drop(item);
     m_queue.clear();
 }
 
@@ -63,7 +65,7 @@ void BusHub::Post(Item item) {
             return;
         }
     }
-    CBusMsg::Free(item.msg);
+    Drop(item);
 }
 
 void BusHub::Attach(uint64_t id, CBusSession* session) {
@@ -90,7 +92,7 @@ void BusHub::Detach(uint64_t id) {
         m_idle.wait(lock, [&] { return m_running != id; });
     }
     for (Item& item : dropped)
-        CBusMsg::Free(item.msg);
+        Drop(item);
 }
 
 void BusHub::Run() {
@@ -114,7 +116,7 @@ void BusHub::Run() {
                 }
             }
             if (!session) {
-                CBusMsg::Free(item.msg);
+                Drop(item);
                 continue;
             }
             Dispatch(*session, item);
@@ -125,19 +127,43 @@ void BusHub::Run() {
             m_idle.notify_all();
         }
         for (; next < batch.size(); ++next)
-            CBusMsg::Free(batch[next].msg);
+            Drop(batch[next]);
         batch.clear();
         if (BusClock::now() - m_lastSweep >= kSweepInterval) ExpireCacheRequests();
         lock.lock();
     }
+    CBusMsg::Free(std::exchange(m_spare, nullptr));
+}
+
+void BusHub::Drop(Item& item) {
+    CBusMsg::Free(item.msg);
+    if (item.received) natsMsg_Destroy(item.received);
+}
+
+void BusHub::Recycle(CBusMsg* msg) {
+    if (m_spare) return CBusMsg::Free(msg);
+    BusMsgAccess::Reset(*msg);
+    m_spare = msg;
 }
 
 void BusHub::Dispatch(CBusSession& session, Item& item) {
     const CBusSession::Impl& impl = *session.m_impl;
+    if (item.received) {
+        // A received message becomes a CBusMsg here, in the one its callback gave back last time
+        // when there is one: a stream of messages that their callbacks do not keep allocates none.
+        CBusMsg* msg = m_spare ? std::exchange(m_spare, nullptr) : CBusMsg::Alloc();
+        if (!msg) return natsMsg_Destroy(std::exchange(item.received, nullptr));
+        BusMsgAccess::Fill(*msg, std::exchange(item.received, nullptr));
+        BusMsgAccess::SetReply(*msg, item.reply);
+        BusSessionShared& shared = *impl.shared;
+        if (item.subscription && shared.wildcardSubscriptions > 0 && shared.IsOverlapCopy(item.subscription, *msg))
+            return Recycle(msg);
+        item.msg = msg;
+    }
     if (item.msg) {
         const int kept =
             impl.callbacks.rxMsg ? impl.callbacks.rxMsg(&session, item.msg, impl.callbacks.rxMsgUser) : 0;
-        if (kept != 1) CBusMsg::Free(item.msg);
+        if (kept != 1) Recycle(item.msg);
     } else if (item.isEvent) {
         if (impl.callbacks.event) impl.callbacks.event(&session, item.event, impl.callbacks.eventUser);
     } else if (item.done) {
