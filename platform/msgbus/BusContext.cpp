@@ -1,6 +1,8 @@
 #include "BusInternal.h"
 #include "BusSessionImpl.h"
 
+#include <utility>
+
 namespace {
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 }
@@ -50,7 +52,7 @@ void BusHub::Stop() {
     }
     std::lock_guard lock(m_mutex);
     for (Item& item : m_queue)
-        CBusMsg::Free(item.msg);
+        Drop(item);
     m_queue.clear();
 }
 
@@ -63,28 +65,34 @@ void BusHub::Post(Item item) {
             return;
         }
     }
-    CBusMsg::Free(item.msg);
+    Drop(item);
 }
 
 void BusHub::Attach(uint64_t id, CBusSession* session) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_sessionsMutex);
     m_sessions[id] = session;
 }
 
 void BusHub::Detach(uint64_t id) {
+    {
+        // Items already taken by the thread find the session gone and are dropped there.
+        std::lock_guard lock(m_sessionsMutex);
+        m_sessions.erase(id);
+    }
     std::vector<Item> dropped;
     {
-        std::unique_lock lock(m_mutex);
-        // Items already taken by the thread find the session gone and are dropped there.
-        m_sessions.erase(id);
+        std::lock_guard lock(m_mutex);
         std::vector<Item> kept;
         for (Item& item : m_queue)
             (item.sessionId == id ? dropped : kept).push_back(std::move(item));
         m_queue.swap(kept);
-        if (!OnThread()) m_idle.wait(lock, [&] { return m_running != id; });
+    }
+    if (!OnThread()) {
+        std::unique_lock lock(m_sessionsMutex);
+        m_idle.wait(lock, [&] { return m_running != id; });
     }
     for (Item& item : dropped)
-        CBusMsg::Free(item.msg);
+        Drop(item);
 }
 
 void BusHub::Run() {
@@ -93,43 +101,69 @@ void BusHub::Run() {
     std::vector<Item> batch;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        if (m_queue.empty()) {
-            m_wake.wait_for(lock, kSweepInterval);
-            ExpireCacheRequests();
-            continue;
-        }
+        if (m_queue.empty()) m_wake.wait_for(lock, kSweepInterval);
         batch.swap(m_queue);
+        lock.unlock();
         size_t next = 0;
         while (next < batch.size() && !m_stop) {
             Item& item = batch[next++];
-            auto it = m_sessions.find(item.sessionId);
-            if (it == m_sessions.end()) {
-                lock.unlock();
-                CBusMsg::Free(item.msg);
-                lock.lock();
+            CBusSession* session = nullptr;
+            {
+                std::lock_guard guard(m_sessionsMutex);
+                if (auto it = m_sessions.find(item.sessionId); it != m_sessions.end()) {
+                    session = it->second;
+                    m_running = item.sessionId;
+                }
+            }
+            if (!session) {
+                Drop(item);
                 continue;
             }
-            CBusSession* session = it->second;
-            m_running = item.sessionId;
-            lock.unlock();
             Dispatch(*session, item);
-            lock.lock();
-            m_running = 0;
+            {
+                std::lock_guard guard(m_sessionsMutex);
+                m_running = 0;
+            }
             m_idle.notify_all();
         }
         for (; next < batch.size(); ++next)
-            CBusMsg::Free(batch[next].msg);
+            Drop(batch[next]);
         batch.clear();
         if (BusClock::now() - m_lastSweep >= kSweepInterval) ExpireCacheRequests();
+        lock.lock();
     }
+    CBusMsg::Free(std::exchange(m_spare, nullptr));
+}
+
+void BusHub::Drop(Item& item) {
+    CBusMsg::Free(item.msg);
+    if (item.received) natsMsg_Destroy(item.received);
+}
+
+void BusHub::Recycle(CBusMsg* msg) {
+    if (m_spare) return CBusMsg::Free(msg);
+    BusMsgAccess::Reset(*msg);
+    m_spare = msg;
 }
 
 void BusHub::Dispatch(CBusSession& session, Item& item) {
     const CBusSession::Impl& impl = *session.m_impl;
+    if (item.received) {
+        // A received message becomes a CBusMsg here, in the one its callback gave back last time
+        // when there is one: a stream of messages that their callbacks do not keep allocates none.
+        CBusMsg* msg = m_spare ? std::exchange(m_spare, nullptr) : CBusMsg::Alloc();
+        if (!msg) return natsMsg_Destroy(std::exchange(item.received, nullptr));
+        BusMsgAccess::Fill(*msg, std::exchange(item.received, nullptr));
+        BusMsgAccess::SetReply(*msg, item.reply);
+        BusSessionShared& shared = *impl.shared;
+        if (item.subscription && shared.wildcardSubscriptions > 0 && shared.IsOverlapCopy(item.subscription, *msg))
+            return Recycle(msg);
+        item.msg = msg;
+    }
     if (item.msg) {
         const int kept =
             impl.callbacks.rxMsg ? impl.callbacks.rxMsg(&session, item.msg, impl.callbacks.rxMsgUser) : 0;
-        if (kept != 1) CBusMsg::Free(item.msg);
+        if (kept != 1) Recycle(item.msg);
     } else if (item.isEvent) {
         if (impl.callbacks.event) impl.callbacks.event(&session, item.event, impl.callbacks.eventUser);
     } else if (item.done) {
@@ -137,10 +171,19 @@ void BusHub::Dispatch(CBusSession& session, Item& item) {
     }
 }
 
-// Called with the hub's lock held; a session's lock is taken inside it, never the other way round.
+// A session's lock is taken inside the sessions' lock, never the other way round.
 void BusHub::ExpireCacheRequests() {
     const BusClock::time_point now = BusClock::now();
     m_lastSweep = now;
-    for (auto& [id, session] : m_sessions)
-        session->m_impl->shared->ExpireCacheRequests(now, m_queue);
+    std::vector<Item> expired;
+    {
+        std::lock_guard lock(m_sessionsMutex);
+        for (auto& [id, session] : m_sessions)
+            session->m_impl->shared->ExpireCacheRequests(now, expired);
+    }
+    if (expired.empty()) return;
+    // Only the context thread sweeps, and it looks at the queue next.
+    std::lock_guard lock(m_mutex);
+    for (Item& item : expired)
+        m_queue.push_back(std::move(item));
 }

@@ -20,6 +20,11 @@ struct BusHub {
     struct Item {
         uint64_t sessionId = 0;
         CBusMsg* msg = nullptr; // a message, else an event or a cache completion
+        // A message as NATS delivered it, made a CBusMsg on the context thread; subscription is
+        // the topic subscription it came through, null for the private reply subject.
+        natsMsg* received = nullptr;
+        const void* subscription = nullptr;
+        bool reply = false;
         bool isEvent = false;
         BusEventInfo event;
         int64_t requestId = 0;
@@ -42,17 +47,25 @@ private:
     void Run();
     void Dispatch(CBusSession& session, Item& item);
     void ExpireCacheRequests();
+    static void Drop(Item& item);
+    // A message its callback did not keep: the next received one reuses it.
+    void Recycle(CBusMsg* msg);
 
+    // The queue has a lock of its own: the threads that post take only it, once a message, and
+    // the context thread takes it once a batch, never once a message of it.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_idle;
     std::vector<Item> m_queue;
+    std::atomic<bool> m_stop{false};
+    // The sessions and the one whose callback runs; the lock is never held with m_mutex.
+    std::mutex m_sessionsMutex;
+    std::condition_variable m_idle;
     std::unordered_map<uint64_t, CBusSession*> m_sessions;
     uint64_t m_running = 0;
-    bool m_stop = false;
     std::thread m_thread;
     std::thread::id m_threadId;
     BusClock::time_point m_lastSweep;
+    CBusMsg* m_spare = nullptr; // context thread only
 };
 
 // What a session shares with NATS's threads; they hold it through their closures, so it outlives
@@ -83,7 +96,7 @@ struct BusSessionShared {
     std::unordered_map<uint64_t, CacheRequest> cacheRequests;
 
     // What the last message through a topic subscription was, to drop the copies that
-    // overlapping subscriptions (a topic and a wildcard over it) bring. Only the delivery thread
+    // overlapping subscriptions (a topic and a wildcard over it) bring. Only the context thread
     // uses it, and only while the session has a wildcard subscription.
     struct LastDelivery {
         std::string topic;
@@ -97,7 +110,7 @@ struct BusSessionShared {
     bool IsOverlapCopy(const void* subscription, const CBusMsg& msg);
 
     // Messages from NATS's threads.
-    void OnMessage(CBusMsg* msg, bool onInbox);
+    void OnMessage(natsMsg* nm, const void* topicSubscription, bool onInbox);
     void OnInboxToken(CBusMsg* msg, uint64_t token);
     void PostEvent(int event, std::string info = {}, int responseCode = 0);
     // Cache requests past their deadline, finished with kBusIncomplete (context thread).

@@ -102,6 +102,12 @@ CBusMsg* BusMsgAccess::FromNats(natsMsg* nm) {
         natsMsg_Destroy(nm);
         return nullptr;
     }
+    Fill(*msg, nm);
+    return msg;
+}
+
+void BusMsgAccess::Fill(CBusMsg& target, natsMsg* nm) {
+    CBusMsg* msg = &target;
     msg->m_received = nm;
     msg->m_topic = CBusTopic::FromSubject(natsMsg_GetSubject(nm));
     msg->m_data = natsMsg_GetData(nm);
@@ -123,7 +129,6 @@ CBusMsg* BusMsgAccess::FromNats(natsMsg* nm) {
         msg->m_hasCorrelationId = true;
     }
     if (natsMsgHeader_Get(nm, kHeaderCacheTopic, &value) == NATS_OK) msg->m_cacheTopic = value;
-    return msg;
 }
 
 natsStatus BusMsgAccess::Publish(natsConnection* nc, const CBusMsg& msg, const std::string& subject,

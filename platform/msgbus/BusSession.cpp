@@ -113,14 +113,7 @@ void OnNatsMsg(natsConnection*, natsSubscription* sub, natsMsg* nm, void* closur
         if (CBusMsg* msg = BusMsgAccess::FromNats(nm)) shared.OnInboxToken(msg, token);
         return;
     }
-    CBusMsg* msg = BusMsgAccess::FromNats(nm);
-    if (!msg) return;
-    if (tag->kind == BusSubTag::Topic && shared.wildcardSubscriptions > 0 &&
-        shared.IsOverlapCopy(sub, *msg)) {
-        CBusMsg::Free(msg);
-        return;
-    }
-    shared.OnMessage(msg, tag->kind == BusSubTag::Inbox);
+    shared.OnMessage(nm, tag->kind == BusSubTag::Topic ? sub : nullptr, tag->kind == BusSubTag::Inbox);
 }
 
 void OnNatsSubComplete(void* closure) {
@@ -172,12 +165,8 @@ void BusSessionShared::PostEvent(int event, std::string info, int responseCode) 
 bool BusSessionShared::IsOverlapCopy(const void* subscription, const CBusMsg& msg) {
     // The server sends one copy per matching subscription, back to back; a copy is the same
     // message again through a subscription that has not delivered it yet.
-    const void* data = nullptr;
-    size_t length = 0;
-    msg.GetBinaryAttachmentPtr(data, length);
-    const std::string_view payload(static_cast<const char*>(data), length);
-    std::string correlationId;
-    msg.GetCorrelationId(correlationId);
+    const std::string_view payload = BusMsgAccess::Payload(msg);
+    const std::string& correlationId = BusMsgAccess::CorrelationId(msg);
     LastDelivery& last = lastDelivery;
     const std::string& topic = BusMsgAccess::Topic(msg);
     if (last.topic == topic && last.payload == payload && last.correlationId == correlationId &&
@@ -192,17 +181,18 @@ bool BusSessionShared::IsOverlapCopy(const void* subscription, const CBusMsg& ms
     }
     last.topic = topic;
     last.payload.assign(payload);
-    last.correlationId = std::move(correlationId);
+    last.correlationId = correlationId;
     last.attachment = msg.AttachmentKind();
     last.subscriptions.assign(1, subscription);
     return false;
 }
 
-void BusSessionShared::OnMessage(CBusMsg* msg, bool onInbox) {
-    BusMsgAccess::SetReply(*msg, onInbox);
+void BusSessionShared::OnMessage(natsMsg* nm, const void* topicSubscription, bool onInbox) {
     BusHub::Item item;
     item.sessionId = id;
-    item.msg = msg;
+    item.received = nm;
+    item.subscription = topicSubscription;
+    item.reply = onInbox;
     hub->Post(std::move(item));
 }
 

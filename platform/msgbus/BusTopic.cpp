@@ -2,6 +2,8 @@
 
 #include "BusError.h"
 
+#include <algorithm>
+
 namespace {
 
 bool MustEscape(unsigned char c) {
@@ -46,6 +48,18 @@ bool CBusTopic::ToSubject(std::string_view topic, std::string& subject) {
     if (topic.empty()) return BusError(kBusFail, BusSubCode::InvalidTopic, "empty topic") == kBusOk;
     if (topic.size() > kBusMaxTopicLength)
         return BusError(kBusFail, BusSubCode::TopicTooLarge, "topic longer than 250 bytes") == kBusOk;
+    // Most topics need no escape and have no empty level: their subject is the topic with dots
+    // for slashes, made in one copy.
+    bool plain = topic.front() != '/' && topic.back() != '/';
+    for (size_t k = 0; plain && k < topic.size(); ++k) {
+        const auto c = static_cast<unsigned char>(topic[k]);
+        plain = !MustEscape(c) && c != '*' && c != '>' && (c != '/' || topic[k + 1] != '/');
+    }
+    if (plain) {
+        subject.assign(topic);
+        std::replace(subject.begin(), subject.end(), '/', '.');
+        return true;
+    }
     subject.reserve(topic.size() + 8);
     size_t start = 0;
     while (true) {
@@ -60,6 +74,12 @@ bool CBusTopic::ToSubject(std::string_view topic, std::string& subject) {
 
 std::string CBusTopic::FromSubject(std::string_view subject) {
     std::string topic;
+    if (subject.find('%') == std::string_view::npos) {
+        // Nothing escaped and no empty level.
+        topic.assign(subject);
+        std::replace(topic.begin(), topic.end(), '.', '/');
+        return topic;
+    }
     topic.reserve(subject.size());
     size_t start = 0;
     while (true) {

@@ -28,7 +28,8 @@ void CMsgPackReader::Flag(MsgPackError error) {
     if (m_error == MsgPackError::None) m_error = error;
 }
 
-bool CMsgPackReader::Need(size_t n) {
+// Inline, so that they are hidden and the calls in this file need not go through the symbol table.
+inline bool CMsgPackReader::Need(size_t n) {
     if (m_error != MsgPackError::None) return false;
     if (static_cast<size_t>(m_end - m_pos) < n) {
         Flag(MsgPackError::Invalid);
@@ -37,7 +38,7 @@ bool CMsgPackReader::Need(size_t n) {
     return true;
 }
 
-uint64_t CMsgPackReader::BigEndian(size_t n) {
+inline uint64_t CMsgPackReader::BigEndian(size_t n) {
     uint64_t value = 0;
     for (size_t k = 0; k < n; ++k)
         value = (value << 8) | static_cast<uint8_t>(m_pos[k]);
@@ -45,7 +46,7 @@ uint64_t CMsgPackReader::BigEndian(size_t n) {
     return value;
 }
 
-MsgPackTag CMsgPackReader::ReadTag() {
+MsgPackTag CMsgPackReader::ReadLongTag() {
     MsgPackTag tag;
     if (!Need(1)) return tag;
     const uint8_t lead = static_cast<uint8_t>(*m_pos++);
@@ -72,24 +73,6 @@ MsgPackTag CMsgPackReader::ReadTag() {
         }
         return tag;
     };
-
-    if (lead <= 0x7f) {
-        tag.type = MsgPackType::Uint;
-        tag.u = lead;
-        return tag;
-    }
-    if (lead >= 0xe0) {
-        tag.type = MsgPackType::Int;
-        tag.i = static_cast<int8_t>(lead);
-        return tag;
-    }
-    if ((lead & 0xe0) == 0xa0 || (lead & 0xe0) == 0x80) {
-        tag.type = (lead & 0xe0) == 0xa0 ? MsgPackType::Str
-                   : (lead & 0x10)       ? MsgPackType::Array
-                                         : MsgPackType::Map;
-        tag.length = lead & ((lead & 0xe0) == 0xa0 ? 0x1f : 0x0f);
-        return tag;
-    }
 
     switch (lead) {
     case 0xc0:

@@ -40,8 +40,30 @@ class ZEL_MSGBUS_API CMsgPackReader {
 public:
     CMsgPackReader(const void* data, size_t length);
 
-    // The next element's header; nil once the reader is in error.
-    MsgPackTag ReadTag();
+    // The next element's header; nil once the reader is in error. The one-byte headers (small
+    // integers, short texts, small arrays and maps), most of a payload, are read here inline.
+    MsgPackTag ReadTag() {
+        if (m_error != MsgPackError::None || m_pos == m_end) return ReadLongTag();
+        const auto lead = static_cast<uint8_t>(*m_pos);
+        MsgPackTag tag;
+        if (lead <= 0x7f) {
+            tag.type = MsgPackType::Uint;
+            tag.u = lead;
+        } else if (lead >= 0xe0) {
+            tag.type = MsgPackType::Int;
+            tag.i = static_cast<int8_t>(lead);
+        } else if ((lead & 0xe0) == 0xa0) {
+            tag.type = MsgPackType::Str;
+            tag.length = lead & 0x1f;
+        } else if ((lead & 0xe0) == 0x80) {
+            tag.type = (lead & 0x10) ? MsgPackType::Array : MsgPackType::Map;
+            tag.length = lead & 0x0f;
+        } else {
+            return ReadLongTag();
+        }
+        ++m_pos;
+        return tag;
+    }
     // The data bytes of a Str or Bin whose tag was just read, in place; empty in error.
     std::string_view ReadBytes(uint32_t length);
     // Bounded copy of a Str's data into a C-string buffer of size bytes: longer than size - 1 is
@@ -56,6 +78,8 @@ public:
     const char* Position() const { return m_pos; }
 
 private:
+    // The headers of more than one byte; nil at the end of the data or in error.
+    MsgPackTag ReadLongTag();
     bool Need(size_t n);
     uint64_t BigEndian(size_t n);
 

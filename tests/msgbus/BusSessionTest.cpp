@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -33,6 +34,7 @@ struct Recorder {
     std::vector<std::pair<int64_t, int>> cacheDone;
     std::vector<CBusMsg*> kept; // when keep is set, the callback takes the messages
     bool keep = false;
+    std::string keepPrefix; // else it takes those whose payload starts with this
     std::thread::id callbackThread;
 
     BusSessionCallbacks Callbacks() {
@@ -56,10 +58,12 @@ struct Recorder {
         msg->GetCorrelationId(r.correlationId);
         std::lock_guard lock(self->mutex);
         self->callbackThread = std::this_thread::get_id();
+        const bool take =
+            self->keep || (!self->keepPrefix.empty() && r.payload.starts_with(self->keepPrefix));
         self->messages.push_back(r);
-        if (self->keep) self->kept.push_back(msg);
+        if (take) self->kept.push_back(msg);
         self->changed.notify_all();
-        return self->keep ? 1 : 0;
+        return take ? 1 : 0;
     }
     static void OnEvent(CBusSession*, const BusEventInfo& event, void* user) {
         auto* self = static_cast<Recorder*>(user);
@@ -246,6 +250,60 @@ TEST_F(BusSessionTest, PublishedTopicArrivesOnceAndExactlyAsPublished) {
     EXPECT_EQ(alice.messages[2].attachment, CBusMsg::Attachment::Text);
     EXPECT_EQ(alice.messages[2].payload, "last");
     EXPECT_NE(alice.callbackThread, std::this_thread::get_id());
+}
+
+// A message its callback did not keep is the one the next message arrives in: nothing of the last
+// one may show through, and the kept ones stay as they were.
+TEST_F(BusSessionTest, EachMessageReadsOnlyItsOwnFields) {
+    Recorder rec;
+    rec.keepPrefix = "keep";
+    auto session = Open(rec, "alice");
+    ASSERT_EQ(session->Connect(), kBusOk);
+    ASSERT_EQ(session->TopicSubscribe("T/each/>", kBusSubscribeWaitForConfirm), kBusOk);
+    auto send = [&](const std::string& topic, const char* text, const char* correlationId) {
+        BusMsgPtr msg(CBusMsg::Alloc());
+        msg->SetDestination(topic);
+        if (text) msg->SetBinaryAttachment(text, std::strlen(text));
+        if (correlationId) msg->SetCorrelationId(correlationId);
+        return session->SendMsg(*msg);
+    };
+    const std::string longTopic = "T/each/" + std::string(40, 'L');
+    ASSERT_EQ(send(longTopic, "keep-1", "c1"), kBusOk);
+    ASSERT_EQ(send("T/each/2", "drop-2", "c2"), kBusOk);
+    ASSERT_EQ(send("T/each/3", "drop-3", nullptr), kBusOk);
+    ASSERT_EQ(send("T/each/4", nullptr, nullptr), kBusOk);
+    ASSERT_EQ(send("T/each/5", "keep-5", nullptr), kBusOk);
+    ASSERT_EQ(send("T/each/6", "drop-6", "c6"), kBusOk);
+    ASSERT_TRUE(rec.WaitFor([&] { return rec.messages.size() == 6; }));
+
+    std::lock_guard lock(rec.mutex);
+    const Received& third = rec.messages[2];
+    EXPECT_EQ(third.topic, "T/each/3");
+    EXPECT_EQ(third.payload, "drop-3");
+    EXPECT_EQ(third.correlationId, "");
+    EXPECT_EQ(third.attachment, CBusMsg::Attachment::Binary);
+    const Received& fourth = rec.messages[3];
+    EXPECT_EQ(fourth.topic, "T/each/4");
+    EXPECT_EQ(fourth.payload, "");
+    EXPECT_EQ(fourth.attachment, CBusMsg::Attachment::None);
+    EXPECT_EQ(rec.messages[5].correlationId, "c6");
+
+    ASSERT_EQ(rec.kept.size(), 2u);
+    std::string topic, correlationId;
+    std::string_view text;
+    const void* data = nullptr;
+    size_t length = 0;
+    rec.kept[0]->GetDestination(topic);
+    rec.kept[0]->GetBinaryAttachmentPtr(data, length);
+    EXPECT_EQ(topic, longTopic);
+    EXPECT_EQ(std::string_view(static_cast<const char*>(data), length), "keep-1");
+    EXPECT_EQ(rec.kept[0]->GetCorrelationId(correlationId), kBusOk);
+    EXPECT_EQ(correlationId, "c1");
+    rec.kept[1]->GetDestination(topic);
+    rec.kept[1]->GetBinaryAttachmentPtr(data, length);
+    EXPECT_EQ(topic, "T/each/5");
+    EXPECT_EQ(std::string_view(static_cast<const char*>(data), length), "keep-5");
+    EXPECT_EQ(rec.kept[1]->GetCorrelationId(correlationId), kBusNotFound);
 }
 
 TEST_F(BusSessionTest, OverlappingSubscriptionsDeliverEachMessageOnce) {

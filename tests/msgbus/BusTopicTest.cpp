@@ -22,6 +22,8 @@ TEST(BusTopic, MapsToSubjectsAndBackUnchanged) {
         {"MKT/\xa5\x78\xc6\x57/\t", "MKT.%A5x%C6W.%09"}, // Big5 bytes and a tab
         {"MKT//L", "MKT.%.L"},                           // an empty level
         {"REQ/", "REQ.%"},
+        {"/REQ", "%.REQ"},
+        {"Q", "Q"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.topic);

@@ -27,6 +27,7 @@ TEST(MsgPackReader, FirstErrorSticksAndLaterElementsReadAsNil) {
         {"reserved byte", Bytes({0x93, 0x01, 0xc1, 0x02}), MsgPackError::Invalid},
         {"extension", Bytes({0x93, 0x01, 0xd4, 0x01, 0x00, 0x02}), MsgPackError::Unsupported},
         {"truncated number", Bytes({0x93, 0x01, 0xcd, 0x01}), MsgPackError::Invalid},
+        {"data ends", Bytes({0x93, 0x01}), MsgPackError::Invalid},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
