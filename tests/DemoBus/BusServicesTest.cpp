@@ -13,6 +13,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -278,6 +282,28 @@ TEST(DemoSystemTest, StopsCleanlyInReverseOrder) {
     demo.Stop();
     EXPECT_EQ(demo.ServiceExitCode(), 0);
     EXPECT_FALSE(demo.Bus().Running());
+}
+
+// Tests run side by side: another test's broker may hold the port --init found free for the bus.
+TEST(DemoSystemTest, BusTakesAnotherPortWhenItsOwnIsHeldAndKeepsItForARestart) {
+    CDemoSystemFixture demo;
+    const std::string state = demo.Broker().State();
+    const int chosen = std::stoi(CProfile::GetString(state + "/ports.ini", "Ports", "bus"));
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(chosen));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+
+    ASSERT_TRUE(demo.Start()) << demo.Output();
+    const int port = demo.Bus().Port();
+    EXPECT_NE(port, chosen);
+    demo.Bus().Stop();
+    ASSERT_TRUE(demo.Bus().StartConfig(state + "/nats-server.conf", state + "/nats-server.log"));
+    EXPECT_EQ(demo.Bus().Port(), port);
+    ::close(holder);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -25,7 +28,7 @@ public:
     bool Start() {
         if (!m_broker.Initialised()) return Failed("DemoBroker --init failed:\n" + m_broker.Output());
         const std::string state = m_broker.State();
-        if (!m_bus.StartConfig(state + "/nats-server.conf", state + "/nats-server.log"))
+        if (!StartBus(state + "/nats-server.conf", state + "/nats-server.log"))
             return Failed("nats-server did not start:\n" + m_bus.LogText());
         m_service.start(
             QString(ZEL_BINARY_DIR) + "/Bin/DemoBus",
@@ -101,6 +104,32 @@ public:
     }
 
 private:
+    // --init found the bus port free, but tests run side by side, and another one's broker may
+    // have drawn the same port before this bus binds it. The bus then listens where the kernel
+    // puts it, and its configuration keeps that port, so that a restart finds it there again.
+    bool StartBus(const std::string& config, const std::string& log) {
+        if (m_bus.StartConfig(config, log)) return true;
+        if (m_bus.LogText().find("address already in use") == std::string::npos) return false;
+        return SetListenPort(config, "-1") && m_bus.StartConfig(config, log) &&
+               SetListenPort(config, std::to_string(m_bus.Port()));
+    }
+    static bool SetListenPort(const std::string& config, const std::string& port) {
+        std::ifstream in(config, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {}), out, line;
+        std::istringstream lines(text);
+        bool found = false;
+        while (std::getline(lines, line)) {
+            if (line.rfind("listen:", 0) == 0) {
+                line = "listen: \"127.0.0.1:" + port + "\"";
+                found = true;
+            }
+            out += line + "\n";
+        }
+        std::ofstream file(config, std::ios::binary | std::ios::trunc);
+        return found && (file << out).good();
+    }
+
+
     bool Failed(const std::string& text) {
         m_output += text + "\n";
         return false;
