@@ -77,11 +77,14 @@ public:
         return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_atGate; });
     }
     // Waits (handling the forwards meanwhile) until a call for the topic was recorded.
+    // Each look checks only the calls recorded since the last: the wait polls, and a scan of
+    // every call under the lock each time would starve the loop that records them.
     bool WaitFor(const std::string& topic) {
+        size_t checked = 0;
         return PumpUntil([&] {
             std::lock_guard lock(m_mutex);
-            for (const ConverterCall& call : calls)
-                if (call.topic == topic) return true;
+            for (; checked < calls.size(); ++checked)
+                if (calls[checked].topic == topic) return true;
             return false;
         });
     }
