@@ -382,13 +382,14 @@ function(_zel_unity_check sources targets)
 endfunction()
 
 # The code of the tests (their programs and the modules and libraries they alone load) compiles
-# with -Og: a test's own code is thin and runs once, while -O2 costs it about half again as much
-# compile time. The code under test keeps the release flags; benchmarks keep them too.
+# without optimisation: a test's own code is thin and runs once, while -O2 costs it about half
+# again as much compile time and -Og a sixth. The code under test keeps the release flags;
+# benchmarks keep them too.
 function(_zel_test_optimisation target)
   get_target_property(dir ${target} SOURCE_DIR)
   cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
   if(folder MATCHES "^tests(/|$)" AND NOT ZEL_FUZZ)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
 endfunction()
 
