@@ -1,6 +1,6 @@
 // GetMinMax of a graph with five output series over 2,000 shown rows, as the sheet asks on every
-// redraw and scroll, against std::ranges::minmax_element over the same five series with the
-// empty values filtered out. Prints the ratio of the two (goal: at most 1.5).
+// redraw and scroll, against one plain pass over the same five series that skips the empty
+// values and keeps the smallest and largest. Prints the ratio of the two (goal: at most 1.5).
 
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/graphs/GraphBase.h"
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ranges>
 #include <vector>
 
 namespace {
@@ -43,25 +42,26 @@ public:
     }
 };
 
-void BM_MinMaxElement(benchmark::State& state) {
+void BM_PlainMinMax(benchmark::State& state) {
     const auto& lines = Lines();
     for (auto _ : state) {
         double lo = 0, hi = 0;
         bool found = false;
         for (const std::vector<double>& line : lines) {
-            auto values = line | std::views::take(kRows) |
-                          std::views::filter([](double v) { return v != CHART_EMPTY_VALUE; });
-            const auto [min, max] = std::ranges::minmax_element(values);
-            if (min == values.end()) continue;
-            if (!found || *min < lo) lo = *min;
-            if (!found || *max > hi) hi = *max;
-            found = true;
+            const size_t rows = std::min(line.size(), size_t(kRows));
+            for (size_t i = 0; i < rows; ++i) {
+                const double v = line[i];
+                if (v == CHART_EMPTY_VALUE) continue;
+                if (!found || v < lo) lo = v;
+                if (!found || v > hi) hi = v;
+                found = true;
+            }
         }
         benchmark::DoNotOptimize(lo);
         benchmark::DoNotOptimize(hi);
     }
 }
-BENCHMARK(BM_MinMaxElement);
+BENCHMARK(BM_PlainMinMax);
 
 void BM_GraphGetMinMax(benchmark::State& state) {
     CXAxis axis;
@@ -82,6 +82,6 @@ BENCHMARK(BM_GraphGetMinMax);
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunRatioBenchmarks(
-        argc, argv, {{"BM_GraphGetMinMax", "BM_MinMaxElement", "Graph GetMinMax / minmax_element", 1.5}});
+    return RunRatioBenchmarks(argc, argv,
+                              {{"BM_GraphGetMinMax", "BM_PlainMinMax", "Graph GetMinMax / plain pass", 1.5}});
 }

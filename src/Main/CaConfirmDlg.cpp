@@ -276,7 +276,7 @@ void CCaConfirmDlg::OnDownload() {
     showMinimized();
     const int exitCode =
         CCaWait::RunCertManager(m_hMainWnd, CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")));
-    if (m_pLog) m_pLog->Write(("Certificate manager ended: " + std::to_string(exitCode) + "\r\n").c_str());
+    if (m_pLog) m_pLog->Write("Certificate manager ended: %d\r\n", exitCode);
     m_bBusy = false;
     done(0);
 }

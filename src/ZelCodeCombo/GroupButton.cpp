@@ -45,7 +45,7 @@ void CGroupButton::StopRotation() {
 }
 
 void CGroupButton::BuildGroupMenu(QMenu& menu) {
-    auto add = [this](QMenu& target, const char* text, int id, bool checked) {
+    auto add = [](QMenu& target, const char* text, int id, bool checked) {
         QAction* action = target.addAction(QString::fromUtf8(text));
         action->setData(id);
         action->setCheckable(true);

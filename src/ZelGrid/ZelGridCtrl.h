@@ -115,7 +115,7 @@ public:
     void ColumnAutoFit() override;
     void ForceChangeToControlMode() override;
     // The forced scroll bars the engine lays out with: the SCROLLBAR property.
-    virtual int getScrollBar() { return m_nScrollBar; }
+    int getScrollBar() override { return m_nScrollBar; }
 
     // Scaling, fitting and rows.
     void ChangeScaleForFooter(double yScale);

@@ -216,9 +216,9 @@ CRefColorDlg::CRefColorDlg()
                                                                              {m_editBaseIndex, &Fields::baseIndex},
                                                                              {m_editComp, &Fields::compText},
                                                                              {m_editCompIndex, &Fields::compIndex}}};
-    for (const auto& [edit, field] : edits)
+    for (const auto& [edit, member] : edits)
         connect(edit, &QLineEdit::textChanged, this,
-                [this, field](const QString& text) { m_fields.*field = zel::FromQString(text); });
+                [this, field = member](const QString& text) { m_fields.*field = zel::FromQString(text); });
     m_listRules->installEventFilter(this);
     m_listCond->installEventFilter(this);
 }

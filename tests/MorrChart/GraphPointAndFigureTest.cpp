@@ -22,7 +22,7 @@
 namespace {
 
 constexpr COLORREF kX = zel::RGB(230, 0, 0), kO = zel::RGB(0, 150, 0);
-constexpr COLORREF kWhite = zel::RGB(255, 255, 255), kBlack = zel::RGB(0, 0, 0);
+constexpr COLORREF kBlack = zel::RGB(0, 0, 0);
 
 using Column = std::tuple<int, int, int>; // rising, first row, last row
 

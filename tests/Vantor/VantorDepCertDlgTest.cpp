@@ -119,7 +119,7 @@ TEST_F(VantorDepCertDlgTest, NoPasswordDialogTakesTheFirstEntryOfTheChosenName) 
     const std::string first = Program("google-chrome", "Google Chrome 120.0.6099.224");
     const std::string second = Program("chromium", "Chromium 121.0.6167.85");
     CVantorDepCertNoPwdDlg dialog({{"2", "Chrome", first, "120"}, {"2", "Chrome", second, "121"}});
-    OnModal<CVantorDepCertNoPwdDlg>([this](CVantorDepCertNoPwdDlg& shown) {
+    OnModal<CVantorDepCertNoPwdDlg>([](CVantorDepCertNoPwdDlg& shown) {
         Click(shown, 1);
         ClickItem(Find<QListWidget>(shown, 1051), 1);
         SaveGalleryWidget("VantorDepCertNoPwdDlg", shown);

@@ -48,8 +48,8 @@ protected:
         form.Add(edit, "E1");
         form.Add(spin, "S1");
         ScriptEvents(spin);
-        edit.setRect("RECT", CRect(10, 10, 110, 30));
-        spin.setRect("RECT", CRect(200, 10, 216, 30));
+        edit.setRect("RECT", CRect{10, 10, 110, 30});
+        spin.setRect("RECT", CRect{200, 10, 216, 30});
         spin.SetPropA("BUDDY_CTRL", "E1");
     }
     void CreateBoth() {

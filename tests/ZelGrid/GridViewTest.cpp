@@ -22,7 +22,6 @@
 #include <vector>
 
 namespace {
-constexpr COLORREF kWhite = zel::RGB(255, 255, 255);
 constexpr COLORREF kBlack = zel::RGB(0, 0, 0);
 constexpr COLORREF kEmpty = zel::RGB(250, 240, 200);  // palette 8
 constexpr COLORREF kLine = zel::RGB(128, 128, 128);   // palette 10, the grid lines

@@ -482,7 +482,7 @@ TEST_F(GroupsTest, GalleryShowsTheThreeGroupPages) {
     for (const auto& [first, picture] : std::vector<std::pair<const char*, const char*>>{
              {"USERTOOLBAR", "UserToolBar"}, {"USERTABGRP", "UserTabGrp"}, {"LAYOUT GROUP", "UserLayout"}}) {
         Dialog dialog = Settings(first);
-        RunModal(*dialog, [&](QWidget& window) {
+        RunModal(*dialog, [&, picture = picture](QWidget& window) {
             for (int id : {21248, 21271})
                 if (auto* list = window.findChild<QTreeWidget*>(QString::number(id)); list && list->isVisible())
                     SelectRow(list, 0);

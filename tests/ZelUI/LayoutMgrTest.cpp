@@ -137,8 +137,8 @@ TEST_F(LayoutTest, RecoveryLayoutIsWrittenFromTheScreensAndReadBack) {
     EXPECT_EQ(stored->m_nZoom, 2);
     EXPECT_EQ(stored->m_nPinned, 1);
     EXPECT_EQ(stored->m_nUserTab, 1);
-    EXPECT_EQ(stored->m_placement.rcNormalPosition, CRect(10, 10, 310, 210));
-    EXPECT_EQ(stored->m_placement.ptMinPosition, CPoint(-1, -1));
+    EXPECT_EQ(stored->m_placement.rcNormalPosition, (CRect{10, 10, 310, 210}));
+    EXPECT_EQ(stored->m_placement.ptMinPosition, (CPoint{-1, -1}));
     // A second recovery read needs a save in between.
     EXPECT_FALSE(reread.Open("Recovery.xml", CLayoutMgr::RECOVERY));
 
@@ -237,7 +237,7 @@ TEST_F(LayoutTest, GroupsSurviveSavingAndAnUnreadableFileIsKeptAside) {
     m_layouts.CreateUserLayoutGrp("9101", name);
     m_layouts.CreateUserLayoutGrp("9101", "again"); // taken: nothing happens
     ZelWindowPlacement placement;
-    placement.rcNormalPosition = CRect(5, 6, 305, 206);
+    placement.rcNormalPosition = CRect{5, 6, 305, 206};
     m_layouts.GetUserLayoutGrp("9101")->AddUserLayoutGrpItem("1001", placement, 1, 0, "2", 1);
     m_layouts.GetUserLayoutGrp("9101")->AddUserLayoutGrpItem("2001", placement, 0, 1, "1", 0);
     m_layouts.CreateUserLayoutGrp("9150", "empty");
@@ -254,7 +254,7 @@ TEST_F(LayoutTest, GroupsSurviveSavingAndAnUnreadableFileIsKeptAside) {
     ASSERT_EQ(group->GetUserLayOutGrpSize(), 2);
     EXPECT_EQ(group->GetUserLayoutGrpItem("1001")->m_strOpenSeq, "2");
     EXPECT_EQ(group->GetUserLayoutGrpItem(1)->m_nPinned, 1);
-    EXPECT_EQ(group->GetUserLayoutGrpItem(0)->m_placement.rcNormalPosition, CRect(5, 6, 305, 206));
+    EXPECT_EQ(group->GetUserLayoutGrpItem(0)->m_placement.rcNormalPosition, (CRect{5, 6, 305, 206}));
     group->DelUserLayoutGrpItem("1001");
     EXPECT_EQ(group->GetUserLayoutGrpItem(0)->m_strTRCode, "2001");
     EXPECT_EQ(group->GetUserLayoutGrpItem(5), nullptr);

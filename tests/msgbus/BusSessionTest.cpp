@@ -290,7 +290,6 @@ TEST_F(BusSessionTest, EachMessageReadsOnlyItsOwnFields) {
 
     ASSERT_EQ(rec.kept.size(), 2u);
     std::string topic, correlationId;
-    std::string_view text;
     const void* data = nullptr;
     size_t length = 0;
     rec.kept[0]->GetDestination(topic);

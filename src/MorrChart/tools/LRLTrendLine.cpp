@@ -15,18 +15,11 @@ CLRLTrendLine::CLRLTrendLine() {
     m_nType = kCode;
 }
 
-// The chart paints with Qt's raster engine before its tools draw, and that code can leave the
-// upper halves of the vector registers dirty; on some processors every SSE instruction after it
-// then waits on them, which makes the fit's passes several times slower. A VEX-encoded copy of
-// the same code, chosen when the processor has it, does not wait.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MORR_FIT_CLONES __attribute__((target_clones("avx", "default")))
-#else
-#define MORR_FIT_CLONES
-#endif
+namespace {
 
-MORR_FIT_CLONES bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpan, int totalCnt,
-                                              double startPos, double endPos, Band band, Fit& fit) {
+[[gnu::always_inline]] inline bool FitClosesBody(const CDataSet& data, int rightSpan, int totalCnt,
+                                                 double startPos, double endPos, CLRLTrendLine::Band band,
+                                                 CLRLTrendLine::Fit& fit) {
     const std::vector<double>& close = data.m_arClose;
     // Slots right of the newest bar clamp to it; slots left of the oldest close to that close.
     const int last = std::min(totalCnt - 1, rightSpan + static_cast<int>(close.size()) - 1);
@@ -59,10 +52,10 @@ MORR_FIT_CLONES bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpa
     fit.hiValue = ref + a + b * n;
     fit.width = 0;
     switch (band) {
-    case Band::None:
+    case CLRLTrendLine::Band::None:
         break;
-    case Band::Deviation:
-    case Band::StdError: {
+    case CLRLTrendLine::Band::Deviation:
+    case CLRLTrendLine::Band::StdError: {
         double ssr = 0; // the squared distances of the closes from the line
         for (int k = 1; k <= n; ++k) {
             const double v = y[k - 1];
@@ -70,7 +63,7 @@ MORR_FIT_CLONES bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpa
             const double r = (v - ref) - (a + b * k);
             ssr += r * r;
         }
-        if (band == Band::Deviation) {
+        if (band == CLRLTrendLine::Band::Deviation) {
             fit.width = std::sqrt(ssr / m);
         } else {
             // The standard error of the estimate, sqrt(ssr / (m - 2)); one or two closes lie on
@@ -81,7 +74,7 @@ MORR_FIT_CLONES bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpa
         }
         break;
     }
-    case Band::HighLow: {
+    case CLRLTrendLine::Band::HighLow: {
         // Rows past the end of the high or the low series are not read.
         const int rows = static_cast<int>(std::min(data.m_arHigh.size(), data.m_arLow.size()));
         const int count = std::min(n, rows - (fit.lo - rightSpan));
@@ -96,6 +89,29 @@ MORR_FIT_CLONES bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpa
     }
     }
     return true;
+}
+
+// The chart paints with Qt's raster engine before its tools draw, and that code can leave the
+// upper halves of the vector registers dirty; on some processors every SSE instruction after it
+// then waits on them, which makes the fit's passes several times slower. A VEX-encoded copy of
+// the same code, chosen when the processor has it, does not wait.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MORR_FIT_VEX 1
+[[gnu::target("avx")]] bool FitClosesVex(const CDataSet& data, int rightSpan, int totalCnt, double startPos,
+                                         double endPos, CLRLTrendLine::Band band, CLRLTrendLine::Fit& fit) {
+    return FitClosesBody(data, rightSpan, totalCnt, startPos, endPos, band, fit);
+}
+#endif
+
+} // namespace
+
+bool CLRLTrendLine::FitCloses(const CDataSet& data, int rightSpan, int totalCnt, double startPos,
+                              double endPos, Band band, Fit& fit) {
+#ifdef MORR_FIT_VEX
+    static const bool vex = __builtin_cpu_supports("avx");
+    if (vex) return FitClosesVex(data, rightSpan, totalCnt, startPos, endPos, band, fit);
+#endif
+    return FitClosesBody(data, rightSpan, totalCnt, startPos, endPos, band, fit);
 }
 
 bool CLRLTrendLine::GetFit(Fit& fit) const {
