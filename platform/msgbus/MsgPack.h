@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -67,8 +68,19 @@ public:
     // The data bytes of a Str or Bin whose tag was just read, in place; empty in error.
     std::string_view ReadBytes(uint32_t length);
     // Bounded copy of a Str's data into a C-string buffer of size bytes: longer than size - 1 is
-    // "too big", a NUL inside is "type"; on either the destination becomes empty text.
-    bool CopyText(uint32_t length, char* dest, size_t size);
+    // "too big", a NUL inside is "type"; on either the destination becomes empty text. A short
+    // text that fits, most texts of a payload, is copied here inline.
+    bool CopyText(uint32_t length, char* dest, size_t size) {
+        if (m_error != MsgPackError::None || length >= size || length > 31 ||
+            length > static_cast<size_t>(m_end - m_pos))
+            return CopyLongText(length, dest, size);
+        for (uint32_t k = 0; k < length; ++k)
+            if (m_pos[k] == '\0') return CopyLongText(length, dest, size);
+        CopyShort(dest, m_pos, length);
+        dest[length] = '\0';
+        m_pos += length;
+        return true;
+    }
     // Skips one whole element, with everything nested in it.
     void Skip();
 
@@ -80,6 +92,25 @@ public:
 private:
     // The headers of more than one byte; nil at the end of the data or in error.
     MsgPackTag ReadLongTag();
+    // CopyText's every case: long texts, and the errors.
+    bool CopyLongText(uint32_t length, char* dest, size_t size);
+    // n bytes, n below 32, in a few fixed-size moves that overlap rather than a call.
+    static void CopyShort(char* to, const char* from, size_t n) {
+        if (n >= 16) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
     bool Need(size_t n);
     uint64_t BigEndian(size_t n);
 

@@ -76,6 +76,34 @@ TEST(MsgPackReader, BoundedTextCopy) {
     }
 }
 
+TEST(MsgPackReader, TextCopyOfEveryShortLengthWritesTheTextAndItsNulOnly) {
+    // Short texts are copied in moves of 1, 4, 8 or 16 bytes that overlap; long ones otherwise.
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (size_t k = 0; k < length; ++k)
+            text += char('A' + k % 26 + (k / 26) * 6);
+        std::string payload;
+        CMsgPackWriter writer(payload);
+        writer.WriteStr(text);
+        writer.WriteUint(7);
+        CMsgPackReader reader(payload.data(), payload.size());
+        char dest[64];
+        std::memset(dest, 'x', sizeof dest);
+        EXPECT_TRUE(reader.CopyText(reader.ReadTag().length, dest, length + 1));
+        EXPECT_EQ(std::string(dest), text);
+        EXPECT_EQ(dest[length + 1], 'x');
+        EXPECT_EQ(reader.ReadTag().u, 7u);
+
+        // The same text cut short by the end of the data.
+        CMsgPackReader cut(payload.data(), payload.size() - 2);
+        std::memset(dest, 'x', sizeof dest);
+        EXPECT_FALSE(cut.CopyText(cut.ReadTag().length, dest, sizeof dest));
+        EXPECT_EQ(cut.Error(), MsgPackError::Invalid);
+        EXPECT_STREQ(dest, "");
+    }
+}
+
 TEST(MsgPackWriter, IntegersKeepValueAndSignAtEveryWidth) {
     const int64_t signedValues[] = {0,
                                     1,
