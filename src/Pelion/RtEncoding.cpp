@@ -134,7 +134,37 @@ double ReadPrice(std::string_view text) {
     return result.ec == std::errc() && std::isfinite(value) ? value : 0;
 }
 
+namespace {
+
+// The feed's own price text, "digits" or "digits.digits" of at most 15 characters, by a factor
+// of 10^k with at most k decimals: the digits times 10^(k - decimals), which is what the plain
+// decimal case below computes for it. False for any other text or factor, and on overflow.
+bool ScaleFeedPrice(int32_t factor, std::string_view text, int64_t& scaled) {
+    if (text.empty() || text.size() > size_t(kSignificant) || unsigned(text[0] - '0') >= 10) return false;
+    int64_t digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (const char c : text) {
+        if (unsigned(c - '0') < 10) {
+            digits = digits * 10 + (c - '0');
+            fraction += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    int power = 0;
+    while (power < 10 && kPow10[power] < uint64_t(factor))
+        ++power;
+    if (power == 10 || kPow10[power] != uint64_t(factor) || fraction > power) return false;
+    return !__builtin_mul_overflow(digits, int64_t(kPow10[power - fraction]), &scaled);
+}
+
+} // namespace
+
 int64_t ScalePrice(int32_t factor, std::string_view text) {
+    if (int64_t scaled; ScaleFeedPrice(factor, text, scaled)) return scaled;
     // A plain decimal text of at most 15 significant digits is what its double prints as with 15
     // digits, so it is scaled straight from its digits; anything else goes through the double.
     const char* at = text.data();
@@ -171,21 +201,12 @@ int64_t ScalePrice(int32_t factor, std::string_view text) {
     return RoundScaled(digits, -fraction, factor, negative);
 }
 
-int32_t Clamp32(int64_t value) {
-    return int32_t(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 int32_t TimeField(std::string_view text) {
     return std::max(0, Digits(text, {0, 1, 3, 4, 6, 7}));
 }
 
 int32_t DateField(std::string_view text) {
     return std::max(0, Digits(text, {0, 1, 2, 3, 5, 6, 8, 9}));
-}
-
-std::string_view TextOf(const char* buffer, size_t size) {
-    return {buffer, strnlen(buffer, size)};
 }
 
 int32_t OesUnit(const QuoteState& state) {
@@ -224,14 +245,6 @@ void CRecordWriter::Envelope(const char (&kind)[3], int count) {
     const int bounded = std::clamp(count, 0, 99);
     m_buffer[2] = char('0' + bounded / 10);
     m_buffer[3] = char('0' + bounded % 10);
-}
-
-void CRecordWriter::Int32(size_t offset, int32_t value) {
-    if (offset + 4 > m_size) return;
-    const auto bits = uint32_t(value);
-    const unsigned char bytes[4] = {uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8),
-                                    uint8_t(bits)};
-    std::memcpy(m_buffer + offset, bytes, 4);
 }
 
 void CRecordWriter::Code(size_t offset, size_t bound, std::string_view code, int codeWidth) {
