@@ -72,11 +72,8 @@ public:
     // text that fits, most texts of a payload, is copied here inline.
     bool CopyText(uint32_t length, char* dest, size_t size) {
         if (m_error != MsgPackError::None || length >= size || length > 31 ||
-            length > static_cast<size_t>(m_end - m_pos))
+            length > static_cast<size_t>(m_end - m_pos) || !CopyShort(dest, m_pos, length))
             return CopyLongText(length, dest, size);
-        for (uint32_t k = 0; k < length; ++k)
-            if (m_pos[k] == '\0') return CopyLongText(length, dest, size);
-        CopyShort(dest, m_pos, length);
         dest[length] = '\0';
         m_pos += length;
         return true;
@@ -94,22 +91,45 @@ private:
     MsgPackTag ReadLongTag();
     // CopyText's every case: long texts, and the errors.
     bool CopyLongText(uint32_t length, char* dest, size_t size);
-    // n bytes, n below 32, in a few fixed-size moves that overlap rather than a call.
-    static void CopyShort(char* to, const char* from, size_t n) {
-        if (n >= 16) {
-            std::memcpy(to, from, 16);
-            std::memcpy(to + n - 16, from + n - 16, 16);
-        } else if (n >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
+    // Copies n bytes, n below 32, that hold no NUL: in a few fixed-size moves that overlap,
+    // rather than a call and a byte-by-byte search. False, with nothing written, on a NUL.
+    [[gnu::always_inline]] static bool CopyShort(char* to, const char* from, size_t n) {
+        constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        if (n >= 8) {
+            uint64_t w[4];
+            std::memcpy(&w[0], from, 8);
+            std::memcpy(&w[3], from + n - 8, 8);
+            if (n >= 16) {
+                std::memcpy(&w[1], from + 8, 8);
+                std::memcpy(&w[2], from + n - 16, 8);
+            } else {
+                w[1] = w[2] = w[0];
+            }
+            uint64_t nul = 0;
+            for (const uint64_t v : w)
+                nul |= (v - ones) & ~v & highs;
+            if (nul) return false;
+            std::memcpy(to, &w[0], 8);
+            if (n >= 16) {
+                std::memcpy(to + 8, &w[1], 8);
+                std::memcpy(to + n - 16, &w[2], 8);
+            }
+            std::memcpy(to + n - 8, &w[3], 8);
         } else if (n >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
+            uint32_t a, b;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + n - 4, 4);
+            if (((a - 0x01010101u) & ~a & 0x80808080u) | ((b - 0x01010101u) & ~b & 0x80808080u)) return false;
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + n - 4, &b, 4);
         } else if (n > 0) {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
+            const char first = from[0], middle = from[n / 2], last = from[n - 1];
+            if (first == '\0' || middle == '\0' || last == '\0') return false;
+            to[0] = first;
+            to[n / 2] = middle;
+            to[n - 1] = last;
         }
+        return true;
     }
     bool Need(size_t n);
     uint64_t BigEndian(size_t n);

@@ -77,16 +77,31 @@ TEST(MsgPackReader, BoundedTextCopy) {
 }
 
 TEST(MsgPackReader, TextCopyOfEveryShortLengthWritesTheTextAndItsNulOnly) {
-    // Short texts are copied in moves of 1, 4, 8 or 16 bytes that overlap; long ones otherwise.
-    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40}) {
-        SCOPED_TRACE(length);
-        std::string text;
-        for (size_t k = 0; k < length; ++k)
-            text += char('A' + k % 26 + (k / 26) * 6);
+    // Short texts are copied and searched for a NUL in words that overlap; long ones otherwise.
+    // Bytes 0x01 and 0x80 and above are no NUL.
+    const auto Pack = [](const std::string& text) {
         std::string payload;
         CMsgPackWriter writer(payload);
         writer.WriteStr(text);
         writer.WriteUint(7);
+        return payload;
+    };
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (size_t k = 0; k < length; ++k)
+            text += "A\x01\x80\xe4\xff~z"[k % 7];
+        for (size_t at = 0; at < length; ++at) {
+            std::string withNul = text;
+            withNul[at] = '\0';
+            const std::string payload = Pack(withNul);
+            CMsgPackReader reader(payload.data(), payload.size());
+            char dest[64] = "old";
+            EXPECT_FALSE(reader.CopyText(reader.ReadTag().length, dest, sizeof dest)) << at;
+            EXPECT_EQ(reader.Error(), MsgPackError::Type) << at;
+            EXPECT_STREQ(dest, "") << at;
+        }
+        const std::string payload = Pack(text);
         CMsgPackReader reader(payload.data(), payload.size());
         char dest[64];
         std::memset(dest, 'x', sizeof dest);
