@@ -17,7 +17,7 @@ int32_t Price(int32_t scale, std::string_view text) {
 // The change rate: futures and options give it as percent text, stocks as an integer already.
 int32_t ChangeRate(const QuoteState& s) {
     const std::string_view rate = TextOf(s.DiffRate);
-    return rate.empty() ? s.DiffRate10000 : Clamp32(DecimalRound(100, ReadPrice(rate)));
+    return rate.empty() ? s.DiffRate10000 : Clamp32(ScalePrice(100, rate));
 }
 
 struct BookTotals {
