@@ -116,8 +116,8 @@ namespace {
 
 // One value of a field: a scalar element. Arrays inside the field's array store nothing, which
 // also keeps a hostile nesting depth from reaching the stack.
-[[gnu::always_inline]] inline void DecodeValue(void* destination, int32_t size, const MsgPackTag& tag, CMsgPackReader& reader,
-                 FieldStore decode) {
+[[gnu::always_inline]] inline void DecodeValue(void* destination, int32_t size, const MsgPackTag& tag,
+                                               CMsgPackReader& reader, FieldStore decode) {
     switch (tag.type) {
     case MsgPackType::Str:
         if (decode)

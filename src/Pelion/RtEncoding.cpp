@@ -61,13 +61,15 @@ bool StartsWithAny(std::string_view code, std::initializer_list<std::string_view
     return false;
 }
 
-int Digits(std::string_view text, std::initializer_list<size_t> positions) {
+// The digits at the positions as one number; -1 for a text too short or a non-digit there.
+// Unrolled: times and dates are read for every record.
+template <size_t... At> int Digits(std::string_view text) {
+    constexpr size_t last = std::max({At...});
+    if (text.size() <= last) return -1;
     int value = 0;
-    for (size_t at : positions) {
-        if (at >= text.size() || text[at] < '0' || text[at] > '9') return -1;
-        value = value * 10 + (text[at] - '0');
-    }
-    return value;
+    bool digits = true;
+    ((digits &= unsigned(text[At] - '0') < 10, value = value * 10 + (text[At] - '0')), ...);
+    return digits ? value : -1;
 }
 
 } // namespace
@@ -136,28 +138,53 @@ double ReadPrice(std::string_view text) {
 
 namespace {
 
+// The k of a factor 10^k, by a switch rather than a search of the powers; -1 for other factors.
+int PowerOfTen(int32_t factor) {
+    switch (factor) {
+    case 1:
+        return 0;
+    case 10:
+        return 1;
+    case 100:
+        return 2;
+    case 1000:
+        return 3;
+    case 10000:
+        return 4;
+    case 100000:
+        return 5;
+    case 1000000:
+        return 6;
+    case 10000000:
+        return 7;
+    case 100000000:
+        return 8;
+    case 1000000000:
+        return 9;
+    default:
+        return -1;
+    }
+}
+
 // The feed's own price text, "digits" or "digits.digits" of at most 15 characters, by a factor
 // of 10^k with at most k decimals: the digits times 10^(k - decimals), which is what the plain
 // decimal case below computes for it. False for any other text or factor, and on overflow.
 bool ScaleFeedPrice(int32_t factor, std::string_view text, int64_t& scaled) {
     if (text.empty() || text.size() > size_t(kSignificant) || unsigned(text[0] - '0') >= 10) return false;
     int64_t digits = 0;
-    int fraction = 0;
-    bool point = false;
-    for (const char c : text) {
-        if (unsigned(c - '0') < 10) {
-            digits = digits * 10 + (c - '0');
-            fraction += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
+    size_t point = 0; // none: the first character is a digit
+    for (size_t k = 0; k < text.size(); ++k) {
+        const unsigned digit = unsigned(text[k] - '0');
+        if (digit < 10)
+            digits = digits * 10 + digit;
+        else if (text[k] == '.' && point == 0)
+            point = k;
+        else
             return false;
-        }
     }
-    int power = 0;
-    while (power < 10 && kPow10[power] < uint64_t(factor))
-        ++power;
-    if (power == 10 || kPow10[power] != uint64_t(factor) || fraction > power) return false;
+    const int fraction = point ? int(text.size() - 1 - point) : 0;
+    const int power = PowerOfTen(factor);
+    if (power < 0 || fraction > power) return false;
     return !__builtin_mul_overflow(digits, int64_t(kPow10[power - fraction]), &scaled);
 }
 
@@ -202,11 +229,11 @@ int64_t ScalePrice(int32_t factor, std::string_view text) {
 }
 
 int32_t TimeField(std::string_view text) {
-    return std::max(0, Digits(text, {0, 1, 3, 4, 6, 7}));
+    return std::max(0, Digits<0, 1, 3, 4, 6, 7>(text));
 }
 
 int32_t DateField(std::string_view text) {
-    return std::max(0, Digits(text, {0, 1, 2, 3, 5, 6, 8, 9}));
+    return std::max(0, Digits<0, 1, 2, 3, 5, 6, 8, 9>(text));
 }
 
 int32_t OesUnit(const QuoteState& state) {
