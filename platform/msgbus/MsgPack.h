@@ -70,7 +70,7 @@ public:
     // Bounded copy of a Str's data into a C-string buffer of size bytes: longer than size - 1 is
     // "too big", a NUL inside is "type"; on either the destination becomes empty text. A short
     // text that fits, most texts of a payload, is copied here inline.
-    bool CopyText(uint32_t length, char* dest, size_t size) {
+    [[gnu::always_inline]] bool CopyText(uint32_t length, char* dest, size_t size) {
         if (m_error != MsgPackError::None || length >= size || length > 31 ||
             length > static_cast<size_t>(m_end - m_pos) || !CopyShort(dest, m_pos, length))
             return CopyLongText(length, dest, size);
