@@ -166,23 +166,27 @@ int PowerOfTen(int32_t factor) {
     }
 }
 
-// The feed's own price text, "digits" or "digits.digits" of at most 15 characters, by a factor
-// of 10^k with at most k decimals: the digits times 10^(k - decimals), which is what the plain
-// decimal case below computes for it. False for any other text or factor, and on overflow.
+// The feed's own price text, "digits" or "digits.digits" of at most 15 characters up to its
+// end or its first NUL, by a factor of 10^k with at most k decimals: the digits times
+// 10^(k - decimals), which is what the plain decimal case below computes for it. False for any
+// other text or factor, and on overflow.
 bool ScaleFeedPrice(int32_t factor, std::string_view text, int64_t& scaled) {
-    if (text.empty() || text.size() > size_t(kSignificant) || unsigned(text[0] - '0') >= 10) return false;
+    if (text.empty() || unsigned(text[0] - '0') >= 10) return false;
     int64_t digits = 0;
     size_t point = 0; // none: the first character is a digit
-    for (size_t k = 0; k < text.size(); ++k) {
-        const unsigned digit = unsigned(text[k] - '0');
-        if (digit < 10)
+    size_t end = 0;
+    for (; end < text.size() && text[end] != '\0'; ++end) {
+        const unsigned digit = unsigned(text[end] - '0');
+        if (end == size_t(kSignificant))
+            return false;
+        else if (digit < 10)
             digits = digits * 10 + digit;
-        else if (text[k] == '.' && point == 0)
-            point = k;
+        else if (text[end] == '.' && point == 0)
+            point = end;
         else
             return false;
     }
-    const int fraction = point ? int(text.size() - 1 - point) : 0;
+    const int fraction = point ? int(end - 1 - point) : 0;
     const int power = PowerOfTen(factor);
     if (power < 0 || fraction > power) return false;
     return !__builtin_mul_overflow(digits, int64_t(kPow10[power - fraction]), &scaled);

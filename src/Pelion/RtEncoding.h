@@ -24,7 +24,8 @@ int32_t StockPriceScale();
 int32_t FuturesPriceScale(std::string_view code);
 // A price text as a double; empty or no number reads as 0.
 double ReadPrice(std::string_view text);
-// DecimalRound(factor, ReadPrice(text)).
+// DecimalRound(factor, ReadPrice(text)). Like ReadPrice it reads no further than a NUL, so a
+// whole text buffer may be given without its length taken first.
 int64_t ScalePrice(int32_t factor, std::string_view text);
 // A 64-bit value into a 32-bit field: values outside its range saturate.
 inline int32_t Clamp32(int64_t value) {

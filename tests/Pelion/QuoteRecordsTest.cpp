@@ -55,9 +55,13 @@ TEST(RecordEncodings, PriceTextsScaleAsTheirDoublesDo) {
     for (const char* text : {"12.35", "-1.5", "17850", "0.00005", "0.00015", "1.015", "  +7.25", "585.00",
                              "123456789012345", "1234567890123456789", "1.0000000000000001", "0.1e2",
                              "12.5abc", "-", ".5", "", "00000000000000000012.5", "9999999999999.99"})
-        for (int32_t factor : {1, 100, 1000, 10000})
+        for (int32_t factor : {1, 100, 1000, 10000}) {
             EXPECT_EQ(ScalePrice(factor, text), DecimalRound(factor, ReadPrice(text)))
                 << factor << " x " << text;
+            // A whole buffer: what follows the NUL is not read.
+            EXPECT_EQ(ScalePrice(factor, std::string(text) + '\0' + "9.75e3"), ScalePrice(factor, text))
+                << factor << " x " << text;
+        }
     EXPECT_EQ(ScalePrice(10000, "0.00005"), 0); // 0.5, ties to even
     EXPECT_EQ(ScalePrice(10000, "0.00015"), 2);
 }
