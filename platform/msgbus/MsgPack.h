@@ -94,27 +94,26 @@ private:
     // Copies n bytes, n below 32, that hold no NUL: in a few fixed-size moves that overlap,
     // rather than a call and a byte-by-byte search. False, with nothing written, on a NUL.
     [[gnu::always_inline]] static bool CopyShort(char* to, const char* from, size_t n) {
-        constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-        if (n >= 8) {
-            uint64_t w[4];
-            std::memcpy(&w[0], from, 8);
-            std::memcpy(&w[3], from + n - 8, 8);
-            if (n >= 16) {
-                std::memcpy(&w[1], from + 8, 8);
-                std::memcpy(&w[2], from + n - 16, 8);
-            } else {
-                w[1] = w[2] = w[0];
-            }
-            uint64_t nul = 0;
-            for (const uint64_t v : w)
-                nul |= (v - ones) & ~v & highs;
-            if (nul) return false;
-            std::memcpy(to, &w[0], 8);
-            if (n >= 16) {
-                std::memcpy(to + 8, &w[1], 8);
-                std::memcpy(to + n - 16, &w[2], 8);
-            }
-            std::memcpy(to + n - 8, &w[3], 8);
+        // Each word tested on its own: a vector test of all four stalled on the words' stores.
+        const auto nul = [](uint64_t v) { return (v - 0x0101010101010101u) & ~v & 0x8080808080808080u; };
+        if (n >= 16) {
+            uint64_t a, b, c, d;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + 8, 8);
+            std::memcpy(&c, from + n - 16, 8);
+            std::memcpy(&d, from + n - 8, 8);
+            if (nul(a) | nul(b) | nul(c) | nul(d)) return false;
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + 8, &b, 8);
+            std::memcpy(to + n - 16, &c, 8);
+            std::memcpy(to + n - 8, &d, 8);
+        } else if (n >= 8) {
+            uint64_t a, b;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + n - 8, 8);
+            if (nul(a) | nul(b)) return false;
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + n - 8, &b, 8);
         } else if (n >= 4) {
             uint32_t a, b;
             std::memcpy(&a, from, 4);
