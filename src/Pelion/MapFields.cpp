@@ -90,8 +90,6 @@ CMapFields::CMapFields(const CBusContainer& map) {
     walk.Rewind();
     BusField field;
     std::string_view name;
-    // Room for the fields of a quote map at once, rather than growing by doubling from one.
-    m_fields.reserve(16);
     while (walk.GetNextField(field, &name) == kBusOk)
         m_fields.emplace_back(name, field);
     std::stable_sort(m_fields.begin(), m_fields.end(),
