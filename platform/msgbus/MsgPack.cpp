@@ -151,7 +151,7 @@ std::string_view CMsgPackReader::ReadBytes(uint32_t length) {
     return bytes;
 }
 
-bool CMsgPackReader::CopyText(uint32_t length, char* dest, size_t size) {
+bool CMsgPackReader::CopyLongText(uint32_t length, char* dest, size_t size) {
     if (size == 0) return false;
     dest[0] = '\0';
     std::string_view text = ReadBytes(length);

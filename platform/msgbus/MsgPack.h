@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -67,8 +68,16 @@ public:
     // The data bytes of a Str or Bin whose tag was just read, in place; empty in error.
     std::string_view ReadBytes(uint32_t length);
     // Bounded copy of a Str's data into a C-string buffer of size bytes: longer than size - 1 is
-    // "too big", a NUL inside is "type"; on either the destination becomes empty text.
-    bool CopyText(uint32_t length, char* dest, size_t size);
+    // "too big", a NUL inside is "type"; on either the destination becomes empty text. A short
+    // text that fits, most texts of a payload, is copied here inline.
+    [[gnu::always_inline]] bool CopyText(uint32_t length, char* dest, size_t size) {
+        if (m_error != MsgPackError::None || length >= size || length > 31 ||
+            length > static_cast<size_t>(m_end - m_pos) || !CopyShort(dest, m_pos, length))
+            return CopyLongText(length, dest, size);
+        dest[length] = '\0';
+        m_pos += length;
+        return true;
+    }
     // Skips one whole element, with everything nested in it.
     void Skip();
 
@@ -80,6 +89,47 @@ public:
 private:
     // The headers of more than one byte; nil at the end of the data or in error.
     MsgPackTag ReadLongTag();
+    // CopyText's every case: long texts, and the errors.
+    bool CopyLongText(uint32_t length, char* dest, size_t size);
+    // Copies n bytes, n below 32, that hold no NUL: in a few fixed-size moves that overlap,
+    // rather than a call and a byte-by-byte search. False, with nothing written, on a NUL.
+    [[gnu::always_inline]] static bool CopyShort(char* to, const char* from, size_t n) {
+        // Each word tested on its own: a vector test of all four stalled on the words' stores.
+        const auto nul = [](uint64_t v) { return (v - 0x0101010101010101u) & ~v & 0x8080808080808080u; };
+        if (n >= 16) {
+            uint64_t a, b, c, d;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + 8, 8);
+            std::memcpy(&c, from + n - 16, 8);
+            std::memcpy(&d, from + n - 8, 8);
+            if (nul(a) | nul(b) | nul(c) | nul(d)) return false;
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + 8, &b, 8);
+            std::memcpy(to + n - 16, &c, 8);
+            std::memcpy(to + n - 8, &d, 8);
+        } else if (n >= 8) {
+            uint64_t a, b;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + n - 8, 8);
+            if (nul(a) | nul(b)) return false;
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + n - 8, &b, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + n - 4, 4);
+            if (((a - 0x01010101u) & ~a & 0x80808080u) | ((b - 0x01010101u) & ~b & 0x80808080u)) return false;
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + n - 4, &b, 4);
+        } else if (n > 0) {
+            const char first = from[0], middle = from[n / 2], last = from[n - 1];
+            if (first == '\0' || middle == '\0' || last == '\0') return false;
+            to[0] = first;
+            to[n / 2] = middle;
+            to[n - 1] = last;
+        }
+        return true;
+    }
     bool Need(size_t n);
     uint64_t BigEndian(size_t n);
 

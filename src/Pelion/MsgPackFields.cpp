@@ -116,8 +116,8 @@ namespace {
 
 // One value of a field: a scalar element. Arrays inside the field's array store nothing, which
 // also keeps a hostile nesting depth from reaching the stack.
-void DecodeValue(void* destination, int32_t size, const MsgPackTag& tag, CMsgPackReader& reader,
-                 FieldStore decode) {
+[[gnu::always_inline]] inline void DecodeValue(void* destination, int32_t size, const MsgPackTag& tag,
+                                               CMsgPackReader& reader, FieldStore decode) {
     switch (tag.type) {
     case MsgPackType::Str:
         if (decode)
@@ -127,7 +127,16 @@ void DecodeValue(void* destination, int32_t size, const MsgPackTag& tag, CMsgPac
         break;
     case MsgPackType::Int:
     case MsgPackType::Uint:
-        if (decode) decode(destination, size, tag, reader);
+        // The integer stores of most fields, done here rather than through their pointers.
+        if (decode == StoreInt32) {
+            const auto value = int32_t(uint32_t(IntegerOf(tag)));
+            std::memcpy(destination, &value, sizeof value);
+        } else if (decode == StoreInt64) {
+            const int64_t value = IntegerOf(tag);
+            std::memcpy(destination, &value, sizeof value);
+        } else if (decode) {
+            decode(destination, size, tag, reader);
+        }
         break;
     default:
         SkipBody(tag, reader);
@@ -135,9 +144,8 @@ void DecodeValue(void* destination, int32_t size, const MsgPackTag& tag, CMsgPac
     }
 }
 
-} // namespace
-
-void DecodeField(void* destination, int32_t size, int32_t count, CMsgPackReader& reader, FieldStore decode) {
+[[gnu::always_inline]] inline void DecodeElement(void* destination, int32_t size, int32_t count,
+                                                 CMsgPackReader& reader, FieldStore decode) {
     const MsgPackTag tag = reader.ReadTag();
     if (tag.type != MsgPackType::Array) return DecodeValue(destination, size, tag, reader, decode);
     // A count beyond the data puts the reader in error at its end, which ends the loop.
@@ -151,6 +159,12 @@ void DecodeField(void* destination, int32_t size, int32_t count, CMsgPackReader&
     }
 }
 
+} // namespace
+
+void DecodeField(void* destination, int32_t size, int32_t count, CMsgPackReader& reader, FieldStore decode) {
+    DecodeElement(destination, size, count, reader, decode);
+}
+
 int DecodeRecord(const FieldEntry* table, size_t entries, CMsgPackReader& reader) {
     const MsgPackTag tag = reader.ReadTag();
     if (tag.type != MsgPackType::Array) {
@@ -160,7 +174,7 @@ int DecodeRecord(const FieldEntry* table, size_t entries, CMsgPackReader& reader
     for (uint32_t n = 0; n < tag.length && reader.Error() == MsgPackError::None; ++n) {
         if (n < entries) {
             const FieldEntry& entry = table[n];
-            DecodeField(entry.destination, entry.size, entry.count, reader, entry.decode);
+            DecodeElement(entry.destination, entry.size, entry.count, reader, entry.decode);
         } else {
             reader.Skip();
         }

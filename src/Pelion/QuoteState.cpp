@@ -27,8 +27,18 @@ FieldEntry Doubles(const char* name, double (&field)[kBookLevels]) {
     return {name, field, 8, kBookLevels, EncodeDouble, StoreDouble};
 }
 
-template <size_t N> void Decode(const std::array<FieldEntry, N>& table, std::string_view payload) {
-    DecodeMessage(table.data(), N, payload.data(), payload.size());
+// The state zero-filled, then the payload decoded through the family's table. A table depends on
+// nothing but the state's address, and a converter decodes every message into the same local:
+// the table is made again only for another state than this thread's last one.
+template <auto Fields> void Decode(std::string_view payload, QuoteState& state) {
+    state = QuoteState{};
+    thread_local const QuoteState* bound = nullptr;
+    thread_local decltype(Fields(state)) table;
+    if (bound != &state) {
+        table = Fields(state);
+        bound = &state;
+    }
+    DecodeMessage(table.data(), table.size(), payload.data(), payload.size());
 }
 
 } // namespace
@@ -204,33 +214,27 @@ std::array<FieldEntry, 25> SnapshotItemFields(SnapshotItem& s) {
 }
 
 void DecodeStockQuote(std::string_view payload, QuoteState& state) {
-    state = QuoteState{};
-    Decode(StockQuoteFields(state), payload);
+    Decode<StockQuoteFields>(payload, state);
 }
 
 void DecodeFopQuote(std::string_view payload, QuoteState& state) {
-    state = QuoteState{};
-    Decode(FopQuoteFields(state), payload);
+    Decode<FopQuoteFields>(payload, state);
 }
 
 void DecodeFuturesBook(std::string_view payload, QuoteState& state) {
-    state = QuoteState{};
-    Decode(FuturesBookFields(state), payload);
+    Decode<FuturesBookFields>(payload, state);
 }
 
 void DecodeOddBook(std::string_view payload, QuoteState& state) {
-    state = QuoteState{};
-    Decode(OddBookFields(state), payload);
+    Decode<OddBookFields>(payload, state);
 }
 
 void DecodeFuturesTick(std::string_view payload, QuoteState& state) {
-    state = QuoteState{};
-    Decode(FuturesTickFields(state), payload);
+    Decode<FuturesTickFields>(payload, state);
 }
 
 void DecodeOddTick(std::string_view payload, QuoteState& state) {
-    state = QuoteState{};
-    Decode(OddTickFields(state), payload);
+    Decode<OddTickFields>(payload, state);
 }
 
 size_t DecodeSnapshotBatch(std::string_view payload, SnapshotBatch& items) {

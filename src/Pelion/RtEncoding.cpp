@@ -61,13 +61,15 @@ bool StartsWithAny(std::string_view code, std::initializer_list<std::string_view
     return false;
 }
 
-int Digits(std::string_view text, std::initializer_list<size_t> positions) {
+// The digits at the positions as one number; -1 for a text too short or a non-digit there.
+// Unrolled: times and dates are read for every record.
+template <size_t... At> int Digits(std::string_view text) {
+    constexpr size_t last = std::max({At...});
+    if (text.size() <= last) return -1;
     int value = 0;
-    for (size_t at : positions) {
-        if (at >= text.size() || text[at] < '0' || text[at] > '9') return -1;
-        value = value * 10 + (text[at] - '0');
-    }
-    return value;
+    bool digits = true;
+    ((digits &= unsigned(text[At] - '0') < 10, value = value * 10 + (text[At] - '0')), ...);
+    return digits ? value : -1;
 }
 
 } // namespace
@@ -134,7 +136,66 @@ double ReadPrice(std::string_view text) {
     return result.ec == std::errc() && std::isfinite(value) ? value : 0;
 }
 
+namespace {
+
+// The k of a factor 10^k, by a switch rather than a search of the powers; -1 for other factors.
+int PowerOfTen(int32_t factor) {
+    switch (factor) {
+    case 1:
+        return 0;
+    case 10:
+        return 1;
+    case 100:
+        return 2;
+    case 1000:
+        return 3;
+    case 10000:
+        return 4;
+    case 100000:
+        return 5;
+    case 1000000:
+        return 6;
+    case 10000000:
+        return 7;
+    case 100000000:
+        return 8;
+    case 1000000000:
+        return 9;
+    default:
+        return -1;
+    }
+}
+
+// The feed's own price text, "digits" or "digits.digits" of at most 15 characters up to its
+// end or its first NUL, by a factor of 10^k with at most k decimals: the digits times
+// 10^(k - decimals), which is what the plain decimal case below computes for it. False for any
+// other text or factor, and on overflow.
+bool ScaleFeedPrice(int32_t factor, std::string_view text, int64_t& scaled) {
+    if (text.empty() || unsigned(text[0] - '0') >= 10) return false;
+    int64_t digits = 0;
+    size_t point = 0; // none: the first character is a digit
+    size_t end = 0;
+    for (; end < text.size() && text[end] != '\0'; ++end) {
+        const unsigned digit = unsigned(text[end] - '0');
+        if (end == size_t(kSignificant))
+            return false;
+        else if (digit < 10)
+            digits = digits * 10 + digit;
+        else if (text[end] == '.' && point == 0)
+            point = end;
+        else
+            return false;
+    }
+    const int fraction = point ? int(end - 1 - point) : 0;
+    const int power = PowerOfTen(factor);
+    if (power < 0 || fraction > power) return false;
+    return !__builtin_mul_overflow(digits, int64_t(kPow10[power - fraction]), &scaled);
+}
+
+} // namespace
+
 int64_t ScalePrice(int32_t factor, std::string_view text) {
+    if (int64_t scaled; ScaleFeedPrice(factor, text, scaled)) return scaled;
     // A plain decimal text of at most 15 significant digits is what its double prints as with 15
     // digits, so it is scaled straight from its digits; anything else goes through the double.
     const char* at = text.data();
@@ -171,21 +232,12 @@ int64_t ScalePrice(int32_t factor, std::string_view text) {
     return RoundScaled(digits, -fraction, factor, negative);
 }
 
-int32_t Clamp32(int64_t value) {
-    return int32_t(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 int32_t TimeField(std::string_view text) {
-    return std::max(0, Digits(text, {0, 1, 3, 4, 6, 7}));
+    return std::max(0, Digits<0, 1, 3, 4, 6, 7>(text));
 }
 
 int32_t DateField(std::string_view text) {
-    return std::max(0, Digits(text, {0, 1, 2, 3, 5, 6, 8, 9}));
-}
-
-std::string_view TextOf(const char* buffer, size_t size) {
-    return {buffer, strnlen(buffer, size)};
+    return std::max(0, Digits<0, 1, 2, 3, 5, 6, 8, 9>(text));
 }
 
 int32_t OesUnit(const QuoteState& state) {
@@ -224,14 +276,6 @@ void CRecordWriter::Envelope(const char (&kind)[3], int count) {
     const int bounded = std::clamp(count, 0, 99);
     m_buffer[2] = char('0' + bounded / 10);
     m_buffer[3] = char('0' + bounded % 10);
-}
-
-void CRecordWriter::Int32(size_t offset, int32_t value) {
-    if (offset + 4 > m_size) return;
-    const auto bits = uint32_t(value);
-    const unsigned char bytes[4] = {uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8),
-                                    uint8_t(bits)};
-    std::memcpy(m_buffer + offset, bytes, 4);
 }
 
 void CRecordWriter::Code(size_t offset, size_t bound, std::string_view code, int codeWidth) {

@@ -3,8 +3,10 @@
 // integers at any offset, code, text, time and date fields, prices as scaled integers and the
 // volume lots of the OES market.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 struct QuoteState;
@@ -22,16 +24,24 @@ int32_t StockPriceScale();
 int32_t FuturesPriceScale(std::string_view code);
 // A price text as a double; empty or no number reads as 0.
 double ReadPrice(std::string_view text);
-// DecimalRound(factor, ReadPrice(text)).
+// DecimalRound(factor, ReadPrice(text)). Like ReadPrice it reads no further than a NUL, so a
+// whole text buffer may be given without its length taken first.
 int64_t ScalePrice(int32_t factor, std::string_view text);
 // A 64-bit value into a 32-bit field: values outside its range saturate.
-int32_t Clamp32(int64_t value);
+inline int32_t Clamp32(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 // "HH:MM:SS..." as HHMMSS and "YYYY/MM/DD" (any separators) as YYYYMMDD; 0 for a text too short
 // or with a non-digit where a digit belongs.
 int32_t TimeField(std::string_view text);
 int32_t DateField(std::string_view text);
-// A NUL-terminated buffer's text.
-std::string_view TextOf(const char* buffer, size_t size);
+// A NUL-terminated buffer's text. The texts are short: counted here rather than by a call.
+inline std::string_view TextOf(const char* buffer, size_t size) {
+    size_t length = 0;
+    while (length < size && buffer[length] != '\0')
+        ++length;
+    return {buffer, length};
+}
 template <size_t N> std::string_view TextOf(const char (&buffer)[N]) {
     return TextOf(buffer, N);
 }
@@ -54,7 +64,13 @@ public:
     CRecordWriter(void* buffer, size_t size);
     // The kind's two characters and the item count "%02d".
     void Envelope(const char (&kind)[3], int count = 1);
-    void Int32(size_t offset, int32_t value);
+    void Int32(size_t offset, int32_t value) {
+        if (offset + 4 > m_size) return;
+        const auto bits = uint32_t(value);
+        const unsigned char bytes[4] = {uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8),
+                                        uint8_t(bits)};
+        std::memcpy(m_buffer + offset, bytes, 4);
+    }
     // The code left-justified, blank-padded to codeWidth and NUL-terminated, in at most bound
     // bytes with the NUL.
     void Code(size_t offset, size_t bound, std::string_view code, int codeWidth);

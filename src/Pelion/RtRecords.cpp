@@ -14,10 +14,15 @@ int32_t Price(int32_t scale, std::string_view text) {
     return Clamp32(ScalePrice(scale, text));
 }
 
+// A price buffer whole: the scaling stops at its NUL, so its length need not be taken first.
+template <size_t N> std::string_view PriceText(const char (&buffer)[N]) {
+    return {buffer, N};
+}
+
 // The change rate: futures and options give it as percent text, stocks as an integer already.
 int32_t ChangeRate(const QuoteState& s) {
     const std::string_view rate = TextOf(s.DiffRate);
-    return rate.empty() ? s.DiffRate10000 : Clamp32(DecimalRound(100, ReadPrice(rate)));
+    return rate.empty() ? s.DiffRate10000 : Clamp32(ScalePrice(100, rate));
 }
 
 struct BookTotals {
@@ -28,7 +33,7 @@ struct BookTotals {
 BookTotals WriteLevels(CRecordWriter& out, size_t offset, const QuoteState& s, int32_t scale, bool atMarket) {
     BookTotals totals;
     for (int i = 0; i < kBookLevels; ++i) {
-        int32_t bid = Price(scale, TextOf(s.BidPrice[i])), ask = Price(scale, TextOf(s.AskPrice[i]));
+        int32_t bid = Price(scale, PriceText(s.BidPrice[i])), ask = Price(scale, PriceText(s.AskPrice[i]));
         if (atMarket && i == 0) {
             bid = AtMarket(bid, s.BidVolume[i]);
             ask = AtMarket(ask, s.AskVolume[i]);
@@ -65,7 +70,7 @@ const char (&BestKindText(TickKind kind))[3] {
     return kind == TickKind::Simulated ? simulated : regular;
 }
 
-// The values 40/42 and 41/43 take, from a decoded quote or a batch item.
+// The values 40/42 and 41/43 take, from a decoded quote or a batch item; prices whole buffers.
 struct TickValues {
     std::string_view code, time, close, change, open, high, low, amountSum, avgPrice;
     int32_t diffType, changeRate, volume, volSum, tickType, simtrade;
@@ -121,18 +126,18 @@ void BuildTrade(char (&buffer)[kTradeSize], const QuoteState& s, int32_t scale, 
     out.Envelope("35");
     out.Code(4, kShortCode, TextOf(s.Code), codeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, TextOf(s.Close)));
+    out.Int32(20, Price(scale, PriceText(s.Close)));
     out.Int32(24, s.DiffType);
-    out.Int32(28, Price(scale, TextOf(s.DiffPrice)));
+    out.Int32(28, Price(scale, PriceText(s.DiffPrice)));
     out.Int32(32, ChangeRate(s));
-    out.Int32(36, Price(scale, TextOf(s.Open)));
-    out.Int32(40, Price(scale, TextOf(s.High)));
-    out.Int32(44, Price(scale, TextOf(s.Low)));
+    out.Int32(36, Price(scale, PriceText(s.Open)));
+    out.Int32(40, Price(scale, PriceText(s.High)));
+    out.Int32(44, Price(scale, PriceText(s.Low)));
     out.Int32(48, Clamp32(s.Volume));
     out.Int32(52, Clamp32(s.VolSum));
     out.Text(56, 20, TextOf(s.Amount));
     out.Int32(76, s.TickType);
-    out.Int32(84, Price(scale, TextOf(s.AvgPrice)));
+    out.Int32(84, Price(scale, PriceText(s.AvgPrice)));
     out.Int32(88, marketFlag);
 }
 
@@ -152,17 +157,17 @@ void BuildBest5(char (&buffer)[kBest5Size], const QuoteState& s, int32_t scale, 
     out.Envelope("37");
     out.Code(4, kShortCode, TextOf(s.Code), codeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, TextOf(s.BidPrice[0])));
+    out.Int32(20, Price(scale, PriceText(s.BidPrice[0])));
     out.Int32(24, s.BidVolume[0]);
-    out.Int32(28, Price(scale, TextOf(s.AskPrice[0])));
+    out.Int32(28, Price(scale, PriceText(s.AskPrice[0])));
     out.Int32(32, s.AskVolume[0]);
     out.Int32(36, marketFlag);
 }
 
 void BuildTick(char (&buffer)[kTickSize], TickKind kind, const QuoteState& s, int32_t scale, int codeWidth) {
     WriteTick(buffer, kind,
-              {TextOf(s.Code), TextOf(s.Time), TextOf(s.Close), TextOf(s.DiffPrice), TextOf(s.Open),
-               TextOf(s.High), TextOf(s.Low), TextOf(s.AmountSum), TextOf(s.AvgPrice), s.DiffType,
+              {TextOf(s.Code), TextOf(s.Time), PriceText(s.Close), PriceText(s.DiffPrice), PriceText(s.Open),
+               PriceText(s.High), PriceText(s.Low), TextOf(s.AmountSum), PriceText(s.AvgPrice), s.DiffType,
                ChangeRate(s), Clamp32(s.Volume), Clamp32(s.VolSum), s.TickType, s.Simtrade},
               scale, codeWidth);
 }
@@ -170,24 +175,25 @@ void BuildTick(char (&buffer)[kTickSize], TickKind kind, const QuoteState& s, in
 void BuildTick(char (&buffer)[kTickSize], TickKind kind, const SnapshotItem& s, int32_t scale,
                int codeWidth) {
     WriteTick(buffer, kind,
-              {TextOf(s.Code), TextOf(s.Time), TextOf(s.Close), TextOf(s.Diff), TextOf(s.Open),
-               TextOf(s.High), TextOf(s.Low), TextOf(s.AmountSum), TextOf(s.AvgPrice), s.DiffType,
+              {TextOf(s.Code), TextOf(s.Time), PriceText(s.Close), PriceText(s.Diff), PriceText(s.Open),
+               PriceText(s.High), PriceText(s.Low), TextOf(s.AmountSum), PriceText(s.AvgPrice), s.DiffType,
                s.DiffRate10000, s.Volume, s.VolSum, s.TickType, s.Simtrade},
               scale, codeWidth);
 }
 
 void BuildBest(char (&buffer)[kBestSize], TickKind kind, const QuoteState& s, int32_t scale, int codeWidth) {
     WriteBest(buffer, kind,
-              {TextOf(s.Code), TextOf(s.Time), TextOf(s.BidPrice[0]), TextOf(s.AskPrice[0]), s.BidVolume[0],
-               s.AskVolume[0], s.Simtrade},
+              {TextOf(s.Code), TextOf(s.Time), PriceText(s.BidPrice[0]), PriceText(s.AskPrice[0]),
+               s.BidVolume[0], s.AskVolume[0], s.Simtrade},
               scale, codeWidth);
 }
 
 void BuildBest(char (&buffer)[kBestSize], TickKind kind, const SnapshotItem& s, int32_t scale,
                int codeWidth) {
-    WriteBest(buffer, kind,
-              {TextOf(s.Code), TextOf(s.Time), TextOf(s.Bid), TextOf(s.Ask), s.BidVol, s.AskVol, s.Simtrade},
-              scale, codeWidth);
+    WriteBest(
+        buffer, kind,
+        {TextOf(s.Code), TextOf(s.Time), PriceText(s.Bid), PriceText(s.Ask), s.BidVol, s.AskVol, s.Simtrade},
+        scale, codeWidth);
 }
 
 void BuildStkTrade(char (&buffer)[kStkTradeSize], const QuoteState& s) {
@@ -196,14 +202,14 @@ void BuildStkTrade(char (&buffer)[kStkTradeSize], const QuoteState& s) {
     out.Envelope("01");
     out.Code(4, kShortCode, TextOf(s.Code), kStockCodeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, TextOf(s.Close)));
-    out.Int32(24, Price(scale, TextOf(s.AvgPrice)));
+    out.Int32(20, Price(scale, PriceText(s.Close)));
+    out.Int32(24, Price(scale, PriceText(s.AvgPrice)));
     out.Int32(32, s.DiffType);
-    out.Int32(36, Price(scale, TextOf(s.DiffPrice)));
+    out.Int32(36, Price(scale, PriceText(s.DiffPrice)));
     out.Int32(40, ChangeRate(s));
-    out.Int32(44, Price(scale, TextOf(s.Open)));
-    out.Int32(48, Price(scale, TextOf(s.High)));
-    out.Int32(52, Price(scale, TextOf(s.Low)));
+    out.Int32(44, Price(scale, PriceText(s.Open)));
+    out.Int32(48, Price(scale, PriceText(s.High)));
+    out.Int32(52, Price(scale, PriceText(s.Low)));
     out.Int32(56, Clamp32(s.Volume));
     out.Int32(60, Clamp32(s.VolSum));
     out.Text(64, 20, TextOf(s.AmountSum));
@@ -235,18 +241,18 @@ void BuildFutTrade(char (&buffer)[kFutTradeSize], const QuoteState& s) {
     out.Code(4, kShortCode, TextOf(s.Code), kFuturesCodeWidth);
     out.Int32(16, DateField(TextOf(s.Date)));
     out.Int32(20, TimeField(TextOf(s.Time)));
-    out.Int32(24, Price(scale, TextOf(s.Close)));
+    out.Int32(24, Price(scale, PriceText(s.Close)));
     out.Int32(28, s.DiffType);
-    out.Int32(32, Price(scale, TextOf(s.DiffPrice)));
+    out.Int32(32, Price(scale, PriceText(s.DiffPrice)));
     out.Int32(36, ChangeRate(s));
-    out.Int32(40, Price(scale, TextOf(s.Open)));
-    out.Int32(44, Price(scale, TextOf(s.High)));
-    out.Int32(48, Price(scale, TextOf(s.Low)));
+    out.Int32(40, Price(scale, PriceText(s.Open)));
+    out.Int32(44, Price(scale, PriceText(s.High)));
+    out.Int32(48, Price(scale, PriceText(s.Low)));
     out.Int32(52, Clamp32(s.Volume));
     out.Int32(56, Clamp32(s.VolSum));
     out.Int32(60, Clamp32(DecimalRound(scale, ReadPrice(TextOf(s.Amount)) / 10000)));
     out.Int32(64, s.TickType);
-    out.Int32(72, Price(scale, TextOf(s.AvgPrice)));
+    out.Int32(72, Price(scale, PriceText(s.AvgPrice)));
 }
 
 void BuildFutDepth(char (&buffer)[kFutDepthSize], const QuoteState& s) {
@@ -264,9 +270,9 @@ void BuildFutBest(char (&buffer)[kFutBestSize], const QuoteState& s) {
     out.Envelope("22");
     out.Code(4, kShortCode, TextOf(s.Code), kFuturesCodeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, TextOf(s.BidPrice[0])));
+    out.Int32(20, Price(scale, PriceText(s.BidPrice[0])));
     out.Int32(24, s.BidVolume[0]);
-    out.Int32(28, Price(scale, TextOf(s.AskPrice[0])));
+    out.Int32(28, Price(scale, PriceText(s.AskPrice[0])));
     out.Int32(32, s.AskVolume[0]);
 }
 
@@ -276,8 +282,8 @@ void BuildFutDerived(char (&buffer)[kFutDerivedSize], const QuoteState& s) {
     out.Envelope("16");
     out.Code(4, kShortCode, TextOf(s.Code), kFuturesCodeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, TextOf(s.FirstDerivedBidPrice)));
+    out.Int32(20, Price(scale, PriceText(s.FirstDerivedBidPrice)));
     out.Int32(24, s.FirstDerivedBidVolume);
-    out.Int32(28, Price(scale, TextOf(s.FirstDerivedAskPrice)));
+    out.Int32(28, Price(scale, PriceText(s.FirstDerivedAskPrice)));
     out.Int32(32, s.FirstDerivedAskVolume);
 }

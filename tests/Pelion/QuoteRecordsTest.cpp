@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,11 +55,45 @@ TEST(RecordEncodings, PriceTextsScaleAsTheirDoublesDo) {
     for (const char* text : {"12.35", "-1.5", "17850", "0.00005", "0.00015", "1.015", "  +7.25", "585.00",
                              "123456789012345", "1234567890123456789", "1.0000000000000001", "0.1e2",
                              "12.5abc", "-", ".5", "", "00000000000000000012.5", "9999999999999.99"})
-        for (int32_t factor : {1, 100, 1000, 10000})
+        for (int32_t factor : {1, 100, 1000, 10000}) {
             EXPECT_EQ(ScalePrice(factor, text), DecimalRound(factor, ReadPrice(text)))
                 << factor << " x " << text;
+            // A whole buffer: what follows the NUL is not read.
+            EXPECT_EQ(ScalePrice(factor, std::string(text) + '\0' + "9.75e3"), ScalePrice(factor, text))
+                << factor << " x " << text;
+        }
     EXPECT_EQ(ScalePrice(10000, "0.00005"), 0); // 0.5, ties to even
     EXPECT_EQ(ScalePrice(10000, "0.00015"), 2);
+}
+
+TEST(RecordEncodings, ShortPriceTextsScaleAsTheirDoublesDoWhateverTheirBytes) {
+    // Every length up to 9, a point at each place, and at each place a byte just outside the
+    // digits, a second point, a blank, a high byte or a NUL.
+    std::vector<std::string> texts;
+    for (size_t length = 1; length <= 9; ++length) {
+        const std::string digits = std::string("90817263").substr(0, std::min<size_t>(length, 8)) + "5";
+        const std::string base = digits.substr(0, length);
+        texts.push_back(base);
+        for (size_t at = 0; at < length; ++at) {
+            std::string pointed = base;
+            pointed[at] = '.';
+            texts.push_back(pointed);
+            for (const char other : {'/', ':', '.', ' ', '\x80', '\xb0', '\0', '0'}) {
+                std::string changed = pointed;
+                changed[(at + 1) % length] = other;
+                texts.push_back(changed);
+                changed = base;
+                changed[at] = other;
+                texts.push_back(changed);
+            }
+        }
+    }
+    for (const std::string& text : texts)
+        for (int32_t factor : {1, 100, 1000, 10000, 7})
+            EXPECT_EQ(ScalePrice(factor, text), DecimalRound(factor, ReadPrice(text)))
+                << factor << " x \"" << text << '"';
+    EXPECT_EQ(ScalePrice(10000, "99999.99"), 999999900);
+    EXPECT_EQ(ScalePrice(10000, "1234.5"), 12345000);
 }
 
 TEST(RecordEncodings, ScalesTimesDatesAndBounds) {

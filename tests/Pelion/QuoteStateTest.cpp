@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -127,6 +128,24 @@ TEST(QuoteFamilies, AShortStockQuoteAndAShortBook) {
     EXPECT_STREQ(s.BidPrice[3], "");
     EXPECT_EQ(s.BidVolume[2], 3);
     EXPECT_EQ(s.BidVolume[3], 0);
+}
+
+TEST(QuoteFamilies, EachMessageLandsInTheStateItIsDecodedInto) {
+    // Two states in turn, as two converters' locals would be: each holds its own message only.
+    QuoteState scratch{};
+    const std::string full = NumberedPayload(StockQuoteFields(scratch)),
+                      shorter = NumberedPayload(StockQuoteFields(scratch), 3);
+    auto first = std::make_unique<QuoteState>(), second = std::make_unique<QuoteState>();
+    for (int round = 0; round < 2; ++round) {
+        DecodeStockQuote(full, *first);
+        DecodeStockQuote(shorter, *second);
+        EXPECT_STREQ(first->BidPrice[0], "t27_0");
+        EXPECT_EQ(first->Simtrade, 1035);
+        EXPECT_STREQ(second->Time, "t2");
+        EXPECT_STREQ(second->BidPrice[0], "");
+        EXPECT_EQ(second->Simtrade, 0);
+        std::swap(first, second);
+    }
 }
 
 TEST(QuoteFamilies, OddLotPricesAreDecimalTexts) {

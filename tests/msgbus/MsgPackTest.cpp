@@ -76,6 +76,49 @@ TEST(MsgPackReader, BoundedTextCopy) {
     }
 }
 
+TEST(MsgPackReader, TextCopyOfEveryShortLengthWritesTheTextAndItsNulOnly) {
+    // Short texts are copied and searched for a NUL in words that overlap; long ones otherwise.
+    // Bytes 0x01 and 0x80 and above are no NUL.
+    const auto Pack = [](const std::string& text) {
+        std::string payload;
+        CMsgPackWriter writer(payload);
+        writer.WriteStr(text);
+        writer.WriteUint(7);
+        return payload;
+    };
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40}) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (size_t k = 0; k < length; ++k)
+            text += "A\x01\x80\xe4\xff~z"[k % 7];
+        for (size_t at = 0; at < length; ++at) {
+            std::string withNul = text;
+            withNul[at] = '\0';
+            const std::string payload = Pack(withNul);
+            CMsgPackReader reader(payload.data(), payload.size());
+            char dest[64] = "old";
+            EXPECT_FALSE(reader.CopyText(reader.ReadTag().length, dest, sizeof dest)) << at;
+            EXPECT_EQ(reader.Error(), MsgPackError::Type) << at;
+            EXPECT_STREQ(dest, "") << at;
+        }
+        const std::string payload = Pack(text);
+        CMsgPackReader reader(payload.data(), payload.size());
+        char dest[64];
+        std::memset(dest, 'x', sizeof dest);
+        EXPECT_TRUE(reader.CopyText(reader.ReadTag().length, dest, length + 1));
+        EXPECT_EQ(std::string(dest), text);
+        EXPECT_EQ(dest[length + 1], 'x');
+        EXPECT_EQ(reader.ReadTag().u, 7u);
+
+        // The same text cut short by the end of the data.
+        CMsgPackReader cut(payload.data(), payload.size() - 2);
+        std::memset(dest, 'x', sizeof dest);
+        EXPECT_FALSE(cut.CopyText(cut.ReadTag().length, dest, sizeof dest));
+        EXPECT_EQ(cut.Error(), MsgPackError::Invalid);
+        EXPECT_STREQ(dest, "");
+    }
+}
+
 TEST(MsgPackWriter, IntegersKeepValueAndSignAtEveryWidth) {
     const int64_t signedValues[] = {0,
                                     1,
