@@ -287,7 +287,7 @@ TEST_F(RatioToolTest, EachFibonacciAndGannToolReadsBackAndCopiesAsItsOwnKind) {
 
         std::unique_ptr<CTrendLineBase> copy(tool.Clone());
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), typeid(tool));
+        EXPECT_EQ(typeid(*copy.get()), typeid(tool));
         EXPECT_EQ(copy->GetType(), codes[i]);
         const CPoint from = Pixel(33, 125.5), to = Pixel(copy->GetStartPos(), copy->GetStartVal());
         EXPECT_NEAR(to.x - from.x, 15, 1);

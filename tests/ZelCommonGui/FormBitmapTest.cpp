@@ -45,7 +45,8 @@ TEST_F(FormBitmapTest, OneImagePerFileShared) {
         EXPECT_EQ(CFormBitmap::GetUseCount(m_file), 2);
         CFormBitmap copy(second);
         EXPECT_EQ(CFormBitmap::GetUseCount(m_file), 3);
-        copy = copy;
+        const CFormBitmap& same = copy;
+        copy = same; // itself
         EXPECT_EQ(CFormBitmap::GetUseCount(m_file), 3);
         copy = CFormBitmap();
         EXPECT_EQ(copy.getFile(), "");

@@ -80,7 +80,8 @@ TEST_F(FormFontTest, FontsAreSharedAndCountedExactly) {
         copy = other; // gives back key, takes the other's font
         EXPECT_EQ(CFontCache::GetUseCount(key), 2);
         EXPECT_EQ(CFontCache::GetUseCount("Arial,0,-20,400,0,0,0"), 2);
-        copy = copy;
+        const CFormFont& same = copy;
+        copy = same; // itself
         EXPECT_EQ(CFontCache::GetUseCount("Arial,0,-20,400,0,0,0"), 2);
     }
     EXPECT_EQ(CFontCache::GetSize(), 1u); // both -20 holders are gone

@@ -133,7 +133,8 @@ TEST(ExcelCell, AssignmentsConversionsAndCopies) {
     cell.clear();
     EXPECT_EQ(cell.getType(), ExcelCell::Empty);
     EXPECT_EQ(std::string(static_cast<const char*>(copy)), kTsmc);
-    copy = copy; // self-assignment keeps the text
+    const ExcelCell& same = copy;
+    copy = same; // self-assignment keeps the text
     EXPECT_EQ(std::string(static_cast<const char*>(copy)), kTsmc);
     copy = static_cast<const char*>(nullptr);
     EXPECT_EQ(copy.getType(), ExcelCell::Label);
