@@ -228,7 +228,9 @@ TEST_F(OrderFETest, AnOptionBoughtAtMarketAsksUnlessThePromptSettingIsOff) {
         EXPECT_EQ(button.CheckInputBeforeOrder(error), c.passes);
         EXPECT_EQ(error, "0,0");
         EXPECT_EQ(Dialogs().size(), c.shown);
-        if (c.shown) EXPECT_EQ(Dialogs()[0], "Prompt.xml|" + CUtilLib::UTF8toANSI(" 警語!"));
+        if (c.shown) {
+            EXPECT_EQ(Dialogs()[0], "Prompt.xml|" + CUtilLib::UTF8toANSI(" 警語!"));
+        }
     }
 }
 
