@@ -127,16 +127,13 @@ namespace {
         break;
     case MsgPackType::Int:
     case MsgPackType::Uint:
-        // The integer stores of most fields, done here rather than through their pointers.
-        if (decode == StoreInt32) {
-            const auto value = int32_t(uint32_t(IntegerOf(tag)));
-            std::memcpy(destination, &value, sizeof value);
-        } else if (decode == StoreInt64) {
-            const int64_t value = IntegerOf(tag);
-            std::memcpy(destination, &value, sizeof value);
-        } else if (decode) {
+        // The integer stores of most fields are called directly, so that they inline here.
+        if (decode == StoreInt32)
+            StoreInt32(destination, size, tag, reader);
+        else if (decode == StoreInt64)
+            StoreInt64(destination, size, tag, reader);
+        else if (decode)
             decode(destination, size, tag, reader);
-        }
         break;
     default:
         SkipBody(tag, reader);

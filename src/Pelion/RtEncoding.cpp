@@ -223,12 +223,11 @@ int64_t ScalePrice(int32_t factor, std::string_view text) {
     if (!plain) return DecimalRound(factor, ReadPrice(text));
     if (digits == 0) return 0;
     // The usual case, a factor of 10^k and at most k decimals, is exact without a division.
-    for (int k = fraction; k < 20 && kPow10[k] <= uint64_t(factor); ++k)
-        if (kPow10[k] == uint64_t(factor)) {
-            int64_t scaled;
-            if (__builtin_mul_overflow(digits, int64_t(kPow10[k - fraction]), &scaled)) break;
+    if (const int power = PowerOfTen(factor); power >= fraction) {
+        int64_t scaled;
+        if (!__builtin_mul_overflow(digits, int64_t(kPow10[power - fraction]), &scaled))
             return negative ? -scaled : scaled;
-        }
+    }
     return RoundScaled(digits, -fraction, factor, negative);
 }
 
