@@ -219,9 +219,15 @@ function(_zel_pch_host key out)
     list(APPEND headers ${ZEL_PCH_GTEST})
     target_link_libraries(${host} PRIVATE GTest::gtest)
   endif()
-  if(key MATCHES "^exe-")
+  if(key MATCHES "^(test-)?exe-")
     set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${host} PRIVATE -fPIE)
+  endif()
+  if(key MATCHES "^test-")
+    # The tests' header is clang's, built with their flags; without its build time inside it,
+    # ccache can serve it to another clone.
+    _zel_compile_test_code(${host})
+    target_compile_options(${host} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
   # Test programs see the run-time folder paths from the start; a header forced in front of the
   # precompiled one would keep GCC from using it.
@@ -258,13 +264,20 @@ function(zel_apply_build_cost_settings)
       continue()
     endif()
     get_target_property(no_unity ${target} ZEL_NO_UNITY)
+    _zel_test_optimisation(${target} test_clang)
     set(pch ${ZEL_PCH})
+    if(test_clang)
+      set(pch ON)
+    endif()
     set(unity ${ZEL_UNITY})
     if(no_unity)
       set(unity OFF)
     endif()
     if(pch)
       _zel_pch_group(${target} key)
+      if(key AND test_clang)
+        set(key test-${key})
+      endif()
       if(key)
         _zel_pch_host(${key} host)
         target_precompile_headers(${target} REUSE_FROM ${host})
@@ -273,7 +286,6 @@ function(zel_apply_build_cost_settings)
       endif()
     endif()
     _zel_test_paths_at_run_time(${target} ${pch})
-    _zel_test_optimisation(${target})
     if(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEL_UNITY_BATCH})
       list(APPEND unity_targets ${target})
@@ -385,12 +397,40 @@ endfunction()
 # without optimisation: a test's own code is thin and runs once, while -O2 costs it about half
 # again as much compile time and -Og a sixth. The code under test keeps the release flags;
 # benchmarks keep them too.
-function(_zel_test_optimisation target)
+#
+# With ZEL_TEST_CLANG (on where clang is installed) the tests' C++ code also compiles with clang
+# while everything else keeps GCC: at -O0 clang takes about 0.7 of GCC's CPU time on it, and the
+# tests are over half of the build. Both compile against the same libstdc++, so the objects link
+# together as one program. What ships and what benchmarks measure stays GCC's code (clang's runs
+# some of the chart's loops markedly slower). Clang's precompiled headers load in a fraction of
+# the time GCC's take, so the test targets get one per group (the standard library, Qt and
+# GoogleTest: about a third of a test batch's time) whatever ZEL_PCH says. Sanitizer builds keep
+# GCC throughout: two compilers' sanitizer runtimes do not mix. `out` tells whether the target's
+# code compiles with clang.
+function(_zel_test_optimisation target out)
+  set(${out} OFF PARENT_SCOPE)
   get_target_property(dir ${target} SOURCE_DIR)
   cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
-  if(folder MATCHES "^tests(/|$)" AND NOT ZEL_FUZZ)
+  if(NOT folder MATCHES "^tests(/|$)" OR ZEL_FUZZ)
+    return()
+  endif()
+  if(ZEL_TEST_CLANG AND ZEL_TEST_CLANG_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZEL_SANITIZE)
+    _zel_compile_test_code(${target})
+    set(${out} ON PARENT_SCOPE)
+  else()
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
+endfunction()
+
+# Test code's flags with clang: -O0 and the launcher that hands GCC's compile command to clang.
+function(_zel_compile_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+  get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+  if(NOT launcher)
+    set(launcher "")
+  endif()
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+    "${CMAKE_SOURCE_DIR}/cmake/compile-with-clang;${CMAKE_CXX_COMPILER};${ZEL_TEST_CLANG_PROGRAM};${launcher}")
 endfunction()
 
 # Test and benchmark programs name folders of the checkout and the build in compile definitions
