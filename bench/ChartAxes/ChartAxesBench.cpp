@@ -1,10 +1,10 @@
 // The pixel column and row of each of 5,000 bars, the way a graph maps them on every paint
 // (factors taken once, one X and one Y call a bar), against the same arithmetic written inline.
 // Every allocation is counted; the mapping must make none. Goal: at most 3.5 times the inline
-// arithmetic. The X mapping is a virtual call per bar, since the point-and-figure and reverse-curve
-// axes map bars their own way; a profile puts a third of the samples in that out-of-line call,
-// which the inline loop (a few scalar instructions a bar) never pays. 5,000 bars still map in
-// some microseconds, far inside a frame.
+// arithmetic. Both mappings are inline for the plain axes (the point-and-figure, reverse-curve and
+// candle-volume axes map bars their own way through a virtual call); what remains over the inline
+// loop is the axes' saturation of far-off positions to int, the kind and log-mode checks and the
+// show start read on every call. 5,000 bars still map in some microseconds, far inside a frame.
 
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/axes/YAxis.h"

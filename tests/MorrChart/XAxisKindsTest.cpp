@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -79,6 +80,46 @@ TEST_F(KindAxis, KindsAreMadeByNameWithThePlainProperties) {
         axis->SetPropA("SCALEPROP.GRIDYEAR", "1");
         EXPECT_EQ(axis->GetRightSpan(), 7) << k.kind;
         EXPECT_EQ(axis->GetScaleProp()->GetLevel(XLEVEL_YEAR).grid, 1) << k.kind;
+    }
+}
+
+// Graphs map every bar through the plain axis's GetPos: the plain and three-line-break kinds by
+// the slot centre, the others by their own slots or values, whichever form is called.
+TEST_F(KindAxis, EveryKindMapsBarsItsOwnWayThroughThePlainAxis) {
+    Data().m_arVolume = {100, 300, 100};
+    const struct {
+        const char* kind;
+        int showStart;
+        double fact;
+        int idx, atIdx;
+        double d;
+        int atD;
+    } cases[] = {
+        {"XAxisTick", 0, 10, 21, 450 - 215, 21.25, 450 - 217},
+        {"XAxisTick", 20, 10, 21, 450 - 15, 19.0, 450 + 5},
+        {"XAxisThreeLineBreak", 0, 10, 21, 450 - 215, 21.25, 450 - 217},
+        {"XAxisPointAndFigure", 0, 10, 21, 450 - 210, 21.25, 450 - 212}, // right edges
+        {"XAxisPointAndFigure", 20, 10, 21, 450 - 10, 19.0, 450 + 10},
+        {"XAxisReverseCurve", 0, 10, 21, 450 - 215, 2990.25, 450 - 97}, // values from the maximum
+        {"XAxisReverseCurve", 20, 10, 21, 450 - 15, 3001.0, 450 + 10},
+        {"XAxisCandleVolume", 0, 0.1, 21, 450 - 425, 4250.0, 450 - 425}, // slots by volume
+        {"XAxisCandleVolume", 20, 0.1, 21, 450 - 25, 4250.0, 450 - 423},
+    };
+    for (const auto& c : cases) {
+        CXAxis* axis = &Make<CXAxis>(c.kind);
+        Slots(*axis, 20, 3);
+        axis->SetShowStart(c.showStart);
+        if (auto* curve = dynamic_cast<CXAxisReverseCurve*>(axis)) curve->SetValueRange(1000, 3000);
+        if (auto* volume = dynamic_cast<CXAxisCandleVolume*>(axis)) volume->SetSlotWidth(200);
+        const std::string at = std::string(c.kind) + " from " + std::to_string(c.showStart);
+        EXPECT_EQ(axis->GetPos(450, c.fact, c.idx), c.atIdx) << at;
+        EXPECT_EQ(axis->GetPos(450, c.fact, c.d), c.atD) << at;
+        // A view of no width puts every bar on the right edge; positions beyond int saturate and
+        // an undefined one lies far right.
+        EXPECT_EQ(axis->GetPos(450, 0.0, c.idx), 450) << at;
+        EXPECT_EQ(axis->GetPos(450, 0.0, c.d), 450) << at;
+        EXPECT_EQ(axis->GetPos(450, 1e300, c.idx), INT_MIN) << at;
+        EXPECT_EQ(axis->GetPos(450, c.fact, NAN), INT_MAX) << at;
     }
 }
 

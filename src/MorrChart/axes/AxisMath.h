@@ -6,6 +6,7 @@
 #include "ZelCommon/TextNumber.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace morr {
@@ -24,7 +25,8 @@ inline long long TruncToInt64(double v) {
 
 // base - trunc(x), the pixel arithmetic of both axes, saturated to int; NaN gives INT_MAX.
 inline int PixelMinus(int base, double x) {
-    if (x > -2147483648.0 && x < 2147483648.0) {
+    // One compare on the magnitude for -2^31 < x < 2^31: graphs call this for every bar.
+    if (std::fabs(x) < 2147483648.0) {
         int r;
         if (!__builtin_sub_overflow(base, static_cast<int>(x), &r)) return r;
     }

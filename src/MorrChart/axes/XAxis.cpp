@@ -177,12 +177,12 @@ int CXAxis::GetIdx(const CRect& rect, int x) {
     return idx > INT_MAX ? INT_MAX : idx < INT_MIN ? INT_MIN : static_cast<int>(idx);
 }
 
-int CXAxis::GetPos(int right, double fact, int idx) {
-    return GetPos(right, fact, static_cast<double>(idx));
+int CXAxis::MapPos(int right, double fact, int idx) {
+    return MapPos(right, fact, static_cast<double>(idx));
 }
 
-int CXAxis::GetPos(int right, double fact, double d) {
-    return morr::PixelMinus(right, (d - m_nShowStart + 0.5) * fact);
+int CXAxis::MapPos(int right, double fact, double d) {
+    return SlotPos(right, fact, d);
 }
 
 int CXAxis::GetPos(const CRect& rect, double d) {

@@ -12,6 +12,7 @@
 
 #include "MorrChart/MorrChartApi.h"
 #include "MorrChart/axes/AxisBase.h"
+#include "MorrChart/axes/AxisMath.h"
 #include "MorrChart/axes/XAxisLabels.h"
 #include "MorrChart/axes/XScalePropNode.h"
 
@@ -65,8 +66,24 @@ public:
     virtual int GetDIdx(int date, int time, double& out);
     virtual double GetDIdx(const CRect& rect, int x);
     virtual int GetIdx(const CRect& rect, int x);
-    virtual int GetPos(int right, double fact, int idx);
-    virtual int GetPos(int right, double fact, double d);
+    // The pixel column of slot idx / D-index d for the right edge and a factor from GetFact.
+    // Inline for the plain mapping, which graphs call for every bar on every paint; the kinds
+    // that map bars their own way answer through MapPos.
+    int GetPos(int right, double fact, int idx) {
+        return m_bOwnPos ? MapPos(right, fact, idx) : SlotPos(right, fact, static_cast<double>(idx));
+    }
+    int GetPos(int right, double fact, double d) {
+        return m_bOwnPos ? MapPos(right, fact, d) : SlotPos(right, fact, d);
+    }
+
+protected:
+    // GetPos of the kinds that set m_bOwnPos in their constructor; they hold the places of the
+    // two GetPos forms among the virtual operations. By default the whole slot goes through the
+    // D-index form, and that one is the plain mapping.
+    virtual int MapPos(int right, double fact, int idx);
+    virtual int MapPos(int right, double fact, double d);
+
+public:
     virtual int GetPos(const CRect& rect, double d);
     virtual int GetPos(const CRect& rect, int idx);
     // How far D-indexes move when the right span changes by n.
@@ -167,6 +184,10 @@ public:
     static int GetNextFriday(int yyyymmdd);
 
 protected:
+    // The plain mapping: the centre of slot d, half a slot left of its right edge.
+    int SlotPos(int right, double fact, double d) const {
+        return morr::PixelMinus(right, (d - m_nShowStart + 0.5) * fact);
+    }
     // The slots the date, time and tick drawers label; false when there are too few bars.
     struct LabelSpan {
         int last = 0;  // leftmost labelled slot
@@ -211,4 +232,6 @@ protected:
     int m_nLeftSpan = 0;
     int m_nRightSpan = 20;
     int m_nTotalCnt = 0;
+    // Set by the kinds that override MapPos: GetPos then calls it instead of SlotPos.
+    bool m_bOwnPos = false;
 };

@@ -153,7 +153,7 @@ int CXAxisCandleVolume::GetIdx(const CRect& rect, int x) {
     return std::min(lo, m_nShowEnd);
 }
 
-int CXAxisCandleVolume::GetPos(int right, double fact, int idx) {
+int CXAxisCandleVolume::MapPos(int right, double fact, int idx) {
     const double before = GetPrefix(idx) - GetPrefix(m_nShowStart);
     return morr::PixelMinus(right, (before + GetSlotVolume(idx) / 2) * fact);
 }

@@ -38,9 +38,6 @@ public:
     double GetDIdx(const CRect& rect, int x) override;
     // The shown slot under x by the slots' widths; a slot of no volume is never under it.
     int GetIdx(const CRect& rect, int x) override;
-    // The centre of slot i for a right edge: the widths of the shown slots right of it, plus half
-    // its own.
-    int GetPos(int right, double fact, int idx) override;
     int GetPos(const CRect& rect, double d) override;
     // As above in the rectangle; 0 while the data set has no volume.
     int GetPos(const CRect& rect, int idx) override;
@@ -66,6 +63,12 @@ public:
 
     // The label walk of the strip: the level marks and the two end posts at their bars' centres.
     CXAxisPostedLabels GetVolumeLabels(const CRect& axisRect, CSize digit);
+
+protected:
+    using CXAxis::MapPos;
+    // The centre of slot i for a right edge: the widths of the shown slots right of it, plus half
+    // its own.
+    int MapPos(int right, double fact, int idx) override;
 
 private:
     // (empty right + empty left) x slot width + shown volume: the volume the graph rect spans.

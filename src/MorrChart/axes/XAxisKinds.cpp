@@ -3,6 +3,7 @@
 CXAxisPointAndFigure::CXAxisPointAndFigure() {
     m_strName = "XAXISPOINTANDFIGURE";
     m_nType = MO_TYPE_XAXIS_POINTANDFIGURE;
+    m_bOwnPos = true;
 }
 CXAxisPointAndFigure::~CXAxisPointAndFigure() = default;
 
@@ -10,12 +11,14 @@ CXAxisReverseCurve::CXAxisReverseCurve() {
     m_strName = "XAXISREVERSECURVE";
     m_nType = MO_TYPE_XAXIS_REVERSECURVE;
     m_bIndexing = 0;
+    m_bOwnPos = true;
 }
 CXAxisReverseCurve::~CXAxisReverseCurve() = default;
 
 CXAxisCandleVolume::CXAxisCandleVolume() {
     m_strName = "XAXISCANDLEVOLUME";
     m_nType = MO_TYPE_XAXIS_CANDLEVOLUME;
+    m_bOwnPos = true;
 }
 CXAxisCandleVolume::~CXAxisCandleVolume() = default;
 

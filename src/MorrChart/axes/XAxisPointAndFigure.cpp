@@ -31,7 +31,7 @@ std::string CXAxisPointAndFigure::GetData(int idx) {
     return node ? RangeText(node->m_nFirst, node->m_nLast) : std::string();
 }
 
-int CXAxisPointAndFigure::GetPos(int right, double fact, double d) {
+int CXAxisPointAndFigure::MapPos(int right, double fact, double d) {
     return morr::PixelMinus(right, (d - m_nShowStart) * fact);
 }
 

@@ -12,15 +12,17 @@ public:
     ~CXAxisPointAndFigure() override;
 
     using CXAxis::GetData;
-    using CXAxis::GetPos;
     // The date or time range of the column in slot idx; empty outside the columns.
     std::string GetData(int idx) override;
     void DrawDateAxis(QPainter& dc, const CRect& axisRect, const CRect& graphRect, int labels) override;
     // Intraday columns get no labels.
     void DrawTimeAxis(QPainter&, const CRect&, const CRect&, int) override {}
-    // The right edge of slot d: no half-slot shift.
-    int GetPos(int right, double fact, double d) override;
 
     // The label walk: year marks between the columns, posts on the newest and oldest shown column.
     CXAxisPostedLabels GetColumnLabels(const CRect& axisRect, CSize digit, int labels);
+
+protected:
+    using CXAxis::MapPos;
+    // The right edge of slot d: no half-slot shift.
+    int MapPos(int right, double fact, double d) override;
 };

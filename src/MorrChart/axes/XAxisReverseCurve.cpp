@@ -84,11 +84,11 @@ int CXAxisReverseCurve::GetIdx(const CRect& rect, int x) {
     return TruncToInt(GetDIdx(rect, x));
 }
 
-int CXAxisReverseCurve::GetPos(int right, double fact, int idx) {
+int CXAxisReverseCurve::MapPos(int right, double fact, int idx) {
     return morr::PixelMinus(right, (idx - m_nShowStart + 0.5) * fact);
 }
 
-int CXAxisReverseCurve::GetPos(int right, double fact, double d) {
+int CXAxisReverseCurve::MapPos(int right, double fact, double d) {
     return morr::PixelMinus(right, (m_dMax - d) * fact);
 }
 

@@ -24,10 +24,6 @@ public:
     // The value at x.
     double GetDIdx(const CRect& rect, int x) override;
     int GetIdx(const CRect& rect, int x) override;
-    // Slot positions keep the plain mapping.
-    int GetPos(int right, double fact, int idx) override;
-    // The pixel of value d for the right end (the maximum) and a factor.
-    int GetPos(int right, double fact, double d) override;
     int GetPos(const CRect& rect, double d) override;
     int GetPos(const CRect& rect, int idx) override;
 
@@ -46,6 +42,12 @@ public:
     // The value marks of the strip; they carry their own measured rectangles.
     CXAxisLabels GetValueLabels(const CRect& axisRect,
                                 const std::function<CSize(const std::string&)>& measure);
+
+protected:
+    // Slot positions keep the plain mapping.
+    int MapPos(int right, double fact, int idx) override;
+    // The pixel of value d for the right end (the maximum) and a factor.
+    int MapPos(int right, double fact, double d) override;
 
 private:
     // max - min, or 1 for an empty range.
