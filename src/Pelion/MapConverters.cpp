@@ -57,18 +57,32 @@ int32_t Simtrade(const CMapFields& map) {
     return simtrade;
 }
 
-// The state the stock trade builders read, from a reference record.
+// A reference record's prices at the stock scale: what the builders read from their PutPrice
+// texts, scaled from the doubles without the texts.
+int32_t StockPrice(double value) {
+    return Clamp32(ScaleDouble(StockPriceScale(), value));
+}
+
+TradePrices TradePricesOf(const RefRecord& r) {
+    return {StockPrice(r.Close),   StockPrice(r.DiffPrice), Clamp32(ScaleDouble(100, r.DiffRate)),
+            StockPrice(r.Open),    StockPrice(r.High),      StockPrice(r.Low),
+            StockPrice(r.AvgPrice)};
+}
+
+BookPrices BookPricesOf(const RefRecord& r) {
+    BookPrices prices;
+    for (int i = 0; i < kBookLevels; ++i) {
+        prices.bid[i] = StockPrice(r.BidPrice[i]);
+        prices.ask[i] = StockPrice(r.AskPrice[i]);
+    }
+    return prices;
+}
+
+// The rest of the state the stock trade builders read, from a reference record.
 QuoteState TradeStateOf(const RefRecord& r, std::string_view code) {
     QuoteState s{};
     Copy(s.Code, code);
     Copy(s.Time, TextOf(r.Time));
-    PutPrice(s.Close, r.Close);
-    PutPrice(s.Open, r.Open);
-    PutPrice(s.High, r.High);
-    PutPrice(s.Low, r.Low);
-    PutPrice(s.AvgPrice, r.AvgPrice);
-    PutPrice(s.DiffPrice, r.DiffPrice);
-    PutPrice(s.DiffRate, r.DiffRate);
     s.DiffType = r.DiffType;
     s.TickType = r.TickType;
     s.Volume = r.Volume;
@@ -78,14 +92,12 @@ QuoteState TradeStateOf(const RefRecord& r, std::string_view code) {
     return s;
 }
 
-// The state the stock book builders read, from a reference record.
+// The rest of the state the stock book builders read, from a reference record.
 QuoteState BookStateOf(const RefRecord& r, std::string_view code) {
     QuoteState s{};
     Copy(s.Code, code);
     Copy(s.Time, TextOf(r.Time));
     for (int i = 0; i < kBookLevels; ++i) {
-        PutPrice(s.BidPrice[i], r.BidPrice[i]);
-        PutPrice(s.AskPrice[i], r.AskPrice[i]);
         s.BidVolume[i] = r.BidVolume[i];
         s.AskVolume[i] = r.AskVolume[i];
         s.BidDiff[i] = r.DiffBidVol[i];
@@ -301,7 +313,7 @@ void ConvertTradeRef(const CMapFields& map, std::string_view code, std::string_v
         QuoteState s = TradeStateOf(r, code);
         s.VolSum = p;
         char record[kTradeSize];
-        BuildTrade(record, s, StockPriceScale(), kStockCodeWidth, 0);
+        BuildTrade(record, s, TradePricesOf(r), kStockCodeWidth, 0);
         Post(sink, PT_RT_TRADE, record);
         return;
     }
@@ -311,7 +323,7 @@ void ConvertTradeRef(const CMapFields& map, std::string_view code, std::string_v
     {
         const QuoteState s = TradeStateOf(r, code);
         char record[kStkTradeSize];
-        BuildStkTrade(record, s);
+        BuildStkTrade(record, s, TradePricesOf(r));
         Post(sink, PT_RT_STK_TRADE, record);
     }
     if (r.OddlotShares == 0) return;
@@ -374,17 +386,18 @@ void ConvertBookRef(const CMapFields& map, std::string_view code, std::string_vi
     Copy(r.Time, map.String("Time"));
 
     const QuoteState s = BookStateOf(r, code);
+    const BookPrices prices = BookPricesOf(r);
     if (simtrade == 1) {
         char best[kBest5Size];
-        BuildBest5(best, s, StockPriceScale(), kStockCodeWidth, 0);
+        BuildBest5(best, s, prices, kStockCodeWidth, 0);
         Post(sink, PT_RT_BEST5, best);
         char depth[kDepthSize];
-        BuildDepth(depth, s, StockPriceScale(), kStockCodeWidth, 0);
+        BuildDepth(depth, s, prices, kStockCodeWidth, 0);
         Post(sink, PT_RT_DEPTH, depth);
         return;
     }
     char depth[kStkDepthSize], best[kStkBestSize];
-    BuildStkDepth(depth, &best, s);
+    BuildStkDepth(depth, &best, s, prices);
     Post(sink, PT_RT_STK_DEPTH, depth);
     Post(sink, PT_RT_STK_BEST, best);
 }

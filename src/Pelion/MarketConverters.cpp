@@ -5,7 +5,6 @@
 #include "RefCache.h"
 #include "RtEncoding.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace {
@@ -21,11 +20,6 @@ template <size_t N> void Copy(char (&field)[N], std::string_view text) {
 }
 
 } // namespace
-
-void PutPrice(char (&field)[20], double value) {
-    const auto written = std::to_chars(field, field + sizeof field - 1, value);
-    *(written.ec == std::errc() ? written.ptr : field) = '\0';
-}
 
 void PostOddTrades(const QuoteState& odd, double baseAmount, int32_t baseShares, IRecordSink& sink) {
     char record[kOddTradeSize];

@@ -14,9 +14,6 @@
 class CRefCache;
 struct QuoteState;
 
-// A double as the price text the record builders read: the shortest text that reads back as it.
-void PutPrice(char (&field)[20], double value);
-
 // 56, then 58 when neither suspended nor simulated, from an odd-lot state and its base.
 void PostOddTrades(const QuoteState& odd, double baseAmount, int32_t baseShares, IRecordSink& sink);
 

@@ -98,10 +98,56 @@ int64_t RoundScaled(Int128 digits, int exponent, int64_t factor, bool negative) 
     return int64_t(negative ? -result : result);
 }
 
+// The powers 10^-2 to 10^16 as doubles: from 10^0 on exact, and 0.01 and 0.1 each the double
+// just above its power, so that a double is at least the power exactly when it is at least these.
+constexpr double kPow10Double[19] = {0.01, 0.1, 1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                     1e8,  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+constexpr int kLowestPower = -2;
+
+// A positive value's 15 significant digits, rounded half to even from its exact binary value as
+// the scientific text is: value ~ digits x 10^exponent. Worked out in integers for values from
+// 0.01 up to 1e16 (prices, changes and amounts); false for others.
+bool FifteenDigits(double value, uint64_t& digits, int& exponent) {
+    if (!(value >= 0.01 && value < 1e16)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    // value = m x 2^q with 2^52 <= m < 2^53 (a normal number), and 2^b <= value < 2^(b + 1).
+    const int b = int(bits >> 52) - 1023;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int q = b - 52;
+    // 10^e <= value < 10^(e + 1): e is floor(b log10 2) or one more.
+    int e = (b * 1233) >> 12;
+    if (value >= kPow10Double[e + 1 - kLowestPower]) ++e;
+    exponent = e - (kSignificant - 1);
+    bool roundUp;
+    if (exponent <= 0) {
+        // Below 10^15, q is at most -3: m x 10^-exponent / 2^-q.
+        const unsigned shift = unsigned(-q);
+        const auto scaled = static_cast<unsigned __int128>(m) * kPow10[-exponent];
+        const auto rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const auto half = static_cast<unsigned __int128>(1) << (shift - 1);
+        digits = uint64_t(scaled >> shift);
+        roundUp = rest > half || (rest == half && (digits & 1));
+    } else {
+        // From 10^15 to 10^16 q is -3 to 1: m x 2^q / 10.
+        const uint64_t numerator = q >= 0 ? m << q : m;
+        const uint64_t divisor = q >= 0 ? 10 : uint64_t(10) << -q;
+        digits = numerator / divisor;
+        const uint64_t rest = numerator % divisor, half = divisor / 2;
+        roundUp = rest > half || (rest == half && (digits & 1));
+    }
+    digits += roundUp;
+    return true;
+}
+
 } // namespace
 
 int64_t DecimalRound(int64_t factor, double value) {
     if (!std::isfinite(value) || value == 0 || factor == 0) return 0;
+    uint64_t digits;
+    int exponent;
+    if (FifteenDigits(std::fabs(value), digits, exponent))
+        return RoundScaled(digits, exponent, factor, value < 0);
     // The value's decimal text d.dddddddddddddde+X: 15 significant digits.
     char text[40];
     const auto written = std::to_chars(text, text + sizeof text, std::fabs(value),
@@ -110,12 +156,34 @@ int64_t DecimalRound(int64_t factor, double value) {
     const char* at = text;
     for (; at < written.ptr && *at != 'e'; ++at)
         if (*at >= '0' && *at <= '9') mantissa = mantissa * 10 + (*at - '0');
-    int exponent = 0;
+    exponent = 0;
     if (at < written.ptr) {
         const char* from = at + 1 + (at[1] == '+');
         std::from_chars(from, written.ptr, exponent);
     }
     return RoundScaled(mantissa, exponent - (kSignificant - 1), factor, value < 0);
+}
+
+void PutPrice(char (&field)[20], double value) {
+    const auto written = std::to_chars(field, field + sizeof field - 1, value);
+    *(written.ec == std::errc() ? written.ptr : field) = '\0';
+}
+
+int64_t ScaleDouble(int32_t factor, double value) {
+    if (value == 0) return 0;
+    // The shortest text that reads back as a double of 10^-2 to 10^16 scales as its 15 digits do
+    // (DecimalRound, as ScalePrice reads it). From 1 on it always fits 19 characters; below 1 it
+    // does when 15 digits read back as the double (then it has at most 15 digits). Else the text.
+    const double magnitude = std::fabs(value);
+    uint64_t digits;
+    int exponent;
+    if (FifteenDigits(magnitude, digits, exponent) &&
+        (exponent >= -(kSignificant - 1) ||
+         double(digits) / kPow10Double[-exponent - kLowestPower] == magnitude))
+        return RoundScaled(digits, exponent, factor, value < 0);
+    char text[20];
+    PutPrice(text, value);
+    return ScalePrice(factor, text);
 }
 
 int32_t StockPriceScale() {

@@ -14,6 +14,10 @@ struct QuoteState;
 constexpr int32_t kAtMarketPrice = 999999999;
 constexpr int kStockCodeWidth = 6, kFuturesCodeWidth = 10;
 
+// A double as the price text the record builders read: the shortest text that reads back as it,
+// or none when that takes more than 19 characters.
+void PutPrice(char (&field)[20], double value);
+
 // Rounds factor x value in decimal: the value's 15-significant-digit text times the factor,
 // rounded to one decimal place and then to an integer, both ties to even. Non-finite gives 0;
 // beyond 64 bits saturates.
@@ -27,6 +31,8 @@ double ReadPrice(std::string_view text);
 // DecimalRound(factor, ReadPrice(text)). Like ReadPrice it reads no further than a NUL, so a
 // whole text buffer may be given without its length taken first.
 int64_t ScalePrice(int32_t factor, std::string_view text);
+// ScalePrice(factor, text) of the text PutPrice writes for the value, without writing the text.
+int64_t ScaleDouble(int32_t factor, double value);
 // A 64-bit value into a 32-bit field: values outside its range saturate.
 inline int32_t Clamp32(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));

@@ -29,11 +29,32 @@ struct BookTotals {
     int32_t bidVolume = 0, bidDiff = 0, askVolume = 0, askDiff = 0;
 };
 
+// A decoded quote's prices from its texts.
+TradePrices TradePricesOf(const QuoteState& s, int32_t scale) {
+    return {Price(scale, PriceText(s.Close)),
+            Price(scale, PriceText(s.DiffPrice)),
+            ChangeRate(s),
+            Price(scale, PriceText(s.Open)),
+            Price(scale, PriceText(s.High)),
+            Price(scale, PriceText(s.Low)),
+            Price(scale, PriceText(s.AvgPrice))};
+}
+
+BookPrices BookPricesOf(const QuoteState& s, int32_t scale) {
+    BookPrices prices;
+    for (int i = 0; i < kBookLevels; ++i) {
+        prices.bid[i] = Price(scale, PriceText(s.BidPrice[i]));
+        prices.ask[i] = Price(scale, PriceText(s.AskPrice[i]));
+    }
+    return prices;
+}
+
 // Five 24-byte levels from offset; plain 32-bit sums (wrapping as the stored values do).
-BookTotals WriteLevels(CRecordWriter& out, size_t offset, const QuoteState& s, int32_t scale, bool atMarket) {
+BookTotals WriteLevels(CRecordWriter& out, size_t offset, const QuoteState& s, const BookPrices& prices,
+                       bool atMarket) {
     BookTotals totals;
     for (int i = 0; i < kBookLevels; ++i) {
-        int32_t bid = Price(scale, PriceText(s.BidPrice[i])), ask = Price(scale, PriceText(s.AskPrice[i]));
+        int32_t bid = prices.bid[i], ask = prices.ask[i];
         if (atMarket && i == 0) {
             bid = AtMarket(bid, s.BidVolume[i]);
             ask = AtMarket(ask, s.AskVolume[i]);
@@ -122,44 +143,61 @@ void WriteBest(char (&buffer)[kBestSize], TickKind kind, const BestValues& v, in
 
 void BuildTrade(char (&buffer)[kTradeSize], const QuoteState& s, int32_t scale, int codeWidth,
                 int32_t marketFlag) {
+    BuildTrade(buffer, s, TradePricesOf(s, scale), codeWidth, marketFlag);
+}
+
+void BuildTrade(char (&buffer)[kTradeSize], const QuoteState& s, const TradePrices& p, int codeWidth,
+                int32_t marketFlag) {
     CRecordWriter out(buffer, sizeof buffer);
     out.Envelope("35");
     out.Code(4, kShortCode, TextOf(s.Code), codeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, PriceText(s.Close)));
+    out.Int32(20, p.close);
     out.Int32(24, s.DiffType);
-    out.Int32(28, Price(scale, PriceText(s.DiffPrice)));
-    out.Int32(32, ChangeRate(s));
-    out.Int32(36, Price(scale, PriceText(s.Open)));
-    out.Int32(40, Price(scale, PriceText(s.High)));
-    out.Int32(44, Price(scale, PriceText(s.Low)));
+    out.Int32(28, p.diffPrice);
+    out.Int32(32, p.changeRate);
+    out.Int32(36, p.open);
+    out.Int32(40, p.high);
+    out.Int32(44, p.low);
     out.Int32(48, Clamp32(s.Volume));
     out.Int32(52, Clamp32(s.VolSum));
     out.Text(56, 20, TextOf(s.Amount));
     out.Int32(76, s.TickType);
-    out.Int32(84, Price(scale, PriceText(s.AvgPrice)));
+    out.Int32(84, p.avgPrice);
     out.Int32(88, marketFlag);
 }
 
 void BuildDepth(char (&buffer)[kDepthSize], const QuoteState& s, int32_t scale, int codeWidth,
                 int32_t marketFlag) {
+    BuildDepth(buffer, s, BookPricesOf(s, scale), codeWidth, marketFlag);
+}
+
+void BuildDepth(char (&buffer)[kDepthSize], const QuoteState& s, const BookPrices& prices, int codeWidth,
+                int32_t marketFlag) {
     CRecordWriter out(buffer, sizeof buffer);
     out.Envelope("36");
     out.Code(4, kShortCode, TextOf(s.Code), codeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    WriteTotals(out, 140, WriteLevels(out, 20, s, scale, false));
+    WriteTotals(out, 140, WriteLevels(out, 20, s, prices, false));
     out.Int32(156, marketFlag);
 }
 
 void BuildBest5(char (&buffer)[kBest5Size], const QuoteState& s, int32_t scale, int codeWidth,
                 int32_t marketFlag) {
+    const BookPrices prices = {{Price(scale, PriceText(s.BidPrice[0]))},
+                               {Price(scale, PriceText(s.AskPrice[0]))}};
+    BuildBest5(buffer, s, prices, codeWidth, marketFlag);
+}
+
+void BuildBest5(char (&buffer)[kBest5Size], const QuoteState& s, const BookPrices& prices, int codeWidth,
+                int32_t marketFlag) {
     CRecordWriter out(buffer, sizeof buffer);
     out.Envelope("37");
     out.Code(4, kShortCode, TextOf(s.Code), codeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, PriceText(s.BidPrice[0])));
+    out.Int32(20, prices.bid[0]);
     out.Int32(24, s.BidVolume[0]);
-    out.Int32(28, Price(scale, PriceText(s.AskPrice[0])));
+    out.Int32(28, prices.ask[0]);
     out.Int32(32, s.AskVolume[0]);
     out.Int32(36, marketFlag);
 }
@@ -197,19 +235,22 @@ void BuildBest(char (&buffer)[kBestSize], TickKind kind, const SnapshotItem& s, 
 }
 
 void BuildStkTrade(char (&buffer)[kStkTradeSize], const QuoteState& s) {
-    const int32_t scale = StockPriceScale();
+    BuildStkTrade(buffer, s, TradePricesOf(s, StockPriceScale()));
+}
+
+void BuildStkTrade(char (&buffer)[kStkTradeSize], const QuoteState& s, const TradePrices& p) {
     CRecordWriter out(buffer, sizeof buffer);
     out.Envelope("01");
     out.Code(4, kShortCode, TextOf(s.Code), kStockCodeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    out.Int32(20, Price(scale, PriceText(s.Close)));
-    out.Int32(24, Price(scale, PriceText(s.AvgPrice)));
+    out.Int32(20, p.close);
+    out.Int32(24, p.avgPrice);
     out.Int32(32, s.DiffType);
-    out.Int32(36, Price(scale, PriceText(s.DiffPrice)));
-    out.Int32(40, ChangeRate(s));
-    out.Int32(44, Price(scale, PriceText(s.Open)));
-    out.Int32(48, Price(scale, PriceText(s.High)));
-    out.Int32(52, Price(scale, PriceText(s.Low)));
+    out.Int32(36, p.diffPrice);
+    out.Int32(40, p.changeRate);
+    out.Int32(44, p.open);
+    out.Int32(48, p.high);
+    out.Int32(52, p.low);
     out.Int32(56, Clamp32(s.Volume));
     out.Int32(60, Clamp32(s.VolSum));
     out.Text(64, 20, TextOf(s.AmountSum));
@@ -218,12 +259,16 @@ void BuildStkTrade(char (&buffer)[kStkTradeSize], const QuoteState& s) {
 }
 
 void BuildStkDepth(char (&depth)[kStkDepthSize], char (*best)[kStkBestSize], const QuoteState& s) {
-    const int32_t scale = StockPriceScale();
+    BuildStkDepth(depth, best, s, BookPricesOf(s, StockPriceScale()));
+}
+
+void BuildStkDepth(char (&depth)[kStkDepthSize], char (*best)[kStkBestSize], const QuoteState& s,
+                   const BookPrices& prices) {
     CRecordWriter out(depth, sizeof depth);
     out.Envelope("02");
     out.Code(4, 8, TextOf(s.Code), kStockCodeWidth);
     out.Int32(12, TimeField(TextOf(s.Time)));
-    WriteTotals(out, 136, WriteLevels(out, 16, s, scale, true));
+    WriteTotals(out, 136, WriteLevels(out, 16, s, prices, true));
     if (!best) return;
     CRecordWriter top(*best, sizeof *best);
     top.Envelope("21");
@@ -261,7 +306,7 @@ void BuildFutDepth(char (&buffer)[kFutDepthSize], const QuoteState& s) {
     out.Envelope("06");
     out.Code(4, kShortCode, TextOf(s.Code), kFuturesCodeWidth);
     out.Int32(16, TimeField(TextOf(s.Time)));
-    WriteTotals(out, 140, WriteLevels(out, 20, s, scale, false));
+    WriteTotals(out, 140, WriteLevels(out, 20, s, BookPricesOf(s, scale), false));
 }
 
 void BuildFutBest(char (&buffer)[kFutBestSize], const QuoteState& s) {

@@ -3,10 +3,11 @@
 // client windows read, built from a decoded quote or a batch item. Each builder zero-fills the
 // caller's buffer of the record's size first.
 
+#include "QuoteState.h"
+
 #include <cstddef>
 #include <cstdint>
 
-struct QuoteState;
 struct SnapshotItem;
 
 enum RtRecordId : int32_t {
@@ -34,12 +35,29 @@ constexpr size_t kTradeSize = 92, kDepthSize = 160, kBest5Size = 40, kTickSize =
 // The kinds of the twin records.
 enum class TickKind { Regular, Simulated }; // 40 "50" or 42 "52"; 41 "51" or 43 "53"
 
+// A trade's prices as its records hold them: scaled, and the change rate in hundredths of a
+// percent. The builders that take no prices read them from the state's texts at their scale; a
+// caller that holds the prices as numbers scales them itself and gives them instead.
+struct TradePrices {
+    int32_t close, diffPrice, changeRate, open, high, low, avgPrice;
+};
+// A book's level prices, scaled.
+struct BookPrices {
+    int32_t bid[kBookLevels], ask[kBookLevels];
+};
+
 // Common layouts (100, 101, 102): scale is a price factor, marketFlag 0 stock, 1 futures.
 void BuildTrade(char (&buffer)[kTradeSize], const QuoteState& state, int32_t scale, int codeWidth,
                 int32_t marketFlag);
+void BuildTrade(char (&buffer)[kTradeSize], const QuoteState& state, const TradePrices& prices, int codeWidth,
+                int32_t marketFlag);
 void BuildDepth(char (&buffer)[kDepthSize], const QuoteState& state, int32_t scale, int codeWidth,
                 int32_t marketFlag);
+void BuildDepth(char (&buffer)[kDepthSize], const QuoteState& state, const BookPrices& prices, int codeWidth,
+                int32_t marketFlag);
 void BuildBest5(char (&buffer)[kBest5Size], const QuoteState& state, int32_t scale, int codeWidth,
+                int32_t marketFlag);
+void BuildBest5(char (&buffer)[kBest5Size], const QuoteState& state, const BookPrices& prices, int codeWidth,
                 int32_t marketFlag);
 // 40/42 and 41/43. With code width 6 the best prices get the at-market sentinel.
 void BuildTick(char (&buffer)[kTickSize], TickKind kind, const QuoteState& state, int32_t scale,
@@ -52,7 +70,10 @@ void BuildBest(char (&buffer)[kBestSize], TickKind kind, const SnapshotItem& ite
                int codeWidth);
 // Stock records: 50; 51 with 52 (none for only 51).
 void BuildStkTrade(char (&buffer)[kStkTradeSize], const QuoteState& state);
+void BuildStkTrade(char (&buffer)[kStkTradeSize], const QuoteState& state, const TradePrices& prices);
 void BuildStkDepth(char (&depth)[kStkDepthSize], char (*best)[kStkBestSize], const QuoteState& state);
+void BuildStkDepth(char (&depth)[kStkDepthSize], char (*best)[kStkBestSize], const QuoteState& state,
+                   const BookPrices& prices);
 // Futures and options records: 70, 71, 72, 75.
 void BuildFutTrade(char (&buffer)[kFutTradeSize], const QuoteState& state);
 void BuildFutDepth(char (&buffer)[kFutDepthSize], const QuoteState& state);

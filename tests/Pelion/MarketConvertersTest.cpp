@@ -357,6 +357,47 @@ TEST(ReferenceTrades, TickAndChangeTypes) {
     EXPECT_EQ(RecordOf(bare, "2330").TickType, 0);
 }
 
+// A price of a reference record as the builders read it from its PutPrice text.
+int32_t TextPrice(int32_t factor, double value) {
+    char text[20];
+    PutPrice(text, value);
+    return Clamp32(ScalePrice(factor, text));
+}
+
+TEST(ReferenceTrades, RecordPricesAreThoseOfThePriceTexts) {
+    // Closes whose change from the reference 20 prints in more than 19 characters (19.9, 19.95)
+    // or whose doubles print with 17 digits.
+    for (const double close : {20.15, 20 + 0.05 * 3, 19.9, 19.95, 19.7, 22.0, 18.0, 0.1 + 0.2}) {
+        SCOPED_TRACE(close);
+        CRefCache refs;
+        TradeRecord(refs, "2330", "TSE", 1000, 100);
+        Trade(refs, "2330", "TSE", 20.35, 107);
+        const RecordingSink regular = Trade(refs, "2330", "TSE", close, 120);
+        const RefRecord r = RecordOf(refs, "2330");
+        const std::string& stock = regular.Of(50);
+        ASSERT_EQ(stock.size(), kStkTradeSize);
+        const std::pair<size_t, int32_t> stockPrices[] = {
+            {20, TextPrice(10000, r.Close)},     {24, TextPrice(10000, r.AvgPrice)},
+            {36, TextPrice(10000, r.DiffPrice)}, {40, TextPrice(100, r.DiffRate)},
+            {44, TextPrice(10000, r.Open)},      {48, TextPrice(10000, r.High)},
+            {52, TextPrice(10000, r.Low)}};
+        for (const auto& [offset, price] : stockPrices)
+            EXPECT_EQ(BigEndianAt(stock, offset), price) << "at " << offset;
+
+        const RecordingSink simulated = Trade(refs, "2330", "TSE", close - 0.05, 130, 1);
+        const RefRecord s = RecordOf(refs, "2330", 1);
+        const std::string& trade = simulated.Of(100);
+        ASSERT_EQ(trade.size(), kTradeSize);
+        const std::pair<size_t, int32_t> tradePrices[] = {
+            {20, TextPrice(10000, s.Close)},   {28, TextPrice(10000, s.DiffPrice)},
+            {32, TextPrice(100, s.DiffRate)},  {36, TextPrice(10000, s.Open)},
+            {40, TextPrice(10000, s.High)},    {44, TextPrice(10000, s.Low)},
+            {84, TextPrice(10000, s.AvgPrice)}};
+        for (const auto& [offset, price] : tradePrices)
+            EXPECT_EQ(BigEndianAt(trade, offset), price) << "at " << offset;
+    }
+}
+
 TEST(ReferenceTrades, SimulatedTradesLeaveTheRegularRecordAlone) {
     CRefCache refs;
     TradeRecord(refs, "2330", "TSE", 1000, 100);
@@ -438,6 +479,42 @@ TEST(ReferenceBooks, SimulatedThenRegular) {
     RecordingSink lots;
     ConvertBookRef(CMapFields(oes.Map()), "1234", "OES", refs, lots);
     EXPECT_EQ(BigEndianAt(lots.Of(51), 20), 5);
+}
+
+TEST(ReferenceBooks, LevelPricesAreThoseOfThePriceTexts) {
+    const Elements bids = {-(0.1 + 0.2), 20 + 0.05 * 3, 19.85, 1e300, 0.05};
+    const Elements asks = {0.1 + 0.2, 19.9 - 20, 214748.3648, -0.5, std::nan("")};
+    const Elements volumes = {int32_t(10), int32_t(20), int32_t(30), int32_t(40), int32_t(50)};
+    for (const int32_t simtrade : {1, 0}) {
+        SCOPED_TRACE(simtrade);
+        CRefCache refs;
+        TradeRecord(refs, "2330", "TSE", 1000, 100);
+        MapBuilder m;
+        m.Int("Simtrade", simtrade)
+            .Stream("BidPrice", bids)
+            .Stream("AskPrice", asks)
+            .Stream("BidVolume", volumes)
+            .Stream("AskVolume", volumes);
+        RecordingSink sink;
+        ConvertBookRef(CMapFields(m.Map()), "2330", "TSE", refs, sink);
+        const RefRecord r = RecordOf(refs, "2330", simtrade);
+        // 101 at 20, 51 at 16 (with the at-market price on level 1); 102 and 52 carry level 1.
+        const std::string& depth = sink.Of(simtrade ? 101 : 51);
+        const std::string& best = sink.Of(simtrade ? 102 : 52);
+        const size_t levels = simtrade ? 20 : 16;
+        for (int i = 0; i < kBookLevels; ++i) {
+            int32_t bid = TextPrice(10000, r.BidPrice[i]), ask = TextPrice(10000, r.AskPrice[i]);
+            if (!simtrade && i == 0) {
+                bid = AtMarket(bid, r.BidVolume[i]);
+                ask = AtMarket(ask, r.AskVolume[i]);
+            }
+            EXPECT_EQ(BigEndianAt(depth, levels + 24 * size_t(i)), bid) << "bid " << i;
+            EXPECT_EQ(BigEndianAt(depth, levels + 24 * size_t(i) + 12), ask) << "ask " << i;
+            if (i > 0) continue;
+            EXPECT_EQ(BigEndianAt(best, simtrade ? 20 : 16), bid);
+            EXPECT_EQ(BigEndianAt(best, simtrade ? 28 : 24), ask);
+        }
+    }
 }
 
 MapBuilder Batch(const Elements& volSums, int32_t simtrade = 0) {

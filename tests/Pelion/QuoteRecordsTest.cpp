@@ -45,9 +45,71 @@ TEST(RecordEncodings, DecimalRoundWorksOnTheDecimalText) {
         {10000, std::nan(""), 0},
         {10000, INFINITY, 0},
         {10000, 0.0, 0},
+        // Ties at the 16th digit go to even before the factor applies.
+        {1, 100000000000000.5, 100000000000000},
+        {1, 100000000000001.5, 100000000000002},
+        {1, 1000000000000005.0, 1000000000000000},
+        {1, 1000000000000015.0, 1000000000000020},
+        // Fifteen nines round up to the next power.
+        {10000, 9.999999999999998, 100000},
+        {1, 9999999999999998.0, 10000000000000000},
+        {100, 1e16, 1000000000000000000},
+        // Either side of 0.01 and 0.1.
+        {10000, 0.01, 100},
+        {10000, std::nextafter(0.01, 0.0), 100},
+        {10000, std::nextafter(0.1, 0.0), 1000},
+        {10000, 0.0123456789012345, 124},
+        {10000, -0.14999999999999858, -1500},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecimalRound(c.factor, c.value), c.expected) << c.factor << " x " << c.value;
+}
+
+TEST(RecordEncodings, DoublesScaleAsTheirPriceTextsDo) {
+    // ScaleDouble gives what the builders read from PutPrice's text, including the texts that do
+    // not fit 19 characters (none: 0), non-finite values and saturation.
+    const double values[] = {0.0,
+                             -0.0,
+                             50.15,
+                             50 + 0.05 * 3,
+                             0.1 + 0.2, // 0.30000000000000004, 19 characters
+                             -(0.1 + 0.2),
+                             19.9 - 20, // -0.10000000000000142, 20 characters
+                             19.95 - 20,
+                             -0.5,
+                             0.05,
+                             0.01,
+                             0.0123456789012345,
+                             -0.012345678901234567,
+                             0.001,
+                             214748.3647,
+                             214748.3648,
+                             123456789.123,
+                             100000000000000.5,
+                             1000000000000005.0,
+                             9999999999999998.0,
+                             1e16,
+                             -1e18,
+                             -1.2345678901234567e18,
+                             1e300,
+                             5e-324,
+                             std::nan(""),
+                             INFINITY,
+                             -INFINITY};
+    const auto textPath = [](int32_t factor, double value) {
+        char text[20];
+        PutPrice(text, value);
+        return ScalePrice(factor, text);
+    };
+    for (const double value : values)
+        for (const double v : {value, -value, std::nextafter(value, 0.0), std::nextafter(value, INFINITY)})
+            for (int32_t factor : {1, 100, 1000, 10000, 7})
+                EXPECT_EQ(ScaleDouble(factor, v), textPath(factor, v)) << factor << " x " << v;
+    EXPECT_EQ(ScaleDouble(10000, 19.9 - 20), 0);
+    EXPECT_EQ(ScaleDouble(10000, 19.95 - 20), 0);
+    EXPECT_EQ(ScaleDouble(10000, 0.1 + 0.2), 3000);
+    EXPECT_EQ(ScaleDouble(10000, -(0.1 + 0.2)), 0);
+    EXPECT_EQ(ScaleDouble(10000, -0.5), -5000);
 }
 
 TEST(RecordEncodings, PriceTextsScaleAsTheirDoublesDo) {
