@@ -57,14 +57,14 @@ int32_t Simtrade(const CMapFields& map) {
     return simtrade;
 }
 
-// A reference record's prices at the stock scale: what the builders read from their PutPrice
-// texts, scaled from the doubles without the texts.
+// A reference record's prices at the stock scale, scaled from the doubles as the builders scale
+// PutPrice's texts of them.
 int32_t StockPrice(double value) {
-    return Clamp32(ScaleDouble(StockPriceScale(), value));
+    return Clamp32(DecimalRound(StockPriceScale(), value));
 }
 
 TradePrices TradePricesOf(const RefRecord& r) {
-    return {StockPrice(r.Close),   StockPrice(r.DiffPrice), Clamp32(ScaleDouble(100, r.DiffRate)),
+    return {StockPrice(r.Close),   StockPrice(r.DiffPrice), Clamp32(DecimalRound(100, r.DiffRate)),
             StockPrice(r.Open),    StockPrice(r.High),      StockPrice(r.Low),
             StockPrice(r.AvgPrice)};
 }

@@ -165,25 +165,10 @@ int64_t DecimalRound(int64_t factor, double value) {
 }
 
 void PutPrice(char (&field)[20], double value) {
-    const auto written = std::to_chars(field, field + sizeof field - 1, value);
+    auto written = std::to_chars(field, field + sizeof field - 1, value);
+    for (int precision = kSignificant; written.ec != std::errc() && precision > 0; --precision)
+        written = std::to_chars(field, field + sizeof field - 1, value, std::chars_format::general, precision);
     *(written.ec == std::errc() ? written.ptr : field) = '\0';
-}
-
-int64_t ScaleDouble(int32_t factor, double value) {
-    if (value == 0) return 0;
-    // The shortest text that reads back as a double of 10^-2 to 10^16 scales as its 15 digits do
-    // (DecimalRound, as ScalePrice reads it). From 1 on it always fits 19 characters; below 1 it
-    // does when 15 digits read back as the double (then it has at most 15 digits). Else the text.
-    const double magnitude = std::fabs(value);
-    uint64_t digits;
-    int exponent;
-    if (FifteenDigits(magnitude, digits, exponent) &&
-        (exponent >= -(kSignificant - 1) ||
-         double(digits) / kPow10Double[-exponent - kLowestPower] == magnitude))
-        return RoundScaled(digits, exponent, factor, value < 0);
-    char text[20];
-    PutPrice(text, value);
-    return ScalePrice(factor, text);
 }
 
 int32_t StockPriceScale() {

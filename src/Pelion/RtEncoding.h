@@ -15,7 +15,8 @@ constexpr int32_t kAtMarketPrice = 999999999;
 constexpr int kStockCodeWidth = 6, kFuturesCodeWidth = 10;
 
 // A double as the price text the record builders read: the shortest text that reads back as it,
-// or none when that takes more than 19 characters.
+// or where that takes more than 19 characters, its most significant digits (15 at most) that fit.
+// Scaled by ScalePrice, either gives DecimalRound of the double itself when 15 digits fit.
 void PutPrice(char (&field)[20], double value);
 
 // Rounds factor x value in decimal: the value's 15-significant-digit text times the factor,
@@ -31,8 +32,6 @@ double ReadPrice(std::string_view text);
 // DecimalRound(factor, ReadPrice(text)). Like ReadPrice it reads no further than a NUL, so a
 // whole text buffer may be given without its length taken first.
 int64_t ScalePrice(int32_t factor, std::string_view text);
-// ScalePrice(factor, text) of the text PutPrice writes for the value, without writing the text.
-int64_t ScaleDouble(int32_t factor, double value);
 // A 64-bit value into a 32-bit field: values outside its range saturate.
 inline int32_t Clamp32(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));

@@ -383,6 +383,7 @@ TEST(ReferenceTrades, RecordPricesAreThoseOfThePriceTexts) {
             {52, TextPrice(10000, r.Low)}};
         for (const auto& [offset, price] : stockPrices)
             EXPECT_EQ(BigEndianAt(stock, offset), price) << "at " << offset;
+        if (close == 19.9) EXPECT_EQ(BigEndianAt(stock, 36), -1000) << "a change of -0.1";
 
         const RecordingSink simulated = Trade(refs, "2330", "TSE", close - 0.05, 130, 1);
         const RefRecord s = RecordOf(refs, "2330", 1);

@@ -65,22 +65,21 @@ TEST(RecordEncodings, DecimalRoundWorksOnTheDecimalText) {
         EXPECT_EQ(DecimalRound(c.factor, c.value), c.expected) << c.factor << " x " << c.value;
 }
 
-TEST(RecordEncodings, DoublesScaleAsTheirPriceTextsDo) {
-    // ScaleDouble gives what the builders read from PutPrice's text, including the texts that do
-    // not fit 19 characters (none: 0), non-finite values and saturation.
+TEST(RecordEncodings, PriceTextsOfDoublesScaleAsTheDoublesRound) {
+    // What the builders read from PutPrice's text is DecimalRound of the double itself, including
+    // doubles whose shortest text takes more than 19 characters (their 15 digits are written
+    // instead), non-finite values and saturation.
     const double values[] = {0.0,
-                             -0.0,
                              50.15,
                              50 + 0.05 * 3,
                              0.1 + 0.2, // 0.30000000000000004, 19 characters
-                             -(0.1 + 0.2),
                              19.9 - 20, // -0.10000000000000142, 20 characters
                              19.95 - 20,
-                             -0.5,
+                             0.5,
                              0.05,
                              0.01,
                              0.0123456789012345,
-                             -0.012345678901234567,
+                             0.012345678901234567,
                              0.001,
                              214748.3647,
                              214748.3648,
@@ -89,13 +88,11 @@ TEST(RecordEncodings, DoublesScaleAsTheirPriceTextsDo) {
                              1000000000000005.0,
                              9999999999999998.0,
                              1e16,
-                             -1e18,
-                             -1.2345678901234567e18,
+                             1e18,
                              1e300,
                              5e-324,
                              std::nan(""),
-                             INFINITY,
-                             -INFINITY};
+                             INFINITY};
     const auto textPath = [](int32_t factor, double value) {
         char text[20];
         PutPrice(text, value);
@@ -104,12 +101,17 @@ TEST(RecordEncodings, DoublesScaleAsTheirPriceTextsDo) {
     for (const double value : values)
         for (const double v : {value, -value, std::nextafter(value, 0.0), std::nextafter(value, INFINITY)})
             for (int32_t factor : {1, 100, 1000, 10000, 7})
-                EXPECT_EQ(ScaleDouble(factor, v), textPath(factor, v)) << factor << " x " << v;
-    EXPECT_EQ(ScaleDouble(10000, 19.9 - 20), 0);
-    EXPECT_EQ(ScaleDouble(10000, 19.95 - 20), 0);
-    EXPECT_EQ(ScaleDouble(10000, 0.1 + 0.2), 3000);
-    EXPECT_EQ(ScaleDouble(10000, -(0.1 + 0.2)), 0);
-    EXPECT_EQ(ScaleDouble(10000, -0.5), -5000);
+                EXPECT_EQ(textPath(factor, v), DecimalRound(factor, v)) << factor << " x " << v;
+    // A change of -0.1 that the subtraction left 20 characters long is -0.1, not nothing.
+    EXPECT_EQ(textPath(10000, 19.9 - 20), -1000);
+    EXPECT_EQ(textPath(10000, 19.95 - 20), -500);
+    EXPECT_EQ(textPath(10000, -(0.1 + 0.2)), -3000);
+    // Where even 15 digits do not fit, as many as do.
+    char text[20];
+    PutPrice(text, -1.2345678901234567e18);
+    EXPECT_STREQ(text, "-1.234567890123e+18");
+    PutPrice(text, 19.9 - 20);
+    EXPECT_STREQ(text, "-0.100000000000001");
 }
 
 TEST(RecordEncodings, PriceTextsScaleAsTheirDoublesDo) {
