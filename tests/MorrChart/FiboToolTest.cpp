@@ -287,7 +287,8 @@ TEST_F(RatioToolTest, EachFibonacciAndGannToolReadsBackAndCopiesAsItsOwnKind) {
 
         std::unique_ptr<CTrendLineBase> copy(tool.Clone());
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy.get()), typeid(tool));
+        const CTrendLineBase& copied = *copy;
+        EXPECT_EQ(typeid(copied), typeid(tool));
         EXPECT_EQ(copy->GetType(), codes[i]);
         const CPoint from = Pixel(33, 125.5), to = Pixel(copy->GetStartPos(), copy->GetStartVal());
         EXPECT_NEAR(to.x - from.x, 15, 1);

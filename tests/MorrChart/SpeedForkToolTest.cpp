@@ -506,7 +506,8 @@ TEST_F(SpeedForkTest, CopiesFilesAndRealTimeBarsKeepEveryToolOnItsBars) {
         // A copy is its own kind, 15 pixels right of and below the source in every anchor.
         std::unique_ptr<CTrendLineBase> copy(tool->Clone());
         ASSERT_NE(copy, nullptr) << c.code;
-        EXPECT_EQ(typeid(*copy.get()), typeid(*tool)) << c.code;
+        const CTrendLineBase& copied = *copy;
+        EXPECT_EQ(typeid(copied), typeid(*tool)) << c.code;
         EXPECT_EQ(copy->GetType(), c.code);
         std::vector<std::pair<CPoint, CPoint>> moved;
         if (three) {
