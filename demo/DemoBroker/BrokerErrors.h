@@ -24,8 +24,11 @@ enum BrokerError : uint32_t {
     // the user's.
     BROKER_BAD_SIGNATURE = 90008,
     // An order whose signature block is missing where one is due, or does not verify for the
-    // order's content and the account's owner.
+    // order's content and the account's owner, or whose signer's certificate is revoked.
     BROKER_ORDER_SIGNATURE = 80013,
     // An order key that the user already used for an order of other content.
     BROKER_ORDER_KEY_REUSED = 80014,
+    // A signed order while the demo CA's revocation list is missing, unreadable or out of date:
+    // no signature can be trusted then.
+    BROKER_NO_REVOCATION_LIST = 80015,
 };

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,13 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
         if (answered->second.digest == body.digest) return answered->second.reply;
         return CTrReply::Error(BROKER_ORDER_KEY_REUSED, "order key used for another order");
     }
+    // Without the CA's current revocation list no signature counts.
+    const bool signedOrder =
+        std::any_of(body.records.begin(), body.records.end(),
+                    [](const SOrderRecord& record) { return record.hasBlock && !record.block.Empty(); });
+    if (signedOrder && !m_check.HasCurrentList())
+        return CTrReply::Error(BROKER_NO_REVOCATION_LIST,
+                               CConfirmCheck::Why(CConfirmCheck::Result::NoCurrentList));
     for (const SOrderRecord& record : body.records) {
         if (!record.hasBlock) continue;
         if (CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN"))).empty())
@@ -139,12 +147,12 @@ std::string COrderTrs::CheckBlock(const CMainSession& session, const std::string
     const std::string text = "ZORD1|" + tr + "|" + key + "|" + session.userId + "|" + record.line + "|" + digest;
     if (block.Pkcs1()) {
         if (block.fields[0] != text || block.fields[4] != owner) return "the signature is for another order or id";
-        return m_check.VerifyPkcs1(text, block.fields[1], block.fields[2], owner) ? std::string()
-                                                                                   : "the signature does not verify";
+        return CConfirmCheck::Why(m_check.VerifyPkcs1(text, block.fields[1], block.fields[2], owner));
     }
     std::string content;
     if (block.fields.size() != 4 || block.fields[3] != owner) return "the signature is for another id";
-    if (!m_check.VerifyContent(block.fields[1], owner, content)) return "the signature does not verify";
+    const CConfirmCheck::Result verified = m_check.VerifyContent(block.fields[1], owner, content);
+    if (verified != CConfirmCheck::Result::Verified) return CConfirmCheck::Why(verified);
     return content == text ? std::string() : "the signature is for another order";
 }
 

@@ -23,7 +23,7 @@ bool Digits(const std::string& text, size_t at, size_t width) {
 
 // A certificate confirmation: "0000", the escaped signature with its four-digit length, "0000",
 // "0010" and the user id (10 bytes), then a NUL. The signature must be the user's, under the
-// demo CA.
+// demo CA, by a certificate that is not revoked.
 CTrReply ConfirmText(const CBrokerState& state, const CMainSession& session, const std::string& body) {
     if (!Digits(body, 4, 4) || body.compare(0, 4, "0000") != 0)
         return CTrReply::Error(BROKER_BAD_REQUEST, "bad confirmation");
@@ -34,8 +34,15 @@ CTrReply ConfirmText(const CBrokerState& state, const CMainSession& session, con
     if (TrimmedField(body, tail + 8, 10) != session.userId)
         return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
     const CDemoUser* user = CDemoUsers::Find(session.userId);
-    if (!user || !state.Confirmations().Verify(body.substr(8, length), user->secondId))
-        return CTrReply::Error(BROKER_BAD_SIGNATURE, "the signature is not the user's");
+    std::string content;
+    using Result = CConfirmCheck::Result;
+    const Result result =
+        user ? state.Confirmations().VerifyContent(body.substr(8, length), user->secondId, content)
+             : Result::NotVerified;
+    if (result != Result::Verified)
+        return CTrReply::Error(BROKER_BAD_SIGNATURE, result == Result::NotVerified
+                                                         ? "the signature is not the user's"
+                                                         : CConfirmCheck::Why(result));
     return CTrReply{};
 }
 

@@ -212,6 +212,8 @@ CHttpReply AnswerRevoke(const Context& context, const RevokeCertRequest& asked) 
     record->state = CCertRecords::kRevoked;
     record->revokedAt = std::time(nullptr);
     if (!context.state.Records().Save()) return Error(request, 9, "the revocation could not be recorded");
+    if (!context.state.PublishRevocations())
+        return Error(request, 9, "the revocation list could not be written");
     Note(context, "revoke serial=" + serial + " certType=" + std::to_string(ASN1_ENUMERATED_get(info.subject->certType.get())));
     auto body = Make<RevokeCertResponse>();
     body->info = Make<RevokeCertResponseInfo>();

@@ -2,6 +2,7 @@
 #include "CaHolders.h"
 
 #include "BrokerState.h"
+#include "ConfirmCheck.h"
 #include "StateFiles.h"
 #include "ZelCommon/FileBytes.h"
 #include "ZelCommon/Profile.h"
@@ -134,6 +135,12 @@ bool IssueInitialCertificates(const std::string& stateDir, const std::string& fo
     return !added || records.Save();
 }
 
+// The issuing CA's revocation list where the broker reads it.
+bool WriteRevocationList(const std::string& stateDir, const CTestCa& ca, const CCertRecords& records) {
+    const std::string crl = ca.RevocationList(records.RevokedList());
+    return !crl.empty() && CFileBytes::WriteReplacing(CConfirmCheck::CrlFile(stateDir), crl);
+}
+
 } // namespace
 
 bool CGatewayState::Init(const std::string& stateDir, const std::string& installRoot, std::string& error) {
@@ -158,6 +165,12 @@ bool CGatewayState::Init(const std::string& stateDir, const std::string& install
     if (!CGatewayProfiles::AddMissing(folder) || !IssueInitialCertificates(stateDir, folder, ca) ||
         !profiles.Load(folder) || !CCaHolders::Init(stateDir, folder, profiles, ca)) {
         error = "cannot make the users' profiles and certificates";
+        return false;
+    }
+    // The broker refuses every signature until the list is there.
+    CCertRecords records;
+    if (!records.Load(folder) || !WriteRevocationList(stateDir, ca, records)) {
+        error = "cannot write the revocation list " + CConfirmCheck::CrlFile(stateDir);
         return false;
     }
     std::string publicKey;
@@ -186,4 +199,8 @@ bool CGatewayState::Load(const std::string& stateDir, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool CGatewayState::PublishRevocations() const {
+    return WriteRevocationList(m_stateDir, m_ca, m_records);
 }

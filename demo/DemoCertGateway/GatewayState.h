@@ -32,8 +32,12 @@ public:
     static std::string RootCaInstallFile(const std::string& root) { return root + "/Config/DemoRootCA.pem"; }
     static std::string SettingsFile(const std::string& root) { return root + "/Config/Vantor.ini"; }
 
+    // --init also writes the revocation list, so that the broker has one from the first start.
     static bool Init(const std::string& stateDir, const std::string& installRoot, std::string& error);
     bool Load(const std::string& stateDir, std::string& error);
+    // Writes the issuing CA's revocation list (valid seven days) where the broker reads it
+    // (CConfirmCheck::CrlFile); false when it cannot.
+    bool PublishRevocations() const;
 
     const std::string& StateDir() const { return m_stateDir; }
     const std::string& GatewayFolder() const { return m_folder; }

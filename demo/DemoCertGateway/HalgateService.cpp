@@ -427,7 +427,8 @@ CHalgateService::Reply CHalgateService::RevokeCert(const CGatewayProfile& profil
     if (!active) return Reply("1", "查無有效憑證");
     active->state = CCertRecords::kRevoked;
     active->revokedAt = std::time(nullptr);
-    return records.Save() ? Reply("0", "憑證已廢止") : Reply("1", "無法記錄憑證廢止");
+    if (!records.Save()) return Reply("1", "無法記錄憑證廢止");
+    return m_state.PublishRevocations() ? Reply("0", "憑證已廢止") : Reply("1", "無法發布憑證廢止清冊");
 }
 
 CHalgateService::Reply CHalgateService::ActiveCert(const CGatewayProfile& profile, const Fields& fields) {

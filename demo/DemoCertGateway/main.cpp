@@ -9,7 +9,9 @@
 //                                                  "DemoCertGateway ready port=<port>"; the
 //                                                  certificate validity check on another
 //                                                  port over TLS, written into
-//                                                  ROOT/Data/EDCAData.xml
+//                                                  ROOT/Data/EDCAData.xml; keeps the issuing
+//                                                  CA's revocation list current in
+//                                                  DIR/certgateway/issuing.crl
 
 #include "CertGateway.h"
 #include "GatewayState.h"
@@ -18,7 +20,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -57,6 +61,15 @@ int main(int argc, char** argv) {
     }
     CGatewayState gatewayState;
     if (!gatewayState.Load(stateDir, error)) return Fail(error);
+    // The revocation list is valid for seven days: written anew at start and every day, it stays
+    // current for the broker while the gateway runs.
+    if (!gatewayState.PublishRevocations()) return Fail("cannot write the revocation list");
+    QTimer revocations;
+    revocations.callOnTimeout([&gatewayState] {
+        if (!gatewayState.PublishRevocations())
+            std::fprintf(stderr, "DemoCertGateway: cannot write the revocation list\n");
+    });
+    revocations.start(std::chrono::hours(24));
     CCertGateway gateway(gatewayState, installRoot);
     const uint16_t port = gateway.Listen();
     if (!port) return Fail("cannot listen on 127.0.0.1");

@@ -35,6 +35,7 @@ protected:
         // The certificate gateway's demo CA, as DemoCertGateway --init leaves it.
         m_broker->Write("state/certgateway/root.pem", testpfx::Pem(m_root.cert.get()));
         m_broker->Write("state/certgateway/issuing.pem", testpfx::Pem(m_issuing.cert.get()));
+        m_broker->Write("state/certgateway/issuing.crl", m_issuing.RevocationList({}));
         if (!m_broker->Start(extra)) {
             ADD_FAILURE() << m_broker->Output();
             return false;
@@ -206,6 +207,11 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(call(100040, Confirmation(otherId, "DEMO01")).header.errorCode, 90008u);
     EXPECT_EQ(call(100040, Confirmation(otherCa, "DEMO01")).header.errorCode, 90008u);
     EXPECT_EQ(call(100040, "00000003a%2" + confirmTail + Field("DEMO01", 10) + '\0').header.errorCode, 90008u);
+    // Nor once the demo CA's revocation list names the certificate.
+    m_broker->Write("state/certgateway/issuing.crl", m_issuing.RevocationList({own.cert.get()}));
+    const CBrokerReply revoked = call(100040, Confirmation(own, "DEMO01"));
+    EXPECT_EQ(revoked.header.errorCode, 90008u);
+    EXPECT_EQ(revoked.body, "the signer's certificate is revoked");
     for (const std::string& bad : {std::string("00000004a%2") + confirmTail + Field("DEMO01", 10) + '\0',
                                    "00000003a%2" + confirmTail + Field("DEMO01", 10), std::string("junk")})
         EXPECT_EQ(call(100040, bad).header.errorCode, 90003u) << bad;

@@ -5,13 +5,14 @@
 #include "OrderRoadFixture.h"
 
 #include "ConfirmCheck.h"
+#include "DemoBroker/DemoUsers.h"
 #include "IZelCA.h"
 #include "OrderTrs.h"
 #include "TestPfx.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/UtilLib.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
-#include "DemoBroker/DemoUsers.h"
 
 #include <chrono>
 #include <thread>
@@ -44,7 +45,9 @@ protected:
 
     void SetUp() override {
         OrderRoadTest::SetUp();
-        ASSERT_TRUE(m_check.LoadPem(testpfx::Pem(m_rootCa.cert.get()), testpfx::Pem(m_issuing.cert.get())));
+        ASSERT_TRUE(WriteRevocationList(m_issuing.RevocationList({})));
+        ASSERT_TRUE(m_check.LoadPem(testpfx::Pem(m_rootCa.cert.get()), testpfx::Pem(m_issuing.cert.get()),
+                                    RevocationListFile()));
         m_market.Step();
         m_overseas.Step();
         m_orders.Register(m_registry);
@@ -55,7 +58,8 @@ protected:
             const CTrReply reply = m_registry.Handle(m_session, request);
             const int code = static_cast<int>(reply.errorCode);
             // The error's text, which the client would take from its error table, is the broker's.
-            return CMainWindowDouble::CAnswer{code, code ? reply.body : "", code ? "" : reply.body};
+            m_refusal = code ? reply.body : "";
+            return CMainWindowDouble::CAnswer{code, m_refusal, code ? "" : reply.body};
         };
     }
 
@@ -77,10 +81,21 @@ protected:
         const std::filesystem::path folder = m_root.path() / "certs" / id;
         if (!std::filesystem::exists(folder)) {
             std::filesystem::create_directories(folder);
-            const testpfx::Identity identity = m_issuing.IssueIdentity(testpfx::UserSpec(id));
+            const testpfx::Identity& identity = m_signers[id] =
+                m_issuing.IssueIdentity(testpfx::UserSpec(id));
             testpfx::WriteBytes((folder / "brelmont.pfx").string(), testpfx::PfxBytes(kPassword, {&identity}));
         }
         return folder.string();
+    }
+    // The demo CA's revocation list as the gateway keeps it; empty bytes remove it.
+    std::string RevocationListFile() const { return (m_root.path() / "issuing.crl").string(); }
+    bool WriteRevocationList(const std::string& der) {
+        if (der.empty()) {
+            std::error_code error;
+            std::filesystem::remove(RevocationListFile(), error);
+            return !error;
+        }
+        return CFileBytes::WriteReplacing(RevocationListFile(), der);
     }
     // The CA library of the frame, once its signer for the id is ready.
     void SignerReady(const std::string& id) {
@@ -125,6 +140,8 @@ protected:
     CDemoMarket m_market;
     CDemoMarket m_overseas; // the overseas codes, which only the overseas order TRs reach
     CConfirmCheck m_check;
+    std::map<std::string, testpfx::Identity> m_signers; // by id, as CertFolder issued them
+    std::string m_refusal;                              // the broker's text of the last refusal
     COrderTrs m_orders{m_market, m_check, std::string(ZEL_REQUEST_DIR) + "/ZelOrder.fgx"};
     CTrRegistry m_registry;
     CMainSession m_session;

@@ -74,6 +74,45 @@ TEST_F(OrderBrokerTest, ABodyChangedAfterSigningOrABlockOfAnotherOrderIsRefused)
     EXPECT_EQ(BookSize(), 1u);
 }
 
+// The demo CA's revocation list decides: a signer whose certificate it lists is refused as
+// revoked, and while there is no current list no signed order is placed.
+TEST_F(OrderBrokerTest, ARevokedCertificateOrNoCurrentRevocationListRefusesTheSignedOrder) {
+    LogIn("DEMO00023", "B223456781", "0023456", "Y");
+    SignerReady("B223456781");
+    const testpfx::Authority stranger{testpfx::KeyType::Rsa, "Demo Issuing CA"};
+    const struct {
+        const char* what;
+        std::string list;
+        const char* event;
+        const char* text;
+    } cases[] = {
+        {"the signer's certificate listed", m_issuing.RevocationList({m_signers.at("B223456781").cert.get()}),
+         "ORDRECEIVEAFTER(40001,80013,0)", "the signer's certificate is revoked"},
+        {"no list", "", "ORDRECEIVEAFTER(40001,80015,0)", "no current revocation list of the demo CA"},
+        {"not a list", "not a list", "ORDRECEIVEAFTER(40001,80015,0)",
+         "no current revocation list of the demo CA"},
+        {"past its next update", m_issuing.RevocationList({}, -60), "ORDRECEIVEAFTER(40001,80015,0)",
+         "no current revocation list of the demo CA"},
+        {"another CA's of the same name", stranger.RevocationList({}), "ORDRECEIVEAFTER(40001,80015,0)",
+         "no current revocation list of the demo CA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteRevocationList(c.list));
+        m_script.calls.clear();
+        Send(Order());
+        EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{c.event});
+        EXPECT_EQ(m_refusal, c.text);
+        EXPECT_EQ(BookSize(), 0u);
+    }
+    // A current list without the signer: placed.
+    ASSERT_TRUE(WriteRevocationList(m_issuing.RevocationList({})));
+    m_script.calls.clear();
+    Send(Order());
+    EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40001,0,0)"});
+    EXPECT_EQ(BookSize(), 1u);
+}
+
 // The broker took the order but its answer never came: the time-out is no answer, so the same
 // order goes again under its key and the broker answers it as the first time.
 TEST_F(OrderBrokerTest, AnOrderWhoseAnswerWasLostIsAnsweredAgainNotPlacedAgain) {

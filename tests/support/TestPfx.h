@@ -1,8 +1,8 @@
 #pragma once
 // The test PKI of every signing test, made at test time: authorities (EC or RSA, root and
 // intermediate), user certificates with the variations the certificate searches care about,
-// PKCS#12 files in their different forms, a PKCS#7 bundle, and the check of a confirmation
-// text's signature against an authority.
+// PKCS#12 files in their different forms, a PKCS#7 bundle, revocation lists, and the check of a
+// confirmation text's signature against an authority.
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -300,6 +300,37 @@ struct Authority {
         identity.cert = MakeCert(identity.key.get(), country, userId, cert.get(), key.get());
         const std::string bytes = PfxBytes(password, {&identity});
         return !bytes.empty() && WriteBytes(path, bytes);
+    }
+
+    // This authority's revocation list (DER) of the certificates given, issued an hour ago with its
+    // next update that many seconds from now (a past time for a list out of date).
+    std::string RevocationList(const std::vector<X509*>& revoked, long nextUpdateSeconds = 86400) const {
+        X509_CRL* crl = X509_CRL_new();
+        const std::time_t now = std::time(nullptr);
+        ASN1_TIME* last = ASN1_TIME_set(nullptr, now - 3600);
+        ASN1_TIME* next = ASN1_TIME_set(nullptr, now + nextUpdateSeconds);
+        X509_CRL_set_version(crl, 1);
+        X509_CRL_set_issuer_name(crl, X509_get_subject_name(cert.get()));
+        X509_CRL_set1_lastUpdate(crl, last);
+        X509_CRL_set1_nextUpdate(crl, next);
+        for (X509* revokedCert : revoked) {
+            X509_REVOKED* entry = X509_REVOKED_new();
+            X509_REVOKED_set_serialNumber(entry,
+                                          const_cast<ASN1_INTEGER*>(X509_get0_serialNumber(revokedCert)));
+            X509_REVOKED_set_revocationDate(entry, last);
+            X509_CRL_add0_revoked(crl, entry);
+        }
+        std::string der;
+        if (X509_CRL_sort(crl) == 1 && X509_CRL_sign(crl, key.get(), EVP_sha256()) > 0) {
+            unsigned char* bytes = nullptr;
+            const int length = i2d_X509_CRL(crl, &bytes);
+            if (length > 0) der.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
+            OPENSSL_free(bytes);
+        }
+        ASN1_TIME_free(last);
+        ASN1_TIME_free(next);
+        X509_CRL_free(crl);
+        return der;
     }
 
     // The signed text inside an escaped Base64 PKCS#7 signature, when the signature verifies
