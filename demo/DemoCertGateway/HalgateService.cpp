@@ -12,6 +12,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -185,14 +186,13 @@ CHalgateService::Reply CHalgateService::DoLogin(bool futuresPath, const Fields& 
 }
 
 CHalgateService::Reply CHalgateService::DoConnect(const Fields& fields, std::string& user) {
-    const CGatewayProfile* profile = m_state.Profiles().Find(Field(fields, "id"));
+    const std::string id = Field(fields, "id");
+    const CGatewayProfile* profile = m_state.Profiles().Find(id);
     const std::time_t now = std::time(nullptr);
-    std::erase_if(m_sessions, [now](const Session& s) { return now - s.lastUsed > kSessionIdle; });
-    // Only for a user who is logged in: the deploy page joins the certificate manager's login.
-    const bool loggedIn = profile && std::any_of(m_sessions.begin(), m_sessions.end(), [&](const Session& s) {
-                              return s.loginId == profile->loginId;
-                          });
-    if (!loggedIn) return Reply("1", "使用者尚未登入");
+    // Only for whoever holds a live session of that user: the deploy page joins the certificate
+    // manager's login, which proves it with the id and the time sealed under its session key.
+    if (!profile || !ProvesSession(*profile, id, Field(fields, "proof"), now))
+        return Reply("1", "使用者尚未登入");
     user = profile->loginId;
     Session session{profile->loginId, NewAesKey(), now};
     if (session.aesKey.empty()) return Reply("1", "無法建立連線階段");
@@ -231,12 +231,33 @@ CHalgateService::Reply CHalgateService::CheckVersion(const Fields& fields) const
     return reply;
 }
 
+bool CHalgateService::ProvesSession(const CGatewayProfile& profile, const std::string& id,
+                                    const std::string& proof, std::time_t now) {
+    DropIdleSessions(now);
+    if (proof.empty()) return false;
+    for (const Session& session : m_sessions) {
+        // A wrong key may still leave valid padding: only the right text counts.
+        std::string plain;
+        if (session.loginId != profile.loginId || !GatewayCodec::SessionOpen(session.aesKey, proof, plain))
+            continue;
+        const size_t bar = plain.rfind('|');
+        if (bar == std::string::npos || plain.compare(0, bar, id) != 0) continue;
+        bool number = false;
+        const qlonglong sealedAt = QString::fromStdString(plain.substr(bar + 1)).toLongLong(&number);
+        if (number && std::llabs(now - sealedAt) <= kProofAge) return true;
+    }
+    return false;
+}
+
+void CHalgateService::DropIdleSessions(std::time_t now) {
+    std::erase_if(m_sessions, [now](const Session& s) { return now - s.lastUsed > kSessionIdle; });
+}
+
 // ---- session mode ----
 
 CHalgateService::Session* CHalgateService::FindSession(const std::string& endpoint, const Fields& sealed,
                                                        Fields& fields) {
-    const std::time_t now = std::time(nullptr);
-    std::erase_if(m_sessions, [now](const Session& s) { return now - s.lastUsed > kSessionIdle; });
+    DropIdleSessions(std::time(nullptr));
     for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it) {
         const CGatewayProfile* profile = m_state.Profiles().Find(it->loginId);
         Fields opened;
@@ -462,29 +483,45 @@ CHalgateService::Reply CHalgateService::GetRegSet() const {
     return reply;
 }
 
+CHalgateService::OtpUse& CHalgateService::RecentOtpUse(const std::string& loginId, std::time_t now) {
+    OtpUse& use = m_otpUse[loginId];
+    std::erase_if(use.sent, [now](std::time_t at) { return now - at >= 3600; });
+    std::erase_if(use.missed, [now](std::time_t at) { return now - at >= 86400; });
+    return use;
+}
+
 CHalgateService::Reply CHalgateService::SendOtp(const CGatewayProfile& profile, const Fields& fields) {
     const bool sms = Field(fields, "otpType") == "sms";
     const std::string target = sms ? Field(fields, "phoneNo") : Field(fields, "email");
     if (!ListHas(sms ? profile.mobiles : profile.emails, target))
         return Reply("1", "OTP 收取對象不是憑證用戶的聯絡方式");
+    // A new code is no new set of guesses: the limits hold across codes.
+    const std::time_t now = std::time(nullptr);
+    OtpUse& use = RecentOtpUse(profile.loginId, now);
+    if (use.sent.size() >= kOtpCodesPerHour || use.missed.size() >= kOtpMissesPerDay)
+        return Reply("1", "請稍後再試");
     const std::string code = m_scenario.OtpCode().empty() ? NewOtpCode() : m_scenario.OtpCode();
     if (code.empty()) return Reply("1", "無法產生 OTP 驗證碼");
-    m_otps[profile.loginId] = Otp{code, std::time(nullptr) + kOtpLifetime, 0, 0};
+    m_otps[profile.loginId] = Otp{code, now + kOtpLifetime, 0, 0};
     // The demo's stand-in for the text message or the mail.
     if (!CRequestLog::Append(OtpLogFile(m_state.GatewayFolder()),
                              profile.loginId + " " + (sms ? "sms " : "email ") + target + " " + code))
         return Reply("1", "OTP 驗證碼發送失敗");
+    use.sent.push_back(now);
     return Reply("0", "OTP 驗證碼已送出");
 }
 
 CHalgateService::Reply CHalgateService::ValidateOtp(const CGatewayProfile& profile, const Fields& fields) {
     const auto found = m_otps.find(profile.loginId);
     const std::time_t now = std::time(nullptr);
+    OtpUse& use = RecentOtpUse(profile.loginId, now);
+    if (use.missed.size() >= kOtpMissesPerDay) return Reply("1", "請稍後再試");
     if (found == m_otps.end() || found->second.expires < now || found->second.failures >= kOtpTries)
         return Reply("1", "OTP 驗證碼已失效, 請重新發送");
     Otp& otp = found->second;
     if (!SameCode(otp.code, Field(fields, "otpCode"))) {
         ++otp.failures;
+        use.missed.push_back(now);
         return Reply("1", "OTP 驗證碼錯誤");
     }
     otp.validatedUntil = now + kOtpValidatedLifetime;

@@ -5,7 +5,8 @@
 // belongs to the newest session under whose key every field opens and whose user the request's
 // identifying field names (the user's cn, person or login id, a certificate serial or id of
 // theirs, or version "1.3"); without one the answer is 401. A session acts only for its own user
-// and ends after 15 idle minutes.
+// and ends after 15 idle minutes. doConnect opens a further session only for the holder of one:
+// its field "proof" is "<id>|<seconds since 1970>" sealed under a live session key of that user.
 
 #include "GatewayCodec.h"
 #include "GatewayHttp.h"
@@ -27,6 +28,11 @@ public:
     // A validated one-time password stays good this long for the certificate request it allows.
     static constexpr std::time_t kOtpValidatedLifetime = 600;
     static constexpr int kOtpTries = 3;
+    // Per user, whatever the codes: so many codes an hour and so many wrong guesses a day.
+    static constexpr size_t kOtpCodesPerHour = 5;
+    static constexpr size_t kOtpMissesPerDay = 10;
+    // doConnect's proof of a session: its seal of the id and the time, no older than this.
+    static constexpr std::time_t kProofAge = 60;
 
     CHalgateService(CGatewayState& state, CGatewayScenario& scenario, std::string baseUrl);
 
@@ -48,11 +54,20 @@ private:
         int failures = 0;
         std::time_t validatedUntil = 0;
     };
+    // When the user's recent codes and wrong guesses were (times within the limits' windows).
+    struct OtpUse {
+        std::vector<std::time_t> sent, missed;
+    };
 
     Reply PublicKeyCall(bool futuresPath, const std::string& endpoint, const Fields& fields,
                         std::string& user);
     Reply DoLogin(bool futuresPath, const Fields& fields, std::string& user);
     Reply DoConnect(const Fields& fields, std::string& user);
+    // Whether the proof ("<id>|<seconds since 1970>" under a session key) was sealed, within
+    // kProofAge of now, by a live session of the user whom the id names.
+    bool ProvesSession(const CGatewayProfile& profile, const std::string& id, const std::string& proof,
+                       std::time_t now);
+    void DropIdleSessions(std::time_t now);
     Reply GetSysCfg() const;
     Reply CheckVersion(const Fields& fields) const;
 
@@ -77,6 +92,8 @@ private:
     Reply Issue(const CGatewayProfile& profile, EVP_PKEY* key, int replaces);
     Reply CertificateReply(const CCertRecord& record, const std::string& message) const;
     bool OtpSatisfied(const std::string& loginId) const;
+    // The user's use of codes, without what has left the windows.
+    OtpUse& RecentOtpUse(const std::string& loginId, std::time_t now);
 
     CHttpReply Seal(const std::string& endpoint, const Reply& reply, const std::string* aesKey) const;
 
@@ -85,4 +102,5 @@ private:
     std::string m_baseUrl;
     std::vector<Session> m_sessions;   // oldest first
     std::map<std::string, Otp> m_otps; // per login id
+    std::map<std::string, OtpUse> m_otpUse; // per login id
 };

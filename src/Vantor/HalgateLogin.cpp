@@ -9,8 +9,11 @@
 #include "HalgateState.h"
 #include "ProgressSteps.h"
 #include "PublicAddress.h"
+#include "SystemHelpers.h"
 
 #include <openssl/crypto.h>
+
+#include <ctime>
 
 namespace Vantor {
 namespace {
@@ -72,6 +75,18 @@ bool TakeSession(const HalgateReply& reply) {
     DropSessionKey();
     Halgate().SessionKey = std::move(key);
     return true;
+}
+
+// doConnect's proof that this process holds the user's gateway session: the id and the time,
+// sealed under the session key. Empty (the field is left out) without a session.
+std::string SessionProof(const std::string& loginId) {
+    const std::string& key = Halgate().SessionKey;
+    std::string cipher;
+    if (key.size() < kSessionKeyBytes ||
+        CHalgateTransport::SessionEncrypt(key, loginId + "|" + std::to_string(std::time(nullptr)), cipher) !=
+            0)
+        return {};
+    return EncodeBase64Text(cipher);
 }
 
 // What a successful login leaves: the contact texts, the settings fetched and the user's ID.
@@ -161,7 +176,7 @@ int CHalgateApi::DoConnect(const std::string& loginId, std::string& resultText) 
         code = kEmptyLoginId;
     } else {
         Halgate().LoginId = loginId;
-        reply = PostPublic("doConnect", {{"id", loginId}});
+        reply = PostPublic("doConnect", {{"id", loginId}, {"proof", SessionProof(loginId)}});
         code = Answered(reply, ConnectStep, kConnectReceiving, kConnectParsing);
         if (code == 0 && reply.Text("rtnCode") != "0") {
             code = kLoginFailed;

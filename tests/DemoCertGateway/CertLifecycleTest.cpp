@@ -301,3 +301,43 @@ TEST_F(CertLifecycleTest, FuturesCustomerGetsAnFtCertificateWithoutOtpWhenTheSce
             .Field("rtnCode"),
         "1");
 }
+
+// Asking for a new code gives no new guesses: ten wrong guesses a day across codes and five codes
+// an hour, then "請稍後再試", even for the right code.
+TEST_F(CertLifecycleTest, OneTimePasswordsCannotBeCycled) {
+    const std::string sent = "OTP 驗證碼已送出", miss = "OTP 驗證碼錯誤", later = "請稍後再試";
+    const auto send = [&](const std::string& key, const std::string& userId, const std::string& mobile) {
+        return Call(key, "sendOtp",
+                    {{"userid", userId}, {"otpType", "sms"}, {"phoneNo", mobile}, {"email", ""}})
+            .Field("rtnMsg");
+    };
+    const auto lastCode = [&] {
+        std::string log;
+        CFileBytes::Read(s_gateway->GatewayFolder() + "/otp.log", log);
+        return log.substr(log.rfind(' ') + 1, 6);
+    };
+    const auto guess = [&](const std::string& key, const std::string& code) {
+        return Call(key, "validateOtp", {{"userid", "E123456784"}, {"otpCode", code}}).Field("rtnMsg");
+    };
+    const std::string key = Login("E123456784", "E123456784");
+    ASSERT_FALSE(key.empty());
+    std::vector<std::string> answers;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        answers.push_back(send(key, "E123456784", "0988123456"));
+        std::string wrong = lastCode();
+        wrong[0] = wrong[0] == '9' ? '0' : char(wrong[0] + 1);
+        for (int i = 0; i < 3; ++i)
+            answers.push_back(guess(key, wrong));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{sent, miss, miss, miss, sent, miss, miss, miss, sent, miss,
+                                                 miss, miss, sent, miss, later, later}));
+    EXPECT_EQ(guess(key, lastCode()), later);
+    EXPECT_EQ(send(key, "E123456784", "0988123456"), later);
+
+    const std::string other = Login("B223456781", "DEMO00023");
+    ASSERT_FALSE(other.empty());
+    answers.clear();
+    for (int i = 0; i < 6; ++i)
+        answers.push_back(send(other, "B223456781", "0933444555"));
+    EXPECT_EQ(answers, (std::vector<std::string>{sent, sent, sent, sent, sent, later}));
+}

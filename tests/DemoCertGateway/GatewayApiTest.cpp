@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -15,6 +16,12 @@ namespace {
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// doConnect's proof: the id and the time sealed under a session key, as the certificate manager
+// seals it.
+std::string Proof(const std::string& aesKey, const std::string& id, std::time_t at) {
+    return CGatewayClient::Base64(CGatewayClient::Aes(true, aesKey, id + "|" + std::to_string(at), true));
 }
 
 } // namespace
@@ -139,12 +146,41 @@ TEST_F(GatewayApiTest, FieldsThatDoNotOpenGetOneAnswerAndForeignSessionsGet401) 
     EXPECT_EQ(client.PostSession(key, "getCn", {}).status, 401);
 }
 
-TEST_F(GatewayApiTest, ConnectNeedsALoginAndLogoutEndsTheSession) {
+TEST_F(GatewayApiTest, ConnectOnlyForTheHolderOfTheUsersSession) {
     CGatewayClient client = Client();
+    const std::string cn = "D223456783-00-20240004";
     EXPECT_EQ(client.PostPublic("doConnect", {{"id", "D223456783"}}).Field("rtnCode"), "1");
     const std::string key = Login("D223456783", "DEMO000071");
     ASSERT_FALSE(key.empty());
-    const auto connect = client.PostPublic("doConnect", {{"id", "D223456783"}});
+    const std::string other = Login("A123456789", "DEMO01");
+    ASSERT_FALSE(other.empty());
+
+    // Someone who knows only that the user is logged in: no session, so no revocation either.
+    const auto hijack = client.PostPublic("doConnect", {{"id", "D223456783"}});
+    EXPECT_EQ(hijack.Field("rtnCode"), "1");
+    EXPECT_EQ(hijack.Field("rtnMsg"), "使用者尚未登入");
+    EXPECT_EQ(hijack.Field("aeskey"), "(none)");
+    EXPECT_EQ(client.PostSession(hijack.Field("aeskey"), "revokeCert", {{"cn", cn}}).status, 401);
+    EXPECT_EQ(client.PostSession(key, "qryLastActiveCert", {{"cn", cn}}).Field("state"), "0");
+
+    const std::time_t now = std::time(nullptr);
+    const struct {
+        const char* what;
+        std::string proof;
+    } refused[] = {
+        {"stale", Proof(key, "D223456783", now - 90)},
+        {"from the future", Proof(key, "D223456783", now + 90)},
+        {"another user's session", Proof(other, "D223456783", now)},
+        {"for another id", Proof(key, "A123456789", now)},
+        {"not a seal", "AAAAAAAAAAAAAAAAAAAAAA=="},
+    };
+    for (const auto& [what, proof] : refused)
+        EXPECT_EQ(client.PostPublic("doConnect", {{"id", "D223456783"}, {"proof", proof}}).Field("rtnMsg"),
+                  "使用者尚未登入")
+            << what;
+
+    const auto connect =
+        client.PostPublic("doConnect", {{"id", "D223456783"}, {"proof", Proof(key, "D223456783", now)}});
     ASSERT_EQ(connect.Field("rtnCode"), "0");
     const std::string second = connect.Field("aeskey");
     EXPECT_NE(second, key);
@@ -152,8 +188,7 @@ TEST_F(GatewayApiTest, ConnectNeedsALoginAndLogoutEndsTheSession) {
               "0");
     EXPECT_EQ(client.PostSession(second, "doLogout", {{"version", "1.3"}}).Field("rtnCode"), "0");
     EXPECT_EQ(client.PostSession(second, "iAmAlive", {{"trash", ""}, {"version", "1.3"}}).status, 401);
-    EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "DEMO000071"}}).Field("cn"),
-              "D223456783-00-20240004");
+    EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "DEMO000071"}}).Field("cn"), cn);
 }
 
 TEST_F(GatewayApiTest, SettingsVersionAndRegistryEntries) {

@@ -120,6 +120,11 @@ TEST_F(HalgateLoginTest, ConnectJoinsALogin) {
 
     ASSERT_EQ(Login("D223456783", s_gateway->Password("DEMO000071")), 0);
     const std::string loginKey = Halgate().SessionKey;
+    // Another process that knows the id, but holds no session of the user, is refused.
+    ResetHalgate();
+    EXPECT_EQ(api.DoConnect("D223456783", text), 53907);
+    EXPECT_EQ(text, "<53907>使用者登入失敗:使用者尚未登入");
+    Halgate().SessionKey = loginKey;
     m_progress.steps.clear();
     ASSERT_EQ(api.DoConnect("D223456783", text), 0) << text;
     EXPECT_NE(Halgate().SessionKey, loginKey);
