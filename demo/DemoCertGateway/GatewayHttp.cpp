@@ -60,19 +60,23 @@ uint16_t CGatewayHttp::Listen(uint16_t port) {
 
 void CGatewayHttp::Accept() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (!m_guard.Admit(socket)) continue;
+        m_guard.Admit(socket);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket,
                          [this, socket, buffer] { Read(socket, *buffer); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
+                         [this, socket] { m_guard.Active(socket); });
     }
 }
 
 void CGatewayHttp::Read(QTcpSocket* socket, QByteArray& buffer) {
+    // Bytes after the answer are dropped and do not keep the connection alive.
     if (socket->property("answered").toBool()) {
         socket->readAll();
         return;
     }
+    m_guard.Active(socket);
     buffer += socket->readAll();
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
@@ -103,7 +107,7 @@ void CGatewayHttp::Read(QTcpSocket* socket, QByteArray& buffer) {
     }
     if (length > kMaxBody) return Answer(socket, Refusal(413));
     if (buffer.size() - headEnd - 4 < length) return;
-    m_guard.Served(socket, false);
+    m_guard.Served(socket);
     CHttpRequest request;
     request.method = start[0].toStdString();
     const QByteArray target = start[1];

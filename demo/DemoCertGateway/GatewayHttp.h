@@ -1,9 +1,9 @@
 #pragma once
 // The gateway's HTTP/1.1 on 127.0.0.1: one request per connection (the reply closes it), a body
-// only with Content-Length, heads up to 16 KiB and bodies up to 1 MiB. The connection limits of
-// the demo broker's servers hold here too.
+// only with Content-Length, heads up to 16 KiB and bodies up to 1 MiB, and the connection limits
+// of CGatewayConnections.
 
-#include "ConnectionGuard.h"
+#include "GatewayConnections.h"
 
 #include <QTcpServer>
 
@@ -48,6 +48,6 @@ private:
     void Answer(QTcpSocket* socket, const CHttpReply& reply);
 
     Handler m_handler;
-    CConnectionGuard m_guard; // before the server: it outlives the sockets
+    CGatewayConnections m_guard; // before the server: it outlives the sockets
     std::unique_ptr<QTcpServer> m_server;
 };

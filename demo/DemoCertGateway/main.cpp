@@ -14,6 +14,7 @@
 //                                                  DIR/certgateway/issuing.crl
 
 #include "CertGateway.h"
+#include "GatewayConnections.h"
 #include "GatewayState.h"
 #include "StateFiles.h"
 #include "ValidityService.h"
@@ -47,7 +48,10 @@ int main(int argc, char** argv) {
     QCommandLineOption init("init", "Make the CAs, the gateway's key, the users' profiles and certificates.");
     QCommandLineOption state("state", "The demo broker's state folder.", "DIR");
     QCommandLineOption install("install", "The installation root to configure.", "ROOT");
-    parser.addOptions({init, state, install});
+    QCommandLineOption timeOut(
+        "idle-timeout-ms", "Close a connection without a whole request, or idle, this long (a test switch).",
+        "MS");
+    parser.addOptions({init, state, install, timeOut});
     parser.process(app);
     const std::string stateDir = parser.value(state).toStdString();
     const std::string installRoot = parser.value(install).toStdString();
@@ -58,6 +62,12 @@ int main(int argc, char** argv) {
         std::printf("DemoCertGateway initialised; CA and users in %s\n",
                     CGatewayState::Folder(stateDir).c_str());
         return 0;
+    }
+    if (parser.isSet(timeOut)) {
+        bool number = false;
+        const uint ms = parser.value(timeOut).toUInt(&number);
+        if (!number || ms == 0) return Fail("--idle-timeout-ms takes a positive number");
+        CGatewayConnections::SetTimeOuts(std::chrono::milliseconds(ms));
     }
     CGatewayState gatewayState;
     if (!gatewayState.Load(stateDir, error)) return Fail(error);

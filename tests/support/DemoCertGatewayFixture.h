@@ -42,11 +42,13 @@ public:
         return ok;
     }
 
-    // Starts the gateway and waits for its ready line; false (with the output kept) when it fails.
-    bool Start() {
+    // Starts the gateway (with extra arguments) and waits for its ready line; false (with the
+    // output kept) when it fails.
+    bool Start(const QStringList& extra = {}) {
         if (!m_initialised) return false;
-        m_process.start(Program(), {"--state", QString::fromStdString(State()), "--install",
-                                    QString::fromStdString(Root())});
+        m_process.start(Program(), QStringList{"--state", QString::fromStdString(State()), "--install",
+                                               QString::fromStdString(Root())} +
+                                       extra);
         if (!m_process.waitForStarted(10000)) return false;
         while (m_process.waitForReadyRead(20000)) {
             const QByteArray line = m_process.readLine().trimmed();
