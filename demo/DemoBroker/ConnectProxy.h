@@ -41,6 +41,6 @@ private:
     const CPasswordStore& m_passwords;
     QThreadPool m_hashing;
     QHash<quint32, Failures> m_failures;
-    CConnectionGuard m_guard; // before the server: it outlives the sockets
+    CConnectionGuard m_guard{CConnectionGuard::Rule::Login}; // before the server: it outlives the sockets
     QTcpServer m_server;
 };

@@ -103,7 +103,7 @@ void CGatewayHttp::Read(QTcpSocket* socket, QByteArray& buffer) {
     }
     if (length > kMaxBody) return Answer(socket, Refusal(413));
     if (buffer.size() - headEnd - 4 < length) return;
-    m_guard.Served(socket, false);
+    m_guard.Served(socket);
     CHttpRequest request;
     request.method = start[0].toStdString();
     const QByteArray target = start[1];
