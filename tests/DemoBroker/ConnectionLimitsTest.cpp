@@ -237,23 +237,24 @@ TEST_F(ConnectionLimits, SessionsAreBoundedPerUser) {
     EXPECT_EQ(LogIn(*sessions[16], "DEMO01"), 0u);
 }
 
-// Sixteen connections send wrong passwords at once, then another client a keep-alive: its answer
-// comes before most of theirs, since the hashes run off the event thread. A connection's own
+// Sixteen connections send wrong passwords at once, then another client (connected after them, so
+// that a broker hashing on its event thread would come to it last) a keep-alive: its answer comes
+// before most of theirs, since the hashes run off the event thread. A connection's own
 // next request waits for its login reply; a guesser that hangs up before the answer still counts
 // towards the lock.
 TEST_F(ConnectionLimits, WrongPasswordFloodHoldsUpNoOtherClient) {
     ASSERT_TRUE(Start());
-    CBrokerClient other(m_broker.MainPort());
     std::vector<std::unique_ptr<CBrokerClient>> guessers;
     for (int i = 0; i < 16; ++i)
         guessers.push_back(Keyed());
+    CBrokerClient other(m_broker.MainPort());
     for (auto& guesser : guessers)
         SendLogin(*guesser, "NOBODY", "guess");
     EXPECT_EQ(other.Call(2, "").header.errorCode, 0u);
     int answeredFirst = 0;
     for (auto& guesser : guessers)
         if (guesser->Socket().bytesAvailable() || guesser->Socket().waitForReadyRead(0)) ++answeredFirst;
-    EXPECT_LT(answeredFirst, 8);
+    EXPECT_LT(answeredFirst, 8) << answeredFirst;
     for (auto& guesser : guessers)
         EXPECT_EQ(guesser->Read().header.errorCode, 72100u);
 
