@@ -102,7 +102,8 @@ protected:
     CClientCrypto m_crypto;
 };
 
-// Under an open-file limit of 1,024 each server's table takes 224 connections. 64 logged-in
+// Under an open-file limit of 1,024 each server's table takes 224 connections (and here the login
+// time is long enough that only a full table closes what has not logged in). 64 logged-in
 // sessions and 2,000 idle or keep-alive-only connections (1,000 to the main server, 700 to the
 // file server, 300 to the proxy): a new client still logs in, fetches a file and opens a proxy
 // tunnel; the sessions stay, a connection that only sends keep-alives goes as the oldest not
@@ -110,7 +111,7 @@ protected:
 TEST_F(ConnectionLimits, FullTablesMakeRoomForANewClient) {
     if (!RaiseOwnFileLimit(3000)) GTEST_SKIP() << "the hard open-file limit is too low for the flood";
     m_broker.SetFileLimit(1024);
-    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Start({"--login-timeout-ms", "300000"}));
     CBrokerClient chatty(m_broker.MainPort());
     CBrokerClient fileInUse(m_broker.FilePort(), true);
     std::vector<std::unique_ptr<CBrokerClient>> sessions;
@@ -198,17 +199,17 @@ TEST_F(ConnectionLimits, KeepAlivesBeforeLoginBuyNoTime) {
 // its request, a main-server or proxy connection that has not logged in); a session logged in,
 // directly or through a joined tunnel, stays until it logs out, and then has the login time again.
 TEST_F(ConnectionLimits, EachServerClosesWhatWaitsTooLong) {
-    ASSERT_TRUE(Start({"--login-timeout-ms", "1500", "--idle-timeout-ms", "1500"}));
+    ASSERT_TRUE(Start({"--login-timeout-ms", "4000", "--idle-timeout-ms", "2000"}));
     CBrokerClient file(m_broker.FilePort(), true), main(m_broker.MainPort()), proxy(m_broker.ProxyPort());
+    file.SendRaw(TableRequest(file));
+    EXPECT_TRUE(file.Read().ok);
+    EXPECT_EQ(main.Call(2, "").header.errorCode, 0u);
     auto session = Keyed();
+    ASSERT_EQ(LogIn(*session, "DEMO01"), 0u);
     CBrokerClient tunnel(m_broker.ProxyPort());
     ASSERT_EQ(Tunnel(tunnel), "HTTP/1.0 200 Connection established");
     ASSERT_TRUE(ExchangeKeys(tunnel, m_crypto));
     ASSERT_EQ(LogIn(tunnel, "DEMO00023"), 0u);
-    ASSERT_EQ(LogIn(*session, "DEMO01"), 0u);
-    file.SendRaw(TableRequest(file));
-    EXPECT_TRUE(file.Read().ok);
-    EXPECT_EQ(main.Call(2, "").header.errorCode, 0u);
 
     EXPECT_TRUE(file.ClosedByServer());
     EXPECT_TRUE(main.ClosedByServer());
