@@ -1,8 +1,11 @@
 // The demo broker under a bounded loopback flood. A client logs in on the main server and asks
 // the file server for its account file (with its proof) again and again: first on a quiet
 // broker, then with 2,000 idle connections open on the file server (from 40 loopback addresses)
-// and 16 threads guessing the proxy password. Prints the median and the slowest answer of each
-// phase and their ratio; the goal is every answer within 50 ms under the flood.
+// and 16 threads guessing the proxy password. Then the same client sends keep-alives on its main
+// connection, on a quiet broker and while 16 connections guess a user's password at the main
+// server's login (each guess costs a slow hash). Prints the median and the slowest answers of each
+// phase and their ratios; the goals are every file answer within 50 ms under the first flood and a
+// 99th-percentile keep-alive answer within 50 ms under the login flood.
 
 #include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,13 +30,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIdle = 2000;
 constexpr int kGuessers = 16;
 constexpr int kRequests = 60;
+constexpr int kKeepAlives = 300;
 constexpr double kGoalMs = 50;
-
-std::string Field(const std::string& value, size_t width) {
-    std::string out = value.substr(0, width);
-    out.resize(width, ' ');
-    return out;
-}
 
 // The logged-in client's file connection: each request proves the account file under the
 // challenge of the reply before.
@@ -64,27 +63,37 @@ private:
 };
 
 struct Figures {
-    double median = 0, fastest = 0, slowest = 0;
+    double median = 0, fastest = 0, p99 = 0, slowest = 0;
     int failed = 0;
 };
 
-Figures Measure(AccountFetcher& fetcher) {
+// Runs one timed request (milliseconds; negative when it failed) count times, pause ms apart.
+template <typename Request>
+Figures Measure(int count, int pause, Request request) {
     std::vector<double> times;
     Figures figures;
-    for (int i = 0; i < kRequests; ++i) {
-        const double ms = fetcher.Fetch();
+    for (int i = 0; i < count; ++i) {
+        const double ms = request();
         if (ms < 0)
             ++figures.failed;
         else
             times.push_back(ms);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
     if (times.empty()) return figures;
     std::sort(times.begin(), times.end());
     figures.median = times[times.size() / 2];
     figures.fastest = times.front();
+    figures.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     figures.slowest = times.back();
     return figures;
+}
+
+double KeepAlive(CBrokerClient& main) {
+    const Clock::time_point start = Clock::now();
+    const CBrokerReply reply = main.Call(2, "");
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return reply.ok && reply.header.errorCode == 0 ? ms : -1;
 }
 
 // One guesser: CONNECT with a wrong password from its own address, again and again.
@@ -97,6 +106,21 @@ void Guess(uint16_t port, const QString& from, const std::atomic<bool>& stop, st
         socket.write("CONNECT 127.0.0.1:1 HTTP/1.0\r\nProxy-Authorization: Basic " +
                      QByteArray("proxy:guess").toBase64() + "\r\n\r\n");
         if (socket.waitForReadyRead(10000)) ++answers;
+    }
+}
+
+// One guesser at the main server: a keyed connection that sends a wrong password for a user again
+// and again (the sealed login body is the same each time).
+void GuessLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, const std::string& sealedLogin,
+                const std::atomic<bool>& stop, std::atomic<int>& answers) {
+    CBrokerClient client(port);
+    {
+        const std::lock_guard lock(cryptoLock);
+        if (!ExchangeKeys(client, crypto)) return;
+    }
+    while (!stop) {
+        if (!client.Call(20000, sealedLogin, true).ok) return;
+        ++answers;
     }
 }
 
@@ -115,16 +139,13 @@ int main(int argc, char** argv) {
     CClientCrypto crypto;
     CBrokerClient main(broker.MainPort());
     if (!crypto.Load(std::string(ZEL_BINARY_DIR) + "/Bin") || !crypto.MakeKey()) return 1;
-    CBrokerReply key = main.Call(10, "");
-    if (main.Call(11, crypto.KeyBlock(key.body.substr(3))).header.errorCode != 0) return 1;
+    if (!ExchangeKeys(main, crypto)) return 1;
     const std::string password = broker.Password("DEMO01");
-    if (CallSealed(main, crypto, 20000,
-                   Field("DEMO01", 10) + Field(password, 20) + "E" + std::string(19, '0'))
-            .header.errorCode != 0)
-        return 1;
+    if (CallSealed(main, crypto, 20000, LoginBody("DEMO01", password)).header.errorCode != 0) return 1;
     AccountFetcher fetcher(broker.FilePort(), CAccountProof::DeriveKey("DEMO01", password));
 
-    const Figures quiet = Measure(fetcher);
+    const Figures quiet = Measure(kRequests, 20, [&] { return fetcher.Fetch(); });
+    const Figures quietKeepAlive = Measure(kKeepAlives, 5, [&] { return KeepAlive(main); });
 
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < kIdle; ++i) {
@@ -140,7 +161,21 @@ int main(int argc, char** argv) {
         guessers.emplace_back(Guess, broker.ProxyPort(), QString("127.0.2.%1").arg(i + 1), std::cref(stop),
                               std::ref(answers));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const Figures loaded = Measure(fetcher);
+    const Figures loaded = Measure(kRequests, 20, [&] { return fetcher.Fetch(); });
+    stop = true;
+    for (std::thread& guesser : guessers)
+        guesser.join();
+    guessers.clear();
+
+    stop = false;
+    std::atomic<int> loginAnswers{0};
+    std::mutex cryptoLock;
+    const std::string sealedGuess = crypto.Seal(LoginBody("DEMO00023", "guess"));
+    for (int i = 0; i < kGuessers; ++i)
+        guessers.emplace_back(GuessLogin, broker.MainPort(), std::ref(crypto), std::ref(cryptoLock),
+                              std::cref(sealedGuess), std::cref(stop), std::ref(loginAnswers));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Figures guessed = Measure(kKeepAlives, 5, [&] { return KeepAlive(main); });
     stop = true;
     for (std::thread& guesser : guessers)
         guesser.join();
@@ -152,6 +187,12 @@ int main(int argc, char** argv) {
     std::printf("file request, under the flood: median %.2f ms, slowest %.2f ms, failed %d\n", loaded.median,
                 loaded.slowest, loaded.failed);
     if (quiet.median > 0) std::printf("flooded / quiet median: %.2f\n", loaded.median / quiet.median);
+    std::printf("login answers to the guessers: %d\n", loginAnswers.load());
+    std::printf("keep-alive, quiet broker: median %.2f ms, p99 %.2f ms, failed %d\n", quietKeepAlive.median,
+                quietKeepAlive.p99, quietKeepAlive.failed);
+    std::printf("keep-alive, under the login flood: median %.2f ms, p99 %.2f ms, failed %d\n", guessed.median,
+                guessed.p99, guessed.failed);
+    if (quietKeepAlive.p99 > 0) std::printf("flooded / quiet p99: %.2f\n", guessed.p99 / quietKeepAlive.p99);
     // The summary line bench/run-all reads: the slowest answer is the measure, so there is no
     // spread to miss it within.
     const bool met = loaded.failed == 0 && loaded.slowest <= kGoalMs;
@@ -159,5 +200,11 @@ int main(int argc, char** argv) {
                 "time: across processes; goal: at most %g) %s\n",
                 loaded.slowest, loaded.fastest, loaded.slowest, size_t(kRequests - loaded.failed), kGoalMs,
                 met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    // The 99th percentile is the measure; the spread shown is that of all the answers.
+    const bool keepAliveMet = guessed.failed == 0 && loginAnswers > 0 && guessed.p99 <= kGoalMs;
+    std::printf("keep-alive under the login flood, p99 (ms): %.3g (spread %.3g to %.3g over %zu requests, wall "
+                "time: across processes; goal: at most %g) %s\n",
+                guessed.p99, guessed.fastest, guessed.slowest, size_t(kKeepAlives - guessed.failed), kGoalMs,
+                keepAliveMet ? "met" : "MISSED");
+    return met && keepAliveMet ? 0 : 1;
 }

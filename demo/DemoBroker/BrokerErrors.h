@@ -10,6 +10,8 @@ enum BrokerError : uint32_t {
     // Login: wrong user id or password; locked after five wrong passwords in a row.
     BROKER_BAD_LOGIN = 72100,
     BROKER_LOCKED = 72101,
+    // Login: the user already holds as many sessions as the server takes of one user.
+    BROKER_TOO_MANY_SESSIONS = 72102,
     BROKER_UNKNOWN_TR = 90001,
     BROKER_NOT_LOGGED_IN = 90002,
     BROKER_BAD_REQUEST = 90003,

@@ -1,5 +1,6 @@
 #include "ConnectProxy.h"
 
+#include "DemoBroker/DemoUsers.h"
 #include "PasswordStore.h"
 
 #include <QHostAddress>
@@ -154,8 +155,9 @@ void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const Q
     auto* socket = new QTcpSocket(client);
     QObject::connect(socket, &QTcpSocket::connected, client, [this, client, socket, rest] {
         socket->setProperty("joined", true);
-        // The tunnel carries a session of the server behind it, which keeps its own time.
-        m_guard.Served(client, true);
+        // A joined tunnel counts as logged in: it carries a session of the server behind it, which
+        // keeps its own time.
+        m_guard.SetUser(client, CDemoUsers::ProxyUser());
         client->write("HTTP/1.0 200 Connection established\r\n\r\n");
         if (!rest.isEmpty()) socket->write(rest);
         Tunnel(client, socket);

@@ -3,7 +3,8 @@
 // Basic credentials it answers 407, for a target outside 127.0.0.0/8 403, otherwise 200 and then
 // carries bytes both ways until either side closes. Passwords are hashed on a small pool of its
 // own, never on the event thread that serves every connection; after kLockAfter wrong answers
-// from one address, that address gets 407 at once for kLockTime.
+// from one address, that address gets 407 at once for kLockTime. A connection whose tunnel is not
+// joined within the login time-out is closed; a joined one counts as logged in.
 
 #include "ConnectionGuard.h"
 
@@ -41,6 +42,6 @@ private:
     const CPasswordStore& m_passwords;
     QThreadPool m_hashing;
     QHash<quint32, Failures> m_failures;
-    CConnectionGuard m_guard; // before the server: it outlives the sockets
+    CConnectionGuard m_guard{CConnectionGuard::Rule::Login}; // before the server: it outlives the sockets
     QTcpServer m_server;
 };

@@ -60,7 +60,7 @@ void CFileServer::Accept() {
                     socket->abort();
                     return;
                 }
-                m_guard.Served(socket, false);
+                m_guard.Served(socket);
                 CReplyHeader reply;
                 std::string body;
                 if (frame.header.trNumber == kFileTr)

@@ -4,6 +4,7 @@
 #include "FrameStream.h"
 #include "Zlib.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 
 #include <cstdio>
@@ -23,14 +24,18 @@ struct CMainServer::Connection {
     CMainSession session;
     int pushId = 0; // 0: not subscribed
     std::string pushUser;
+    bool waiting = false; // for the slow work of a reply: later frames wait
 };
 
 CMainServer::CMainServer(CBrokerState& state, const CTrRegistry& registry, Options options)
     : m_state(state), m_registry(registry), m_options(options) {
+    m_slowWork.setMaxThreadCount(kSlowWorkThreads);
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { Accept(); });
 }
 
 CMainServer::~CMainServer() {
+    // Slow work reads the broker's state; the steps it posts back die with the server.
+    m_slowWork.waitForDone();
     // The sockets go with the server: no push may reach them afterwards.
     for (const std::weak_ptr<Connection>& weak : m_connections)
         if (const std::shared_ptr<Connection> connection = weak.lock()) EndPush(*connection);
@@ -45,6 +50,9 @@ void CMainServer::Accept() {
         if (!m_guard.Admit(socket)) continue;
         auto connection = std::make_shared<Connection>();
         connection->session.mainPort = m_server.serverPort();
+        connection->session.roomFor = [this, guarded = QPointer<QTcpSocket>(socket)](const std::string& user) {
+            return guarded && m_guard.RoomFor(guarded, user);
+        };
         std::erase_if(m_connections, [](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
         m_connections.push_back(connection);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, connection] {
@@ -54,22 +62,45 @@ void CMainServer::Accept() {
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
             QByteArray bytes = socket->readAll();
             connection->stream.Append(bytes.constData(), size_t(bytes.size()));
-            CRequestFrame frame;
-            for (;;) {
-                CFrameStream::Status status = connection->stream.Next(frame);
-                if (status == CFrameStream::Status::NeedMore) return;
-                if (status == CFrameStream::Status::Bad) {
-                    std::fprintf(stderr, "main: bad frame, connection closed\n");
-                    socket->abort();
-                    return;
-                }
-                for (const std::string& out : Serve(connection->session, frame))
-                    socket->write(out.data(), qint64(out.size()));
-                m_guard.Served(socket, connection->session.LoggedIn());
-                FollowUser(socket, *connection);
-            }
+            Pump(socket, connection);
         });
     }
+}
+
+void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
+    CRequestFrame frame;
+    while (!connection->waiting) {
+        CFrameStream::Status status = connection->stream.Next(frame);
+        if (status == CFrameStream::Status::NeedMore) return;
+        if (status == CFrameStream::Status::Bad) {
+            std::fprintf(stderr, "main: bad frame, connection closed\n");
+            socket->abort();
+            return;
+        }
+        Serve(socket, connection, frame);
+    }
+}
+
+void CMainServer::Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection,
+                        const CRequestFrame& frame) {
+    bool encrypted = false;
+    CTrReply reply = Handle(connection->session, frame, encrypted);
+    if (!reply.slowWork) return Write(socket, *connection, frame.header, encrypted, std::move(reply));
+    connection->waiting = true;
+    m_slowWork.start([this, guarded = QPointer<QTcpSocket>(socket), connection, header = frame.header, encrypted,
+                      work = std::move(reply.slowWork)]() mutable {
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this, guarded = std::move(guarded), connection = std::move(connection), header, encrypted,
+             finish = work()] {
+                CTrReply reply = finish(connection->session);
+                connection->waiting = false;
+                if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;
+                Write(guarded, *connection, header, encrypted, std::move(reply));
+                Pump(guarded, connection);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CMainServer::FollowUser(QTcpSocket* socket, Connection& connection) {
@@ -100,30 +131,32 @@ void CMainServer::EndPush(Connection& connection) {
     connection.pushUser.clear();
 }
 
-std::vector<std::string> CMainServer::Serve(CMainSession& session, const CRequestFrame& frame) {
-    IZelCrypto* crypto = m_state.Crypto();
-    const auto key = reinterpret_cast<const uint8_t*>(session.sessionKey.data());
+CTrReply CMainServer::Handle(CMainSession& session, const CRequestFrame& frame, bool& encrypted) {
     CTrRequest request{frame.header, frame.body, frame.header.encrypted != 0};
-    CTrReply reply;
+    encrypted = request.encrypted;
     if (request.encrypted) {
+        IZelCrypto* crypto = m_state.Crypto();
         uint8_t* plain = nullptr;
         int plainLength = 0;
         if (session.sessionKey.size() == size_t(IZelCrypto::kSessionKeySize) &&
             crypto->Decrypt(reinterpret_cast<const uint8_t*>(frame.body.data()), int(frame.body.size()),
-                            &plain, &plainLength, key) != -1) {
+                            &plain, &plainLength, reinterpret_cast<const uint8_t*>(session.sessionKey.data())) !=
+                -1) {
             request.body.assign(reinterpret_cast<char*>(plain), size_t(plainLength));
             crypto->FreeBuffer(plain);
-            reply = m_registry.Handle(session, request);
-        } else {
-            request.encrypted = false; // nothing to seal the answer with either
-            reply = CTrReply::Error(BROKER_NO_SESSION_KEY, "the request does not open under the session key");
+            return m_registry.Handle(session, request);
         }
-    } else if (!session.sessionKey.empty() && !ComesBeforeTheKey(frame.header.trNumber)) {
-        // Nothing of a keyed session travels in the clear (account and bank numbers, orders).
-        reply = CTrReply::Error(BROKER_NO_SESSION_KEY, "a keyed session takes sealed requests only");
-    } else {
-        reply = m_registry.Handle(session, request);
+        encrypted = false; // nothing to seal the answer with either
+        return CTrReply::Error(BROKER_NO_SESSION_KEY, "the request does not open under the session key");
     }
+    // Nothing of a keyed session travels in the clear (account and bank numbers, orders).
+    if (!session.sessionKey.empty() && !ComesBeforeTheKey(frame.header.trNumber))
+        return CTrReply::Error(BROKER_NO_SESSION_KEY, "a keyed session takes sealed requests only");
+    return m_registry.Handle(session, request);
+}
+
+void CMainServer::Write(QTcpSocket* socket, Connection& connection, const ServerPacketHeader& request,
+                        bool encrypted, CTrReply reply) {
     CReplyHeader header;
     header.errorCode = reply.errorCode;
     std::string body = std::move(reply.body);
@@ -135,12 +168,13 @@ std::vector<std::string> CMainServer::Serve(CMainSession& session, const CReques
     }
     // A session key set by this very request (TR 11) seals nothing of its own reply: the request
     // came in plain.
-    if (request.encrypted) {
+    if (encrypted) {
+        IZelCrypto* crypto = m_state.Crypto();
         uint8_t* sealed = nullptr;
         int sealedLength = 0;
         if (crypto->Encrypt(reinterpret_cast<const uint8_t*>(body.data()), int(body.size()), &sealed,
                             &sealedLength,
-                            reinterpret_cast<const uint8_t*>(session.sessionKey.data())) == -1) {
+                            reinterpret_cast<const uint8_t*>(connection.session.sessionKey.data())) == -1) {
             header = CReplyHeader{};
             header.errorCode = BROKER_NO_SESSION_KEY;
             body.clear();
@@ -151,5 +185,8 @@ std::vector<std::string> CMainServer::Serve(CMainSession& session, const CReques
             crypto->FreeBuffer(sealed);
         }
     }
-    return MakeReplyFrames(frame.header, header, body, m_options.segmentSize);
+    for (const std::string& out : MakeReplyFrames(request, header, body, m_options.segmentSize))
+        socket->write(out.data(), qint64(out.size()));
+    m_guard.SetUser(socket, connection.session.userId);
+    FollowUser(socket, connection);
 }

@@ -4,13 +4,16 @@
 // Encrypted requests are opened with the session key and answered encrypted; once a session has
 // its key, a request in the clear is refused unless it is one that comes before the key (TR 2, 10
 // and 11). Replies longer than the segment size go out in segments; with compression on, bodies
-// are deflated before sealing.
+// are deflated before sealing. A reply with slow work (the password hash of a login) is made on a
+// small pool of worker threads while the event thread serves the other connections; the
+// connection's later requests wait until that reply is written.
 
 #include "ConnectionGuard.h"
 #include "FrameStream.h"
 #include "TrRegistry.h"
 
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -31,6 +34,7 @@ public:
 
 class CMainServer {
 public:
+    static constexpr int kSlowWorkThreads = 2;
     struct Options {
         size_t segmentSize = 16 * 1024;
         bool compress = false;
@@ -45,8 +49,15 @@ public:
 private:
     struct Connection;
     void Accept();
-    // The reply frames of one request.
-    std::vector<std::string> Serve(CMainSession& session, const CRequestFrame& frame);
+    // Serves the connection's whole frames until one waits for slow work.
+    void Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& connection);
+    void Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const CRequestFrame& frame);
+    // The reply of one request as its handler gives it (slow work still to run, maybe); encrypted
+    // tells whether the request came sealed.
+    CTrReply Handle(CMainSession& session, const CRequestFrame& frame, bool& encrypted);
+    // Seals and writes a reply, then follows the connection's user.
+    void Write(QTcpSocket* socket, Connection& connection, const ServerPacketHeader& request, bool encrypted,
+               CTrReply reply);
     // Follows the connection's user after each request: a login subscribes it to the pushed
     // frames, a logout or another user ends that.
     void FollowUser(QTcpSocket* socket, Connection& connection);
@@ -55,8 +66,9 @@ private:
     CBrokerState& m_state;
     const CTrRegistry& m_registry;
     Options m_options;
-    CConnectionGuard m_guard; // before the server: it outlives the sockets
+    CConnectionGuard m_guard{CConnectionGuard::Rule::Login}; // before the server: it outlives the sockets
     QTcpServer m_server;
+    QThreadPool m_slowWork;
     CPushSource* m_push = nullptr;
     std::vector<std::weak_ptr<Connection>> m_connections;
 };

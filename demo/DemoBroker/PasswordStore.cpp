@@ -183,17 +183,24 @@ bool CPasswordStore::Matches(const Entry* entry, const std::string& password) co
     return entry && same;
 }
 
-CPasswordStore::Result CPasswordStore::Check(const std::string& userId, const std::string& password) {
+const CPasswordStore::Entry* CPasswordStore::TradingEntry(const std::string& userId) const {
     auto found = m_entries.find(userId);
-    Entry* entry = found != m_entries.end() && userId != CDemoUsers::ProxyUser() ? &found->second : nullptr;
-    bool match = Matches(entry, password);
-    if (entry && entry->failures >= kLockAfter) return Result::Locked;
+    return found != m_entries.end() && userId != CDemoUsers::ProxyUser() ? &found->second : nullptr;
+}
+
+bool CPasswordStore::Verifies(const std::string& userId, const std::string& password) const {
+    return Matches(TradingEntry(userId), password);
+}
+
+CPasswordStore::Result CPasswordStore::Count(const std::string& userId, bool match) {
+    if (!TradingEntry(userId)) return Result::Wrong;
+    Entry& entry = m_entries.at(userId);
+    if (entry.failures >= kLockAfter) return Result::Locked;
     if (match) {
-        entry->failures = 0;
+        entry.failures = 0;
         return Result::Accepted;
     }
-    if (entry && ++entry->failures >= kLockAfter) return Result::Locked;
-    return Result::Wrong;
+    return ++entry.failures >= kLockAfter ? Result::Locked : Result::Wrong;
 }
 
 CPasswordStore::Result CPasswordStore::CheckFileProof(const std::string& userId, const std::string& challenge,

@@ -32,7 +32,14 @@ public:
 
     bool Load(const std::string& stateDir);
     // A trading user's login; counts wrong passwords towards the lock.
-    Result Check(const std::string& userId, const std::string& password);
+    Result Check(const std::string& userId, const std::string& password) {
+        return Count(userId, Verifies(userId, password));
+    }
+    // The two halves of Check, for a server that hashes off its event thread. Verifies is the
+    // costly hash: it reads only what Load wrote and may run on any thread. Count keeps the lock,
+    // on the thread of the store's other calls.
+    bool Verifies(const std::string& userId, const std::string& password) const;
+    Result Count(const std::string& userId, bool match);
     // The proof of a request for the user's account file under the connection's challenge; counts
     // wrong proofs towards its own lock. A user without a key (an older state whose note is gone)
     // is refused every proof.
@@ -51,6 +58,8 @@ private:
         int fileFailures = 0;
     };
     bool Matches(const Entry* entry, const std::string& password) const;
+    // A trading user's entry; nullptr for the proxy user and unknown names.
+    const Entry* TradingEntry(const std::string& userId) const;
 
     std::map<std::string, Entry> m_entries;
 };

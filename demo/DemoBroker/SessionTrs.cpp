@@ -75,15 +75,10 @@ CTrReply SessionKey(CBrokerState& state, CMainSession& session, const CTrRequest
     return {};
 }
 
-CTrReply Login(CBrokerState& state, CMainSession& session, const CTrRequest& request) {
-    // The password travels only inside the sealed body.
-    if (!request.encrypted) return CTrReply::Error(BROKER_NO_SESSION_KEY, "the login must come encrypted");
-    if (request.body.size() < 30) return CTrReply::Error(BROKER_BAD_REQUEST, "short login body");
-    const std::string userId = TrimmedField(request.body, 0, 10);
-    std::string password = request.body.substr(10, 20);
-    password.erase(password.find_last_not_of(' ') + 1);
-    CPasswordStore::Result result = state.Passwords().Check(userId, password);
-    OPENSSL_cleanse(password.data(), password.size());
+// The end of a login, on the event thread once the password is hashed: the lock counter, the
+// bound on the user's sessions and the reply.
+CTrReply Settle(CBrokerState& state, CMainSession& session, const std::string& userId, bool match) {
+    const CPasswordStore::Result result = state.Passwords().Count(userId, match);
     const CDemoUser* user = CDemoUsers::Find(userId);
     if (result == CPasswordStore::Result::Locked) {
         std::fprintf(stderr, "main: login of %s refused: locked\n", userId.c_str());
@@ -93,11 +88,30 @@ CTrReply Login(CBrokerState& state, CMainSession& session, const CTrRequest& req
         std::fprintf(stderr, "main: login refused: wrong user id or password\n");
         return CTrReply::Error(BROKER_BAD_LOGIN, "wrong user id or password");
     }
+    if (session.roomFor && !session.roomFor(user->id)) {
+        std::fprintf(stderr, "main: login of %s refused: too many sessions\n", user->id.c_str());
+        return CTrReply::Error(BROKER_TOO_MANY_SESSIONS, "too many sessions of this user");
+    }
     session.userId = user->id;
     session.loginKind = user->loginKind;
     std::fprintf(stderr, "main: %s logged in\n", user->id.c_str());
     return {BROKER_OK,
             MakeLoginReply(*user, session.mainPort, state.BusPort(), state.BusUsers().PasswordOf(user->id))};
+}
+
+CTrReply Login(CBrokerState& state, const CTrRequest& request) {
+    // The password travels only inside the sealed body.
+    if (!request.encrypted) return CTrReply::Error(BROKER_NO_SESSION_KEY, "the login must come encrypted");
+    if (request.body.size() < 30) return CTrReply::Error(BROKER_BAD_REQUEST, "short login body");
+    std::string userId = TrimmedField(request.body, 0, 10);
+    std::string password = request.body.substr(10, 20);
+    password.erase(password.find_last_not_of(' ') + 1);
+    // The hash takes tens of milliseconds: it must not hold up every other client.
+    return CTrReply::After([&state, userId = std::move(userId), password = std::move(password)]() mutable {
+        const bool match = state.Passwords().Verifies(userId, password);
+        OPENSSL_cleanse(password.data(), password.size());
+        return [&state, userId, match](CMainSession& session) { return Settle(state, session, userId, match); };
+    });
 }
 
 } // namespace
@@ -142,9 +156,8 @@ void RegisterSessionTrs(CTrRegistry& registry, CBrokerState& state) {
         return SessionKey(state, session, request);
     });
     for (uint32_t tr : {20000u, 20003u})
-        registry.Add(tr, Access::Anyone, [&state](CMainSession& session, const CTrRequest& request) {
-            return Login(state, session, request);
-        });
+        registry.Add(tr, Access::Anyone,
+                     [&state](CMainSession&, const CTrRequest& request) { return Login(state, request); });
     registry.Add(20001, Access::LoggedIn, [](CMainSession& session, const CTrRequest&) {
         std::fprintf(stderr, "main: %s logged out\n", session.userId.c_str());
         session.userId.clear();

@@ -17,6 +17,8 @@ struct CMainSession {
     std::string userId;     // empty until a login is accepted
     int loginKind = 0;
     uint16_t mainPort = 0; // the server's own port, named in the login reply
+    // Set by the server: whether it takes one more session of the user (unset: always).
+    std::function<bool(const std::string& userId)> roomFor;
     bool LoggedIn() const { return !userId.empty(); }
 };
 
@@ -26,10 +28,25 @@ struct CTrRequest {
     bool encrypted = false;
 };
 
+struct CTrReply;
+// The slow part of a reply (a password hash), which the server runs on a worker thread: it gives
+// back the step that makes the reply on the event thread, with the connection's session. The
+// server runs that step even when the connection has gone meanwhile (hanging up must not dodge a
+// lock counter), and holds the connection's later requests until the reply is written.
+using CTrSlowWork = std::function<std::function<CTrReply(CMainSession&)>()>;
+
 struct CTrReply {
+    CTrReply() = default;
+    CTrReply(uint32_t code, std::string text) : errorCode(code), body(std::move(text)) {}
     uint32_t errorCode = BROKER_OK;
     std::string body;
+    CTrSlowWork slowWork; // set: the reply comes from it
     static CTrReply Error(uint32_t code, const std::string& text) { return {code, text}; }
+    static CTrReply After(CTrSlowWork work) {
+        CTrReply reply;
+        reply.slowWork = std::move(work);
+        return reply;
+    }
 };
 
 class CTrRegistry {

@@ -67,9 +67,13 @@ int main(int argc, char** argv) {
                                       "The main server's port on 127.0.0.1; the one --init chose without it.",
                                       "PORT");
     QCommandLineOption compress("compress-replies", "Deflate main-server reply bodies (a test switch).");
+    QCommandLineOption login("login-timeout-ms",
+                             "Close a main-server or proxy connection not logged in this long after it "
+                             "opened (a test switch).",
+                             "MS", "10000");
     QCommandLineOption idle("idle-timeout-ms",
-                            "Close a connection idle this long before login (a test switch).", "MS", "60000");
-    parser.addOptions({init, state, install, segment, bus, mainPortOption, compress, idle});
+                            "Close a file-server connection idle this long (a test switch).", "MS", "60000");
+    parser.addOptions({init, state, install, segment, bus, mainPortOption, compress, login, idle});
     parser.process(app);
     const std::string stateDir = parser.value(state).toStdString();
     const std::string installRoot = parser.value(install).toStdString();
@@ -102,9 +106,11 @@ int main(int argc, char** argv) {
         wantedMainPort = uint16_t(port);
     }
 
+    const uint loginMs = parser.value(login).toUInt(&sizeOk);
+    if (!sizeOk || loginMs == 0) return Fail("--login-timeout-ms takes a positive number");
     const uint idleMs = parser.value(idle).toUInt(&sizeOk);
     if (!sizeOk || idleMs == 0) return Fail("--idle-timeout-ms takes a positive number");
-    CConnectionGuard::SetIdleTimeOut(std::chrono::milliseconds(idleMs));
+    CConnectionGuard::SetTimeOuts(std::chrono::milliseconds(loginMs), std::chrono::milliseconds(idleMs));
     // Each connection costs a descriptor; the guards share out what the hard limit allows.
     CFileLimit::Raise();
 

@@ -170,6 +170,24 @@ private:
     std::string m_key;
 };
 
+// The key exchange as the communications process makes it: the server's public key (TR 10), then
+// the session key under it (TR 11); true when both are answered without error.
+inline bool ExchangeKeys(CBrokerClient& client, CClientCrypto& crypto) {
+    CBrokerReply key = client.Call(10, "");
+    if (!key.ok || key.header.errorCode || key.body.size() < 3) return false;
+    CBrokerReply ack = client.Call(11, crypto.KeyBlock(key.body.substr(3)));
+    return ack.ok && ack.header.errorCode == 0;
+}
+
+// The body of a login (TR 20000) before sealing: user id and password in their fixed fields.
+inline std::string LoginBody(const std::string& user, const std::string& password) {
+    auto field = [](std::string value, size_t width) {
+        value.resize(width, ' ');
+        return value;
+    };
+    return field(user.substr(0, 10), 10) + field(password.substr(0, 20), 20) + "E" + std::string(19, '0');
+}
+
 // A request of a keyed session, as the communications process sends it: sealed with the session
 // key; the reply's body comes back opened when it came sealed.
 inline CBrokerReply CallSealed(CBrokerClient& client, CClientCrypto& crypto, uint32_t tr,

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 class CDemoBrokerFixture {
@@ -37,6 +38,15 @@ public:
     ~CDemoBrokerFixture() { Stop(); }
     CDemoBrokerFixture(const CDemoBrokerFixture&) = delete;
     CDemoBrokerFixture& operator=(const CDemoBrokerFixture&) = delete;
+
+    // Before Start: the broker runs under this open-file limit (soft and hard), as on a machine
+    // whose limit is that low.
+    void SetFileLimit(rlim_t limit) {
+        m_process.setChildProcessModifier([limit] {
+            const struct rlimit files {limit, limit};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+    }
 
     // Starts the broker and waits for its ready line; false (with the output kept) when it fails.
     bool Start(const QStringList& extra = {}) {
