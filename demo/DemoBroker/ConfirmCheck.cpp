@@ -100,7 +100,7 @@ bool CConfirmCheck::Verify(const std::string& escapedSignature, const std::strin
 }
 
 bool CConfirmCheck::VerifyContent(const std::string& escapedSignature, const std::string& personId,
-                                  std::string& content) const {
+                                  std::string& content, std::string* signer) const {
     content.clear();
     if (!m_store || personId.empty())
         return false;
@@ -114,8 +114,10 @@ bool CConfirmCheck::VerifyContent(const std::string& escapedSignature, const std
     if (PKCS7_verify(p7.get(), nullptr, m_store.get(), nullptr, out.get(), PKCS7_BINARY) != 1)
         return false;
     STACK_OF(X509)* signers = PKCS7_get0_signers(p7.get(), nullptr, 0);
-    bool own = sk_X509_num(signers) == 1 && CommonName(sk_X509_value(signers, 0)).rfind(personId + "-", 0) == 0;
+    const std::string name = sk_X509_num(signers) == 1 ? CommonName(sk_X509_value(signers, 0)) : std::string();
     sk_X509_free(signers);
+    const bool own = name.rfind(personId + "-", 0) == 0;
+    if (signer && own) *signer = name;
     char* data = nullptr;
     const long length = BIO_get_mem_data(out.get(), &data);
     content = FromUtf16Le(std::string(data ? data : "", length > 0 ? static_cast<size_t>(length) : 0));
@@ -123,7 +125,8 @@ bool CConfirmCheck::VerifyContent(const std::string& escapedSignature, const std
 }
 
 bool CConfirmCheck::VerifyPkcs1(const std::string& text, const std::string& signature,
-                                const std::string& certificate, const std::string& personId) const {
+                                const std::string& certificate, const std::string& personId,
+                                std::string* signer) const {
     if (!m_store || personId.empty())
         return false;
     const std::string der = Decode64(certificate), raw = Decode64(signature);
@@ -137,8 +140,10 @@ bool CConfirmCheck::VerifyPkcs1(const std::string& text, const std::string& sign
         return false;
     const std::string signedBytes = ToUtf16Le(text);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return ctx &&
-           EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
-           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
-                            reinterpret_cast<const unsigned char*>(signedBytes.data()), signedBytes.size()) == 1;
+    const bool verified =
+        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
+                         reinterpret_cast<const unsigned char*>(signedBytes.data()), signedBytes.size()) == 1;
+    if (signer && verified) *signer = CommonName(cert.get());
+    return verified;
 }
