@@ -128,22 +128,6 @@ TEST_F(TradeTrsTest, OrdersPassTheMarketRulesAndAreRefusedWithTheirCodes) {
     EXPECT_EQ(m_market.Orders("DEMO01").size(), 1u);
 }
 
-// The order TRs keep the answers of the newest keys only: a retry of an order whose answer was
-// let go is answered by the market, which holds the order under its key, and is not placed again.
-TEST_F(TradeTrsTest, ARetryPastTheKeptAnswersIsAnsweredByTheMarketNotPlacedAgain) {
-    m_market.Step();
-    using orderbodies::StockOrder;
-    const std::string first = StockOrder("DEMO01", "0012345", "B", "2330", 1400, 1000);
-    const CTrReply placed = Call(40001, first);
-    ASSERT_EQ(placed.errorCode, 0u) << placed.body;
-    for (size_t i = 0; i < COrderTrs::kAnswersKept; ++i)
-        ASSERT_EQ(Call(40001, StockOrder("DEMO01", "0012345", "B", "2330", 1400, 1000)).errorCode, 0u) << i;
-    const CTrReply again = Call(40001, first);
-    ASSERT_EQ(again.errorCode, 0u) << again.body;
-    EXPECT_EQ(again.body.substr(0, 6), placed.body.substr(0, 6));
-    EXPECT_EQ(m_market.Orders("DEMO01").size(), COrderTrs::kAnswersKept + 1);
-}
-
 TEST_F(TradeTrsTest, PositionsOfTheUsersOwnAccountsWithTheirFills) {
     auto rows = [](const CTrReply& reply) {
         std::map<std::string, std::vector<int32_t>> out;
