@@ -114,7 +114,8 @@ bool CConfirmCheck::VerifyContent(const std::string& escapedSignature, const std
     if (PKCS7_verify(p7.get(), nullptr, m_store.get(), nullptr, out.get(), PKCS7_BINARY) != 1)
         return false;
     STACK_OF(X509)* signers = PKCS7_get0_signers(p7.get(), nullptr, 0);
-    const std::string name = sk_X509_num(signers) == 1 ? CommonName(sk_X509_value(signers, 0)) : std::string();
+    const std::string name =
+        sk_X509_num(signers) == 1 ? CommonName(sk_X509_value(signers, 0)) : std::string();
     sk_X509_free(signers);
     const bool own = name.rfind(personId + "-", 0) == 0;
     if (signer && own) *signer = name;
@@ -141,7 +142,8 @@ bool CConfirmCheck::VerifyPkcs1(const std::string& text, const std::string& sign
     const std::string signedBytes = ToUtf16Le(text);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     const bool verified =
-        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
+        ctx &&
+        EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
                          reinterpret_cast<const unsigned char*>(signedBytes.data()), signedBytes.size()) == 1;
     if (signer && verified) *signer = CommonName(cert.get());

@@ -135,7 +135,8 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
             return CTrReply::Error(static_cast<uint32_t>(EOrderError::AccountNotUsers), "not the user's account");
         const SBlockCheck check = CheckBlock(session, tr, key, body.digest, record);
         if (!check.why.empty()) {
-            std::fprintf(stderr, "main: order of %s refused: %s\n", session.userId.c_str(), check.why.c_str());
+            std::fprintf(stderr, "main: order of %s refused: %s\n", session.userId.c_str(),
+                         check.why.c_str());
             return CTrReply::Error(BROKER_ORDER_SIGNATURE, CUtilLib::UTF8toANSI(check.why));
         }
         if (!check.signer.empty() && std::find(signers.begin(), signers.end(), check.signer) == signers.end())
@@ -155,8 +156,8 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
         Remember(userKey, {body.digest, reply});
     }
     for (const std::string& signer : signers)
-        std::fprintf(stderr, "main: order %s of %s signed by %s, answered %u\n", key.c_str(), session.userId.c_str(),
-                     signer.c_str(), reply.errorCode);
+        std::fprintf(stderr, "main: order %s of %s signed by %s, answered %u\n", key.c_str(),
+                     session.userId.c_str(), signer.c_str(), reply.errorCode);
     return reply;
 }
 
@@ -180,14 +181,16 @@ COrderTrs::SBlockCheck COrderTrs::CheckBlock(const CMainSession& session, const 
         return check;
     };
     if (block.Empty())
-        return CDemoUsers::SignatureDue(session.userId, owner) && !UnsignedTr(tr) ? refused("no signature where one is due")
-                                                                                   : check;
+        return CDemoUsers::SignatureDue(session.userId, owner) && !UnsignedTr(tr)
+                   ? refused("no signature where one is due")
+                   : check;
     const std::string sessionTag = CSessionTag::Of(session.sessionKey);
     const std::string text = SignedText(tr, key, session.userId, sessionTag, record.line, digest);
     // This very order signed under another session's tag: a body captured then and sent again.
     const auto signedElsewhere = [&](const std::string& signedText) {
         const std::string tag = SessionTagOf(signedText);
-        return tag != sessionTag && signedText == SignedText(tr, key, session.userId, tag, record.line, digest);
+        return tag != sessionTag &&
+               signedText == SignedText(tr, key, session.userId, tag, record.line, digest);
     };
     constexpr const char* kStale = "過期的委託簽章";
     if (block.Pkcs1()) {
@@ -199,7 +202,8 @@ COrderTrs::SBlockCheck COrderTrs::CheckBlock(const CMainSession& session, const 
         return signedText == text ? check : refused(kStale);
     }
     std::string content;
-    if (block.fields.size() != 4 || block.fields[3] != owner) return refused("the signature is for another id");
+    if (block.fields.size() != 4 || block.fields[3] != owner)
+        return refused("the signature is for another id");
     if (!m_check.VerifyContent(block.fields[1], owner, content, &check.signer))
         return refused("the signature does not verify");
     if (content == text) return check;

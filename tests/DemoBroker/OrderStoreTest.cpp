@@ -104,8 +104,9 @@ TEST_F(OrderStoreTest, ARetryWithTheSameKeyFindsTheFirstTry) {
         EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000)), first + 2);
         // The key is the user's own: another user's order with it is another order.
         uint32_t error = 0;
-        const qint64 other = broker.Order(
-            orderbodies::StockOrder("DEMO000052", "0034567", "B", "2412", 120, 1000, key), "DEMO000052", &error);
+        const qint64 other =
+            broker.Order(orderbodies::StockOrder("DEMO000052", "0034567", "B", "2412", 120, 1000, key),
+                         "DEMO000052", &error);
         EXPECT_EQ(error, 0u);
         EXPECT_EQ(other, first + 3);
     }

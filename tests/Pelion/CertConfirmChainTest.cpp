@@ -68,12 +68,12 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateThenSignsItsOrders) {
     d({"click", "2101", "Send"});
     std::string status;
     EXPECT_TRUE(d.Until(
-        {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託簽章失敗"); }, 20000,
-        &status))
+        {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託簽章失敗"); },
+        20000, &status))
         << status;
     EXPECT_TRUE(d.Until(
-        {"prop", "3303", "Status.TEXT"}, [](const std::string& s) { return s.find("尚未儲存憑證密碼") != std::string::npos; },
-        30000))
+        {"prop", "3303", "Status.TEXT"},
+        [](const std::string& s) { return s.find("尚未儲存憑證密碼") != std::string::npos; }, 30000))
         << Log();
     m_system.Broker().StandardError(); // what the broker said so far
 

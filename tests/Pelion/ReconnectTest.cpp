@@ -3,13 +3,13 @@
 // and the new session's tag each re-login hands the client windows.
 #include "PelionRoot.h"
 
+#include "ClientHeaders.h"
 #include "Gallery.h"
+#include "IZelCrypto.h"
 #include "Pelion/ConnTCPMainServer.h"
 #include "Pelion/PelionApp.h"
 #include "Pelion/PelionDiagWnd.h"
 #include "Pelion/PelionDlg.h"
-#include "ClientHeaders.h"
-#include "IZelCrypto.h"
 #include "PelionMessages.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/EnvMgr.h"

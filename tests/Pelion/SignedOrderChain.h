@@ -42,12 +42,13 @@ protected:
             {"prop", "3303", "Status.TEXT"},
             [](const std::string& s) { return s.find("尚未儲存憑證密碼") != std::string::npos; }, 30000))
             << Log();
-        d({"set", "3303", "Folder", QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
+        d({"set", "3303", "Folder",
+           QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
         d({"set", "3303", "Password", QString::fromStdString(m_password)});
         d({"click", "3303", "Save"});
         ASSERT_TRUE(d.Until(
-            {"prop", "3303", "Status.TEXT"}, [&](const std::string& s) { return s == personId + " 憑證密碼已儲存"; },
-            30000))
+            {"prop", "3303", "Status.TEXT"},
+            [&](const std::string& s) { return s == personId + " 憑證密碼已儲存"; }, 30000))
             << Log();
     }
 
@@ -76,7 +77,8 @@ protected:
             std::string status;
             d.Until(
                 {"prop", "2101", "Status.TEXT"},
-                [](const std::string& s) { return s == "委託確認中…" || s.starts_with("委託簽章失敗"); }, 20000, &status);
+                [](const std::string& s) { return s == "委託確認中…" || s.starts_with("委託簽章失敗"); },
+                20000, &status);
             confirmed = d.Until({"caption", "dialog"}, nonEmpty, 5000, &caption);
             if (!confirmed) QThread::msleep(1000);
         }
@@ -90,11 +92,12 @@ protected:
 
         std::string number;
         EXPECT_TRUE(d.Until({"var", "2101", "ORDER.ORDNO_OUT"}, nonEmpty, 30000, &number))
-            << d({"prop", "2101", "Status.TEXT"}) << "\n" << m_system.Broker().StandardError().toStdString();
+            << d({"prop", "2101", "Status.TEXT"}) << "\n"
+            << m_system.Broker().StandardError().toStdString();
         std::string status;
         EXPECT_TRUE(d.Until(
-            {"prop", "2101", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with("委託成功"); }, 20000,
-            &status))
+            {"prop", "2101", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with("委託成功"); },
+            20000, &status))
             << status;
         number = number.substr(0, number.find(' '));
         EXPECT_NE(status.find(number), std::string::npos) << status;

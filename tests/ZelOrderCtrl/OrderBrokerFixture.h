@@ -6,6 +6,7 @@
 #include "OrderRoadFixture.h"
 
 #include "ConfirmCheck.h"
+#include "DemoBroker/DemoUsers.h"
 #include "IZelCA.h"
 #include "IZelCrypto.h"
 #include "OrderTrs.h"
@@ -13,7 +14,6 @@
 #include "ZelCommon/UtilLib.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
-#include "DemoBroker/DemoUsers.h"
 #include "versign/SessionTag.h"
 
 #include <chrono>

@@ -28,8 +28,8 @@ TEST_F(OrderBrokerTest, PkcsOneBlocksEmptyBlocksAndStaffOrdersPass) {
         size_t block;
     } cases[] = {
         {"DEMO00023", "B223456781", "0023456", "S", 1, 0},  // PKCS#1: five fields
-        {"DEMO01", "A123456789", "0012345", "N", 1, 16},     // the empty block
-        {"DEMO000052", "C123456782", "0034567", "N", 2, 0},  // staff: no block at all
+        {"DEMO01", "A123456789", "0012345", "N", 1, 16},    // the empty block
+        {"DEMO000052", "C123456782", "0034567", "N", 2, 0}, // staff: no block at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
@@ -170,7 +170,8 @@ TEST_F(OrderBrokerTest, AnOrderWhoseAnswerWasLostIsSignedAgainAndAnsweredNotPlac
         const std::string& lost = m_main->sent[0].body;
         const std::string& retry = m_main->sent[1].body;
         EXPECT_NE(retry.substr(0, BlockLength(retry)), lost.substr(0, BlockLength(lost))) << "signed again";
-        EXPECT_EQ(retry.substr(BlockLength(retry)), lost.substr(BlockLength(lost))) << "the same records and key";
+        EXPECT_EQ(retry.substr(BlockLength(retry)), lost.substr(BlockLength(lost)))
+            << "the same records and key";
         EXPECT_EQ(first->Market().Orders("E123456784").size(), placed.size());
         EXPECT_EQ(Number(), QString::number(placed.back().number).rightJustified(6, '0').toStdString());
     }
