@@ -34,4 +34,7 @@ enum PelionCopyId : uint32_t {
     PT_BUS_SWITCH = 80,
     PT_BUS_RESTART = 81,
     PT_LOGIN_BLOCK = 153,
+    // The tag of the current main-server session (versign/SessionTag.h), which signed orders
+    // carry: sent after the login block and again after every re-login.
+    PT_SESSION_TAG = 154,
 };

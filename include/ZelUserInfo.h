@@ -69,6 +69,9 @@ struct ZelUserInfo {
     std::string m_strLogoutNotice;
     std::string m_strWarrant;
     std::string m_strMarketOrder;
+    // The tag of the current main-server session, which every signed order names; the
+    // communications process sends it after the login block and after each re-login.
+    std::string m_strSessionTag;
 
     static constexpr uint32_t kOfflineStart = 0x40000000;
 

@@ -184,7 +184,8 @@ bool CConfirmCheck::HasCurrentList() const {
 }
 
 CConfirmCheck::Result CConfirmCheck::VerifyContent(const std::string& escapedSignature,
-                                                   const std::string& personId, std::string& content) const {
+                                                   const std::string& personId, std::string& content,
+                                                   std::string* signer) const {
     content.clear();
     if (!m_store || personId.empty()) return Result::NotVerified;
     const std::shared_ptr<X509_CRL> list = CurrentList();
@@ -200,11 +201,13 @@ CConfirmCheck::Result CConfirmCheck::VerifyContent(const std::string& escapedSig
         1)
         return Result::NotVerified;
     STACK_OF(X509)* signers = PKCS7_get0_signers(p7.get(), nullptr, 0);
-    X509* signer = sk_X509_num(signers) == 1 ? sk_X509_value(signers, 0) : nullptr;
-    const bool own = signer && CommonName(signer).rfind(personId + "-", 0) == 0;
+    X509* signerCert = sk_X509_num(signers) == 1 ? sk_X509_value(signers, 0) : nullptr;
+    const std::string name = signerCert ? CommonName(signerCert) : std::string();
+    const bool own = signerCert && name.rfind(personId + "-", 0) == 0;
     const Result result =
-        own ? CheckChain(m_store.get(), list.get(), signer, p7->d.sign->cert, true) : Result::NotVerified;
+        own ? CheckChain(m_store.get(), list.get(), signerCert, p7->d.sign->cert, true) : Result::NotVerified;
     sk_X509_free(signers);
+    if (signer && result == Result::Verified) *signer = name;
     char* data = nullptr;
     const long length = BIO_get_mem_data(out.get(), &data);
     content = FromUtf16Le(std::string(data ? data : "", length > 0 ? static_cast<size_t>(length) : 0));
@@ -212,8 +215,8 @@ CConfirmCheck::Result CConfirmCheck::VerifyContent(const std::string& escapedSig
 }
 
 CConfirmCheck::Result CConfirmCheck::VerifyPkcs1(const std::string& text, const std::string& signature,
-                                                 const std::string& certificate,
-                                                 const std::string& personId) const {
+                                                 const std::string& certificate, const std::string& personId,
+                                                 std::string* signer) const {
     if (!m_store || personId.empty()) return Result::NotVerified;
     const std::shared_ptr<X509_CRL> list = CurrentList();
     if (!list) return Result::NoCurrentList;
@@ -226,12 +229,11 @@ CConfirmCheck::Result CConfirmCheck::VerifyPkcs1(const std::string& text, const 
     if (chain != Result::Verified) return chain;
     const std::string signedBytes = ToUtf16Le(text);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return ctx &&
-                   EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr,
-                                        X509_get0_pubkey(cert.get())) == 1 &&
-                   EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
-                                    reinterpret_cast<const unsigned char*>(signedBytes.data()),
-                                    signedBytes.size()) == 1
-               ? Result::Verified
-               : Result::NotVerified;
+    const bool verified =
+        ctx &&
+        EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
+                         reinterpret_cast<const unsigned char*>(signedBytes.data()), signedBytes.size()) == 1;
+    if (signer && verified) *signer = CommonName(cert.get());
+    return verified ? Result::Verified : Result::NotVerified;
 }

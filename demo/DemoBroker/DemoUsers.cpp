@@ -20,8 +20,8 @@ CDemoAccount Futures(const std::string& owner, const std::string& account, const
 
 // One user of each group text (ninth character of the id: other, 2-4, 5-6, 7-9), both login
 // kinds, both rights sets, one user without accounts, and one who logs in by person id and must
-// confirm its certificate: its accounts are listed under that id. DEMO00023 (who owns a certificate
-// from the start) signs every order; the others sign nothing.
+// confirm its certificate: its accounts are listed under that id. DEMO00023 and E123456784 (who
+// own certificates from the start) sign every order; the others sign nothing.
 std::vector<CDemoUser> MakeUsers() {
     return {
         {"DEMO01",
@@ -53,7 +53,8 @@ std::vector<CDemoUser> MakeUsers() {
          "E123456784",
          Big5("黃淑芬"),
          {Securities("E123456784", "0045678", "黃淑芬", "E123456784")},
-         true},
+         true,
+         "Y"},
     };
 }
 

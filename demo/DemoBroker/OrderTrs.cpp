@@ -6,6 +6,7 @@
 #include "WireLongs.h"
 #include "ZelCommon/UtilLib.h"
 #include "market/DemoMarket.h"
+#include "versign/SessionTag.h"
 
 #include <QDateTime>
 
@@ -78,6 +79,24 @@ std::string ErrorText(uint32_t error) {
     return "order refused (" + std::to_string(error) + ")";
 }
 
+// The text a record's block signs, under a session's tag.
+std::string SignedText(const std::string& tr, const std::string& key, const std::string& user,
+                       const std::string& sessionTag, const std::string& line, const std::string& digest) {
+    return "ZORD2|" + tr + "|" + key + "|" + user + "|" + sessionTag + "|" + line + "|" + digest;
+}
+
+// The session tag a signed text names (its fifth field); empty when it has none.
+std::string SessionTagOf(const std::string& text) {
+    size_t at = 0;
+    for (int field = 0; field < 4; ++field) {
+        at = text.find('|', at);
+        if (at == std::string::npos) return {};
+        ++at;
+    }
+    const size_t end = text.find('|', at);
+    return end == std::string::npos ? std::string() : text.substr(at, end - at);
+}
+
 } // namespace
 
 void COrderTrs::SetOverseas(CDemoMarket& market, std::string definitionsFile) {
@@ -109,12 +128,6 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
     if (Trimmed(head.Field("USERID_AUTO")) != session.userId)
         return CTrReply::Error(BROKER_OTHER_USER, "not the logged-in user");
 
-    // A key already answered: the same content is a retry, answered as the first time.
-    const auto answered = m_answered.find({session.userId, key});
-    if (answered != m_answered.end()) {
-        if (answered->second.digest == body.digest) return answered->second.reply;
-        return CTrReply::Error(BROKER_ORDER_KEY_REUSED, "order key used for another order");
-    }
     // Without the CA's current revocation list no signature counts.
     const bool signedOrder =
         std::any_of(body.records.begin(), body.records.end(),
@@ -122,38 +135,87 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
     if (signedOrder && !m_check.HasCurrentList())
         return CTrReply::Error(BROKER_NO_REVOCATION_LIST,
                                CConfirmCheck::Why(CConfirmCheck::Result::NoCurrentList));
+    std::vector<std::string> signers;
     for (const SOrderRecord& record : body.records) {
         if (!record.hasBlock) continue;
         if (CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN"))).empty())
             return CTrReply::Error(static_cast<uint32_t>(EOrderError::AccountNotUsers), "not the user's account");
-        const std::string why = CheckBlock(session, tr, key, body.digest, record);
-        if (!why.empty()) {
-            std::fprintf(stderr, "main: order of %s refused: %s\n", session.userId.c_str(), why.c_str());
-            return CTrReply::Error(BROKER_ORDER_SIGNATURE, why);
+        const SBlockCheck check = CheckBlock(session, tr, key, body.digest, record);
+        if (!check.why.empty()) {
+            std::fprintf(stderr, "main: order of %s refused: %s\n", session.userId.c_str(),
+                         check.why.c_str());
+            return CTrReply::Error(BROKER_ORDER_SIGNATURE, CUtilLib::UTF8toANSI(check.why));
         }
+        if (!check.signer.empty() && std::find(signers.begin(), signers.end(), check.signer) == signers.end())
+            signers.push_back(check.signer);
     }
-    CTrReply reply = Place(session, tr, key, body, desk);
-    m_answered[{session.userId, key}] = {body.digest, reply};
+    // A key already answered: the same content is a retry, answered as the first time. Only
+    // after the blocks passed: a body of another session is refused, not answered again.
+    const std::pair<std::string, std::string> userKey{session.userId, key};
+    CTrReply reply;
+    const auto answered = m_answered.find(userKey);
+    if (answered != m_answered.end()) {
+        if (answered->second.digest != body.digest)
+            return CTrReply::Error(BROKER_ORDER_KEY_REUSED, "order key used for another order");
+        reply = answered->second.reply;
+    } else {
+        reply = Place(session, tr, key, body, desk);
+        Remember(userKey, {body.digest, reply});
+    }
+    for (const std::string& signer : signers)
+        std::fprintf(stderr, "main: order %s of %s signed by %s, answered %u\n", key.c_str(),
+                     session.userId.c_str(), signer.c_str(), reply.errorCode);
     return reply;
 }
 
-std::string COrderTrs::CheckBlock(const CMainSession& session, const std::string& tr, const std::string& key,
-                                  const std::string& digest, const SOrderRecord& record) const {
+void COrderTrs::Remember(const std::pair<std::string, std::string>& userKey, SAnswered answer) {
+    m_answered[userKey] = std::move(answer);
+    m_answerOrder.push_back(userKey);
+    if (m_answerOrder.size() > kAnswersKept) {
+        m_answered.erase(m_answerOrder.front());
+        m_answerOrder.pop_front();
+    }
+}
+
+COrderTrs::SBlockCheck COrderTrs::CheckBlock(const CMainSession& session, const std::string& tr,
+                                             const std::string& key, const std::string& digest,
+                                             const SOrderRecord& record) const {
     const std::string owner = CDemoUsers::OwnerOf(session.userId, TradingAccount(record.Field("ACCOUNT_IN")));
     const SSignatureBlock& block = record.block;
+    SBlockCheck check;
+    const auto refused = [&check](const char* why) {
+        check.why = why;
+        return check;
+    };
     if (block.Empty())
-        return CDemoUsers::SignatureDue(session.userId, owner) && !UnsignedTr(tr) ? "no signature where one is due"
-                                                                                   : std::string();
-    const std::string text = "ZORD1|" + tr + "|" + key + "|" + session.userId + "|" + record.line + "|" + digest;
+        return CDemoUsers::SignatureDue(session.userId, owner) && !UnsignedTr(tr)
+                   ? refused("no signature where one is due")
+                   : check;
+    const std::string sessionTag = CSessionTag::Of(session.sessionKey);
+    const std::string text = SignedText(tr, key, session.userId, sessionTag, record.line, digest);
+    // This very order signed under another session's tag: a body captured then and sent again.
+    const auto signedElsewhere = [&](const std::string& signedText) {
+        const std::string tag = SessionTagOf(signedText);
+        return tag != sessionTag &&
+               signedText == SignedText(tr, key, session.userId, tag, record.line, digest);
+    };
+    constexpr const char* kStale = "過期的委託簽章";
     if (block.Pkcs1()) {
-        if (block.fields[0] != text || block.fields[4] != owner) return "the signature is for another order or id";
-        return CConfirmCheck::Why(m_check.VerifyPkcs1(text, block.fields[1], block.fields[2], owner));
+        const std::string& signedText = block.fields[0];
+        if (block.fields[4] != owner || (signedText != text && !signedElsewhere(signedText)))
+            return refused("the signature is for another order or id");
+        const CConfirmCheck::Result verified =
+            m_check.VerifyPkcs1(signedText, block.fields[1], block.fields[2], owner, &check.signer);
+        if (verified != CConfirmCheck::Result::Verified) return refused(CConfirmCheck::Why(verified));
+        return signedText == text ? check : refused(kStale);
     }
     std::string content;
-    if (block.fields.size() != 4 || block.fields[3] != owner) return "the signature is for another id";
-    const CConfirmCheck::Result verified = m_check.VerifyContent(block.fields[1], owner, content);
-    if (verified != CConfirmCheck::Result::Verified) return CConfirmCheck::Why(verified);
-    return content == text ? std::string() : "the signature is for another order";
+    if (block.fields.size() != 4 || block.fields[3] != owner)
+        return refused("the signature is for another id");
+    const CConfirmCheck::Result verified = m_check.VerifyContent(block.fields[1], owner, content, &check.signer);
+    if (verified != CConfirmCheck::Result::Verified) return refused(CConfirmCheck::Why(verified));
+    if (content == text) return check;
+    return refused(signedElsewhere(content) ? kStale : "the signature is for another order");
 }
 
 CTrReply COrderTrs::Place(const CMainSession& session, const std::string& tr, const std::string& key,

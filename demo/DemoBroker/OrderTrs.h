@@ -2,15 +2,21 @@
 // The order TRs of the client's order buttons (40001, 40002, 40005, 40006, 40013, 40014, and the
 // overseas 40011, 40012, 40021, 40022): the body is read with the installed order definitions,
 // each signature block is checked (issued by the demo CA to the account's owner, signing the TR,
-// order key, user, line and the digest of the order's records), an order key is answered once
-// per content, and the market's order rules take each line. A missing block where the user's
-// certificate mode asks for one, or a block that does not verify, refuses the order before the
-// market sees it. Foreign-securities orders (40021, 40022) are not signed: their blocks are
-// empty by the protocol.
+// order key, user, the tag of this connection's session, line and the digest of the order's
+// records), an order key is answered once per content, and the market's order rules take each
+// line. A missing block where the user's certificate mode asks for one, a block that does not
+// verify, or one signed in another session refuses the order before the market sees it, also
+// when its key was answered before. Foreign-securities orders (40021, 40022) are not signed:
+// their blocks are empty by the protocol.
+//
+// The answers are kept for the market's trading day and only the newest kAnswersKept of them: a
+// retry whose answer was let go is answered by the market, which finds the order by its key in
+// the day's record (orders.db) and does not place it again.
 
 #include "OrderLayouts.h"
 #include "TrRegistry.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +28,8 @@ class CDemoMarket;
 
 class COrderTrs {
 public:
+    static constexpr size_t kAnswersKept = 10000;
+
     // The definitions are read from the file at the first order (the installation may be laid
     // out after the broker starts).
     COrderTrs(CDemoMarket& market, const CConfirmCheck& check, std::string definitionsFile)
@@ -48,16 +56,22 @@ private:
         COrderLayouts layouts;
         bool loaded = false;
     };
-    // Empty when the record's block passes; else why not.
-    std::string CheckBlock(const CMainSession& session, const std::string& tr, const std::string& key,
+    // Why a record's block does not pass (UTF-8, empty when it passes), and who signed it.
+    struct SBlockCheck {
+        std::string why;
+        std::string signer; // the certificate's common name; empty for an empty block
+    };
+    SBlockCheck CheckBlock(const CMainSession& session, const std::string& tr, const std::string& key,
                            const std::string& digest, const SOrderRecord& record) const;
     CTrReply Place(const CMainSession& session, const std::string& tr, const std::string& key,
                    const SOrderBody& body, SDesk& desk);
+    void Remember(const std::pair<std::string, std::string>& userKey, SAnswered answer);
 
     const CConfirmCheck& m_check;
     std::mutex m_mutex; // the definitions and the answers
     SDesk m_domestic;
     std::unique_ptr<SDesk> m_overseas;
-    // The answers of the day by user and order key.
+    // The answers of the day by user and order key, and their keys oldest first.
     std::map<std::pair<std::string, std::string>, SAnswered> m_answered;
+    std::deque<std::pair<std::string, std::string>> m_answerOrder;
 };

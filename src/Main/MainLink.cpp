@@ -242,6 +242,9 @@ void CMainFrame::OnCopyData(const CMsg& msg) {
     case PT_LOGIN_BLOCK:
         OnLoginBlock(msg.data);
         return;
+    case PT_SESSION_TAG:
+        m_userInfo.m_strSessionTag.assign(msg.data);
+        return;
     default:
         m_realtime->Enqueue(static_cast<int32_t>(msg.copyId), data, length);
         return;

@@ -9,6 +9,7 @@ bool CClientRelay::Register(zel::HWND client, std::string_view loginBlock) {
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) return false;
     m_clients.push_back(client);
     CWinMsg::SendCopyData(client, 0, PT_LOGIN_BLOCK, loginBlock);
+    if (!m_sessionTag.empty()) CWinMsg::SendCopyData(client, 0, PT_SESSION_TAG, m_sessionTag);
     BroadcastBusState();
     return true;
 }
@@ -60,6 +61,11 @@ void CClientRelay::Broadcast(uint32_t copyId, std::string_view data, zel::HWND f
 void CClientRelay::BroadcastBusState() {
     const std::string text = std::to_string(m_nBusEnabled);
     Broadcast(PT_BUS_SWITCH, std::string_view(text.c_str(), text.size() + 1));
+}
+
+void CClientRelay::SetSessionTag(std::string tag) {
+    m_sessionTag = std::move(tag);
+    if (!m_sessionTag.empty()) Broadcast(PT_SESSION_TAG, m_sessionTag);
 }
 
 std::string CClientRelay::MakeLoginBlock(std::string_view loginBlock, std::string_view accountBlock,

@@ -17,8 +17,8 @@ class CClientRelay {
 public:
     explicit CClientRelay(zel::HWND dialog) : m_dialog(dialog) {}
 
-    // Registers a window and sends it the login block, then the bus switch. False, with
-    // nothing sent, when the window had registered before.
+    // Registers a window and sends it the login block, the session tag when there is one, then
+    // the bus switch. False, with nothing sent, when the window had registered before.
     bool Register(zel::HWND client, std::string_view loginBlock);
     const std::vector<zel::HWND>& Clients() const { return m_clients; }
 
@@ -36,6 +36,9 @@ public:
     void SetBusEnabled(int value) { m_nBusEnabled = value; }
     // PT_BUS_SWITCH with the value as one digit and a zero byte, to every window.
     void BroadcastBusState();
+    // The tag of the session just logged in: kept for windows that register later and sent as
+    // PT_SESSION_TAG to every window now, so that orders are signed for the new session.
+    void SetSessionTag(std::string tag);
 
     // The login block's bytes that a registering window gets.
     static constexpr size_t kLoginBlockSize = 155;
@@ -51,4 +54,5 @@ private:
     std::vector<zel::HWND> m_clients;
     std::map<uint32_t, zel::HWND> m_trWindows;
     int m_nBusEnabled = 1;
+    std::string m_sessionTag;
 };

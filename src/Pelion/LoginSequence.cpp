@@ -18,6 +18,7 @@
 #include "ZelCommon/PacketData.h"
 #include "ZelCommon/Prompt.h"
 #include "versign/AccountProof.h"
+#include "versign/SessionTag.h"
 #include "winmsg/ProgramRunner.h"
 
 #include <cstring>
@@ -295,6 +296,9 @@ int CPelionDlg::FinishOrForward(std::string_view request) {
     if (!m_pConn[CONN_MAIN_SERVER]) return 0;
     if (!request.empty()) return RouteClientRequest(request) ? 10 : 0;
 
+    // Before the main client hears that the link is back: its next order is signed for this
+    // session.
+    m_relay->SetSessionTag(CSessionTag::Of(m_sessionKey));
     if (IZelLogin* login = m_modules.Login()) login->SetLoginState(1);
     WriteLog("Polling Timer was started.");
     m_timerControl(ID_TIMER_CLIENTPOLL, kClientPollMs);

@@ -1,7 +1,8 @@
 // The order body: the input records of the order definition filled from the bound variables,
 // the line records and the button's own values; each signed record preceded by its signature
 // block; the descriptor's handle last. The signatures cover the content: every record is packed
-// first, and each block signs the order's TR code, key, user, line and the digest of all records.
+// first, and each block signs the order's TR code, key, user, session tag, line and the digest of
+// all records.
 #include "OrderBtnBase.h"
 
 #include "IZelForm.h"
@@ -88,8 +89,9 @@ bool CZelOrderBase::SetPacketData(const CRequestInfo& info, uint32_t handle, CPa
     const std::string userId = WithoutTrailingBlanks(user->m_strUserID);
     for (const CPackedRecord& record : records) {
         if (record.signedRecord) {
-            const std::string text =
-                "ZORD1|" + code + "|" + m_strOrderKey + "|" + userId + "|" + record.line + "|" + m_strBodyDigest;
+            // Signed for this session alone: a retry after a re-login is signed again.
+            const std::string text = "ZORD2|" + code + "|" + m_strOrderKey + "|" + userId + "|" +
+                                     user->m_strSessionTag + "|" + record.line + "|" + m_strBodyDigest;
             if (AddCertification(record.account, text, body) <= 0) return false;
         }
         body.AddBinary(record.bytes.data(), static_cast<int32_t>(record.bytes.size()));

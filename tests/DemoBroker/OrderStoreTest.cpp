@@ -1,16 +1,10 @@
 // The demo broker's orders on disk: what a restarted broker finds of the day's orders, the order
 // key that makes a retry find the first try, and a broker killed while it takes orders.
 
-#include "ConfirmCheck.h"
 #include "OrderBodies.h"
-#include "OrderStore.h"
-#include "OrderTrs.h"
-#include "TrRegistry.h"
+#include "StoredBroker.h"
 
-#include "DemoBroker/DemoUsers.h"
 #include "TempDir.h"
-#include "market/DemoMarket.h"
-#include "market/ReferenceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -36,39 +30,21 @@ std::string KeyOf(int i) {
     return key;
 }
 
-// The broker's market with its store, set up as the broker's main does.
-class CBroker {
+// The broker's market with its store, set up as the broker's main does, taking DEMO01's orders.
+class CBroker : public CStoredBroker {
 public:
-    CBroker(const std::string& file, const QDateTime& now)
-        : m_market(
-              CReferenceFile::Shipped(), [now] { return now; }, CDemoUsers::TradingAccounts) {
-        std::string error;
-        m_opened = m_store.Open(file, m_market.TradingDay(), error);
-        EXPECT_TRUE(m_opened) << error;
-        m_market.SetJournal(&m_store, m_store.Load());
-        m_orders.Register(m_registry);
-    }
+    CBroker(const std::string& file, const QDateTime& now) : CStoredBroker(file, now, m_noCa) {}
     // The order number of an accepted order; 0 (with the error code in *error) when refused.
     qint64 Order(const std::string& body, const std::string& user = "DEMO01", uint32_t* error = nullptr) {
         CMainSession session;
         session.userId = user;
-        CTrRequest request;
-        request.header.trNumber = 40001;
-        request.body = body;
-        const CTrReply reply = m_registry.Handle(session, request);
+        const CTrReply reply = Handle(session, 40001, body);
         if (error) *error = reply.errorCode;
         return reply.errorCode ? 0 : std::stoll(reply.body.substr(0, 6));
     }
-    CDemoMarket& Market() { return m_market; }
-    COrderStore& Store() { return m_store; }
 
 private:
-    COrderStore m_store; // outlives the market, as in the broker
-    CDemoMarket m_market;
-    CConfirmCheck m_check;
-    COrderTrs m_orders{m_market, m_check, orderbodies::DefinitionsFile()};
-    CTrRegistry m_registry;
-    bool m_opened = false;
+    static inline const CConfirmCheck m_noCa; // these orders carry no signatures
 };
 
 class OrderStoreTest : public ::testing::Test {
@@ -128,8 +104,9 @@ TEST_F(OrderStoreTest, ARetryWithTheSameKeyFindsTheFirstTry) {
         EXPECT_EQ(broker.Order(OrderBody("B", 1400, 1000)), first + 2);
         // The key is the user's own: another user's order with it is another order.
         uint32_t error = 0;
-        const qint64 other = broker.Order(
-            orderbodies::StockOrder("E123456784", "0045678", "B", "2412", 120, 1000, key), "E123456784", &error);
+        const qint64 other =
+            broker.Order(orderbodies::StockOrder("DEMO000052", "0034567", "B", "2412", 120, 1000, key),
+                         "DEMO000052", &error);
         EXPECT_EQ(error, 0u);
         EXPECT_EQ(other, first + 3);
     }

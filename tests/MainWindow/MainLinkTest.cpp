@@ -121,15 +121,23 @@ TEST_F(MainWindowTest, CopyDataFromAProcessOtherThanTheCommunicationsOneIsDroppe
     ASSERT_TRUE(fromIntruder(PT_BUS_SWITCH, std::string("1\0", 2)));
     ASSERT_TRUE(fromIntruder(PT_RESULT, ResultBytes(target.window.GetHwnd(), "650601", 7, "20260102030405")));
     ASSERT_TRUE(fromIntruder(PT_LOGIN_BLOCK, LoginBlock("B987654321", '1')));
+    ASSERT_TRUE(fromIntruder(PT_SESSION_TAG, std::string(32, 'e')));
     Flush();
     Pump(200);
     EXPECT_EQ(m_frame->GetCommImage(), image);
     EXPECT_TRUE(target.results.empty());
+    ZelUserInfo* user = nullptr;
+    m_frame->GetUserInfo(user);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->m_strSessionTag, "");
     intruder.kill();
     intruder.waitForFinished(5000);
-    // The communications process's own are taken as before.
+    // The communications process's own are taken as before; the session tag is what orders are
+    // signed for.
     ASSERT_TRUE(PeerToMain(PT_BUS_SWITCH, std::string("1\0", 2)));
     EXPECT_EQ(m_frame->GetCommImage(), "CommAlive_sol.bmp");
+    ASSERT_TRUE(PeerToMain(PT_SESSION_TAG, std::string(32, 'c')));
+    EXPECT_EQ(user->m_strSessionTag, std::string(32, 'c'));
 }
 
 TEST_F(MainWindowTest, ScreenRequestsGoOutWithTheirHeaderAndResultsWaitForTheSendToReturn) {

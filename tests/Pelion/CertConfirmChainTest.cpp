@@ -1,13 +1,10 @@
 // The certificate confirmation in the whole chain: the demo user who logs in by person id has a
 // certificate to confirm (its certificate list marks it, its account is listed under it), so the
 // main client asks for the certificate's folder and password before its main window opens, signs
-// with the real signing component and lets the demo broker check the signature.
-#include "ScreenChain.h"
-
-#include "ZelCommon/Profile.h"
-
-#include <filesystem>
-#include <fstream>
+// with the real signing component and lets the demo broker check the signature. The same user
+// signs every order: until its certificate password is stored on 3303 the order screen stops and
+// opens 3303; then its order goes out signed and the broker's log names the signing certificate.
+#include "SignedOrderChain.h"
 
 namespace {
 
@@ -15,25 +12,12 @@ constexpr const char* kUser = "E123456784";
 
 } // namespace
 
-class CertConfirmChainTest : public CScreenChainTest {
+class CertConfirmChainTest : public CSignedOrderChainTest {
 protected:
-    void BeforeSystemStart() override { ASSERT_TRUE(m_system.InitCertificates()) << m_system.Output(); }
-
     void BeforeStart() override {
-        // The note's [Login] names the user the login window logs in.
-        const std::string note = Note();
-        std::string text = Read(note);
-        const std::string head = "[Login]\nUser=";
-        const size_t at = text.find(head);
-        ASSERT_NE(at, std::string::npos) << text;
-        text.replace(at + head.size(), text.find('\n', at + head.size()) - at - head.size(), kUser);
-        std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
+        LogInAs(kUser);
         // The confirmation's diagnostic log is written only where its folder exists.
         std::filesystem::create_directories(m_root + "/diag");
-        m_pfx = CProfile::GetString(note, kUser, "PfxFile");
-        m_password = CProfile::GetString(note, kUser, "PfxPassword");
-        ASSERT_FALSE(m_pfx.empty());
-        ASSERT_FALSE(m_password.empty());
     }
 
     // The confirmation shows before the main window: a wrong password is refused with the
@@ -56,18 +40,17 @@ protected:
         m_driver({"click", "modal", "1011"});
     }
 
-    std::string Note() { return m_system.Broker().State() + "/demo-credentials.ini"; }
     std::string ConfirmLog() const {
         for (const auto& entry : std::filesystem::directory_iterator(m_root + "/diag"))
             if (entry.path().filename().string().starts_with("ca2confirm.")) return Read(entry.path());
         return {};
     }
 
-    std::string m_pfx, m_password, m_userShown;
+    std::string m_userShown;
     bool m_bShown = false, m_bRefused = false;
 };
 
-TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateBeforeTheMainWindowOpens) {
+TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateThenSignsItsOrders) {
     // SetUp got to the start screen: the confirmation passed the broker's check.
     EXPECT_TRUE(m_bShown);
     EXPECT_EQ(m_userShown, kUser);
@@ -78,4 +61,28 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateBeforeTheMainWindowOpens)
     // Nothing was stored: the save box was left as it was.
     EXPECT_EQ(log.find("User Updated CA Settings"), std::string::npos) << log;
     EXPECT_EQ(log.find("User Cancel"), std::string::npos) << log;
+
+    CScreenDriver& d = m_driver;
+    FillOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    d({"click", "2101", "Send"});
+    std::string status;
+    EXPECT_TRUE(d.Until(
+        {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託簽章失敗"); },
+        20000, &status))
+        << status;
+    EXPECT_TRUE(d.Until(
+        {"prop", "3303", "Status.TEXT"},
+        [](const std::string& s) { return s.find("尚未儲存憑證密碼") != std::string::npos; }, 30000))
+        << Log();
+    m_system.Broker().StandardError(); // what the broker said so far
+
+    StoreCertificatePassword(kUser);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string number = PlaceSignedOrder("9A95-0045678", "certificate_user_order");
+    ASSERT_FALSE(number.empty());
+    const std::string broker = m_system.Broker().StandardError().toStdString();
+    EXPECT_NE(broker.find(std::string("of ") + kUser + " signed by " + kUser + "-00-20240005, answered 0"),
+              std::string::npos)
+        << broker;
 }

@@ -1,17 +1,20 @@
 // Losing the main-server connection while the main client runs: what the main client is told,
-// the countdown on the notifier, the re-login attempts on a recorded clock and when they stop.
+// the countdown on the notifier, the re-login attempts on a recorded clock and when they stop,
+// and the new session's tag each re-login hands the client windows.
 #include "PelionRoot.h"
 
+#include "ClientHeaders.h"
 #include "Gallery.h"
+#include "IZelCrypto.h"
 #include "Pelion/ConnTCPMainServer.h"
 #include "Pelion/PelionApp.h"
 #include "Pelion/PelionDiagWnd.h"
 #include "Pelion/PelionDlg.h"
-#include "ClientHeaders.h"
 #include "PelionMessages.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelUI/TaskbarNotifier.h"
+#include "versign/SessionTag.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -305,4 +308,58 @@ TEST_F(ReconnectTest, RepliesAndClientRequestsAreDroppedUntilTheReloginEnds) {
     EXPECT_EQ(kinds, (std::vector<uint32_t>{PT_RESULT, PT_RESULT}));
     dlg.DestroyWindow();
     ::close(server);
+}
+
+// The re-login's last step tells every client window the new session's tag before the main
+// client hears that the link is back, so that its next order is signed for the new session; a
+// window that registers later gets the tag after the login block.
+TEST_F(ReconnectTest, EachReloginTellsTheClientWindowsItsSessionTagFirst) {
+    ASSERT_TRUE(StartMainClient());
+    std::vector<std::string> tags;
+    std::vector<size_t> toldBefore; // how many states the main client had heard at each tag
+    CMsgWindow client([&](const CMsg& msg) {
+        if (msg.message == zel::WM_COPYDATA && msg.copyId == PT_SESSION_TAG) {
+            tags.emplace_back(msg.data);
+            toldBefore.push_back(told.size());
+        }
+        return int64_t(0);
+    });
+    ASSERT_EQ(CWinMsg::SendMessage(dlg.GetHwnd(), UM_REGISTER_CLIENT, client.GetHwnd()), 0);
+    EXPECT_TRUE(tags.empty()); // no session yet
+
+    std::vector<std::string> expected;
+    std::vector<int> servers; // closed at the end, as the broker would keep them
+    for (const char fill : {'a', 'b'}) {
+        Post(UM_CONN_NOTICE, 2, 1);
+        ASSERT_EQ(dlg.ReconnectMode(), 1);
+        servers.push_back(ConnectNewMainConnection());
+        ASSERT_GE(servers.back(), 0);
+        const std::string key(IZelCrypto::kSessionKeySize, fill);
+        dlg.SetSession(nullptr, key);
+        expected.push_back(CSessionTag::Of(key));
+        told.clear();
+        dlg.OnLoginStep(10);
+        Settle();
+        EXPECT_EQ(tags, expected);
+        EXPECT_EQ(toldBefore.back(), 0u);
+        // (The connection the last attempt left may tell of its end afterwards.)
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), State(0, 1));
+    }
+    EXPECT_NE(expected[0], expected[1]);
+
+    std::vector<uint32_t> kinds;
+    std::string lateTag;
+    CMsgWindow late([&](const CMsg& msg) {
+        if (msg.message != zel::WM_COPYDATA) return int64_t(0);
+        kinds.push_back(msg.copyId);
+        if (msg.copyId == PT_SESSION_TAG) lateTag = msg.data;
+        return int64_t(0);
+    });
+    ASSERT_EQ(CWinMsg::SendMessage(dlg.GetHwnd(), UM_REGISTER_CLIENT, late.GetHwnd()), 0);
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{PT_LOGIN_BLOCK, PT_SESSION_TAG, PT_BUS_SWITCH}));
+    EXPECT_EQ(lateTag, expected[1]);
+    dlg.DestroyWindow();
+    for (const int server : servers)
+        ::close(server);
 }

@@ -1,18 +1,21 @@
 #pragma once
 // Orders signed by the real certificate library and taken by the demo broker's order TRs, run in
 // this process behind the main window: the broker checks each block against the test's CA (as
-// the demo CA), answers an order key once per content, and the button shows its answer.
+// the demo CA) and the session's tag, answers an order key once per content, and the button
+// shows its answer.
 #include "OrderRoadFixture.h"
 
 #include "ConfirmCheck.h"
 #include "DemoBroker/DemoUsers.h"
 #include "IZelCA.h"
+#include "IZelCrypto.h"
 #include "OrderTrs.h"
 #include "TestPfx.h"
 #include "ZelCommon/FileBytes.h"
 #include "ZelCommon/UtilLib.h"
 #include "market/DemoMarket.h"
 #include "market/ReferenceFile.h"
+#include "versign/SessionTag.h"
 
 #include <chrono>
 #include <thread>
@@ -51,11 +54,17 @@ protected:
         m_market.Step();
         m_overseas.Step();
         m_orders.Register(m_registry);
-        m_main->answer = [this](const CSentOrder& order) {
+        m_main->answer = AnswerFrom(m_registry);
+        NewSession();
+    }
+
+    // The main window's answers come from this broker's order TRs, on the test's session.
+    CMainWindowDouble::Answer AnswerFrom(CTrRegistry& registry) {
+        return [this, &registry](const CSentOrder& order) {
             CTrRequest request;
             request.header.trNumber = std::stoul(order.info.m_strTrCode.substr(0, order.info.m_strTrCode.find('_')));
             request.body = order.body;
-            const CTrReply reply = m_registry.Handle(m_session, request);
+            const CTrReply reply = registry.Handle(m_session, request);
             const int code = static_cast<int>(reply.errorCode);
             // The error's text, which the client would take from its error table, is the broker's.
             m_refusal = code ? reply.body : "";
@@ -63,10 +72,18 @@ protected:
         };
     }
 
-    // The user of the broker and of the client, with its certificate flag; a signing id gets
-    // its certificate file and stored password.
+    // A new main-server session: a new key on the broker's side, and its tag in the user
+    // information, where the main client keeps what the communications process sends it.
+    void NewSession() {
+        m_session.sessionKey = std::string(IZelCrypto::kSessionKeySize, char('A' + m_sessions++ % 26));
+        m_user.m_strSessionTag = CSessionTag::Of(m_session.sessionKey);
+    }
+
+    // The user of the broker and of the client, with its certificate flag, in a new session; a
+    // signing id gets its certificate file and stored password.
     void LogIn(const std::string& user, const std::string& owner, const std::string& account, const std::string& caFlag,
                int kind = 1) {
+        NewSession();
         m_session.userId = user;
         m_session.loginKind = kind;
         m_user.m_strUserID = m_user.m_strLoginUserID = user;
@@ -145,5 +162,6 @@ protected:
     COrderTrs m_orders{m_market, m_check, std::string(ZEL_REQUEST_DIR) + "/ZelOrder.fgx"};
     CTrRegistry m_registry;
     CMainSession m_session;
+    int m_sessions = 0;
     std::string m_account;
 };

@@ -1,5 +1,7 @@
-// The domestic orders against the demo broker: signed, checked, placed, answered once.
+// The domestic orders against the demo broker: signed for their session, checked, placed,
+// answered once.
 #include "OrderBrokerFixture.h"
+#include "StoredBroker.h"
 
 TEST_F(OrderBrokerTest, ASignedOrderIsCheckedAndPlacedAndItsNumberShows) {
     LogIn("DEMO00023", "B223456781", "0023456", "Y");
@@ -26,8 +28,8 @@ TEST_F(OrderBrokerTest, PkcsOneBlocksEmptyBlocksAndStaffOrdersPass) {
         size_t block;
     } cases[] = {
         {"DEMO00023", "B223456781", "0023456", "S", 1, 0},  // PKCS#1: five fields
-        {"E123456784", "E123456784", "0045678", "N", 1, 16}, // the empty block
-        {"DEMO000052", "C123456782", "0034567", "N", 2, 0},  // staff: no block at all
+        {"DEMO01", "A123456789", "0012345", "N", 1, 16},    // the empty block
+        {"DEMO000052", "C123456782", "0034567", "N", 2, 0}, // staff: no block at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
@@ -39,7 +41,9 @@ TEST_F(OrderBrokerTest, PkcsOneBlocksEmptyBlocksAndStaffOrdersPass) {
         ASSERT_EQ(m_main->sent.size(), 1u);
         const std::string& body = m_main->sent[0].body;
         if (std::string(c.caFlag) == "S") {
-            EXPECT_EQ(body.substr(4, 6), "ZORD1|");
+            // The signed text leads the block: it names the session the order goes in.
+            EXPECT_EQ(body.substr(4, 6), "ZORD2|");
+            EXPECT_NE(body.find("|DEMO00023|" + m_user.m_strSessionTag + "|*|"), std::string::npos) << body;
         } else if (c.kind == 2) {
             EXPECT_EQ(body.substr(0, 10), "DEMO000052");
         } else {
@@ -113,37 +117,103 @@ TEST_F(OrderBrokerTest, ARevokedCertificateOrNoCurrentRevocationListRefusesTheSi
     EXPECT_EQ(BookSize(), 1u);
 }
 
-// The broker took the order but its answer never came: the time-out is no answer, so the same
-// order goes again under its key and the broker answers it as the first time.
-TEST_F(OrderBrokerTest, AnOrderWhoseAnswerWasLostIsAnsweredAgainNotPlacedAgain) {
+// E123456784 signs every order, whatever its client was told: an empty block is refused, a
+// signed order is placed, and the broker's log names the certificate that signed it.
+TEST_F(OrderBrokerTest, TheCertificateUserSignsEveryOrderAndTheLogNamesTheSigner) {
     LogIn("E123456784", "E123456784", "0045678", "N");
-    const CMainWindowDouble::Answer broker = m_main->answer;
-    CZelOrderBtn& button = Order();
-    // The broker takes the order; its answer is lost on the way.
-    m_main->answer = nullptr;
-    ASSERT_EQ(button.OrderNow(), 1);
-    CTrRequest lost;
-    lost.header.trNumber = 40001;
-    lost.body = m_main->sent.back().body;
-    ASSERT_EQ(m_registry.Handle(m_session, lost).errorCode, 0u);
+    Send(Order());
+    EXPECT_EQ(BlockLength(m_main->sent.back().body), 16u) << "the empty block";
+    EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40001,80013,0)"});
+    EXPECT_EQ(BookSize(), 0u);
+    m_frame->UnloadZelCA(); // the next certificate mode
+
+    m_script.calls.clear();
+    LogIn("E123456784", "E123456784", "0045678", "Y");
+    SignerReady("E123456784");
+    ::testing::internal::CaptureStderr();
+    Send(Order());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40001,0,0)"});
     ASSERT_EQ(BookSize(), 1u);
-    for (int tick = 0; tick < 1000 && Events("ORDRECEIVEAFTER").empty(); ++tick)
-        m_frame->OnTimer(400);
-    EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40001,-9992,0)"});
-    EXPECT_EQ(Number(), "");
+    EXPECT_NE(log.find("of E123456784 signed by E123456784-00-TEST, answered 0"), std::string::npos) << log;
+}
 
-    // Again: the same order, answered with the first one's number.
-    m_main->answer = broker;
-    Send(button);
-    ASSERT_EQ(m_main->sent.size(), 2u);
-    EXPECT_EQ(m_main->sent[1].body, m_main->sent[0].body);
-    EXPECT_EQ(BookSize(), 1u);
-    EXPECT_EQ(Number(), QString::number(m_market.Orders("E123456784")[0].number).rightJustified(6, '0').toStdString());
+// A signed body captured on the way is good only in its own session: sent again in it, it is
+// answered again and not placed twice; after a re-login, or to the broker started again on the
+// next day, it is refused as a stale signature and places nothing.
+TEST_F(OrderBrokerTest, ASignedBodyIsAnsweredAgainInItsSessionAndRefusedInAnyOther) {
+    const std::string store = (m_root.path() / "orders.db").string();
+    const QDateTime now = QDateTime::currentDateTime();
+    CStoredBroker today(store, now, m_check);
+    today.Market().Step();
+    m_main->answer = AnswerFrom(today.Registry());
+    LogIn("DEMO00023", "B223456781", "0023456", "Y");
+    SignerReady("B223456781");
+    Send(Order());
+    ASSERT_EQ(today.Market().Orders("DEMO00023").size(), 1u);
+    const std::string captured = m_main->sent.back().body;
+    const std::string number = Number();
 
-    // Another quantity is a second order.
-    Set("QUANTITY_IN", {"2"});
-    Send(button);
-    EXPECT_EQ(BookSize(), 2u);
+    const CTrReply again = today.Handle(m_session, 40001, captured);
+    EXPECT_EQ(again.errorCode, 0u);
+    EXPECT_EQ(again.body.substr(0, 6), number);
+    EXPECT_EQ(today.Market().Orders("DEMO00023").size(), 1u);
+
+    const std::string stale = CUtilLib::UTF8toANSI("過期的委託簽章");
+    NewSession(); // logged in again
+    const CTrReply relogin = today.Handle(m_session, 40001, captured);
+    EXPECT_EQ(relogin.errorCode, 80013u);
+    EXPECT_EQ(relogin.body, stale);
+    EXPECT_EQ(today.Market().Orders("DEMO00023").size(), 1u);
+
+    CStoredBroker tomorrow(store, now.addDays(1), m_check);
+    tomorrow.Market().Step();
+    NewSession();
+    const CTrReply nextDay = tomorrow.Handle(m_session, 40001, captured);
+    EXPECT_EQ(nextDay.errorCode, 80013u);
+    EXPECT_EQ(nextDay.body, stale);
+    EXPECT_TRUE(tomorrow.Market().Orders("DEMO00023").empty());
+}
+
+// The broker took the order but its answer never came: the time-out is no answer, so the same
+// order goes again under its key, signed again for the session it goes in, and the broker answers
+// it with the first order's number: after a re-login from the answers it keeps, after its own
+// restart from the day's record.
+TEST_F(OrderBrokerTest, AnOrderWhoseAnswerWasLostIsSignedAgainAndAnsweredNotPlacedAgain) {
+    const std::string store = (m_root.path() / "orders.db").string();
+    const QDateTime now = QDateTime::currentDateTime();
+    auto first = std::make_unique<CStoredBroker>(store, now, m_check);
+    first->Market().Step();
+    LogIn("E123456784", "E123456784", "0045678", "Y");
+    SignerReady("E123456784");
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restarted broker" : "re-login");
+        m_main->sent.clear();
+        m_script.calls.clear();
+        CZelOrderBtn& button = Order(restart ? "2" : "1");
+        // The broker takes the order; its answer is lost on the way.
+        m_main->answer = nullptr;
+        ASSERT_EQ(button.OrderNow(), 1);
+        ASSERT_EQ(first->Handle(m_session, 40001, m_main->sent.back().body).errorCode, 0u);
+        const std::vector<SOrder> placed = first->Market().Orders("E123456784");
+        ASSERT_FALSE(placed.empty());
+        for (int tick = 0; tick < 1000 && Events("ORDRECEIVEAFTER").empty(); ++tick)
+            m_frame->OnTimer(400);
+        EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40001,-9992,0)"});
+
+        if (restart) first = std::make_unique<CStoredBroker>(store, now, m_check);
+        NewSession();
+        m_main->answer = AnswerFrom(first->Registry());
+        Send(button);
+        ASSERT_EQ(m_main->sent.size(), 2u);
+        const std::string& lost = m_main->sent[0].body;
+        const std::string& retry = m_main->sent[1].body;
+        EXPECT_NE(retry.substr(0, BlockLength(retry)), lost.substr(0, BlockLength(lost))) << "signed again";
+        EXPECT_EQ(retry.substr(BlockLength(retry)), lost.substr(BlockLength(lost)))
+            << "the same records and key";
+        EXPECT_EQ(first->Market().Orders("E123456784").size(), placed.size());
+        EXPECT_EQ(Number(), QString::number(placed.back().number).rightJustified(6, '0').toStdString());
+    }
 }
 
 TEST_F(OrderBrokerTest, AnIdWithoutItsCertificateFolderTakesTheUserTo3303) {
