@@ -115,7 +115,7 @@ void CPelionDlg::SetBusLink(bool up, bool notice) {
         CWinMsg::PostMessage(main, UM_BUS_LINK, up ? 1 : 0, 0);
     if (!notice) return;
     if (up)
-        ShowNotice("報價已重新連線，斷線期間的報價不會自動補齊。", 500, 3000, 500);  // UTF-8
+        ShowNotice("報價已重新連線，斷線期間的報價不會自動補齊。", 500, 3000, 500); // UTF-8
     else
-        ShowNotice("報價連線中斷，重新連線中", 3000, 15000, 500);  // UTF-8
+        ShowNotice("報價連線中斷，重新連線中", 3000, 15000, 500); // UTF-8
 }

@@ -75,9 +75,9 @@ CSolClient::CSolClient(zel::HWND owner, SolConverterTable converters)
     : m_converters(std::move(converters)), m_owner(owner) {
     CBusLibrary::Initialize();
     m_context = std::make_unique<CBusContext>();
-    m_reopener = std::make_unique<CBusReopener>(*m_context, Callbacks(this), [this](std::unique_ptr<CBusSession> session) {
-        OnReopened(std::move(session));
-    });
+    m_reopener = std::make_unique<CBusReopener>(
+        *m_context, Callbacks(this),
+        [this](std::unique_ptr<CBusSession> session) { OnReopened(std::move(session)); });
     m_mark = kValidMark;
     {
         std::lock_guard lock(m_lockB);
@@ -237,11 +237,12 @@ bool CSolClient::TakeReopenedSession() {
     DestroySession();
     m_session = std::move(session);
     CreateCacheSession();
-    WriteDatedLog(kLog, "CSolClient::TakeReopenedSession", __LINE__, "new session, %zu topics subscribed again",
-                  m_topics.size());
+    WriteDatedLog(kLog, "CSolClient::TakeReopenedSession", __LINE__,
+                  "new session, %zu topics subscribed again", m_topics.size());
     // Only the last one waits for the server, so the whole list costs one round trip.
     for (auto topic = m_topics.begin(); topic != m_topics.end(); ++topic)
-        m_session->TopicSubscribe(*topic, std::next(topic) == m_topics.end() ? kBusSubscribeWaitForConfirm : 0);
+        m_session->TopicSubscribe(*topic,
+                                  std::next(topic) == m_topics.end() ? kBusSubscribeWaitForConfirm : 0);
     return true;
 }
 

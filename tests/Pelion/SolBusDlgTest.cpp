@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -267,7 +267,8 @@ TEST_F(PelionBusTest, ABusDownLongerThanTheLibraryTriesComesBackOnANewSession) {
     });
     ASSERT_TRUE(mainClient.SetName(CEnvMgr::GetZelClassName("Zelta_MAIN")));
     std::filesystem::create_directories(m_root.Path("Image"));
-    m_root.Install(std::filesystem::path(ZEL_SOURCE_DIR) / "installation/Image/Notify.bmp", "Image/Notify.bmp");
+    m_root.Install(std::filesystem::path(ZEL_SOURCE_DIR) / "installation/Image/Notify.bmp",
+                   "Image/Notify.bmp");
     m_dlg.StartBus();
     ASSERT_NE(m_dlg.BusClient(), nullptr);
     Settle();
@@ -285,10 +286,12 @@ TEST_F(PelionBusTest, ABusDownLongerThanTheLibraryTriesComesBackOnANewSession) {
     ASSERT_TRUE(publisher.session);
     // The new session comes within the longest wait between tries, and subscribes again.
     EXPECT_TRUE(PumpUntil([&] { return !m_dlg.BusDown(); }, 10000));
-    EXPECT_TRUE(PumpUntil([&] {
-        publisher.Send("BST/A1", "after the outage");
-        return m_client.Count("after the outage") > 0;
-    }, 5000));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            publisher.Send("BST/A1", "after the outage");
+            return m_client.Count("after the outage") > 0;
+        },
+        5000));
     EXPECT_TRUE(PumpUntil([&] { return told == std::vector<uint64_t>{0, 1}; }, 2000));
     EXPECT_EQ(m_dlg.Notifier()->GetText().toStdString(), "報價已重新連線，斷線期間的報價不會自動補齊。");
 }

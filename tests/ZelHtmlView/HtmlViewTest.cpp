@@ -349,8 +349,10 @@ TEST_F(HtmlView, WithoutItsModuleTheControlIsAnEmptyWindowThatSaysWhy) {
 // box gives the remedy.
 TEST_F(HtmlView, AsRootWithTheSandboxOnTheBoxGivesTheRemedy) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root meets the sandbox's refusal";
-    const std::string sandbox = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") ? std::getenv("QTWEBENGINE_DISABLE_SANDBOX") : "";
-    const std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+    const std::string sandbox =
+        std::getenv("QTWEBENGINE_DISABLE_SANDBOX") ? std::getenv("QTWEBENGINE_DISABLE_SANDBOX") : "";
+    const std::string flags =
+        std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
     ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
     PromptRecorder prompts;
@@ -361,7 +363,8 @@ TEST_F(HtmlView, AsRootWithTheSandboxOnTheBoxGivesTheRemedy) {
     ASSERT_TRUE(created);
     EXPECT_FALSE(control.HasBrowser());
     ASSERT_EQ(prompts.prompts.size(), 1u);
-    EXPECT_NE(CUtilLib::ANSItoUTF8(prompts.prompts[0].text).find("以一般使用者身分執行，或設定 QTWEBENGINE_DISABLE_SANDBOX=1"),
+    EXPECT_NE(CUtilLib::ANSItoUTF8(prompts.prompts[0].text)
+                  .find("以一般使用者身分執行，或設定 QTWEBENGINE_DISABLE_SANDBOX=1"),
               std::string::npos);
     m_control.reset();
     // With the sandbox off again the next web view has its browser.
