@@ -215,6 +215,8 @@ public:
     void SetCurrentVScreen(int screen) { m_nCurrentVScreen = screen; }
     zel::HWND GetCommWnd() const { return m_hCommWnd; }
     const std::string& GetCommImage() const { return m_strCommImage; }
+    // The link state the screens were last told.
+    bool LinkUp() const { return m_bLinkUp; }
     const std::string& GetTabGroupFile() const { return m_strTabGroupFile; }
     const std::string& GetMenuFile() const { return m_strMenuFile; }
     QToolBar* GetToolBarWnd(int index) const;
