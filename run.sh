@@ -88,39 +88,34 @@ pids=()
 # The installation's own programs, found by their executable's path: the update launcher starts
 # them detached from this shell, so Ctrl-C does not reach them.
 chain_pids() {
-  local proc exe
-  for proc in /proc/[0-9]*; do
-    exe="$(readlink "$proc/exe" 2>/dev/null)" || continue
-    [ "$exe" = "$root/Bin/$1" ] && echo "${proc#/proc/}"
-  done
-  return 0
+  # One pass over /proc (a fork per process would take seconds on a busy machine); the program's
+  # path is compared whole, blanks and all.
+  find /proc -mindepth 2 -maxdepth 2 -name exe -printf '%h %l\n' 2>/dev/null |
+    awk -v want="$root/Bin/$1" '{ at = index($0, " ") } substr($0, at + 1) == want { print substr($0, 7, at - 7) }' ||
+    true # a process that ends during the pass fails find, which must not end this script
 }
-# Every process below the given ones, as "pid:program" pairs (the program to tell a pid that was
+# Every process below the given ones, as "pid:start" pairs (the start time tells a pid that was
 # reused later).
 descendants() {
-  local -A children=()
-  local stat text pid parent
-  for stat in /proc/[0-9]*/stat; do
-    { text="$(<"$stat")"; } 2>/dev/null || continue
-    pid="${stat#/proc/}"
-    # The fields after the program's name, which may hold blanks: state, then the parent.
-    read -r _ parent _ <<<"${text##*) }"
-    children[$parent]+=" ${pid%/stat}"
-  done
-  local queue=("$@")
-  while [ ${#queue[@]} -gt 0 ]; do
-    for pid in ${children[${queue[0]}]:-}; do
-      echo "$pid:$(readlink "/proc/$pid/exe" 2>/dev/null)"
-      queue+=("$pid")
-    done
-    queue=("${queue[@]:1}")
-  done
+  [ $# -gt 0 ] || return 0
+  cat /proc/[0-9]*/stat 2>/dev/null | awk -v roots="$*" '
+    # The fields after the program name, which may hold blanks: state, parent, ..., start time.
+    { rest = $0; sub(/^.*\) /, "", rest); split(rest, f, " "); children[f[2]] = children[f[2]] " " $1; start[$1] = f[20] }
+    END {
+      n = split(roots, queue, " ")
+      for (i = 1; i <= n; i++) {
+        m = split(children[queue[i]], kids, " ")
+        for (k = 1; k <= m; k++) { print kids[k] ":" start[kids[k]]; queue[++n] = kids[k] }
+      }
+    }' || true
 }
-# Those of the pairs whose process still runs the same program.
+# The pids of the pairs whose process still runs.
 still_running() {
-  local pair
+  local pair line fields
   for pair in "$@"; do
-    [ "$(readlink "/proc/${pair%%:*}/exe" 2>/dev/null)" = "${pair#*:}" ] && echo "${pair%%:*}"
+    { read -r line <"/proc/${pair%%:*}/stat"; } 2>/dev/null || continue
+    read -r -a fields <<<"${line##*) }"
+    [ "${fields[19]}" = "${pair#*:}" ] && echo "${pair%%:*}"
   done
   return 0
 }
@@ -128,7 +123,7 @@ now_us() { echo "${EPOCHREALTIME/./}"; }
 # The main client first (with its communications program gone it would ask to reconnect), then
 # the communications program, which ends the certificate manager it waits for, the certificate
 # manager itself and the launcher. SIGTERM closes each as its user would, so their sockets in the
-# runtime folder go with them. What is still there 15 s after the first signal is killed, with
+# runtime folder go with them. What is still there 15 s after the first signal is killed; so are
 # the certificate manager's web engine helpers (its child processes, taken while it runs).
 stop_chain() {
   local program pid left helpers deadline
@@ -138,7 +133,6 @@ stop_chain() {
     for pid in $(chain_pids "$program"); do kill -TERM "$pid" 2>/dev/null || true; done
     while [ -n "$(chain_pids "$program")" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.1; done
   done
-  while [ -n "$(still_running $helpers)" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.1; done
   for program in Main Pelion Vantor UpdateLauncher; do
     left="$(chain_pids "$program")"
     if [ -n "$left" ]; then
@@ -146,11 +140,10 @@ stop_chain() {
       kill -KILL $left 2>/dev/null || true
     fi
   done
+  # The web engine's helpers are of no use without their manager, and one ended by a signal
+  # leaves them behind: they go now.
   left="$(still_running $helpers)"
-  if [ -n "$left" ]; then
-    echo "the certificate manager's web engine helpers did not end; killed" >&2
-    kill -KILL $left 2>/dev/null || true
-  fi
+  if [ -n "$left" ]; then kill -KILL $left 2>/dev/null || true; fi
 }
 stop_all() {
   trap - INT TERM

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -16,6 +17,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file of /proc, empty when its process is gone (reading it then fails, which the streams
+// of the library would throw).
+std::string ProcFile(const fs::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    ::close(fd);
+    return text;
+}
 
 // The live processes below this one, by pid, with their command name; zombies (ended children
 // that were handed to this process) are not alive.
@@ -26,7 +40,7 @@ std::map<int, std::string> LiveDescendants() {
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = Read(entry.path() / "stat");
+        const std::string stat = ProcFile(entry.path() / "stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos || close + 4 >= stat.size()) continue;
         const char state = stat[close + 2];
