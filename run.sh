@@ -13,6 +13,9 @@
 # --designer instead installs the client with the form designer into build/designer (a designer's
 # machine: Bin/ZelDesigner present, packet dumps on) and starts the designer on the demo forms;
 # the plain run never installs the designer.
+# ZEL_RUN_TREE names a prepared folder to run from in place of build (the tests' chain): its Bin
+# holds the demo programs and tools, its install the laid-out installation; nothing is built or
+# installed then.
 set -euo pipefail
 cd "$(dirname "$0")"
 offscreen=0
@@ -32,18 +35,21 @@ if [ -n "$user" ] && ! [[ "$user" =~ ^[A-Za-z0-9]{1,10}$ ]]; then
   echo "--user needs a demo user id (letters and digits)" >&2
   exit 2
 fi
-echo "checking the Debian packages (scripts/bootstrap)"
-scripts/bootstrap
-# Only what the running system needs is built (target run_deps); ./test.sh builds the rest. The
-# build's own output goes to a log, whose end is shown when the build fails.
-mkdir -p build
-buildlog="$PWD/build/run-build.log"
-echo "building the client, the demo broker and their libraries (log: build/run-build.log)"
-if ! { cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX="$PWD/build/install" &&
-  cmake --build build --parallel "$(nproc)" --target run_deps; } >"$buildlog" 2>&1; then
-  tail -n 30 "$buildlog" >&2
-  echo "the build failed; the whole output is in build/run-build.log" >&2
-  exit 1
+build="${ZEL_RUN_TREE:-$PWD/build}"
+if [ -z "${ZEL_RUN_TREE:-}" ]; then
+  echo "checking the Debian packages (scripts/bootstrap)"
+  scripts/bootstrap
+  # Only what the running system needs is built (target run_deps); ./test.sh builds the rest. The
+  # build's own output goes to a log, whose end is shown when the build fails.
+  mkdir -p build
+  buildlog="$PWD/build/run-build.log"
+  echo "building the client, the demo broker and their libraries (log: build/run-build.log)"
+  if ! { cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX="$PWD/build/install" &&
+    cmake --build build --parallel "$(nproc)" --target run_deps; } >"$buildlog" 2>&1; then
+    tail -n 30 "$buildlog" >&2
+    echo "the build failed; the whole output is in build/run-build.log" >&2
+    exit 1
+  fi
 fi
 if [ "$designer" = 1 ]; then
   designed="$PWD/build/designer"
@@ -54,18 +60,20 @@ if [ "$designer" = 1 ]; then
   echo "installed the client and the designer to build/designer"
   exec "$designed/Bin/ZelDesigner" "$designed/Form/1101.xml" "$designed/Form/2101.xml"
 fi
-cmake --install build >/dev/null
-echo "installed to build/install"
+if [ -z "${ZEL_RUN_TREE:-}" ]; then
+  cmake --install build >/dev/null
+  echo "installed to build/install"
+fi
 
-root="$PWD/build/install"
-state="$PWD/build/demo/state"
-broker="$PWD/build/Bin/DemoBroker"
+root="$build/install"
+state="$build/demo/state"
+broker="$build/Bin/DemoBroker"
 # Keys and users are made once and kept; the served tree is built again from this installation,
 # and the fingerprints are pinned again because an install lays out a fresh Config/ZelCrypto.ini.
 "$broker" --init --state "$state" --install "$root"
 # The certificate gateway's CAs, keys, profiles and certificates are made once and kept; its public
 # files are written again into the fresh Config folder.
-gateway="$PWD/build/Bin/DemoCertGateway"
+gateway="$build/Bin/DemoCertGateway"
 "$gateway" --init --state "$state" --install "$root"
 
 # nats-server runs the configuration --init wrote (127.0.0.1, a port it picks and logs), then the
@@ -80,30 +88,62 @@ pids=()
 # The installation's own programs, found by their executable's path: the update launcher starts
 # them detached from this shell, so Ctrl-C does not reach them.
 chain_pids() {
-  local proc exe
-  for proc in /proc/[0-9]*; do
-    exe="$(readlink "$proc/exe" 2>/dev/null)" || continue
-    [ "$exe" = "$root/Bin/$1" ] && echo "${proc#/proc/}"
+  # One pass over /proc (a fork per process would take seconds on a busy machine); the program's
+  # path is compared whole, blanks and all.
+  find /proc -mindepth 2 -maxdepth 2 -name exe -printf '%h %l\n' 2>/dev/null |
+    awk -v want="$root/Bin/$1" '{ at = index($0, " ") } substr($0, at + 1) == want { print substr($0, 7, at - 7) }' ||
+    true # a process that ends during the pass fails find, which must not end this script
+}
+# Every process below the given ones, as "pid:start" pairs (the start time tells a pid that was
+# reused later).
+descendants() {
+  [ $# -gt 0 ] || return 0
+  cat /proc/[0-9]*/stat 2>/dev/null | awk -v roots="$*" '
+    # The fields after the program name, which may hold blanks: state, parent, ..., start time.
+    { rest = $0; sub(/^.*\) /, "", rest); split(rest, f, " "); children[f[2]] = children[f[2]] " " $1; start[$1] = f[20] }
+    END {
+      n = split(roots, queue, " ")
+      for (i = 1; i <= n; i++) {
+        m = split(children[queue[i]], kids, " ")
+        for (k = 1; k <= m; k++) { print kids[k] ":" start[kids[k]]; queue[++n] = kids[k] }
+      }
+    }' || true
+}
+# The pids of the pairs whose process still runs.
+still_running() {
+  local pair line fields
+  for pair in "$@"; do
+    { read -r line <"/proc/${pair%%:*}/stat"; } 2>/dev/null || continue
+    read -r -a fields <<<"${line##*) }"
+    [ "${fields[19]}" = "${pair#*:}" ] && echo "${pair%%:*}"
   done
   return 0
 }
+now_us() { echo "${EPOCHREALTIME/./}"; }
 # The main client first (with its communications program gone it would ask to reconnect), then
-# the communications program and the launcher. SIGTERM closes each as its user would, so their
-# sockets in the runtime folder go with them; what is still there after 15 s is killed.
+# the communications program, which ends the certificate manager it waits for, the certificate
+# manager itself and the launcher. SIGTERM closes each as its user would, so their sockets in the
+# runtime folder go with them. What is still there 15 s after the first signal is killed; so are
+# the certificate manager's web engine helpers (its child processes, taken while it runs).
 stop_chain() {
-  local program pid left
-  for program in Main Pelion UpdateLauncher; do
+  local program pid left helpers deadline
+  deadline=$(($(now_us) + 15000000))
+  helpers="$(descendants $(chain_pids Vantor))"
+  for program in Main Pelion Vantor UpdateLauncher; do
     for pid in $(chain_pids "$program"); do kill -TERM "$pid" 2>/dev/null || true; done
-    for _ in $(seq 1 150); do
-      [ -z "$(chain_pids "$program")" ] && break
-      sleep 0.1
-    done
+    while [ -n "$(chain_pids "$program")" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.1; done
+  done
+  for program in Main Pelion Vantor UpdateLauncher; do
     left="$(chain_pids "$program")"
     if [ -n "$left" ]; then
       echo "$program did not end; killed" >&2
       kill -KILL $left 2>/dev/null || true
     fi
   done
+  # The web engine's helpers are of no use without their manager, and one ended by a signal
+  # leaves them behind: they go now.
+  left="$(still_running $helpers)"
+  if [ -n "$left" ]; then kill -KILL $left 2>/dev/null || true; fi
 }
 stop_all() {
   trap - INT TERM
@@ -132,7 +172,7 @@ echo "starting the demo broker with its message bus"
 pids+=($!)
 wait_for "$natslog" 'Listening for client connections on 127.0.0.1:' "${pids[-1]}" "nats-server"
 busport="$(grep -o 'Listening for client connections on 127.0.0.1:[0-9]*' "$natslog" | head -1 | sed 's/.*://')"
-"$PWD/build/Bin/DemoBus" --state "$state" --bus-port "$busport" >"$busready" &
+"$build/Bin/DemoBus" --state "$state" --bus-port "$busport" >"$busready" &
 pids+=($!)
 wait_for "$busready" '^DemoBus ready' "${pids[-1]}" "DemoBus"
 "$broker" --state "$state" --install "$root" --bus-port "$busport" >"$ready" &
@@ -155,13 +195,13 @@ echo "  $broker --state $state --install $root --bus-port $busport"
 # Until the main client program is built, a stand-in takes its place: it registers with the
 # communications program and records what it gets in Temp/MainStandIn.txt.
 standin=0
-if [ ! -x build/Bin/Main ]; then
-  cp build/Bin/MainStandIn "$root/Bin/Main"
+if [ ! -x "$build/Bin/Main" ]; then
+  cp "$build/Bin/MainStandIn" "$root/Bin/Main"
   standin=1
   rm -f "$root/Temp/MainStandIn.txt"
 fi
-zelwnd="$PWD/build/Bin/zelwnd"
-shots="$PWD/build/screenshots"
+zelwnd="$build/Bin/zelwnd"
+shots="$build/screenshots"
 export ZEL_DEMO_LOGIN="$state/demo-credentials.ini"
 if [ -n "$user" ]; then
   # A private copy of the note whose [Login] names that user; it goes with the chain.
@@ -219,7 +259,7 @@ if [ "$offscreen" = 1 ]; then
       exit 1
     fi
     echo "logged in; the main client opened its start screen"
-    zelmain="$PWD/build/Bin/zelmain"
+    zelmain="$build/Bin/zelmain"
     has_data() { [ -n "$("$zelmain" "$root" var "$1" "$2" | sed 's/^ok *//')" ]; }
     for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNT" "3101 190003_1.CODE" "1201 190010_1.DATE" "2102 EXFORMVAR.ACCOUNTS"; do
       set -- $screen
@@ -236,7 +276,7 @@ if [ "$offscreen" = 1 ]; then
   # engine refuses to start as root with its sandbox on, so a root run of this headless picture
   # (a container) turns the sandbox off for it alone. Its output goes to build/vantor-run.log.
   password=$(sed -n '/^\[DEMO01\]/,/^\[/ s/^Password=//p' "$state/demo-credentials.ini" | head -n 1)
-  vantorlog="$PWD/build/vantor-run.log"
+  vantorlog="$build/vantor-run.log"
   sandbox=()
   [ "$(id -u)" = 0 ] && sandbox=(env QTWEBENGINE_DISABLE_SANDBOX=1)
   printf '%s %s' A123456789 "$password" | timeout 120 "${sandbox[@]}" "$root/Bin/Vantor" >"$vantorlog" 2>&1 || true

@@ -21,6 +21,14 @@ constexpr uint32_t UM_BUS_RESUBSCRIBE = 2053;
 // Posted by the communications window to itself: the bus clients stopped while one of their
 // messages was being handled can be ended now.
 constexpr uint32_t UM_BUS_RETIRE = 2055;
+// Sent or posted by the bus client to the communications window: wParam kBusDown when its session
+// lost the connection, kBusReopened when a new session waits to be taken in.
+constexpr uint32_t UM_BUS_STATE = 2056;
+constexpr uint64_t kBusDown = 0;
+constexpr uint64_t kBusReopened = 1;
+// Posted by the communications window to the main client's window: wParam 0 while the message
+// bus is lost and being reconnected, 1 when quotes flow on it again.
+constexpr uint32_t UM_BUS_LINK = 2057;
 // Sent to the main client's window: the rectangle of its screen area on the desktop, answered as
 // x, y, width and height in 16-bit fields from the lowest up (x and y signed); 0 for none.
 constexpr uint32_t UM_SCREEN_AREA = 2054;

@@ -8,11 +8,17 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The programs StartAndWait waits for, innermost last (UI thread only).
+std::vector<QProcess*> g_waited;
 
 QStringList ToArgs(const std::vector<std::string>& args) {
     QStringList list;
@@ -83,11 +89,22 @@ int CProgramRunner::StartAndWait(const std::string& designName, const std::vecto
         return OutOfResources;
     process.write(input.data(), static_cast<qint64>(input.size()));
     process.closeWriteChannel();
-    if (process.state() != QProcess::NotRunning)
+    if (process.state() != QProcess::NotRunning) {
+        g_waited.push_back(&process);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        g_waited.erase(std::find(g_waited.begin(), g_waited.end(), &process));
+    }
     if (exitCode)
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return Started;
+}
+
+void CProgramRunner::EndWaitedPrograms(int graceMs) {
+    for (QProcess* process : g_waited) {
+        process->terminate();
+        // Tied to the process: gone with it when its wait returns first.
+        QTimer::singleShot(graceMs, process, [process] { process->kill(); });
+    }
 }
 
 std::string CProgramRunner::ResultText(int result) {

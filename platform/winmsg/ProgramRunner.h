@@ -31,6 +31,11 @@ public:
     // event loop keeps running. exitCode receives its exit status (-1 when it crashed).
     static int StartAndWait(const std::string& designName, const std::vector<std::string>& args,
                             std::string_view input = {}, int* exitCode = nullptr, const std::string& binDir = {});
+    // Ends the programs that StartAndWait waits for, so that a caller told to close is not held
+    // up by them: SIGTERM at once, SIGKILL to those still running after graceMs. Their waits
+    // return as for any end (exit code -1 for a killed program).
+    static constexpr int kEndGraceMs = 5000;
+    static void EndWaitedPrograms(int graceMs = kEndGraceMs);
     // Start, then a message box with the system's text when the start failed
     // ("The specified file was not found.", ...). Returns the start result.
     static int RunProgram(const std::string& designName, const std::vector<std::string>& args,

@@ -277,6 +277,10 @@ void CCaConfirmDlg::OnDownload() {
     const int exitCode =
         CCaWait::RunCertManager(m_hMainWnd, CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")));
     if (m_pLog) m_pLog->Write("Certificate manager ended: %d\r\n", exitCode);
+    // It ends with 0 whenever it ran; anything else means it did not start or broke off.
+    if (exitCode != 0)
+        CPrompt::Show(Big5("憑證管理程式無法啟動或異常結束 (結束代碼 ") + std::to_string(exitCode) + ")",
+                      Big5("下載憑證"), zel::MB_OK | zel::MB_ICONERROR);
     m_bBusy = false;
     done(0);
 }

@@ -215,6 +215,8 @@ public:
     void SetCurrentVScreen(int screen) { m_nCurrentVScreen = screen; }
     zel::HWND GetCommWnd() const { return m_hCommWnd; }
     const std::string& GetCommImage() const { return m_strCommImage; }
+    // The link state the screens were last told.
+    bool LinkUp() const { return m_bLinkUp; }
     const std::string& GetTabGroupFile() const { return m_strTabGroupFile; }
     const std::string& GetMenuFile() const { return m_strMenuFile; }
     QToolBar* GetToolBarWnd(int index) const;
@@ -264,8 +266,11 @@ private:
     void Resubscribe();
     // The link to the broker as the open screens hear of it: their ONLINKSTATE event with "0"
     // when it is lost, "1" when the re-login is done; a screen opened while it is down hears
-    // "0" once loaded.
+    // "0" once loaded. The message bus counts too: while its quotes do not flow (the
+    // communications program reconnects it) the link is down as well.
     void SetLinkState(bool up);
+    void SetBusLinkState(bool up);
+    void ShowLinkState();
     void TellLinkState(CChildFrame& frame) const;
     // The screen area's rectangle on the desktop, packed as UM_SCREEN_AREA answers it.
     int64_t PackedScreenArea() const;
@@ -362,6 +367,8 @@ private:
     int m_nBusState = 0;
     int m_bReconnectPending = 0;
     bool m_bLinkUp = true;
+    bool m_bCommLinkUp = true;
+    bool m_bBusLinkUp = true;
     int m_bAccountsLoaded = 0;
     int m_nEditionCode = 0;
     int m_bDksStart = 0;

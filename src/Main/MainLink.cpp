@@ -71,6 +71,10 @@ int64_t CMainFrame::WindowProc(const CMsg& msg) {
         if (msg.fromPeer && msg.wParam > 1) return 0;
         OnConnState(msg.wParam, msg.lParam);
         return 0;
+    case UM_BUS_LINK:
+        if (msg.fromPeer && !FromCommProcess(msg)) return 0;
+        SetBusLinkState(msg.wParam != 0);
+        return 0;
     case UM_SCREEN_AREA:
         return PackedScreenArea();
     case zel::WM_CLOSE:
@@ -189,6 +193,17 @@ void CMainFrame::OnConnState(uint64_t wParam, int64_t lParam) {
 }
 
 void CMainFrame::SetLinkState(bool up) {
+    m_bCommLinkUp = up;
+    ShowLinkState();
+}
+
+void CMainFrame::SetBusLinkState(bool up) {
+    m_bBusLinkUp = up;
+    ShowLinkState();
+}
+
+void CMainFrame::ShowLinkState() {
+    const bool up = m_bCommLinkUp && m_bBusLinkUp;
     if (m_bLinkUp == up) return;
     m_bLinkUp = up;
     for (QMdiSubWindow* child : m_pMdiArea->subWindowList())

@@ -3,6 +3,8 @@
 #include "PelionDlg.h"
 #include "SolClient.h"
 
+#include "ZelCommon/EnvMgr.h"
+
 namespace {
 constexpr size_t kMaxTopicSuffix = 1000;
 
@@ -48,6 +50,8 @@ void CPelionDlg::StopBus() {
     // keeps handling messages, and none of them may reach the client that is going.
     std::unique_ptr<CSolClient> client = std::move(m_pSolClient);
     m_strTopicSuffix.clear();
+    // The outage of this client ends with it; a client made next starts on a working bus.
+    SetBusLink(true, false);
     if (!client) return;
     if (m_nBusSendDepth > 0) {
         // Further down this stack the client's batch is being relayed, or a bus worker waits for
@@ -65,9 +69,18 @@ void CPelionDlg::StopBus() {
 int CPelionDlg::OnBusWorkerSend(const CMsg& msg) {
     ++m_nBusSendDepth;
     int result = 0;
-    if (msg.message == UM_BUS_RESUBSCRIBE)
+    if (msg.message == UM_BUS_RESUBSCRIBE) {
+        // The library got the connection back and subscribed its topics again itself.
         result = ResendCodeList();
-    else if (msg.lParam)
+        SetBusLink(true, true);
+    } else if (msg.message == UM_BUS_STATE && msg.wParam == kBusDown) {
+        SetBusLink(false, true);
+    } else if (msg.message == UM_BUS_STATE && msg.wParam == kBusReopened) {
+        if (m_pSolClient && m_pSolClient->TakeReopenedSession()) {
+            ResendCodeList();
+            SetBusLink(true, true);
+        }
+    } else if (msg.lParam)
         OnBusForward(reinterpret_cast<const BusForwardRecord*>(msg.lParam), size_t(msg.wParam));
     // Ended after this handler has returned and the worker's send with it.
     if (--m_nBusSendDepth == 0 && !m_retiredBus.empty()) CWinMsg::PostMessage(GetHwnd(), UM_BUS_RETIRE);
@@ -92,4 +105,17 @@ void CPelionDlg::OnBusForward(const BusForwardRecord* records, size_t count) {
         m_relay->Broadcast(uint32_t(record.recordId),
                            std::string_view(static_cast<const char*>(record.data), size_t(record.length)));
     }
+}
+
+void CPelionDlg::SetBusLink(bool up, bool notice) {
+    if (m_bBusDown != up) return;
+    m_bBusDown = !up;
+    // The screens show the state through their link state; the user reads it on the notifier.
+    if (const zel::HWND main = CWinMsg::FindWindow(CEnvMgr::GetZelClassName("Zelta_MAIN")))
+        CWinMsg::PostMessage(main, UM_BUS_LINK, up ? 1 : 0, 0);
+    if (!notice) return;
+    if (up)
+        ShowNotice("報價已重新連線，斷線期間的報價不會自動補齊。", 500, 3000, 500); // UTF-8
+    else
+        ShowNotice("報價連線中斷，重新連線中", 3000, 15000, 500); // UTF-8
 }

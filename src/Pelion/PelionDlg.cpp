@@ -223,6 +223,7 @@ bool OwnProcessOnly(const CMsg& msg, const CConnMsgTTbl* table) {
     case UM_BUS_FORWARD:
     case UM_BUS_RESUBSCRIBE:
     case UM_BUS_RETIRE:
+    case UM_BUS_STATE:
     case UM_VERSION_DONE:
     case UM_FILESERVER_STATUS:
     case UM_START_LOGIN:
@@ -268,6 +269,7 @@ int64_t CPelionDlg::WindowProc(const CMsg& msg) {
         return 0;
     case UM_BUS_FORWARD:
     case UM_BUS_RESUBSCRIBE:
+    case UM_BUS_STATE:
         return OnBusWorkerSend(msg);
     case UM_BUS_RETIRE:
         RetireBusClients();
@@ -291,6 +293,9 @@ void CPelionDlg::OnClose() {
     m_bClosing = true;
     // No record is relayed while the process ends.
     if (m_pSolClient) m_pSolClient->SetActive(false);
+    // The certificate manager this process waits for would hold the close up for as long as
+    // its user keeps it open.
+    CProgramRunner::EndWaitedPrograms();
     EndDialog(2);
 }
 

@@ -186,6 +186,8 @@ public:
     // Destroys the bus client, if there is one; its records stop at once.
     void StopBus();
     CSolClient* BusClient() const { return m_pSolClient.get(); }
+    // The bus client lost its connection and has not got it back: the main client was told.
+    bool BusDown() const { return m_bBusDown; }
     // The bus client name after its first "/": the session's own topics end with it.
     const std::string& TopicSuffix() const { return m_strTopicSuffix; }
     // The converters each new bus client is given.
@@ -249,8 +251,12 @@ private:
     void CloseLog();
     // Records of the bus client, in their order, to every registered client window.
     void OnBusForward(const BusForwardRecord* records, size_t count);
-    // A message a bus worker sends and waits for: a record to forward, or the code list to resend.
+    // A message a bus worker sends and waits for: a record to forward, the code list to resend
+    // or the session's state; also the new session the reopener posts.
     int OnBusWorkerSend(const CMsg& msg);
+    // Tells the main client whether quotes flow on the bus, once for each change; notice shows
+    // it on the notifier too.
+    void SetBusLink(bool up, bool notice);
     // Ends the bus clients stopped while a worker's message was being handled.
     void RetireBusClients();
     // The list-kind step of a registration entry; true when the entry needs nothing more.
@@ -307,6 +313,7 @@ private:
     // Stopped while one of their workers waited for its message to be handled: ended later.
     std::vector<std::unique_ptr<CSolClient>> m_retiredBus;
     int m_nBusSendDepth = 0;
+    bool m_bBusDown = false;
     std::string m_strTopicSuffix;
     SolConverterTable m_busConverters;
 

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <iterator>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -26,6 +27,15 @@ int RxMsgCallback(CBusSession* session, CBusMsg* msg, void* user) {
 
 void EventCallback(CBusSession* session, const BusEventInfo& event, void* user) {
     static_cast<CSolClient*>(user)->OnEventCallback(session, event);
+}
+
+BusSessionCallbacks Callbacks(CSolClient* client) {
+    BusSessionCallbacks callbacks;
+    callbacks.rxMsg = &RxMsgCallback;
+    callbacks.rxMsgUser = client;
+    callbacks.event = &EventCallback;
+    callbacks.eventUser = client;
+    return callbacks;
 }
 
 // Only the newest message of a topic of these families is worth handling.
@@ -65,6 +75,9 @@ CSolClient::CSolClient(zel::HWND owner, SolConverterTable converters)
     : m_converters(std::move(converters)), m_owner(owner) {
     CBusLibrary::Initialize();
     m_context = std::make_unique<CBusContext>();
+    m_reopener = std::make_unique<CBusReopener>(
+        *m_context, Callbacks(this),
+        [this](std::unique_ptr<CBusSession> session) { OnReopened(std::move(session)); });
     m_mark = kValidMark;
     {
         std::lock_guard lock(m_lockB);
@@ -81,6 +94,8 @@ CSolClient::~CSolClient() {
     // message is taken any more.
     m_owner = 0;
     m_channel->Close();
+    m_reopener.reset();
+    m_reopened.reset();
     DestroySession();
     {
         std::lock_guard lock(m_lockA);
@@ -124,7 +139,13 @@ void CSolClient::StartWorker(std::thread& thread, void (CSolClient::*body)()) {
 int CSolClient::CreateSession(const char* host, const char* vpnName, const char* userName,
                               const char* password, const char* connectTimeoutMs,
                               const char* compressionLevel, const char* clientName, const char* cacheName) {
+    m_reopener->Cancel();
+    {
+        std::lock_guard lock(m_reopenLock);
+        m_reopened.reset();
+    }
     DestroySession();
+    m_topics.clear();
     std::vector<const char*> properties{"SESSION_HOST",
                                         host,
                                         "SESSION_VPN_NAME",
@@ -149,13 +170,8 @@ int CSolClient::CreateSession(const char* host, const char* vpnName, const char*
         properties.insert(properties.end(), {"SESSION_COMPRESSION_LEVEL", compressionLevel});
     properties.insert(properties.end(), {nullptr, nullptr});
 
-    BusSessionCallbacks callbacks;
-    callbacks.rxMsg = &RxMsgCallback;
-    callbacks.rxMsgUser = this;
-    callbacks.event = &EventCallback;
-    callbacks.eventUser = this;
     std::unique_ptr<CBusSession> session;
-    if (CBusSession::Create(properties.data(), *m_context, callbacks, session) != kBusOk) {
+    if (CBusSession::Create(properties.data(), *m_context, Callbacks(this), session) != kBusOk) {
         WriteDatedLog(kLog, "CSolClient::CreateSession", __LINE__, "no session: %s",
                       BusGetLastErrorInfo().errorText.c_str());
         return kBusFail;
@@ -166,9 +182,20 @@ int CSolClient::CreateSession(const char* host, const char* vpnName, const char*
     if (result != kBusOk)
         WriteDatedLog(kLog, "CSolClient::CreateSession", __LINE__, "connect failed (%d): %s", result,
                       BusGetLastErrorInfo().errorText.c_str());
+    else
+        m_live = m_session.get();
+    m_reopener->SetProperties(properties.data());
 
+    m_cacheName = cacheName ? cacheName : "";
+    CreateCacheSession();
+    m_session->GetProperty("SESSION_CLIENT_NAME", m_clientName);
+    if (m_clientName.size() > 160) m_clientName.resize(160);
+    return result;
+}
+
+void CSolClient::CreateCacheSession() {
     const char* cacheProperties[] = {"CACHESESSION_CACHE_NAME",
-                                     cacheName,
+                                     m_cacheName.c_str(),
                                      "CACHESESSION_MAX_MSGS",
                                      "1",
                                      "CACHESESSION_MAX_AGE",
@@ -177,15 +204,55 @@ int CSolClient::CreateSession(const char* host, const char* vpnName, const char*
                                      "10000",
                                      nullptr,
                                      nullptr};
+    m_cacheSession.reset();
     m_session->CreateCacheSession(cacheProperties, m_cacheSession);
-    m_session->GetProperty("SESSION_CLIENT_NAME", m_clientName);
-    if (m_clientName.size() > 160) m_clientName.resize(160);
-    return result;
 }
 
 int CSolClient::CloseSession() {
+    m_reopener->Cancel();
+    {
+        std::lock_guard lock(m_reopenLock);
+        m_reopened.reset();
+    }
     DestroySession();
     return 0;
+}
+
+void CSolClient::OnReopened(std::unique_ptr<CBusSession> session) {
+    m_live = session.get();
+    {
+        std::lock_guard lock(m_reopenLock);
+        m_reopened = std::move(session);
+    }
+    TellOwner(UM_BUS_STATE, kBusReopened, false);
+}
+
+bool CSolClient::TakeReopenedSession() {
+    std::unique_ptr<CBusSession> session;
+    {
+        std::lock_guard lock(m_reopenLock);
+        session = std::move(m_reopened);
+    }
+    if (!session) return false;
+    DestroySession();
+    m_session = std::move(session);
+    CreateCacheSession();
+    WriteDatedLog(kLog, "CSolClient::TakeReopenedSession", __LINE__,
+                  "new session, %zu topics subscribed again", m_topics.size());
+    // Only the last one waits for the server, so the whole list costs one round trip.
+    for (auto topic = m_topics.begin(); topic != m_topics.end(); ++topic)
+        m_session->TopicSubscribe(*topic,
+                                  std::next(topic) == m_topics.end() ? kBusSubscribeWaitForConfirm : 0);
+    return true;
+}
+
+void CSolClient::TellOwner(uint32_t message, uint64_t wParam, bool wait) {
+    const zel::HWND owner = m_owner;
+    if (!owner || !IsValid()) return;
+    if (wait)
+        CWinMsg::SendMessage(owner, message, wParam, 0);
+    else
+        CWinMsg::PostMessage(owner, message, wParam, 0);
 }
 
 void CSolClient::DestroySession() {
@@ -222,12 +289,14 @@ int CSolClient::Subscribe(const std::string& topic, uint32_t flags) {
         m_cacheSession->SendCacheRequest(snapshot, id, &CSolClient::OnCacheRequestDone, nullptr, 25,
                                          kBusSubscribeRequestConfirm);
     }
+    m_topics.insert(topic);
     return m_session->TopicSubscribe(topic, flags);
 }
 
 void CSolClient::OnCacheRequestDone(CBusSession*, int64_t, int, void*) {}
 
 void CSolClient::Unsubscribe(const std::string& topic) {
+    m_topics.erase(topic);
     if (m_session) m_session->TopicUnsubscribe(topic, kBusSubscribeRequestConfirm);
 }
 
@@ -282,20 +351,27 @@ int CSolClient::OnRxMessage(CBusSession*, CBusMsg* msg) {
     return 1;
 }
 
-void CSolClient::OnEventCallback(CBusSession*, const BusEventInfo& event) {
+void CSolClient::OnEventCallback(CBusSession* session, const BusEventInfo& event) {
     const int number = event.event;
     const char* text = BusEventToString(number);
+    // A replaced session's last words change nothing.
+    const bool live = session == m_live.load();
     switch (number) {
     case kBusEventReconnected:
         // The server-side code list is gone with the old connection; the dialog sends it again.
-        if (const zel::HWND owner = m_owner) CWinMsg::SendMessage(owner, UM_BUS_RESUBSCRIBE, 0, 0);
+        if (live) TellOwner(UM_BUS_RESUBSCRIBE, 0, true);
         WriteDatedLog(kLog, kEventFunction, 132, "common_eventCallback(%d) called - %s %s\n", number, text,
+                      "");
+        break;
+    case kBusEventReconnecting:
+        // Sent, not posted: the owner hears it before the reconnection that may follow.
+        if (live) TellOwner(UM_BUS_STATE, kBusDown, true);
+        WriteDatedLog(kLog, kEventFunction, 148, "common_eventCallback(%d) called - %s %s\n", number, text,
                       "");
         break;
     case kBusEventUpNotice:
     case kBusEventAcknowledgement:
     case kBusEventCanSend:
-    case kBusEventReconnecting:
     case kBusEventProvisionOk:
         WriteDatedLog(kLog, kEventFunction, 148, "common_eventCallback(%d) called - %s %s\n", number, text,
                       "");
@@ -317,6 +393,12 @@ void CSolClient::OnEventCallback(CBusSession*, const BusEventInfo& event) {
         WriteDatedLog(kLog, kEventFunction, 168,
                       "common_eventCallback(%d) called - %s; subCode %s, responseCode %d, reason %s\n",
                       number, text, "(null)", event.responseCode, event.info.c_str());
+        // The library has given up on the session: quotes would never come again on it.
+        if (number == kBusEventDownError && live && IsValid()) {
+            TellOwner(UM_BUS_STATE, kBusDown, true);
+            WriteDatedLog(kLog, kEventFunction, __LINE__, "making a new session\n");
+            m_reopener->Request();
+        }
         break;
     default:
         WriteDatedLog(kLog, kEventFunction, 173,

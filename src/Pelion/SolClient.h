@@ -8,10 +8,17 @@
 // that lets the loop go on converting while the dialog's thread is busy. Session events go to the
 // dated log "sollog".
 //
+// When the bus library gives up reconnecting a lost session, a new one is made from the same
+// properties (BusReopener.h); the dialog takes it in (UM_BUS_STATE) and the topics subscribed
+// through this client are subscribed on it again. The owner hears UM_BUS_STATE kBusDown once the
+// connection is lost, then UM_BUS_RESUBSCRIBE when the library got it back, or UM_BUS_STATE
+// kBusReopened when a new session waits.
+//
 // Created, used and destroyed on the dialog's thread. The destructor never deadlocks against a
 // worker that waits for that thread (a send, or room in the channel): the channel closes first,
 // and while it waits it keeps handling the messages sent to it.
 
+#include "BusReopener.h"
 #include "ForwardBatch.h"
 #include "ForwardChannel.h"
 #include "RefCache.h"
@@ -29,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -67,6 +75,9 @@ public:
                       const char* cacheName);
     // Destroys the session; the client is not used for the bus any more. Returns 0.
     int CloseSession();
+    // Takes in the session made after the bus gave up on the one before, in its place, and
+    // subscribes on it every topic subscribed through this client. False when none waits.
+    bool TakeReopenedSession();
 
     // Subscribes a topic (0 at once without a session). "MST/" and "PUR/v" topics first ask the
     // cache for their snapshot ("SNP/" and "SNA/v1/" topics).
@@ -144,6 +155,12 @@ private:
     bool Working() const { return IsValid() && m_owner != 0; }
     void StartWorker(std::thread& thread, void (CSolClient::*body)());
     void DestroySession();
+    // The cache session of the current session, from the cache name CreateSession was given.
+    void CreateCacheSession();
+    // The reopener's session (its thread): kept until the dialog takes it in.
+    void OnReopened(std::unique_ptr<CBusSession> session);
+    // The owner hears of the session's state while the client works.
+    void TellOwner(uint32_t message, uint64_t wParam, bool wait);
 
     SolConverterTable m_converters;
     std::atomic<zel::HWND> m_owner;
@@ -153,6 +170,14 @@ private:
     std::unique_ptr<CBusContext> m_context;
     std::unique_ptr<CBusSession> m_session;
     std::unique_ptr<CBusCacheSession> m_cacheSession;
+    std::string m_cacheName;
+    // The topics subscribed through this client, for a new session (dialog thread).
+    std::set<std::string> m_topics;
+    // The newest session that connected: only its events tell the owner of the bus's state.
+    std::atomic<const CBusSession*> m_live{nullptr};
+    std::mutex m_reopenLock;
+    std::unique_ptr<CBusSession> m_reopened;
+    std::unique_ptr<CBusReopener> m_reopener;
     std::string m_clientName;
     CTopicRegistry m_registry;
     CRefCache m_refCache;

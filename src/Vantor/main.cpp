@@ -12,12 +12,20 @@
 #include "VantorPrcsDlg.h"
 #include "VantorQtDialogs.h"
 
+#include "ZelCommon/Prompt.h"
 #include "ZelCommon/Screenshots.h"
+#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/WebEngineCheck.h"
 #include "ZelPromptBox/PromptBox.h"
 
 #include <QApplication>
 
 #include <cstdio>
+
+namespace {
+// The exit code of a start without a browser engine.
+constexpr int kNoBrowser = 3;
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -27,6 +35,15 @@ int main(int argc, char** argv) {
     // Credentials never come from the command line.
     if (argc > 1) qCInfo(lcGateway) << "command-line arguments ignored:" << argc - 1;
     Vantor::StartArguments start = Vantor::ReadStartArguments(stdin);
+    // Its window is a web page: when the browser engine cannot start, the user is told the remedy
+    // instead of facing an empty window, and the program that started it hears the failure.
+    if (const std::string problem = CWebEngineCheck::StartProblem(); !problem.empty()) {
+        Vantor::WipeText(start.password);
+        std::fprintf(stderr, "Vantor: %s\n", problem.c_str());
+        CPrompt::Show(CUtilLib::UTF8toANSI(problem), CUtilLib::UTF8toANSI("憑證管理"),
+                      zel::MB_OK | zel::MB_ICONERROR);
+        return kNoBrowser;
+    }
 
     CVantorQtDialogs dialogs;
     Vantor::SetVantorDialogs(&dialogs);

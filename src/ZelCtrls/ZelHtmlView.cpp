@@ -5,6 +5,7 @@
 #include "ZelCommon/Profile.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/WebEngineCheck.h"
 #include "ZelCtrls/CtrlFactories.h"
 
 #include <QWidget>
@@ -126,10 +127,20 @@ bool CZelHtmlView::CreateControl(int id, QWidget* parent) {
 
 void CZelHtmlView::MakeBrowser() {
     BrowserModule& module = Module();
-    if (!module.create) return;
-    const HtmlBrowserSettings settings = ReadSettings();
-    m_pBrowser = module.create(m_pWnd, this, &settings);
-    if (!m_pBrowser) return;
+    if (module.create) {
+        const HtmlBrowserSettings settings = ReadSettings();
+        m_pBrowser = module.create(m_pWnd, this, &settings);
+    }
+    if (!m_pBrowser) {
+        // The window stays empty; the user learns why and what to do.
+        std::string problem =
+            module.create ? CWebEngineCheck::StartProblem()
+                          : "瀏覽器元件無法載入，請重新安裝程式。\n(" + module.loader.GetError() + ")";
+        if (problem.empty()) problem = "瀏覽器元件無法啟動。";
+        CPrompt::Show(CUtilLib::UTF8toANSI(problem), CUtilLib::UTF8toANSI("網頁檢視"),
+                      zel::MB_OK | zel::MB_ICONERROR);
+        return;
+    }
     ReposWindow();
     m_pBrowser->Navigate(CUtilLib::ANSItoUTF8(m_strUrl));
 }

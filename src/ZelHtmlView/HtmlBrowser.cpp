@@ -5,6 +5,7 @@
 // page.
 
 #include "HtmlPolicy.h"
+#include "ZelCommon/WebEngineCheck.h"
 #include "ZelCtrls/HtmlBrowser.h"
 
 #include <QAction>
@@ -20,11 +21,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -100,14 +97,6 @@ public:
     }
 };
 
-// The engine refuses to start as root with its sandbox on; such a process has no browser.
-bool EngineCanStart() {
-    if (::geteuid() != 0) return true;
-    const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
-    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    return (off && std::strcmp(off, "1") == 0) || (flags && std::strstr(flags, "--no-sandbox"));
-}
-
 class CHtmlBrowser : public IHtmlBrowser {
 public:
     CHtmlBrowser(QWidget* host, IHtmlBrowserSink* sink, const HtmlBrowserSettings& settings)
@@ -171,10 +160,8 @@ private:
 extern "C" __attribute__((visibility("default"))) IHtmlBrowser*
 CreateHtmlBrowser(QWidget* host, IHtmlBrowserSink* sink, const HtmlBrowserSettings* settings) {
     if (!host || !sink || !settings) return nullptr;
-    if (!EngineCanStart()) {
-        std::fprintf(stderr, "ZelHtmlView: the browser engine cannot run as root with its sandbox on\n");
-        return nullptr;
-    }
+    // An engine that cannot start leaves the process without a browser; the control says why.
+    if (!CWebEngineCheck::StartProblem().empty()) return nullptr;
     return new CHtmlBrowser(host, sink, *settings);
 }
 

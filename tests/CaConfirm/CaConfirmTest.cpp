@@ -214,7 +214,7 @@ TEST_F(CaConfirmTest, UntickedBoxStoresNothing) {
     EXPECT_FALSE(fs::exists(CCaSettings::FilePath(kUser)));
 }
 
-TEST_F(CaConfirmTest, DownloadRunsTheCertificateManagerThenEnds) {
+TEST_F(CaConfirmTest, DownloadRunsTheCertificateManagerThenEndsAndReportsAFailedRun) {
     // The manager outlives a send: the wait must not hang on one.
     winmsg::CEndpoint::SetSendTimeLimit(1000);
     struct Restore {
@@ -235,6 +235,8 @@ TEST_F(CaConfirmTest, DownloadRunsTheCertificateManagerThenEnds) {
     const std::string diag = DiagLog();
     EXPECT_NE(diag.find("Certificate manager ended: 7\r\n"), std::string::npos) << diag;
     EXPECT_TRUE(diag.ends_with("User Cancel.\r\n"));
+    // A manager that did not start or broke off (any exit code but 0) is reported.
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{"憑證管理程式無法啟動或異常結束 (結束代碼 7)"});
 }
 
 TEST_F(CaConfirmTest, BrowsePutsTheChosenFilesFolder) {

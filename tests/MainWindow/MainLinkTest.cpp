@@ -200,6 +200,24 @@ TEST_F(MainWindowTest, ReconnectResubscribesSilentlyWithoutCancelledKeys) {
     EXPECT_EQ(m_frame->GetCommImage(), "CommAlive_sol.bmp");
 }
 
+// The bus's outage shows through the link state alone, without a box; the link is up again only
+// once both the connection and the bus are.
+TEST_F(MainWindowTest, TheBusDownHoldsTheLinkDownWithoutABox) {
+    StartPeer();
+    Login();
+    prompts.clear();
+    PeerPost(UM_BUS_LINK, 0, 0);
+    ASSERT_TRUE(WaitFor([this] { return !m_frame->LinkUp(); }));
+    // The main connection lost and back meanwhile: the bus still holds the link down.
+    PeerPost(UM_CONN_STATE, 1, 0);
+    PeerPost(UM_CONN_STATE, 0, 1);
+    ASSERT_TRUE(WaitFor([this] { return m_frame->GetCommImage() == "CommAlive.bmp"; }));
+    EXPECT_FALSE(m_frame->LinkUp());
+    PeerPost(UM_BUS_LINK, 1, 0);
+    EXPECT_TRUE(WaitFor([this] { return m_frame->LinkUp(); }));
+    EXPECT_TRUE(prompts.empty());
+}
+
 TEST_F(MainWindowTest, LostLinkAsksToReconnect) {
     struct Case {
         int answer;

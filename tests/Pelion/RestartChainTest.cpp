@@ -3,76 +3,17 @@
 // program logs in again by itself on the same port, real time flows into the same screens again,
 // and no new communications or main process is started.
 
-#include "ScreenChain.h"
+#include "LiveScreens.h"
 
 #include <QDir>
 
 #include <csignal>
 
-#include <set>
-
 namespace {
 
 namespace fs = std::filesystem;
 
-// The processes whose program is that file (the installation's own copies).
-std::set<int> ProcessesOf(const std::string& program) {
-    std::set<int> pids;
-    std::error_code error;
-    const fs::path wanted = fs::weakly_canonical(program, error);
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code ignored;
-        if (fs::read_symlink(entry.path() / "exe", ignored) == wanted) pids.insert(std::stoi(name));
-    }
-    return pids;
-}
-
-class RestartChain : public CScreenChainTest {
-protected:
-    // 1101 and 1001 open on live data: 1101 on its default code 2330.
-    void OpenLiveScreens() {
-        CScreenDriver& d = m_driver;
-        d({"open", "1101"});
-        ASSERT_TRUE(d.Until({"prop", "1101", "Status.TEXT"}, Is("即時更新中"), 30000)) << Log();
-        EXPECT_EQ(d({"var", "1101", "190001_1.CODE"}).substr(0, 4), "2330");
-        d({"open", "1001"});
-        ASSERT_TRUE(d.Until({"prop", "1001", "Status.TEXT"}, StartsWith("即時更新中"), 30000)) << Log();
-        m_main = ProcessesOf(m_root + "/Bin/Main");
-        m_pelion = ProcessesOf(m_root + "/Bin/Pelion");
-        ASSERT_EQ(m_main.size(), 1u);
-        ASSERT_EQ(m_pelion.size(), 1u);
-    }
-    // Both screens move again: 1101's volume and 1001's volume column.
-    void ExpectRealTimeFlows(const char* what) {
-        CScreenDriver& d = m_driver;
-        const std::string volume = d({"var", "1101", "190001_1.TOTVOL"});
-        const std::string board = d({"var", "1001", "190004_1.TOTVOL"});
-        EXPECT_TRUE(d.Until({"var", "1101", "190001_1.TOTVOL"}, Differs(volume), 30000))
-            << what << "\n"
-            << Log() << "\n--- PelionDlg.log ---\n"
-            << Read(m_root + "/Log/PelionDlg.log");
-        EXPECT_TRUE(d.Until({"var", "1001", "190004_1.TOTVOL"}, Differs(board), 30000)) << what;
-        EXPECT_EQ(d({"prop", "1101", "Status.TEXT"}), "即時更新中") << what;
-        EXPECT_TRUE(d({"prop", "1001", "Status.TEXT"}).starts_with("即時更新中")) << what;
-        // The same processes: nothing was started again.
-        EXPECT_EQ(ProcessesOf(m_root + "/Bin/Main"), m_main) << what;
-        EXPECT_EQ(ProcessesOf(m_root + "/Bin/Pelion"), m_pelion) << what;
-    }
-
-    static std::function<bool(const std::string&)> Is(std::string wanted) {
-        return [wanted](const std::string& value) { return value == wanted; };
-    }
-    static std::function<bool(const std::string&)> StartsWith(std::string wanted) {
-        return [wanted](const std::string& value) { return value.starts_with(wanted); };
-    }
-    static std::function<bool(const std::string&)> Differs(std::string before) {
-        return [before](const std::string& value) { return !value.empty() && value != before; };
-    }
-
-    std::set<int> m_main, m_pelion;
-};
+using RestartChain = CLiveScreensChainTest;
 
 TEST_F(RestartChain, TheScreensRideThroughABrokerCrashAndRestart) {
     CScreenDriver& d = m_driver;

@@ -8,12 +8,15 @@
 #include "NatsServer.h"
 #include "Pelion/PelionApp.h"
 #include "Pelion/PelionDlg.h"
+#include "ZelCommon/EnvMgr.h"
+#include "ZelUI/TaskbarNotifier.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -251,6 +254,46 @@ TEST_F(PelionBusTest, ClosingStopsTheRecordsAtOnce) {
     publisher.Send("BST/A1", "after close");
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(m_client.Count("after close"), 0u);
+}
+
+// The bus library gives a lost connection a few tries only. Down for longer, the bus comes back
+// through a new session: the main client hears the bus is down (its screens say so, no box) and
+// back, the notifier says both, and the topics subscribed before carry records again.
+TEST_F(PelionBusTest, ABusDownLongerThanTheLibraryTriesComesBackOnANewSession) {
+    std::vector<uint64_t> told;
+    CMsgWindow mainClient([&](const CMsg& msg) {
+        if (msg.message == UM_BUS_LINK) told.push_back(msg.wParam);
+        return int64_t(0);
+    });
+    ASSERT_TRUE(mainClient.SetName(CEnvMgr::GetZelClassName("Zelta_MAIN")));
+    std::filesystem::create_directories(m_root.Path("Image"));
+    m_root.Install(std::filesystem::path(ZEL_SOURCE_DIR) / "installation/Image/Notify.bmp",
+                   "Image/Notify.bmp");
+    m_dlg.StartBus();
+    ASSERT_NE(m_dlg.BusClient(), nullptr);
+    Settle();
+    const int port = s_server->Port();
+    s_server->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return m_dlg.BusDown(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return told == std::vector<uint64_t>{0}; }, 2000));
+    EXPECT_EQ(m_dlg.Notifier()->GetText().toStdString(), "報價連線中斷，重新連線中");
+    // Past the library's seven tries a second apart.
+    PumpUntil([] { return false; }, 12000);
+    EXPECT_TRUE(m_dlg.BusDown());
+
+    ASSERT_TRUE(s_server->Start(port));
+    Publisher publisher(s_server->HostPort());
+    ASSERT_TRUE(publisher.session);
+    // The new session comes within the longest wait between tries, and subscribes again.
+    EXPECT_TRUE(PumpUntil([&] { return !m_dlg.BusDown(); }, 10000));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            publisher.Send("BST/A1", "after the outage");
+            return m_client.Count("after the outage") > 0;
+        },
+        5000));
+    EXPECT_TRUE(PumpUntil([&] { return told == std::vector<uint64_t>{0, 1}; }, 2000));
+    EXPECT_EQ(m_dlg.Notifier()->GetText().toStdString(), "報價已重新連線，斷線期間的報價不會自動補齊。");
 }
 
 TEST(PelionBusDemo, ADemoUsersSessionGetsItsCodeListAndJsonReplies) {

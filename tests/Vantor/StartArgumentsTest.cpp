@@ -1,10 +1,16 @@
-// The login id and password on the certificate manager's standard input.
+// The login id and password on the certificate manager's standard input, and the program's start
+// without a browser engine.
 
 #include "StartArguments.h"
+
+#include "TempDir.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Vantor;
 
@@ -40,4 +46,28 @@ TEST(StartArgumentsTest, ReadsAtMostFourKilobytesOfTheInput) {
     EXPECT_EQ(parsed.loginId, "A123");
     EXPECT_EQ(parsed.password, password.substr(0, 4096 - 5));
     EXPECT_TRUE(ReadStartArguments(nullptr).loginId.empty());
+}
+
+// As root with the browser engine's sandbox on, the manager opens no empty window: a box gives
+// the remedy and it ends with an exit code of its own, which reaches the client that asked for it.
+TEST(StartArgumentsTest, WithoutABrowserEngineTheProgramSaysTheRemedyAndEndsWithItsCode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root meets the sandbox's refusal";
+    TempDir shots;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots.str()));
+    QProcess vantor;
+    vantor.setProcessEnvironment(env);
+    vantor.start(QString(ZEL_BINARY_DIR) + "/Bin/Vantor", {});
+    ASSERT_TRUE(vantor.waitForStarted());
+    vantor.write("A123456789 the secret");
+    vantor.closeWriteChannel();
+    ASSERT_TRUE(vantor.waitForFinished(60000));
+    EXPECT_EQ(vantor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vantor.exitCode(), 3);
+    const std::string output = vantor.readAllStandardError().toStdString();
+    EXPECT_NE(output.find("以一般使用者身分執行，或設定 QTWEBENGINE_DISABLE_SANDBOX=1"), std::string::npos) << output;
+    EXPECT_EQ(output.find("the secret"), std::string::npos);
 }

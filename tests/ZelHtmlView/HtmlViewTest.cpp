@@ -10,6 +10,7 @@
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCtrls/ZelHtmlView.h"
 #include "ZelHtmlView/HtmlPolicy.h"
 
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -322,7 +325,7 @@ TEST_F(HtmlView, AControlMadeWithoutWidthNeverZooms) {
     EXPECT_DOUBLE_EQ(View()->zoomFactor(), 1.0);
 }
 
-TEST_F(HtmlView, WithoutItsModuleTheControlIsAnEmptyWindow) {
+TEST_F(HtmlView, WithoutItsModuleTheControlIsAnEmptyWindowThatSaysWhy) {
     PromptRecorder prompts;
     CZelHtmlView::SetBrowserModule("ZelNoSuchBrowser");
     CZelHtmlView& control = Make("<URL>" + m_server.Base().toStdString() + "/plain.html</URL>");
@@ -334,9 +337,42 @@ TEST_F(HtmlView, WithoutItsModuleTheControlIsAnEmptyWindow) {
         control.ExecProp(method, "");
     control.SetPropA("URL", m_server.Base().toStdString() + "/a,b.html");
     EXPECT_EQ(Url(), "");
-    EXPECT_TRUE(prompts.prompts.empty());
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    const std::string text = CUtilLib::ANSItoUTF8(prompts.prompts[0].text);
+    EXPECT_NE(text.find("瀏覽器元件無法載入"), std::string::npos) << text;
+    EXPECT_NE(text.find("ZelNoSuchBrowser"), std::string::npos) << text;
     EXPECT_TRUE(m_script.calls.empty());
     CZelHtmlView::SetBrowserModule("ZelHtmlView");
+}
+
+// As root the engine starts only with its sandbox off; otherwise the window stays empty and the
+// box gives the remedy.
+TEST_F(HtmlView, AsRootWithTheSandboxOnTheBoxGivesTheRemedy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root meets the sandbox's refusal";
+    const std::string sandbox =
+        std::getenv("QTWEBENGINE_DISABLE_SANDBOX") ? std::getenv("QTWEBENGINE_DISABLE_SANDBOX") : "";
+    const std::string flags =
+        std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+    ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    PromptRecorder prompts;
+    CZelHtmlView& control = Make("<URL>" + m_server.Base().toStdString() + "/plain.html</URL>");
+    const bool created = control.CreateControl(1, &m_parent);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", sandbox.c_str(), 1);
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+    ASSERT_TRUE(created);
+    EXPECT_FALSE(control.HasBrowser());
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_NE(CUtilLib::ANSItoUTF8(prompts.prompts[0].text)
+                  .find("以一般使用者身分執行，或設定 QTWEBENGINE_DISABLE_SANDBOX=1"),
+              std::string::npos);
+    m_control.reset();
+    // With the sandbox off again the next web view has its browser.
+    PromptRecorder later;
+    CZelHtmlView& again = Make();
+    ASSERT_TRUE(again.CreateControl(1, &m_parent));
+    EXPECT_TRUE(again.HasBrowser());
+    EXPECT_TRUE(later.prompts.empty());
 }
 
 // A screen with a web view opens and closes twice in one process.

@@ -30,14 +30,7 @@ public:
         const std::string state = m_broker.State();
         if (!StartBus(state + "/nats-server.conf", state + "/nats-server.log"))
             return Failed("nats-server did not start:\n" + m_bus.LogText());
-        m_service.start(
-            QString(ZEL_BINARY_DIR) + "/Bin/DemoBus",
-            {"--state", QString::fromStdString(state), "--bus-port", QString::number(m_bus.Port())});
-        bool ready = false;
-        while (!ready && m_service.waitForReadyRead(20000))
-            ready = m_service.readLine().startsWith("DemoBus ready");
-        if (!ready)
-            return Failed("DemoBus did not start:\n" + m_service.readAllStandardError().toStdString());
+        if (!StartService()) return false;
         if (!m_broker.Start({"--bus-port", QString::number(m_bus.Port())}))
             return Failed("DemoBroker did not start:\n" + m_broker.Output());
         return true;
@@ -57,12 +50,26 @@ public:
 
     void Stop() {
         m_broker.Stop();
-        if (m_service.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_service.processId()), SIGTERM);
-            if (!m_service.waitForFinished(10000)) m_service.kill();
-            m_service.waitForFinished(5000);
-        }
+        StopService();
         m_bus.Stop();
+    }
+
+    // The bus services (DemoBus) alone, connected to the running bus as the service user.
+    bool StartService() {
+        m_service.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBus", {"--state", QString::fromStdString(m_broker.State()),
+                                                                   "--bus-port", QString::number(m_bus.Port())});
+        bool ready = false;
+        while (!ready && m_service.waitForReadyRead(20000))
+            ready = m_service.readLine().startsWith("DemoBus ready");
+        if (!ready)
+            return Failed("DemoBus did not start:\n" + m_service.readAllStandardError().toStdString());
+        return true;
+    }
+    void StopService() {
+        if (m_service.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(m_service.processId()), SIGTERM);
+        if (!m_service.waitForFinished(10000)) m_service.kill();
+        m_service.waitForFinished(5000);
     }
 
     CDemoBrokerFixture& Broker() { return m_broker; }

@@ -5,7 +5,9 @@
 
 #include "ZelCommon/EnvMgr.h"
 
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,29 @@ TEST_F(ProgramRunnerTest, StartDoesNotWaitAndRunProgramShowsTheDesignedBox) {
     for (int i = 0; i < 500 && !std::filesystem::exists(again); ++i)
         QThread::msleep(10);
     CEnvMgr::Reset();
+}
+
+// A caller told to close ends the program it waits for: at once when the program ends on SIGTERM,
+// after the grace time when it does not.
+TEST_F(ProgramRunnerTest, EndingTheWaitedProgramsReturnsTheirWait) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"Endless", "#!/bin/sh\nexec sleep 60\n"},
+        {"Stubborn", "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program(c.name, c.script);
+        QTimer::singleShot(300, [] { CProgramRunner::EndWaitedPrograms(700); });
+        QElapsedTimer timer;
+        timer.start();
+        int exitCode = 0;
+        EXPECT_EQ(CProgramRunner::StartAndWait(c.name, {}, {}, &exitCode, Bin()), CProgramRunner::Started);
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(exitCode, -1);
+    }
 }
 
 }  // namespace
