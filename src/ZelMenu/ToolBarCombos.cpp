@@ -13,6 +13,7 @@
 #include "winmsg/WinMsg.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -49,6 +50,12 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A screen number is the first four characters of what the box holds: typed digits, or a
+// history entry "1201 即時線圖".
+std::string ScreenNumber(const QString& text) {
+    return zel::FromQString(text.left(4));
+}
+
 const std::string& NotFound() {
     static const std::string text = CUtilLib::UTF8toANSI("找不到畫面編號 ");
     return text;
@@ -61,19 +68,27 @@ const std::string& NotFound() {
 CComboBoxTR::CComboBoxTR(QToolBar* bar) : QComboBox(bar), m_pBar(bar) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // The history is offered in a list under the box: an inline completion would replace the
+    // digits typed so far with a whole entry, which then opened in place of the typed number.
+    completer()->setCompletionMode(QCompleter::PopupCompletion);
     lineEdit()->installEventFilter(this);
-    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (!m_bOpening && text.size() > 3) OpenCode(zel::FromQString(text));
+    // Only what the user types opens on its fourth character; an entry the list puts into the
+    // box while it is walked with the arrow keys waits for Enter or a click.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!m_bOpening && text.size() > 3) {
+            if (QAbstractItemView* list = completer()->popup()) list->hide();
+            OpenCode(ScreenNumber(text));
+        }
     });
     connect(this, &QComboBox::activated, this, [this](int index) {
-        const std::string text = zel::FromQString(itemText(index));
-        if (text.size() > 3) OpenCode(text.substr(0, 4));
+        const QString text = itemText(index);
+        if (text.size() > 3) OpenCode(ScreenNumber(text));
     });
 }
 
 bool CComboBoxTR::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && IsEnter(event) && lineEdit()->text().size() > 3) {
-        OpenCode(zel::FromQString(lineEdit()->text()));
+        OpenCode(ScreenNumber(lineEdit()->text()));
         return true;
     }
     return QComboBox::eventFilter(watched, event);
