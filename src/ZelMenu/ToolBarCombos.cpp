@@ -95,17 +95,21 @@ bool CComboBoxTR::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CComboBoxTR::showPopup() {
-    const QFontMetrics metrics(view()->font());
+    FitList(view());
+    QComboBox::showPopup();
+}
+
+void CComboBoxTR::FitList(QAbstractItemView* list) const {
+    const QFontMetrics metrics(list->font());
     int widest = 0;
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
     // The entry's text margins, the list's frame and a scroll bar's room besides the text.
-    const int room = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) +
-                     2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view()) +
+    const int room = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) +
+                     2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) +
                      metrics.averageCharWidth() * 2;
-    view()->setTextElideMode(Qt::ElideNone);
-    view()->setMinimumWidth(std::max(width(), widest + room));
-    QComboBox::showPopup();
+    list->setTextElideMode(Qt::ElideNone);
+    list->setMinimumWidth(std::max(width(), widest + room));
 }
 
 void CComboBoxTR::InsertTop(const std::string& text) {
@@ -113,6 +117,8 @@ void CComboBoxTR::InsertTop(const std::string& text) {
     insertItem(0, zel::ToQString(text));
     setCurrentIndex(-1);
     clearEditText();
+    // The suggestions under the box show their entries whole too.
+    FitList(completer()->popup());
 }
 
 void CComboBoxTR::AddHistory(const ZelMenu* node) {

@@ -272,6 +272,8 @@ TEST_F(ToolBarFixture, ScreenBoxSuggestsHistoryWithoutReplacingTheTypedNumber) {
     QAbstractItemView* list = box->completer()->popup();
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(box->completer()->completionCount(), 2);
+    // The suggestions show whole, however narrow the box.
+    EXPECT_GT(list->width(), QFontMetrics(list->font()).horizontalAdvance(box->itemText(1)));
     QTest::keyClicks(box->lineEdit(), "10");
     EXPECT_EQ(box->lineEdit()->text(), "110");
     EXPECT_TRUE(m_commands.empty());
