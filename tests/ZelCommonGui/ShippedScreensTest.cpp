@@ -1,8 +1,7 @@
-// Every text of the shipped screens reads at 4.5:1 or more in each of its states under every
-// shipped palette (the user's own palette, ColorPalUsr.xml, is the user's choice): the quote
-// boards' prices up, down, unchanged, not live, at a limit and while a tick flashes them, their
-// headers; the captions of the controls as the form files colour them, focused and disabled; and
-// the colours the screens' scripts give their texts.
+// Every text of the shipped screens reads at 4.5:1 or more under every shipped palette (the
+// user's own palette, ColorPalUsr.xml, is the user's choice): the captions of the controls as the
+// form files colour them, focused and disabled, the grids' headers, and the colours the screens'
+// scripts give their texts. The quote boards' prices in their states are ShippedPaletteTest's.
 
 #include "ZelCommon/ColorMap.h"
 #include "ZelCommon/Contrast.h"
@@ -26,25 +25,11 @@ using zel::RGB;
 
 // Palette ids as the palettes name them.
 enum : std::uint16_t {
-    kBackground = 1,   // 背景
-    kText = 2,         // 文字
-    kUp = 3,           // 上漲
-    kDown = 4,         // 下跌
-    kFlat = 5,         // 平盤
-    kFlash = 7,        // 異動: the tick flash of the grids
-    kTableBack = 8,    // 表格背景: the grids' cells
-    kTableText = 9,    // 表格文字: the grids' plain cells and headers
-    kTitleBack = 11,   // 標題背景
-    kTitleText = 12,   // 標題文字
-    kButtonFace = 15,  // 按鈕
-    kButtonText = 16,  // 按鈕文字
-    kLimitUp = 17,     // 漲停
-    kLimitDown = 18,   // 跌停
-    kOddRow = 22,      // 奇數列
-    kEvenRow = 23,     // 偶數列
-    kFixedBack = 25,   // the grids' header colour when a form names none
-    kLimitText = 35,   // 漲跌停文字
-    kStale = 36,       // 非即時報價
+    kBackground = 1,  // 背景: radios' background
+    kText = 2,        // 文字: buttons' and radios' captions
+    kTableText = 9,   // 表格文字: the grids' headers
+    kButtonFace = 15, // 按鈕
+    kFixedBack = 25,  // the grids' header colour when a form names none
 };
 
 struct SPalette {
@@ -78,27 +63,16 @@ class CReadability {
 public:
     void Check(const std::string& what, COLORREF text, COLORREF back) {
         const double ratio = ContrastRatio(text, back);
-        ++m_checked;
         if (ratio >= zel::kReadableContrast) return;
         char line[64];
         std::snprintf(line, sizeof line, " %.2f:1", ratio);
         m_faults.push_back(what + ": " + Rgb(text) + " on " + Rgb(back) + line);
     }
     const std::vector<std::string>& Faults() const { return m_faults; }
-    int Checked() const { return m_checked; }
 
 private:
     std::vector<std::string> m_faults;
-    int m_checked = 0;
 };
-
-// A flashed cell's background: at level 2 the flash colour, at level 1 half way back to the
-// cell's own, as the grid fades a changed cell.
-COLORREF Flashed(COLORREF back, COLORREF flash, int level) {
-    const auto blend = [level](int a, int b) { return static_cast<std::uint8_t>((level * b + (2 - level) * a) / 2); };
-    return RGB(blend(zel::GetRValue(back), zel::GetRValue(flash)), blend(zel::GetGValue(back), zel::GetGValue(flash)),
-               blend(zel::GetBValue(back), zel::GetBValue(flash)));
-}
 
 // A form file's colour text ("5,0,0,0" a palette id, "0,r,g,b" a direct colour) under a palette.
 COLORREF Resolve(const std::string& text, const CColorMap& palette) {
@@ -135,42 +109,15 @@ TEST(Contrast, RatiosAndMutedGreys) {
         EXPECT_EQ(zel::GetRValue(grey), zel::GetBValue(grey)) << Rgb(grey);
         EXPECT_NE(grey, RGB(0, 0, 0)) << Rgb(face);
         EXPECT_NE(grey, RGB(255, 255, 255)) << Rgb(face);
+        const bool dark = ContrastRatio(RGB(255, 255, 255), face) > ContrastRatio(RGB(0, 0, 0), face);
+        EXPECT_EQ(zel::GetRValue(grey) >= 128, dark) << Rgb(face);
     }
-}
-
-// The palettes' own pairs: what the quote boards (1001, the mini quote) and the code inputs draw
-// from the palette alone.
-TEST(ShippedContrast, PaletteColoursReadOnTheBoards) {
-    const std::vector<SPalette> palettes = ShippedPalettes();
-    ASSERT_EQ(palettes.size(), 4u);
-    CReadability check;
-    for (const SPalette& p : palettes) {
-        auto c = [&](std::uint16_t id) { return p.map.GetColor(id); };
-        for (int level : {0, 1, 2}) {
-            const std::string state = level ? " flashing " + std::to_string(level) : "";
-            for (std::uint16_t back : {kTableBack, kOddRow, kEvenRow}) {
-                const COLORREF cell = Flashed(c(back), c(kFlash), level);
-                for (std::uint16_t text : {kUp, kDown, kFlat, kTableText, kStale})
-                    check.Check(p.file + " text " + std::to_string(text) + " on " + std::to_string(back) + state,
-                                c(text), cell);
-            }
-            // A price at a limit: the limit text on the limit-up or limit-down colour.
-            for (std::uint16_t limit : {kLimitUp, kLimitDown})
-                check.Check(p.file + " limit text on " + std::to_string(limit) + state, c(kLimitText),
-                            Flashed(c(limit), c(kFlash), level));
-        }
-        check.Check(p.file + " code name", c(kText), c(kBackground));
-        check.Check(p.file + " title", c(kTitleText), c(kTitleBack));
-        check.Check(p.file + " button text", c(kButtonText), c(kButtonFace));
-    }
-    EXPECT_EQ(check.Faults(), std::vector<std::string>{});
-    EXPECT_GT(check.Checked(), 100);
 }
 
 // The screens: each control's caption on its own background and on the screen's, as the form file
 // colours it or the control's default does, in its focused and disabled states; each grid's
 // header; and every colour a screen's script sets, on every background of that screen.
-TEST(ShippedContrast, EveryTextOfTheShippedScreensReads) {
+TEST(ShippedScreens, EveryTextReadsUnderEveryShippedPalette) {
     const std::vector<SPalette> palettes = ShippedPalettes();
     const std::regex colourText("\"0,(\\d+),(\\d+),(\\d+)\"");
     const std::regex colourRef("0x([0-9A-Fa-f]{6})\\b");
