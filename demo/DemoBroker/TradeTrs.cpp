@@ -48,10 +48,11 @@ CTrReply Quote(const CDemoMarket& market, const CTrRequest& request) {
 
 struct SHolding {
     qint64 quantity = 0; // shares, or contracts
-    qint64 cost = 0;     // average, cents
+    qint64 cost = 0;     // what the quantity cost in all, cents (points x 100 for futures)
 };
 
-// What each demo account holds at the start of the day, before its fills.
+// What each demo account holds at the start of the day, before its fills: quantity and average
+// cost in cents.
 std::map<QString, SHolding> StartHoldings(const QString& account) {
     static const QHash<QString, std::map<QString, SHolding>> holdings = {
         {"9A950012345",
@@ -64,13 +65,22 @@ std::map<QString, SHolding> StartHoldings(const QString& account) {
         {"9A950034567", {{"2454", {1000, 128000}}, {"1301", {6000, 4650}}}},
         {"F0290000100302", {{"TXFL6", {1, 2301000}}}},
     };
-    return holdings.value(account);
+    std::map<QString, SHolding> held = holdings.value(account);
+    for (auto& [code, holding] : held)
+        holding.cost *= holding.quantity;
+    return held;
 }
 
-// P/L in whole currency units: shares x price, or points x 200 for futures.
+// A quotient rounded half away from zero; the divisor is positive.
+qint64 RoundedDiv(qint64 value, qint64 divisor) {
+    return (value >= 0 ? value + divisor / 2 : value - divisor / 2) / divisor;
+}
+
+// P/L in whole currency units: the holding's value now less what it cost, for futures in points
+// x 200. Computed from the whole cost, never from a rounded average.
 qint64 ProfitLoss(const CDemoInstrument& instrument, const SHolding& holding, qint64 last) {
     const qint64 perUnit = instrument.LotSize() == 1 ? 200 : 1;
-    return (last - holding.cost) * holding.quantity * perUnit / 100;
+    return RoundedDiv((last * holding.quantity - holding.cost) * perUnit, 100);
 }
 
 // IN: BROKER (7), ACCOUNT (7). Only the logged-in user's own accounts are answered.
@@ -86,10 +96,14 @@ CTrReply Positions(const CDemoMarket& market, const CMainSession& session, const
         SHolding& held = holdings[order.request.code];
         const qint64 quantity = order.request.quantity;
         if (order.request.side == EOrderSide::Buy) {
-            held.cost = (held.cost * held.quantity + order.fillPrice * quantity) / (held.quantity + quantity);
+            held.cost += order.fillPrice * quantity;
             held.quantity += quantity;
+        } else if (quantity >= held.quantity) {
+            held = {};
         } else {
-            held.quantity = std::max<qint64>(0, held.quantity - quantity);
+            // What is sold leaves at the average cost; what stays keeps the rest of the cost.
+            held.cost -= RoundedDiv(held.cost * quantity, held.quantity);
+            held.quantity -= quantity;
         }
     }
     std::string rows;
@@ -100,7 +114,8 @@ CTrReply Positions(const CDemoMarket& market, const CMainSession& session, const
         if (held.quantity <= 0 || !instrument || !quote) continue;
         rows += PadField(code.toStdString(), 6) + PadField(Big5Name(code), 20);
         PutLong(rows, held.quantity);
-        PutLong(rows, held.cost * kCentsToWire);
+        // The average cost to the wire's four decimals.
+        PutLong(rows, RoundedDiv(held.cost * kCentsToWire, held.quantity));
         PutLong(rows, quote->close * kCentsToWire);
         PutLong(rows, ProfitLoss(*instrument, held, quote->close));
         ++count;

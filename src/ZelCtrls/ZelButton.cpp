@@ -4,6 +4,7 @@
 #include "CtrlFactories.h"
 #include "CtrlImage.h"
 #include "IZelForm.h"
+#include "ZelCommon/Contrast.h"
 #include "ZelCommon/GdiPaint.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtColor.h"
@@ -15,9 +16,6 @@
 #include <QPainter>
 
 namespace {
-
-constexpr COLORREF kDisabledText = zel::RGB(225, 225, 225);
-constexpr COLORREF kFocusFace = zel::RGB(225, 225, 149);
 
 CRect Deflate(const CRect& r, int by) {
     return CRect{r.left + by, r.top + by, r.right - by, r.bottom - by};
@@ -155,10 +153,9 @@ void CZelButton::DrawItem(QPainter& dc, bool pressed, bool focused, bool enabled
             rect = Deflate(rect, 2);
         } else {
             rect = Deflate(rect, 1);
-            if (m_bKeepFocus || pressed)
-                CtrlCommon::DrawButton(&dc, rect, kFocusFace, -1);
-            else
-                CtrlCommon::DrawButton(&dc, rect, m_clrBack, 1);
+            // A kept focus shows pressed in, on the button's own face, so that its text reads as
+            // well as in every other state.
+            CtrlCommon::DrawButton(&dc, rect, m_clrBack, m_bKeepFocus || pressed ? -1 : 1);
         }
         QPen dotted(Qt::black);
         dotted.setStyle(Qt::DotLine);
@@ -172,7 +169,7 @@ void CZelButton::DrawItem(QPainter& dc, bool pressed, bool focused, bool enabled
     const CRect text = Deflate(rect, 2);
     dc.save();
     if (const QFont* font = m_font.toCFont()) dc.setFont(*font);
-    dc.setPen(zel::ToQColor(enabled ? COLORREF(m_clrFore) : kDisabledText));
+    dc.setPen(zel::ToQColor(enabled ? COLORREF(m_clrFore) : zel::MutedTextOn(m_clrBack)));
     dc.drawText(QRect(text.left, text.top, text.Width(), text.Height()),
                 CaptionAlignment(m_nAlign, m_nVAlign) | Qt::TextSingleLine, zel::ToQString(m_strText));
     dc.restore();

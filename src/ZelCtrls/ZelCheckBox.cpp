@@ -4,6 +4,7 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "SelectButtonWnd.h"
+#include "ZelCommon/Contrast.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
 
@@ -110,7 +111,8 @@ void CZelCheckBox::DrawItem(QPainter& painter, const QRect& whole, bool focus, b
         painter.drawRect(box.adjusted(2, 2, -2, -2));
     }
     if (focus) zel::select::DrawFocus(painter, item);
-    const QColor text = enabled ? zel::ToQColor(m_clrFore.GetRGBColor()) : kDisabledGrey;
+    // A disabled caption is greyed, yet readable on the control's background.
+    const QColor text = zel::ToQColor(enabled ? m_clrFore.GetRGBColor() : zel::MutedTextOn(BackgroundColor()));
     zel::select::DrawCaption(painter, item.adjusted(17 + 2, 2, -2, -2), m_strText, m_font.toCFont(), text);
 }
 

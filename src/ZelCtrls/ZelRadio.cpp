@@ -4,6 +4,7 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "SelectButtonWnd.h"
+#include "ZelCommon/Contrast.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCommon/QtText.h"
 
@@ -143,7 +144,8 @@ void ZelRadio::DrawItem(QPainter& painter, const QRect& whole, bool focus, bool 
         item.adjust(1, 1, -1, -1);
     }
     const int half = item.height() / 2;
-    const QColor fore = enabled ? zel::ToQColor(m_clrFore.GetRGBColor()) : kDisabledGrey;
+    // A disabled caption is greyed, yet readable on the control's background.
+    const QColor fore = zel::ToQColor(enabled ? m_clrFore.GetRGBColor() : zel::MutedTextOn(m_clrBack.GetRGBColor()));
     painter.setRenderHint(QPainter::Antialiasing);
     // The mark circle, right and bottom edges exclusive as the item rectangle's are.
     QRect mark(QPoint(item.left() + int(2 * sx), item.top() + int(-6 * sy) + half),

@@ -13,6 +13,7 @@
 #include "winmsg/WinMsg.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -49,6 +50,12 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A screen number is the first four characters of what the box holds: typed digits, or a
+// history entry "1201 即時線圖".
+std::string ScreenNumber(const QString& text) {
+    return zel::FromQString(text.left(4));
+}
+
 const std::string& NotFound() {
     static const std::string text = CUtilLib::UTF8toANSI("找不到畫面編號 ");
     return text;
@@ -61,36 +68,48 @@ const std::string& NotFound() {
 CComboBoxTR::CComboBoxTR(QToolBar* bar) : QComboBox(bar), m_pBar(bar) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // The history is offered in a list under the box: an inline completion would replace the
+    // digits typed so far with a whole entry, which then opened in place of the typed number.
+    completer()->setCompletionMode(QCompleter::PopupCompletion);
     lineEdit()->installEventFilter(this);
-    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (!m_bOpening && text.size() > 3) OpenCode(zel::FromQString(text));
+    // Only what the user types opens on its fourth character; an entry the list puts into the
+    // box while it is walked with the arrow keys waits for Enter or a click.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!m_bOpening && text.size() > 3) {
+            if (QAbstractItemView* list = completer()->popup()) list->hide();
+            OpenCode(ScreenNumber(text));
+        }
     });
     connect(this, &QComboBox::activated, this, [this](int index) {
-        const std::string text = zel::FromQString(itemText(index));
-        if (text.size() > 3) OpenCode(text.substr(0, 4));
+        const QString text = itemText(index);
+        if (text.size() > 3) OpenCode(ScreenNumber(text));
     });
 }
 
 bool CComboBoxTR::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && IsEnter(event) && lineEdit()->text().size() > 3) {
-        OpenCode(zel::FromQString(lineEdit()->text()));
+        OpenCode(ScreenNumber(lineEdit()->text()));
         return true;
     }
     return QComboBox::eventFilter(watched, event);
 }
 
 void CComboBoxTR::showPopup() {
-    const QFontMetrics metrics(view()->font());
+    FitList(view());
+    QComboBox::showPopup();
+}
+
+void CComboBoxTR::FitList(QAbstractItemView* list) const {
+    const QFontMetrics metrics(list->font());
     int widest = 0;
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
     // The entry's text margins, the list's frame and a scroll bar's room besides the text.
-    const int room = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) +
-                     2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view()) +
+    const int room = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) +
+                     2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) +
                      metrics.averageCharWidth() * 2;
-    view()->setTextElideMode(Qt::ElideNone);
-    view()->setMinimumWidth(std::max(width(), widest + room));
-    QComboBox::showPopup();
+    list->setTextElideMode(Qt::ElideNone);
+    list->setMinimumWidth(std::max(width(), widest + room));
 }
 
 void CComboBoxTR::InsertTop(const std::string& text) {
@@ -98,6 +117,8 @@ void CComboBoxTR::InsertTop(const std::string& text) {
     insertItem(0, zel::ToQString(text));
     setCurrentIndex(-1);
     clearEditText();
+    // The suggestions under the box show their entries whole too.
+    FitList(completer()->popup());
 }
 
 void CComboBoxTR::AddHistory(const ZelMenu* node) {

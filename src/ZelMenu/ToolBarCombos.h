@@ -9,6 +9,7 @@
 #include <vector>
 
 class IZelMenu;
+class QAbstractItemView;
 class QToolBar;
 struct ZelMenu;
 struct ZelToolBar;
@@ -32,6 +33,8 @@ protected:
 
 private:
     void InsertTop(const std::string& text);
+    // Makes a list of the history as wide as its longest entry.
+    void FitList(QAbstractItemView* list) const;
     QToolBar* m_pBar;
     IZelMenu* m_pMenu = nullptr;
     bool m_bOpening = false;

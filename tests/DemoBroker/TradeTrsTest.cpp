@@ -156,7 +156,24 @@ TEST_F(TradeTrsTest, PositionsOfTheUsersOwnAccountsWithTheirFills) {
     ASSERT_EQ(m_market.Orders("DEMO01").at(0).state, EOrderState::Filled);
     held = rows(Call(190003, Account("0012345")));
     EXPECT_EQ(held["2330"][0], 3000);
-    EXPECT_GT(held["2330"][1], 13800000);
+    // The profit is the value less the whole cost (2,000 at 1380 and 1,000 at the fill), not
+    // taken from the average, which does not come out even.
+    const qint64 fill = m_market.Orders("DEMO01").at(0).fillPrice;
+    const qint64 cost = 2000 * 138000 + 1000 * fill; // cents
+    ASSERT_NE(cost % 3000, 0) << "the fill must leave an uneven average";
+    EXPECT_EQ(held["2330"][1], (cost * 100 + 1500) / 3000);
+    const qint64 last = m_market.Quote("2330")->close;
+    EXPECT_EQ(held["2330"][3], (last * 3000 - cost) / 100);
+
+    // A sale takes its shares out at the average cost; the rest keeps its part of the cost.
+    ASSERT_EQ(Order("0012345", "S", "2330", int32_t(m_market.Quote("2330")->downLimit * 100), 1000).errorCode, 0u);
+    ASSERT_EQ(m_market.Orders("DEMO01").at(1).state, EOrderState::Filled);
+    held = rows(Call(190003, Account("0012345")));
+    EXPECT_EQ(held["2330"][0], 2000);
+    EXPECT_EQ(held["2330"][1], (cost * 100 + 1500) / 3000);
+    const qint64 kept = cost - (cost + 1) / 3; // the sold third rounded to the nearest cent
+    const qint64 value = m_market.Quote("2330")->close * 2000 - kept;
+    EXPECT_EQ(held["2330"][3], (value + (value >= 0 ? 50 : -50)) / 100) << "to the nearest unit";
 
     const CTrReply futures = Call(190003, Pad("F029000", 7) + Pad("0100201", 7));
     ASSERT_EQ(futures.errorCode, 0u);

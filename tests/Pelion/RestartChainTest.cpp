@@ -17,6 +17,7 @@ using RestartChain = CLiveScreensChainTest;
 
 TEST_F(RestartChain, TheScreensRideThroughABrokerCrashAndRestart) {
     CScreenDriver& d = m_driver;
+    const std::string kStale = "0,100,100,100"; // 1101's grey of prices that are not live
     OpenLiveScreens();
     d.Picture("1101", "1101_before_broker_restart");
 
@@ -24,7 +25,7 @@ TEST_F(RestartChain, TheScreensRideThroughABrokerCrashAndRestart) {
     m_system.Broker().Kill();
     EXPECT_TRUE(d.Until({"prop", "1101", "Status.TEXT"}, Is("連線中斷"), 20000)) << Log();
     EXPECT_TRUE(d.Until({"prop", "1001", "Status.TEXT"}, Is("連線中斷"), 20000));
-    EXPECT_EQ(d({"prop", "1101", "Last.FORECOLOR"}).substr(0, 3), "36,");
+    EXPECT_EQ(d({"prop", "1101", "Last.FORECOLOR"}), kStale);
     d.Picture("1101", "1101_broker_down");
     d.Picture("1001", "1001_broker_down");
 
@@ -32,7 +33,7 @@ TEST_F(RestartChain, TheScreensRideThroughABrokerCrashAndRestart) {
     ASSERT_TRUE(m_system.Broker().Start({"--bus-port", QString::number(m_system.Bus().Port())}))
         << m_system.Broker().Output();
     ExpectRealTimeFlows("after the broker restart");
-    EXPECT_NE(d({"prop", "1101", "Last.FORECOLOR"}).substr(0, 3), "36,");
+    EXPECT_NE(d({"prop", "1101", "Last.FORECOLOR"}), kStale);
     d.Picture("1101", "1101_after_broker_restart");
     d.Picture("1001", "1001_after_broker_restart");
     // No box on the way: the attempts did not run out.

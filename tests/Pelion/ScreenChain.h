@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -57,6 +58,19 @@ public:
         return Until(
             {"var", screen, "EXFORMVAR.CODE"},
             [&](const std::string& v) { return v.substr(0, v.find_last_not_of(' ') + 1) == code; }, 20000);
+    }
+    // The order screen asks its code's quote, whose answer sets the price and shows the limits;
+    // true once it has answered, so that a price typed afterwards stays.
+    bool QuoteAnswered(const QString& screen) {
+        return Until({"prop", screen, "Limits.TEXT"}, [](const std::string& s) { return !s.empty(); }, 20000);
+    }
+    // The order screen's price in cents, and the last trade of its quote's answer (its reference
+    // before the first trade), which the price starts at.
+    std::pair<long long, long long> PriceAndQuote(const QString& screen) {
+        const std::string price = (*this)({"prop", screen, "Price.TEXT"});
+        const long long last = std::atoll((*this)({"var", screen, "190001_2.LAST"}).c_str()) / 100;
+        return {price.empty() ? -1 : std::llround(std::stod(price) * 100),
+                last ? last : std::atoll((*this)({"var", screen, "190001_2.REF"}).c_str()) / 100};
     }
     // The picture of a screen or the dialog, into the gallery too.
     void Picture(const QString& target, const QString& name) {

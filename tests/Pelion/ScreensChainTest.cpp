@@ -88,6 +88,7 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     EXPECT_TRUE(d.Until(
         {"var", "2101", "EXFORMVAR.CODE"}, [](const std::string& c) { return c.starts_with("2317"); }, 20000));
     ASSERT_TRUE(d.ChooseCode("2101", "2330")) << Log();
+    ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
     // The code reaches the other stock code inputs open: the quote screen follows it.
     EXPECT_TRUE(d.Until(
         {"var", "1101", "190001_1.NAME"}, [](const std::string& n) { return n.starts_with("台積電"); }, 20000))
@@ -206,6 +207,7 @@ TEST_F(ScreensChain, OrderReportsListTheDaysOrdersAndFollowTheirReports) {
     d({"open", "2101"});
     auto order = [&](const std::string& code, const char* limit, const char* qty) {
         ASSERT_TRUE(d.ChooseCode("2101", code)) << Log();
+        ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
         d({"set", "2101", "Qty", qty});
         d({"set", "2101", "Price", "1"});
         // The first check asks for the day's limits, which the order is then priced at.
@@ -353,8 +355,8 @@ TEST_F(ScreensChain, ChartScreenFollowsTheTicksAndKeepsItsBarsOnAnUnknownCode) {
 }
 
 // A new user's first minutes: a screen number typed into the main tool bar's screen box opens
-// its screen, the order screen shows the values its form designs, a good reply's caption reads in
-// words, and the main window holds four screens on its desk.
+// its screen, the order screen opens at its stock's last trade and a board lot, a good reply's
+// caption reads in words, and the main window holds four screens on its desk.
 TEST_F(ScreensChain, FirstStartTheScreenBoxAndFourScreensOnTheDesk) {
     CScreenDriver& d = m_driver;
     d({"screenbox", "1201"});
@@ -362,7 +364,10 @@ TEST_F(ScreensChain, FirstStartTheScreenBoxAndFourScreensOnTheDesk) {
         << Log();
 
     d({"open", "2101"});
-    EXPECT_EQ(d({"prop", "2101", "Price.TEXT"}), "1450");
+    ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
+    const auto [price, quote] = d.PriceAndQuote("2101");
+    EXPECT_GT(quote, 0);
+    EXPECT_EQ(price, quote);
     EXPECT_EQ(d({"prop", "2101", "Qty.TEXT"}), "1000");
     d.Picture("2101", "2101_as_opened");
 

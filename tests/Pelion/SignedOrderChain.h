@@ -57,6 +57,8 @@ protected:
         CScreenDriver& d = m_driver;
         d({"open", "2101"});
         ASSERT_TRUE(d.ChooseCode("2101", "2330")) << Log();
+        // The screen sets its price from the stock's quote: typed before that answer, it would go.
+        ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
         d({"set", "2101", "Price", "1450"});
         d({"set", "2101", "Qty", "1000"});
     }

@@ -1,29 +1,17 @@
 // Every shipped palette keeps the colour pairs that controls draw by default readable: text on
-// its background at a WCAG contrast ratio of at least 4.5.
+// its background at a WCAG contrast ratio of at least 4.5; the quote boards' prices stay readable
+// in every state the palettes colour.
 #include "ZelCommon/ColorMap.h"
+#include "ZelCommon/Contrast.h"
 #include "ZelCommon/FormColor.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace {
 
-double Luminance(COLORREF rgb) {
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(zel::GetRValue(rgb)) + 0.7152 * channel(zel::GetGValue(rgb)) +
-           0.0722 * channel(zel::GetBValue(rgb));
-}
-
-double Contrast(COLORREF a, COLORREF b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using zel::ContrastRatio;
 
 TEST(ShippedPalette, DefaultTextIsReadableOnItsBackground) {
     struct Pair {
@@ -55,8 +43,43 @@ TEST(ShippedPalette, DefaultTextIsReadableOnItsBackground) {
         for (const Pair& pair : pairs) {
             const COLORREF text = palette.GetColor(static_cast<std::uint16_t>(pair.text));
             const COLORREF background = palette.GetColor(static_cast<std::uint16_t>(pair.background));
-            EXPECT_GE(Contrast(text, background), 4.5)
+            EXPECT_GE(ContrastRatio(text, background), zel::kReadableContrast)
                 << file << ": " << pair.text << " on " << pair.background << " (" << pair.where << ")";
+        }
+    }
+}
+
+// A flashed cell's background: at level 2 the flash colour, at level 1 half way back to the
+// cell's own, as the grid fades a changed cell.
+COLORREF Flashed(COLORREF back, COLORREF flash, int level) {
+    const auto blend = [level](int a, int b) { return static_cast<std::uint8_t>((level * b + (2 - level) * a) / 2); };
+    return zel::RGB(blend(zel::GetRValue(back), zel::GetRValue(flash)),
+                    blend(zel::GetGValue(back), zel::GetGValue(flash)),
+                    blend(zel::GetBValue(back), zel::GetBValue(flash)));
+}
+
+// The quote boards (1001, the mini quote): prices up (3), down (4), unchanged (5), plain table
+// text (9) and prices that are not live (36) on the cells (8) and their stripes (22, 23); a price
+// at a limit in the limit text colour (35) on the limit-up (17) or limit-down (18) colour; each of
+// them also while a tick flashes the cell in the flash colour (7). The shipped palettes only: the
+// user's own palette is the user's choice.
+TEST(ShippedPalette, BoardPricesReadInEveryState) {
+    constexpr std::uint16_t kFlash = 7, kLimitText = 35;
+    for (const char* file : {"ColorPal.xml", "ColorPal1.xml", "ColorPal2.xml", "ColorPal3.xml"}) {
+        CColorMap palette;
+        ASSERT_TRUE(palette.LoadColorTable(std::string(ZEL_SOURCE_DIR) + "/installation/Data/" + file)) << file;
+        for (int level : {0, 1, 2}) {
+            for (std::uint16_t back : {8, 22, 23}) {
+                const COLORREF cell = Flashed(palette.GetColor(back), palette.GetColor(kFlash), level);
+                for (std::uint16_t text : {3, 4, 5, 9, 36})
+                    EXPECT_GE(ContrastRatio(palette.GetColor(text), cell), zel::kReadableContrast)
+                        << file << ": " << text << " on " << back << " flashing " << level;
+            }
+            for (std::uint16_t limit : {17, 18})
+                EXPECT_GE(ContrastRatio(palette.GetColor(kLimitText),
+                                        Flashed(palette.GetColor(limit), palette.GetColor(kFlash), level)),
+                          zel::kReadableContrast)
+                    << file << ": limit text on " << limit << " flashing " << level;
         }
     }
 }

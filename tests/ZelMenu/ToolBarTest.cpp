@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -246,6 +247,54 @@ TEST_F(ToolBarFixture, ScreenBoxKeepsTheElevenNewestScreens) {
     ASSERT_FALSE(m_prompts.prompts.empty());
     EXPECT_EQ(m_prompts.prompts.back().text, Big5("找不到畫面編號 ") + "8887");
     EXPECT_EQ(box->itemText(0), "8887 ");
+}
+
+// With screens in the history, typing a number that starts like them: the list under the box
+// suggests them, what is typed stays as typed and opens on its fourth digit; an entry taken from
+// the list opens by its number.
+TEST_F(ToolBarFixture, ScreenBoxSuggestsHistoryWithoutReplacingTheTypedNumber) {
+    OpenShippedMenu();
+    auto bar = OpenBar("ZelTrBar.xml", 0);
+    QComboBox* box = BoxAt(m_windows[0].data(), 1);
+    ASSERT_NE(box, nullptr);
+    for (const char* code : {"1100", "1201"})
+        QTest::keyClicks(box->lineEdit(), code);
+    ASSERT_EQ(box->count(), 2);
+    m_host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+    m_host.activateWindow();
+    box->lineEdit()->setFocus();
+    m_prompts.prompts.clear();
+    m_commands.clear();
+
+    QTest::keyClicks(box->lineEdit(), "1");
+    EXPECT_EQ(box->lineEdit()->text(), "1") << "the history must not replace what is typed";
+    QAbstractItemView* list = box->completer()->popup();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(box->completer()->completionCount(), 2);
+    // The suggestions show whole, however narrow the box.
+    EXPECT_GT(list->width(), QFontMetrics(list->font()).horizontalAdvance(box->itemText(1)));
+    QTest::keyClicks(box->lineEdit(), "10");
+    EXPECT_EQ(box->lineEdit()->text(), "110");
+    EXPECT_TRUE(m_commands.empty());
+    QTest::keyClicks(box->lineEdit(), "1");
+    EXPECT_EQ(m_commands,
+              std::vector<uint64_t>{static_cast<uint64_t>(m_menu->GetMenuItemByCode("1101")->m_nID)});
+    EXPECT_TRUE(m_prompts.prompts.empty()) << m_prompts.prompts.front().text;
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(box->itemText(0).startsWith("1101 "));
+
+    // Walking the list puts an entry into the box without opening it; Enter opens its number.
+    m_commands.clear();
+    QTest::keyClicks(box->lineEdit(), "12");
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(box->lineEdit()->text(), QString::fromUtf8("1201 即時線圖"));
+    EXPECT_TRUE(m_commands.empty());
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(m_commands,
+              std::vector<uint64_t>{static_cast<uint64_t>(m_menu->GetMenuItemByCode("1201")->m_nID)});
+    EXPECT_TRUE(m_prompts.prompts.empty()) << m_prompts.prompts.front().text;
 }
 
 // The box is narrow in the bar; its open list shows every entry whole, however long.

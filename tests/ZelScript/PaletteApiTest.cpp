@@ -36,7 +36,8 @@ protected:
 
 TEST_F(PaletteApiTest, PaletteInUseAndColourTexts) {
     Screen screen = OpenProbes();
-    EXPECT_EQ(Probe(screen, "[GetColorList()[i] for i in (1, 2, 3, 4)]"), "[0, 16777215, 255, 49152]");
+    // Black, white, the up colour RGB(255, 72, 72) and the down colour RGB(0, 192, 0).
+    EXPECT_EQ(Probe(screen, "[GetColorList()[i] for i in (1, 2, 3, 4)]"), "[0, 16777215, 4737279, 49152]");
     EXPECT_EQ(Probe(screen, "SetCurColor(3, 0x00FF8040)"), "None");
     EXPECT_EQ(CFormColor::m_ColorMap.GetColor(3), 0x00FF8040u);
     EXPECT_EQ(Probe(screen, "GetColorList()[3]"), std::to_string(0x00FF8040));
@@ -50,7 +51,7 @@ TEST_F(PaletteApiTest, PaletteFilesByName) {
     std::filesystem::copy_file(std::string(ZEL_BINARY_DIR) + "/installation/Data/ColorPal2.fgx",
                                Root() / "Data" / "ColorPal2.fgx");
     EXPECT_EQ(Probe(screen, "[GetColorListFromFile('Def2')[i] for i in (1, 2, 3, 4)]"),
-              "[16777215, 0, 224, 32768]");
+              "[16777215, 0, 200, 28672]");
     EXPECT_EQ(Probe(screen, "len(GetColorListFromFile('Def1')) == len(GetColorList()) == 36"), "True");
     EXPECT_TRUE(PromptTexts().empty());
 
@@ -83,7 +84,7 @@ TEST_F(PaletteApiTest, SavedPaletteAppliesToTheScreens) {
     EXPECT_EQ(CFormColor::GetFormColor(3), 0x00112233u);
     EXPECT_EQ(Probe(screen, "GetCurColorFile()"), "'Usr'");
     EXPECT_EQ(Probe(screen, "ApplyColorPal('Def1')"), "None");
-    EXPECT_EQ(CFormColor::GetFormColor(3), 255u);
+    EXPECT_EQ(CFormColor::GetFormColor(3), 0x004848FFu); // Def1's up colour, RGB(255, 72, 72)
     EXPECT_EQ(Probe(screen, "GetCurColorFile()"), "'Def1'");
 }
 

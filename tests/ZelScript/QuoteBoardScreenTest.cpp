@@ -1,12 +1,14 @@
 // The quote board as shipped, with rows at both limits put into its board request the way a
-// reply fills it: a price at a limit is drawn white on the up or down colour, every other price
-// in its movement colour on the board's background; the picture goes to the gallery.
+// reply fills it: a price at a limit is drawn in the palette's limit text colour on its limit-up
+// or limit-down colour, every other price in its movement colour on the board's background; the
+// picture goes to the gallery.
 #include "ScriptFixture.h"
 
 #include "IZelControl.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/FormColor.h"
+#include "ZelCommon/QtColor.h"
 
 #include <QImage>
 
@@ -55,7 +57,8 @@ protected:
             values.push_back(value(row));
         return values;
     }
-    // The colours of a cell's pixels: how many are of the colour, and how many are dark.
+    // The colours of a cell's pixels: how many are of the colour, and how many are dark (black
+    // text) or white.
     struct Pixels {
         int of = 0, dark = 0, white = 0;
     };
@@ -66,13 +69,13 @@ protected:
                 const QRgb pixel = image.pixel(x, y);
                 pixels.of += pixel == colour;
                 pixels.white += qGray(pixel) > 200;
-                pixels.dark += qGray(pixel) < 60;
+                pixels.dark += qGray(pixel) < 30;
             }
         return pixels;
     }
 };
 
-TEST_F(QuoteBoardScreenTest, PricesAtALimitAreWhiteOnTheUpOrDownColour) {
+TEST_F(QuoteBoardScreenTest, PricesAtALimitAreWhiteOnTheLimitColour) {
     m_host->resize(678, 500);
     const Screen screen =
         Open(Big5(ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/1001.xml")));
@@ -112,13 +115,14 @@ TEST_F(QuoteBoardScreenTest, PricesAtALimitAreWhiteOnTheUpOrDownColour) {
             left += widths[c];
         return QRect(left, area.top + 20 * (row + 1), widths[column], 20);
     };
-    const QRgb up = qRgb(255, 0, 0), down = qRgb(0, 192, 0);
+    auto palette = [](int id) { return zel::ToQColor(CFormColor::m_ColorMap.GetColor(id)).rgb(); };
+    const QRgb up = palette(3), down = palette(4), limitUp = palette(17), limitDown = palette(18);
     // 2330 (row 0) at its up limit: price, change, rate and ask; 2303 (row 1) at its down
     // limit: price, change, rate and bid.
     const std::pair<int, std::vector<int>> limits[] = {{0, {2, 3, 4, 6}}, {1, {2, 3, 4, 5}}};
     for (const auto& [row, columns] : limits)
         for (int column : columns) {
-            const Pixels pixels = Count(image, cell(column, row), row == 0 ? up : down);
+            const Pixels pixels = Count(image, cell(column, row), row == 0 ? limitUp : limitDown);
             const int area = (cell(column, row).width() - 5) * 15;
             EXPECT_GT(pixels.of, area / 2) << "row " << row << " column " << column << ": not on the limit's colour";
             EXPECT_GT(pixels.white, 8) << "row " << row << " column " << column << ": no white text";

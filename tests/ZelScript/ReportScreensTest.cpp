@@ -90,7 +90,7 @@ TEST_F(ReportScreensTest, TradeListShowsEveryFillOfTheReport) {
         EXPECT_EQ(prices[i], fields[4]) << i;
         EXPECT_EQ(results[i], fields[5]) << i;
         const double result = std::stod(fields[5]);
-        EXPECT_EQ(colours[i], result > 0 ? "255" : result < 0 ? "32768" : "0") << i;
+        EXPECT_EQ(colours[i], result > 0 ? "200" : result < 0 ? "28672" : "0") << i;
     }
     // The first fills: a Sell at 09:01 of 2024/03/04, then a Buy and the short's max-loss exit
     // at 09:02, in the screen's own words.

@@ -1,5 +1,6 @@
 #include "CtrlHarness.h"
 #include "TempDir.h"
+#include "ZelCommon/Contrast.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCtrls/ZelButton.h"
 
@@ -78,8 +79,12 @@ TEST_F(ButtonTest, ClickWithoutScriptFunctionRunsNothingAndEnterFiresEnter) {
     EXPECT_EQ(Calls("OnBuy"), 0u);
 }
 
-TEST_F(ButtonTest, DisabledCaptionTakesTheDesignedColourWhateverForecolor) {
-    const QRgb red = Rgb(255, 0, 0), disabled = Rgb(225, 225, 225);
+// Disabled, the caption is greyed whatever its colour, yet still reads on the button's face.
+TEST_F(ButtonTest, DisabledCaptionIsAGreyThatReadsOnTheFace) {
+    const QRgb red = Rgb(255, 0, 0);
+    const COLORREF grey = zel::MutedTextOn(zel::RGB(0, 0, 0));
+    const QRgb disabled = Rgb(zel::GetRValue(grey), zel::GetGValue(grey), zel::GetBValue(grey));
+    EXPECT_GE(zel::ContrastRatio(grey, zel::RGB(0, 0, 0)), zel::kReadableContrast);
     QImage enabled = Window()->grab().toImage();
     EXPECT_GT(CountColour(enabled, red), 0);
     EXPECT_EQ(CountColour(enabled, disabled), 0);
@@ -110,19 +115,25 @@ TEST_F(ButtonTest, MouseOverIsTrackedOnlyInRunMode) {
     EXPECT_EQ(Window()->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(ButtonTest, FocusedFaceFollowsKeepFocus) {
+// Focused, pressed or not, a button keeps its own face under its caption, so the caption reads as
+// well as unfocused; a kept focus shows the face pressed in.
+TEST_F(ButtonTest, FocusedButtonKeepsItsFace) {
     ASSERT_TRUE(button->SetPropA("FLAT", "0"));
     ASSERT_TRUE(button->SetPropA("BACKCOLOR", "0,0,0,200"));
-    auto face = [&](bool pressed) {
+    auto draw = [&](bool pressed, bool focused) {
         QImage image(100, 30, QImage::Format_RGB32);
         QPainter dc(&image);
-        button->DrawItem(dc, pressed, true, true);
-        return image.pixel(10, 6);
+        button->DrawItem(dc, pressed, focused, true);
+        return image;
     };
-    EXPECT_EQ(face(false), Rgb(225, 225, 149));
+    const QImage kept = draw(false, true);
+    EXPECT_EQ(kept.pixel(10, 6), Rgb(0, 0, 200));
+    EXPECT_EQ(draw(true, true).pixel(10, 6), Rgb(0, 0, 200));
     ASSERT_TRUE(button->SetPropA("KEEPFOUCS", "0"));
-    EXPECT_EQ(face(false), Rgb(0, 0, 200));
-    EXPECT_EQ(face(true), Rgb(225, 225, 149));
+    const QImage focused = draw(false, true);
+    EXPECT_EQ(focused.pixel(10, 6), Rgb(0, 0, 200));
+    // The bevel's top left: dark pressed in, light raised.
+    EXPECT_LT(qGray(kept.pixel(3, 3)), qGray(focused.pixel(3, 3)));
 }
 
 // An installation whose image folder holds a red and a blue picture.
