@@ -155,6 +155,21 @@ TEST_F(EmbeddedScreensTest, SubFormShowsTheChosenScreenAndReachesItsControlsAndE
     EXPECT_EQ(m_frame.formsMade, 3);
 }
 
+TEST_F(EmbeddedScreensTest, SubFormOpensOnTheSelectionItsFileSaved) {
+    // The designer writes CURSEL before the list it selects from.
+    Screen host = OpenHost("<CONTROL TYPE=\"ZelFormCtrl\" NAME=\"Sub\"><RECT>10,10,310,210</RECT>"
+                           "<CURSEL>1</CURSEL><FORMTRLIST>0,E001^1,E002</FORMTRLIST></CONTROL>");
+    auto& sub = Control<CZelFormCtrl>(host, "Sub");
+    EXPECT_EQ(Prop(sub, "CURSEL"), "1");
+    EXPECT_EQ(Code(sub.GetControlsForm()), "E002");
+    EXPECT_EQ(sub.GetTabStrip().getCurSel("CURSEL"), 1);
+    // Once the list is read, a selection past its end is refused as before.
+    sub.SetPropA("CURSEL", "5");
+    sub.SetPropA("FORMTRLIST", "0,E001^1,E002^2,E001^3,E002^4,E001^5,E002");
+    EXPECT_EQ(Prop(sub, "CURSEL"), "1");
+    CloseAndCount(host);
+}
+
 TEST_F(EmbeddedScreensTest, SubFormListKeepsOnlyScreensTheUserMayOpen) {
     m_frame.menu.Add("0101", "A");
     m_frame.menu.Add("0102", "B");
