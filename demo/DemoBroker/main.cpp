@@ -28,6 +28,7 @@
 #include "TradeTrs.h"
 #include "ZelCommon/FileLimit.h"
 #include "market/DemoMarket.h"
+#include "market/MarketOrigin.h"
 #include "market/ReferenceFile.h"
 
 #include <QCommandLineParser>
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
     // The day's orders come back from the state folder, and every change goes there first.
     if (!orders.Open(COrderStore::File(stateDir), market.TradingDay(), error)) return Fail(error);
     market.SetJournal(&orders, orders.Load());
+    // The bus's market walks the same steps: both count them from the day's origin.
+    market.SetStepOrigin(MarketOrigin(QString::fromStdString(stateDir), QDateTime::currentDateTime()),
+                         CDemoMarket::kStepInterval);
     market.Start();
     CTrRegistry registry;
     RegisterSessionTrs(registry, broker);

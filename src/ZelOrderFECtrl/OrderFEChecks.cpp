@@ -88,7 +88,7 @@ bool CZelOrderFEBtn::CheckInputBeforeOrder(std::string& error) {
     for (const long line : m_arrCheckedLines) {
         const int at = static_cast<int>(line);
         if (FindMarket(LineValue("CODE_IN", at)) != "O" || !LineValue("C_FUT_CODE_IN", at).empty() ||
-            LineValue("BUYSELL_IN", at) != "B" || LineValue("PRICETYPE_IN", at) != "MKT")
+            LineValue("BUYSELL_IN", at) != "B" || !IsMarketPriceAt(at))
             continue;
         return ShowNotice("Prompt.xml") > 0;
     }
