@@ -113,9 +113,13 @@ std::optional<SPriceHistory> CDemoMarket::History(const QString& code, int days)
     return CPriceHistory::Make(*instrument, m_day, days);
 }
 
-void CDemoMarket::SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept) {
+void CDemoMarket::SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept, qint64 firstNumber) {
+    std::vector<SOrder> own;
+    for (const SOrder& order : kept)
+        if (m_index.contains(order.request.code)) own.push_back(order);
     std::lock_guard lock(m_mutex);
-    m_book.Restore(kept);
+    m_book.SetFirstNumber(firstNumber);
+    m_book.Restore(own);
     m_book.SetJournal(journal);
 }
 

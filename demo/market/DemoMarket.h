@@ -69,8 +69,9 @@ public:
 
     // --- Orders --------------------------------------------------------------------------
     // Before Start and the first order: the journal every order change is written to, and the
-    // orders of the day it kept.
-    void SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept);
+    // orders of the day it kept (those of other markets' codes are left to them); numbering
+    // starts at firstNumber or after the highest kept.
+    void SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept, qint64 firstNumber = 1);
     // An order whose key the user already used is not placed again: its number is returned.
     SOrderResult PlaceOrder(const SOrderRequest& request);
     EOrderError CancelOrder(const QString& user, qint64 number);

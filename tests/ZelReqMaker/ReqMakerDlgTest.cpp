@@ -115,6 +115,29 @@ TEST_F(ReqMakerTest, DeleteMarksTheRequestAndLoadsTheRowNowAtItsPlace) {
     EXPECT_EQ(m_frame.requests.size(), 3u);
 }
 
+TEST_F(ReqMakerTest, CancelPutsEveryDefinitionBackAsItWas) {
+    ZelRequest* held = m_frame.requests["190001"].get();
+    held->m_nUseCount = 2; // a form holds it
+    const std::string name = held->m_strName;
+    Run([&] {
+        ClickRow("190001");
+        SetText(D::IDC_QG_NAME, "Renamed");
+        Click(D::IDC_QG_REQCHNG);
+        SetText(D::IDC_QG_CODE, "190009");
+        Click(D::IDC_QG_REQADD);
+        ClickRow("190002");
+        Click(D::IDC_QG_REQDEL);
+    }, 2);
+    // The holder's definition is the same object, as it was, and still held.
+    ASSERT_EQ(m_frame.requests["190001"].get(), held);
+    EXPECT_EQ(held->m_strName, name);
+    EXPECT_EQ(held->m_nEditMark, 0);
+    EXPECT_EQ(held->m_nUseCount, 2);
+    EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 0);
+    EXPECT_EQ(m_frame.requests.count("190009"), 0u);
+    EXPECT_EQ(m_frame.requests.size(), 3u);
+}
+
 TEST_F(ReqMakerTest, FindSelectsTheFirstCodeFromTwoLettersWithoutLoadingIt) {
     Run([&] {
         QTreeWidget* list = Tree(D::IDC_QG_REQLIST);
