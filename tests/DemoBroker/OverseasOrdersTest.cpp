@@ -74,7 +74,7 @@ TEST(OverseasOrders, AreJournalledReportedListedAndKeptNumberedApart) {
         COrderReports reports({&broker.m_domestic, &broker.m_overseas}, CReportPriceScale(""));
         std::vector<uint32_t> pushed;
         const int id = reports.Subscribe("DEMO01", [&pushed](uint32_t tr, const std::string&) { pushed.push_back(tr); });
-        domestic = broker.Buy(broker.m_domestic, "2330", 1000);
+        domestic = broker.Buy(broker.m_domestic, "2330", 1400);
         overseas = broker.Buy(broker.m_overseas, "00700", 600);
         EXPECT_EQ(domestic, 1);
         EXPECT_EQ(overseas, kOverseasFirstOrder);
@@ -90,7 +90,7 @@ TEST(OverseasOrders, AreJournalledReportedListedAndKeptNumberedApart) {
     ASSERT_EQ(again.m_domestic.Orders("DEMO01").size(), 1u);
     ASSERT_EQ(again.m_overseas.Orders("DEMO01").size(), 2u);
     EXPECT_EQ(again.m_overseas.Orders("DEMO01")[0].request.code, "00700");
-    EXPECT_EQ(again.Buy(again.m_domestic, "2330", 1000), 2);
+    EXPECT_EQ(again.Buy(again.m_domestic, "2330", 1400), 2);
     EXPECT_EQ(again.Buy(again.m_overseas, "00700", 600), kOverseasFirstOrder + 2);
     EXPECT_EQ(again.Listed().size(), 5u);
 }

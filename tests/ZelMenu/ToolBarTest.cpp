@@ -394,6 +394,7 @@ TEST_F(ToolBarFixture, RightClickDeletesAUserButtonAndRebuildsTheBar) {
         });
     };
     ZelToolBar* renamed = group->m_arChild[1];
+    QCoreApplication::processEvents(); // the rebuilt bar lays its buttons out
     const QPoint at = window->mapToGlobal(window->actionGeometry(window->actions()[1]).center());
     frame.prompt.typed = "Quotes";
     chooseRename();
@@ -401,6 +402,7 @@ TEST_F(ToolBarFixture, RightClickDeletesAUserButtonAndRebuildsTheBar) {
     EXPECT_EQ(renamed->m_strName, "Quotes");
     frame.prompt.typed.clear();
     PromptRecorder boxes;
+    QCoreApplication::processEvents();
     chooseRename();
     window->OnContextMenu(at);
     EXPECT_EQ(renamed->m_strName, "Quotes");
