@@ -41,6 +41,8 @@ bool CZelOrderFEBtn::PriceValid(const std::string& market, const std::string& pr
     const size_t point = price.find('.');
     if (point == std::string::npos) return true;
     const size_t decimals = price.size() - point - 1;
+    // A whole price ("1450." once its zeros are cut) suits every market.
+    if (decimals == 0) return true;
     if (market == "G") return decimals <= 4;
     if (market != "F" && market != "O") return false;
     std::string trimmed = code;

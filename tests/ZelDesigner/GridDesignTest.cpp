@@ -215,6 +215,12 @@ TEST_F(GridDesignTest, EditsInTheCellSettingsMarkTheFormModifiedAndUndo) {
     ASSERT_NE(cellSet, nullptr);
     EXPECT_FALSE(m_view->IsModified());
     const size_t depth = m_view->UndoDepth();
+    // The area of cell (1, 1): the start column last, whose change selects it.
+    for (const int id : {6122, 6120, 6118, 6116}) {
+        auto* box = cellSet->findChild<QSpinBox*>(QString::number(id));
+        ASSERT_NE(box, nullptr);
+        box->setValue(1);
+    }
     auto* text = cellSet->findChild<QLineEdit*>("6132");
     ASSERT_NE(text, nullptr);
     text->setText("Ask");

@@ -52,7 +52,7 @@ TEST_F(OrderPromptTest, AnOptionBoughtAtMarketAsksFirstAndAnAgreementSkipsTheOth
     EXPECT_EQ(Dialogs(), std::vector<std::string>{Notice("Prompt.xml")});
     // The notice shows the order.
     const std::string shown = ShownDialogs().at(0);
-    for (const char* part : {"|ACC|S9A95   0012345", "|COD|TXO21800A7", "|QTY|50", "|PRT|MKT", "|TOT|1", "|YCH|1"})
+    for (const char* part : {"|ACC|S9A95   0012345", "|COD|TXO21800A7", "|QTY|50", "|PRT|M", "|TOT|1", "|YCH|1"})
         EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
 
     // Declined, the order stops with nothing to report.

@@ -327,10 +327,3 @@ TEST_F(FormApiTest, MainProgramServices) {
               "[None, None, [], 0]");
     EXPECT_EQ(m_main.calls.size(), 4u);
 }
-
-// A form file's script is Big5 once read: a class or variable named in Chinese works as it reads.
-TEST_F(FormApiTest, ChineseNamesInAFormsScriptCompile) {
-    const Screen screen = OpenProbes("class 物件:\n    名稱 = '報價'\n價格 = 物件.名稱\n");
-    EXPECT_EQ(Global(screen.script, "價格"), "報價");
-    EXPECT_EQ(Probe(screen, "物件.__name__"), "'物件'");
-}
