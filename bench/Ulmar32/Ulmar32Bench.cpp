@@ -104,12 +104,16 @@ void BM_EvpDigestSign(benchmark::State& state) {
     RsaFixture& f = Rsa();
     std::vector<unsigned char> signature(256);
     for (auto _ : state) {
+        // Every toolkit caller hands the key as DER, so the baseline decodes it each time too.
+        const unsigned char* cursor = f.der.data();
+        EVP_PKEY* key = d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &cursor, static_cast<long>(f.der.size()));
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         size_t length = signature.size();
-        if (EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, f.key) != 1 ||
+        if (!key || EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, key) != 1 ||
             EVP_DigestSign(ctx, signature.data(), &length, f.data.data(), f.data.size()) != 1)
             state.SkipWithError("EVP_DigestSign failed");
         EVP_MD_CTX_free(ctx);
+        EVP_PKEY_free(key);
         benchmark::DoNotOptimize(signature.data());
     }
 }

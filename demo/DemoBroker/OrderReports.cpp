@@ -111,18 +111,31 @@ qint64 CReportPriceScale::Units(const QString& market, const QString& code) cons
 }
 
 int COrderReports::Subscribe(const std::string& user, Send send) {
-    CDemoMarket& market = m_market;
     const CReportPriceScale& scale = m_scale;
-    return market.SubscribeOrders(QString::fromStdString(user), [&market, &scale, send](const SOrderEvent& event) {
-        const CDemoInstrument* instrument = market.Instrument(event.code);
-        const bool futures = instrument && (instrument->Kind() == EInstrumentKind::Future ||
-                                            instrument->Kind() == EInstrumentKind::Option);
-        const qint64 units = instrument ? scale.Units(instrument->Market(), event.code) : 100;
-        const SOrderReport report = MakeOrderReport(event, futures, units);
-        send(report.tr, report.body);
-    });
+    std::vector<int> ids;
+    for (CDemoMarket* market : m_markets) {
+        ids.push_back(market->SubscribeOrders(QString::fromStdString(user), [market, &scale, send](const SOrderEvent& event) {
+            const CDemoInstrument* instrument = market->Instrument(event.code);
+            const bool futures = instrument && (instrument->Kind() == EInstrumentKind::Future ||
+                                                instrument->Kind() == EInstrumentKind::Option);
+            const qint64 units = instrument ? scale.Units(instrument->Market(), event.code) : 100;
+            const SOrderReport report = MakeOrderReport(event, futures, units);
+            send(report.tr, report.body);
+        }));
+    }
+    std::lock_guard lock(m_mutex);
+    m_subscriptions.emplace(++m_lastId, std::move(ids));
+    return m_lastId;
 }
 
 void COrderReports::Unsubscribe(int id) {
-    m_market.UnsubscribeOrders(id);
+    std::vector<int> ids;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_subscriptions.find(id);
+        if (found == m_subscriptions.end()) return;
+        ids = std::move(found->second);
+        m_subscriptions.erase(found);
+    }
+    for (size_t i = 0; i < ids.size() && i < m_markets.size(); ++i) m_markets[i]->UnsubscribeOrders(ids[i]);
 }

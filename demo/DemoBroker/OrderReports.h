@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class CDemoMarket;
 struct SOrderEvent;
@@ -41,13 +43,19 @@ private:
     std::map<std::string, qint64> m_units; // "S233", "FTXF", "SALL", ...
 };
 
+// The reports of every market the broker runs (the domestic and the overseas).
 class COrderReports : public CPushSource {
 public:
-    COrderReports(CDemoMarket& market, CReportPriceScale scale) : m_market(market), m_scale(std::move(scale)) {}
+    COrderReports(std::vector<CDemoMarket*> markets, CReportPriceScale scale)
+        : m_markets(std::move(markets)), m_scale(std::move(scale)) {}
     int Subscribe(const std::string& user, Send send) override;
     void Unsubscribe(int id) override;
 
 private:
-    CDemoMarket& m_market;
+    const std::vector<CDemoMarket*> m_markets;
     CReportPriceScale m_scale;
+    std::mutex m_mutex;
+    int m_lastId = 0;
+    // One subscription a market for each of ours.
+    std::map<int, std::vector<int>> m_subscriptions;
 };

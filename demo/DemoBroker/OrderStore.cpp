@@ -99,6 +99,7 @@ std::vector<SOrder> COrderStore::Load() const {
 }
 
 bool COrderStore::Record(const SOrder& order) {
+    std::lock_guard lock(m_mutex);
     if (!m_db) return false;
     // One statement is one transaction: the whole row or none of it.
     Statement upsert = Prepare(

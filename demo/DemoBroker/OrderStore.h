@@ -9,10 +9,15 @@
 #include <QDate>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+
+// The broker's two markets keep their orders in one store: the overseas market numbers its own
+// from here on, still six digits as the order reports carry them.
+inline constexpr qint64 kOverseasFirstOrder = 500001;
 
 class COrderStore : public IOrderJournal {
 public:
@@ -29,5 +34,7 @@ private:
         void operator()(sqlite3* db) const;
     };
     std::unique_ptr<sqlite3, Closer> m_db;
+    // Both markets' threads write.
+    std::mutex m_mutex;
     std::string m_day;
 };

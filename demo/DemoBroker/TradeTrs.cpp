@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -129,16 +130,21 @@ CTrReply Positions(const CDemoMarket& market, const CMainSession& session, const
 // (6 digits, as the order reports carry it), time of its last change (HHMMSS), side "B" or "S",
 // code (6), name (20), limit, quantity, filled quantity, fill price (0 while unfilled) and state:
 // "R" resting, "F" filled, "C" cancelled. Only the logged-in user's own accounts are answered.
-CTrReply DayOrders(const CDemoMarket& market, const CMainSession& session, const CTrRequest& request) {
+CTrReply DayOrders(const std::vector<const CDemoMarket*>& markets, const CMainSession& session,
+                   const CTrRequest& request) {
     const std::string broker = TrimmedField(request.body, 0, 7), number = TrimmedField(request.body, 7, 7);
     const QString account = QString::fromStdString(broker + number);
     if (number.empty() ||
         !CDemoUsers::TradingAccounts(QString::fromStdString(session.userId)).contains(account))
         return CTrReply::Error(int(EOrderError::AccountNotUsers), "not the user's account");
+    // The domestic market's orders, then the overseas market's (numbered from 500001 on).
+    std::vector<SOrder> orders;
+    for (const CDemoMarket* market : markets)
+        for (SOrder& order : market->Orders(QString::fromStdString(session.userId)))
+            if (order.request.account == account) orders.push_back(std::move(order));
     std::string rows;
     uint32_t count = 0;
-    for (const SOrder& order : market.Orders(QString::fromStdString(session.userId))) {
-        if (order.request.account != account) continue;
+    for (const SOrder& order : orders) {
         char ordno[16];
         std::snprintf(ordno, sizeof ordno, "%06lld", static_cast<long long>(order.number % 1000000));
         rows += ordno + order.time.time().toString(QStringLiteral("HHmmss")).toStdString();
@@ -159,14 +165,16 @@ CTrReply DayOrders(const CDemoMarket& market, const CMainSession& session, const
 
 } // namespace
 
-void RegisterTradeTrs(CTrRegistry& registry, CDemoMarket& market) {
+void RegisterTradeTrs(CTrRegistry& registry, CDemoMarket& market, const CDemoMarket* overseas) {
     using Access = CTrRegistry::Access;
     registry.Add(190001, Access::LoggedIn,
                  [&market](CMainSession&, const CTrRequest& request) { return Quote(market, request); });
     registry.Add(190003, Access::LoggedIn, [&market](CMainSession& session, const CTrRequest& request) {
         return Positions(market, session, request);
     });
-    registry.Add(190005, Access::LoggedIn, [&market](CMainSession& session, const CTrRequest& request) {
-        return DayOrders(market, session, request);
+    std::vector<const CDemoMarket*> markets{&market};
+    if (overseas) markets.push_back(overseas);
+    registry.Add(190005, Access::LoggedIn, [markets](CMainSession& session, const CTrRequest& request) {
+        return DayOrders(markets, session, request);
     });
 }

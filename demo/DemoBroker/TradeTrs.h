@@ -7,4 +7,5 @@
 class CDemoMarket;
 class CTrRegistry;
 
-void RegisterTradeTrs(CTrRegistry& registry, CDemoMarket& market);
+// The day's orders list those of the overseas market too, when there is one.
+void RegisterTradeTrs(CTrRegistry& registry, CDemoMarket& market, const CDemoMarket* overseas = nullptr);

@@ -28,6 +28,7 @@
 #include "TradeTrs.h"
 #include "ZelCommon/FileLimit.h"
 #include "market/DemoMarket.h"
+#include "market/MarketOrigin.h"
 #include "market/ReferenceFile.h"
 
 #include <QCommandLineParser>
@@ -127,23 +128,30 @@ int main(int argc, char** argv) {
         CReferenceFile::Shipped(), [] { return QDateTime::currentDateTime(); }, CDemoUsers::TradingAccounts);
     // The day's orders come back from the state folder, and every change goes there first.
     if (!orders.Open(COrderStore::File(stateDir), market.TradingDay(), error)) return Fail(error);
-    market.SetJournal(&orders, orders.Load());
+    const std::vector<SOrder> kept = orders.Load();
+    market.SetJournal(&orders, kept);
+    // The bus's market walks the same steps: both count them from the day's origin.
+    market.SetStepOrigin(MarketOrigin(QString::fromStdString(stateDir), QDateTime::currentDateTime()),
+                         CDemoMarket::kStepInterval);
     market.Start();
     CTrRegistry registry;
     RegisterSessionTrs(registry, broker);
     RegisterListTrs(registry);
     RegisterFormTrs(registry, broker, segmentSize);
-    RegisterTradeTrs(registry, market);
+    // The overseas codes trade in a market of their own, which only the overseas orders reach. Its
+    // orders share the journal, numbered apart from the domestic ones.
+    CDemoMarket overseasMarket(
+        CReferenceFile::Overseas(), [] { return QDateTime::currentDateTime(); }, CDemoUsers::TradingAccounts);
+    overseasMarket.SetJournal(&orders, kept, kOverseasFirstOrder);
+    overseasMarket.Step();
+    RegisterTradeTrs(registry, market, &overseasMarket);
     RegisterBarHistoryTr(registry, market);
     RegisterBoardTr(registry, market);
     COrderTrs orderTrs(market, broker.Confirmations(), installRoot + "/Request/ZelOrder.fgx");
-    // The overseas codes trade in a market of their own, which only the overseas orders reach.
-    CDemoMarket overseasMarket(
-        CReferenceFile::Overseas(), [] { return QDateTime::currentDateTime(); }, CDemoUsers::TradingAccounts);
-    overseasMarket.Step();
     orderTrs.SetOverseas(overseasMarket, installRoot + "/Request/ZelOrderFE.fgx");
     orderTrs.Register(registry);
-    COrderReports orderReports(market, CReportPriceScale(installRoot + "/Data/Code/CellFmt.txt"));
+    COrderReports orderReports({&market, &overseasMarket},
+                               CReportPriceScale(installRoot + "/Data/Code/CellFmt.txt"));
     CMainServer mainServer(broker, registry, {segmentSize, parser.isSet(compress)});
     mainServer.SetPushSource(&orderReports);
     CFileServer fileServer(broker.Tree(), broker.Passwords(), 16 * 1024);

@@ -11,6 +11,7 @@
 #include "QuoteFeed.h"
 #include "DemoBroker/DemoUsers.h"
 #include "market/DemoMarket.h"
+#include "market/MarketOrigin.h"
 #include "market/ReferenceFile.h"
 
 #include <csignal>
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
 
     const DemoClock clock = [] { return QDateTime::currentDateTime(); };
     CDemoMarket market(CReferenceFile::Shipped(), clock, CDemoUsers::TradingAccounts);
+    // The broker's market walks the same steps: both count them from the day's origin.
+    market.SetStepOrigin(MarketOrigin(QString::fromStdString(stateDir), clock()), CDemoMarket::kStepInterval);
     market.Start();
     CBusServices services(market, clock);
     services.KeepCodeListsIn(stateDir + "/bus-code-lists.txt");

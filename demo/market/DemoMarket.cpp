@@ -22,14 +22,33 @@ const CDemoInstrument* CDemoMarket::Instrument(const QString& code) const {
 }
 
 void CDemoMarket::Step() {
-    const QDateTime now = m_clock();
+    StepAt(m_clock(), true);
+}
+
+void CDemoMarket::SetStepOrigin(const QDateTime& origin, std::chrono::milliseconds interval) {
+    m_origin = origin;
+    m_originInterval = std::max(interval, std::chrono::milliseconds(1));
+}
+
+void CDemoMarket::StepToClock() {
+    if (!m_origin) return;
+    const qint64 interval = m_originInterval.count();
+    const qint64 reached = std::max<qint64>(0, m_origin->msecsTo(m_clock()) / interval);
+    // Steps the market missed (before it ran) move the quotes only: no order of today fills at a
+    // moment that had passed when it was placed, or when the broker came back.
+    while (m_steps < reached)
+        StepAt(m_origin->addMSecs((m_steps + 1) * interval), m_steps + 1 == reached);
+}
+
+void CDemoMarket::StepAt(const QDateTime& now, bool match) {
+    ++m_steps;
     std::vector<SQuote> quotes;
     const bool wantQuotes = !m_quoteSubscribers.IsEmpty();
     {
         std::lock_guard lock(m_mutex);
         for (CQuoteWalk& walk : m_walks) {
             walk.Step(now);
-            Queue(m_book.Match(walk.Quote(), now));
+            if (match) Queue(m_book.Match(walk.Quote(), now));
             if (wantQuotes) quotes.push_back(walk.Quote());
         }
     }
@@ -62,11 +81,13 @@ bool CDemoMarket::IsRunning() const {
 
 // Steps keep to a steady beat; a step that overruns its interval is followed at once by the next.
 void CDemoMarket::Run(std::chrono::milliseconds interval) {
+    // A market that follows the clock first catches up with it.
+    if (m_origin) StepToClock();
     auto next = std::chrono::steady_clock::now() + interval;
     std::unique_lock lock(m_runMutex);
     while (!m_wake.wait_until(lock, next, [this] { return m_stop; })) {
         lock.unlock();
-        Step();
+        m_origin ? StepToClock() : Step();
         next = std::max(next + interval, std::chrono::steady_clock::now());
         lock.lock();
     }
@@ -92,9 +113,13 @@ std::optional<SPriceHistory> CDemoMarket::History(const QString& code, int days)
     return CPriceHistory::Make(*instrument, m_day, days);
 }
 
-void CDemoMarket::SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept) {
+void CDemoMarket::SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept, qint64 firstNumber) {
+    std::vector<SOrder> own;
+    for (const SOrder& order : kept)
+        if (m_index.contains(order.request.code)) own.push_back(order);
     std::lock_guard lock(m_mutex);
-    m_book.Restore(kept);
+    m_book.SetFirstNumber(firstNumber);
+    m_book.Restore(own);
     m_book.SetJournal(journal);
 }
 

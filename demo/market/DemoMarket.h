@@ -47,8 +47,16 @@ public:
 
     // --- Stepping ------------------------------------------------------------------------
     void Step();
+    // Before Start: the market follows the clock from origin on, at one step an interval, so
+    // two markets of one origin (the broker's and the bus's) show the same quotes at every
+    // moment however long each has run. Without an origin each Start steps from where it is.
+    void SetStepOrigin(const QDateTime& origin, std::chrono::milliseconds interval);
+    // With an origin: the steps the clock has reached and the market has not taken, each stamped
+    // with its own time.
+    void StepToClock();
     // Steps every interval on the market's thread; a second Start changes nothing.
-    void Start(std::chrono::milliseconds interval = std::chrono::milliseconds(500));
+    static constexpr std::chrono::milliseconds kStepInterval{500};
+    void Start(std::chrono::milliseconds interval = kStepInterval);
     // Ends the thread after the step it may be in; the market stays as it is.
     void Stop();
     bool IsRunning() const;
@@ -61,8 +69,9 @@ public:
 
     // --- Orders --------------------------------------------------------------------------
     // Before Start and the first order: the journal every order change is written to, and the
-    // orders of the day it kept.
-    void SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept);
+    // orders of the day it kept (those of other markets' codes are left to them); numbering
+    // starts at firstNumber or after the highest kept.
+    void SetJournal(IOrderJournal* journal, const std::vector<SOrder>& kept, qint64 firstNumber = 1);
     // An order whose key the user already used is not placed again: its number is returned.
     SOrderResult PlaceOrder(const SOrderRequest& request);
     EOrderError CancelOrder(const QString& user, qint64 number);
@@ -81,8 +90,13 @@ private:
     void Queue(const std::vector<SOrderEvent>& events);
     void Report();
     void Run(std::chrono::milliseconds interval);
+    // One step of every walk at that time; the resting orders its books cross fill when match.
+    void StepAt(const QDateTime& time, bool match);
 
     const DemoClock m_clock;
+    std::optional<QDateTime> m_origin;
+    std::chrono::milliseconds m_originInterval{500};
+    qint64 m_steps = 0; // taken since construction
     const QDate m_day;
     QStringList m_codes;
     QHash<QString, int> m_index;

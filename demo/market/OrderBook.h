@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     // Every later change is written to the journal first (none by default); the journal
     // outlives the book.
     void SetJournal(IOrderJournal* journal) { m_journal = journal; }
+    // Before the first order: the number of the day's first order (1 by default). Two books of
+    // one broker number from far apart, so a number names one order of either.
+    void SetFirstNumber(qint64 number) { m_lastNumber = std::max(m_lastNumber, number - 1); }
     // Puts back the orders of the day a journal kept; numbering goes on after the highest.
     void Restore(const std::vector<SOrder>& orders);
     // The number of that user's order with that key; 0 for none or an empty key.

@@ -99,10 +99,14 @@ std::string Unescape(const std::string& raw) {
 
 // Changes the key's file, never one that does not parse: writing it again would lose what it
 // holds. Only the lines of the changed value are written anew.
-bool Update(const std::string& file, const std::function<void(CIniLines&)>& change) {
+// A key that only held subkeys gets its file with the first value: with the path it was opened
+// by, so its name keeps its spelling.
+bool Update(const std::string& file, const std::string& keyPath, const std::function<void(CIniLines&)>& change) {
     CIniLines lines;
     if (!lines.Load(file) || !lines.WellFormed())
         return false;
+    if (!lines.Value("Key", "Path"))
+        lines.Set("Key", "Path", CIniLines::EscapeValue(keyPath));
     change(lines);
     return lines.Save(file);
 }
@@ -152,6 +156,7 @@ std::string CRegKey::KeyFile(const std::string& keyPath) {
 
 bool CRegKey::Open(const std::string& keyPath, bool create) {
     m_file.clear();
+    m_keyPath.clear();
     std::string file = KeyFile(keyPath);
     if (file.empty())
         return false;
@@ -172,6 +177,7 @@ bool CRegKey::Open(const std::string& keyPath, bool create) {
             return false;
     }
     m_file = file;
+    m_keyPath = Utf8(keyPath);
     return true;
 }
 
@@ -221,7 +227,7 @@ bool CRegKey::SetString(const std::string& name, const std::string& value) {
     if (m_file.empty())
         return false;
     std::string key = ValueKey(name);
-    return Update(m_file, [&](CIniLines& lines) {
+    return Update(m_file, m_keyPath, [&](CIniLines& lines) {
         RemoveAll(lines, key);
         lines.Set(kString, key, CIniLines::EscapeValue(Utf8(value)));
     });
@@ -231,7 +237,7 @@ bool CRegKey::SetDWord(const std::string& name, uint32_t value) {
     if (m_file.empty())
         return false;
     std::string key = ValueKey(name);
-    return Update(m_file, [&](CIniLines& lines) {
+    return Update(m_file, m_keyPath, [&](CIniLines& lines) {
         RemoveAll(lines, key);
         lines.Set(kDWord, key, std::to_string(value));
     });
@@ -263,7 +269,7 @@ bool CRegKey::SetBinary(const std::string& name, const std::string& bytes) {
         hex += kDigits[byte & 15];
     }
     std::string key = ValueKey(name);
-    return Update(m_file, [&](CIniLines& lines) {
+    return Update(m_file, m_keyPath, [&](CIniLines& lines) {
         RemoveAll(lines, key);
         lines.Set(kBinary, key, hex);
     });
@@ -295,5 +301,5 @@ bool CRegKey::DeleteValue(const std::string& name) {
     if (QueryType(name) == None)
         return false;
     std::string key = ValueKey(name);
-    return Update(m_file, [&](CIniLines& lines) { RemoveAll(lines, key); });
+    return Update(m_file, m_keyPath, [&](CIniLines& lines) { RemoveAll(lines, key); });
 }

@@ -45,4 +45,6 @@ private:
     std::optional<std::string> Raw(const char* group, const std::string& name) const;
 
     std::string m_file;
+    // The path the key was opened by (UTF-8).
+    std::string m_keyPath;
 };

@@ -5,6 +5,7 @@
 #include "BRDurododideATL/ErrorText.h"
 #include "BRDurododideATL/KeyContainer.h"
 #include "ZelCertProps/DesCipher.h"
+#include "ZelCertProps/MobileKey.h"
 #include "ZelCertProps/PropertiesFile.h"
 
 #include "ZelCommon/EnvMgr.h"
@@ -29,6 +30,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 
@@ -740,10 +742,6 @@ bool PutNumber(std::string& record, EVP_PKEY* key, const char* name, int width) 
     return ok;
 }
 
-bool IsPackageTag(const std::string& tag) {
-    return tag.size() == 4 && std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 } // namespace
 
 std::string CCapiCore::p12ExportMobile(const std::string& idno, const std::string& certDN) {
@@ -807,16 +805,13 @@ std::string CCapiCore::p12ExportMobile(const std::string& idno, const std::strin
     }
     std::string result;
     if (!code) {
-        // Key: SHA-1 of the password's bytes and the tag, then the tag: 24 bytes of three-key TDEA.
-        CByteBuffer key;
-        const std::string material = password + tag;
-        CSHA1().Digest(material.data(), material.size(), key);
-        key.Append(tag.data(), static_cast<int32_t>(tag.size()));
+        std::array<uint8_t, 24> key = MobilePackageKey(password, tag);
         CDesCipher cipher;
         cipher.SetAlgorithm(CDesCipher::kTdea3);
-        cipher.SetKey(key.Data(), key.Length());
+        cipher.SetKey(key.data(), static_cast<int32_t>(key.size()));
+        OPENSSL_cleanse(key.data(), key.size());
         CByteBuffer text;
-        if (!IsPackageTag(tag) || !cipher.Encrypt(record.data(), static_cast<int32_t>(record.size())) ||
+        if (!IsMobilePackageTag(tag) || !cipher.Encrypt(record.data(), static_cast<int32_t>(record.size())) ||
             !text.ToBase64(cipher.Output().Data(), cipher.Output().Length()))
             code = signerr::kEncryptFailed;
         else

@@ -247,7 +247,9 @@ void CMainFrame::ShowNotice(const CRequestResult& record) {
             m_userInfo.m_strCAFlag = std::string(1, notice.m_cFlag);
         else
             m_userInfo.m_strCAFlag[0] = notice.m_cFlag;
-        BroadcastGlobalMessage("ZelOrderBtn.RELOADCAINFO", "1");
+        // Every order button signs with the certificate data: the domestic and the overseas.
+        for (const char* button : {"ZelOrderBtn", "ZelOrderFEBtn"})
+            BroadcastGlobalMessage(std::string(button) + ".RELOADCAINFO", "1");
     }
     IZelDialog* dialog = m_pZelMainFrame ? m_pZelMainFrame->CreateRunDialog("NoticeDlg") : nullptr;
     if (!dialog) return;

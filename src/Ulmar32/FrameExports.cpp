@@ -103,8 +103,6 @@ int CR_VbVarToArray(VARIANT* variant, SAFEARRAY** array) {
 }
 
 int CR_Finalize(void) {
-    // The end of the toolkit's use: no decoded private key stays behind either.
-    ulmar::ForgetDecodedKey();
     return static_cast<int>(ulmar::FinalizeProvider());
 }
 

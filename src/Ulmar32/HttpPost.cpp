@@ -29,13 +29,17 @@ struct Target {
 };
 
 // Optional "http://", host (128 characters at most, up to the first '/'), optional ":port",
-// then the path with its query from the first '/' on.
+// then the path with its query from the first '/' on. An IPv6 host stands in brackets, which
+// it keeps, and its port follows the closing one.
 Target ParseUrl(const std::string& url) {
     std::string rest = url.rfind("http://", 0) == 0 ? url.substr(7) : url;
     Target target;
     target.host = rest.substr(0, kHostLimit);
     target.host = target.host.substr(0, target.host.find('/'));
-    if (const size_t colon = target.host.find(':'); colon != std::string::npos) {
+    const size_t hostEnd = !target.host.empty() && target.host.front() == '[' ? target.host.find(']') : 0;
+    if (hostEnd == std::string::npos) {
+        target.host.clear();
+    } else if (const size_t colon = target.host.find(':', hostEnd); colon != std::string::npos) {
         target.port = 0;
         for (size_t i = colon + 1; i < target.host.size() && target.host[i] >= '0' && target.host[i] <= '9' && target.port < 100000; ++i)
             target.port = target.port * 10 + (target.host[i] - '0');

@@ -120,7 +120,6 @@ ck_rv_t OpenTokenSession(ck_session_handle_t* session) {
 }
 
 void ResetToolkitForTests() {
-    ForgetDecodedKey();
     Unload(Current());
     State() = FrameState{};
 }

@@ -51,24 +51,6 @@ Buffer Encode(int length, const std::function<int(unsigned char**)>& write, int*
 
 bool IsRsa(const EVP_PKEY* key) { return key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA; }
 
-// The last private key decoded, by its DER. Callers sign with one key many times; a key decoded
-// afresh costs more than the signature itself (its Montgomery and blinding values are made on
-// first use), so the decoded key is kept until another one comes or CR_Finalize.
-struct DecodedKey {
-    std::vector<unsigned char> der;
-    PKey key;
-};
-
-DecodedKey& LastPrivateKey() {
-    static DecodedKey last;
-    return last;
-}
-
-PKey Shared(EVP_PKEY* key) {
-    EVP_PKEY_up_ref(key);
-    return PKey(key);
-}
-
 } // namespace
 
 void RsaNumbers::Wipe() {
@@ -81,26 +63,10 @@ void RsaNumbers::Wipe() {
 void PKeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 PKey DecodePrivateKey(const unsigned char* der, int length) {
-    if (!der || length < 1)
-        return nullptr;
-    DecodedKey& last = LastPrivateKey();
-    if (last.key && last.der.size() == static_cast<size_t>(length) && std::memcmp(last.der.data(), der, last.der.size()) == 0)
-        return Shared(last.key.get());
+    // Decoded afresh on every call: the toolkit keeps no private key between calls.
     const unsigned char* cursor = der;
-    PKey key(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &cursor, length));
-    if (!IsRsa(key.get()))
-        return nullptr;
-    ForgetDecodedKey();
-    last.der.assign(der, der + length);
-    last.key = Shared(key.get());
-    return key;
-}
-
-void ForgetDecodedKey() {
-    DecodedKey& last = LastPrivateKey();
-    OPENSSL_cleanse(last.der.data(), last.der.size());
-    last.der.clear();
-    last.key.reset();
+    PKey key(der && length > 0 ? d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &cursor, length) : nullptr);
+    return IsRsa(key.get()) ? std::move(key) : nullptr;
 }
 
 PKey DecodePublicKey(const unsigned char* der, int length) {

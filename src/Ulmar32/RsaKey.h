@@ -17,11 +17,9 @@ struct PKeyFree {
 };
 using PKey = std::unique_ptr<EVP_PKEY, PKeyFree>;
 
-// Null when the bytes are no RSA key of that form. The last private key decoded is kept for
-// the next call with the same bytes.
+// Null when the bytes are no RSA key of that form. Nothing of the key is kept after the caller
+// frees it.
 PKey DecodePrivateKey(const unsigned char* der, int length);
-// Drops (and wipes) the kept private key.
-void ForgetDecodedKey();
 PKey DecodePublicKey(const unsigned char* der, int length);
 // DER into a new toolkit buffer; null when it cannot be encoded or allocated.
 Buffer EncodePrivateKey(const EVP_PKEY* key, int* length);

@@ -45,6 +45,7 @@ enum {
     kNoRecords = 52901,
     kNoPrivateKey = 53201,
     kSignFailed = 53205,
+    kSealFailed = 53305,
 };
 
 struct ReqFree {
@@ -235,16 +236,25 @@ int NewKeyFileAndRequest(const std::string& cn, int bits, const std::string& fol
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm local{};
     localtime_r(&seconds, &local);
+    // The request is only worth sending when its key is kept: a certificate issued for a key that
+    // was never saved can never be used.
     std::string sealed;
-    // A key that cannot be sealed is not written: the write reports the empty content.
-    if (!CUserSecret::Protect(keyText, sealed))
-        sealed.clear();
+    if (!CUserSecret::Protect(keyText, sealed)) {
+        WipeText(keyText);
+        request.clear();
+        return kSealFailed;
+    }
     MakePrivateFolder(folder);
-    WriteFileCreatingFolders(folder + "/" +
-                                 KeyFileName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                             local.tm_min, local.tm_sec, millisecond),
-                             sealed, 0600);
-    return 0;
+    const int written = WriteFileCreatingFolders(
+        folder + "/" +
+            KeyFileName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec, millisecond),
+        sealed, 0600);
+    if (written != 0) {
+        WipeText(keyText);
+        request.clear();
+    }
+    return written;
 }
 
 std::string UnsealKeyFile(const std::string& content) {

@@ -50,7 +50,9 @@ int CreateOpenSslKeyAndRequest(const std::string& cn, int bits, std::string& req
 
 // CreateOpenSslKeyAndRequest, then the key written to folder + "/" + "YYYYMMDDhhmmssmmm.p8"
 // (local time), sealed for the user (never a private key in the clear on disk), mode 0600 in a
-// folder made private (0700). A failed write shows its box and the result stays 0.
+// folder made private (0700). 0; the request's own codes; 53305 when the key cannot be sealed;
+// 53301 or 53303 (after its box) when the key file cannot be written. On any failure the request
+// and the key's text come back empty: nothing may be sent for a key that was not kept.
 int NewKeyFileAndRequest(const std::string& cn, int bits, const std::string& folder, std::string& request,
                          std::string& keyText);
 // The name of a key file made at that local time.

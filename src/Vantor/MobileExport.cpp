@@ -9,6 +9,8 @@
 #include "PfxSettings.h"
 #include "SystemHelpers.h"
 
+#include "ZelCommon/UtilLib.h"
+
 namespace Vantor {
 namespace {
 
@@ -51,7 +53,8 @@ int CHalgateApi::ExportCertToMobile(const std::string& type) {
     code = CHalgateTransport::PostForm(GetSetting("uploadMobile"), form, reply);
     WipeText(package);
     WipeText(form["CA"]);
-    if (code == 0 && !reply.empty()) m_mobileUploadReply = reply;
+    // The upload service answers in code page 950; the page that shows the reply reads UTF-8.
+    if (code == 0 && !reply.empty()) m_mobileUploadReply = CUtilLib::ANSItoUTF8(reply);
     return code;
 }
 

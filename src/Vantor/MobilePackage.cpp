@@ -5,12 +5,15 @@
 #include "SystemHelpers.h"
 #include "VantorSettings.h"
 
+#include "ZelCertProps/MobileKey.h"
+
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,10 +34,6 @@ bool PutNumber(std::string& out, EVP_PKEY* key, const char* name, int width) {
     out += field;
     OPENSSL_cleanse(field.data(), field.size());
     return ok;
-}
-
-bool IsPackageTag(const std::string& tag) {
-    return tag.size() == 4 && std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 std::string Field(const CertFields& fields, const char* name) {
@@ -76,7 +75,7 @@ int BuildMobilePackage(const std::string& path, const std::string& password, std
     if (const int code = OpenPfxForExport(path, password, contents, fields)) return code;
     if (contents.certDer.empty() || !contents.key) return kMobileNoKey;
     const std::string tag = Setting("Mobile", "PackageTag", "ZMPK");
-    if (!IsPackageTag(tag)) return kMobileEncryptFailed;
+    if (!IsMobilePackageTag(tag)) return kMobileEncryptFailed;
 
     std::string cn;
     if (!ToCodePage950(Field(fields, "cn"), cn)) return kMobileNoKey;
@@ -100,16 +99,13 @@ int BuildMobilePackage(const std::string& path, const std::string& password, std
     PutInt(record, uint32_t(contents.certDer.size()));
     record += contents.certDer;
 
-    // Key: SHA-1 of the password's bytes, then the tag.
-    uint8_t key[24];
-    SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
-    std::copy(tag.begin(), tag.end(), key + SHA_DIGEST_LENGTH);
+    std::array<uint8_t, 24> key = MobilePackageKey(password, tag);
     std::vector<uint8_t> cipher(record.size() * 2 + 8);
     int32_t capacity = int32_t(cipher.size());
     const int encrypted = EncryptTripleDesCbc(reinterpret_cast<const uint8_t*>(record.data()),
-                                              int32_t(record.size()), key, cipher.data(), capacity);
+                                              int32_t(record.size()), key.data(), cipher.data(), capacity);
     OPENSSL_cleanse(record.data(), record.size());
-    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(key.data(), key.size());
     if (encrypted) return kMobileEncryptFailed;
     package = EncodeBase64Text({reinterpret_cast<const char*>(cipher.data()), size_t(capacity)});
     return 0;

@@ -25,6 +25,15 @@ void PostToDesignHost(QWidget* window, std::function<void(IZelDesignHost&)> call
         Qt::QueuedConnection);
 }
 
+void SendDesignPushUndo(QWidget* window) {
+    for (; window; window = window->parentWidget()) {
+        if (auto* host = dynamic_cast<IZelDesignHost*>(window)) {
+            host->OnDesignPushUndo();
+            return;
+        }
+    }
+}
+
 void SetActiveDesignHost(QWidget* host) {
     Active() = host;
 }

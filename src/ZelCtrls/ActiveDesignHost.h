@@ -13,6 +13,10 @@ class QWidget;
 
 // Queues the call for the window when it is a design view (an IZelDesignHost widget).
 ZEL_CTRLS_API void PostToDesignHost(QWidget* window, std::function<void(IZelDesignHost&)> call);
+// Sends UM_DESIGN_PUSH_UNDO to the design view the window lies in (the window or an ancestor):
+// a control's own dialog that changes it keeps the form's state before the change, and marks the
+// form modified. Outside the designer nothing is sent.
+ZEL_CTRLS_API void SendDesignPushUndo(QWidget* window);
 
 // The design view of the active form, or null.
 ZEL_CTRLS_API void SetActiveDesignHost(QWidget* host);

@@ -130,10 +130,9 @@ void CPropertyPanel::EditValue(const std::string& name, const std::string& value
     // The selection frame follows the control's new place.
     if (CRectTracker* tracker = control->getTracker()) tracker->m_rect = control->getRect("RECT");
     m_pView->update();
-    // The control may have taken the value in its own form (or refused it).
-    std::string now;
-    control->GetPropA(name, now);
-    UpdateValue(name, now);
+    // The control may have taken the value in its own form (or refused it), and properties that
+    // show the same thing (RECT and LEFT, TOP, WIDTH, HEIGHT) follow it.
+    ReloadValues();
 }
 
 void CPropertyPanel::RunSetDialog(const std::string& name) {

@@ -264,10 +264,11 @@ int CZelGridCtrl::GetGridSizeForAutoResize() {
             if (!var) continue;
             if (std::find(seen.begin(), seen.end(), var) != seen.end()) continue;
             seen.push_back(var);
+            // Indexes lo..hi, the last one the variable holds, each |step| rows below the one
+            // before: the cell's row and |step| x (hi - lo) + 1 rows from it.
             const int lo = std::min(cell->GetStartIndex(), cell->GetEndIndex());
-            int hi = std::max(cell->GetStartIndex(), cell->GetEndIndex());
-            hi = std::min(hi, var->GetSize());
-            const long candidate = row + static_cast<long>(std::abs(cell->GetInc())) * (hi - lo);
+            const int hi = std::min(std::max(cell->GetStartIndex(), cell->GetEndIndex()), var->GetSize() - 1);
+            const long candidate = row + static_cast<long>(std::abs(cell->GetInc())) * (hi - lo) + 1;
             need = static_cast<int>(std::clamp<long>(candidate, need, kMaxRows));
         }
     }

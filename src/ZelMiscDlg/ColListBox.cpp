@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +26,13 @@ size_t Find(const std::string& text, char c, size_t from = 0) {
     if (from > text.size()) return std::string::npos;
     const size_t found = zel::FindChar(std::string_view(text).substr(from), c);
     return found == std::string::npos ? found : from + found;
+}
+
+constexpr char kEscapedBar = '\x7F';
+
+std::string UnescapeCellText(std::string text) {
+    std::replace(text.begin(), text.end(), kEscapedBar, '|');
+    return text;
 }
 
 // Paints a row cell by cell as the list box's columns say.
@@ -177,7 +185,14 @@ void CAccColListBox::GetColText(int row, int column, std::string& text) const {
         return;
     }
     const std::string cell = m_rows[static_cast<size_t>(row)].substr(start, end - start);
-    text = !cell.empty() && cell[0] == 'T' ? cell.substr(1) : cell;
+    text = UnescapeCellText(!cell.empty() && cell[0] == 'T' ? cell.substr(1) : cell);
+}
+
+std::string CAccColListBox::EscapeCellText(const std::string& text) {
+    std::string escaped = text;
+    for (size_t bar = Find(escaped, '|'); bar != std::string::npos; bar = Find(escaped, '|', bar + 1))
+        escaped[bar] = kEscapedBar;
+    return escaped;
 }
 
 void CAccColListBox::SetColText(int row, int column, const std::string& text) {
@@ -259,7 +274,7 @@ void CColListBox::GetColText(int row, int column, std::string& text) const {
         const size_t open = Find(cell, '(');
         text = open == std::string::npos ? std::string() : cell.substr(1, open - 1);
     } else {
-        text = cell.substr(1);
+        text = UnescapeCellText(cell.substr(1));
     }
 }
 

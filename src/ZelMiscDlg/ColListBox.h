@@ -31,6 +31,9 @@ public:
     char GetItemType(int row, int column) const;
     // Negative numbers leave the text as it is; a cell the row does not have gives "".
     virtual void GetColText(int row, int column, std::string& text) const;
+    // "|" ends a cell, so a text that may hold one (a script) goes into a row through this, and
+    // GetColText gives it back as it was. DEL stands in for it: no Big5 byte is DEL.
+    static std::string EscapeCellText(const std::string& text);
     // Replaces a "T" cell's content (other cells are left alone).
     virtual void SetColText(int row, int column, const std::string& text);
     // Rewrites the cell as a "T" cell; a cell the row does not have leaves the row unchanged.

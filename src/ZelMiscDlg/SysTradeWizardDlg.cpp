@@ -184,8 +184,10 @@ void CSysTradeWizard::OnAddCondition() {
         ReplaceAll(text, "N" + std::to_string(i), value);
     }
     for (int column = 0; column < 4; ++column) ReplaceAll(text, "D" + std::to_string(column + 1), cells[column]);
-    m_gridCondList->AddString("T" + description + "|CAnd(And;Or)|T" + text + "|T" + key + "|T" +
-                              m_pCurMatrix->m_strName + "|");
+    // A condition's script and texts may hold "|" (Python's "or"), which would end their cell.
+    auto cell = [](const std::string& value) { return CColListBox::EscapeCellText(value); };
+    m_gridCondList->AddString("T" + cell(description) + "|CAnd(And;Or)|T" + cell(text) + "|T" + cell(key) + "|T" +
+                              cell(m_pCurMatrix->m_strName) + "|");
 }
 
 void CSysTradeWizard::OnRemoveCondition() {

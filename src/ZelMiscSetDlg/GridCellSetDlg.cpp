@@ -5,6 +5,7 @@
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/ZelTooltipHelper.h"
+#include "ZelCtrls/ActiveDesignHost.h"
 #include "ZelCtrls/CtrlCommon.h"
 #include "ZelGrid/ZelGridCtrl.h"
 #include "ZelMiscDlg/ComboBoxColor.h"
@@ -363,6 +364,7 @@ bool CGridCellSetDlg::ApplyCellProperties() {
         area.GetMaxCol() >= m_pGrid->GetColumnCount() || area.GetMinRow() > area.GetMaxRow() ||
         area.GetMinCol() > area.GetMaxCol())
         return false;
+    SendDesignPushUndo(m_pGrid->GetSafeHwnd());
     m_area = area;
     SetAreaFlags();
     m_crBack = m_comboBack->GetSelectedFormColor();
@@ -573,6 +575,7 @@ void CGridCellSetDlg::OnDelete() {
     const int row = m_spinArea[1]->value();
     const int col = m_spinArea[0]->value();
     if (row < 0 || col < 0 || row >= m_pGrid->GetRowCount() || col >= m_pGrid->GetColumnCount()) return;
+    SendDesignPushUndo(m_pGrid->GetSafeHwnd());
     m_pGrid->InitCellProp(row, col, false);
     m_pGrid->SetModified(false, row, col);
 }

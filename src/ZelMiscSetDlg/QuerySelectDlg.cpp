@@ -117,8 +117,11 @@ void CQuerySelectDlg::FillQueryList() {
     m_listQuery->clear();
     if (!m_pDefinitions) return;
     const int type = m_listType->currentRow();
+    // A definition the request generator deleted is gone for the form, though the designer removes
+    // its file only on the next save.
     for (const auto& [code, request] : *m_pDefinitions)
-        if (request && (type <= 0 || request->m_nType == type)) InsertUnique(*m_listQuery, *request);
+        if (request && request->m_nEditMark != 3 && (type <= 0 || request->m_nType == type))
+            InsertUnique(*m_listQuery, *request);
     m_listQuery->sortItems(0, Qt::AscendingOrder);
 }
 

@@ -248,6 +248,10 @@ protected:
     static std::string ErrorText(int code, int line);
     // The text at one line of a bound variable; empty for an unbound variable or a missing line.
     std::string LineValue(const std::string& name, int line) const;
+    // The line's price type, as the order screens write it and the broker reads it: "M" at the
+    // market, "L" (or none) at a limit.
+    bool IsMarketPriceAt(int line) const;
+    bool IsLimitPriceAt(int line) const;
     // The account and code variables, the market letter of the codes, the selected lines, the
     // password variable and the accounts.
     bool CheckLinesAndAccounts(std::string& error);

@@ -54,7 +54,7 @@ int CZelOrderBtn::CheckFOCondition(int line, ZelAskInfo& record) {
     if (IsManagedFormVar("TOTAMOUNT_AUTO", total) && total) total->SetStr(map->Value("UserTotalAmount" + suffix), line);
     IZelFormVar* sides = nullptr;
     if (IsManagedFormVar("ORDSEC_IN", sides) && sides && (side == "01" || side == "02") &&
-        LineValue("PRICETYPE_IN", line) == "MKT") {
+        IsMarketPriceAt(line)) {
         const std::string prefix = "UserExceptMarketPrc";
         if (CheckCode(*map, prefix + "CODE" + suffix, code) == 1 ||
             category(*map, prefix + "CATEGORY" + suffix, code) == 1 ||

@@ -109,7 +109,7 @@ bool CZelOrderBtn::ConfirmRiskyOrder(std::string& error) {
         for (const long line : m_arrCheckedLines) {
             const int at = static_cast<int>(line);
             if (FindMarket(LineValue("CODE_IN", at)) == "O" && singleLeg(at) && LineValue("BUYSELL_IN", at) == "B" &&
-                LineValue("PRICETYPE_IN", at) == "MKT")
+                IsMarketPriceAt(at))
                 return answered("Prompt.xml", 0);
         }
     }

@@ -32,6 +32,15 @@ std::string CZelOrderBase::LineValue(const std::string& name, int line) const {
     return formVar->GetStr(line);
 }
 
+bool CZelOrderBase::IsMarketPriceAt(int line) const {
+    return TrimmedRight(LineValue("PRICETYPE_IN", line)) == "M";
+}
+
+bool CZelOrderBase::IsLimitPriceAt(int line) const {
+    const std::string priceType = TrimmedRight(LineValue("PRICETYPE_IN", line));
+    return priceType.empty() || priceType == "L";
+}
+
 bool CZelOrderBase::TestValueHave(IZelFormVar*, const std::string& name, int missingCode, int emptyCode,
                                   std::string& error) {
     IZelFormVar* formVar = nullptr;
@@ -111,8 +120,7 @@ bool CZelOrderBase::CheckLimitPrices(std::string& error, bool zeroOnCombination)
     for (const long line : m_arrCheckedLines) {
         const int at = static_cast<int>(line);
         const std::string side = LineValue("ORDSEC_IN", at);
-        const std::string priceType = TrimmedRight(LineValue("PRICETYPE_IN", at));
-        if ((side != "01" && side != "02") || !(priceType.empty() || priceType == "LMT")) continue;
+        if ((side != "01" && side != "02") || !IsLimitPriceAt(at)) continue;
         std::string price = TrimmedRight(LineValue("PRICE_IN", at));
         // A number variable shows six decimals whatever it holds: only the decimals that carry a
         // digit count.

@@ -94,8 +94,7 @@ int CZelOrderBase::CheckCondition(int line, ZelAskInfo& record) {
     };
     IZelFormVar* sides = nullptr;
     if (IsManagedFormVar("ORDSEC_IN", sides) && sides) {
-        const std::string priceType = LineValue("PRICETYPE_IN", line);
-        const bool marketLike = (side == "01" && priceType == "2") || (side == "02" && priceType == "3");
+        const bool marketLike = (side == "01" || side == "02") && IsMarketPriceAt(line);
         if (marketLike && excepted("UserExceptMarketPrc")) return 6;
     }
     const std::string condition = LineValue("ORDCOND_IN", line);

@@ -41,6 +41,8 @@ bool CZelOrderFEBtn::PriceValid(const std::string& market, const std::string& pr
     const size_t point = price.find('.');
     if (point == std::string::npos) return true;
     const size_t decimals = price.size() - point - 1;
+    // A whole price ("1450." once its zeros are cut) suits every market.
+    if (decimals == 0) return true;
     if (market == "G") return decimals <= 4;
     if (market != "F" && market != "O") return false;
     std::string trimmed = code;
@@ -88,7 +90,7 @@ bool CZelOrderFEBtn::CheckInputBeforeOrder(std::string& error) {
     for (const long line : m_arrCheckedLines) {
         const int at = static_cast<int>(line);
         if (FindMarket(LineValue("CODE_IN", at)) != "O" || !LineValue("C_FUT_CODE_IN", at).empty() ||
-            LineValue("BUYSELL_IN", at) != "B" || LineValue("PRICETYPE_IN", at) != "MKT")
+            LineValue("BUYSELL_IN", at) != "B" || !IsMarketPriceAt(at))
             continue;
         return ShowNotice("Prompt.xml") > 0;
     }

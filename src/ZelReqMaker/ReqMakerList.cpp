@@ -86,6 +86,8 @@ void CZelReqMakerDlg::OnQgReqaddBtn() {
     }
     auto added = std::make_unique<ZelRequest>(*m_pWorkRequest);
     added->m_nEditMark = 1;
+    // A new definition, though copied from a loaded one: the map is its only holder.
+    added->m_nUseCount = 1;
     ZelRequest* request = added.get();
     (*m_pMapRequest)[request->m_strCode] = std::move(added);
     const int row = AddToList(request);

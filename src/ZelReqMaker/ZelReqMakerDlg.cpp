@@ -189,6 +189,9 @@ void CZelReqMakerDlg::OnInitDialog() {
     m_out.tree->setWindowTitle(QStringLiteral("OUT"));
     m_in.tree->setWindowTitle(QStringLiteral("IN"));
     m_pMapRequest = &m_pMainFrame->GetRequestList();
+    m_mapOpened.clear();
+    for (const auto& [code, request] : *m_pMapRequest)
+        if (request) m_mapOpened.emplace(code, *request);
     m_pLoadRequest = nullptr;
     m_bModified = 0;
     InitProcess();
@@ -233,7 +236,32 @@ void CZelReqMakerDlg::OnOK() {
 void CZelReqMakerDlg::OnCancel() {
     EndDrag();
     FreeTrees();
+    RestoreOpenedRequests();
     CZelDialog::OnCancel();
+}
+
+// The definitions go back in place, so that whoever holds one keeps a valid definition; those the
+// dialog added go, unless something holds them already.
+void CZelReqMakerDlg::RestoreOpenedRequests() {
+    if (!m_pMapRequest) return;
+    for (auto entry = m_pMapRequest->begin(); entry != m_pMapRequest->end();) {
+        ZelRequest* request = entry->second.get();
+        const auto opened = m_mapOpened.find(entry->first);
+        if (opened == m_mapOpened.end()) {
+            if (request && request->m_nUseCount > 1)
+                ++entry;
+            else
+                entry = m_pMapRequest->erase(entry);
+            continue;
+        }
+        if (request) {
+            const int holders = request->m_nUseCount;
+            *request = opened->second;
+            request->m_nUseCount = holders;
+        }
+        ++entry;
+    }
+    m_mapOpened.clear();
 }
 
 bool CZelReqMakerDlg::PreTranslateMessage(QKeyEvent& key, QObject* target) {

@@ -143,6 +143,7 @@ protected:
     void OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    void RestoreOpenedRequests();
     // Every key-down of the dialog's controls; true consumes it.
     bool PreTranslateMessage(QKeyEvent& key, QObject* target);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -180,6 +181,8 @@ private:
 
     IZelMainFrame* m_pMainFrame = nullptr;
     CZelRequestMap* m_pMapRequest = nullptr;
+    // The definitions as they were when the dialog opened: Cancel puts them back.
+    std::map<std::string, ZelRequest> m_mapOpened;
     ZelRequest* m_pLoadRequest = nullptr;
     std::unique_ptr<ZelRequest> m_pWorkRequest;
     int m_bModified = 0;

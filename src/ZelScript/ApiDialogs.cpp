@@ -205,9 +205,12 @@ PyObject* DoUserSearchDlg(PyObject* vm, PyObject* args) {
         // The form may have closed while the dialog ran: find it again through the engine.
         IZelForm* owner = nullptr;
         if (!OwnerOf(vm, owner)) return nullptr;
-        if (IZelFormVar* again = owner ? owner->GetFormVar(name.c_str()) : nullptr)
+        // The variable holds the returned rows and no more: conditions removed in the dialog go.
+        if (IZelFormVar* again = owner ? owner->GetFormVar(name.c_str()) : nullptr) {
+            again->SetSize(static_cast<int>(list.size()));
             for (size_t i = 0; i < list.size(); ++i)
                 again->SetStr(list[i], static_cast<int>(i));
+        }
         return ToPyStr(text);
     });
 }

@@ -107,8 +107,9 @@ void CZelUIToolBar::OnRenameMenu() {
     dialog->SetValueString("TEXT", CUtilLib::UTF8toANSI("名稱"));
     dialog->SetValueString("VALUE", m_pClicked->m_strName);
     if (dialog->DoModalDlg() == 1) {
+        // A button without a name shows nothing to click: an empty name is refused.
         std::string name;
-        if (dialog->GetValueString("VALUE", name))
+        if (dialog->GetValueString("VALUE", name) && !name.empty())
             m_pClicked->m_strName = name;
         else
             CPrompt::Show(CUtilLib::UTF8toANSI("不可使用空白"));

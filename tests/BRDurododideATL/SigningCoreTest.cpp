@@ -364,12 +364,12 @@ TEST_F(SigningCoreTest, ImportIntoTheDesktopFolderAndMobileExport) {
     prompter.answers = {chosen, "pw1234"};
     EXPECT_EQ(desk.p12Import("B000000000", ""), 5010);
 
-    // The mobile record, deciphered with the key the reader derives: SHA-1 of the password and
-    // the tag, then the tag.
+    // The mobile record, deciphered with the key the reader derives: SHA-1 of the password, then
+    // the tag.
     const std::string sealed = desk.p12ExportMobile("Q123456789", "");
     ASSERT_EQ(desk.getErrorCode(), 0);
     CByteBuffer key, hexKey;
-    const std::string material = std::string("pw1234") + "ZMPK";
+    const std::string material = "pw1234";
     unsigned char digest[20];
     unsigned int length = 0;
     EVP_Digest(material.data(), material.size(), digest, &length, EVP_sha1(), nullptr);

@@ -141,6 +141,21 @@ TEST_F(BrelIntrTest, RestoreAndCloseActOnTheMainWindow) {
     EXPECT_TRUE(m_tray.Tray().IsHidden());
     EXPECT_TRUE(dialog.isNull()) << "the mini quotes go with the restore";
 
+    // A window maximised before it went to the tray, hidden or minimised, comes back maximised.
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "minimised");
+        m_main->widget.showMaximized();
+        Pump();
+        hidden ? m_main->widget.hide() : m_main->widget.showMinimized();
+        Init();
+        m_tray.OnTrayCommand(CBrelIntrImpl::ID_TRAY_RESTORE);
+        Pump();
+        EXPECT_TRUE(m_main->widget.isVisible());
+        EXPECT_FALSE(m_main->widget.isMinimized());
+        EXPECT_TRUE(m_main->widget.isMaximized());
+    }
+    m_main->widget.showNormal();
+
     // The next trip to the tray shows the icon again; close ends the application once.
     Init();
     dialog = m_tray.IntrDlg(kMiniQuote);

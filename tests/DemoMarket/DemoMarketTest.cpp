@@ -2,6 +2,9 @@
 // subscribers that act from their callbacks.
 
 #include "MarketFixture.h"
+#include "market/MarketOrigin.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,53 @@ TEST_F(DemoMarketTest, OrdersPlacedFromACallbackFollowInOrder) {
     using K = EOrderEventKind;
     EXPECT_EQ(heard, (std::vector<std::pair<K, qint64>>{
                          {K::Accepted, 1}, {K::Filled, 1}, {K::Accepted, 2}, {K::Filled, 2}}));
+}
+
+} // namespace
+
+namespace {
+
+// The broker's and the bus's markets, started at other moments of one day, agree at every moment:
+// both count their steps from the day's origin the state folder keeps.
+TEST(DemoMarketClock, MarketsOfOneOriginAgreeWhenEverTheyStarted) {
+    const QDateTime origin(QDate(2026, 12, 14), QTime(8, 30));
+    QDateTime now = origin.addMSecs(5200);
+    auto make = [&now] {
+        return std::make_unique<CDemoMarket>(FixtureInstruments(), [&now] { return now; },
+                                             [](const QString&) { return QStringList{}; });
+    };
+    auto broker = make();
+    broker->SetStepOrigin(origin, std::chrono::milliseconds(500));
+    broker->StepToClock();
+    EXPECT_EQ(broker->Quote(QStringLiteral("2330"))->steps, 10);
+
+    now = origin.addSecs(3600).addMSecs(300);
+    auto bus = make();
+    bus->SetStepOrigin(origin, std::chrono::milliseconds(500));
+    bus->StepToClock();
+    broker->StepToClock();
+    const SQuote a = *broker->Quote(QStringLiteral("2330"));
+    const SQuote b = *bus->Quote(QStringLiteral("2330"));
+    EXPECT_EQ(a.steps, 7200);
+    EXPECT_EQ(b.steps, 7200);
+    EXPECT_EQ(a.totalVolume, b.totalVolume);
+    EXPECT_EQ(a.close, b.close);
+    EXPECT_EQ(a.time, origin.addSecs(3600));
+    EXPECT_EQ(b.time, a.time);
+    // The missed steps keep their own minutes: the day's bars are whole, not one late lump.
+    EXPECT_EQ(bus->MinuteBars(QStringLiteral("2330")).size(), 61u);
+    EXPECT_EQ(broker->MinuteBars(QStringLiteral("2330")).size(), 61u);
+}
+
+TEST(DemoMarketClock, TheOriginIsTheDaysFirstStartAndANewDayReplacesIt) {
+    const QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const QDateTime first(QDate(2026, 12, 14), QTime(8, 30, 0, 250));
+    EXPECT_EQ(MarketOrigin(state.path(), first), first);
+    EXPECT_EQ(MarketOrigin(state.path(), first.addSecs(7200)), first);
+    const QDateTime tomorrow(QDate(2026, 12, 15), QTime(9, 0));
+    EXPECT_EQ(MarketOrigin(state.path(), tomorrow), tomorrow);
+    EXPECT_EQ(MarketOrigin(state.path(), tomorrow.addSecs(60)), tomorrow);
 }
 
 } // namespace

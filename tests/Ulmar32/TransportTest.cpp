@@ -80,6 +80,9 @@ TEST_F(HttpPostTest, TheUrlGivesHostPortAndPathWithQuery) {
         {"http://ca.example/a/b?x=1", "POST http://ca.example/a/b?x=1 HTTP/1.1\r\nHost: ca.example\r\n"},
         {"http://ca.example:8080", "POST http://ca.example:8080/ HTTP/1.1\r\nHost: ca.example:8080\r\n"},
         {"ca.example:81/a", "POST http://ca.example:81/a HTTP/1.1\r\nHost: ca.example:81\r\n"},
+        // An IPv6 host in brackets, with and without a port.
+        {"http://[::1]:8080/a", "POST http://[::1]:8080/a HTTP/1.1\r\nHost: [::1]:8080\r\n"},
+        {"[fe80::1]/x?y=2", "POST http://[fe80::1]/x?y=2 HTTP/1.1\r\nHost: [fe80::1]\r\n"},
     };
     size_t seen = 0;
     for (const Case& c : cases) {
@@ -89,6 +92,9 @@ TEST_F(HttpPostTest, TheUrlGivesHostPortAndPathWithQuery) {
         seen += received.size();
         EXPECT_EQ(received.substr(0, std::strlen(c.requestLine)), c.requestLine);
     }
+    // A bracket left open names no host: nothing is sent.
+    EXPECT_NE(Post("http://[::1:8080/a", "x").result, 0);
+    EXPECT_EQ(proxy.Received().size(), seen);
 }
 
 TEST_F(HttpPostTest, UrlsOver252CharactersFailBeforeAnyTraffic) {

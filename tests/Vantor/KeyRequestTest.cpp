@@ -12,6 +12,7 @@
 #include "ZelCommon/FileBytes.h"
 #include "certstore/KeyStore.h"
 #include "regkey/RegKey.h"
+#include "usersecret/UserSecret.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,24 @@ TEST_F(KeyRequestTest, KeyFilesAreSealedAndPrivate) {
     EXPECT_EQ(UnsealKeyFile(key), "");
     EXPECT_EQ(KeyFileName(2026, 1, 2, 3, 4, 5, 6), "20260102030405006.p8");
 
-    // A folder that cannot be made: the box, and the request still stands.
+    // A folder that cannot be made: the box and the write's code, and no request to send for a key
+    // that was not kept.
     env.Dir().Write("plain-file", "x");
     PromptRecorder boxes;
-    EXPECT_EQ(NewKeyFileAndRequest("A123456789-00", 1024, env.Dir().str() + "/plain-file/keys", request, key), 0);
+    EXPECT_EQ(NewKeyFileAndRequest("A123456789-00", 1024, env.Dir().str() + "/plain-file/keys", request, key), 53301);
     EXPECT_EQ(boxes.prompts.size(), 1u);
-    EXPECT_FALSE(request.empty());
+    EXPECT_TRUE(request.empty());
+    EXPECT_TRUE(key.empty());
+
+    // A user key that cannot be made (its config folder lies under a file): nothing is written and
+    // nothing is left to send.
+    const std::string goodFolder = env.Home() + "/Nortika/other";
+    ::setenv("XDG_CONFIG_HOME", (env.Dir().str() + "/plain-file/config").c_str(), 1);
+    CUserSecret::Reset();
+    EXPECT_EQ(NewKeyFileAndRequest("A123456789-00", 1024, goodFolder, request, key), 53305);
+    EXPECT_TRUE(request.empty());
+    EXPECT_TRUE(key.empty());
+    EXPECT_FALSE(std::filesystem::exists(goodFolder) && !std::filesystem::is_empty(goodFolder));
 }
 
 TEST_F(KeyRequestTest, CapiRequestsMakeOneContainerAndRecordEach) {

@@ -5,6 +5,8 @@
 #include "GatewaySettings.h"
 #include "HalgateState.h"
 
+#include "ZelCommon/UtilLib.h"
+
 using namespace Vantor;
 
 namespace {
@@ -57,6 +59,13 @@ TEST_F(MobileExportTest, PlumoSendsSevenFieldsMobileOtherCaseSendsNothing) {
     EXPECT_EQ(CHalgateApi::Instance().ExportCertToMobile("mobile"), 1);
     EXPECT_EQ(empty.requests.size(), 1u);
     EXPECT_EQ(CHalgateApi::Instance().MobileUploadReply(), "OK");
+
+    // The service answers in code page 950 ("功" ends in a backslash byte there); the page gets UTF-8.
+    CaptureServer big5;
+    big5.body = CUtilLib::UTF8toANSI("上傳成功");
+    SetSetting("uploadMobile", big5.Url("/mobile/upload"));
+    ASSERT_EQ(CHalgateApi::Instance().ExportCertToMobile("mobile"), 0);
+    EXPECT_EQ(CHalgateApi::Instance().MobileUploadReply(), "上傳成功");
 }
 
 TEST_F(MobileExportTest, CancelledPasswordDialogSendsNothing) {

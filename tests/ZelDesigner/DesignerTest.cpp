@@ -101,6 +101,17 @@ TEST_F(DesignerTest, APropertyEditReachesTheControlAndThePanelAfterASnapshot) {
     ASSERT_EQ(rect.size(), 1);
     EXPECT_EQ(panel.item(rect.front()->row(), 1)->text(), "61,204,151,236");
 
+    // RECT typed in the panel: the rows that show the same place follow it.
+    panel.item(rect.front()->row(), 1)->setText(QStringLiteral("10,20,110,50"));
+    const auto row = [&panel](const char* name) {
+        const QList<QTableWidgetItem*> found = panel.findItems(name, Qt::MatchExactly);
+        return found.size() == 1 ? panel.item(found.front()->row(), 1)->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(row("LEFT"), "10");
+    EXPECT_EQ(row("TOP"), "20");
+    EXPECT_EQ(row("WIDTH"), "100");
+    EXPECT_EQ(row("HEIGHT"), "30");
+
     // A rename onto a held name is refused and the row shows the name kept.
     panel.EditValue("NAME", "Cancel");
     EXPECT_EQ(Prop(Control("OK"), "NAME"), "OK");

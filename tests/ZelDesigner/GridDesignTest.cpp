@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr int kCellSetChange = 32768; // the cell settings' "Change"
+
 class GridDesignTest : public DesignerTree {
 protected:
     void SetUp() override {
@@ -203,6 +205,32 @@ TEST_F(GridDesignTest, ASelectionEndedInTheViewLoadsIntoTheOpenCellSettings) {
     ASSERT_TRUE(m_grid->IsCellSelected(1, 1));
     Window().Palette().setFocus();
     EXPECT_EQ(m_grid->GetSelectedCount(), 0);
+}
+
+TEST_F(GridDesignTest, EditsInTheCellSettingsMarkTheFormModifiedAndUndo) {
+    RightClickMenu(CellPoint(1, 1), "Grid Set...");
+    QWidget* cellSet = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Grid Cell Set (ZelGridCtrl1)") cellSet = top;
+    ASSERT_NE(cellSet, nullptr);
+    EXPECT_FALSE(m_view->IsModified());
+    const size_t depth = m_view->UndoDepth();
+    // The area of cell (1, 1): the start column last, whose change selects it.
+    for (const int id : {6122, 6120, 6118, 6116}) {
+        auto* box = cellSet->findChild<QSpinBox*>(QString::number(id));
+        ASSERT_NE(box, nullptr);
+        box->setValue(1);
+    }
+    auto* text = cellSet->findChild<QLineEdit*>("6132");
+    ASSERT_NE(text, nullptr);
+    text->setText("Ask");
+    QTest::mouseClick(cellSet->findChild<QPushButton*>(QString::number(kCellSetChange)), Qt::LeftButton);
+    EXPECT_EQ(Prop("CELL[1,1,1,1].TEXT"), "Ask");
+    // The dialog's change is one the form asks about on closing, and one Undo takes back.
+    EXPECT_TRUE(m_view->IsModified());
+    EXPECT_EQ(m_view->UndoDepth(), depth + 1);
+    cellSet->close();
+    QCoreApplication::sendPostedEvents();
 }
 
 TEST_F(GridDesignTest, AVariableDraggedOntoACellIsBoundThereAndLoadPrevSetCarriesItsSettings) {

@@ -83,6 +83,17 @@ TEST_F(QuerySelectDlgTest, EachFurtherCopyTakesTheFirstFreeNumberAndOkHandsTheSe
     EXPECT_EQ(m_frame->GetRequestList()["X"]->m_strCode, "X");
 }
 
+TEST_F(QuerySelectDlgTest, ADefinitionTheGeneratorDeletedIsNotOffered) {
+    m_frame->GetRequestList()["Y"]->m_nEditMark = 3;
+    CZelFormEdit& form = MakeForm();
+    std::vector<std::string> definitions;
+    RunDialog("QuerySelect", &form, [&](QWidget& window) {
+        definitions = ListCodes(DialogControl<QTreeWidget>(window, kQueryList));
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(definitions, (std::vector<std::string>{"AB12", "X", "ab99"}));
+}
+
 TEST_F(QuerySelectDlgTest, AFormsKeysShowUnchangedAndCancelLeavesItsRequestsAsTheyWere) {
     CZelFormEdit& form = MakeForm();
     CZelRequestMap given;

@@ -1,6 +1,8 @@
 // The shipped tool bars in the rebar of a window: buttons, boxes and the commands they send.
 #include "Gallery.h"
 #include "MainFrameDouble.h"
+#include "PromptRecorder.h"
+#include "ZelCommon/UtilLib.h"
 #include "ToolBarFixture.h"
 
 #include <QAbstractItemView>
@@ -364,11 +366,34 @@ TEST_F(ToolBarFixture, AccountBoxTakesSixFieldsAndKeepsTheSelection) {
 namespace {
 
 // The main frame as the tool-bar window asks it: the bar of an index and the rename dialog.
+// The prompt dialog of the rename: answers OK with the typed text.
+class TypedPrompt : public IZelDialog {
+public:
+    int SetValueString(const std::string&, const std::string&) override { return 1; }
+    int GetValueString(const std::string& key, std::string& value) override {
+        if (key != "VALUE") return 0;
+        value = typed;
+        return 1;
+    }
+    void SetValuePtr(const std::string&, void*) override {}
+    void* GetValuePtr(const std::string&) override { return nullptr; }
+    int DoModalDlg() override { return 1; }
+    void DoModalessDlg(QWidget*) override {}
+    void SetValueLong(const std::string&, long) override {}
+    QWidget* AsCDialog() override { return nullptr; }
+    std::string typed;
+};
+
 class FrameOfBars : public CMainFrameDouble {
 public:
     IZelToolBar* GetToolBar(int) override { return bar; }
     IZelMainProc* GetMainProc() override { return nullptr; }
+    IZelDialog* CreateRunDialog(const std::string& name) override {
+        return name == "ZelPromptDlg" ? &prompt : nullptr;
+    }
+    void DestroyRunDialog(const std::string&, IZelDialog*) override {}
     IZelToolBar* bar = nullptr;
+    TypedPrompt prompt;
 };
 
 class ProcWithFrame : public CMainProcDouble {
@@ -407,6 +432,31 @@ TEST_F(ToolBarFixture, RightClickDeletesAUserButtonAndRebuildsTheBar) {
     ASSERT_EQ(group->m_arChild.size(), 2u);
     EXPECT_EQ(bar->GetButtonInfo(second), nullptr);
     EXPECT_EQ(Commands(window), (std::vector<int>{group->m_arChild[0]->m_nID, third}));
+
+    // The rename takes a name, and refuses an empty one with the box the tool-bar dialog shows.
+    auto chooseRename = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menu->setActiveAction(menu->actions()[1]);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+    };
+    ZelToolBar* renamed = group->m_arChild[1];
+    QCoreApplication::processEvents(); // the rebuilt bar lays its buttons out
+    const QPoint at = window->mapToGlobal(window->actionGeometry(window->actions()[1]).center());
+    frame.prompt.typed = "Quotes";
+    chooseRename();
+    window->OnContextMenu(at);
+    EXPECT_EQ(renamed->m_strName, "Quotes");
+    frame.prompt.typed.clear();
+    PromptRecorder boxes;
+    QCoreApplication::processEvents();
+    chooseRename();
+    window->OnContextMenu(at);
+    EXPECT_EQ(renamed->m_strName, "Quotes");
+    ASSERT_EQ(boxes.prompts.size(), 1u);
+    EXPECT_EQ(boxes.prompts[0].text, CUtilLib::UTF8toANSI("不可使用空白"));
 }
 
 } // namespace

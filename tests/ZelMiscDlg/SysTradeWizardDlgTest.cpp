@@ -229,6 +229,31 @@ TEST_F(ConditionWizard, KeysPlaceholdersAndValuesFollowTheirRules) {
     });
 }
 
+TEST_F(ConditionWizard, AConditionWithABarKeepsItsScriptKeyAndNameThroughTheList) {
+    WriteData("SystemTrading/ZelMatrix.xml",
+              "<?xml version='1.0' encoding='UTF-8'?><M><COND NAME='Out|Side'><ARG>TLow|E5|</ARG>"
+              "<ARG>THigh|E9|</ARG><LIST>Tout of range|T|T|T|</LIST>"
+              "<SCRIPT KEY='100'>(c &lt; N1) | (c &gt; N2)</SCRIPT></COND></M>");
+    std::vector<std::string> list;
+    EXPECT_EQ(Run([&](Wizard& wizard) {
+        wizard.Select("Out|Side");
+        wizard.Add(1);
+        ASSERT_EQ(wizard.Grid(kList)->GetCount(), 2);
+        EXPECT_EQ(wizard.Cell(kList, 1, 2), "(c < 5) | (c > 9)");
+        EXPECT_EQ(wizard.Cell(kList, 1, 3), "100");
+        EXPECT_EQ(wizard.Cell(kList, 1, 4), "Out|Side");
+        wizard.Click(kOK);
+    }, &list), 1);
+    EXPECT_EQ(script, "(c < 5) | (c > 9)");
+    // The row goes out and comes back in as it was.
+    ASSERT_EQ(list.size(), 1u);
+    Run([&](Wizard& wizard) {
+        EXPECT_EQ(wizard.Cell(kList, 1, 2), "(c < 5) | (c > 9)");
+        EXPECT_EQ(wizard.Cell(kList, 1, 4), "Out|Side");
+        EXPECT_EQ(wizard.Script(), "(c < 5) | (c > 9)");
+    }, &list);
+}
+
 TEST_F(ConditionWizard, MissingTableLeavesOnlyTheTopNodeAndAddsNothing) {
     fs::remove(ChartDialogTree::root->path() / "Data/SystemTrading/ZelMatrix.xml");
     Run([&](Wizard& wizard) {

@@ -86,7 +86,10 @@ const std::vector<CRuleCase> kStockRules = {
      Cond("UserLimitQuantity", {"5"}) + Cond("UserLimitAmount", {"20000"}),
      {{"QUANTITY_IN", "999"}, {"ORDTYPE_IN", "2"}}, 0},
     {"BoardLotsCountAThousandSharesInTheAmount", Cond("UserLimitAmount", {"20000"}), {}, 4},
-    {"AMarketLikeBuyOfAnExceptedMarket", Cond("UserExceptMarketPrcALL", {"1"}), {{"PRICETYPE_IN", "2"}}, 6},
+    // Price types as the order screens write them: "M" at the market, "L" at a limit.
+    {"AMarketBuyOfAnExceptedMarket", Cond("UserExceptMarketPrcALL", {"1"}), {{"PRICETYPE_IN", "M"}}, 6},
+    {"AMarketSellOfAnExceptedMarket", Cond("UserExceptMarketPrcALL", {"1"}),
+     {{"PRICETYPE_IN", "M"}, {"ORDSEC_IN", "02"}}, 6},
     {"ALimitBuyIsNoMarketPriceOrder", Cond("UserExceptMarketPrcALL", {"1"}), {}, 0},
     {"AFinancingOrderOfAnExceptedCode", Cond("UserExceptFinancingCODE", {"2330"}), {{"ORDCOND_IN", "3"}}, 7},
     {"AHireOrderOfAnExceptedCategory", Cond("UserExceptHireCATEGORY", {"017"}),
@@ -114,7 +117,8 @@ const std::vector<CRuleCase> kFuturesRules = {
     {"AnOptionAnswersToTheOtcForms", Cond("UserIncludeBuyCATEGORY", {"CDO"}), {{"CODE_IN", "TXO21800L6"}}, 0},
     {"AboveTheQuantityLimitWhateverTheOrderType", Cond("UserLimitQuantity", {"10"}),
      {{"QUANTITY_IN", "11"}, {"ORDTYPE_IN", "2"}}, 3},
-    {"AMarketOrderOfAnExceptedMarket", Cond("UserExceptMarketPrcALL", {"1"}), {{"PRICETYPE_IN", "MKT"}}, 5},
+    {"AMarketOrderOfAnExceptedMarket", Cond("UserExceptMarketPrcALL", {"1"}), {{"PRICETYPE_IN", "M"}}, 5},
+    {"ALimitOrderOfAnExceptedMarket", Cond("UserExceptMarketPrcALL", {"1"}), {{"PRICETYPE_IN", "L"}}, 0},
 };
 
 class OrderConditionRuleTest : public OrderConditionTest, public ::testing::WithParamInterface<CRuleCase> {};
@@ -137,7 +141,7 @@ TEST_P(OrderFOConditionRuleTest, FuturesAndOptionsLinesBreakTheRuleOfTheirList) 
     const CRuleCase& rule = GetParam();
     WriteConditions(rule.conditions);
     CZelOrderBtn& button = StockOrder({"TXFL6     "}, "F");
-    Set("PRICETYPE_IN", {"LMT"});
+    Set("PRICETYPE_IN", {"L"});
     for (const auto& [name, value] : rule.line)
         Set(name, {value});
     EXPECT_EQ(Checked(button), rule.rule);

@@ -19,7 +19,7 @@ struct CInputCase {
 // A one-line board-lot buy of 25 at 12.5 that passes every check.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kOrder = {
     {"ACCOUNT_IN", {"S9A95   0012345"}}, {"PWD_IN", {""}},      {"CODE_IN", {"2330"}},
-    {"QUANTITY_IN", {"25"}},             {"PRICE_IN", {"12.5"}}, {"PRICETYPE_IN", {"LMT"}},
+    {"QUANTITY_IN", {"25"}},             {"PRICE_IN", {"12.5"}}, {"PRICETYPE_IN", {"L"}},
 };
 
 const std::vector<CInputCase> kCases = {
@@ -65,7 +65,7 @@ const std::vector<CInputCase> kCases = {
     {"AnEmptyPriceTypeIsALimit", "S", {{"PRICE_IN", {""}}, {"PRICETYPE_IN", {" "}}}, {}, "8,0"},
     {"FourDecimals", "S", {{"PRICE_IN", {"12.1234 "}}}, {}, "0,0"},
     {"FiveDecimals", "S", {{"PRICE_IN", {"12.12345"}}}, {}, "18,0"},
-    {"AMarketPriceIsNotTested", "S", {{"PRICE_IN", {""}}, {"PRICETYPE_IN", {"MKT"}}}, {}, "0,0"},
+    {"AMarketPriceIsNotTested", "S", {{"PRICE_IN", {""}}, {"PRICETYPE_IN", {"M"}}}, {}, "0,0"},
     {"AnEmptyFuturesCallPut", "O", {{"FUT_CALLPUT_IN", {""}}}, {}, "13,0"},
     {"AnUnboundCombinationMark", "F", {}, {"FUT_COMPOSIT_IN"}, "-16,0"},
 };

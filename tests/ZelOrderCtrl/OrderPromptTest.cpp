@@ -20,7 +20,7 @@ protected:
 
     // A one-line futures or options order of the code, as the order screens fill it.
     CZelOrderBtn& FOOrder(const std::string& code, const std::string& quantity = "1",
-                          const std::string& priceType = "LMT") {
+                          const std::string& priceType = "L") {
         CZelOrderBtn& button = Button({"ACCOUNT_IN", "PWD_IN", "CODE_IN", "PRICE_IN", "QUANTITY_IN", "BUYSELL_IN",
                                        "C_FUT_CODE_IN", "PRICETYPE_IN"},
                                       "F");
@@ -47,12 +47,12 @@ TEST_F(OrderPromptTest, AnOptionBoughtAtMarketAsksFirstAndAnAgreementSkipsTheOth
     Answer("Prompt_Qty.xml", 1);
     m_user.m_nLoginKind = 2;
     // A far-month option of many lots by staff would ask too, but the first agreement ends it.
-    CZelOrderBtn& button = FOOrder("TXO21800A7", "50", "MKT");
+    CZelOrderBtn& button = FOOrder("TXO21800A7", "50", "M");
     EXPECT_EQ(Checked(button), "0,0 go");
     EXPECT_EQ(Dialogs(), std::vector<std::string>{Notice("Prompt.xml")});
     // The notice shows the order.
     const std::string shown = ShownDialogs().at(0);
-    for (const char* part : {"|ACC|S9A95   0012345", "|COD|TXO21800A7", "|QTY|50", "|PRT|MKT", "|TOT|1", "|YCH|1"})
+    for (const char* part : {"|ACC|S9A95   0012345", "|COD|TXO21800A7", "|QTY|50", "|PRT|M", "|TOT|1", "|YCH|1"})
         EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
 
     // Declined, the order stops with nothing to report.
@@ -66,13 +66,13 @@ TEST_F(OrderPromptTest, AnOptionBoughtAtMarketAsksFirstAndAnAgreementSkipsTheOth
 
 TEST_F(OrderPromptTest, WithoutThePromptSettingAMarketBuyIsNotAsked) {
     Setting("3309_Setting.xml", "Prompt", 0);
-    CZelOrderBtn& button = FOOrder("TXO21800L6", "1", "MKT");
+    CZelOrderBtn& button = FOOrder("TXO21800L6", "1", "M");
     EXPECT_EQ(Checked(button), "0,0 go");
     EXPECT_TRUE(Dialogs().empty());
 }
 
 TEST_F(OrderPromptTest, AMissingNoticeFormStopsTheOrder) {
-    CZelOrderBtn& button = FOOrder("TXO21800L6", "1", "MKT");
+    CZelOrderBtn& button = FOOrder("TXO21800L6", "1", "M");
     EXPECT_EQ(button.OrderNow(), 0);
     EXPECT_EQ(Events("ORDSENDBEFORE"), std::vector<std::string>{"ORDSENDBEFORE(0,0)"});
     EXPECT_TRUE(m_main->sent.empty());

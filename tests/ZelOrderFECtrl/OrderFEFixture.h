@@ -55,7 +55,7 @@ protected:
         Set("ORDCOND_IN", {"0"});
         Set("PRICE_IN", {price});
         Set("QUANTITY_IN", {quantity});
-        Set("PRICETYPE_IN", {futures ? "LMT" : "L"});
+        Set("PRICETYPE_IN", {futures ? "L" : "L"});
         return button;
     }
 };

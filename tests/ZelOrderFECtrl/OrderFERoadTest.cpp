@@ -184,7 +184,7 @@ TEST_F(OrderFETest, TheInputCheckTakesTheOverseasSteps) {
         const char* error;
     } cases[] = {
         {"a zero price even on a combination line", "CME|ES|202612", {{"PRICE_IN", "0"}, {"FUT_COMPOSIT_IN", "01"}}, {}, "8,0"},
-        {"five decimals on foreign securities", "600519", {{"PRICE_IN", "12.12345"}, {"PRICETYPE_IN", "LMT"}}, {}, "18,0"},
+        {"five decimals on foreign securities", "600519", {{"PRICE_IN", "12.12345"}, {"PRICETYPE_IN", "L"}}, {}, "18,0"},
         {"MARKET_IN on foreign securities", "600519", {}, {"MARKET_IN"}, "-5,0"},
         {"no MARKET_IN off them", "CME|ES|202612", {}, {"MARKET_IN"}, "0,0"},
         {"no side on the stock market", "2330  ", {}, {"ORDSEC_IN"}, "0,0"},
@@ -223,7 +223,7 @@ TEST_F(OrderFETest, AnOptionBoughtAtMarketAsksUnlessThePromptSettingIsOff) {
                          std::string("<USRDEFDATA><Prompt><ITEM>") + c.setting + "</ITEM></Prompt></USRDEFDATA>");
         m_root.Write("Form/Prompt.xml", c.answer);
         CZelOrderFEBtn& button = FEOrder("CME|ES|202612C6800", "56.25");
-        Set("PRICETYPE_IN", {"MKT"});
+        Set("PRICETYPE_IN", {"M"});
         std::string error;
         EXPECT_EQ(button.CheckInputBeforeOrder(error), c.passes);
         EXPECT_EQ(error, "0,0");

@@ -115,6 +115,29 @@ TEST_F(ReqMakerTest, DeleteMarksTheRequestAndLoadsTheRowNowAtItsPlace) {
     EXPECT_EQ(m_frame.requests.size(), 3u);
 }
 
+TEST_F(ReqMakerTest, CancelPutsEveryDefinitionBackAsItWas) {
+    ZelRequest* held = m_frame.requests["190001"].get();
+    held->m_nUseCount = 2; // a form holds it
+    const std::string name = held->m_strName;
+    Run([&] {
+        ClickRow("190001");
+        SetText(D::IDC_QG_NAME, "Renamed");
+        Click(D::IDC_QG_REQCHNG);
+        SetText(D::IDC_QG_CODE, "190009");
+        Click(D::IDC_QG_REQADD);
+        ClickRow("190002");
+        Click(D::IDC_QG_REQDEL);
+    }, 2);
+    // The holder's definition is the same object, as it was, and still held.
+    ASSERT_EQ(m_frame.requests["190001"].get(), held);
+    EXPECT_EQ(held->m_strName, name);
+    EXPECT_EQ(held->m_nEditMark, 0);
+    EXPECT_EQ(held->m_nUseCount, 2);
+    EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 0);
+    EXPECT_EQ(m_frame.requests.count("190009"), 0u);
+    EXPECT_EQ(m_frame.requests.size(), 3u);
+}
+
 TEST_F(ReqMakerTest, FindSelectsTheFirstCodeFromTwoLettersWithoutLoadingIt) {
     Run([&] {
         QTreeWidget* list = Tree(D::IDC_QG_REQLIST);
@@ -168,7 +191,7 @@ TEST_F(ReqMakerTest, TheUnsavedEditsPromptChangesTheLoadedRequestOrAddsANewOne) 
     EXPECT_EQ(m_frame.requests["500204"]->m_arrOutRecord.size(), 1u);
 }
 
-TEST_F(ReqMakerTest, AnsweredNoThePromptSavesNothingAndCancelKeepsWhatWasDone) {
+TEST_F(ReqMakerTest, AnsweredNoThePromptSavesNothingAndCancelPutsBackWhatWasDone) {
     PromptRecorder no(zel::IDNO);
     const int result = Run([&] {
         ClickRow("190001");
@@ -179,12 +202,13 @@ TEST_F(ReqMakerTest, AnsweredNoThePromptSavesNothingAndCancelKeepsWhatWasDone) {
         EXPECT_EQ(Ctrl<QLineEdit>(D::IDC_QG_CODE)->text(), "");
         ClickRow("190002");
         Click(D::IDC_QG_REQDEL);
-    });
+        EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 3);
+    }, CZelDialog::kCancel);
     EXPECT_EQ(result, CZelDialog::kCancel);
     EXPECT_EQ(no.prompts.size(), 1u);
     EXPECT_EQ(m_frame.requests["190001"]->m_arrOutRecord[0].m_arrItem.size(), 2u);
     EXPECT_EQ(m_frame.requests["190001"]->m_nEditMark, 0);
-    EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 3);
+    EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 0);
 }
 
 TEST_F(ReqMakerTest, KeysDeleteRequestsAndWalkTheOutputTreeFromItsNameField) {
@@ -226,7 +250,7 @@ TEST_F(ReqMakerTest, OkAsksAboutUnsavedEditsAndCancelDoesNot) {
         Select(InTree(), {});
         OnRecordDialog([](CRecInfoDlg& dialog) { dialog.findChild<QPushButton*>("1")->click(); });
         Click(D::IDC_QG_ADDREC_IN);
-    });
+    }, CZelDialog::kCancel);
     EXPECT_EQ(yes.prompts.size(), 1u);
     EXPECT_EQ(m_frame.requests["190002"]->m_nEditMark, 0);
     EXPECT_TRUE(m_frame.requests["190002"]->m_arrInRecord.empty());
@@ -323,7 +347,7 @@ TEST_F(ReqMakerTest, NamesAreCheckedAgainstBothSidesExactly) {
         QTest::keyClick(Ctrl<QLineEdit>(D::IDC_QG_INNAME), Qt::Key_Return); // Enter adds too
         EXPECT_EQ(Labels(InTree()), (Texts{"IN", "  Seq", "    CODE_IN  S(6)", "    SKIP  (2)"}));
         EXPECT_EQ(m_dialog->IsModified(), 1);
-    });
+    }, CZelDialog::kCancel);
     EXPECT_EQ(PromptTexts(), (Texts{"Same Named Item Exist !", "Same Named Item Exist !", "Same Named Item Exist !"}));
 }
 
@@ -437,7 +461,7 @@ TEST_F(ReqMakerTest, TheDictionaryShowsOneLanguageAndDropsFieldsOnTheTrees) {
         m_dialog->OnQgOutDragDrop(open, dictionary);
         EXPECT_EQ(Labels(OutTree()).size(), 9u);
         EXPECT_EQ(m_dialog->focusWidget(), Ctrl<QLineEdit>(D::IDC_QG_OUTNAME));
-    });
+    }, CZelDialog::kCancel);
     EXPECT_EQ(PromptTexts(), Texts{"Same Named Item Exist !"});
 }
 

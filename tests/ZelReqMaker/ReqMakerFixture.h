@@ -64,14 +64,14 @@ protected:
     }
     void TearDown() override { CEnvMgr::Reset(); }
 
-    // Opens the dialog modally, runs the body inside it, then closes it with Cancel unless the
-    // body closed it. Returns the modal result.
-    int Run(const std::function<void()>& body) {
+    // Opens the dialog modally, runs the body inside it, then closes it with the button (OK, or
+    // Cancel: 2) unless the body closed it. Returns the modal result.
+    int Run(const std::function<void()>& body, int closeWith = 1) {
         m_dialog = std::make_unique<CZelReqMakerDlg>();
         m_dialog->SetValuePtr("ZELMAINFRAME", &m_frame);
-        QTimer::singleShot(0, m_dialog.get(), [this, body] {
+        QTimer::singleShot(0, m_dialog.get(), [this, body, closeWith] {
             body();
-            if (m_dialog->isVisible()) Click(2);
+            if (m_dialog->isVisible()) Click(closeWith);
         });
         return m_dialog->DoModalDlg();
     }

@@ -144,7 +144,8 @@ TEST_F(DialogApiTest, StrategyWizardMarksTheLastLineAndWritesTheListBack) {
     EXPECT_EQ(Probe(screen, "DoUserSearchDlg('L')"),
               "'a = 1\\nb = 2\\n_ret_val_ =   a + b  \\n\\n \\t\\r\\n  '");
     EXPECT_EQ(m_dialogs->listSeen, (std::vector<std::string>{"item0", "item1", "item2"}));
-    EXPECT_EQ(Items(list), (std::vector<std::string>{"x", "y", "item2"}));
+    // The variable holds the returned rows alone: a condition removed in the dialog stays removed.
+    EXPECT_EQ(Items(list), (std::vector<std::string>{"x", "y"}));
 
     const struct {
         const char* python;
@@ -158,7 +159,7 @@ TEST_F(DialogApiTest, StrategyWizardMarksTheLastLineAndWritesTheListBack) {
     m_dialogs->modalResult = 2;
     m_dialogs->answers["python"] = "ignored";
     EXPECT_EQ(Probe(screen, "DoUserSearchDlg('L')"), "'_ret_val_ = '");
-    EXPECT_EQ(Items(list), (std::vector<std::string>{"x", "y", "item2"}));
+    EXPECT_EQ(Items(list), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(Probe(screen, "DoUserSearchDlg('Ghost')"), "RuntimeError: [Ghost] Formvar not found");
 
     m_dialogs->log.clear();

@@ -155,6 +155,36 @@ TEST_F(EmbeddedScreensTest, SubFormShowsTheChosenScreenAndReachesItsControlsAndE
     EXPECT_EQ(m_frame.formsMade, 3);
 }
 
+// A packed screen of UTF-8 whose script names a class and a variable in Chinese, opened as every
+// screen is: its script compiles and the names work as they read.
+TEST_F(EmbeddedScreensTest, ChineseNamesInAPackedScreensScriptCompile) {
+    ASSERT_TRUE(m_frame.AddScreen(Root() / "Form", "E003", "Names",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"SE003\" CODE=\"E003\">"
+                                  "<RECT>0,0,200,120</RECT><SCRIPT><SOURCE><![CDATA[\nclass 物件:\n    名稱 = '報價'\n"
+                                  "價格 = 物件.名稱\n]]></SOURCE><BINARY></BINARY></SCRIPT></FORM>\n"));
+    Screen host = OpenHost("<CONTROL TYPE=\"ZelFormCtrl\" NAME=\"Sub\"><RECT>10,10,310,210</RECT>"
+                           "<FORMTRLIST>0,E003</FORMTRLIST></CONTROL>");
+    auto& sub = Control<CZelFormCtrl>(host, "Sub");
+    ASSERT_EQ(Code(sub.GetControlsForm()), "E003");
+    EXPECT_EQ(ScriptGlobal(sub.GetControlsForm(), "價格"), "報價");
+    CloseAndCount(host);
+}
+
+TEST_F(EmbeddedScreensTest, SubFormOpensOnTheSelectionItsFileSaved) {
+    // The designer writes CURSEL before the list it selects from.
+    Screen host = OpenHost("<CONTROL TYPE=\"ZelFormCtrl\" NAME=\"Sub\"><RECT>10,10,310,210</RECT>"
+                           "<CURSEL>1</CURSEL><FORMTRLIST>0,E001^1,E002</FORMTRLIST></CONTROL>");
+    auto& sub = Control<CZelFormCtrl>(host, "Sub");
+    EXPECT_EQ(Prop(sub, "CURSEL"), "1");
+    EXPECT_EQ(Code(sub.GetControlsForm()), "E002");
+    EXPECT_EQ(sub.GetTabStrip().getCurSel("CURSEL"), 1);
+    // Once the list is read, a selection past its end is refused as before.
+    sub.SetPropA("CURSEL", "5");
+    sub.SetPropA("FORMTRLIST", "0,E001^1,E002^2,E001^3,E002^4,E001^5,E002");
+    EXPECT_EQ(Prop(sub, "CURSEL"), "1");
+    CloseAndCount(host);
+}
+
 TEST_F(EmbeddedScreensTest, SubFormListKeepsOnlyScreensTheUserMayOpen) {
     m_frame.menu.Add("0101", "A");
     m_frame.menu.Add("0102", "B");

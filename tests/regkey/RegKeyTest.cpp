@@ -182,4 +182,13 @@ TEST_F(RegKeyTest, BinaryValuesAndSubkeysInNameOrder) {
     ASSERT_TRUE(leaf.Open("Software\\Nortika\\Vantor\\A1-UUID"));
     EXPECT_TRUE(leaf.SubKeys().empty());
     EXPECT_FALSE(leaf.Open("Software\\Nortika\\Missing"));
+
+    // A key that only held subkeys, given a value, keeps the spelling it was opened by.
+    CRegKey folderOnly;
+    ASSERT_TRUE(folderOnly.Open("Software\\Nortika\\Vantor\\RegSet"));
+    ASSERT_TRUE(folderOnly.SetString("Mode", "1"));
+    EXPECT_EQ(parent.SubKeys(), (std::vector<std::string>{"A1-UUID", "B2-UUID", "RegSet"}));
+    std::string mode;
+    EXPECT_TRUE(folderOnly.QueryString("mode", mode));
+    EXPECT_EQ(mode, "1");
 }

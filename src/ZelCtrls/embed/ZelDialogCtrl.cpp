@@ -56,7 +56,10 @@ void CZelDialogCtrl::InitControl(const CXMLNode& node) {
 bool CZelDialogCtrl::CreateControl(int id, QWidget* parent) {
     // The dialog lives in the old window: it goes back before that window does.
     ReleaseDialog();
-    return AttachWindow(new CDialogCtrlWnd(*this), id, parent);
+    if (!AttachWindow(new CDialogCtrlWnd(*this), id, parent)) return false;
+    // A name read from the form file came before the window: its dialog opens now.
+    OpenNamedDialog();
+    return true;
 }
 
 std::string CZelDialogCtrl::getDialogName(const std::string&) const {
@@ -67,10 +70,15 @@ void CZelDialogCtrl::setDialogName(const std::string&, const std::string& value)
     m_strDialogName = value;
     if (!m_pWnd) return;
     ReleaseDialog();
+    OpenNamedDialog();
+}
+
+void CZelDialogCtrl::OpenNamedDialog() {
+    if (m_strDialogName.empty()) return;
     IZelMainFrame* frame = m_pForm ? m_pForm->GetZelMainFrame() : nullptr;
-    m_pDialog = frame ? frame->CreateRunDialog(value) : nullptr;
+    m_pDialog = frame ? frame->CreateRunDialog(m_strDialogName) : nullptr;
     if (!m_pDialog) return;
-    m_strOpenedName = value;
+    m_strOpenedName = m_strDialogName;
     m_pDialog->DoModalessDlg(m_pWnd);
     QWidget* window = m_pDialog->AsCDialog();
     m_pDialogWnd = window;

@@ -33,6 +33,8 @@ public:
 private:
     // Gives the dialog shown back to the frame under the name it was made with.
     void ReleaseDialog();
+    // Shows the dialog DIALOGNAME names in the control's window, when the frame makes one.
+    void OpenNamedDialog();
 
     std::string m_strDialogName;
     IZelDialog* m_pDialog = nullptr;

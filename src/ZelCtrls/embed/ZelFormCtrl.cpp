@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <utility>
 
 CDefaultMap& CZelFormCtrl::ClassDefaults() {
     static CDefaultMap defaults;
@@ -199,6 +200,8 @@ void CZelFormCtrl::setFormTrList(const std::string&, const std::string& value) {
         ZelMenu* node = design || !menu ? nullptr : menu->GetMenuItemByCode(item.m_strCode);
         if (design || (node && menu->IsItemAllowed(node))) m_arrItems.push_back(std::move(item));
     }
+    m_bTrListRead = true;
+    if (m_nPendingCurSel >= 0) setCurSel("CURSEL", std::exchange(m_nPendingCurSel, -1));
 }
 
 std::string CZelFormCtrl::getFormSet(const std::string&) const {
@@ -210,7 +213,10 @@ int CZelFormCtrl::getCurSel(const std::string&) const {
     return m_nCurSel;
 }
 void CZelFormCtrl::setCurSel(const std::string&, int index) {
-    if (index >= 0 && index < static_cast<int>(m_arrItems.size())) m_nCurSel = index;
+    if (index >= 0 && index < static_cast<int>(m_arrItems.size()))
+        m_nCurSel = index;
+    else if (!m_bTrListRead)
+        m_nPendingCurSel = index;
 }
 
 int CZelFormCtrl::getChildForm(const std::string&) const {

@@ -61,6 +61,10 @@ private:
     embed::CScreen m_screen;
     QPointer<CZelFormWnd> m_pHost;
     int m_nCurSel = 0;
+    // A selection read before the list it selects from (the form file writes CURSEL first): taken
+    // once FORMTRLIST is read, when it is within the list.
+    int m_nPendingCurSel = -1;
+    bool m_bTrListRead = false;
     std::vector<CFormItem> m_arrItems;
     std::string m_strCurrentCode;
 };

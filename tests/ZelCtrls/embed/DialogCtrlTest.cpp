@@ -81,17 +81,19 @@ TEST(DialogCtrl, DialogNameShowsTheNamedDialogInsideTheControl) {
     CFrameFormDouble form;
     auto dlg = LoadControl<CZelDialogCtrl>("ZelDialog", ControlXml(""), &form, nullptr, &screen);
     ASSERT_NE(dlg.control, nullptr);
-    // Named before the window existed: nothing was opened.
-    EXPECT_EQ(dlg->GetDialog(), nullptr);
-    EXPECT_TRUE(g_log.empty());
+    // The name the form file holds opens its dialog once the window is there.
+    ASSERT_NE(dlg->GetDialog(), nullptr);
+    EXPECT_EQ(dlg->GetDialog()->AsCDialog()->parentWidget(), dlg->GetHwnd());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"create TestFirst", "show TestFirst"}));
 
+    g_log.clear();
     ASSERT_TRUE(dlg->SetPropA("DIALOGNAME", "TestA"));
     ASSERT_NE(dlg->GetDialog(), nullptr);
     QWidget* window = dlg->GetDialog()->AsCDialog();
     EXPECT_EQ(window->parentWidget(), dlg->GetHwnd());
     EXPECT_FALSE(window->isWindow());
     EXPECT_EQ(window->pos(), QPoint(0, 0));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"create TestA", "show TestA"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"destroy TestFirst", "create TestA", "show TestA"}));
 
     // A second name gives the first dialog back before the second shows.
     g_log.clear();
@@ -104,7 +106,7 @@ TEST(DialogCtrl, DialogNameShowsTheNamedDialogInsideTheControl) {
     ASSERT_TRUE(dlg->SetPropA("DIALOGNAME", "Ghost"));
     EXPECT_EQ(dlg->GetDialog(), nullptr);
     EXPECT_EQ(g_log, std::vector<std::string>{"destroy TestB"});
-    EXPECT_EQ(form.frame.destroyedDialogs, 2);
+    EXPECT_EQ(form.frame.destroyedDialogs, 3);
 
     // The control takes the dialog it holds with it.
     ASSERT_TRUE(dlg->SetPropA("DIALOGNAME", "TestC"));

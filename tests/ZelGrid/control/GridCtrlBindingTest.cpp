@@ -13,7 +13,8 @@ TEST(GridCtrlBinding, ChainsLayElementsOutByStepAndDirection) {
     };
     const std::vector<Case> cases{
         {"down by one grows to the data", 2, 0, 99, 1, 0, 10, 11, {{{1, 0}, 0}, {{5, 0}, 4}, {{10, 0}, 9}}},
-        {"counting down from 9", 2, 9, 0, -1, 0, 10, 10, {{{1, 0}, 9}, {{2, 0}, 8}, {{3, 0}, 7}}},
+        // Ten elements from row 1 down: element 0 is on row 10.
+        {"counting down from 9", 2, 9, 0, -1, 0, 10, 11, {{{1, 0}, 9}, {{2, 0}, 8}, {{3, 0}, 7}, {{10, 0}, 0}}},
         {"every second column to the right",
          8,
          0,
@@ -21,7 +22,7 @@ TEST(GridCtrlBinding, ChainsLayElementsOutByStepAndDirection) {
          2,
          1,
          4,
-         9,
+         8,
          {{{1, 0}, 0}, {{1, 1}, -2}, {{1, 2}, 1}, {{1, 4}, 2}, {{1, 6}, 3}, {{2, 0}, -2}}},
         {"one element only", 2, 3, 3, 1, 0, 10, 5, {{{1, 0}, 3}, {{2, 0}, -2}}},
     };

@@ -405,39 +405,58 @@ TEST(GridCtrlScale, RowsKeepTheirScaledSumExact) {
 }
 
 TEST(GridCtrlRows, RowsNeededFollowTheBoundVariables) {
-    CGridFormDouble form;
-    form.AddVar("Q.PRICE", std::vector<std::string>(10, "1"));
+    // Grids of 2 x 3 whose cell at (row, 1) shows indexes start..end of a variable of that size,
+    // one index every |step| rows.
     struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> props;
-        int expected;
+        int row, start, end, step, size, rows;
     };
     const Case cases[] = {
-        {"no bound cell", {}, 3},
-        {"no bound cell, one tail row", {{"FIXTAILROWS", "1"}}, 2},
-        {"0..99 step 1 at row 1, size 10",
-         {{"CELL[0,1,0,1].FORMVAR", "Q.PRICE"}, {"CELL[0,1,0,1].ENDIDX", "99"}},
-         11},
-        {"a second cell lower in the column adds nothing",
-         {{"CELL[0,1,0,1].FORMVAR", "Q.PRICE"},
+        {1, 0, 99, 1, 10, 11}, // ENDIDX past the variable: its ten values from row 1
+        {0, 0, 9, 1, 100, 10}, // ENDIDX inside the variable: 0..9 is ten rows
+        {0, 0, 9, 1, 5, 5},    // ENDIDX 9 of a variable of 5: no empty row below
+        {0, 4, 0, -2, 10, 9},  // step -2 from 4 down to 0: five values two rows apart
+        {0, 0, 99, 3, 4, 10},  // step 3: four values three rows apart
+        {0, 0, 1, 1, 100, 3},  // fewer rows than the grid has: the grid's own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", " << c.start << ".." << c.end << " step " << c.step
+                                        << ", size " << c.size);
+        CGridFormDouble form;
+        form.AddVar("Q.PRICE", std::vector<std::string>(static_cast<size_t>(c.size), "1"));
+        CGridPtr grid = NewGrid();
+        grid->SetForm(&form);
+        grid->SetPropA("COLS", "2");
+        grid->SetPropA("ROWS", "3");
+        const std::string cell = "CELL[1," + std::to_string(c.row) + ",1," + std::to_string(c.row) + "].";
+        grid->SetPropA(cell + "FORMVAR", "Q.PRICE");
+        grid->SetPropA(cell + "STARTIDX", std::to_string(c.start));
+        grid->SetPropA(cell + "ENDIDX", std::to_string(c.end));
+        grid->SetPropA(cell + "INC", std::to_string(c.step));
+        EXPECT_EQ(grid->GetGridSizeForAutoResize(), c.rows);
+    }
+
+    // Without a bound cell the grid keeps its rows less the fixed tail rows; a second variable
+    // cell lower in the column adds nothing.
+    CGridFormDouble form;
+    form.AddVar("Q.PRICE", std::vector<std::string>(10, "1"));
+    const std::vector<std::pair<std::vector<std::pair<std::string, std::string>>, int>> grids = {
+        {{}, 3},
+        {{{"FIXTAILROWS", "1"}}, 2},
+        {{{"CELL[0,1,0,1].FORMVAR", "Q.PRICE"},
           {"CELL[0,1,0,1].ENDIDX", "99"},
           {"CELL[0,2,0,2].FORMVAR", "Q.PRICE"},
           {"CELL[0,2,0,2].STARTIDX", "500"},
           {"CELL[0,2,0,2].ENDIDX", "900"}},
          11},
-        {"step -2 from 4 down to 0",
-         {{"CELL[1,0,1,0].FORMVAR", "Q.PRICE"}, {"CELL[1,0,1,0].STARTIDX", "4"}, {"CELL[1,0,1,0].INC", "-2"}},
-         8},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
+    for (const auto& [props, rows] : grids) {
         CGridPtr grid = NewGrid();
         grid->SetForm(&form);
         grid->SetPropA("COLS", "2");
         grid->SetPropA("ROWS", "3");
-        for (const auto& [key, value] : test.props)
+        for (const auto& [key, value] : props)
             grid->SetPropA(key, value);
-        EXPECT_EQ(grid->GetGridSizeForAutoResize(), test.expected);
+        EXPECT_EQ(grid->GetGridSizeForAutoResize(), rows);
     }
 }
 
