@@ -1,7 +1,7 @@
 // The icon desk on a real QMdiArea: reading the user file or the set-up file's default sections,
 // writing it back, placing icons, the timed double press, the right-click menu and the picture.
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "IZelMenu.h"
 #include "MainFrameDouble.h"
 #include "MainProcDouble.h"
@@ -74,7 +74,7 @@ private:
 };
 
 // The prompt dialog: takes the values, answers DoModalDlg with the set result and the typed text.
-class CPromptDouble : public IZelDialog {
+class CPromptDouble : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         values[key] = value;
@@ -88,7 +88,6 @@ public:
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return result; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 
