@@ -25,8 +25,6 @@ class IZelScript;
 class QMenu;
 class QPainter;
 class QWidget;
-struct _object;
-using PyObject = _object;
 
 // Data dropped on a control (built by the dragging control, sent by reference, not kept).
 struct CDndData {
@@ -130,8 +128,8 @@ public:
     // carried in each QAction's data()).
     virtual void MakeupRMenu(QMenu* menu, const CPoint& point, int mode) = 0;
     virtual void ExecuteRMenu(int command, const CPoint& point) = 0;
-    // Hands the control an argument object; the control takes over one reference.
-    virtual void SetArgs(PyObject* args) = 0;
+    // Hands the control the arguments for the screen it holds (a form's argument texts).
+    virtual void SetArgs(const std::vector<std::string>& args) = 0;
     virtual IZelForm* GetControlsForm() = 0;
     virtual IZelForm* GetControlsFormAt(int index) = 0;
     virtual void GetFormTrList(std::vector<std::string>& codes) = 0;

@@ -10,6 +10,8 @@
 #include <vector>
 
 class IZelForm;
+struct _object;
+using PyObject = _object;
 
 class IZelScript : public IZelBase {
 public:

@@ -41,6 +41,10 @@ CVantorLoadPfxDlg::CVantorLoadPfxDlg(QWidget* parent) : QDialog(parent) {
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
 }
 
+void CVantorLoadPfxDlg::SetPath(const QString& path) {
+    m_path->setText(path);
+}
+
 QString CVantorLoadPfxDlg::Path() const {
     return m_path->text();
 }

@@ -16,6 +16,8 @@ class CVantorLoadPfxDlg : public QDialog {
 public:
     static constexpr int IDD = 139;
     explicit CVantorLoadPfxDlg(QWidget* parent = nullptr);
+    // The file shown when the dialog opens (the one tried before, on a retry).
+    void SetPath(const QString& path);
     QString Path() const;
     QString Password() const;
     void accept() override;

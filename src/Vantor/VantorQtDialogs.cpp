@@ -19,6 +19,7 @@ QString Text(const std::string& utf8) {
 
 bool CVantorQtDialogs::LoadPfx(Vantor::LoadPfxForm& form) {
     CVantorLoadPfxDlg dialog(Owner());
+    dialog.SetPath(Text(form.path));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     form.path = dialog.Path().toStdString();

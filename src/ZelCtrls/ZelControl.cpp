@@ -325,7 +325,7 @@ void CZelControl::DeleteFormVar(const std::string&) {}
 void CZelControl::SetDropData(CDndData&) {}
 void CZelControl::SetDropDataEx(CDndData&) {}
 void CZelControl::SetDropDataFromPropDlg(const std::string&, const CPoint&) {}
-void CZelControl::SetArgs(PyObject*) {}
+void CZelControl::SetArgs(const std::vector<std::string>&) {}
 IZelForm* CZelControl::GetControlsForm() {
     return nullptr;
 }

@@ -102,7 +102,7 @@ public:
     void SetDropDataFromPropDlg(const std::string& text, const CPoint& point) override;
     void MakeupRMenu(QMenu* menu, const CPoint& point, int mode) override;
     void ExecuteRMenu(int command, const CPoint& point) override;
-    void SetArgs(PyObject* args) override;
+    void SetArgs(const std::vector<std::string>& args) override;
     IZelForm* GetControlsForm() override;
     IZelForm* GetControlsFormAt(int index) override;
     void GetFormTrList(std::vector<std::string>& codes) override;

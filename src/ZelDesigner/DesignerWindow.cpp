@@ -208,9 +208,9 @@ void CDesignerWindow::ReadAllRequests() {
 
 bool CDesignerWindow::QuerySelect() {
     ReadAllRequests();
-    std::string realTime;
+    int realTime = 0;
     if (!RunFormDialog("QuerySelect", &realTime)) return false;
-    if (realTime == "1") RunRealtimeData();
+    if (realTime == 1) RunRealtimeData();
     return true;
 }
 
@@ -226,7 +226,7 @@ bool CDesignerWindow::RunRealtimeData() {
     return RunFormDialog("RTDataSetDlg");
 }
 
-bool CDesignerWindow::RunFormDialog(const char* name, std::string* answer) {
+bool CDesignerWindow::RunFormDialog(const char* name, int* answer) {
     CDesignView* view = ActiveView();
     if (!view || !view->Form() || !m_pFrame) return false;
     IZelDialog* dialog = m_pFrame->CreateSetDialog(name);
@@ -238,7 +238,11 @@ bool CDesignerWindow::RunFormDialog(const char* name, std::string* answer) {
     view->OnDesignPushUndo();
     dialog->SetValuePtr("", static_cast<IZelForm*>(view->Form()));
     const bool ok = dialog->DoModalDlg() == 1;
-    if (answer) dialog->GetValueString("", *answer);
+    if (answer) {
+        // The dialog answers with the call's result; the value is not written.
+        long unused = 0;
+        *answer = dialog->GetValueLong("", unused);
+    }
     m_pFrame->DestroySetDialog(name, dialog);
     // Some dialogs change the form at once, whatever button closes them.
     if (view->WrittenText() == before) {

@@ -92,7 +92,7 @@ private:
     // Runs a designer dialog on the active form with an undo snapshot, kept when the form
     // changed. `answer` takes what the dialog gives under any key. False when it is cancelled,
     // or missing (said in a message).
-    bool RunFormDialog(const char* name, std::string* answer = nullptr);
+    bool RunFormDialog(const char* name, int* answer = nullptr);
 
     IZelMainFrame* m_pFrame;
     QMdiArea* m_pArea;

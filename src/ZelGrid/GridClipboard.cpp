@@ -228,6 +228,47 @@ void CGridCtrl::OnBeginDrag() {
     m_bDragMode = false;
 }
 
+Qt::DropAction CGridCtrl::OnDragEnter(const QMimeData* data, Qt::KeyboardModifiers keys, const CPoint& point) {
+    if (!m_bAllowDragAndDrop || !data || !data->hasText()) return Qt::IgnoreAction;
+    m_LastDragOverCell = GetCellFromPt(point, false);
+    if (!IsValid(m_LastDragOverCell)) return Qt::IgnoreAction;
+    SetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col,
+                 GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) | GVIS_DROPHILITED);
+    RedrawCell(m_LastDragOverCell);
+    return keys.testFlag(Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+}
+
+Qt::DropAction CGridCtrl::OnDragOver(const QMimeData* data, Qt::KeyboardModifiers keys, const CPoint& point) {
+    if (!m_bAllowDragAndDrop || !IsEditable() || !data || !data->hasText()) return Qt::IgnoreAction;
+    const CCellID cell = GetCellFromPt(point, false);
+    if (!IsValid(cell)) {
+        OnDragLeave();
+        m_LastDragOverCell = CCellID();
+        return Qt::IgnoreAction;
+    }
+    if (cell != m_LastDragOverCell) {
+        OnDragLeave();
+        m_LastDragOverCell = cell;
+        SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) | GVIS_DROPHILITED);
+        RedrawCell(cell);
+    }
+    return keys.testFlag(Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+}
+
+void CGridCtrl::OnDragLeave() {
+    if (!IsValid(m_LastDragOverCell)) return;
+    const CCellID cell = m_LastDragOverCell;
+    SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) & ~GVIS_DROPHILITED);
+    RedrawCell(cell);
+}
+
+bool CGridCtrl::OnDrop(const QMimeData* data, Qt::DropAction, const CPoint&) {
+    m_MouseMode = 0;
+    if (!m_bAllowDragAndDrop || !IsValid(m_LastDragOverCell)) return false;
+    OnDragLeave();
+    return PasteTextToGrid(m_LastDragOverCell, data, false);
+}
+
 std::unique_ptr<QMimeData> CGridCtrl::CopyDDETextFromGrid() {
     return nullptr;
 }

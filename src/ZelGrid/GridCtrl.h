@@ -274,6 +274,15 @@ public:
     // What a drag of the selection carries; the engine itself offers nothing.
     virtual std::unique_ptr<QMimeData> CopyDDETextFromGrid();
     virtual void OnBeginDrag();
+    // Drop target: the answers of a drop target that hands a drag over the grid to it (the grid
+    // registers none itself). Plain text only, while drag and drop is on; the scrolling cell
+    // under the point (client coordinates) is highlighted, and Ctrl makes the drop a copy.
+    virtual Qt::DropAction OnDragEnter(const QMimeData* data, Qt::KeyboardModifiers keys, const CPoint& point);
+    // The same, on an editable grid only; off every cell the highlight goes.
+    virtual Qt::DropAction OnDragOver(const QMimeData* data, Qt::KeyboardModifiers keys, const CPoint& point);
+    virtual void OnDragLeave();
+    // Pastes the text at the highlighted cell, without selecting it; false when nothing was pasted.
+    virtual bool OnDrop(const QMimeData* data, Qt::DropAction effect, const CPoint& point);
     virtual void OnEditCopy();
     virtual void OnEditCut();
     virtual void OnEditPaste();
@@ -657,6 +666,8 @@ protected:
     // grid's loss of the focus to it.
     IZelDialog* m_pCellSetDlg = nullptr;
     CCellID m_idCurrentCell;
+    // The cell a drag over the grid highlights; invalid while none.
+    CCellID m_LastDragOverCell;
     CCellID m_idTopLeftCell; // (-1, -1) when stale
     bool m_bModified = false;
     int m_nSortColumn = -1;

@@ -227,9 +227,9 @@ void CZelGridCtrl::SetDropDataFromPropDlg(const std::string& text, const CPoint&
                                   std::to_string(cell.col) + "," + std::to_string(cell.row);
         const std::string key = "CELL[" + index + "].";
         SetPropA(key + "IDX", index);
-        std::string remember;
-        dialog->GetValueString("PREVSET", remember);
-        m_bRememberCellSet = std::atoi(remember.c_str()) != 0;
+        long remember = 0;
+        dialog->GetValueLong("PREVSET", remember);
+        m_bRememberCellSet = remember != 0;
         const auto take = [&](const char* name, const char* property, auto keep) {
             std::string value;
             dialog->GetValueString(name, value);

@@ -236,9 +236,9 @@ void CZelGridCtrl::ChangeSelectedWidth() {
     IZelDialog* dialog = frame ? frame->CreateSetDialog("GridCellWidthDlg") : nullptr;
     if (!dialog) return;
     dialog->SetValueLong("Width", GetColumnWidth(range.GetMinCol()));
-    std::string text;
-    if (dialog->DoModalDlg() == 1 && dialog->GetValueString("Width", text)) {
-        const int width = std::clamp(std::atoi(text.c_str()), 0, 0xFFFF);
+    long chosen = 0;
+    if (dialog->DoModalDlg() == 1 && dialog->GetValueLong("Width", chosen)) {
+        const int width = static_cast<int>(std::clamp(chosen, 0L, 0xFFFFL));
         // The kept list covers every column; columns it did not hold keep their widths.
         for (int col = static_cast<int>(m_arrCellWidth.size()); col < GetColumnCount(); ++col)
             m_arrCellWidth.push_back(static_cast<std::uint16_t>(GetColumnWidth(col)));

@@ -79,17 +79,15 @@ int CAppendGraphDlg::SetValueString(const std::string& key, const std::string& v
     return 1;
 }
 
-int CAppendGraphDlg::GetValueString(const std::string& key, std::string& value) {
-    int number = 0;
+int CAppendGraphDlg::GetValueLong(const std::string& key, long& value) {
     if (key == "ADDTARGET")
-        number = m_nAddTarget;
+        value = m_nAddTarget;
     else if (key == "YTYPE")
-        number = m_nYType;
+        value = m_nYType;
     else if (key == "MODALPROPDLG")
-        number = m_bPropDlg;
+        value = m_bPropDlg;
     else
         return 0;
-    value = std::to_string(number);
     return 1;
 }
 

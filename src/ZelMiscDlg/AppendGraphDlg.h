@@ -34,9 +34,9 @@ public:
     ~CAppendGraphDlg() override;
 
     // Keys: DATASET, MAINFRAME, SHEET (SetValuePtr); BASEDATATYPE (SetValueString); ADDTARGET,
-    // YTYPE and MODALPROPDLG as decimal texts (GetValueString); SELECTEDPROP (GetValuePtr).
+    // YTYPE and MODALPROPDLG (GetValueLong); SELECTEDPROP (GetValuePtr).
     int SetValueString(const std::string& key, const std::string& value) override;
-    int GetValueString(const std::string& key, std::string& value) override;
+    int GetValueLong(const std::string& key, long& value) override;
     void SetValuePtr(const std::string& key, void* value) override;
     void* GetValuePtr(const std::string& key) override;
     int DoModalDlg() override;

@@ -200,9 +200,9 @@ void CChartProperty::SetValueLong(const std::string& key, long value) {
     if (key == "SELECTEDREMARK") m_nSelRemark = static_cast<int>(value);
 }
 
-int CChartProperty::GetValueString(const std::string& key, std::string& value) {
+int CChartProperty::GetValueLong(const std::string& key, long& value) {
     if (key != "SELECTEDREMARK") return 0;
-    value = std::to_string(m_nSelRemark);
+    value = m_nSelRemark;
     return 1;
 }
 

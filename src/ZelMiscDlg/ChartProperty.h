@@ -34,11 +34,11 @@ public:
     ~CChartProperty() override;
 
     // Keys: CHARTPROPDATA, DATASET, SHEET, MAINFRAME (SetValuePtr); SELECTEDREMARK
-    // (SetValueLong, read back as a decimal text); CHARTPROPDATA and MAINFRAME (GetValuePtr).
+    // (SetValueLong and GetValueLong); CHARTPROPDATA and MAINFRAME (GetValuePtr).
     void SetValuePtr(const std::string& key, void* value) override;
     void* GetValuePtr(const std::string& key) override;
+    int GetValueLong(const std::string& key, long& value) override;
     void SetValueLong(const std::string& key, long value) override;
-    int GetValueString(const std::string& key, std::string& value) override;
     int DoModalDlg() override;
 
     void SetPropA(const CChartPropData& definition);

@@ -44,12 +44,20 @@ int CNoticeDlg::SetValueString(const std::string& key, const std::string& value)
     return 1;
 }
 
+int CNoticeDlg::GetValueLong(const std::string&, long&) {
+    return 1;
+}
+
 int CNoticeDlg::GetValueString(const std::string&, std::string&) {
     return 1;
 }
 
-void CNoticeDlg::DoModalessDlg(QWidget* owner) {
-    CreateModeless(owner);
+int CNoticeDlg::Create(QWidget* parent) {
+    return CreateWindow(parent);
+}
+
+int CNoticeDlg::DoModalessDlg(QWidget* owner) {
+    return CreateModeless(owner);
 }
 
 void CNoticeDlg::OnInitDialog() {

@@ -13,8 +13,11 @@ public:
 
     void SetValuePtr(const std::string& key, void* value) override;
     int SetValueString(const std::string& key, const std::string& value) override;
+    // Every key answers 1 and gives nothing.
+    int GetValueLong(const std::string& key, long& value) override;
     int GetValueString(const std::string& key, std::string& value) override;
-    void DoModalessDlg(QWidget* owner) override;
+    int Create(QWidget* parent) override;
+    int DoModalessDlg(QWidget* owner) override;
 
 protected:
     // The notice keeps the platform's font and stacking.

@@ -37,13 +37,18 @@ void CProcessingDlg::SetValueLong(const std::string&, long value) {
     m_progress->setValue(target);
 }
 
-int CProcessingDlg::GetValueString(const std::string&, std::string& value) {
-    value = std::to_string(m_progress->value());
+int CProcessingDlg::GetValueLong(const std::string&, long& value) {
+    value = m_progress->value();
     return 1;
 }
 
-void CProcessingDlg::DoModalessDlg(QWidget* owner) {
-    CreateModeless(owner, owner ? Qt::Widget : Qt::Dialog | Qt::FramelessWindowHint);
+int CProcessingDlg::Create(QWidget* parent) {
+    return CreateWindow(parent, parent ? Qt::Widget : Qt::Dialog | Qt::FramelessWindowHint);
+}
+
+int CProcessingDlg::DoModalessDlg(QWidget* owner) {
+    m_bModal = 0;
+    return Create(owner);
 }
 
 void CProcessingDlg::OnInitDialog() {

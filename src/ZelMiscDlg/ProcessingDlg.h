@@ -13,9 +13,11 @@ public:
 
     // Moves the bar one step at a time up to the value; a lower value is set at once.
     void SetValueLong(const std::string& key, long value) override;
-    // The bar's position as a decimal text, under any key.
-    int GetValueString(const std::string& key, std::string& value) override;
-    void DoModalessDlg(QWidget* owner) override;
+    // The bar's position, under any key.
+    int GetValueLong(const std::string& key, long& value) override;
+    // A child of the parent (a frameless window without one); 1.
+    int Create(QWidget* parent) override;
+    int DoModalessDlg(QWidget* owner) override;
 
 protected:
     // Keeps the platform's font; centres the window in its parent.

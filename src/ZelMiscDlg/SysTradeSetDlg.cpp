@@ -42,6 +42,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 namespace {
@@ -205,10 +206,7 @@ void CSysTradeSetDlg::UpdateData(bool toMembers) {
 void CSysTradeSetDlg::OnInitDialog() {
     CZelDialog::OnInitDialog();
     UpdateData(false);
-    if (CGraphSysTrade* graph = GetSysTradeGraphInSheet()) {
-        *m_pSysTradeProp = graph->GetSysTradeProp();
-        m_panelOrder->m_orderInfo = graph->GetOrderInfo();
-    }
+    LoadSystemProp();
     m_panelOrder->OrderPropToDlg();
 
     IZelForm* form = m_pScript ? m_pScript->GetOwner() : nullptr;
@@ -584,6 +582,46 @@ void CSysTradeSetDlg::OnClickedOK() {
         if (!m_bCompiled || !m_bSaved) return;
     }
     OnOK();
+}
+
+// ---- exported operations ----
+
+void CSysTradeSetDlg::LoadSystemProp() {
+    CGraphSysTrade* graph = GetSysTradeGraphInSheet();
+    if (!graph) return;
+    *m_pSysTradeProp = graph->GetSysTradeProp();
+    m_panelOrder->m_orderInfo = graph->GetOrderInfo();
+}
+
+void CSysTradeSetDlg::ReadXML(const CXMLNode& node) {
+    m_pSysTradeProp->ReadXML(node);
+    PropToDlg();
+}
+
+void CSysTradeSetDlg::WriteXML(std::ostream& file) {
+    m_pSysTradeProp->WriteXML(file);
+}
+
+int CSysTradeSetDlg::DragStartTree() {
+    return 1;
+}
+
+int CSysTradeSetDlg::DragEndTree() {
+    return 1;
+}
+
+void CSysTradeSetDlg::PostEditLabel(QTreeWidgetItem* item) {
+    QTimer::singleShot(0, this, [this, item] { OnEditLabel(item); });
+}
+
+int CSysTradeSetDlg::OnEditLabel(QTreeWidgetItem* item) {
+    // The item may have gone with a rebuilt tree since it was posted: only a live one is used.
+    for (QTreeWidgetItemIterator it(m_treeSystem); *it; ++it) {
+        if (*it != item) continue;
+        if (item->parent() && (item->data(0, kDataRole).toInt() & kUserItem) != 0) m_treeSystem->editItem(item, 0);
+        break;
+    }
+    return 0;
 }
 
 CGraphSysTrade* CSysTradeSetDlg::GetSysTradeGraphInSheet() const {

@@ -16,6 +16,7 @@
 #include <QPoint>
 
 #include <array>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ class CGraphSysTrade;
 class CSubFrame;
 class CSysTradeOrderPanel;
 class CSysTradeProp;
+class CXMLNode;
 class IZelScript;
 class QKeyEvent;
 class QLineEdit;
@@ -61,6 +63,24 @@ public:
     void SetValuePtr(const std::string& key, void* value) override;
     // The check's time limit (tests shorten it).
     void SetCompileLimit(int limitMs) { m_nCompileLimitMs = limitMs; }
+
+    // Exported for other modules; the client itself does not call them.
+    // The strategy and order settings of the sheet's system-trade graph, when it has one.
+    void LoadSystemProp();
+    // Reads the strategy from the node and shows it.
+    void ReadXML(const CXMLNode& node);
+    // Writes the strategy as it stands.
+    void WriteXML(std::ostream& file);
+    // The strategy tree has drag and drop disabled: these answer 1 and change nothing.
+    int DragStartTree();
+    int DragTree() { return DragStartTree(); }
+    int DragEndTree();
+    // The posted label-edit request: once the events queued before it have run, OnEditLabel
+    // starts editing the label of the item, when it is still in the tree.
+    void PostEditLabel(QTreeWidgetItem* item);
+    // Starts editing the label of a user strategy item of the tree; any other item, or one no
+    // longer in the tree, changes nothing. Answers 0.
+    int OnEditLabel(QTreeWidgetItem* item);
 
     // Price kind: 0 "市價", 1 "買價", 2 "賣價", 3 "範圍市價".
     static std::string GetPriceTypeString(int code);

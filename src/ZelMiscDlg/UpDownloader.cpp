@@ -128,9 +128,12 @@ void CUpDownloader::SetValuePtr(const std::string& key, void* value) {
     else if (key == "FV_CHG_CAPTION") m_pFVChgCaption = static_cast<IZelFormVar*>(value);
 }
 
-void CUpDownloader::DoModalessDlg(QWidget* owner) {
-    m_bModal = 0;
-    CreateModeless(owner);
+int CUpDownloader::Create(QWidget* parent) {
+    return CreateWindow(parent);
+}
+
+int CUpDownloader::DoModalessDlg(QWidget* owner) {
+    return CreateModeless(owner);
 }
 
 bool CUpDownloader::ListsUsable() const {

@@ -39,7 +39,8 @@ public:
 
     int SetValueString(const std::string& key, const std::string& value) override;
     void SetValuePtr(const std::string& key, void* value) override;
-    void DoModalessDlg(QWidget* owner) override;
+    int Create(QWidget* parent) override;
+    int DoModalessDlg(QWidget* owner) override;
 
     // How long a request is awaited (tests shorten it).
     static void SetTimeLimit(int milliseconds);

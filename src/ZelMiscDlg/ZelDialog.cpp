@@ -21,21 +21,47 @@ CZelDialog::CZelDialog() = default;
 
 CZelDialog::~CZelDialog() = default;
 
-int CZelDialog::SetValueString(const std::string&, const std::string&) {
+int CZelDialog::Create(QWidget*) {
     return 0;
 }
+
+void CZelDialog::Destroy() {}
+
+int CZelDialog::Init(void*) {
+    return 0;
+}
+
+int CZelDialog::Exit(void*) {
+    return 0;
+}
+
+int CZelDialog::GetValueLong(const std::string&, long&) {
+    return 0;
+}
+
+void CZelDialog::SetValueLong(const std::string&, long) {}
 
 int CZelDialog::GetValueString(const std::string&, std::string&) {
     return 0;
 }
 
-void CZelDialog::SetValuePtr(const std::string&, void*) {}
+int CZelDialog::SetValueString(const std::string&, const std::string&) {
+    return 0;
+}
+
+int CZelDialog::GetValueDouble(const std::string&, long&) {
+    return 0;
+}
+
+int CZelDialog::SetValueDouble(const std::string&, long) {
+    return 0;
+}
 
 void* CZelDialog::GetValuePtr(const std::string&) {
     return nullptr;
 }
 
-void CZelDialog::SetValueLong(const std::string&, long) {}
+void CZelDialog::SetValuePtr(const std::string&, void*) {}
 
 int CZelDialog::DoModalDlg() {
     // A second run would nest a loop inside the first and end them in the wrong order.
@@ -50,7 +76,13 @@ int CZelDialog::DoModalDlg() {
     return result;
 }
 
-void CZelDialog::DoModalessDlg(QWidget*) {}
+int CZelDialog::DoModalessDlg(QWidget*) {
+    return -1;
+}
+
+QWidget* CZelDialog::GetHwnd() {
+    return m_bWindow ? this : nullptr;
+}
 
 QWidget* CZelDialog::AsCDialog() {
     return m_bWindow ? this : nullptr;
@@ -72,11 +104,16 @@ void CZelDialog::ResetDefaultFont() {
     ReadFont().clear();
 }
 
-void CZelDialog::CreateModeless(QWidget* owner, Qt::WindowFlags flags) {
+int CZelDialog::CreateModeless(QWidget* owner, Qt::WindowFlags flags) {
     m_bModal = 0;
+    return CreateWindow(owner, flags);
+}
+
+int CZelDialog::CreateWindow(QWidget* owner, Qt::WindowFlags flags) {
     setParent(owner, flags);
     m_bWindow = true;
     OnInitDialog();
+    return 1;
 }
 
 void CZelDialog::OnInitDialog() {

@@ -25,17 +25,27 @@ public:
     CZelDialog(const CZelDialog&) = delete;
     CZelDialog& operator=(const CZelDialog&) = delete;
 
-    // Unknown keys change nothing; the base knows none.
-    int SetValueString(const std::string& key, const std::string& value) override;
-    int GetValueString(const std::string& key, std::string& value) override;
-    void SetValuePtr(const std::string& key, void* value) override;
-    void* GetValuePtr(const std::string& key) override;
-    void SetValueLong(const std::string& key, long value) override;
+    // No window of its own without a run: 0. Destroy, Init and Exit do nothing (Init and Exit
+    // answer 0); they are kept for the dialogs that link every operation.
+    int Create(QWidget* parent) override;
+    void Destroy() override;
+    int Init(void* data) override;
+    int Exit(void* data) override;
     // 1 (OK) or 2 (Cancel) as the dialog ended; 0 when it is already running.
     int DoModalDlg() override;
-    // The base has no modeless run: no window is made.
-    void DoModalessDlg(QWidget* owner) override;
+    // The base has no modeless run: -1, and no window is made.
+    int DoModalessDlg(QWidget* owner) override;
+    // Unknown keys change nothing; the base knows none and answers 0.
+    int GetValueLong(const std::string& key, long& value) override;
+    void SetValueLong(const std::string& key, long value) override;
+    int GetValueString(const std::string& key, std::string& value) override;
+    int SetValueString(const std::string& key, const std::string& value) override;
+    int GetValueDouble(const std::string& key, long& value) override;
+    int SetValueDouble(const std::string& key, long value) override;
+    void* GetValuePtr(const std::string& key) override;
+    void SetValuePtr(const std::string& key, void* value) override;
     // The window while it exists (a modal run, or a modeless one until it is closed).
+    QWidget* GetHwnd() override;
     QWidget* AsCDialog() override;
 
     // The dialog font text ("face,width,height,weight,italic,underline,orientation"), read from
@@ -48,8 +58,10 @@ protected:
     // The OK (default) and Cancel buttons, named by their ids and wired to OnOK and OnCancel.
     QPushButton* MakeOkButton(const QString& text);
     QPushButton* MakeCancelButton(const QString& text);
-    // Makes the window of a modeless run under the owner and initialises it.
-    void CreateModeless(QWidget* owner, Qt::WindowFlags flags = Qt::Dialog);
+    // Makes the window of a modeless run under the owner and initialises it; 1 (made).
+    int CreateModeless(QWidget* owner, Qt::WindowFlags flags = Qt::Dialog);
+    // The same window without touching the modal flag (the dialogs' own Create).
+    int CreateWindow(QWidget* owner, Qt::WindowFlags flags = Qt::Dialog);
     // Called once the window is made, before it shows: the dialog font on every control and
     // topmost over a topmost active window.
     virtual void OnInitDialog();

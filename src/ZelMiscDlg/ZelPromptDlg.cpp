@@ -46,6 +46,10 @@ int CZelPromptDlg::GetValueString(const std::string& key, std::string& value) {
     return 1;
 }
 
+int CZelPromptDlg::Create(QWidget* parent) {
+    return CreateWindow(parent);
+}
+
 void CZelPromptDlg::OnInitDialog() {
     CZelDialog::OnInitDialog();
     setWindowTitle(zel::ToQString(m_strTitle));

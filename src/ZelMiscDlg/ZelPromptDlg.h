@@ -13,6 +13,8 @@ public:
 
     int SetValueString(const std::string& key, const std::string& value) override;
     int GetValueString(const std::string& key, std::string& value) override;
+    // A modeless window under the parent; OK or Cancel closes and deletes it.
+    int Create(QWidget* parent) override;
 
 protected:
     void OnInitDialog() override;

@@ -89,9 +89,10 @@ void CAccountComboDataSetDlg::SetValuePtr(const std::string&, void* value) {
     m_pCombo = dynamic_cast<IZelAccountSelector*>(static_cast<IZelControl*>(value));
 }
 
-void CAccountComboDataSetDlg::DoModalessDlg(QWidget* owner) {
-    CreateModeless(owner);
+int CAccountComboDataSetDlg::DoModalessDlg(QWidget* owner) {
+    const int made = CreateModeless(owner);
     show();
+    return made;
 }
 
 // The plain initialisation: the dialog keeps its own font.

@@ -30,7 +30,7 @@ public:
     // The account combo (IZelControl*), whatever the key.
     void SetValuePtr(const std::string& key, void* value) override;
     // Opens without a modal run under the owner; the dialog deletes itself once it closes.
-    void DoModalessDlg(QWidget* owner) override;
+    int DoModalessDlg(QWidget* owner) override;
 
 protected:
     void OnInitDialog() override;

@@ -126,9 +126,10 @@ void CComboDataSetDlg::SetValuePtr(const std::string&, void* value) {
     m_pCombo = dynamic_cast<CZelCombo*>(m_pControl);
 }
 
-void CComboDataSetDlg::DoModalessDlg(QWidget* owner) {
-    CreateModeless(owner);
+int CComboDataSetDlg::DoModalessDlg(QWidget* owner) {
+    const int made = CreateModeless(owner);
     show();
+    return made;
 }
 
 void CComboDataSetDlg::OnInitDialog() {

@@ -43,7 +43,7 @@ public:
     // The combo control (IZelControl*), whatever the key.
     void SetValuePtr(const std::string& key, void* value) override;
     // Opens without a modal run under the owner; the dialog deletes itself once it closes.
-    void DoModalessDlg(QWidget* owner) override;
+    int DoModalessDlg(QWidget* owner) override;
 
 protected:
     void OnInitDialog() override;

@@ -238,8 +238,8 @@ void CGridCellSetDlg::SetValuePtr(const std::string& key, void* value) {
     if (key == "CTRL") m_pGrid = static_cast<CZelGridCtrl*>(value);
 }
 
-void CGridCellSetDlg::DoModalessDlg(QWidget* owner) {
-    CreateModeless(owner);
+int CGridCellSetDlg::DoModalessDlg(QWidget* owner) {
+    return CreateModeless(owner);
 }
 
 void CGridCellSetDlg::OnInitDialog() {

@@ -29,7 +29,7 @@ public:
 
     // "CTRL" (case matters): the grid (CZelGridCtrl*) edited; every key gives 0.
     void SetValuePtr(const std::string& key, void* value) override;
-    void DoModalessDlg(QWidget* owner) override;
+    int DoModalessDlg(QWidget* owner) override;
 
     // Fills the fields from the current area's first cell.
     void LoadCellProperties();

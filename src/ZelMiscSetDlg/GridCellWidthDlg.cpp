@@ -40,9 +40,9 @@ void CGridCellWidthDlg::SetValueLong(const std::string& key, long value) {
     if (key == "Width") m_nWidth = static_cast<int>(value);
 }
 
-int CGridCellWidthDlg::GetValueString(const std::string& key, std::string& value) {
+int CGridCellWidthDlg::GetValueLong(const std::string& key, long& value) {
     if (key != "Width") return 0;
-    value = std::to_string(m_nWidth);
+    value = m_nWidth;
     return 1;
 }
 

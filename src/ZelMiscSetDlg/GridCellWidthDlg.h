@@ -15,8 +15,8 @@ public:
 
     // "Width" only (case matters); other names change nothing.
     void SetValueLong(const std::string& key, long value) override;
-    // "Width" gives the width in decimal and answers 1; other names answer 0 and leave value.
-    int GetValueString(const std::string& key, std::string& value) override;
+    // "Width" gives the width and answers 1; other names answer 0 and leave value.
+    int GetValueLong(const std::string& key, long& value) override;
 
 protected:
     void OnInitDialog() override;

@@ -138,7 +138,11 @@ int CGridMinCellSetDlg::SetValueString(const std::string& key, const std::string
 int CGridMinCellSetDlg::GetValueString(const std::string& key, std::string& value) {
     if (const std::string* text = TextOf(key)) value = *text;
     else if (key == "Align") value = std::to_string(m_nAlign);
-    else if (key == "PREVSET") value = std::to_string(m_bPrevSet);
+    return 1;
+}
+
+int CGridMinCellSetDlg::GetValueLong(const std::string& key, long& value) {
+    if (key == "PREVSET") value = m_bPrevSet;
     return 1;
 }
 

@@ -41,8 +41,10 @@ public:
 
     // "FormVar", "Format", "StartIndex", "EndIndex", "Inc".
     int SetValueString(const std::string& key, const std::string& value) override;
-    // The same five, and "Align" and "PREVSET" in decimal.
+    // The same five, and "Align" in decimal.
     int GetValueString(const std::string& key, std::string& value) override;
+    // "PREVSET".
+    int GetValueLong(const std::string& key, long& value) override;
     // "PREVSET" and "Align".
     void SetValueLong(const std::string& key, long value) override;
     // "GridCtrl" (the grid's IZelControl) and "CellID" (a CCellID, read when the dialog opens).

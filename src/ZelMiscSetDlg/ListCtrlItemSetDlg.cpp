@@ -114,9 +114,10 @@ void CListCtrlItemSetDlg::SetValuePtr(const std::string&, void* value) {
     m_pControl = static_cast<IZelControl*>(value);
 }
 
-void CListCtrlItemSetDlg::DoModalessDlg(QWidget* owner) {
-    CreateModeless(owner);
+int CListCtrlItemSetDlg::DoModalessDlg(QWidget* owner) {
+    const int made = CreateModeless(owner);
     show();
+    return made;
 }
 
 void CListCtrlItemSetDlg::OnInitDialog() {

@@ -41,7 +41,7 @@ public:
     // The list control (IZelControl*), whatever the key.
     void SetValuePtr(const std::string& key, void* value) override;
     // Opens without a modal run under the owner; the dialog deletes itself once it closes.
-    void DoModalessDlg(QWidget* owner) override;
+    int DoModalessDlg(QWidget* owner) override;
 
 protected:
     void OnInitDialog() override;

@@ -73,9 +73,8 @@ void CQuerySelectDlg::SetValuePtr(const std::string&, void* value) {
     m_pForm = static_cast<IZelForm*>(value);
 }
 
-int CQuerySelectDlg::GetValueString(const std::string&, std::string& value) {
-    value = std::to_string(m_nRealTime);
-    return 1;
+int CQuerySelectDlg::GetValueLong(const std::string&, long&) {
+    return m_nRealTime;
 }
 
 void CQuerySelectDlg::OnInitDialog() {

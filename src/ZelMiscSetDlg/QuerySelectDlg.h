@@ -20,8 +20,9 @@ public:
 
     // Any key: the form whose requests are chosen.
     void SetValuePtr(const std::string& key, void* value) override;
-    // Any key: "1" when the dialog was closed with "Set Up RealTime", else "0".
-    int GetValueString(const std::string& key, std::string& value) override;
+    // Any key: 1 when the dialog was closed with "Set Up RealTime", else 0, as the call's
+    // result; value is left as it was.
+    int GetValueLong(const std::string& key, long& value) override;
 
 protected:
     void OnInitDialog() override;

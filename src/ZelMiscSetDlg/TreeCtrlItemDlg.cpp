@@ -114,9 +114,10 @@ void CTreeCtrlItemDlg::SetValuePtr(const std::string&, void* value) {
     m_pTree = dynamic_cast<CZelTreeCtrl*>(m_pControl);
 }
 
-void CTreeCtrlItemDlg::DoModalessDlg(QWidget* owner) {
-    CreateModeless(owner);
+int CTreeCtrlItemDlg::DoModalessDlg(QWidget* owner) {
+    const int made = CreateModeless(owner);
     show();
+    return made;
 }
 
 void CTreeCtrlItemDlg::OnInitDialog() {

@@ -161,10 +161,11 @@ int CReqLogDlg::DoModalDlg() {
     return CZelDialog::DoModalDlg();
 }
 
-void CReqLogDlg::DoModalessDlg(QWidget* owner) {
-    if (!m_pMainFrame) return;
-    CreateModeless(owner, kWindowFlags);
+int CReqLogDlg::DoModalessDlg(QWidget* owner) {
+    if (!m_pMainFrame) return 0;
+    const int made = CreateModeless(owner, kWindowFlags);
     show();
+    return made;
 }
 
 void CReqLogDlg::OnInitDialog() {

@@ -50,7 +50,7 @@ public:
     int DoModalDlg() override;
     // A window of its own beside the owner; nothing without a main frame. Once its window is
     // closed the viewer deletes itself.
-    void DoModalessDlg(QWidget* owner) override;
+    int DoModalessDlg(QWidget* owner) override;
 
     // The request list.
     void SetListHeader();

@@ -67,13 +67,13 @@ PyObject* SetCtrlArgs(PyObject* vm, PyObject* args) {
     PyObject* object = nullptr;
     IZelForm* form = nullptr;
     if (!OwnerOf(vm, form) || !PyArg_ParseTuple(args, "sO", &name, &object)) return nullptr;
+    // A screen's arguments are texts, as OpenForm gives them: one per item of a tuple or list,
+    // else the object's text. The control keeps the texts, not the object.
+    std::vector<std::string> texts;
+    if (!TextsOfArgument(object, texts)) return nullptr;
     return Guarded([&] {
-        IZelControl* control = form ? form->GetControl(Utf8ToBig5(name).c_str()) : nullptr;
-        if (control) {
-            // The control takes over the reference.
-            Py_INCREF(object);
-            control->SetArgs(object);
-        }
+        if (IZelControl* control = form ? form->GetControl(Utf8ToBig5(name).c_str()) : nullptr)
+            control->SetArgs(texts);
         Py_RETURN_NONE;
     });
 }

@@ -2,7 +2,10 @@
 
 #include "ZelCommon/QtText.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QStringList>
 
 namespace zel::script {
@@ -43,8 +46,22 @@ std::string RunFileDialog(QWidget* parent, const CFileDialogRequest& request) {
 
 std::string RunFolderDialog(QWidget* parent) {
     QFileDialog dialog(parent, QStringLiteral("Selected:"));
+    // Qt's own dialog, whose layout takes the status line; a platform one would not show it.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    auto* status = new QLabel(&dialog);
+    status->setObjectName(QStringLiteral("status"));
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
+    // The folder under selection, or the folder shown while nothing in it is selected.
+    const auto show = [&dialog, status](const QString& path) {
+        status->setText(QDir::toNativeSeparators(path.isEmpty() ? dialog.directory().absolutePath() : path));
+    };
+    show(QString());
+    QObject::connect(&dialog, &QFileDialog::currentChanged, status, show);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, status, show);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return zel::FromQString(dialog.selectedFiles().first());
 }

@@ -26,6 +26,7 @@ ZEL_SCRIPT_API QString QtFileFilter(const std::string& filter);
 // Runs the dialog modally over the parent; the chosen path, or empty when cancelled. Saving
 // adds the default suffix "fgx" to a name without one and asks before replacing a file.
 std::string RunFileDialog(QWidget* parent, const CFileDialogRequest& request);
-// A folder picker titled "Selected:" that shows only folders; the folder, or empty.
+// A folder picker titled "Selected:" that shows only folders, with a status line (the label
+// "status") giving the path of the folder under selection; the folder, or empty.
 std::string RunFolderDialog(QWidget* parent);
 } // namespace zel::script

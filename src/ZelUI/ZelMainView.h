@@ -25,6 +25,7 @@
 
 class CXMLNode;
 class QFontMetrics;
+class QListWidget;
 class QMdiArea;
 class QPainter;
 class QWidget;
@@ -68,6 +69,10 @@ public:
     void SetToolTip();
     void DoPopUp(ZelIcon* icon, QPoint global);
     void OnProcessMenu(int id);
+    // The icons as a list control (id 2000) over the whole desk: one item per icon with its
+    // caption and the icon picture, on the tiled background picture. A second call makes it
+    // anew; null without a desk window. A double click on an item does nothing.
+    virtual QListWidget* CreateListCtrl();
 
     void OnLButtonDown(QPoint point);
     void OnRButtonDown(QPoint point);
@@ -97,6 +102,7 @@ private:
     CFormColor m_crSelFore;
     std::vector<std::pair<QRect, QString>> m_tools;
     QPointer<QWidget> m_pWnd;
+    QPointer<QListWidget> m_pList;
     Clock m_clock;
     bool m_bPressed = false;
     int64_t m_nLastPress = 0;

@@ -14,7 +14,7 @@
 
 #include "../ZelCtrls/ControlDoubles.h"
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 
@@ -142,14 +142,13 @@ public:
 };
 
 // A form with a main frame that hands out a recording chart-settings dialog.
-class SetDialogDouble : public IZelDialog {
+class SetDialogDouble : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 1; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
     void SetValuePtr(const std::string& key, void* value) override { values.emplace_back(key, value); }
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return ++runs; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
     std::vector<std::pair<std::string, void*>> values;

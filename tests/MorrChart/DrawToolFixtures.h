@@ -3,6 +3,7 @@
 // scripted dialog by any name, a painter of the sheet onto an image, and pixel helpers.
 
 #include "ToolFixtures.h"
+#include "NullDialog.h"
 
 #include "MorrChart/chart/MoChart.h"
 #include "ZelCommon/ColorRef.h"
@@ -15,7 +16,7 @@
 #include <string>
 
 // A dialog that keeps what it is given, runs onRun inside DoModalDlg and answers `answer`.
-class ScriptedDialog : public IZelDialog {
+class ScriptedDialog : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         strings[key] = value;
@@ -37,7 +38,6 @@ public:
         if (onRun) onRun(*this);
         return answer;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 

@@ -1,6 +1,7 @@
 // The candle-pattern graph: which codes draw an arrow and where it points, the clicked arrow and
 // its line, the tool tip's pattern name, the menu and its dialog, and the price range.
 #include "CandlePaneFixtures.h"
+#include "NullDialog.h"
 
 #include "MorrChart/graphs/GraphCandlePattern.h"
 #include "MorrChart/util/ChartColor.h"
@@ -16,7 +17,7 @@ constexpr COLORREF kColours[] = {zel::RGB(220, 0, 0), zel::RGB(0, 150, 0), zel::
                                  zel::RGB(0, 0, 200), zel::RGB(150, 0, 150)};
 
 // The "CandlePatternDlg" dialog: records what it was given; `onModal` runs as its modal loop.
-class PatternDialog : public IZelDialog {
+class PatternDialog : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 1; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
@@ -27,7 +28,6 @@ public:
         if (onModal) onModal();
         return 1;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string& key, long value) override { longs[key] = value; }
     QWidget* AsCDialog() override { return nullptr; }
 

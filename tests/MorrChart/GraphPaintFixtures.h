@@ -5,7 +5,7 @@
 // tags in the pane's order. The chart records its tool tip, events and invalidations; its form
 // hands out a main frame whose "ChartProperty" dialog a test scripts.
 
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "MorrChart/axes/XAxis.h"
 #include "MorrChart/axes/YAxis.h"
 #include "MorrChart/chart/MoChart.h"
@@ -75,14 +75,13 @@ public:
 
 // The "ChartProperty" dialog: records the keys it was given and runs `onModal` as its modal
 // loop, answering what that returns.
-class SettingsDialog : public IZelDialog {
+class SettingsDialog : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 1; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
     void SetValuePtr(const std::string& key, void* value) override { ptrs[key] = value; }
     void* GetValuePtr(const std::string& key) override { return ptrs.count(key) ? ptrs[key] : nullptr; }
     int DoModalDlg() override { return onModal ? onModal(*this) : 2; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string& key, long value) override { longs[key] = value; }
     QWidget* AsCDialog() override { return nullptr; }
     CChartPropData& Edited() { return *static_cast<CChartPropData*>(ptrs["CHARTPROPDATA"]); }

@@ -14,7 +14,7 @@
 #include "ZelAnalData/ZelChartData.h"
 #include "ZelCommon/GdiPaint.h"
 
-#include "IZelDialog.h"
+#include "NullDialog.h"
 
 #include "FormDoubles.h"
 #include "Gallery.h"
@@ -82,7 +82,7 @@ inline const CGraphKindFiler kPaneBaseKind("GraphPaneBase",
                                            []() -> CGraphBase* { return new PaneBaseLineGraph; });
 inline const CAnalFuncFiler kPaneAnal("Anal_PaneCopy", &AnalPaneCopy);
 
-class CountingDialog : public IZelDialog {
+class CountingDialog : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 0; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
@@ -93,7 +93,6 @@ public:
         if (onRun) onRun();
         return 1;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
     std::map<std::string, void*> values;

@@ -1,6 +1,7 @@
 // The pane's right-click menu and its commands, the add-indicator dialogs and the making of empty
 // panes with the room taken from the panes above and their splitter bars.
 #include "PaneFixtures.h"
+#include "NullDialog.h"
 
 #include "MorrChart/chart/MoChartWnd.h"
 #include "MorrChart/chart/SheetFileDialog.h"
@@ -29,7 +30,7 @@ CPoint Centre(const CRect& r) {
 
 // A dialog made by name: it records what it was given, answers the keys it was told and runs
 // a step of the test while it is "open".
-class ScriptedDialog : public IZelDialog {
+class ScriptedDialog : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         strings[key] = value;
@@ -42,6 +43,12 @@ public:
         return 1;
     }
     void SetValuePtr(const std::string& key, void* value) override { pointers[key] = value; }
+    int GetValueLong(const std::string& key, long& value) override {
+        const auto it = numbers.find(key);
+        if (it == numbers.end()) return 0;
+        value = it->second;
+        return 1;
+    }
     void* GetValuePtr(const std::string& key) override {
         const auto it = givenBack.find(key);
         return it != givenBack.end() ? it->second : pointers.count(key) ? pointers[key] : nullptr;
@@ -51,13 +58,13 @@ public:
         if (onRun) onRun();
         return result;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 
     int result = 1;
     int runs = 0;
     std::map<std::string, std::string> strings, answers;
+    std::map<std::string, long> numbers;
     std::map<std::string, void*> pointers, givenBack;
     std::function<void()> onRun;
 };
@@ -590,7 +597,7 @@ struct AppendGraph : PaneMenu {
         chosen->m_strFormularText = "filed";
         append = &dialogs.Register("AppendGraphDlg");
         append->givenBack["SELECTEDPROP"] = chosen;
-        append->answers = {{"ADDTARGET", "0"}, {"YTYPE", "0"}, {"MODALPROPDLG", "0"}};
+        append->numbers = {{"ADDTARGET", 0}, {"YTYPE", 0}, {"MODALPROPDLG", 0}};
         property = &dialogs.Register("ChartProperty");
     }
     int Graphs() const {
@@ -609,24 +616,24 @@ TEST_F(AppendGraph, EveryPathGivesBackWhatItOpenedAndAnswersAsDesigned) {
         const char* name;
         int appendResult;
         bool chosen;
-        const char* modalProp;
+        long modalProp;
         int propertyResult;
         int result;
         int graphsAdded;
         std::vector<std::string> opened;
     } const cases[] = {
-        {"ok", 1, true, "0", 1, 1, 1, {"AppendGraphDlg"}},
-        {"cancel", 2, true, "0", 1, 1, 0, {"AppendGraphDlg"}},
-        {"nothing chosen", 1, false, "0", 1, 0, 0, {"AppendGraphDlg"}},
-        {"edited", 1, true, "1", 1, 1, 1, {"AppendGraphDlg", "ChartProperty"}},
-        {"edit cancelled", 1, true, "1", 2, 0, 0, {"AppendGraphDlg", "ChartProperty"}},
+        {"ok", 1, true, 0, 1, 1, 1, {"AppendGraphDlg"}},
+        {"cancel", 2, true, 0, 1, 1, 0, {"AppendGraphDlg"}},
+        {"nothing chosen", 1, false, 0, 1, 0, 0, {"AppendGraphDlg"}},
+        {"edited", 1, true, 1, 1, 1, 1, {"AppendGraphDlg", "ChartProperty"}},
+        {"edit cancelled", 1, true, 1, 2, 0, 0, {"AppendGraphDlg", "ChartProperty"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.Clear();
         append->result = c.appendResult;
         append->givenBack["SELECTEDPROP"] = c.chosen ? chosen : nullptr;
-        append->answers["MODALPROPDLG"] = c.modalProp;
+        append->numbers["MODALPROPDLG"] = c.modalProp;
         property->result = c.propertyResult;
         bool focusedWhileOpen = false;
         append->onRun = [&] { focusedWhileOpen = pane->IsFocused() && pane->GetFocusPart() == CSubFrame::FOCUS_GRAPH; };
@@ -675,7 +682,7 @@ TEST_F(AppendGraph, TheDialogsGetThePanesDataAndNothingOpensWhenItCannot) {
 }
 
 TEST_F(AppendGraph, AnEditInARunningFormChangesTheIndicatorForLaterUses) {
-    append->answers["MODALPROPDLG"] = "1";
+    append->numbers["MODALPROPDLG"] = 1;
     property->onRun = [&] {
         auto* definition = static_cast<CChartPropData*>(property->pointers["CHARTPROPDATA"]);
         ASSERT_NE(definition, chosen) << "the dialog edits a copy";
@@ -696,13 +703,13 @@ TEST_F(AppendGraph, TargetsPutTheIndicatorHereOrInANewPaneBelow) {
     Add(File("BASE"));
     Refresh();
     const int xAxes = sheet.GetXAxisCnt();
-    append->answers["YTYPE"] = "2";
+    append->numbers["YTYPE"] = 2;
     EXPECT_EQ(Run(10103, InGraph()), 1);
     ASSERT_EQ(pane->GetGraphCnt(), 2);
     EXPECT_EQ(pane->GetYAxisCnt(), 2) << "Y mode 2 gives the indicator its own axis";
     EXPECT_EQ(sheet.GetXAxisCnt(), xAxes);
 
-    append->answers["ADDTARGET"] = "1";
+    append->numbers["ADDTARGET"] = 1;
     EXPECT_EQ(Run(10103, InGraph()), 1);
     ASSERT_EQ(sheet.GetFrameCnt(), 2);
     CSubFrame* below = sheet.GetFrame(1);
@@ -710,7 +717,7 @@ TEST_F(AppendGraph, TargetsPutTheIndicatorHereOrInANewPaneBelow) {
     EXPECT_EQ(below->GetGraph(0)->GetPropData().m_strName, "MA");
     EXPECT_GT(below->GetRect().top, pane->GetRect().top);
 
-    append->answers["ADDTARGET"] = "2";
+    append->numbers["ADDTARGET"] = 2;
     const int sheets = chart.GetSheetCnt();
     EXPECT_EQ(Run(10103, InGraph()), 1);
     ASSERT_EQ(chart.GetSheetCnt(), sheets + 1);
@@ -720,7 +727,7 @@ TEST_F(AppendGraph, TargetsPutTheIndicatorHereOrInANewPaneBelow) {
     EXPECT_EQ(added->GetFrame(0)->GetGraph(0)->GetPropData().m_strName, "MA");
     EXPECT_EQ(added->GetRect(), sheet.GetRect());
 
-    append->answers["ADDTARGET"] = "7";
+    append->numbers["ADDTARGET"] = 7;
     EXPECT_EQ(Run(10103, InGraph()), 1);
     EXPECT_EQ(Graphs(), 3) << "an unknown target adds nothing";
 }

@@ -7,6 +7,7 @@
 #include "DialogDriver.h"
 #include "Gallery.h"
 #include "GatewaySettings.h"
+#include "LocalCertStorage.h"
 #include "PfxSaving.h"
 #include "PfxRuleSettings.h"
 #include "PromptRecorder.h"
@@ -137,6 +138,30 @@ TEST_F(VantorPfxDlgTest, LoadDialogTakesAFileAndAnyPassword) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{"憑證檔儲存路徑未指定"});
     EXPECT_EQ(form.path, file);
     EXPECT_EQ(form.password, "");
+}
+
+// The check of a PFX file asks again after a wrong password: the dialog shows the file tried, so
+// the right password alone is enough.
+TEST_F(VantorPfxDlgTest, TheRetryAfterAWrongPasswordShowsTheFileTriedBefore) {
+    testpfx::Authority ca{testpfx::KeyType::Rsa, "Issuing CA"};
+    const std::string file = m_env.Dir().Write("Certs/用戶.pfx", "").string();
+    ASSERT_TRUE(ca.WritePfx(file, "Right0Pw", "A123456789"));
+    std::string path = file;
+    std::string password = "Wrong0Pw";
+    Pkcs12Ptr p12;
+    QString shown;
+    OnModal<CVantorLoadPfxDlg>([&](CVantorLoadPfxDlg& dialog) {
+        shown = Find<QLineEdit>(dialog, 1022)->text();
+        Type(dialog, 1020, QStringLiteral("Right0Pw"));
+        SaveGalleryWidget("VantorLoadPfxDlgRetry", dialog);
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(LoadAndCheckPfx(path, password, p12, "", "", 1), 0);
+    EXPECT_EQ(shown, QString::fromStdString(file));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"憑證檔密碼錯誤, 請重新輸入憑證檔密碼"});
+    EXPECT_EQ(path, file);
+    EXPECT_EQ(password, "Right0Pw");
+    EXPECT_NE(p12, nullptr);
 }
 
 TEST_F(VantorPfxDlgTest, ChangeDialogChecksTheNewPassword) {

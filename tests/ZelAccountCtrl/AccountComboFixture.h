@@ -8,7 +8,7 @@
 #include "AccountLists.h"
 #include "FormDoubles.h"
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "IZelScript.h"
 #include "MainFrameDouble.h"
 #include "MainProcDouble.h"
@@ -118,7 +118,7 @@ public:
 };
 
 // The picker: records what the combo handed it and, while "running", does what the test says.
-class CPickerDouble : public IZelDialog {
+class CPickerDouble : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         given[key] = value;
@@ -132,7 +132,6 @@ public:
         if (whileOpen) whileOpen(static_cast<IZelAccountSelector*>(pointers["CTRL"]));
         return 1;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string& key, long value) override { given[key] = std::to_string(value); }
     QWidget* AsCDialog() override { return nullptr; }
 

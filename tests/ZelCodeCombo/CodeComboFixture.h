@@ -7,7 +7,7 @@
 #include "ACListWnd.h"
 #include "FormDoubles.h"
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "IZelScript.h"
 #include "MainFrameDouble.h"
 #include "MainProcDouble.h"
@@ -76,7 +76,7 @@ public:
 };
 
 // The search dialog: records the key it was given and answers as told.
-class CSearchDialogDouble : public IZelDialog {
+class CSearchDialogDouble : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         given[key] = value;
@@ -90,7 +90,6 @@ public:
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return result; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 

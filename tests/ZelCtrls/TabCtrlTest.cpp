@@ -1,5 +1,5 @@
 #include "ContainerFixture.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "MainFrameDouble.h"
 #include "ZelCommon/QtColor.h"
 #include "ZelCtrls/ZelTabCtrl.h"
@@ -25,7 +25,7 @@ public:
     COLORREF colour = zel::RGB(255, 0, 0);
 };
 
-class CDialogDouble : public IZelDialog {
+class CDialogDouble : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 1; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
@@ -35,7 +35,6 @@ public:
     }
     void* GetValuePtr(const std::string&) override { return value; }
     int DoModalDlg() override { return ++runs; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
     std::string key = "unset";

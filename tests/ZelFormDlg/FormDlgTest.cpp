@@ -6,11 +6,14 @@
 #include "IZelControl.h"
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelUI/MainCaption.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+
+#include <dlfcn.h>
 
 std::map<std::string, ScriptHandler>& ScriptHandlers() {
     static std::map<std::string, ScriptHandler> handlers;
@@ -303,3 +306,23 @@ TEST_F(FormDlgTest, CreateWithoutAFormModuleReportsTheFile) {
 }
 
 } // namespace
+
+TEST_F(FormDlgTest, ThePinButtonCallsPassOnToTheCaptionsFlag) {
+    void* library = dlopen((m_root.path() / "Bin" / "libZelFormDlg.so").c_str(), RTLD_NOW);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto get = reinterpret_cast<int (*)(const CMainCaption*)>(dlsym(library, "GetPinBtnPress"));
+    auto set = reinterpret_cast<void (*)(CMainCaption*, int)>(dlsym(library, "SetPinBtnPress"));
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(set, nullptr);
+    CMainCaption caption;
+    EXPECT_EQ(get(&caption), 0);
+    set(&caption, 1);
+    EXPECT_EQ(caption.GetPinBtnPress(), 1);
+    EXPECT_EQ(get(&caption), 1);
+    caption.SetPinBtnPress(0);
+    EXPECT_EQ(get(&caption), 0);
+    // Without a caption there is nothing to read or write.
+    set(nullptr, 1);
+    EXPECT_EQ(get(nullptr), 0);
+    dlclose(library);
+}

@@ -20,7 +20,8 @@ protected:
 
     struct Run {
         int result = 0;
-        std::string answer; // what the dialog gives under any key afterwards
+        int answer = -1;   // what GetValueLong answers afterwards
+        long value = -7;   // the number it gave with that answer
         bool ran = false;
     };
     // Runs the dialog of that name on the form; `work` gets the dialog's window while it is up
@@ -38,7 +39,7 @@ protected:
             work(*window);
         });
         run.result = dialog->DoModalDlg();
-        dialog->GetValueString("", run.answer);
+        run.answer = dialog->GetValueLong("REALTIME", run.value);
         m_frame->DestroySetDialog(name, dialog);
         return run;
     }

@@ -72,7 +72,7 @@ TEST_F(QuerySelectDlgTest, EachFurtherCopyTakesTheFirstFreeNumberAndOkHandsTheSe
     EXPECT_EQ(definitions, (std::vector<std::string>{"AB12", "X", "Y", "ab99"})); // sorted by code
     EXPECT_EQ(shown, (std::vector<std::string>{"X", "X_2", "X_1"}));
     EXPECT_EQ(run.result, kOK);
-    EXPECT_EQ(run.answer, "0");
+    EXPECT_EQ(run.answer, 0);
     EXPECT_EQ(Keys(form), (std::vector<std::string>{"X/0", "X_1/1", "X_2/2"}));
     // The dialog's copies are gone; the form works on its own, with their variables.
     CFormVarGroup* group = form.GetFormvars().Find("X_2");
@@ -113,7 +113,7 @@ TEST_F(QuerySelectDlgTest, AFormsKeysShowUnchangedAndCancelLeavesItsRequestsAsTh
     });
     EXPECT_EQ(shown, (std::vector<std::string>{"X", "X_1"}));
     EXPECT_EQ(run.result, kCancel);
-    EXPECT_EQ(run.answer, "0");
+    EXPECT_EQ(run.answer, 0);
     ASSERT_EQ(form.GetRequests().size(), 2u);
     EXPECT_EQ(form.GetRequests()["X"].get(), first);
     EXPECT_TRUE(form.GetRequests().count("X_1"));
@@ -158,7 +158,8 @@ TEST_F(QuerySelectDlgTest, SetUpRealTimeClosesAsOkAndAnswersOne) {
         DialogControl<QPushButton>(window, kRealTime).click();
     });
     EXPECT_EQ(run.result, kOK);
-    EXPECT_EQ(run.answer, "1");
+    EXPECT_EQ(run.answer, 1);
+    EXPECT_EQ(run.value, -7) << "the flag is the call's result; the number is left alone";
     EXPECT_EQ(Keys(form), (std::vector<std::string>{"Y/0"}));
 
     // Without a form the lists stay empty and the flag still works.
@@ -168,7 +169,7 @@ TEST_F(QuerySelectDlgTest, SetUpRealTimeClosesAsOkAndAnswersOne) {
         DialogControl<QPushButton>(window, kRealTime).click();
     });
     EXPECT_TRUE(listed.empty());
-    EXPECT_EQ(none.answer, "1");
+    EXPECT_EQ(none.answer, 1);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The designer dialogs library's factory, loaded as the designer's frame loads it.
 #include "SetDialogLibrary.h"
 
-#include "IZelDialog.h"
+#include "NullDialog.h"
 
 #include <set>
 #include <typeinfo>
@@ -24,7 +24,7 @@ const std::set<std::string> kLiveNames{"RequestGen", "TrOpenDlg", "FormatString"
                                        "ChartSetDlg",
                                        "ComboCtrlItemSet", "AccountItemSet", "TreeCtrlItemSet", "TabItemListSet", "ZelTabCtrlSet", "TabCtrlListSet"};
 
-class CCountedDialog : public IZelDialog {
+class CCountedDialog : public CNullDialog {
 public:
     explicit CCountedDialog(int& deleted) : m_deleted(deleted) {}
     ~CCountedDialog() override { ++m_deleted; }
@@ -33,7 +33,6 @@ public:
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 1; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 

@@ -4,7 +4,7 @@
 #include "ClientHeaders.h"
 #include "GzipText.h"
 #include "IZelCmpr.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "KeeperFiles.h"
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
@@ -91,21 +91,24 @@ private:
 };
 
 // The progress dialog records the values it is moved to.
-class ProgressDouble : public IZelDialog {
+class ProgressDouble : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 0; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 0; }
-    void DoModalessDlg(QWidget*) override { values.push_back(-1); }
+    int DoModalessDlg(QWidget*) override {
+        values.push_back(-1);
+        return 1;
+    }
     void SetValueLong(const std::string&, long value) override { values.push_back(value); }
     QWidget* AsCDialog() override { return nullptr; }
     std::vector<long> values;
 };
 
 // The real progress dialog of the dialogs library, with what it shows after each value.
-class ShownProgress : public IZelDialog {
+class ShownProgress : public CNullDialog {
 public:
     explicit ShownProgress(IZelDialog* dialog) : real(dialog) {}
     int SetValueString(const std::string& key, const std::string& value) override {
@@ -115,7 +118,7 @@ public:
     void SetValuePtr(const std::string& key, void* value) override { real->SetValuePtr(key, value); }
     void* GetValuePtr(const std::string& key) override { return real->GetValuePtr(key); }
     int DoModalDlg() override { return real->DoModalDlg(); }
-    void DoModalessDlg(QWidget* owner) override { real->DoModalessDlg(owner); }
+    int DoModalessDlg(QWidget* owner) override { return real->DoModalessDlg(owner); }
     void SetValueLong(const std::string& key, long value) override {
         real->SetValueLong(key, value);
         QWidget* window = real->AsCDialog();

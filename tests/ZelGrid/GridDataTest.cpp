@@ -220,6 +220,63 @@ TEST(GridPaste, EditCommandsGoThroughTheClipboard) {
     EXPECT_EQ(grid.GetItemText(3, 1), "x");
 }
 
+// ---- drop target ----
+
+TEST(GridDrop, TheScrollingCellUnderADragOfTextIsHighlightedAndTakesTheDrop) {
+    CGridCtrl grid(4, 3, 1, 1);
+    QWidget window;
+    ASSERT_TRUE(grid.Create({0, 0, 400, 200}, &window, 1));
+    const auto centre = [&](int row, int col) {
+        CRect r;
+        EXPECT_TRUE(grid.GetCellRect(row, col, r));
+        return CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    const auto lit = [&](int row, int col) { return (grid.GetItemState(row, col) & GVIS_DROPHILITED) != 0; };
+    std::unique_ptr<QMimeData> text(TextData("a\tb"));
+    std::unique_ptr<QMimeData> noText(new QMimeData);
+
+    // No text, a fixed cell, or drag and drop turned off: no drop.
+    EXPECT_EQ(grid.OnDragEnter(noText.get(), {}, centre(1, 1)), Qt::IgnoreAction);
+    EXPECT_EQ(grid.OnDragEnter(text.get(), {}, centre(0, 1)), Qt::IgnoreAction);
+    EXPECT_EQ(grid.OnDragEnter(text.get(), {}, centre(1, 0)), Qt::IgnoreAction);
+    grid.EnableDragAndDrop(false);
+    EXPECT_EQ(grid.OnDragEnter(text.get(), {}, centre(1, 1)), Qt::IgnoreAction);
+    grid.EnableDragAndDrop(true);
+    EXPECT_FALSE(lit(1, 1));
+
+    // A move, or a copy with Ctrl; the highlight follows the drag from cell to cell.
+    EXPECT_EQ(grid.OnDragEnter(text.get(), {}, centre(1, 1)), Qt::MoveAction);
+    EXPECT_TRUE(lit(1, 1));
+    EXPECT_EQ(grid.OnDragOver(text.get(), Qt::ControlModifier, centre(1, 1)), Qt::CopyAction);
+    EXPECT_EQ(grid.OnDragOver(text.get(), {}, centre(2, 1)), Qt::MoveAction);
+    EXPECT_FALSE(lit(1, 1));
+    EXPECT_TRUE(lit(2, 1));
+    // Over a fixed cell it goes; a read-only grid takes no drag over it.
+    EXPECT_EQ(grid.OnDragOver(text.get(), {}, centre(0, 2)), Qt::IgnoreAction);
+    EXPECT_FALSE(lit(2, 1));
+    grid.SetEditable(false);
+    EXPECT_EQ(grid.OnDragOver(text.get(), {}, centre(2, 1)), Qt::IgnoreAction);
+    EXPECT_FALSE(lit(2, 1));
+    grid.SetEditable(true);
+
+    // The drop pastes at the highlighted cell and selects nothing.
+    EXPECT_EQ(grid.OnDragOver(text.get(), {}, centre(2, 1)), Qt::MoveAction);
+    EXPECT_TRUE(grid.OnDrop(text.get(), Qt::MoveAction, centre(2, 1)));
+    EXPECT_FALSE(lit(2, 1));
+    EXPECT_EQ(grid.GetItemText(2, 1), "a");
+    EXPECT_EQ(grid.GetItemText(2, 2), "b");
+    EXPECT_EQ(grid.GetMouseMode(), 0);
+    EXPECT_FALSE(grid.IsValid(grid.GetSelectedCellRange()));
+
+    // Leaving takes the highlight away; a drop after it finds no cell.
+    EXPECT_EQ(grid.OnDragEnter(text.get(), {}, centre(3, 2)), Qt::MoveAction);
+    grid.OnDragLeave();
+    EXPECT_FALSE(lit(3, 2));
+    EXPECT_EQ(grid.OnDragOver(text.get(), {}, centre(0, 1)), Qt::IgnoreAction);
+    EXPECT_FALSE(grid.OnDrop(text.get(), Qt::MoveAction, centre(0, 1)));
+    EXPECT_EQ(grid.GetItemText(3, 2), "");
+}
+
 // ---- text files ----
 
 TEST(GridTextFile, SaveThenLoadRestoresEveryText) {

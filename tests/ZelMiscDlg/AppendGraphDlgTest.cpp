@@ -69,9 +69,9 @@ struct AppendGraphDlg : ChartDialogTest {
             if ((*it)->text(0) == QString::fromUtf8(label)) return *it;
         return nullptr;
     }
-    static std::string Text(IZelDialog& dialog, const char* key) {
-        std::string value;
-        EXPECT_EQ(dialog.GetValueString(key, value), 1) << key;
+    static long Number(IZelDialog& dialog, const char* key) {
+        long value = -1;
+        EXPECT_EQ(dialog.GetValueLong(key, value), 1) << key;
         return value;
     }
     static void Pick(QComboBox* combo, int index) {
@@ -158,13 +158,13 @@ TEST_F(AppendGraphDlg, TargetsFollowTheIndicatorsAxisKind) {
         ASSERT_EQ(target->count(), 3);
         EXPECT_EQ(target->itemText(2), QStringLiteral("新工作表"));
         Pick(yType, 1);
-        EXPECT_EQ(Text(*dialog, "YTYPE"), "1");
+        EXPECT_EQ(Number(*dialog, "YTYPE"), 1);
 
         tree->setCurrentItem(Item(tree, "PointAndFigure"));
         EXPECT_EQ(target->currentIndex(), 2);
         EXPECT_FALSE(target->isEnabled());
         EXPECT_FALSE(yType->isEnabled());
-        EXPECT_EQ(Text(*dialog, "ADDTARGET"), "2");
+        EXPECT_EQ(Number(*dialog, "ADDTARGET"), 2);
         tree->setCurrentItem(Item(tree, "RSI"));
         EXPECT_EQ(target->currentIndex(), 0);
         EXPECT_TRUE(target->isEnabled());
@@ -172,13 +172,13 @@ TEST_F(AppendGraphDlg, TargetsFollowTheIndicatorsAxisKind) {
 
         Pick(target, 1);
         EXPECT_FALSE(yType->isEnabled());
-        EXPECT_EQ(Text(*dialog, "ADDTARGET"), "1");
-        EXPECT_EQ(Text(*dialog, "YTYPE"), "1") << "kept while the list is off";
+        EXPECT_EQ(Number(*dialog, "ADDTARGET"), 1);
+        EXPECT_EQ(Number(*dialog, "YTYPE"), 1) << "kept while the list is off";
         Child<QPushButton>(window, CZelDialog::kOK)->click();
     });
     EXPECT_EQ(result, CZelDialog::kOK);
     EXPECT_EQ(dialog->GetValuePtr("SELECTEDPROP"), CZelChartData::GetPropData("RSI"));
-    EXPECT_EQ(Text(*dialog, "MODALPROPDLG"), "0");
+    EXPECT_EQ(Number(*dialog, "MODALPROPDLG"), 0);
     std::string value;
     EXPECT_EQ(dialog->GetValueString("OTHER", value), 0);
 }
@@ -206,7 +206,7 @@ TEST_F(AppendGraphDlg, OkAndCancelWriteTheTreeBackThePropertyButtonDoesNot) {
             Child<QPushButton>(window, c.button)->click();
         });
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(Text(*dialog, "MODALPROPDLG"), c.modal);
+        EXPECT_EQ(std::to_string(Number(*dialog, "MODALPROPDLG")), c.modal);
         EXPECT_EQ(dialog->GetValuePtr("SELECTEDPROP"), CZelChartData::GetPropData("RSI"));
         const std::string file = ReadFile(Data("ChartIndexTree.xml"));
         EXPECT_EQ(file == kTree, !c.written);

@@ -76,9 +76,9 @@ TEST_F(ChartProperty, ArgumentsRedrawThePreviewAtOnceAndTheFormulaAtTheNextSelec
     EXPECT_EQ(result, CZelDialog::kCancel);
     EXPECT_EQ(ma.m_nArg[0], original.m_nArg[0]) << "Cancel leaves the caller's definition";
     EXPECT_EQ(ma.m_strMAType, "zz");
-    std::string remark;
-    EXPECT_EQ(dialog->GetValueString("SELECTEDREMARK", remark), 1);
-    EXPECT_EQ(remark, "1");
+    long remark = 0;
+    EXPECT_EQ(dialog->GetValueLong("SELECTEDREMARK", remark), 1);
+    EXPECT_EQ(remark, 1);
 }
 
 TEST_F(ChartProperty, LinesDrawTypesAndOkGiveTheEditBack) {

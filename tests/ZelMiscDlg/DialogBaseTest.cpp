@@ -38,7 +38,7 @@ public:
         ok = new QPushButton("OK", this);
         connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     }
-    void DoModalessDlg(QWidget* owner) override { CreateModeless(owner); }
+    int DoModalessDlg(QWidget* owner) override { return CreateModeless(owner); }
     QLabel* label;
     QPushButton* ok;
 };
@@ -87,20 +87,68 @@ TEST_F(DialogBase, UnknownKeysChangeNothingAndAModalRunHasAWindowOnlyWhileItRuns
     EXPECT_EQ(value, "kept");
     dialog.SetValuePtr("FORM", &value);
     EXPECT_EQ(dialog.GetValuePtr("FORM"), nullptr);
+    long number = -7;
+    dialog.SetValueLong("COLS", 3);
+    EXPECT_EQ(dialog.GetValueLong("COLS", number), 0);
+    EXPECT_EQ(dialog.SetValueDouble("COLS", 4), 0);
+    EXPECT_EQ(dialog.GetValueDouble("COLS", number), 0);
+    EXPECT_EQ(number, -7);
+    EXPECT_EQ(dialog.Init(&value), 0);
+    EXPECT_EQ(dialog.Exit(&value), 0);
+    dialog.Destroy();
     EXPECT_EQ(dialog.AsCDialog(), nullptr);
+    EXPECT_EQ(dialog.GetHwnd(), nullptr);
 
-    EXPECT_EQ(RunModal(dialog, [](QWidget& window) { QTest::keyClick(&window, Qt::Key_Escape); }),
+    QWidget* during = nullptr;
+    EXPECT_EQ(RunModal(dialog,
+                       [&](QWidget& window) {
+                           during = dialog.GetHwnd();
+                           QTest::keyClick(&window, Qt::Key_Escape);
+                       }),
               CZelDialog::kCancel);
+    EXPECT_EQ(during, &dialog);
     EXPECT_EQ(RunModal(dialog, [&](QWidget&) { dialog.ok->click(); }), CZelDialog::kOK);
     EXPECT_EQ(dialog.AsCDialog(), nullptr);
+    EXPECT_EQ(dialog.GetHwnd(), nullptr);
 }
 
-TEST_F(DialogBase, ADialogWithoutAModelessRunMakesNoWindow) {
-    Dialog prompt = Make("ZelPromptDlg");
+TEST_F(DialogBase, ADialogWithoutAModelessRunAnswersMinusOneAndMakesNoWindow) {
+    for (const char* name : {"ZelPromptDlg", "PrintDlg", "ColumnItemSetDlg"}) {
+        SCOPED_TRACE(name);
+        Dialog dialog = Make(name);
+        QWidget owner;
+        EXPECT_EQ(dialog->DoModalessDlg(&owner), -1);
+        // The prompt has a window of its own through Create (below); the others have none.
+        if (name != std::string("ZelPromptDlg")) EXPECT_EQ(dialog->Create(&owner), 0);
+        EXPECT_EQ(dialog->AsCDialog(), nullptr);
+        EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());
+    }
+}
+
+// The dialogs that can be shown without a modal run make their window under the parent with
+// Create; a prompt made that way closes and deletes itself on OK.
+TEST_F(DialogBase, CreateMakesTheWindowOfTheDialogsThatCanBeShownModeless) {
+    for (const char* name : {"ZelPromptDlg", "NoticeDlg", "ProcessingDlg", "UpDownloader"}) {
+        SCOPED_TRACE(name);
+        QWidget owner;
+        IZelDialog* dialog = CreateZelDialog(name);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetHwnd(), nullptr);
+        EXPECT_EQ(dialog->Create(&owner), 1);
+        QWidget* window = dialog->GetHwnd();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window, dialog->AsCDialog());
+        EXPECT_EQ(window->parentWidget(), &owner);
+        DestroyZelDialog(name, dialog);
+    }
     QWidget owner;
-    prompt->DoModalessDlg(&owner);
-    EXPECT_EQ(prompt->AsCDialog(), nullptr);
-    EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());
+    IZelDialog* prompt = CreateZelDialog("ZelPromptDlg");
+    ASSERT_EQ(prompt->Create(&owner), 1);
+    QPointer<QWidget> alive = prompt->GetHwnd();
+    alive->show();
+    QTest::keyClick(alive.data(), Qt::Key_Return);
+    RunEvents();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(DialogBase, ASecondModalRunIsRefusedWhileEventsKeepFlowing) {

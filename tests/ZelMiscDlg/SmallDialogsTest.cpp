@@ -117,10 +117,17 @@ TEST_F(NoticeDlg, OkEscapeAndTheCloseBoxEachGiveItBackOnceThroughTheFrame) {
         ASSERT_NE(notice, nullptr);
         notice->SetValuePtr("ZELMAINFRAME", &frame);
         notice->SetValueString("TEXT", Big5("系統將於今晚維護"));
-        notice->DoModalessDlg(&mainWindow);
+        EXPECT_EQ(notice->DoModalessDlg(&mainWindow), 1);
         QWidget* window = notice->AsCDialog();
         ASSERT_NE(window, nullptr);
         window->show();
+        // Every key is taken and nothing is given.
+        long number = -7;
+        std::string text = "kept";
+        EXPECT_EQ(notice->GetValueLong("ANY", number), 1);
+        EXPECT_EQ(notice->GetValueString("ANY", text), 1);
+        EXPECT_EQ(number, -7);
+        EXPECT_EQ(text, "kept");
         EXPECT_EQ(window->windowTitle(), QStringLiteral("緊急公告"));
         EXPECT_EQ(ControlOf<QPlainTextEdit>(*window, 21163)->toPlainText(), QStringLiteral("系統將於今晚維護"));
         EXPECT_TRUE(ControlOf<QPlainTextEdit>(*window, 21163)->isReadOnly());
@@ -191,9 +198,9 @@ TEST_F(ProcessingDlg, RisesOneStepAtATimeAndFallsAtOnce) {
     passed.clear();
     processing->SetValueLong("any", 20);
     EXPECT_EQ(passed, std::vector<int>{20});
-    std::string text;
-    EXPECT_EQ(processing->GetValueString("", text), 1);
-    EXPECT_EQ(text, "20");
+    long position = 0;
+    EXPECT_EQ(processing->GetValueLong("", position), 1);
+    EXPECT_EQ(position, 20);
     // Values beyond the bar's range stop at its ends.
     processing->SetValueLong("", 1L << 40);
     EXPECT_EQ(bar->value(), 100);

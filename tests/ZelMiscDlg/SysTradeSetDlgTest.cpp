@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <sstream>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -292,6 +294,55 @@ TEST_F(StrategyEditor, LabelEditStartsOnlyOnAStillPressOnTheSelectedUserStrategy
         QTest::keyClick(editor.LabelEdit(), Qt::Key_Escape);
         EXPECT_TRUE(editor.window.isVisible()) << "Esc ends the edit only";
         EXPECT_EQ(editor.Branch(1), (QStringList{"Alpha", "Mine"}));
+    });
+    EXPECT_TRUE(Prompts().empty());
+}
+
+// What other modules reach through the exported operations: the strategy written and read
+// back, the tree's drag calls that move nothing, and the posted label edit.
+TEST_F(StrategyEditor, ExportedCallsWriteAndReadTheStrategyAndLeaveTheTreeAsItWas) {
+    Run([&](Editor& editor) {
+        auto& dialog = dynamic_cast<CSysTradeSetDlg&>(editor.window);
+        editor.Tree()->setCurrentItem(editor.Item(1, "Mine"));
+        std::ostringstream written;
+        dialog.WriteXML(written);
+        // Read over another strategy, it shows and writes as it was written.
+        editor.Tree()->setCurrentItem(editor.Item(1, "Alpha"));
+        ASSERT_EQ(editor.Formula()->toPlainText(), "c > o");
+        CXMLParser parser;
+        ASSERT_TRUE(parser.loadXML(written.str()));
+        dialog.ReadXML(parser.GetRoot());
+        EXPECT_EQ(editor.Formula()->toPlainText(), "c > ma(c, Fast)");
+        std::ostringstream again;
+        dialog.WriteXML(again);
+        EXPECT_EQ(again.str(), written.str());
+
+        QTreeWidgetItem* current = editor.Tree()->currentItem();
+        const QStringList shipped = editor.Branch(0);
+        const QStringList user = editor.Branch(1);
+        EXPECT_EQ(dialog.DragStartTree(), 1);
+        EXPECT_EQ(dialog.DragTree(), 1);
+        EXPECT_EQ(dialog.DragEndTree(), 1);
+        EXPECT_EQ(editor.Tree()->currentItem(), current);
+        EXPECT_EQ(editor.Branch(0), shipped);
+        EXPECT_EQ(editor.Branch(1), user);
+
+        // The label edit starts once the posted request is handled, on a user strategy only.
+        dialog.PostEditLabel(editor.Item(0, "MaCross"));
+        RunEvents();
+        EXPECT_EQ(editor.LabelEdit(), nullptr);
+        dialog.PostEditLabel(editor.Item(1, "Mine"));
+        EXPECT_EQ(editor.LabelEdit(), nullptr);
+        RunEvents();
+        ASSERT_NE(editor.LabelEdit(), nullptr);
+        EXPECT_EQ(editor.LabelEdit()->text(), "Mine");
+        QTest::keyClick(editor.LabelEdit(), Qt::Key_Escape);
+        RunEvents();
+        // An item that is not in the tree (one that went with a rebuild) is not touched.
+        QTreeWidgetItem stranger(QStringList{"Mine"});
+        stranger.setData(0, Qt::UserRole, CSysTradeSetDlg::kUserItem);
+        EXPECT_EQ(dialog.OnEditLabel(&stranger), 0);
+        EXPECT_EQ(editor.LabelEdit(), nullptr);
     });
     EXPECT_TRUE(Prompts().empty());
 }

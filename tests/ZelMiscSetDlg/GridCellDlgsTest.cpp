@@ -36,8 +36,12 @@ protected:
     // The values the grid reads back after a run.
     static Values Results(IZelDialog& dialog) {
         Values values;
-        for (const char* name : {"FormVar", "Format", "StartIndex", "EndIndex", "Inc", "Align", "PREVSET"})
+        for (const char* name : {"FormVar", "Format", "StartIndex", "EndIndex", "Inc", "Align"})
             dialog.GetValueString(name, values[name]);
+        // The flag comes back as a number only.
+        long prevSet = -1;
+        EXPECT_EQ(dialog.GetValueLong("PREVSET", prevSet), 1);
+        values["PREVSET"] = std::to_string(prevSet);
         return values;
     }
     // What the dialog's controls show.
@@ -83,12 +87,12 @@ TEST_F(GridCellDlgsTest, WidthStartsAtOneHundredAndGoesInAndOutUnderWidthOnly) {
     });
     EXPECT_EQ(shown, "42");
     EXPECT_EQ(run.result, 1);
-    std::string width;
-    EXPECT_EQ(dialog->GetValueString("Width", width), 1);
-    EXPECT_EQ(width, "42");
-    std::string other = "kept";
-    EXPECT_EQ(dialog->GetValueString("Height", other), 0);
-    EXPECT_EQ(other, "kept");
+    long width = 0;
+    EXPECT_EQ(dialog->GetValueLong("Width", width), 1);
+    EXPECT_EQ(width, 42);
+    long other = -7;
+    EXPECT_EQ(dialog->GetValueLong("Height", other), 0);
+    EXPECT_EQ(other, -7);
     m_frame->DestroySetDialog("GridCellWidthDlg", dialog);
 }
 
@@ -109,9 +113,9 @@ TEST_F(GridCellDlgsTest, AWidthThatIsNoWholeNumberIsRefusedAndTheDialogStaysOpen
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(PromptTexts(), std::vector<std::string>(4, "Please enter an integer."));
-    std::string width;
-    dialog->GetValueString("Width", width);
-    EXPECT_EQ(width, "-12");
+    long width = 0;
+    dialog->GetValueLong("Width", width);
+    EXPECT_EQ(width, -12);
     m_frame->DestroySetDialog("GridCellWidthDlg", dialog);
 }
 
@@ -156,6 +160,9 @@ TEST_F(GridCellDlgsTest, TheCellDialogAnswersOneForAnyNameAndLeavesUnknownOutput
     std::string out = "kept";
     EXPECT_EQ(dialog->GetValueString("UNSUP5", out), 1);
     EXPECT_EQ(out, "kept");
+    long number = -7;
+    EXPECT_EQ(dialog->GetValueLong("UNSUP5", number), 1);
+    EXPECT_EQ(number, -7);
     std::string formVar = "kept";
     EXPECT_EQ(dialog->GetValueString("FormVar", formVar), 1);
     EXPECT_EQ(formVar, "");

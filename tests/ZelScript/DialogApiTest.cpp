@@ -10,7 +10,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -231,6 +235,21 @@ TEST_F(DialogApiTest, FilePickersRunModallyAndGiveThePathChosen) {
         dialog->setDirectory(QString::fromStdString(folder.string()));
         dialog->resize(640, 400);
         QCoreApplication::processEvents();
+        // The status line follows the folder under selection.
+        auto* status = dialog->findChild<QLabel*>("status");
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_EQ(status->text().toStdString(), folder.string());
+        // The user clicks the folder once its listing has come in.
+        auto* view = dialog->findChild<QListView*>("listView");
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(view && model);
+        const QModelIndex sub = model->index(QString::fromStdString((folder / "sub").string()));
+        for (int i = 0; i < 200 && !view->visualRect(sub).isValid(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(view->visualRect(sub).isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sub).center());
+        EXPECT_EQ(status->text().toStdString(), (folder / "sub").string());
         SaveGalleryWidget("ScriptRunFolderBrowser", *dialog);
         dialog->setDirectory(QString::fromStdString((folder / "sub").string()));
         static_cast<QDialog*>(dialog)->accept();

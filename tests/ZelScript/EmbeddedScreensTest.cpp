@@ -47,7 +47,8 @@ protected:
     }
 
     // A screen of the menu in a packed file, as a running screen reads it: an edit, a grid that
-    // lists the drops it receives, and a script that counts its load events and keys.
+    // lists the drops it receives, and a script that counts its load events and keys and keeps the
+    // arguments each load found.
     void AddScreen(const std::string& code, const std::string& name, const std::string& mark,
                    const std::string& backColor) {
         std::ostringstream xml;
@@ -61,7 +62,8 @@ protected:
                "<CONTROL TYPE=\"ZelGridCtrl\" NAME=\"Grid1\"><RECT>10,44,150,70</RECT></CONTROL>"
                "<SCRIPT><SOURCE><![CDATA[\nmark = '"
             << mark
-            << "'\nloads = 0\nkeys = []\ndef OnLoad():\n    global loads\n    loads += 1\n"
+            << "'\nloads = 0\nkeys = []\ndef OnLoad():\n    global loads, args\n    loads += 1\n"
+               "    args = GetFormArg()\n"
                "def OnKey(code):\n    keys.append(code)\n]]></SOURCE><BINARY></BINARY></SCRIPT>"
                "</FORM>\n";
         ASSERT_TRUE(m_frame.AddScreen(Root() / "Form", code, name, xml.str()));
@@ -385,5 +387,65 @@ TEST_F(EmbeddedScreensTest, FailedLoadsAndANewWindowLeaveNothingBehind) {
     EXPECT_TRUE(tabs.GetTabStrip().GetHwnd()->geometry().isEmpty());
     EXPECT_EQ(tabs.GetControlsForm()->GetFormWindow()->geometry(), QRect(1, 1, 298, 198));
     EXPECT_EQ(m_frame.LiveForms(), 1);
+    CloseAndCount(host);
+}
+
+TEST_F(EmbeddedScreensTest, ScriptArgumentsReachTheSubFormsScreenAtItsNextLoadOrRefreshOnly) {
+    Screen host = OpenHost("<CONTROL TYPE=\"ZelFormCtrl\" NAME=\"Sub\"><RECT>10,10,310,210</RECT>"
+                           "<FORMTRLIST>0,E001^1,E002</FORMTRLIST></CONTROL>",
+                           "class Bad:\n    def __str__(self):\n        raise ValueError('no text')\n");
+    auto& sub = Control<CZelFormCtrl>(host, "Sub");
+    const auto loadsAndArgs = [&] { return Probe(host, "(GetFormCtrlVM('Sub').loads, GetFormCtrlVM('Sub').args)"); };
+    ASSERT_EQ(loadsAndArgs(), "(1, None)");
+
+    // Kept until the screen is refreshed, then handed over once.
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Sub', ['台積電', '2330'])"), "None");
+    EXPECT_EQ(loadsAndArgs(), "(1, None)");
+    EXPECT_TRUE(sub.SetPropA("CURSEL", "0"));
+    EXPECT_EQ(loadsAndArgs(), "(2, ['台積電', '2330'])");
+    EXPECT_EQ(*sub.GetControlsForm()->GetFormArg(), (std::vector<std::string>{Big5("台積電"), "2330"}));
+    // Another screen loads with what was given since; the one after it finds nothing pending.
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Sub', (5, 'x'))"), "None");
+    EXPECT_TRUE(sub.SetPropA("CURSEL", "1"));
+    EXPECT_EQ(Probe(host, "GetFormCtrlVM('Sub').mark"), "'E2'");
+    EXPECT_EQ(loadsAndArgs(), "(1, ['5', 'x'])");
+    EXPECT_TRUE(sub.SetPropA("CURSEL", "0"));
+    EXPECT_EQ(loadsAndArgs(), "(1, None)");
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Sub', 'one')"), "None");
+    EXPECT_TRUE(sub.SetPropA("CURSEL", "0"));
+    EXPECT_EQ(loadsAndArgs(), "(2, ['one'])");
+
+    // The control keeps texts, not the object: many calls leave its count as it was.
+    host.script->RunString("import sys\n"
+                           "given = ['a', 'b']\n"
+                           "before = sys.getrefcount(given)\n"
+                           "for i in range(10000):\n"
+                           "    SetCtrlArgs('Sub', given)\n"
+                           "after = sys.getrefcount(given)\n");
+    EXPECT_EQ(Global(host.script, "after"), Global(host.script, "before"));
+    EXPECT_NE(Global(host.script, "before"), "");
+    // An argument without a text raises and leaves what is pending.
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Sub', [Bad()])"), "ValueError: no text");
+    EXPECT_TRUE(sub.SetPropA("CURSEL", "0"));
+    EXPECT_EQ(loadsAndArgs(), "(3, ['a', 'b'])");
+    CloseAndCount(host);
+}
+
+TEST_F(EmbeddedScreensTest, ScriptArgumentsReachOnlyTheLoadedCurrentTabOfDynamicTabs) {
+    Screen host = OpenHost("<CONTROL TYPE=\"ZelDynTabFormCtrl\" NAME=\"Tabs\"><RECT>0,0,300,200</RECT>"
+                           "<CLONE></CLONE></CONTROL>");
+    auto& tabs = Control<CZelDynTabFormCtrl>(host, "Tabs");
+    // No tab, then a tab made but not loaded: nothing happens and nothing is kept.
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Tabs', ['early'])"), "None");
+    EXPECT_TRUE(tabs.ExecProp("ADDCLONE", "E001"));
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Tabs', ['early'])"), "None");
+    EXPECT_EQ(m_frame.LiveForms(), 0);
+    EXPECT_TRUE(tabs.SetPropA("CURSEL", "0"));
+    const auto loadsAndArgs = [&] { return Probe(host, "(GetFormCtrlVM('Tabs').loads, GetFormCtrlVM('Tabs').args)"); };
+    ASSERT_EQ(loadsAndArgs(), "(1, None)");
+
+    // The loaded current tab takes them at once and runs its load event again.
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Tabs', ['2330', '台'])"), "None");
+    EXPECT_EQ(loadsAndArgs(), "(2, ['2330', '台'])");
     CloseAndCount(host);
 }

@@ -1,7 +1,7 @@
 // The icon desk on a real QMdiArea: reading the user file or the set-up file's default sections,
 // writing it back, placing icons, the timed double press, the right-click menu and the picture.
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "IZelMenu.h"
 #include "MainFrameDouble.h"
 #include "MainProcDouble.h"
@@ -20,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -74,7 +75,7 @@ private:
 };
 
 // The prompt dialog: takes the values, answers DoModalDlg with the set result and the typed text.
-class CPromptDouble : public IZelDialog {
+class CPromptDouble : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         values[key] = value;
@@ -88,7 +89,6 @@ public:
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return result; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 
@@ -266,6 +266,35 @@ TEST_F(MainView, PicturesOutsideTheImageFolderLoadNothing) {
     const CRect& image = m_view->GetZelIconList()[0]->m_rcImage;
     EXPECT_EQ(image.Width(), 0);
     EXPECT_EQ(image.Height(), 0);
+}
+
+TEST_F(MainView, TheListPresentationShowsTheSameIconsOverTheDeskAndOpensNothing) {
+    m_root.Write("Data/ZelUIInit.xml", kDefaults);
+    OpenView(*m_view);
+    QListWidget* list = m_view->CreateListCtrl();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), "2000");
+    EXPECT_EQ(list->parentWidget(), Desk());
+    EXPECT_EQ(list->geometry(), Desk()->rect());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("個股報價"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("A&'<證券下單"));
+    const QImage picture(QString::fromStdString(m_root.str() + "/Image/MainViewIcon.bmp"));
+    EXPECT_EQ(list->iconSize(), picture.size());
+    EXPECT_FALSE(list->item(0)->icon().isNull());
+    CFormColor back;
+    back.fromString("0,40,50,60");
+    EXPECT_EQ(zel::FromQColor(list->item(1)->background().color()), back.GetRGBColor());
+    SaveGalleryWidget("MainViewList", *Desk());
+
+    Q_EMIT list->itemDoubleClicked(list->item(0));
+    EXPECT_TRUE(m_main.commands.empty());
+    // Made again, it replaces the first.
+    QPointer<QListWidget> first = list;
+    AddIcons({"4101"});
+    QListWidget* second = m_view->CreateListCtrl();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(second->count(), 3);
 }
 
 TEST_F(MainView, ASecondPressOnTheSelectedIconWithin300MsOpensItsScreen) {

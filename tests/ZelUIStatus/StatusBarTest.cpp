@@ -8,7 +8,7 @@
 #include "ZelUI/StatusBarXP.h"
 #include "ZelUI/TaskbarNotifier.h"
 
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "RequestResult.h"
 #include "ZelCommon/PacketData.h"
 
@@ -45,7 +45,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The ticker settings dialog: edits copies of what it is handed and answers with a fixed button.
-class TickerDialogDouble : public IZelDialog {
+class TickerDialogDouble : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 0; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
@@ -65,7 +65,6 @@ public:
         concl.m_nSwitch2 = 1;
         return answer;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 

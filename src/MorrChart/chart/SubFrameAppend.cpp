@@ -10,7 +10,6 @@
 #include "MorrChart/layout/ScalingBar.h"
 #include "MorrChart/tools/ToolDialog.h"
 #include "ZelAnalData/ZelChartData.h"
-#include "ZelCommon/TextNumber.h"
 
 #include "IZelDialog.h"
 #include "IZelForm.h"
@@ -26,10 +25,10 @@ constexpr int kMiddlePaneHeight = 60;
 constexpr int kLastPaneHeight = 80;
 constexpr int kDialogCancel = 2;
 
-// The dialogs hand their numbers back as texts; a key they do not give reads as 0.
+// A key the dialog does not give reads as 0.
 long ReadLong(IZelDialog* dialog, const std::string& key) {
-    std::string text;
-    return dialog->GetValueString(key, text) ? static_cast<long>(zel::TextToLong(text)) : 0;
+    long value = 0;
+    return dialog->GetValueLong(key, value) ? value : 0;
 }
 
 // The room a new pane gets: its size, or half the current pane when the sheet is not larger.

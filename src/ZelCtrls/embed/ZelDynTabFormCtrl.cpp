@@ -332,6 +332,13 @@ void CZelDynTabFormCtrl::SetDropData(CDndData& data) {
     if (CWndAndInf* tab = CurrentTab(); tab && tab->m_pWnd) embed::RelayDrop(data, m_strDropCode, *tab->m_pWnd);
 }
 
+void CZelDynTabFormCtrl::SetArgs(const std::vector<std::string>& args) {
+    IZelForm* screen = GetControlsForm();
+    if (!screen) return;
+    screen->SetFormArg(args);
+    screen->RunOnLoad();
+}
+
 IZelForm* CZelDynTabFormCtrl::GetControlsForm() {
     CWndAndInf* tab = CurrentTab();
     return tab && tab->m_bLoaded ? tab->m_screen.form : nullptr;

@@ -44,6 +44,9 @@ public:
     void FontOffsetChange(int offset) override;
     void ReposWindow() override;
     void SetDropData(CDndData& data) override;
+    // The loaded current tab's screen takes the arguments and runs its load event again;
+    // without one nothing happens.
+    void SetArgs(const std::vector<std::string>& args) override;
     IZelForm* GetControlsForm() override;
     IZelForm* GetControlsFormAt(int index) override;
 

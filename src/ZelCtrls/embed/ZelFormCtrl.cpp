@@ -96,10 +96,13 @@ int CZelFormCtrl::OpenChildForm() {
     m_pHost->hide();
     m_screen = embed::MakeScreen(*frame, *this, *m_pHost);
     int result = 0;
-    if (m_screen.form)
+    if (m_screen.form) {
+        if (m_pendingArgs) m_screen.form->SetFormArg(*m_pendingArgs);
         result = embed::OpenScreen(*m_screen.form, embed::MenuNode(frame, m_strCurrentCode), m_strCurrentCode,
                                    *m_pHost, m_dXScale, m_dYScale, m_pForm);
+    }
     m_pHost->show();
+    m_pendingArgs.reset();
     return result;
 }
 
@@ -123,8 +126,13 @@ void CZelFormCtrl::Update() {
 void CZelFormCtrl::Redraw() {
     if (!m_tab.GetHwnd()) return;
     if (m_tab.getCurSel("CURSEL") == m_nCurSel) {
-        // The same screen again: a refresh, as a script asks for it.
-        if (m_screen.form) m_screen.form->RunOnLoad();
+        // The same screen again: a refresh, as a script asks for it, with the arguments given
+        // since.
+        if (m_screen.form) {
+            if (m_pendingArgs) m_screen.form->SetFormArg(*m_pendingArgs);
+            m_screen.form->RunOnLoad();
+        }
+        m_pendingArgs.reset();
     } else {
         m_tab.setCurSel("CURSEL", m_nCurSel);
         if (m_screen.form || m_screen.script) CloseChildForm();
@@ -152,6 +160,10 @@ void CZelFormCtrl::FontOffsetChange(int offset) {
 
 void CZelFormCtrl::SetDropData(CDndData& data) {
     if (m_pHost) embed::RelayDrop(data, m_strDropCode, *m_pHost);
+}
+
+void CZelFormCtrl::SetArgs(const std::vector<std::string>& args) {
+    m_pendingArgs = args;
 }
 
 void CZelFormCtrl::GetFormTrList(std::vector<std::string>& codes) {

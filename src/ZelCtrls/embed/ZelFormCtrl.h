@@ -6,6 +6,7 @@
 
 #include "ScreenContainer.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     void FontOffsetChange(int offset) override;
     void ReposWindow() override;
     void SetDropData(CDndData& data) override;
+    // Kept for the embedded screen until it is next loaded or refreshed.
+    void SetArgs(const std::vector<std::string>& args) override;
     IZelForm* GetControlsForm() override { return m_screen.form; }
     void GetFormTrList(std::vector<std::string>& codes) override;
 
@@ -67,4 +70,6 @@ private:
     bool m_bTrListRead = false;
     std::vector<CFormItem> m_arrItems;
     std::string m_strCurrentCode;
+    // Arguments a script gave, handed to the screen at its next load or refresh.
+    std::optional<std::vector<std::string>> m_pendingArgs;
 };

@@ -4,7 +4,7 @@
 
 #include "CtrlHarness.h"
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "MainFrameDouble.h"
 #include "ZelCtrls/embed/ZelDialogCtrl.h"
 
@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> g_log;
 
 // A dialog as the dialogs library makes them: run modeless, it is a window of its owner.
-class CTestDialog : public QDialog, public IZelDialog {
+class CTestDialog : public QDialog, public CNullDialog {
 public:
     explicit CTestDialog(std::string name) : m_name(std::move(name)) {
         resize(180, 70);
@@ -30,10 +30,11 @@ public:
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 0; }
-    void DoModalessDlg(QWidget* owner) override {
+    int DoModalessDlg(QWidget* owner) override {
         setParent(owner, Qt::Dialog);
         m_bWindow = true;
         g_log.push_back("create " + m_name);
+        return 1;
     }
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return m_bWindow ? this : nullptr; }

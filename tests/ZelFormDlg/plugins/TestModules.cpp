@@ -1,7 +1,7 @@
 // The script engine and the dialogs library that the form dialog tests lay into Bin. The engine
 // hands every event of its form to the test program's handlers; the dialogs record what they are
 // given and how they are run into the test program's log.
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "IZelScript.h"
 
 #include <string>
@@ -44,7 +44,7 @@ struct CTestScript : IZelScript {
     IZelForm* owner = nullptr;
 };
 
-struct CTestDialog : IZelDialog {
+struct CTestDialog : CNullDialog {
     explicit CTestDialog(std::string dialogName) : name(std::move(dialogName)) {}
     int SetValueString(const std::string& key, const std::string& value) override {
         Log(name + " string " + key + "=" + value);
@@ -60,7 +60,6 @@ struct CTestDialog : IZelDialog {
         Log(name + " DoModalDlg");
         return 1;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
     std::string name;

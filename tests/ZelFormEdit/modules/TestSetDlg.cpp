@@ -1,6 +1,6 @@
 // A designer dialogs library for the frame tests: it makes a dialog for every name, which
 // answers its name under "NAME", and logs what it is given back.
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "ZelExport.h"
 
 #include <string>
@@ -8,7 +8,7 @@
 namespace {
 std::string g_log;
 
-struct CNamedDialog : IZelDialog {
+struct CNamedDialog : CNullDialog {
     explicit CNamedDialog(std::string name) : m_name(std::move(name)) {}
     int SetValueString(const std::string&, const std::string&) override { return 0; }
     int GetValueString(const std::string& key, std::string& value) override {
@@ -19,7 +19,6 @@ struct CNamedDialog : IZelDialog {
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 1; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
     std::string m_name;

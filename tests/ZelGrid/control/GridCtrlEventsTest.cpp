@@ -1,7 +1,7 @@
 // Script events with their argument lists, keys, pointer enter and leave, cell drops onto other
 // controls and grids, and the spreadsheet export.
 #include "BoardFixture.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
@@ -239,7 +239,7 @@ namespace {
 
 // The designer's cell set-up dialog: answers with what the user "entered" and keeps what it was
 // given.
-class CCellSetDialog : public IZelDialog {
+class CCellSetDialog : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         given[key] = value;
@@ -251,17 +251,23 @@ public:
         value = it->second;
         return 1;
     }
+    // The remembered-settings flag is the one number the dialog gives back.
+    int GetValueLong(const std::string& key, long& value) override {
+        if (key != "PREVSET") return 0;
+        value = prevSet;
+        return 1;
+    }
     void SetValuePtr(const std::string& key, void* value) override {
         if (key == "CellID") cell = *static_cast<CCellID*>(value);
     }
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 1; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string& key, long value) override { given[key] = std::to_string(value); }
     QWidget* AsCDialog() override { return nullptr; }
 
     std::map<std::string, std::string> given;
     std::map<std::string, std::string> entered;
+    long prevSet = 0;
     CCellID cell;
 };
 
@@ -293,9 +299,9 @@ TEST(GridCtrlDesignDrop, AVariableDroppedOnACellBindsItAndRemembersTheSettings) 
     window.show();
     CBoard::Settle();
     CCellSetDialog& dialog = form.frame.dialog;
-    dialog.entered = {{"PREVSET", "1"},    {"FormVar", "Q.PRICE"}, {"Format", "FVAL(%.2f)"},
-                      {"StartIndex", "0"}, {"EndIndex", "9"},      {"Inc", "1"},
-                      {"Align", "2"}};
+    dialog.entered = {{"FormVar", "Q.PRICE"}, {"Format", "FVAL(%.2f)"}, {"StartIndex", "0"},
+                      {"EndIndex", "9"},       {"Inc", "1"},              {"Align", "2"}};
+    dialog.prevSet = 1;
     const auto dropOn = [&](int row, int col) {
         CRect rect;
         EXPECT_TRUE(grid->GetCellRect(row, col, rect));

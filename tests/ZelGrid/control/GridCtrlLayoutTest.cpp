@@ -4,7 +4,7 @@
 // them (chooser, header drags, right-click commands, script methods) and opened again.
 #include "BoardFixture.h"
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "IZelMenu.h"
 #include "MainFrameDouble.h"
 #include "MainProcDouble.h"
@@ -62,7 +62,7 @@ TEST(IntrGridItem, SavedWidthsKeepWhatHiddenColumnsHad) {
 
 // The column chooser as the dialogs library runs it: lists the columns 0 to COLS-1 that have
 // an item, then ticks or unticks the lines it was told to and answers OK or Cancel.
-class CChooserDouble : public IZelDialog {
+class CChooserDouble : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 0; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
@@ -82,7 +82,6 @@ public:
             }
         return answer;
     }
-    void DoModalessDlg(QWidget*) override {}
     QWidget* AsCDialog() override { return nullptr; }
 
     CIntrGridItem* items = nullptr;

@@ -3,7 +3,7 @@
 // dragged cells and of the "DDE..." table.
 #include "BoardFixture.h"
 #include "Gallery.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "MainFrameDouble.h"
 #include "PromptRecorder.h"
 #include "ZelCommon/FontAlias.h"
@@ -23,18 +23,17 @@
 namespace {
 
 // The designer's width dialog: answers OK with the width it was told to enter.
-class CWidthDialog : public IZelDialog {
+class CWidthDialog : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 1; }
-    int GetValueString(const std::string& key, std::string& value) override {
+    int GetValueLong(const std::string& key, long& value) override {
         if (key != "Width") return 0;
-        value = std::to_string(entered);
+        value = entered;
         return 1;
     }
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 1; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string& key, long value) override { values[key] = value; }
     QWidget* AsCDialog() override { return nullptr; }
 

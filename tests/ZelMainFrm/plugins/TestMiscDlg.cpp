@@ -1,17 +1,16 @@
 // The dialogs library for the frame tests: it makes "ZelPromptDlg" and nothing else.
 #include "FrameTestLog.h"
-#include "IZelDialog.h"
+#include "NullDialog.h"
 
 #include <cstring>
 
 namespace {
-struct CTestDialog : IZelDialog {
+struct CTestDialog : CNullDialog {
     int SetValueString(const std::string&, const std::string&) override { return 1; }
     int GetValueString(const std::string&, std::string&) override { return 0; }
     void SetValuePtr(const std::string&, void*) override {}
     void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 1; }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 };

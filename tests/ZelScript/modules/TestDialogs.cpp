@@ -2,7 +2,7 @@
 // values and answer as the test set them.
 #include "TestDialogs.h"
 
-#include "IZelDialog.h"
+#include "NullDialog.h"
 #include "ZelExport.h"
 
 #include <dlfcn.h>
@@ -13,7 +13,7 @@
 namespace {
 CTestDialogs g_dialogs;
 
-class CDialogDouble : public IZelDialog {
+class CDialogDouble : public CNullDialog {
 public:
     int SetValueString(const std::string& key, const std::string& value) override {
         g_dialogs.log.push_back("set " + key + "=" + value);
@@ -40,7 +40,6 @@ public:
         if (m_pList) g_dialogs.listSeen = *m_pList;
         return g_dialogs.modalResult;
     }
-    void DoModalessDlg(QWidget*) override {}
     void SetValueLong(const std::string&, long) override {}
     QWidget* AsCDialog() override { return nullptr; }
 
