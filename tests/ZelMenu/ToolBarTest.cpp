@@ -1,6 +1,7 @@
 // The shipped tool bars in the rebar of a window: buttons, boxes and the commands they send.
 #include "Gallery.h"
 #include "MainFrameDouble.h"
+#include "NullDialog.h"
 #include "PromptRecorder.h"
 #include "ZelCommon/UtilLib.h"
 #include "ToolBarFixture.h"
@@ -367,7 +368,7 @@ namespace {
 
 // The main frame as the tool-bar window asks it: the bar of an index and the rename dialog.
 // The prompt dialog of the rename: answers OK with the typed text.
-class TypedPrompt : public IZelDialog {
+class TypedPrompt : public CNullDialog {
 public:
     int SetValueString(const std::string&, const std::string&) override { return 1; }
     int GetValueString(const std::string& key, std::string& value) override {
@@ -375,12 +376,7 @@ public:
         value = typed;
         return 1;
     }
-    void SetValuePtr(const std::string&, void*) override {}
-    void* GetValuePtr(const std::string&) override { return nullptr; }
     int DoModalDlg() override { return 1; }
-    void DoModalessDlg(QWidget*) override {}
-    void SetValueLong(const std::string&, long) override {}
-    QWidget* AsCDialog() override { return nullptr; }
     std::string typed;
 };
 
