@@ -15,14 +15,17 @@ std::string Utf8(const QString& text) {
     return text.toStdString();
 }
 
-// The caller's text, then the note on a line of its own.
+// The caller's text, then the note on a line of its own. The font's own line spacing leaves a
+// wrapped line's last character ("字母") touching the line below, so the lines get some air.
 QString WithNote(const QString& text) {
     const QString note = QString::fromUtf8(Vantor::kOwnPasswordNote);
-    return text.isEmpty() ? note : text + "\n" + note;
+    const QString plain = text.isEmpty() ? note : text + "\n" + note;
+    return "<div style=\"line-height:120%\">" + plain.toHtmlEscaped().replace('\n', "<br>") + "</div>";
 }
 
 QLabel* PromptLabel(const CVantorDlgLayout& layout, int id, int x, int y, int cx, int cy) {
     QLabel* label = layout.Label(QString(), id, x, y, cx, cy);
+    label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;

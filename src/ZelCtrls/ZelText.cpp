@@ -103,13 +103,17 @@ void CZelText::OnDraw(QPainter* dc) {
     dc->setBackgroundMode(Qt::TransparentMode);
 
     const std::string shown = GetShownText();
+    // Inside a border the text keeps a pixel clear of it at either side: the fonts here fill
+    // their cells to the edge, so a right-aligned "%" would be drawn over the border.
+    const int inset = m_bBorder ? 2 : 0;
     if (m_bUnsup5) {
         const CPoint topLeft = m_rect.TopLeft(), bottomRight = m_rect.BottomRight();
-        const CRect wide{static_cast<int>(m_rect.left + 2), topLeft.y, bottomRight.x, bottomRight.y};
+        const CRect wide{static_cast<int>(m_rect.left + 2), topLeft.y, bottomRight.x - inset, bottomRight.y};
         dc->drawText(ToQRect(wide), static_cast<int>(flags) | textFlags,
                      QString::fromStdU16String(GetWideText(shown)));
     } else {
-        dc->drawText(ToQRect(rect), static_cast<int>(flags) | textFlags, zel::ToQString(shown));
+        dc->drawText(ToQRect(rect).adjusted(inset, 0, -inset, 0), static_cast<int>(flags) | textFlags,
+                     zel::ToQString(shown));
     }
     dc->restore();
 }

@@ -49,6 +49,14 @@ protected:
 bool IsPlainCode(const std::string& code) {
     return !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
+
+// Two spellings of one file ("Form/2109.xml", "form/../Form/2109.xml") name the same form.
+std::filesystem::path CanonicalOf(const std::string& path) {
+    const std::filesystem::path resolved = CZelPath::Resolve(path);
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(resolved, error);
+    return error ? resolved : canonical;
+}
 } // namespace
 
 CDesignerWindow::CDesignerWindow(IZelMainFrame* frame)
@@ -290,7 +298,12 @@ CDesignView* CDesignerWindow::AddView(CDesignView* view) {
     view->onProperty = [this, view](const std::string& name, const std::string& value) {
         if (view == ActiveView()) m_pProperties->UpdateValue(name, value);
     };
+    const QSize size = view->size();
     QMdiSubWindow* child = m_pArea->addSubWindow(view);
+    // The size a restore comes back to: the view's own, inside the frame. Maximised before it
+    // had one, the frame would restore to its title bar alone.
+    child->show();
+    child->resize(child->size() - child->widget()->size() + size);
     child->showMaximized();
     Activate(view);
     return view;
@@ -303,6 +316,15 @@ CDesignView* CDesignerWindow::NewForm() {
 }
 
 CDesignView* CDesignerWindow::OpenForm(const std::string& path) {
+    // A form already open comes forward: a second copy, saved later, would undo the first's edits.
+    const std::filesystem::path wanted = CanonicalOf(path);
+    for (QMdiSubWindow* child : m_pArea->subWindowList()) {
+        auto* open = dynamic_cast<CDesignView*>(child->widget());
+        if (open && !open->FilePath().empty() && CanonicalOf(open->FilePath()) == wanted) {
+            Activate(open);
+            return open;
+        }
+    }
     auto* view = new CDesignView(m_pFrame);
     if (!view->OpenFile(path)) {
         delete view;

@@ -158,7 +158,7 @@ void CSysTradeSetDlg::PropToDlg() {
 void CSysTradeSetDlg::AddArgument() {
     const CSysTradeProp& s = *m_pSysTradeProp;
     m_gridArg->ResetContent();
-    m_gridArg->AddString("T|TName|TValue|TMinimum|TMaximum|TStep|");
+    m_gridArg->AddString(CUtilLib::UTF8toANSI("T|T參數名稱|T數值|T最小值|T最大值|T間距|"));  // UTF-8
     for (int k = 0; k < 5; ++k)
         m_gridArg->AddString(Format("T|E%s|E%d|E%d|E%d|E%d|", s.m_strArgName[k].c_str(), s.m_nArgValue[k],
                                     s.m_nArgMin[k], s.m_nArgMax[k], s.m_nArgStep[k]));

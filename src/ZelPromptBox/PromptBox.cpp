@@ -1,4 +1,5 @@
 #include "PromptBox.h"
+#include "QtTranslations.h"
 
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/QtText.h"
@@ -80,6 +81,7 @@ int CPromptBox::Run(QMessageBox& box) {
 }
 
 void CPromptBox::Install() {
+    zel::InstallQtTranslations();
     CPrompt::SetHandler([](const std::string& text, const std::string& caption, uint32_t flags) {
         std::unique_ptr<QMessageBox> box = Make(text, caption, flags, QApplication::activeWindow());
         return Run(*box);

@@ -1,6 +1,7 @@
 #pragma once
 // The message-box handler of the prompt service: programs call CPromptBox::Install() once at
 // start-up, after the QApplication exists, and every CPrompt::Show becomes a modal QMessageBox.
+// Install also gives Qt's own texts (the boxes' buttons, file dialogs) in Traditional Chinese.
 
 #include "ZelPromptBox/ZelPromptBoxApi.h"
 

@@ -42,9 +42,11 @@ IZelControl* FindControl(IZelForm* form, const std::string& name) {
 QWidget* ScreenFrameOf(IZelForm* form) {
     QWidget* window = form ? form->GetFormWindow() : nullptr;
     if (!window) return nullptr;
+    // A dialog's form window is the dialog itself: its parent is the window that opened it.
+    if (window->isWindow()) return window;
     for (QWidget* parent = window->parentWidget(); parent; parent = parent->parentWidget())
         if (qobject_cast<QMdiSubWindow*>(parent) || parent->isWindow()) return parent;
-    return window->isWindow() ? window : nullptr;
+    return nullptr;
 }
 
 bool TextsOfList(PyObject* object, std::vector<std::string>& texts) {

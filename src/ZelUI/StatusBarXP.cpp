@@ -78,7 +78,8 @@ CStatusBarXP::CStatusBarXP(QWidget* parent, Clock clock)
       m_newsTimer(std::make_unique<QTimer>()), m_fillTimer(std::make_unique<QTimer>()),
       m_clockTimer(std::make_unique<QTimer>()) {
     setSizeGripEnabled(false);
-    setMinimumHeight(kMinHeight);
+    // The bar's height is what its layout needs around the panes: a minimum of the bar's own
+    // would let the window give it less and cut off the panes' bottom border.
     m_pPanes = new CPanes(this);
     addWidget(m_pPanes, 1);
     if (parent) parent->installEventFilter(this);

@@ -26,10 +26,33 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 using namespace Vantor;
 
 namespace {
+
+// A prompt label's text as the user reads it.
+QString ShownText(const QLabel& label) {
+    QTextDocument document;
+    document.setHtml(label.text());
+    return document.toPlainText();
+}
+
+// The bands of rows with ink in a picture of a label: one per line of text that keeps clear of
+// the next.
+int InkBands(const QImage& picture) {
+    const QRgb paper = picture.pixel(picture.width() - 1, picture.height() - 1);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x) ink = picture.pixel(x, y) != paper;
+        if (ink && !inBand) ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
 
 class VantorPfxDlgTest : public ::testing::Test {
 protected:
@@ -75,12 +98,15 @@ TEST_F(VantorPfxDlgTest, SaveDialogChoosesTheFolderAndTheRulesHold) {
     const QString chosen = QString::fromStdString(Dir() + "/chosen");
 
     QString caption, shownPath, prompt, pathAfterBrowse;
+    int promptBands = 0;
     bool passwordFields = false, readOnlyPath = false, stayed = false;
     OnModal<CVantorSavePfxDlg>([&](CVantorSavePfxDlg& dialog) {
         caption = dialog.windowTitle();
         shownPath = Find<QLineEdit>(dialog, 1014)->text();
         readOnlyPath = Find<QLineEdit>(dialog, 1014)->isReadOnly();
-        prompt = Find<QLabel>(dialog, 1015)->text();
+        prompt = ShownText(*Find<QLabel>(dialog, 1015));
+        // The rule's text wraps before its last character; each of the three lines keeps clear.
+        promptBands = InkBands(Find<QLabel>(dialog, 1015)->grab().toImage());
         passwordFields = Find<QLineEdit>(dialog, 1016)->echoMode() == QLineEdit::Password &&
                          Find<QLineEdit>(dialog, 1017)->echoMode() == QLineEdit::Password;
         Type(dialog, 1016, "abcdefg1");
@@ -102,6 +128,7 @@ TEST_F(VantorPfxDlgTest, SaveDialogChoosesTheFolderAndTheRulesHold) {
     EXPECT_EQ(shownPath.toStdString(), Dir() + "/Certs/S.pfx");
     EXPECT_TRUE(readOnlyPath);
     EXPECT_EQ(prompt, "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母\n憑證檔密碼由您自行設定, 至少 8 碼");
+    EXPECT_EQ(promptBands, 3);
     EXPECT_TRUE(passwordFields);
     EXPECT_TRUE(stayed);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"憑證檔密碼必需包含大寫英文字母\n", "密碼與密碼確認欄位值不同\n"}));
@@ -172,7 +199,7 @@ TEST_F(VantorPfxDlgTest, ChangeDialogChecksTheNewPassword) {
     QString label, path;
     bool browseHidden = false, readOnly = false;
     OnModal<CVantorChgPfxPwdDlg>([&](CVantorChgPfxPwdDlg& dialog) {
-        label = Find<QLabel>(dialog, 1031)->text();
+        label = ShownText(*Find<QLabel>(dialog, 1031));
         path = Find<QPlainTextEdit>(dialog, 1030)->toPlainText();
         readOnly = Find<QPlainTextEdit>(dialog, 1030)->isReadOnly();
         browseHidden = !Find(dialog, 1029)->isVisibleTo(&dialog);

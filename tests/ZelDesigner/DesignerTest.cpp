@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -277,6 +278,43 @@ TEST_F(DesignerTest, OpenByCodeOpensTheFormOfTheTypedCodeOnly) {
     typeCode("../a");
     EXPECT_EQ(Window().OpenByCode(), nullptr);
     EXPECT_EQ(m_prompts.prompts.back().text, "../a is not a screen code");
+}
+
+TEST_F(DesignerTest, AFormAlreadyOpenComesForwardInsteadOfASecondCopy) {
+    CDesignView* first = Window().OpenForm(FormPath("2109.xml"));
+    ASSERT_NE(first, nullptr);
+    Window().AddControl("ZelButton");
+    CDesignView* other = Window().OpenForm(FormPath("1101.xml"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(Window().ActiveView(), other);
+    // By code, and by another spelling of the same file: the open view, with its change, in front.
+    QTimer::singleShot(0, [] {
+        QWidget* popup = QApplication::activeModalWidget();
+        if (auto* field = popup ? popup->findChild<QLineEdit*>("6350") : nullptr) QTest::keyClicks(field, "2109");
+    });
+    EXPECT_EQ(Window().OpenByCode(), first);
+    EXPECT_EQ(Window().ActiveView(), first);
+    Window().Activate(other);
+    EXPECT_EQ(Window().OpenForm(m_root.path().string() + "/form/../Form/2109.xml"), first);
+    EXPECT_EQ(Window().ActiveView(), first);
+    EXPECT_TRUE(first->IsModified());
+    EXPECT_EQ(Window().findChildren<QMdiSubWindow*>().size(), 2);
+}
+
+TEST_F(DesignerTest, AFormOpensMaximisedAndRestoresToItsOwnSize) {
+    Window().resize(1280, 800);
+    Window().show();
+    CDesignView* view = Window().OpenForm(FormPath("2109.xml"));
+    ASSERT_NE(view, nullptr);
+    auto* child = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    ASSERT_NE(child, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child->isMaximized());
+    child->showNormal();
+    QCoreApplication::processEvents();
+    // Restored, the form is seen at its size, not as a title bar alone.
+    EXPECT_GE(view->width(), 400) << child->width();
+    EXPECT_GE(view->height(), 300) << child->height();
 }
 
 TEST_F(DesignerTest, GalleryShowsTheDesignerWithAFormOpen) {

@@ -489,7 +489,7 @@ TEST_F(StrategyEditor, GridsShowTheDesignedRowsAndReadValuesTheWayCDoes) {
         std::string row;
         ASSERT_EQ(args->GetCount(), 6);
         args->GetAllItemStr(0, row);
-        EXPECT_EQ(row, "T|TName|TValue|TMinimum|TMaximum|TStep|");
+        EXPECT_EQ(CUtilLib::ANSItoUTF8(row), "T|T參數名稱|T數值|T最小值|T最大值|T間距|");  // UTF-8
         args->GetAllItemStr(2, row);
         EXPECT_EQ(row, "T|ELong|E20|E10|E60|E5|");
         ASSERT_EQ(stops->GetCount(), 5);

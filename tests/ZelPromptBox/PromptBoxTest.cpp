@@ -3,6 +3,7 @@
 #include "ZelCommon/Prompt.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -75,6 +76,21 @@ TEST_F(PromptBoxTest, TheInstalledHandlerShowsBig5TextAndReturnsTheChosenButton)
     EXPECT_EQ(CPrompt::Show("q", "c", zel::MB_ABORTRETRYIGNORE), zel::IDRETRY);
     ClickWhenShown(QMessageBox::Ok);
     EXPECT_EQ(CPrompt::Show("The specified file was not found."), zel::IDOK);
+    CPrompt::SetHandler({});
+}
+
+TEST_F(PromptBoxTest, InstallGivesQtsOwnTextsInTraditionalChinese) {
+    CPromptBox::Install();
+    auto box = CPromptBox::Make("q", "c", zel::MB_YESNO);
+    box->show();
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QString::fromUtf8("是(&Y)"));
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), QString::fromUtf8("否(&N)"));
+    // A file dialog that names no title of its own: Qt's "Open" and its buttons.
+    QFileDialog files(nullptr);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    EXPECT_EQ(files.labelText(QFileDialog::Accept), QString::fromUtf8("開啟(&O)"));
+    EXPECT_EQ(files.labelText(QFileDialog::Reject), QString::fromUtf8("取消"));
     CPrompt::SetHandler({});
 }
 

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QTest>
+#include <QMdiArea>
 #include <QTimer>
 
 namespace {
@@ -84,6 +85,22 @@ TEST_F(DialogApiTest, RunDialogModelessStaysOpen) {
     EXPECT_EQ(ShownTopLevel("Modeless"), nullptr);
     // Outside a dialog the dialog methods do nothing.
     EXPECT_EQ(Probe(screen, "[CloseDialog(1, ['a']), GetDialogInArgs([])]"), "[None, None]");
+}
+
+TEST_F(DialogApiTest, CloseMeInAModelessDialogClosesTheDialogAndNotTheMainWindow) {
+    // The main window with its MDI area is the modeless dialog's parent, as in the main program.
+    QWidget main;
+    new QMdiArea(&main);
+    main.show();
+    Screen screen = OpenProbes();
+    EXPECT_EQ(Probe(screen, "RunDialog('Dlg.xml', 'Notice', 0, 0, 0, 0)"), "1");
+    QWidget* dialog = ShownTopLevel("Notice");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->parentWidget(), &main);
+    EXPECT_EQ(Probe(screen, "ZelApi.dialogvm.CloseMe()"), "None");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownTopLevel("Notice"), nullptr);
+    EXPECT_TRUE(main.isVisible());
 }
 
 TEST_F(DialogApiTest, MessageBoxAnswersWithTheButtonAndStaysOnTopWithItsFrame) {

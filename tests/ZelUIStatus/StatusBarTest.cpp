@@ -142,6 +142,17 @@ TEST_F(StatusBarTest, NewsAndFillPanesShareWhatTheFixedPanesLeave) {
     EXPECT_GE(bar.height(), 20);
 }
 
+TEST_F(StatusBarTest, ThePanesAreWhollyInsideTheBarWithTheirBottomBorder) {
+    CStatusBarXP& bar = MakeBar(560);
+    QWidget* panes = bar.GetPaneWindow();
+    EXPECT_TRUE(bar.rect().contains(panes->geometry())) << bar.height() << " " << panes->geometry().bottom();
+    // The window's picture shows the news pane's frame closed at the bottom.
+    const QImage window = m_window->grab().toImage();
+    const QRect news = bar.GetItemRect(1);
+    const QPoint bottom = panes->mapTo(m_window.get(), QPoint(news.center().x(), news.bottom()));
+    EXPECT_EQ(window.pixelColor(bottom), QColor(Qt::black));
+}
+
 TEST_F(StatusBarTest, ClockRunsAtTheServerTimeAndKeepsItsDate) {
     CStatusBarXP& bar = MakeBar(560);
     EXPECT_EQ(bar.GetServerTime(), "22:59:59");

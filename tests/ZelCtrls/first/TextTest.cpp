@@ -64,6 +64,26 @@ TEST_F(TextTest, OpaqueTextWithoutTextStillShowsBorderAndValue) {
     EXPECT_GT(CountColour(image, fore), 0);
 }
 
+TEST_F(TextTest, TextKeepsClearOfItsBorderAtEitherSide) {
+    const QRgb border = Rgb(255, 0, 0), fore = Rgb(0, 0, 255);
+    for (const char* align : {"0", "2"}) {
+        form.vars["QUOTE.PRICE"].SetStr(align[0] == '0' ? "%0.34" : "0.34%", 0);
+        auto text = Load(std::string("<FORMVAR>QUOTE.PRICE</FORMVAR><TRANSPARENT>0</TRANSPARENT><BORDER>1</BORDER>"
+                                     "<BACKCOLOR>0,255,255,255</BACKCOLOR><BORDERCOLOR>0,255,0,0</BORDERCOLOR>"
+                                     "<FORECOLOR>0,0,0,255</FORECOLOR><ALIGN>") +
+                         align + "</ALIGN>");
+        const QImage image = Paint(*text.control);
+        EXPECT_GT(CountColour(image, fore), 0) << align;
+        // The border's columns stay whole and the column inside each stays ink-free.
+        for (int y = 11; y < 39; ++y) {
+            EXPECT_EQ(image.pixel(10, y), border) << align << " " << y;
+            EXPECT_EQ(image.pixel(109, y), border) << align << " " << y;
+            EXPECT_EQ(image.pixel(11, y), kWhite) << align << " " << y;
+            EXPECT_EQ(image.pixel(108, y), kWhite) << align << " " << y;
+        }
+    }
+}
+
 TEST_F(TextTest, HiddenOrOffLayerDrawsNothing) {
     auto text = Load("<TEXT>Hello</TEXT><TRANSPARENT>0</TRANSPARENT>");
     EXPECT_GT(CountInk(Paint(*text.control), kWhite), 0);
