@@ -2,21 +2,13 @@
 
 #include "BrokerState.h"
 #include "FrameStream.h"
+#include "ReplySeal.h"
 #include "Zlib.h"
 
 #include <QTcpSocket>
 
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-// The keep-alive and the key exchange itself, which a keyed session may still send in the clear.
-bool ComesBeforeTheKey(uint32_t tr) {
-    return tr == 2 || tr == 10 || tr == 11;
-}
-
-} // namespace
 
 struct CMainServer::Connection {
     CFrameStream stream{false};
@@ -63,7 +55,14 @@ void CMainServer::Accept() {
                     socket->abort();
                     return;
                 }
-                for (const std::string& out : Serve(connection->session, frame))
+                const std::vector<std::string> replies = Serve(connection->session, frame);
+                if (replies.empty()) {
+                    // Never in the clear what the session expects sealed.
+                    std::fprintf(stderr, "main: a reply could not be sealed, connection closed\n");
+                    socket->abort();
+                    return;
+                }
+                for (const std::string& out : replies)
                     socket->write(out.data(), qint64(out.size()));
                 m_guard.Served(socket, connection->session.LoggedIn());
                 FollowUser(socket, *connection);
@@ -78,16 +77,25 @@ void CMainServer::FollowUser(QTcpSocket* socket, Connection& connection) {
     if (!connection.session.LoggedIn()) return;
     connection.pushUser = connection.session.userId;
     const size_t segmentSize = m_options.segmentSize;
-    connection.pushId =
-        m_push->Subscribe(connection.pushUser, [socket, segmentSize](uint32_t tr, const std::string& body) {
-            ServerPacketHeader header;
-            header.trNumber = tr;
-            std::vector<std::string> frames = MakeReplyFrames(header, CReplyHeader{}, body, segmentSize);
-            // Written on the socket's own thread, after the reply being written there.
+    IZelCrypto* crypto = m_state.Crypto();
+    connection.pushId = m_push->Subscribe(
+        connection.pushUser, [socket, segmentSize, crypto, key = connection.session.sessionKey](
+                                 uint32_t tr, const std::string& body) {
+            // Sealed and written on the socket's own thread (the crypto object serves one thread at a
+            // time), after the reply being written there.
             QMetaObject::invokeMethod(
                 socket,
-                [socket, frames = std::move(frames)] {
-                    for (const std::string& out : frames)
+                [socket, segmentSize, crypto, key, tr, body] {
+                    ServerPacketHeader header;
+                    header.trNumber = tr;
+                    CReplyHeader reply;
+                    std::string sealed = body;
+                    if (SealsFrame(key, tr, false) && !SealBody(crypto, key, reply, sealed)) {
+                        std::fprintf(stderr, "main: a report could not be sealed, connection closed\n");
+                        socket->abort();
+                        return;
+                    }
+                    for (const std::string& out : MakeReplyFrames(header, reply, sealed, segmentSize))
                         socket->write(out.data(), qint64(out.size()));
                 },
                 Qt::QueuedConnection);
@@ -115,7 +123,6 @@ std::vector<std::string> CMainServer::Serve(CMainSession& session, const CReques
             crypto->FreeBuffer(plain);
             reply = m_registry.Handle(session, request);
         } else {
-            request.encrypted = false; // nothing to seal the answer with either
             reply = CTrReply::Error(BROKER_NO_SESSION_KEY, "the request does not open under the session key");
         }
     } else if (!session.sessionKey.empty() && !ComesBeforeTheKey(frame.header.trNumber)) {
@@ -133,23 +140,10 @@ std::vector<std::string> CMainServer::Serve(CMainSession& session, const CReques
         header.uncompressedLength = uint32_t(body.size());
         body = std::move(deflated);
     }
-    // A session key set by this very request (TR 11) seals nothing of its own reply: the request
-    // came in plain.
-    if (request.encrypted) {
-        uint8_t* sealed = nullptr;
-        int sealedLength = 0;
-        if (crypto->Encrypt(reinterpret_cast<const uint8_t*>(body.data()), int(body.size()), &sealed,
-                            &sealedLength,
-                            reinterpret_cast<const uint8_t*>(session.sessionKey.data())) == -1) {
-            header = CReplyHeader{};
-            header.errorCode = BROKER_NO_SESSION_KEY;
-            body.clear();
-        } else {
-            header.encrypted = 1;
-            header.decryptedLength = uint32_t(body.size());
-            body.assign(reinterpret_cast<char*>(sealed), size_t(sealedLength));
-            crypto->FreeBuffer(sealed);
-        }
-    }
+    // Error replies too. A session key set by this very request (TR 11) seals nothing of its own
+    // reply: the request came in plain. No frames at all when the cipher fails: the caller closes.
+    if (SealsFrame(session.sessionKey, frame.header.trNumber, request.encrypted) &&
+        !SealBody(crypto, session.sessionKey, header, body))
+        return {};
     return MakeReplyFrames(frame.header, header, body, m_options.segmentSize);
 }
