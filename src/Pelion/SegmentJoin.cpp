@@ -23,32 +23,31 @@ CSegmentJoin::Key CSegmentJoin::KeyOf(const uint8_t* frame) {
     return {header.sequence, header.trNumber, header.requestKey};
 }
 
-void CSegmentJoin::PassOver(const Key& key) {
-    if (m_passOver.size() >= kMaxOpenKeys) {
-        auto oldest = m_passOver.begin();
-        for (auto it = m_passOver.begin(); it != m_passOver.end(); ++it)
-            if (it->second < oldest->second) oldest = it;
-        m_passOver.erase(oldest);
-    }
-    m_passOver[key] = m_nextOrder++;
+bool CSegmentJoin::PassOver(const Key& key) {
+    // Forgetting one would let the rest of its reply pass for a whole one.
+    if (m_passOver.size() >= kMaxOpenKeys) return false;
+    m_passOver.insert(key);
+    return true;
 }
 
-void CSegmentJoin::Drop(Map::iterator found, const std::string& why) {
+bool CSegmentJoin::Drop(Map::iterator found, const std::string& why) {
     m_dropped.push_back("reply of " + Describe(found->second.frame.data()) + " dropped: " + why);
-    PassOver(found->first);
+    const bool passed = PassOver(found->first);
     m_openBytes -= found->second.frame.size();
     m_segments.erase(found);
+    return passed;
 }
 
-void CSegmentJoin::MakeRoom(size_t more, const Key& keep) {
+bool CSegmentJoin::MakeRoom(size_t more, const Key& keep) {
     while (m_openBytes + more > kMaxOpenBytes) {
         auto oldest = m_segments.end();
         for (auto it = m_segments.begin(); it != m_segments.end(); ++it)
             if (it->first != keep && (oldest == m_segments.end() || it->second.order < oldest->second.order))
                 oldest = it;
-        if (oldest == m_segments.end()) return;
-        Drop(oldest, "unfinished replies over the memory limit");
+        if (oldest == m_segments.end()) return true;
+        if (!Drop(oldest, "unfinished replies over the memory limit")) return false;
     }
+    return true;
 }
 
 CSegmentJoin::Result CSegmentJoin::Add(std::vector<uint8_t> frame, std::vector<uint8_t>& out) {
@@ -56,10 +55,7 @@ CSegmentJoin::Result CSegmentJoin::Add(std::vector<uint8_t> frame, std::vector<u
     if (frame.size() < kHead) return Result::Error;
     const bool more = frame[ServerPacketHeader::kMoreSegments] != 0;
     const Key key = KeyOf(frame.data());
-    if (auto passed = m_passOver.find(key); passed != m_passOver.end()) {
-        if (!more) m_passOver.erase(passed);
-        return Result::Pending;
-    }
+    const auto passed = m_passOver.find(key);
     // Both replies of one sequence are open at once only when one of them is not what it claims:
     // neither can be trusted whole.
     const uint16_t sequence = std::get<0>(key);
@@ -67,17 +63,24 @@ CSegmentJoin::Result CSegmentJoin::Add(std::vector<uint8_t> frame, std::vector<u
          it != m_segments.end() && std::get<0>(it->first) == sequence; ++it) {
         if (it->first == key) continue;
         const std::string other = Describe(frame.data());
-        Drop(it, "a segment of " + other + " came inside it");
+        bool followed = Drop(it, "a segment of " + other + " came inside it");
         m_dropped.push_back("reply of " + other + " dropped: it came inside another reply of its sequence");
-        if (more) PassOver(key);
-        return Result::Dropped;
+        if (passed != m_passOver.end() && !more)
+            m_passOver.erase(passed);
+        else if (passed == m_passOver.end() && more)
+            followed = followed && PassOver(key);
+        return followed ? Result::Dropped : Result::Error;
+    }
+    if (passed != m_passOver.end()) {
+        if (!more) m_passOver.erase(passed);
+        return Result::Pending;
     }
     auto found = m_segments.find(key);
     if (found != m_segments.end()) {
         std::vector<uint8_t>& joined = found->second.frame;
         const size_t body = frame.size() - kHead;
         if (joined.size() - kHead + body > CServerPacket::kMaxBodyLength) return Result::Error;
-        MakeRoom(body, key);
+        if (!MakeRoom(body, key)) return Result::Error;
         joined.insert(joined.end(), frame.begin() + kHead, frame.end());
         m_openBytes += body;
     } else if (!more) {
@@ -85,7 +88,7 @@ CSegmentJoin::Result CSegmentJoin::Add(std::vector<uint8_t> frame, std::vector<u
         return Result::Complete;
     } else {
         if (m_segments.size() >= kMaxOpenKeys) return Result::Error;
-        MakeRoom(frame.size(), key);
+        if (!MakeRoom(frame.size(), key)) return Result::Error;
         const size_t size = frame.size();
         found = m_segments.emplace(key, Open{std::move(frame), m_nextOrder++}).first;
         m_openBytes += size;

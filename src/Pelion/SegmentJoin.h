@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,8 +28,9 @@ public:
     // Adds one received frame (header and body). Complete moves the joined frame into out;
     // Pending (a segment kept or passed over) and Dropped (a segment of another reply under the
     // sequence of an open one: both replies are gone) and Error (a frame shorter than a header, a
-    // joined body over the body limit, too many replies open) leave out alone. Replies dropped
-    // for the memory cap are told by Dropped().
+    // joined body over the body limit, too many replies open or passed over: the stream cannot
+    // be followed any more) leave out alone. Replies dropped for the memory cap are told by
+    // Dropped().
     Result Add(std::vector<uint8_t> frame, std::vector<uint8_t>& out);
     // What the last Add dropped, one log line per reply.
     const std::vector<std::string>& Dropped() const { return m_dropped; }
@@ -46,15 +48,16 @@ private:
     using Map = std::map<Key, Open>;
 
     static Key KeyOf(const uint8_t* frame);
-    // Drops the oldest replies but keep until more bytes fit under the cap.
-    void MakeRoom(size_t more, const Key& keep);
-    void Drop(Map::iterator found, const std::string& why);
-    // The rest of a reply goes unread up to its last segment.
-    void PassOver(const Key& key);
+    // Drops the oldest replies but keep until more bytes fit under the cap. Drop and MakeRoom
+    // answer false when a dropped reply cannot be passed over.
+    bool MakeRoom(size_t more, const Key& keep);
+    bool Drop(Map::iterator found, const std::string& why);
+    // The rest of a reply goes unread up to its last segment; false when too many already wait.
+    bool PassOver(const Key& key);
 
     Map m_segments;
     // Dropped replies whose last segment is still to come.
-    std::map<Key, uint64_t> m_passOver; // key -> when it was dropped
+    std::set<Key> m_passOver;
     size_t m_openBytes = 0;
     uint64_t m_nextOrder = 0;
     std::vector<std::string> m_dropped;

@@ -70,6 +70,21 @@ TEST(SegmentJoin, RefusesShortFramesAndTooManyOpenKeys) {
     // A reply that needs no join still goes through.
     auto single = Frame(9, 0, "a");
     EXPECT_EQ(join.Add(single, out), CSegmentJoin::Result::Complete);
+
+    // Replies dropped and still waiting for their last segments are not forgotten to make room:
+    // once too many wait, the stream cannot be followed.
+    CSegmentJoin spliced;
+    size_t drops = 0;
+    for (uint16_t sequence = 1; sequence < 100; ++sequence) {
+        ASSERT_EQ(spliced.Add(Frame(sequence, 1, "a", 1, 1), out), CSegmentJoin::Result::Pending);
+        const CSegmentJoin::Result result = spliced.Add(Frame(sequence, 1, "b", 1, 2), out);
+        if (result != CSegmentJoin::Result::Dropped) {
+            EXPECT_EQ(result, CSegmentJoin::Result::Error);
+            break;
+        }
+        ++drops;
+    }
+    EXPECT_EQ(drops, CSegmentJoin::kMaxOpenKeys / 2); // two replies passed over by each
 }
 
 TEST(SegmentJoin, TheMemoryCapDropsTheOldestUnfinishedReplyAndTellsIt) {
