@@ -303,8 +303,8 @@ TEST_F(ReceivedFrameTest, AlteredOrKeylessBodiesDoNotDecrypt) {
 }
 
 // A dialog keyed for its main connection to a fake server: the session key goes out (TR 11,
-// request 1), then a request of the TR (request 2, key 7, sealed by the dialog); the server
-// answers the key and sends the given frame. Answers whether the client closed the connection, and what
+// request 1; keyed from then on, its answer is not needed here), then a request of the TR
+// (request 2, key 7, sealed by the dialog); the server sends the given frame. Answers whether the client closed the connection, and what
 // reached a client window meanwhile.
 class KeyedSessionTest : public ReceivedFrameTest {
 protected:
@@ -318,7 +318,7 @@ protected:
         std::atomic<int> seen{0};
         CFakeServer server([&](int fd) {
             if (!CFakeServer::ReadFrames(fd, 2)) return;
-            CFakeServer::SendAll(fd, OnWire(Frame(11, "")) + OnWire(frame));
+            CFakeServer::SendAll(fd, OnWire(frame));
             timeval timeout{5, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
             char byte;
