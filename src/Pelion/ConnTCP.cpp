@@ -309,14 +309,15 @@ bool CConnTCP::ReadFrame(std::vector<uint8_t>& frame) {
     const size_t total = size_t(bodyLength) + ServerPacketHeader::kSize;
     if (!WaitReceiveRoom(total)) return false;
     // The buffer grows with the bytes that came: a length alone costs nothing, and a peer that
-    // announces much and sends little holds little. Doubling the room keeps the copies few.
+    // announces much and sends little holds at most twice what it sent. Doubling keeps the reads
+    // and the copies few.
     m_bInFrame = true;
     m_nFrameRounds = 0;
     bool read = true;
     while (read && frame.size() < total) {
         const size_t at = frame.size();
-        const size_t piece = std::min(total - at, kReadPiece);
-        if (frame.capacity() < at + piece) frame.reserve(std::min(total, std::max(at + piece, 2 * frame.capacity())));
+        const size_t piece = std::min(total - at, std::max(kReadPiece, at));
+        frame.reserve(at + piece);
         frame.resize(at + piece);
         length = piece;
         read = RecvN(frame.data() + at, length, error) >= 0;

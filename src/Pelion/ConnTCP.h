@@ -55,7 +55,7 @@ protected:
     // Reads the 4-byte length and the frame; an empty frame on failure. A length above the body
     // limit is a protocol error. The body is read once the received frames leave room for it.
     bool ReadFrame(std::vector<uint8_t>& frame);
-    // The most a frame's buffer grows ahead of the bytes read into it.
+    // The first read of a frame; each further one reads as much as the frame holds so far.
     static constexpr size_t kReadPiece = 64 * 1024;
     // The frame inside a wire buffer (after an HTTP request head, if any, and the length).
     static std::pair<const uint8_t*, size_t> WireFrame(const uint8_t* buffer, size_t length);
