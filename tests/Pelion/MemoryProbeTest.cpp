@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kReplies = 8;
+constexpr int kReplies = 4;
 
 // A value of /proc/self/status in bytes ("VmHWM", "VmRSS").
 size_t StatusBytes(const std::string& field) {
