@@ -153,7 +153,9 @@ TEST(SegmentJoin, InterleavedRepliesUnderOneSequenceNeverCompletePartly) {
             const std::string body = Body(frame);
             EXPECT_TRUE(body == "whole" || body == "A1A2") << body;
         }
-        if (results.size() >= 2 && results[1] == R::Dropped) EXPECT_EQ(join.OpenKeys(), 0u);
+        if (results.size() >= 2 && results[1] == R::Dropped) {
+            EXPECT_EQ(join.OpenKeys(), 0u);
+        }
     }
 }
 
