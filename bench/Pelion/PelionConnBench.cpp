@@ -27,9 +27,10 @@ namespace {
 constexpr int kBatch = 200;
 constexpr size_t kBody = 1024;
 
+// A pushed type: the connection takes it without a request of its own.
 std::string Reply() {
     ServerPacketHeader header;
-    header.trNumber = 999999;
+    header.trNumber = 190082;
     std::string wire(4 + ServerPacketHeader::kSize + kBody, 'r');
     uint32_t length = htonl(kBody);
     std::memcpy(wire.data(), &length, 4);

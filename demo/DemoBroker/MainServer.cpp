@@ -2,6 +2,7 @@
 
 #include "BrokerState.h"
 #include "FrameStream.h"
+#include "ReplySeal.h"
 #include "Zlib.h"
 
 #include <QPointer>
@@ -9,15 +10,6 @@
 
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-// The keep-alive and the key exchange itself, which a keyed session may still send in the clear.
-bool ComesBeforeTheKey(uint32_t tr) {
-    return tr == 2 || tr == 10 || tr == 11;
-}
-
-} // namespace
 
 struct CMainServer::Connection {
     CFrameStream stream{false};
@@ -109,16 +101,25 @@ void CMainServer::FollowUser(QTcpSocket* socket, Connection& connection) {
     if (!connection.session.LoggedIn()) return;
     connection.pushUser = connection.session.userId;
     const size_t segmentSize = m_options.segmentSize;
-    connection.pushId =
-        m_push->Subscribe(connection.pushUser, [socket, segmentSize](uint32_t tr, const std::string& body) {
-            ServerPacketHeader header;
-            header.trNumber = tr;
-            std::vector<std::string> frames = MakeReplyFrames(header, CReplyHeader{}, body, segmentSize);
-            // Written on the socket's own thread, after the reply being written there.
+    IZelCrypto* crypto = m_state.Crypto();
+    connection.pushId = m_push->Subscribe(
+        connection.pushUser, [socket, segmentSize, crypto, key = connection.session.sessionKey](
+                                 uint32_t tr, const std::string& body) {
+            // Sealed and written on the socket's own thread (the crypto object serves one thread at a
+            // time), after the reply being written there.
             QMetaObject::invokeMethod(
                 socket,
-                [socket, frames = std::move(frames)] {
-                    for (const std::string& out : frames)
+                [socket, segmentSize, crypto, key, tr, body] {
+                    ServerPacketHeader header;
+                    header.trNumber = tr;
+                    CReplyHeader reply;
+                    std::string sealed = body;
+                    if (SealsFrame(key, tr, false) && !SealBody(crypto, key, reply, sealed)) {
+                        std::fprintf(stderr, "main: a report could not be sealed, connection closed\n");
+                        socket->abort();
+                        return;
+                    }
+                    for (const std::string& out : MakeReplyFrames(header, reply, sealed, segmentSize))
                         socket->write(out.data(), qint64(out.size()));
                 },
                 Qt::QueuedConnection);
@@ -146,7 +147,6 @@ CTrReply CMainServer::Handle(CMainSession& session, const CRequestFrame& frame, 
             crypto->FreeBuffer(plain);
             return m_registry.Handle(session, request);
         }
-        encrypted = false; // nothing to seal the answer with either
         return CTrReply::Error(BROKER_NO_SESSION_KEY, "the request does not open under the session key");
     }
     // Nothing of a keyed session travels in the clear (account and bank numbers, orders).
@@ -166,24 +166,14 @@ void CMainServer::Write(QTcpSocket* socket, Connection& connection, const Server
         header.uncompressedLength = uint32_t(body.size());
         body = std::move(deflated);
     }
-    // A session key set by this very request (TR 11) seals nothing of its own reply: the request
-    // came in plain.
-    if (encrypted) {
-        IZelCrypto* crypto = m_state.Crypto();
-        uint8_t* sealed = nullptr;
-        int sealedLength = 0;
-        if (crypto->Encrypt(reinterpret_cast<const uint8_t*>(body.data()), int(body.size()), &sealed,
-                            &sealedLength,
-                            reinterpret_cast<const uint8_t*>(connection.session.sessionKey.data())) == -1) {
-            header = CReplyHeader{};
-            header.errorCode = BROKER_NO_SESSION_KEY;
-            body.clear();
-        } else {
-            header.encrypted = 1;
-            header.decryptedLength = uint32_t(body.size());
-            body.assign(reinterpret_cast<char*>(sealed), size_t(sealedLength));
-            crypto->FreeBuffer(sealed);
-        }
+    // Error replies too. A session key set by this very request (TR 11) seals nothing of its own
+    // reply: the request came in plain. Never in the clear what the session expects sealed: when
+    // the cipher fails the connection closes.
+    if (SealsFrame(connection.session.sessionKey, request.trNumber, encrypted) &&
+        !SealBody(m_state.Crypto(), connection.session.sessionKey, header, body)) {
+        std::fprintf(stderr, "main: a reply could not be sealed, connection closed\n");
+        socket->abort();
+        return;
     }
     for (const std::string& out : MakeReplyFrames(request, header, body, m_options.segmentSize))
         socket->write(out.data(), qint64(out.size()));

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -93,8 +94,11 @@ void CConnBase::RecvPktLoop() {
         // The frames waiting now go to the owner in one call on its thread, one at a time in
         // order, while this thread waits: one hand-over instead of one per frame.
         std::vector<CPacketQueue::Frame> frames;
-        while (std::optional<CPacketQueue::Frame> frame = m_recvQueue.Pop())
+        size_t bytes = 0;
+        while (std::optional<CPacketQueue::Frame> frame = m_recvQueue.Pop()) {
+            bytes += frame->size();
             frames.push_back(std::move(*frame));
+        }
         auto dispatch = [this, &frames] {
             for (const CPacketQueue::Frame& frame : frames)
                 Dispatch(frame.data(), frame.size());
@@ -104,7 +108,45 @@ void CConnBase::RecvPktLoop() {
             QMetaObject::invokeMethod(app, dispatch, Qt::BlockingQueuedConnection);
         else
             dispatch();
+        frames.clear();
+        ReleaseReceived(bytes);
     }
+}
+
+size_t CConnBase::ReceivedBytesHeld() const {
+    std::lock_guard lock(m_heldLock);
+    return m_nHeld;
+}
+
+bool CConnBase::WaitReceiveRoom(size_t bytes) {
+    std::unique_lock lock(m_heldLock);
+    while (m_nHeld > 0 && m_nHeld + bytes > m_nReceiveLimit) {
+        if (m_nTerminate.load() != 0) return false;
+        m_heldFreed.wait_for(lock, 50ms);
+    }
+    return m_nTerminate.load() == 0;
+}
+
+size_t CConnBase::QueueReceived(CPacketQueue::Frame frame) {
+    {
+        std::lock_guard lock(m_heldLock);
+        m_nHeld += frame.size();
+    }
+    return m_recvQueue.Push(std::move(frame));
+}
+
+void CConnBase::ReleaseReceived(size_t bytes) {
+    {
+        std::lock_guard lock(m_heldLock);
+        m_nHeld -= std::min(bytes, m_nHeld);
+    }
+    m_heldFreed.notify_all();
+}
+
+void CConnBase::ClearReceived() {
+    std::lock_guard lock(m_heldLock);
+    m_recvQueue.Clear();
+    m_nHeld = 0;
 }
 
 void CConnBase::Stop() {

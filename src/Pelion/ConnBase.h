@@ -9,6 +9,7 @@
 #include "winmsg/WinMsg.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -103,8 +104,24 @@ public:
     // Opens a file for writing with mode 0600 (a C mode such as "w+t" or "a").
     static FILE* OpenPrivateFile(const std::string& path, const char* mode);
 
+    // The bytes of received frames that may wait for the owner at once (queued, or handed over
+    // and not back yet). Past it the receive thread reads no further frame until the owner has
+    // taken some: a server that sends faster than the owner works is held back by TCP itself,
+    // and nothing it sent is lost.
+    static constexpr size_t kReceiveLimit = size_t(128) << 20;
+    void SetReceiveLimit(size_t bytes) { m_nReceiveLimit = bytes; }
+    size_t ReceivedBytesHeld() const;
+
 protected:
     bool StartThreads();
+    // Waits until a frame of the given size fits under the receive limit (a frame always fits
+    // when nothing is held); false when the connection ends meanwhile.
+    bool WaitReceiveRoom(size_t bytes);
+    // Queues a received frame for the owner; its bytes count until its dispatch has returned.
+    // Answers the count of frames queued before it.
+    size_t QueueReceived(CPacketQueue::Frame frame);
+    // Empties the received queue and gives its bytes back.
+    void ClearReceived();
     // Shuts the socket down (the threads' blocking calls return); the descriptor stays until
     // the threads have ended.
     virtual void ShutdownSocket() = 0;
@@ -139,7 +156,13 @@ private:
     void SendLoop();
     void RecvPktLoop();
 
+    void ReleaseReceived(size_t bytes);
+
     FILE* m_pLog = nullptr;
     std::atomic<bool> m_bLogging{false};
     std::mutex m_logLock;
+    mutable std::mutex m_heldLock;
+    std::condition_variable m_heldFreed;
+    size_t m_nHeld = 0;
+    size_t m_nReceiveLimit = kReceiveLimit;
 };

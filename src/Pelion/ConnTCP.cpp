@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -189,7 +190,7 @@ void CConnTCP::CloseSocket() {
 }
 
 void CConnTCP::OnDisconnect() {
-    m_recvQueue.Clear();
+    ClearReceived();
     m_sendQueue.Clear();
     // A connect that failed after starting its threads told the owner nothing; nor does its end.
     if (m_bAnnounced) CWinMsg::PostMessage(m_hOwner, UM_CONN_NOTICE, 2, m_nConnId);
@@ -222,7 +223,9 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
     const size_t want = length;
     length = 0;
     closed = false;
-    int rounds = 0, retries = 0;
+    // Inside a frame the partial reads count for the whole frame, however it is read.
+    int ownRounds = 0, retries = 0;
+    int& rounds = m_bInFrame ? m_nFrameRounds : ownRounds;
     while (length < want) {
         // A server that sent part of a frame and then nothing would hold the connection for ever.
         if ((m_bInFrame || length > 0) && !WaitReadable()) {
@@ -297,15 +300,28 @@ bool CConnTCP::ReadFrame(std::vector<uint8_t>& frame) {
     size_t length = sizeof prefix;
     int error = 0;
     uint32_t bodyLength = 0;
+    frame.clear();
     if (RecvN(prefix, length, error) < 0) return false;
     if (!CServerPacket::ReadBodyLength(prefix, bodyLength)) {
         LogText("PROTOCOL ERROR: body length " + std::to_string(bodyLength) + " over the limit", false);
         return false;
     }
-    frame.resize(size_t(bodyLength) + ServerPacketHeader::kSize);
-    length = frame.size();
+    const size_t total = size_t(bodyLength) + ServerPacketHeader::kSize;
+    if (!WaitReceiveRoom(total)) return false;
+    // The buffer grows with the bytes that came: a length alone costs nothing, and a peer that
+    // announces much and sends little holds at most twice what it sent. Doubling keeps the reads
+    // and the copies few.
     m_bInFrame = true;
-    const bool read = RecvN(frame.data(), length, error) >= 0;
+    m_nFrameRounds = 0;
+    bool read = true;
+    while (read && frame.size() < total) {
+        const size_t at = frame.size();
+        const size_t piece = std::min(total - at, std::max(kReadPiece, at));
+        frame.reserve(at + piece);
+        frame.resize(at + piece);
+        length = piece;
+        read = RecvN(frame.data() + at, length, error) >= 0;
+    }
     m_bInFrame = false;
     if (!read) {
         frame.clear();

@@ -25,7 +25,8 @@ public:
     std::string GetLocalIpText() const override;
     uint32_t GetLocalIp() const override;
     std::string BuildProxyConnect() override;
-    virtual void JoinSegment(const std::string& key, const uint8_t* frame, size_t length) = 0;
+    // Main server: joins a received frame with the other segments of its reply.
+    virtual void JoinSegment(std::vector<uint8_t> frame) = 0;
 
     struct ProxySpec {
         std::string host, port, credentials;
@@ -52,8 +53,10 @@ protected:
     int RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& closed);
     bool SendRetrying(const uint8_t* buffer, size_t length, int& error);
     // Reads the 4-byte length and the frame; an empty frame on failure. A length above the body
-    // limit is a protocol error.
+    // limit is a protocol error. The body is read once the received frames leave room for it.
     bool ReadFrame(std::vector<uint8_t>& frame);
+    // The first read of a frame; each further one reads as much as the frame holds so far.
+    static constexpr size_t kReadPiece = 64 * 1024;
     // The frame inside a wire buffer (after an HTTP request head, if any, and the length).
     static std::pair<const uint8_t*, size_t> WireFrame(const uint8_t* buffer, size_t length);
 
@@ -65,6 +68,7 @@ protected:
     std::string m_strLocalPort;
     std::chrono::milliseconds m_recvTimeout = kReceiveTimeout;
     bool m_bInFrame = false; // the receive thread is reading a frame's body
+    int m_nFrameRounds = 0;  // partial reads of that frame so far
 
 private:
     bool ProxyExchange();

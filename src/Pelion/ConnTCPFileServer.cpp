@@ -64,7 +64,7 @@ int CConnTCPFileServer::RecvPacket(size_t& length, int& error) {
         return -1;
     }
     length = frame.size();
-    return int(m_recvQueue.Push(std::move(frame)));
+    return int(QueueReceived(std::move(frame)));
 }
 
 bool CConnTCPFileServer::Send(const uint8_t* frame, size_t length) {

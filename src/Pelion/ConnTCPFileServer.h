@@ -16,7 +16,7 @@ public:
     bool Send(const uint8_t* frame, size_t length) override;
     void Dispatch(const uint8_t* frame, size_t length) override;
     const uint8_t* GetHeaderField(const uint8_t* frame, int field, int& width) const override;
-    void JoinSegment(const std::string&, const uint8_t*, size_t) override {}
+    void JoinSegment(std::vector<uint8_t>) override {}
 
 private:
     // Reads single bytes up to the empty line that ends an HTTP reply head.

@@ -35,18 +35,30 @@ int CConnTCPMainServer::RecvN(uint8_t* buffer, size_t& length, int& error) {
     return result;
 }
 
-void CConnTCPMainServer::JoinSegment(const std::string&, const uint8_t* frame, size_t length) {
-    m_lastJoin = m_segments.Add(frame, length, m_joined);
+void CConnTCPMainServer::JoinSegment(std::vector<uint8_t> frame) {
+    m_lastJoin = m_segments.Add(std::move(frame), m_joined);
 }
 
 int CConnTCPMainServer::RecvPacket(size_t& length, int& error) {
     std::vector<uint8_t> frame;
-    if (!ReadFrame(frame)) {
+    ServerPacketHeader header;
+    if (!ReadFrame(frame) || !ServerPacketHeader::Read(frame.data(), frame.size(), header)) {
         error = -1;
         return -1;
     }
     length = frame.size();
-    JoinSegment(CSegmentJoin::Key(frame.data()), frame.data(), frame.size());
+    const CReplyRules::Verdict verdict = m_rules.Judge(header);
+    if (verdict != CReplyRules::Verdict::Take) {
+        LogText(CReplyRules::Describe(verdict, header), true);
+        // Nothing read after a forged frame on a sealed session can be trusted: it ends the
+        // connection as a frame failing its tag does, and the login starts again.
+        if (verdict == CReplyRules::Verdict::Plain) {
+            error = -1;
+            return -1;
+        }
+        return 0;
+    }
+    JoinSegment(std::move(frame));
     // A dropped reply is never answered: its requester's own time-out reports it.
     for (const std::string& text : m_segments.Dropped())
         LogText("PROTOCOL ERROR: " + text, true);
@@ -55,7 +67,7 @@ int CConnTCPMainServer::RecvPacket(size_t& length, int& error) {
         return -1;
     }
     if (m_lastJoin != CSegmentJoin::Result::Complete) return 0;
-    return int(m_recvQueue.Push(std::move(m_joined)));
+    return int(QueueReceived(std::move(m_joined)));
 }
 
 bool CConnTCPMainServer::Send(const uint8_t* frame, size_t length) {
@@ -65,6 +77,10 @@ bool CConnTCPMainServer::Send(const uint8_t* frame, size_t length) {
         std::lock_guard lock(m_sendLock);
         wire = CServerPacket::CompleteFrame(frame, length, ntohl(GetLocalIp()), m_sequence, false);
         if (wire.empty()) return false;
+        // Known as waiting before it can be answered.
+        ServerPacketHeader request;
+        ServerPacketHeader::Read(wire.data() + ServerPacketHeader::kLengthSize, length, request);
+        m_rules.Sent(request);
         m_sendQueue.Push(std::move(wire));
     }
     return true;

@@ -1,8 +1,10 @@
 #pragma once
-// The main-server connection (id 1): joins the segments of long replies, counts traffic for the
-// statistics and writes its socket failures to the close log too.
+// The main-server connection (id 1): takes only the frames its requests and the server's pushed
+// types allow (sealed once the session key went out), joins the segments of long replies,
+// counts traffic for the statistics and writes its socket failures to the close log too.
 
 #include "ConnTCP.h"
+#include "ReplyRules.h"
 #include "SegmentJoin.h"
 #include "ServerPacket.h"
 
@@ -16,9 +18,12 @@ public:
     int RecvPacket(size_t& length, int& error) override;
     bool Send(const uint8_t* frame, size_t length) override;
     void Dispatch(const uint8_t* frame, size_t length) override;
-    void JoinSegment(const std::string& key, const uint8_t* frame, size_t length) override;
+    void JoinSegment(std::vector<uint8_t> frame) override;
+    // Whether the session key has gone out on this connection.
+    bool IsKeyed() const { return m_rules.Keyed(); }
 
 private:
+    CReplyRules m_rules;
     CSegmentJoin m_segments;
     CSegmentJoin::Result m_lastJoin = CSegmentJoin::Result::Pending;
     std::vector<uint8_t> m_joined;

@@ -1,17 +1,10 @@
 #include "SegmentJoin.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 constexpr size_t kHead = ServerPacketHeader::kSize;
-
-// Whether a segment belongs to the reply whose first segment is first: same TR and request key.
-bool SameReply(const uint8_t* first, const uint8_t* segment) {
-    return std::memcmp(first + ServerPacketHeader::kTrNumber, segment + ServerPacketHeader::kTrNumber, 4) == 0 &&
-           std::memcmp(first + ServerPacketHeader::kRequestKey, segment + ServerPacketHeader::kRequestKey, 2) == 0;
-}
 
 std::string Describe(const uint8_t* frame) {
     ServerPacketHeader header;
@@ -24,62 +17,81 @@ std::string Describe(const uint8_t* frame) {
 
 } // namespace
 
-std::string CSegmentJoin::Key(const uint8_t* frame) {
+CSegmentJoin::Key CSegmentJoin::KeyOf(const uint8_t* frame) {
     ServerPacketHeader header;
     ServerPacketHeader::Read(frame, kHead, header);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", int(header.sequence));
-    return text;
+    return {header.sequence, header.trNumber, header.requestKey};
 }
 
-void CSegmentJoin::Drop(Map::iterator found, const std::string& why) {
+bool CSegmentJoin::PassOver(const Key& key) {
+    // Forgetting one would let the rest of its reply pass for a whole one.
+    if (m_passOver.size() >= kMaxOpenKeys) return false;
+    m_passOver.insert(key);
+    return true;
+}
+
+bool CSegmentJoin::Drop(Map::iterator found, const std::string& why) {
     m_dropped.push_back("reply of " + Describe(found->second.frame.data()) + " dropped: " + why);
-    if (m_passOver.size() >= kMaxOpenKeys) m_passOver.erase(m_passOver.begin());
-    m_passOver[found->first].assign(found->second.frame.begin(), found->second.frame.begin() + kHead);
+    const bool passed = PassOver(found->first);
     m_openBytes -= found->second.frame.size();
     m_segments.erase(found);
+    return passed;
 }
 
-void CSegmentJoin::MakeRoom(size_t more, const std::string& keep) {
+bool CSegmentJoin::MakeRoom(size_t more, const Key& keep) {
     while (m_openBytes + more > kMaxOpenBytes) {
         auto oldest = m_segments.end();
         for (auto it = m_segments.begin(); it != m_segments.end(); ++it)
             if (it->first != keep && (oldest == m_segments.end() || it->second.order < oldest->second.order))
                 oldest = it;
-        if (oldest == m_segments.end()) return;
-        Drop(oldest, "unfinished replies over the memory limit");
+        if (oldest == m_segments.end()) return true;
+        if (!Drop(oldest, "unfinished replies over the memory limit")) return false;
     }
+    return true;
 }
 
-CSegmentJoin::Result CSegmentJoin::Add(const uint8_t* frame, size_t length, std::vector<uint8_t>& out) {
+CSegmentJoin::Result CSegmentJoin::Add(std::vector<uint8_t> frame, std::vector<uint8_t>& out) {
     m_dropped.clear();
-    if (length < kHead) return Result::Error;
+    if (frame.size() < kHead) return Result::Error;
     const bool more = frame[ServerPacketHeader::kMoreSegments] != 0;
-    const std::string key = Key(frame);
-    if (auto passed = m_passOver.find(key); passed != m_passOver.end()) {
-        const bool sameReply = SameReply(passed->second.data(), frame);
-        if (!more || !sameReply) m_passOver.erase(passed);
-        if (sameReply) return Result::Pending;
+    const Key key = KeyOf(frame.data());
+    const auto passed = m_passOver.find(key);
+    // Both replies of one sequence are open at once only when one of them is not what it claims:
+    // neither can be trusted whole.
+    const uint16_t sequence = std::get<0>(key);
+    for (auto it = m_segments.lower_bound(Key{sequence, 0, 0});
+         it != m_segments.end() && std::get<0>(it->first) == sequence; ++it) {
+        if (it->first == key) continue;
+        const std::string other = Describe(frame.data());
+        bool followed = Drop(it, "a segment of " + other + " came inside it");
+        m_dropped.push_back("reply of " + other + " dropped: it came inside another reply of its sequence");
+        if (passed != m_passOver.end() && !more)
+            m_passOver.erase(passed);
+        else if (passed == m_passOver.end() && more)
+            followed = followed && PassOver(key);
+        return followed ? Result::Dropped : Result::Error;
+    }
+    if (passed != m_passOver.end()) {
+        if (!more) m_passOver.erase(passed);
+        return Result::Pending;
     }
     auto found = m_segments.find(key);
     if (found != m_segments.end()) {
         std::vector<uint8_t>& joined = found->second.frame;
-        if (!SameReply(joined.data(), frame)) {
-            Drop(found, "a segment of " + Describe(frame) + " does not match it");
-            return Result::Dropped;
-        }
-        if (joined.size() - kHead + (length - kHead) > CServerPacket::kMaxBodyLength) return Result::Error;
-        MakeRoom(length - kHead, key);
-        joined.insert(joined.end(), frame + kHead, frame + length);
-        m_openBytes += length - kHead;
+        const size_t body = frame.size() - kHead;
+        if (joined.size() - kHead + body > CServerPacket::kMaxBodyLength) return Result::Error;
+        if (!MakeRoom(body, key)) return Result::Error;
+        joined.insert(joined.end(), frame.begin() + kHead, frame.end());
+        m_openBytes += body;
     } else if (!more) {
-        out.assign(frame, frame + length);
+        out = std::move(frame);
         return Result::Complete;
     } else {
         if (m_segments.size() >= kMaxOpenKeys) return Result::Error;
-        MakeRoom(length, key);
-        found = m_segments.emplace(key, Open{std::vector<uint8_t>(frame, frame + length), m_nextOrder++}).first;
-        m_openBytes += length;
+        if (!MakeRoom(frame.size(), key)) return Result::Error;
+        const size_t size = frame.size();
+        found = m_segments.emplace(key, Open{std::move(frame), m_nextOrder++}).first;
+        m_openBytes += size;
     }
     if (more) return Result::Pending;
     out = std::move(found->second.frame);

@@ -4,12 +4,14 @@
 #include "Pelion/ConnMsgTTbl.h"
 #include "Pelion/ConnTCPFileServer.h"
 #include "Pelion/ConnTCPMainServer.h"
+#include "Pelion/ServerPacket.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -45,10 +47,11 @@ uint32_t TrOf(const std::string& frame) {
 
 TEST_F(ConnTest, MainServerJoinsSegmentsMapsTypesAndEndsOnAnOversizedLength) {
     CFakeServer server([](int fd) {
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "one", 7, 1)) + OnWire(MakeFrame(999, "two", 7, 1)));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "three", 7, 0)));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(50000, "service")));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(30000, "version")));
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 3));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "one", 1, 1)) + OnWire(MakeFrame(999, "two", 1, 1)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "three", 1, 0)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(50000, "service", 2)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(30000, "version", 3)));
         // Frames still queued when a connection ends are dropped: let these reach the owner.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // A length no frame may have: the connection ends without allocating it.
@@ -58,13 +61,15 @@ TEST_F(ConnTest, MainServerJoinsSegmentsMapsTypesAndEndsOnAnOversizedLength) {
     CConnTCPMainServer conn;
     Prepare(conn);
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    for (uint32_t tr : {999, 50000, 30000})
+        ASSERT_TRUE(Ask(conn, tr));
     ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.DisconnectNotices() == 1; }));
     m_owner.Pump(100);
     const auto& packets = m_owner.record.packets;
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].connId, 1u);
     EXPECT_EQ(packets[0].type, 5); // unknown TR: a result
-    EXPECT_EQ(packets[0].frame, MakeFrame(999, "onetwothree", 7, 1));
+    EXPECT_EQ(packets[0].frame, MakeFrame(999, "onetwothree", 1, 1));
     EXPECT_EQ(TrOf(packets[1].frame), 30000u);
     EXPECT_EQ(packets[1].type, PT_VERSION_NUMBER);
     EXPECT_EQ(m_owner.record.notices.front(), (std::pair<uint64_t, int64_t>{1, 1}));
@@ -72,18 +77,6 @@ TEST_F(ConnTest, MainServerJoinsSegmentsMapsTypesAndEndsOnAnOversizedLength) {
     conn.WaitThreadsEnd();
     EXPECT_EQ(conn.GetRunningCount(), 0);
     EXPECT_FALSE(conn.IsConnected());
-}
-
-// A frame of the given TR, request key, sequence and more-segments flag.
-std::string Segment(uint32_t tr, uint16_t key, uint16_t sequence, uint8_t more, const std::string& body) {
-    ServerPacketHeader header;
-    header.trNumber = tr;
-    header.requestKey = key;
-    header.sequence = sequence;
-    header.moreSegments = more;
-    std::string frame(ServerPacketHeader::kSize, '\0');
-    header.Write(reinterpret_cast<uint8_t*>(frame.data()));
-    return frame + body;
 }
 
 std::string ReadLog(const std::string& path) {
@@ -112,8 +105,9 @@ TEST_F(ConnTest, ABodyCutShortThenSilenceEndsTheConnectionAtTheReceiveTimeOut) {
     EXPECT_EQ(CConnTCP::kReceiveTimeout, std::chrono::milliseconds(30000));
     // An idle connection between frames is no time-out.
     CFakeServer idle([](int fd) {
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 1));
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "late")));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "late", 1)));
         CFakeServer::ReadUntilClosed(fd, 3000);
     });
     CTestOwner owner;
@@ -121,20 +115,29 @@ TEST_F(ConnTest, ABodyCutShortThenSilenceEndsTheConnectionAtTheReceiveTimeOut) {
     quiet.SetOwner(owner.Hwnd());
     quiet.SetReceiveTimeout(std::chrono::milliseconds(300));
     ASSERT_TRUE(quiet.Connect(idle.Address(), ""));
+    ASSERT_TRUE(Ask(quiet, 999));
     ASSERT_TRUE(owner.WaitFor([&] { return !owner.record.packets.empty(); }));
     EXPECT_EQ(owner.DisconnectNotices(), 0);
     quiet.SetTerminate(CONN_TERM_INTR);
     quiet.WaitThreadsEnd();
 }
 
-TEST_F(ConnTest, ASegmentOfAnotherTrOrKeyDropsItsReplyAndTheRestOfIt) {
+// Every frame must be the reply of a request still waiting (its sequence, TR and request key) or
+// of a type the server pushes; anything else is dropped, the connection stays.
+TEST_F(ConnTest, FramesThatAreNotTheRepliesOfTheirRequestsAreDropped) {
     CFakeServer server([](int fd) {
-        // A first segment of TR 999 key 5, then a forged last one of TR 10020 with its sequence.
-        CFakeServer::SendAll(fd, OnWire(Segment(999, 5, 3, 1, "real")) + OnWire(Segment(10020, 5, 3, 0, "forged")));
-        // The genuine rest of the dropped reply passes over; a reply of another key still joins.
-        CFakeServer::SendAll(fd, OnWire(Segment(999, 5, 3, 0, "tail")));
-        CFakeServer::SendAll(fd, OnWire(Segment(999, 6, 4, 1, "a")) + OnWire(Segment(999, 7, 4, 0, "b")));
-        CFakeServer::SendAll(fd, OnWire(Segment(999, 8, 5, 1, "good")) + OnWire(Segment(999, 8, 5, 0, "reply")));
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 3));
+        // A first segment of TR 999 key 5, then a forged last one of TR 10020 with its sequence:
+        // the forgery goes, the genuine tail completes the reply.
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "real", 1, 1, 5)) + OnWire(MakeFrame(10020, "forged", 1, 0, 5)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "tail", 1, 0, 5)));
+        // Another request key under a waiting sequence, a sequence nobody asked with, and a
+        // reply of a request already answered.
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "b", 2, 0, 7)) + OnWire(MakeFrame(999, "x", 9, 0, 8)) +
+                                     OnWire(MakeFrame(999, "again", 1, 0, 5)));
+        // A pushed report needs no request.
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(190085, "report", 0, 0, 0)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "good", 3, 1, 8)) + OnWire(MakeFrame(999, "reply", 3, 0, 8)));
         CFakeServer::ReadUntilClosed(fd, 3000);
     });
     CConnTCPMainServer conn;
@@ -142,15 +145,22 @@ TEST_F(ConnTest, ASegmentOfAnotherTrOrKeyDropsItsReplyAndTheRestOfIt) {
     const std::string log = m_root.str() + "/PelionMainServer.log";
     ASSERT_TRUE(conn.OpenLog(log, "w+t"));
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
-    ASSERT_TRUE(m_owner.WaitFor([&] { return !m_owner.record.packets.empty(); }));
+    ASSERT_TRUE(Ask(conn, 999, 5));
+    ASSERT_TRUE(Ask(conn, 999, 6));
+    ASSERT_TRUE(Ask(conn, 999, 8));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.record.packets.size() == 3; }));
     m_owner.Pump(200);
-    ASSERT_EQ(m_owner.record.packets.size(), 1u);
-    EXPECT_EQ(m_owner.record.packets[0].frame, Segment(999, 8, 5, 1, "goodreply"));
+    ASSERT_EQ(m_owner.record.packets.size(), 3u);
+    EXPECT_EQ(m_owner.record.packets[0].frame, MakeFrame(999, "realtail", 1, 1, 5));
+    EXPECT_EQ(m_owner.record.packets[1].frame, MakeFrame(190085, "report", 0, 0, 0));
+    EXPECT_EQ(m_owner.record.packets[2].frame, MakeFrame(999, "goodreply", 3, 1, 8));
     EXPECT_EQ(m_owner.DisconnectNotices(), 0);
     const std::string text = ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log");
-    EXPECT_NE(text.find("reply of TR 999 key 5 sequence 3 dropped: a segment of TR 10020 key 5 sequence 3"),
-              std::string::npos);
-    EXPECT_NE(text.find("reply of TR 999 key 6 sequence 4 dropped"), std::string::npos);
+    for (const char* line : {"PROTOCOL ERROR: a frame that is not the reply of its request (TR 10020 key 5 sequence 1)",
+                             "PROTOCOL ERROR: a frame that is not the reply of its request (TR 999 key 7 sequence 2)",
+                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 8 sequence 9)",
+                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 5 sequence 1)"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
     conn.SetTerminate(CONN_TERM_INTR);
     conn.WaitThreadsEnd();
 }
@@ -158,22 +168,125 @@ TEST_F(ConnTest, ASegmentOfAnotherTrOrKeyDropsItsReplyAndTheRestOfIt) {
 TEST_F(ConnTest, UnfinishedRepliesPastTheMemoryCapDropTheOldest) {
     const std::string big(40u << 20, 'x');
     CFakeServer server([&](int fd) {
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 2));
         // Two unfinished replies of 40 MiB each: the first goes to make room for the second.
-        CFakeServer::SendAll(fd, OnWire(Segment(999, 1, 1, 1, big)));
-        CFakeServer::SendAll(fd, OnWire(Segment(999, 2, 2, 1, big)));
-        CFakeServer::SendAll(fd, OnWire(Segment(999, 1, 1, 0, "end1")) + OnWire(Segment(999, 2, 2, 0, "end2")));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, big, 1, 1, 1)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, big, 2, 1, 2)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "end1", 1, 0, 1)) + OnWire(MakeFrame(999, "end2", 2, 0, 2)));
         CFakeServer::ReadUntilClosed(fd, 5000);
     });
     // No packet log: it would write every byte. The first reply's last segment passes over.
     CConnTCPMainServer conn;
     Prepare(conn);
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(Ask(conn, 999, 1));
+    ASSERT_TRUE(Ask(conn, 999, 2));
     ASSERT_TRUE(m_owner.WaitFor([&] { return !m_owner.record.packets.empty(); }, 20000));
     m_owner.Pump(200);
     ASSERT_EQ(m_owner.record.packets.size(), 1u);
     const std::string& frame = m_owner.record.packets[0].frame;
     EXPECT_EQ(frame.size(), ServerPacketHeader::kSize + big.size() + 4);
     EXPECT_EQ(frame.substr(frame.size() - 4), "end2");
+    EXPECT_EQ(m_owner.DisconnectNotices(), 0);
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+}
+
+// Once the session key has gone out (TR 11), a frame in the clear is one anybody on the way could
+// have written: it ends the connection, unless it is of a type that comes before the key.
+TEST_F(ConnTest, AFrameInTheClearAfterTheSessionKeyEndsTheConnection) {
+    for (uint8_t sealed : {0, 1}) {
+        SCOPED_TRACE(int(sealed));
+        CTestOwner owner;
+        CFakeServer server([&](int fd) {
+            ASSERT_TRUE(CFakeServer::ReadFrames(fd, 2));
+            std::string forged = MakeFrame(99999, "AAAA", 2, 0, 1);
+            forged[ServerPacketHeader::kEncrypted] = char(sealed);
+            CFakeServer::SendAll(fd, OnWire(MakeFrame(11, "", 1)) + OnWire(forged));
+            CFakeServer::ReadUntilClosed(fd, 3000);
+        });
+        CConnTCPMainServer conn;
+        conn.SetOwner(owner.Hwnd());
+        ASSERT_TRUE(conn.OpenLog(m_root.str() + "/PelionMainServer.log", "w+t"));
+        ASSERT_TRUE(conn.Connect(server.Address(), ""));
+        ASSERT_TRUE(Ask(conn, 11));
+        EXPECT_TRUE(conn.IsKeyed());
+        ASSERT_TRUE(Ask(conn, 99999, 1));
+        if (sealed) {
+            // Whether its tag holds is for the session key's owner to find out.
+            ASSERT_TRUE(owner.WaitFor([&] { return owner.record.packets.size() == 2; }));
+            EXPECT_EQ(owner.DisconnectNotices(), 0);
+        } else {
+            ASSERT_TRUE(owner.WaitFor([&] { return owner.DisconnectNotices() == 1; }));
+            ASSERT_EQ(owner.record.packets.size(), 1u); // the answer to the key came
+            EXPECT_EQ(owner.record.packets[0].frame, MakeFrame(11, "", 1));
+            EXPECT_NE(ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log")
+                          .find("PROTOCOL ERROR: a frame in the clear on a sealed session (TR 99999 key 1 sequence 2)"),
+                      std::string::npos);
+        }
+        conn.SetTerminate(CONN_TERM_INTR);
+        conn.WaitThreadsEnd();
+    }
+}
+
+// The resident size of this process, in bytes.
+size_t ResidentBytes() {
+    std::ifstream in("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    in >> total >> resident;
+    return resident * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// A length announcing 64 MiB and then a trickle: the buffer holds what came, not what was
+// announced.
+TEST_F(ConnTest, ALengthAloneCostsNoMemory) {
+    std::atomic<bool> stalled{false}, release{false};
+    CFakeServer server([&](int fd) {
+        std::string start = OnWire(MakeFrame(190082, std::string(10, 'b')));
+        const uint32_t announced = htonl(CServerPacket::kMaxBodyLength);
+        std::memcpy(start.data(), &announced, 4);
+        CFakeServer::SendAll(fd, start);
+        stalled = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    const size_t before = ResidentBytes();
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return stalled.load(); }));
+    m_owner.Pump(300);
+    const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
+    release = true;
+    EXPECT_LT(grown, size_t(8) << 20) << grown;
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+}
+
+// While the owner takes nothing, the connection holds no more received bytes than its limit, and
+// once the owner works again every frame arrives.
+TEST_F(ConnTest, AServerFasterThanTheOwnerIsHeldBackAndLosesNothing) {
+    constexpr size_t kFrames = 8, kBody = 512 * 1024;
+    CFakeServer server([&](int fd) {
+        for (size_t i = 0; i < kFrames; ++i)
+            CFakeServer::SendAll(fd, OnWire(MakeFrame(190082, std::string(kBody, char('a' + i)))));
+        CFakeServer::ReadUntilClosed(fd, 10000);
+    });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    conn.SetReceiveLimit(2 * (kBody + ServerPacketHeader::kSize));
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    // The owner's thread does not run its events: the first frame's hand-over waits for it.
+    size_t most = 0;
+    for (int i = 0; i < 50; ++i) {
+        most = std::max(most, conn.ReceivedBytesHeld());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 2 * (kBody + ServerPacketHeader::kSize));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.record.packets.size() == kFrames; }, 10000));
+    for (size_t i = 0; i < kFrames; ++i)
+        EXPECT_EQ(m_owner.record.packets[i].frame.back(), char('a' + i));
     EXPECT_EQ(m_owner.DisconnectNotices(), 0);
     conn.SetTerminate(CONN_TERM_INTR);
     conn.WaitThreadsEnd();
@@ -234,7 +347,7 @@ TEST_F(ConnTest, TwentyTransientErrorsAreRetriedTheTwentyFirstEnds) {
         SCOPED_TRACE(failures);
         CTestOwner owner;
         CFakeServer server([](int fd) {
-            CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "data")));
+            CFakeServer::SendAll(fd, OnWire(MakeFrame(190084, "data"))); // pushed: no request needed
             CFakeServer::ReadUntilClosed(fd, 3000);
         });
         CFlakyMain conn(failures);

@@ -70,15 +70,25 @@ private:
     CMsgWindow m_window;
 };
 
-// A frame (header and body, without the length) with the TR, sequence and more-segments flag.
-inline std::string MakeFrame(uint32_t tr, const std::string& body, uint16_t sequence = 0, uint8_t more = 0) {
+// A frame (header and body, without the length) with the TR, sequence, more-segments flag and
+// request key.
+inline std::string MakeFrame(uint32_t tr, const std::string& body, uint16_t sequence = 0, uint8_t more = 0,
+                             uint16_t key = 0) {
     ServerPacketHeader header;
     header.trNumber = tr;
     header.sequence = sequence;
     header.moreSegments = more;
+    header.requestKey = key;
     std::string frame(ServerPacketHeader::kSize, '\0');
     header.Write(reinterpret_cast<uint8_t*>(frame.data()));
     return frame + body;
+}
+
+// A request of the TR and request key through a connection, which numbers it (1, 2, ...): the
+// main-server connection takes only the replies of what it asked.
+inline bool Ask(CConnBase& conn, uint32_t tr, uint16_t key = 0) {
+    const std::string frame = MakeFrame(tr, "", 0, 0, key);
+    return conn.Send(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
 }
 
 // The frame as a server sends it: the big-endian body length in front.
@@ -117,6 +127,17 @@ public:
 
     static void SendAll(int fd, const std::string& bytes) {
         ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    // Reads the next n frames a client sent (length, header, body), so that a server answers only
+    // what has been asked; false when the client sent fewer.
+    static bool ReadFrames(int fd, int n) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t length = 0;
+            if (::recv(fd, &length, 4, MSG_WAITALL) != 4) return false;
+            std::string rest(ServerPacketHeader::kSize + ntohl(length), '\0');
+            if (::recv(fd, rest.data(), rest.size(), MSG_WAITALL) != ssize_t(rest.size())) return false;
+        }
+        return true;
     }
     // Reads until the peer closes (or the time is up).
     static std::string ReadUntilClosed(int fd, int ms = 5000) {

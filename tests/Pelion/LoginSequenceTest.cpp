@@ -3,6 +3,7 @@
 // against the demo broker with the real crypto module and a stand-in main client.
 #include "ConnTestSupport.h"
 #include "DemoBrokerFixture.h"
+#include "MainServerTap.h"
 #include "PelionRoot.h"
 #include "PromptRecorder.h"
 
@@ -14,6 +15,7 @@
 #include "Pelion/PelionDiagWnd.h"
 #include "Pelion/PelionDlg.h"
 #include "PelionMessages.h"
+#include "ZelCommon/FileBytes.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelCommon/QtText.h"
 #include "usersecret/UserSecret.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -477,4 +481,89 @@ TEST_F(LoginBrokerTest, WrongPasswordIsToldInTheLoginWindowAndAPrivateNoteOnlyIs
     EXPECT_TRUE(WaitFor([&] { return d.dlg.GetLoginState() == 0; }));
     EXPECT_TRUE(d.root.WaitForTrace("login EnableControls 1"));
     EXPECT_FALSE(d.root.Exists("Temp/MainStandIn.txt")); // no main client
+}
+
+// Through a man in the middle who holds the session key: a real session's replies come through;
+// a reply in the clear, whether he wrote it or opened a real one, reaches no window and ends the
+// connection, and the communications program logs in again on a new one.
+TEST_F(LoginBrokerTest, RepliesInTheClearAfterTheKeyEndTheConnectionAndTheLoginRunsAgain) {
+    std::string privateKey;
+    ASSERT_TRUE(CFileBytes::Read(s_broker->State() + "/server-key.der", privateKey));
+    CMainServerTap tap(s_broker->MainPort(), privateKey);
+    TempDir notes;
+    LoginDialog d;
+    Prepare(d.root);
+    std::string servers = d.root.Read("Data/PelionData.xml");
+    const std::string port = "<MAIN>" + std::to_string(s_broker->MainPort()) + "</MAIN>";
+    ASSERT_NE(servers.find(port), std::string::npos);
+    servers.replace(servers.find(port), port.size(), "<MAIN>" + std::to_string(tap.Port()) + "</MAIN>");
+    std::ofstream(d.root.Path("Data/PelionData.xml"), std::ios::binary | std::ios::trunc) << servers;
+    ::setenv("ZEL_DEMO_LOGIN", WriteNote(notes, "DEMO01", s_broker->Password("DEMO01"), 0600).c_str(), 1);
+    d.Start();
+    ASSERT_TRUE(d.root.WaitForTrace("login SetAutoLogin"));
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_LOGIN_RESULT, 1);
+    ASSERT_TRUE(WaitFor([&] { return d.dlg.GetLoginState() == 10; }, 60000)) << d.Log();
+    // The main client (the stand-in) is there: a lost connection is won back for it.
+    ASSERT_TRUE(WaitFor([&] { return !ReadStandIn(d.root).loginBlocks.empty(); }));
+    EXPECT_EQ(tap.Connections(), 1);
+
+    // A client window's certificate check (TR 100039), answered to that window.
+    struct Client {
+        CMsgWindow window{[this](const CMsg& msg) {
+            ClientResultHeader result;
+            if (msg.message == zel::WM_COPYDATA && msg.copyId == PT_RESULT &&
+                ClientResultHeader::Read(reinterpret_cast<const uint8_t*>(msg.data.data()), msg.data.size(), result))
+                keys.push_back(result.requestKey);
+            return int64_t(0);
+        }};
+        std::vector<uint32_t> keys;
+    } client;
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, client.window.GetHwnd());
+    uint16_t nextKey = 0;
+    const auto ask = [&] {
+        ClientRequestHeader header;
+        header.requesterWindow = client.window.GetHwnd();
+        header.requestKey = ++nextKey;
+        header.SetTr("100039");
+        std::string request(ClientRequestHeader::kSize, '\0');
+        header.Write(reinterpret_cast<uint8_t*>(request.data()));
+        CWinMsg::SendCopyData(d.dlg.GetHwnd(), client.window.GetHwnd(), PT_REQUEST, request + std::string(10, '\0'));
+        return uint32_t(nextKey);
+    };
+    const auto answered = [&](uint32_t key) {
+        return std::find(client.keys.begin(), client.keys.end(), key) != client.keys.end();
+    };
+    const uint32_t first = ask();
+    ASSERT_TRUE(WaitFor([&] { return answered(first); })) << d.Log();
+
+    const auto countBack = [&] {
+        const std::string record = d.root.Read("Temp/MainStandIn.txt");
+        size_t count = 0;
+        for (size_t at = 0; (at = record.find("\nstate 0 1\n", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    for (CMainServerTap::Forgery forgery :
+         {CMainServerTap::Forgery::WrittenInTheClear, CMainServerTap::Forgery::OpenedInTheClear}) {
+        SCOPED_TRACE(int(forgery));
+        const int connections = tap.Connections();
+        const size_t back = countBack();
+        tap.Arm(forgery, 100039);
+        const uint32_t forged = ask();
+        ASSERT_TRUE(WaitFor([&] { return d.dlg.ReconnectMode() != 0; })) << d.Log();
+        EXPECT_EQ(tap.Forged(), int(forgery));
+        // The countdown runs on the reconnect timer's ticks, up to the new attempt.
+        for (int tick = 0; tick < 10 && tap.Connections() == connections; ++tick) {
+            d.dlg.OnTimer(CPelionDlg::ID_TIMER_RECONNECT);
+            WaitFor([&] { return tap.Connections() > connections; }, 200);
+        }
+        ASSERT_EQ(tap.Connections(), connections + 1);
+        ASSERT_TRUE(WaitFor([&] { return countBack() > back; }, 60000)) << d.Log();
+        EXPECT_EQ(d.dlg.GetLoginState(), 10);
+        EXPECT_FALSE(answered(forged));
+        // The new session's replies arrive.
+        const uint32_t after = ask();
+        ASSERT_TRUE(WaitFor([&] { return answered(after); })) << d.Log();
+        EXPECT_FALSE(answered(forged));
+    }
 }

@@ -302,39 +302,91 @@ TEST_F(ReceivedFrameTest, AlteredOrKeylessBodiesDoNotDecrypt) {
               ReceivedFrame::DecryptionError); // no session yet
 }
 
-TEST_F(ReceivedFrameTest, AReplyFailingItsTagClosesTheConnection) {
-    PacketDialog d;
-    ASSERT_TRUE(d.ok);
-    ClientWindow a;
-    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, a.window.GetHwnd());
-    a.got.clear();
-    ServerPacketHeader header;
-    header.encrypted = 1;
-    header.trNumber = 999;
-    header.decryptedLength = 5;
-    std::string frame(ServerPacketHeader::kSize, '\0');
-    header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+// A dialog keyed for its main connection to a fake server: the session key goes out (TR 11,
+// request 1; keyed from then on, its answer is not needed here), then a request of the TR
+// (request 2, key 7, sealed by the dialog); the server sends the given frame. Answers whether the client closed the connection, and what
+// reached a client window meanwhile.
+class KeyedSessionTest : public ReceivedFrameTest {
+protected:
+    bool ServerSends(uint32_t tr, const std::string& frame, std::vector<Received>& relayed) {
+        PacketDialog d;
+        EXPECT_TRUE(d.ok);
+        ClientWindow a;
+        CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, a.window.GetHwnd());
+        a.got.clear();
+        // 1 when the client closed the connection, 2 when it kept it for seconds.
+        std::atomic<int> seen{0};
+        CFakeServer server([&](int fd) {
+            if (!CFakeServer::ReadFrames(fd, 2)) return;
+            CFakeServer::SendAll(fd, OnWire(frame));
+            timeval timeout{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            char byte;
+            seen = ::recv(fd, &byte, 1, 0) == 0 ? 1 : 2;
+        });
+        auto conn = std::make_unique<CConnTCPMainServer>();
+        conn->SetOwner(d.dlg.GetHwnd());
+        EXPECT_TRUE(conn->Connect(server.Address(), ""));
+        d.dlg.SetConnection(1, std::move(conn));
+        d.dlg.SetSession(m_crypto.Get(), m_key);
+        EXPECT_TRUE(d.dlg.SendToServer(1, Frame(11, "key"), false));
+        EXPECT_TRUE(d.dlg.SendToServer(1, Frame(tr, "ask", 0, 0, 7), false));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (seen == 0 && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        relayed = a.got;
+        // A login failure would show in the login window.
+        for (const std::string& line : d.root.Trace())
+            EXPECT_FALSE(line.starts_with("login ShowMessage 7")) << line;
+        return seen == 1;
+    }
+    // A reply of request 2.
+    static std::string Reply(uint32_t tr, uint8_t encrypted, const std::string& body, uint32_t errorCode = 0) {
+        ServerPacketHeader header;
+        header.encrypted = encrypted;
+        header.trNumber = tr;
+        header.sequence = 2;
+        header.requestKey = 7;
+        header.decryptedLength = encrypted ? 5 : 0;
+        header.errorCode = errorCode;
+        std::string frame(ServerPacketHeader::kSize, '\0');
+        header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+        return frame + body;
+    }
+};
+
+TEST_F(KeyedSessionTest, AReplyFailingItsTagClosesTheConnection) {
     std::string sealed = Encrypt("reply");
     sealed[sealed.size() / 2] ^= 1;
-    // 1 when the client closed the connection, 2 when it kept it for seconds.
-    std::atomic<int> seen{0};
-    CFakeServer server([&](int fd) {
-        CFakeServer::SendAll(fd, OnWire(frame + sealed));
-        timeval timeout{5, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        char byte;
-        seen = ::recv(fd, &byte, 1, 0) == 0 ? 1 : 2;
-    });
-    auto conn = std::make_unique<CConnTCPMainServer>();
-    conn->SetOwner(d.dlg.GetHwnd());
-    ASSERT_TRUE(conn->Connect(server.Address(), ""));
-    d.dlg.SetConnection(1, std::move(conn));
-    d.dlg.SetSession(m_crypto.Get(), m_key);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (seen == 0 && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(seen, 1);
-    EXPECT_TRUE(a.got.empty()); // nothing of it reached a client window
+    std::vector<Received> relayed;
+    EXPECT_TRUE(ServerSends(999, Reply(999, 1, sealed), relayed));
+    EXPECT_TRUE(relayed.empty()); // nothing of it reached a client window
+}
+
+// What an attacker on the way writes without the key: the flag cleared and a body of the public
+// layout, or a login error that would end the session. Neither reaches anyone; both end the
+// connection as a bad tag does.
+TEST_F(KeyedSessionTest, FramesInTheClearAfterTheKeyCloseTheConnection) {
+    struct Case {
+        const char* name;
+        uint32_t tr;
+        std::string frame;
+    };
+    const Case cases[] = {
+        {"a reply in the clear", 99999, Reply(99999, 0, "AAAA")},
+        {"a login error in the clear", 20000, Reply(20000, 0, "", 72100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Received> relayed;
+        EXPECT_TRUE(ServerSends(c.tr, c.frame, relayed));
+        EXPECT_TRUE(relayed.empty());
+    }
+    // The same reply sealed under the key arrives.
+    std::vector<Received> relayed;
+    EXPECT_FALSE(ServerSends(999, Reply(999, 1, Encrypt("reply")), relayed));
+    ASSERT_EQ(relayed.size(), 1u);
+    EXPECT_EQ(relayed[0].data.substr(ClientResultHeader::kSize), "reply");
 }
 
 TEST(PacketPathVersion, FileRepliesGoToTheVersionManagerOnlyWhileItRuns) {

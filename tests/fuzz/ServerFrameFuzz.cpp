@@ -1,19 +1,103 @@
 // Frames from the broker's servers, read as a connection reads its stream: the body length, the
 // 44-byte header and the body. Every header reads back to its bytes, and a frame completed for
-// sending reads as the same frame with only the connection's own fields changed.
+// sending reads as the same frame with only the connection's own fields changed. The same frames
+// then go through the main-server connection's rules and segment join as a mix of requests going
+// out and frames coming in: a frame is taken only as the rules allow, and a joined reply is always
+// every segment of its reply, never a part.
 
 #include "FuzzSupport.h"
+#include "Pelion/ReplyRules.h"
+#include "Pelion/SegmentJoin.h"
 #include "Pelion/ServerPacket.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/PacketData.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
+
+namespace {
+
+using Key = std::tuple<uint16_t, uint32_t, uint16_t>; // sequence, TR, request key
+
+// What a reply of one key has shown so far.
+struct ReplyModel {
+    bool open = false;
+    bool broken = false; // dropped: another reply of its sequence came while it was open
+    std::string bodies;
+};
+
+// Frames whose client-kind byte (not read in replies) has its low bit set are requests going out
+// (one of TR 11 keys the connection), the others frames coming in.
+void FollowConnection(const std::vector<std::pair<const uint8_t*, size_t>>& frames) {
+    constexpr size_t kHeader = ServerPacketHeader::kSize;
+    CReplyRules rules;
+    CSegmentJoin join;
+    std::map<uint16_t, std::pair<uint32_t, uint16_t>> waiting;
+    std::map<Key, ReplyModel> replies;
+    bool keyed = false;
+    for (const auto& [frame, length] : frames) {
+        ServerPacketHeader header;
+        FUZZ_CHECK(ServerPacketHeader::Read(frame, length, header));
+        if (header.clientKind & 1) {
+            rules.Sent(header);
+            waiting[header.sequence] = {header.trNumber, header.requestKey};
+            keyed = keyed || header.trNumber == 11;
+            continue;
+        }
+        FUZZ_CHECK(rules.Keyed() == keyed);
+        const SReplyType* type = CReplyRules::Find(header.trNumber);
+        const CReplyRules::Verdict verdict = rules.Judge(header);
+        const bool plainRefused = keyed && header.encrypted != 1 && !(type && type->mayComePlain);
+        FUZZ_CHECK((verdict == CReplyRules::Verdict::Plain) == plainRefused);
+        if (verdict == CReplyRules::Verdict::Plain) return; // the connection ends
+        const auto asked = waiting.find(header.sequence);
+        if (asked == waiting.end()) {
+            FUZZ_CHECK((verdict == CReplyRules::Verdict::Take) == (type && type->pushed));
+        } else {
+            const bool its = asked->second == std::make_pair(header.trNumber, header.requestKey);
+            FUZZ_CHECK((verdict == CReplyRules::Verdict::Take) == its);
+            if (its && header.moreSegments == 0) waiting.erase(asked);
+        }
+        if (verdict != CReplyRules::Verdict::Take) continue;
+
+        const Key key{header.sequence, header.trNumber, header.requestKey};
+        bool intruded = false;
+        for (auto& [other, model] : replies)
+            if (std::get<0>(other) == header.sequence && other != key && model.open && !model.broken) {
+                model.broken = true;
+                intruded = true;
+            }
+        ReplyModel& model = replies[key];
+        if (!model.open) model = ReplyModel{true, false, {}};
+        model.broken = model.broken || intruded;
+        model.bodies.append(reinterpret_cast<const char*>(frame) + kHeader, length - kHeader);
+
+        std::vector<uint8_t> out;
+        const CSegmentJoin::Result result = join.Add(std::vector<uint8_t>(frame, frame + length), out);
+        FUZZ_CHECK(join.OpenKeys() <= CSegmentJoin::kMaxOpenKeys && join.PassedOverKeys() <= CSegmentJoin::kMaxOpenKeys);
+        FUZZ_CHECK(join.OpenBytes() <= CSegmentJoin::kMaxOpenBytes);
+        if (result == CSegmentJoin::Result::Error) return; // the connection ends
+        if (result == CSegmentJoin::Result::Complete) {
+            // Nothing partial: the whole reply, from a segment that began it to its last one.
+            FUZZ_CHECK(header.moreSegments == 0 && !model.broken);
+            ServerPacketHeader joined;
+            FUZZ_CHECK(ServerPacketHeader::Read(out.data(), out.size(), joined));
+            FUZZ_CHECK((Key{joined.sequence, joined.trNumber, joined.requestKey}) == key);
+            FUZZ_CHECK(std::string(out.begin() + kHeader, out.end()) == model.bodies);
+        }
+        if (header.moreSegments == 0) model = ReplyModel{};
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kPrefix = ServerPacketHeader::kLengthSize, kHeader = ServerPacketHeader::kSize;
     CSendSequence sequence;
+    std::vector<std::pair<const uint8_t*, size_t>> frames;
     size_t at = 0;
     while (size - at >= kPrefix) {
         uint32_t bodyLength = 0;
@@ -23,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* frame = data + at + kPrefix;
         const size_t length = kHeader + bodyLength;
         at += kPrefix + length;
+        frames.emplace_back(frame, length);
 
         ServerPacketHeader header;
         FUZZ_CHECK(ServerPacketHeader::Read(frame, length, header));
@@ -47,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(ServerPacketHeader::Read(data, size, *std::make_unique<ServerPacketHeader>()) ==
                (size >= kHeader));
+    FollowConnection(frames);
 
     // The header of a request from texts a form supplies.
     fuzz::Pieces pieces(data, size);

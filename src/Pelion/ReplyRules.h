@@ -1,0 +1,63 @@
+#pragma once
+// What the main-server connection takes from the server. Once the session key has gone out on a
+// connection (TR 11), every frame must come sealed, except the few types of kReplyTypes that
+// may come in the clear: the TR, sequence, request key and window travel in the clear header and
+// the body layouts are public, so a plain frame is one that anybody on the way could have
+// written. And every frame answers a request still waiting for its reply (same sequence, TR and
+// request key), unless it is of a type that the server sends on its own.
+
+#include "ServerPacketHeader.h"
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+// A TR the rules name, with why.
+struct SReplyType {
+    uint32_t tr;
+    bool mayComePlain; // on a keyed connection
+    bool pushed;       // sent by the server without a request
+    const char* reason;
+};
+
+class CReplyRules {
+public:
+    enum class Verdict {
+        Take,
+        // Not sealed on a keyed connection: the connection ends, as after a frame failing its tag.
+        Plain,
+        // Its sequence names a waiting request of another TR or request key: the frame is dropped.
+        NotItsRequest,
+        // It answers no waiting request and is of no pushed type: the frame is dropped.
+        Unasked,
+    };
+
+    // The one table of TRs the rules name.
+    static std::span<const SReplyType> Types();
+    static const SReplyType* Find(uint32_t tr);
+
+    // A request going out: its header as the connection completed it (sequence written). A
+    // session key (TR 11) keys the connection from now on.
+    void Sent(const ServerPacketHeader& request);
+    // Judges one received frame (a segment of a reply). The last segment of a reply (more-segments
+    // flag 0) that is taken settles its request.
+    Verdict Judge(const ServerPacketHeader& frame);
+    bool Keyed() const;
+    size_t Waiting() const;
+
+    // The packet-log line of a verdict other than Take.
+    static std::string Describe(Verdict verdict, const ServerPacketHeader& frame);
+
+private:
+    struct Request {
+        uint32_t tr;
+        uint16_t key;
+    };
+    // Sent runs on the owner's thread, Judge on the receive thread.
+    mutable std::mutex m_lock;
+    // By sequence: a connection's sequences run 1 to 65534, so this never holds more.
+    std::unordered_map<uint16_t, Request> m_waiting;
+    bool m_bKeyed = false;
+};

@@ -1,0 +1,179 @@
+#pragma once
+// A man in the middle of the connections to the main server, as an attacker on the way would be
+// if the session key were his: the private key of the test's own broker opens the key that the
+// client sends (TR 11). Frames pass both ways as they are until the test arms a forgery for a TR:
+// a reply in the clear written by the tap itself to the next request of the TR, or the next
+// sealed reply of the TR opened and passed on in the clear. One connection at a time; a new one
+// (a login after a drop) is tapped again.
+
+#include "ConnTestSupport.h"
+#include "IZelCrypto.h"
+#include "ZelCommon/ModuleLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <poll.h>
+
+class CMainServerTap {
+public:
+    enum class Forgery { None, WrittenInTheClear, OpenedInTheClear };
+
+    CMainServerTap(uint16_t serverPort, std::string privateKey)
+        : m_serverPort(serverPort), m_privateKey(std::move(privateKey)) {
+        EXPECT_TRUE(m_crypto.Create("ZelCrypto", std::string(ZEL_BINARY_DIR) + "/Bin"));
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = Loopback(0);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listen, 4);
+        socklen_t size = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CMainServerTap() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    uint16_t Port() const { return m_port; }
+    void Arm(Forgery forgery, uint32_t tr) {
+        std::lock_guard lock(m_lock);
+        m_forgery = forgery;
+        m_tr = tr;
+    }
+    // Connections tapped so far, and forgeries sent.
+    int Connections() const { return m_connections; }
+    int Forged() const { return m_forged; }
+
+private:
+    static sockaddr_in Loopback(uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    }
+
+    void Run() {
+        while (!m_stop) {
+            pollfd waiting{m_listen, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0) continue;
+            const int client = ::accept(m_listen, nullptr, nullptr);
+            if (client < 0) continue;
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address = Loopback(m_serverPort);
+            if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                ++m_connections;
+                Relay(client, server);
+            }
+            ::close(server);
+            ::close(client);
+        }
+    }
+
+    void Relay(int client, int server) {
+        std::string fromClient, fromServer;
+        while (!m_stop) {
+            pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(ends, 2, 50) < 0) return;
+            for (int i = 0; i < 2; ++i) {
+                if (!(ends[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char bytes[65536];
+                const ssize_t got = ::recv(ends[i].fd, bytes, sizeof bytes, 0);
+                if (got <= 0) return; // either end gone: the connection is over
+                (i == 0 ? fromClient : fromServer).append(bytes, size_t(got));
+            }
+            std::string frame;
+            while (TakeFrame(fromClient, frame))
+                ToServer(frame, client, server);
+            while (TakeFrame(fromServer, frame))
+                ToClient(frame, client);
+        }
+    }
+
+    static bool TakeFrame(std::string& buffer, std::string& frame) {
+        if (buffer.size() < 4) return false;
+        uint32_t length = 0;
+        std::memcpy(&length, buffer.data(), 4);
+        const size_t size = ServerPacketHeader::kSize + ntohl(length);
+        if (buffer.size() < 4 + size) return false;
+        frame = buffer.substr(4, size);
+        buffer.erase(0, 4 + size);
+        return true;
+    }
+
+    static ServerPacketHeader HeaderOf(const std::string& frame) {
+        ServerPacketHeader header;
+        ServerPacketHeader::Read(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), header);
+        return header;
+    }
+
+    // Takes the armed forgery when it is of this kind and TR.
+    bool Take(Forgery forgery, uint32_t tr) {
+        std::lock_guard lock(m_lock);
+        if (m_forgery != forgery || m_tr != tr) return false;
+        m_forgery = Forgery::None;
+        ++m_forged;
+        return true;
+    }
+
+    void ToServer(const std::string& frame, int client, int server) {
+        const ServerPacketHeader request = HeaderOf(frame);
+        if (request.trNumber == 11) OpenSessionKey(frame.substr(ServerPacketHeader::kSize));
+        CFakeServer::SendAll(server, OnWire(frame));
+        if (!Take(Forgery::WrittenInTheClear, request.trNumber)) return;
+        // Everything a reply needs is in the request's clear header.
+        std::string reply = MakeFrame(request.trNumber, "AAAA", request.sequence, 0, request.requestKey);
+        CFakeServer::SendAll(client, OnWire(reply));
+    }
+
+    void ToClient(std::string frame, int client) {
+        ServerPacketHeader header = HeaderOf(frame);
+        if (header.encrypted == 1 && !m_key.empty() && Take(Forgery::OpenedInTheClear, header.trNumber)) {
+            uint8_t* plain = nullptr;
+            int plainLength = 0;
+            const std::string body = frame.substr(ServerPacketHeader::kSize);
+            EXPECT_EQ(m_crypto->Decrypt(reinterpret_cast<const uint8_t*>(body.data()), int(body.size()), &plain,
+                                        &plainLength, reinterpret_cast<const uint8_t*>(m_key.data())),
+                      1);
+            header.encrypted = 0;
+            header.decryptedLength = 0;
+            frame.assign(ServerPacketHeader::kSize, '\0');
+            header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+            frame.append(reinterpret_cast<const char*>(plain), size_t(std::max(plainLength, 0)));
+            m_crypto->FreeBuffer(plain);
+        }
+        CFakeServer::SendAll(client, OnWire(frame));
+    }
+
+    // The body of TR 11: three digits of length, then the key sealed for the server.
+    void OpenSessionKey(const std::string& body) {
+        const size_t length = body.size() >= 3 ? size_t(std::atoi(body.substr(0, 3).c_str())) : 0;
+        uint8_t* key = nullptr;
+        int keyLength = 0;
+        if (length == 0 || body.size() < 3 + length ||
+            !m_crypto->DecryptKey(reinterpret_cast<const uint8_t*>(body.data() + 3), int(length),
+                                  reinterpret_cast<const uint8_t*>(m_privateKey.data()), int(m_privateKey.size()),
+                                  &key, &keyLength)) {
+            ADD_FAILURE() << "the session key did not open";
+            return;
+        }
+        m_key.assign(reinterpret_cast<const char*>(key), size_t(keyLength));
+        m_crypto->FreeBuffer(key);
+    }
+
+    const uint16_t m_serverPort;
+    const std::string m_privateKey;
+    CModuleObject<IZelCrypto> m_crypto; // used by the tap's thread only, once made
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0}, m_forged{0};
+    std::string m_key;
+    std::mutex m_lock;
+    Forgery m_forgery = Forgery::None;
+    uint32_t m_tr = 0;
+};
