@@ -284,6 +284,9 @@ class DesignerSetDialogTest : public DesignerTest {
 protected:
     void BeforeFrame() override {
         ReplaceLibrary(std::string(ZEL_BINARY_DIR) + "/tests/modules/libZelFormEditTestSetDlg.so", "libZelMiscSetDlg.so");
+        CModuleLoader library;
+        ASSERT_TRUE(library.Load("ZelMiscSetDlg.dll"));
+        library.Function<void (*)()>("TestSetDlgClearLog")();
     }
 };
 
