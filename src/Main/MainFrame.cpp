@@ -23,7 +23,9 @@
 #include "ZelUI/StatusBarXP.h"
 #include "ZelUI/ZelFormBar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QMdiArea>
 #include <QVBoxLayout>
@@ -89,24 +91,41 @@ CMainFrame::CMainFrame()
     LoadUserSetting();
 }
 
+// The whole release, in this order: each step before what it stands on. Everything a form main
+// frame made (screens, dialogs, plug-ins' windows) goes before that frame, which frees the
+// libraries, the forms and the interpreter behind them.
 CMainFrame::~CMainFrame() {
+    // 1. Timers, subscriptions, the communications process and the DDE plug-in.
     DestroyWindowSteps();
-    // Screens go before the frame that made their forms.
+    // 2. Dialogs and notices still open over the main window.
+    DeleteOwnedDialogs();
+    // 3. The screens.
     delete m_pMdiArea;
     m_pMdiArea = nullptr;
+    // 4. The helpers that open dialogs through the frame, the tray and the replace manager.
     m_codeReload.reset();
     m_versionKeeper.reset();
     m_plugInLoader->ReleaseTray();
     if (m_pReplaceMgr) DestroyZelReplaceMgr(m_pReplaceMgr);
     if (m_pStatusBar) m_pStatusBar->SetZelMainFrame(nullptr);
-    // Forms that close with the form main frame (a screen outside the desk, as the mini quote)
-    // give back their real-time keys through the link, which holds the queue: the queue stays
-    // until they are gone, and hands nothing more to the frame.
+    // 5. The form main frame. Forms that close with it (a screen outside the desk, as the mini
+    // quote) give back their real-time keys through the link, which holds the queue: the queue
+    // stays until they are gone, and hands nothing more to the frame.
     m_realtime->SetTargets(RealtimeTargets{});
     if (m_pZelMainFrame) DestroyZelMainFrame(m_pZelMainFrame);
+    // 6. What the frame used to the end.
     m_realtime.reset();
     CXMLParser::ClearZelCmpr();
     m_userInfo.m_mapCAInfo.clear();
+}
+
+void CMainFrame::DeleteOwnedDialogs() {
+    std::vector<QPointer<QDialog>> dialogs;
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (dialog->isWindow()) dialogs.emplace_back(dialog);
+    // One dialog's end may take another along.
+    for (const QPointer<QDialog>& dialog : dialogs)
+        delete dialog.data();
 }
 
 bool CMainFrame::Create() {
@@ -194,6 +213,16 @@ bool CMainFrame::ConfirmClose() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A modal dialog runs its loop inside the code that opened it (a chart's pane, a screen's
+    // script): nothing under it may go while that loop runs. It is cancelled (ended, should its
+    // form refuse), and the close comes back once the loops have unwound.
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        event->ignore();
+        modal->reject();
+        if (modal->isVisible()) modal->done(QDialog::Rejected);
+        CWinMsg::PostMessage(GetHwnd(), zel::WM_CLOSE);
+        return;
+    }
     if (!ConfirmClose()) {
         event->ignore();
         return;

@@ -251,6 +251,9 @@ private:
     struct HeldResult;
 
     int64_t WindowProc(const CMsg& msg);
+    // Deletes the dialogs the main window owns (urgent notices, modeless form dialogs): their code
+    // and their forms belong to the form main frame's libraries.
+    void DeleteOwnedDialogs();
     // Link with the communications window.
     zel::HWND FindCommWnd();
     // Whether a peer's message came from the process holding the communications window.

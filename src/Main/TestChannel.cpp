@@ -9,6 +9,7 @@
 #include "IZelForm.h"
 #include "IZelFormDlg.h"
 #include "IZelFormVar.h"
+#include "RequestResult.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/UtilLib.h"
 #include "winmsg/Endpoint.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -220,6 +223,26 @@ std::string Grab(QWidget& window, const std::string& name) {
     return Picture(window).save(path) ? "ok " + path.toStdString() : "err picture not written";
 }
 
+// The dialogs shown over the main window as windows of their own (notices, modeless forms).
+int ShownDialogs(CMainFrame& frame) {
+    int shown = 0;
+    for (const QDialog* dialog : frame.findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        shown += dialog->isWindow() && dialog->isVisible() ? 1 : 0;
+    return shown;
+}
+
+// An urgent notice as the broker's record 99 brings it: kind 3, 64 bytes the client skips, the
+// user's certificate flag (so that nothing else changes), then the text and an empty second
+// text, each after its length in four digits.
+std::string NoticeRecord(CMainFrame& frame, const std::string& text) {
+    ZelUserInfo* user = nullptr;
+    frame.GetUserInfo(user);
+    const char flag = user && !user->m_strCAFlag.empty() ? user->m_strCAFlag[0] : '0';
+    char length[8];
+    std::snprintf(length, sizeof length, "%4zu", text.size());
+    return "3" + std::string(64, ' ') + flag + length + text + "   0";
+}
+
 } // namespace
 
 bool CTestChannel::Enabled() {
@@ -288,6 +311,27 @@ std::string CTestChannel::Run(const std::string& line) {
             m_frame.OnOpenScreenCode(words[1]);
         }
         return Find(m_frame, words[1]).form ? "ok" : "err not opened";
+    }
+    if (command == "notice") {
+        const std::vector<std::string> words = Words(line, 2);
+        const std::string text = words.size() > 1 ? CUtilLib::UTF8toANSI(words[1]) : std::string();
+        if (text.empty() || text.size() > 9999) return "err notice TEXT";
+        const std::string record = NoticeRecord(m_frame, text);
+        CRequestResult result;
+        result.m_pData = reinterpret_cast<const uint8_t*>(record.data());
+        result.m_nDataLen = static_cast<int>(record.size());
+        const int before = ShownDialogs(m_frame);
+        m_frame.OnFrameRecord(99, result);
+        return ShownDialogs(m_frame) > before ? "ok" : "err no notice shown";
+    }
+    if (command == "formdialog") {
+        // A form of the Form folder as a modeless dialog over the main window, as a certificate
+        // notice opens.
+        const std::vector<std::string> words = Words(line, 2);
+        if (words.size() < 2) return "err formdialog FILE";
+        const int before = ShownDialogs(m_frame);
+        m_frame.ShowFormDialog(words[1], words[1], nullptr, false);
+        return ShownDialogs(m_frame) > before ? "ok" : "err no dialog shown";
     }
     if (command == "screenbox") {
         // Typing a screen number into the main tool bar's screen box, then Enter, key by key.

@@ -22,6 +22,9 @@
 //                                   tab-separated within, the ASCII record separator between)
 //   key TARGET CONTROL KEY         (Return, Escape, Tab, Up, Down or F4; "key main ScreenBox F4"
 //                                   drops the screen box's list)
+//   notice TEXT                    (an urgent notice, as the broker's notice record raises it)
+//   formdialog FILE                (a form of the Form folder as a modeless dialog over the main
+//                                   window)
 
 #include <QObject>
 

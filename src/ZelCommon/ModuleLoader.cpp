@@ -22,7 +22,10 @@ bool CModuleLoader::Load(const std::string& designName, const std::string& binDi
         return false;
     }
     std::string path = CZelPath::Resolve(LibraryPath(designName, binDir)).string();
-    m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept in memory once loaded, as Qt keeps its plug-ins: a module's Qt objects (a window
+    // deleted with its parent, a registered metatype, a queued call) may outlive the holder
+    // that frees it, and would then run code that is gone.
+    m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_handle) {
         m_status = LibraryMissing;
         const char* error = ::dlerror();

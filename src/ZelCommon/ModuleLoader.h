@@ -2,6 +2,11 @@
 // Loads a module by the name the design gives it ("ZelCmpr.dll", "ZelCmpr") from the Bin folder
 // (<Bin>/libZelCmpr.so) and finds its functions. Callers report failures with their own texts,
 // telling a missing library from a missing function by the status.
+//
+// A loaded module stays in the process until it ends (Free lets go of the handle only): a second
+// load finds it as the first left it, and its static objects are destroyed after main returns,
+// when QApplication and the interpreter are gone. So nothing static in a module may own a Qt or
+// Python object.
 
 #include "ZelCommon/ZelCommonApi.h"
 

@@ -52,7 +52,12 @@ bool CZelMainFrameEdit::WriteEditedRequests() {
         const std::string base = folder + "/" + code;
         if (mark == kDeleted) {
             if (RemoveFile(base + ".xml") && RemoveFile(base + ".fgx")) {
-                entry = requests.erase(entry);
+                // Beyond the designer's own read, a holder of the definition (a form's GetRequest)
+                // may still use it: it stays, marked, until a write finds it given back.
+                if (request.m_nUseCount > 1)
+                    ++entry;
+                else
+                    entry = requests.erase(entry);
                 continue;
             }
             CPrompt::Show("Request/" + code + " can not be removed.");

@@ -34,7 +34,9 @@ public:
 
     // Persists what the request generator ("RequestGen") marked in the request map: an added (1)
     // or changed (2) definition is written to Request/<code>.xml and its .fgx twin, a deleted one
-    // (3) has both files removed and leaves the map. A definition done goes back to mark 0; one
+    // (3) has both files removed and leaves the map, unless a holder besides the designer's own
+    // read still has it (use count above 1): then it stays, marked, until a write after its last
+    // release. A written definition goes back to mark 0; one
     // whose code is not a plain file name, or whose files cannot be written or removed, is
     // reported and keeps its mark. True when every marked definition was done.
     bool WriteEditedRequests();

@@ -333,6 +333,9 @@ class DesignerSetDialogTest : public DesignerTest {
 protected:
     void BeforeFrame() override {
         ReplaceLibrary(std::string(ZEL_BINARY_DIR) + "/tests/modules/libZelFormEditTestSetDlg.so", "libZelMiscSetDlg.so");
+        CModuleLoader library;
+        ASSERT_TRUE(library.Load("ZelMiscSetDlg.dll"));
+        library.Function<void (*)()>("TestSetDlgClearLog")();
     }
 };
 
@@ -398,6 +401,53 @@ TEST_F(DesignerTest, TheRequestGeneratorCommandWritesTheRequestAddedInIt) {
     const fs::path requests = m_root.path() / "Request";
     EXPECT_NE(FileText(requests / "990001.xml").find("Designer test"), std::string::npos);
     EXPECT_TRUE(fs::exists(requests / "990001.fgx"));
+}
+
+// A definition deleted in the generator while something holds it (as a form that read it does)
+// loses its files at once, but the holder's definition stays until given back; the next write
+// after that takes it from the map.
+TEST_F(DesignerTest, ADeletedRequestStaysInMemoryWhileHeldAndGoesAtTheWriteAfterItsRelease) {
+    namespace fs = std::filesystem;
+    const fs::path requests = m_root.path() / "Request";
+    ASSERT_TRUE(fs::exists(requests / "190001.fgx"));
+    ZelRequest* held = m_frame->GetRequest("190001");
+    ASSERT_NE(held, nullptr);
+    const std::string name = held->m_strName;
+    // Runs the generator; when a code is given its row is deleted; OK ends it.
+    auto generator = [this](const char* code) {
+        QTimer::singleShot(0, [code] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* list = dialog ? dialog->findChild<QTreeWidget*>("16004") : nullptr;
+            auto* remove = dialog ? dialog->findChild<QPushButton*>("16018") : nullptr;
+            auto* ok = dialog ? dialog->findChild<QPushButton*>("1") : nullptr;
+            if (!list || !remove || !ok) {
+                ADD_FAILURE() << "the generator's controls are missing";
+                if (dialog) dialog->close();
+                return;
+            }
+            const QList<QTreeWidgetItem*> rows = code ? list->findItems(code, Qt::MatchExactly) : QList<QTreeWidgetItem*>();
+            if (code && rows.size() != 1) ADD_FAILURE() << code << " is not listed once";
+            if (!rows.isEmpty()) {
+                list->setCurrentItem(rows.front());
+                Q_EMIT list->itemClicked(rows.front(), 0);
+                remove->click();
+            }
+            ok->click();
+        });
+        return Window().RunRequestGenerator();
+    };
+    EXPECT_TRUE(generator("190001"));
+    EXPECT_FALSE(fs::exists(requests / "190001.xml"));
+    EXPECT_FALSE(fs::exists(requests / "190001.fgx"));
+    ASSERT_EQ(m_frame->GetRequestList().count("190001"), 1u);
+    EXPECT_EQ(m_frame->GetRequestList().at("190001").get(), held);
+    EXPECT_EQ(held->m_strName, name);
+    EXPECT_FALSE(held->m_arrOutRecord.empty());
+
+    m_frame->ReleaseRequest("190001");
+    EXPECT_TRUE(generator(nullptr));
+    EXPECT_EQ(m_frame->GetRequestList().count("190001"), 0u);
+    EXPECT_TRUE(m_prompts.prompts.empty());
 }
 
 TEST_F(DesignerTest, TheRequestLogCommandOpensOneModelessViewerBesideTheForms) {

@@ -65,6 +65,7 @@ TEST_F(MainFrameEdit, DesignerDialogsComeFromTheLibraryByNameAndGoBackToIt) {
     ASSERT_TRUE(library.Load("ZelMiscSetDlg.dll"));
     auto log = library.Function<const char* (*)()>("TestSetDlgLog");
     ASSERT_NE(log, nullptr);
+    library.Function<void (*)()>("TestSetDlgClearLog")();
 
     for (const char* name : {"TabItemListSet", "GridCellWidthDlg"}) {
         IZelDialog* dialog = frame->CreateSetDialog(name);

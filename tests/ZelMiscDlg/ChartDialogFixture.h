@@ -59,6 +59,9 @@ public:
         root = std::make_unique<TempDir>();
         const std::filesystem::path source(ZEL_SOURCE_DIR);
         root->Write("Bin/ZelAnalPy.py", ReadFile(source / "src/ZelAnalPy/ZelAnalPy.py"));
+        // The strategy check's helper program, from the build's Bin as in an installation.
+        std::filesystem::create_symlink(std::filesystem::path(ZEL_BINARY_DIR) / "Bin/ZelStrategyCheck",
+                                        root->path() / "Bin/ZelStrategyCheck");
         for (const char* file : {"ZelAnal.xml", "ChartYAxisGrp.xml", "ColorPal.xml", "ColorPal1.xml"})
             root->Write(std::string("Data/") + file, ReadFile(source / "installation/Data" / file));
         std::filesystem::create_directories(root->path() / "Data/Offline");

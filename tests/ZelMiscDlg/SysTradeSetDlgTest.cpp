@@ -20,11 +20,13 @@
 #include <Python.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -416,6 +418,35 @@ TEST(StrategyCheck, FormulasRunInTheirOwnNamespaceWithWholeArgumentNames) {
     PyGILState_Release(gil);
 }
 
+// Formulas that never return to the interpreter's loop are ended at the 2 s limit as well. The
+// helper's start (the interpreter, ZelAnalPy) is not the formula's time: a quick formula's check
+// measures it.
+TEST(StrategyCheck, AFormulaStuckInsideOneCallIsEndedAtTheLimit) {
+    CSysTradeProp strategy;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(morr::CheckStrategyFormula(strategy, "c").ok);
+    const qint64 start = clock.elapsed();
+    for (const char* formula : {
+             "while True:\n    pass\nc",
+             "sum(range(10**12)) > 0",
+             // Backtracks through 2^40 ways to split the a's before failing at the b.
+             "import re\nre.match(r'(a+)+$', 'a' * 40 + 'b') is None",
+         }) {
+        SCOPED_TRACE(formula);
+        clock.restart();
+        const morr::StrategyCheck check = morr::CheckStrategyFormula(strategy, formula);
+        const qint64 took = clock.elapsed();
+        EXPECT_FALSE(check.ok);
+        EXPECT_NE(check.error.find("TimeoutError: the formula ran longer than 2000 ms"), std::string::npos)
+            << check.error;
+        EXPECT_GE(took, 2000);
+        EXPECT_LT(took - start, 3000) << "the helper took " << start << " ms to start";
+    }
+    // What a formula prints does not disturb the answer.
+    EXPECT_TRUE(morr::CheckStrategyFormula(strategy, "print('ok')\nc", 200).ok);
+}
+
 TEST_F(StrategyEditor, CompileErrorSelectsItsTabShowsTheTracebackAndBlocksSaving) {
     WriteUser("Broken", Strategy("Fast", "", "1/"));
     Run([&](Editor& editor) {
@@ -440,6 +471,22 @@ TEST_F(StrategyEditor, CompileErrorSelectsItsTabShowsTheTracebackAndBlocksSaving
         EXPECT_EQ(editor.Result(), "No Error");
     });
     EXPECT_EQ(ReadStrategy(UserDir() / "Broken.xml").m_strSell, "1/");
+}
+
+TEST_F(StrategyEditor, AFormulaPastTheLimitShowsTheTimeOutAndTheEditorKeepsPainting) {
+    WriteUser("Stuck", Strategy("Fast", "sum(range(10**12)) > 0"));
+    Run([&](Editor& editor) {
+        editor.Tree()->setCurrentItem(editor.Item(1, "Stuck"));
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(50);
+        editor.Click(kCompile);
+        EXPECT_TRUE(editor.Result().contains("TimeoutError")) << editor.Result().toStdString();
+        EXPECT_GT(ticks, 10) << "the event loop ran while the formula did";
+        editor.Click(kSave);
+        EXPECT_EQ(Prompts(), std::vector<std::string>{"編譯錯誤，無法儲存"});  // UTF-8
+    });
 }
 
 TEST_F(StrategyEditor, CatalogueShowsTheFirstEntryOfANameAndInsertsItsExample) {

@@ -1,55 +1,21 @@
 #include "MorrChart/analysis/StrategyCheck.h"
 
-#include "MorrChart/analysis/AnalRun.h"
 #include "MorrChart/analysis/FormulaText.h"
-#include "MorrChart/analysis/PythonSetup.h"
 #include "ZelAnalData/ChartPropData.h"
 #include "ZelAnalData/SysTradeProp.h"
+#include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/UtilLib.h"
-#include "ZelScript/PyRef.h"
 
-#include <chrono>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
 
 namespace morr {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The check runs on the user-interface thread only, one at a time.
-Clock::time_point g_deadline;
-int g_limitMs = 0;
-
-// Called by the interpreter on every call and line (a loop's jump back counts as a line): past
-// the deadline the formula gets a TimeoutError wherever it stands, also inside an except block.
-int StopAtDeadline(PyObject*, PyFrameObject*, int, PyObject*) {
-    if (Clock::now() < g_deadline) return 0;
-    PyErr_Format(PyExc_TimeoutError, "the formula ran longer than %d ms and was stopped", g_limitMs);
-    return -1;
-}
-
-// The raised error as the interpreter prints it, traceback first; clears it.
-std::string TakeErrorText() {
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    CPyRef typeRef(type), valueRef(value), tracebackRef(traceback);
-    if (value && traceback) PyException_SetTraceback(value, traceback);
-    CPyRef module(PyImport_ImportModule("traceback"));
-    CPyRef lines(module ? PyObject_CallMethod(module.Get(), "format_exception", "OOO", type ? type : Py_None,
-                                              value ? value : Py_None, traceback ? traceback : Py_None)
-                        : nullptr);
-    CPyRef empty(PyUnicode_FromString(""));
-    CPyRef joined(lines && empty ? PyUnicode_Join(empty.Get(), lines.Get()) : nullptr);
-    const char* text = joined ? PyUnicode_AsUTF8(joined.Get()) : nullptr;
-    if (text) return text;
-    PyErr_Clear();
-    CPyRef shown(value ? PyObject_Str(value) : nullptr);
-    const char* fallback = shown ? PyUnicode_AsUTF8(shown.Get()) : nullptr;
-    PyErr_Clear();
-    return fallback ? fallback : "unknown error";
-}
+// The helper's own start (the interpreter and the import of ZelAnalPy) is not the formula's
+// time; on a loaded machine it may take seconds, but never this long.
+constexpr int kStartLimitMs = 60000;
 
 std::string WithoutCarriageReturns(const std::string& text) {
     std::string out;
@@ -59,10 +25,46 @@ std::string WithoutCarriageReturns(const std::string& text) {
     return out;
 }
 
+void AppendSized(std::string& request, const std::string& text) {
+    request += std::to_string(text.size()) + "\n" + text;
+}
+
+// What the helper reads: the five arguments by name (UTF-8) and value, then the formula text.
+std::string MakeRequest(const CSysTradeProp& strategy, const std::string& formula) {
+    std::string request;
+    for (int k = 0; k < 5; ++k) {
+        request += std::to_string(strategy.m_nArgValue[k]) + " ";
+        AppendSized(request, CUtilLib::ANSItoUTF8(strategy.m_strArgName[k]));
+        request += "\n";
+    }
+    AppendSized(request, formula);
+    return request;
+}
+
+StrategyCheck Failed(std::string error, bool importFailed = false) {
+    StrategyCheck check;
+    check.ok = false;
+    check.importFailed = importFailed;
+    check.error = std::move(error);
+    return check;
+}
+
+// The helper's answer: "ready", then "ok", or "error" and the text; "import" and the text when
+// ZelAnalPy could not be imported.
+StrategyCheck ReadAnswer(const std::string& answer) {
+    const size_t ready = answer.starts_with("ready\n") ? 6 : 0;
+    const size_t end = answer.find('\n', ready);
+    const std::string word = answer.substr(ready, end == std::string::npos ? std::string::npos : end - ready);
+    const std::string text = end == std::string::npos ? std::string() : answer.substr(end + 1);
+    if (word == "ok") return {};
+    if (word == "error") return Failed(text);
+    if (word == "import") return Failed(text, true);
+    return Failed("The strategy check ended without an answer.");
+}
+
 } // namespace
 
 StrategyCheck CheckStrategyFormula(const CSysTradeProp& strategy, const std::string& formula, int limitMs) {
-    StrategyCheck check;
     CChartPropData definition;
     definition.m_nArgCount = 5;
     for (int k = 0; k < 5; ++k) {
@@ -70,53 +72,54 @@ StrategyCheck CheckStrategyFormula(const CSysTradeProp& strategy, const std::str
         definition.m_strArgName[k] = strategy.m_strArgName[k];
     }
     const FormulaText text = MakeStrategyFormula(definition, WithoutCarriageReturns(formula));
-    if (!text.error.empty()) {
-        check.ok = false;
-        check.error = text.error;
-        return check;
-    }
-    if (text.text.empty()) return check;
-    if (!Py_IsInitialized()) {
-        check.ok = false;
-        check.error = "The Python interpreter is not running.";
-        return check;
-    }
+    if (!text.error.empty()) return Failed(text.error);
+    if (text.text.empty()) return {};
 
-    CGilHold gil;
-    EnsureBinOnPath();
-    CPyRef names(PyDict_New());
-    if (!names || PyDict_SetItemString(names.Get(), "__builtins__", PyEval_GetBuiltins()) < 0) {
-        check.ok = false;
-        check.error = TakeErrorText();
-        return check;
+    QProcess helper;
+    // Its own reports (a fatal interpreter error, a sanitizer's) reach the caller's log.
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.setProgram(QString::fromStdString(CEnvMgr::GetBinDir() + "/ZelStrategyCheck"));
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    std::string answer;
+    bool ready = false;
+    bool timedOut = false;
+    QObject::connect(&helper, &QProcess::readyReadStandardOutput, &loop, [&] {
+        answer += helper.readAllStandardOutput().toStdString();
+        if (!ready && answer.starts_with("ready\n")) {
+            ready = true;
+            limit.start(limitMs);
+        }
+    });
+    QObject::connect(&helper, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&helper, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        helper.kill();
+        loop.quit();
+    });
+    helper.start();
+    helper.write(QByteArray::fromStdString(MakeRequest(strategy, text.text)));
+    helper.closeWriteChannel();
+    limit.start(kStartLimitMs);
+    // The editor keeps painting and its timers keep running while the formula runs; the user's
+    // input waits for the answer, which comes within the limit.
+    if (helper.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (helper.error() == QProcess::FailedToStart)
+        return Failed("The strategy check could not start " + helper.program().toStdString() + ": " +
+                      helper.errorString().toStdString());
+    if (helper.state() != QProcess::NotRunning) {
+        helper.kill();
+        helper.waitForFinished(-1);
     }
-    CPyRef imported(PyRun_String("from ZelAnalPy import *", Py_file_input, names.Get(), names.Get()));
-    if (!imported) {
-        check.ok = false;
-        check.importFailed = true;
-        check.error = TakeErrorText();
-        return check;
-    }
-    for (int k = 0; k < 5; ++k) {
-        CPyRef name(PyUnicode_FromString(CUtilLib::ANSItoUTF8(strategy.m_strArgName[k]).c_str()));
-        CPyRef value(PyLong_FromLong(strategy.m_nArgValue[k]));
-        if (!name || !value || !PyUnicode_IsIdentifier(name.Get()) ||
-            PyDict_SetItem(names.Get(), name.Get(), value.Get()) < 0)
-            PyErr_Clear();
-    }
-
-    CPyRef code(Py_CompileString(text.text.c_str(), "<formula>", Py_file_input));
-    if (code) {
-        g_limitMs = limitMs;
-        g_deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-        PyEval_SetTrace(&StopAtDeadline, nullptr);
-        CPyRef run(PyEval_EvalCode(code.Get(), names.Get(), names.Get()));
-        PyEval_SetTrace(nullptr, nullptr);
-        if (run) return check;
-    }
-    check.ok = false;
-    check.error = TakeErrorText();
-    return check;
+    answer += helper.readAllStandardOutput().toStdString();
+    if (timedOut && ready)
+        return Failed("TimeoutError: the formula ran longer than " + std::to_string(limitMs) + " ms and was stopped");
+    if (timedOut) return Failed("The strategy check did not start in time.");
+    return ReadAnswer(answer);
 }
 
 } // namespace morr

@@ -1,7 +1,7 @@
 #pragma once
 // The strategy editor's check of one formula: it runs the formula once, the way the system-trade
-// graph will, but in a namespace of its own so that nothing it defines reaches the formulas of
-// the charts, and for a limited time, as the editor waits for it.
+// graph will, but in a process of its own (Bin/ZelStrategyCheck) so that nothing it defines
+// reaches the formulas of the charts, and for a limited time, as the editor waits for it.
 
 #include "MorrChart/MorrChartApi.h"
 
@@ -21,8 +21,9 @@ struct StrategyCheck {
 
 // Runs the formula (engine text) with the strategy's arguments put in (MakeStrategyFormula) in a
 // fresh namespace holding everything of ZelAnalPy and the five arguments by name. A formula
-// still running after limitMs milliseconds of Python code is stopped with a TimeoutError. An
-// empty formula is ok without running anything.
+// still running limitMs milliseconds after the helper got ready is ended, whatever it is doing
+// (also inside one long C call), and reported as a TimeoutError. Meanwhile the caller's event
+// loop runs without user input. An empty formula is ok without running anything.
 MORR_CHART_API StrategyCheck CheckStrategyFormula(const CSysTradeProp& strategy, const std::string& formula,
                                                   int limitMs = 2000);
 

@@ -37,4 +37,8 @@ ZEL_EXPORT void DestroyZelSetDialog(const char* name, IZelDialog* dialog) {
 ZEL_EXPORT const char* TestSetDlgLog() {
     return g_log.c_str();
 }
+// The library stays loaded from one test to the next: each test starts its log afresh.
+ZEL_EXPORT void TestSetDlgClearLog() {
+    g_log.clear();
+}
 }
