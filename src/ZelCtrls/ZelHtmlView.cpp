@@ -135,8 +135,8 @@ void CZelHtmlView::MakeBrowser() {
         // The window stays empty; the user learns why and what to do.
         std::string problem =
             module.create ? CWebEngineCheck::StartProblem()
-                          : "瀏覽器元件無法載入，請重新安裝程式。\n(" + module.loader.GetError() + ")";
-        if (problem.empty()) problem = "瀏覽器元件無法啟動。";
+                          : "瀏覽器元件無法載入，請重新安裝程式。\n(" + module.loader.GetError() + ")";  // UTF-8
+        if (problem.empty()) problem = "瀏覽器元件無法啟動。";  // UTF-8
         CPrompt::Show(CUtilLib::UTF8toANSI(problem), CUtilLib::UTF8toANSI("網頁檢視"),
                       zel::MB_OK | zel::MB_ICONERROR);
         return;
