@@ -29,7 +29,7 @@ TEST_F(BusOutageChain, QuotesComeBackAfterEachOutageOfTheBus) {
         const int showLimit = std::min(seconds, 10) * 1000;
         EXPECT_TRUE(d.Until({"prop", "1101", "Status.TEXT"}, Is("連線中斷"), showLimit)) << Log();
         EXPECT_TRUE(d.Until({"prop", "1001", "Status.TEXT"}, Is("連線中斷"), showLimit));
-        EXPECT_EQ(d({"prop", "1101", "Last.FORECOLOR"}).substr(0, 3), "36,");
+        EXPECT_EQ(d({"prop", "1101", "Last.FORECOLOR"}), "0,100,100,100"); // 1101's not-live grey
         if (seconds == 20) d.Picture("1101", "1101_bus_down");
         WaitFor([&] { return down.elapsed() >= seconds * 1000; }, seconds * 1000);
         // Still down: nothing claims the quotes are live while no bus runs.
