@@ -16,6 +16,16 @@ function(zel_qt_target target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
+# A shared library that must resolve every symbol at link time (-Wl,--no-undefined). Clang links
+# its sanitizer runtime into programs only, so in clang's sanitizer and fuzz builds a shared
+# library leaves the runtime's symbols to the program that loads it: the check is off there.
+function(zel_link_no_undefined target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ZEL_FUZZ OR ZEL_SANITIZE))
+    return()
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
 # A test's time limit in seconds: the sanitizer build (Debug, every access checked) runs a
 # program several times slower, so its limits are three times as long.
 function(zel_test_timeout out seconds)
