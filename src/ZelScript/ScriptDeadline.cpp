@@ -9,10 +9,11 @@
 #include <QPointer>
 
 #include <atomic>
-#include <csignal>
-#include <pthread.h>
+#include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 // Python 3.11 makes its main thread look at pending calls only when they are added on that
