@@ -10,6 +10,9 @@
 class CFgxFormat {
 public:
     static constexpr size_t kHeaderSize = 8;
+    // Text of one form file, packed or plain. A file that holds or unpacks to more is a damaged
+    // or hostile file: failing it keeps a small file from taking gigabytes.
+    static constexpr size_t kFormLimit = 64u << 20;
 
     // True when the bytes begin with the magic ("ZFGX" can never begin a zlib stream or XML text).
     static bool IsFgx(std::string_view bytes);

@@ -17,9 +17,7 @@ namespace {
 
 // Room for a NUL after any output within an int length.
 constexpr size_t kLimit = INT_MAX - 8;
-// Inflated text of one form file. A stream that unpacks to more is a damaged or hostile file:
-// failing it keeps a small file from taking gigabytes.
-constexpr size_t kFormLimit = 64u << 20;
+constexpr size_t kFormLimit = CFgxFormat::kFormLimit;
 // Inflated packet body: no more than the largest body that a frame may carry uncompressed. The
 // caller also checks the output against the header's uncompressed length.
 constexpr size_t kPacketLimit = 64u << 20;
@@ -108,8 +106,9 @@ public:
         if (!path)
             return nullptr;
         try {
+            // Packed text is never longer than what it unpacks to, so one cap serves both kinds.
             std::string bytes;
-            if (!CFileBytes::Read(path, bytes))
+            if (!CFileBytes::Read(path, bytes, kFormLimit))
                 return nullptr;
             std::string xml;
             if (CFgxFormat::IsFgx(bytes)) {

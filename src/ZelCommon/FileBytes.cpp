@@ -8,7 +8,7 @@
 #include <random>
 #include <unistd.h>
 
-bool CFileBytes::Read(const std::string& path, std::string& bytes) {
+bool CFileBytes::Read(const std::string& path, std::string& bytes, size_t maxBytes) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
@@ -16,7 +16,7 @@ bool CFileBytes::Read(const std::string& path, std::string& bytes) {
     if (!in)
         return false;
     std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0))
+    if (size < 0 || static_cast<std::uintmax_t>(size) > maxBytes || !in.seekg(0))
         return false;
     bytes.resize(static_cast<size_t>(size));
     in.read(bytes.data(), size);

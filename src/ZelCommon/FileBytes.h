@@ -5,12 +5,14 @@
 
 #include "ZelCommon/ZelCommonApi.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class ZEL_COMMON_API CFileBytes {
 public:
-    static bool Read(const std::string& path, std::string& bytes);
+    // False also for a file longer than maxBytes, refused before anything is read.
+    static bool Read(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
     // mode: the new file's permissions before the umask (0600 for a file of secrets).
     static bool WriteReplacing(const std::string& path, std::string_view bytes, unsigned mode = 0666);
 };

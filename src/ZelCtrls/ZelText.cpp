@@ -10,13 +10,33 @@
 #include "ZelCommon/QtText.h"
 #include "ZelCommon/UtilLib.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
 QRect ToQRect(const CRect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// The part of a text that the rectangle can show, so that no paint costs more than what is
+// visible: a character takes at least one pixel of a line, and a line at least the font's line
+// spacing. A single line cut short ends with an ellipsis.
+QString VisibleText(const std::string& text, const QRect& rect, const QFontMetrics& metrics, bool multiLine) {
+    const qsizetype lines = multiLine ? rect.height() / std::max(1, metrics.lineSpacing()) + 1 : 1;
+    const qsizetype budget = lines * (std::max(0, rect.width()) + 1);
+    // A character is one or two bytes: twice the budget, and one more character, is enough.
+    if (static_cast<qsizetype>(text.size()) <= 2 * budget + 2) return zel::ToQString(text);
+    QString shown = zel::ToQString(text.substr(0, static_cast<size_t>(2 * budget + 2)));
+    if (shown.size() > budget) {
+        qsizetype size = budget;
+        if (size > 0 && shown.at(size - 1).isHighSurrogate()) --size;
+        shown.truncate(size);
+    }
+    return multiLine ? shown : metrics.elidedText(shown, Qt::ElideRight, rect.width());
 }
 
 } // namespace
@@ -112,8 +132,9 @@ void CZelText::OnDraw(QPainter* dc) {
         dc->drawText(ToQRect(wide), static_cast<int>(flags) | textFlags,
                      QString::fromStdU16String(GetWideText(shown)));
     } else {
-        dc->drawText(ToQRect(rect).adjusted(inset, 0, -inset, 0), static_cast<int>(flags) | textFlags,
-                     zel::ToQString(shown));
+        const QRect box = ToQRect(rect).adjusted(inset, 0, -inset, 0);
+        dc->drawText(box, static_cast<int>(flags) | textFlags,
+                     VisibleText(shown, box, QFontMetrics(dc->font()), m_bMultiLine));
     }
     dc->restore();
 }

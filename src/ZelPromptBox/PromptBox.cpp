@@ -52,11 +52,41 @@ QMessageBox::Icon IconOf(uint32_t flags) {
     }
 }
 
+// A box shows a readable detail: the first lines and the last one (where a traceback names its
+// error), each cut to a line's width, whatever the text brought along.
+constexpr qsizetype kShownLines = 12;
+constexpr qsizetype kLineWidth = 200;
+
+QString CutLine(const QString& line) {
+    return line.size() <= kLineWidth ? line : line.left(kLineWidth) + QChar(0x2026);
+}
+
+QString Readable(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool cut = lines.size() > kShownLines + 1;
+    for (QString& line : lines) {
+        if (line.size() <= kLineWidth) continue;
+        line = CutLine(line);
+        cut = true;
+    }
+    if (!cut) return text;
+    if (lines.size() > kShownLines + 1) {
+        // The last line with text is the reason of an error report.
+        qsizetype last = lines.size() - 1;
+        while (last > kShownLines && lines[last].trimmed().isEmpty())
+            --last;
+        QStringList kept = lines.mid(0, kShownLines);
+        kept << QString(QChar(0x2026)) << lines[last];
+        lines = kept;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> CPromptBox::Make(const std::string& text, const std::string& caption, uint32_t flags,
                                               QWidget* parent) {
-    const QString shown = flags & zel::MB_UTF8TEXT ? QString::fromUtf8(text) : zel::ToQString(text);
+    const QString shown = Readable(flags & zel::MB_UTF8TEXT ? QString::fromUtf8(text) : zel::ToQString(text));
     auto box = std::make_unique<QMessageBox>(IconOf(flags), zel::ToQString(caption), shown, ButtonsOf(flags), parent);
     // Closing the box answers as the platform's box does: Cancel where there is one, else the
     // only button or No.

@@ -6,6 +6,7 @@
 #include "ZelAnal/ZelAnalExports.h"
 #include "ZelApiModule.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/Profile.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelScript.h"
 #include "ZelScriptExports.h"
@@ -52,6 +53,8 @@ std::wstring Widen(const std::string& big5) {
 extern "C" {
 ZEL_SCRIPT_API bool ZelScriptInitPython() {
     if (Py_IsInitialized()) return true;
+    const int limit = CProfile::GetInt(CEnvMgr::GetDataDir() + "/Connect.ini", "Script", "TimeLimit", 5);
+    zel::script::SetRunTimeLimit(std::chrono::seconds(limit > 0 ? limit : 5));
     for (const struct _inittab* module = kBuiltinModules; module->name; ++module)
         PyImport_AppendInittab(module->name, module->initfunc);
 

@@ -1,11 +1,13 @@
 #include "ZelScript.h"
 
 #include "IZelForm.h"
+#include "ScriptDeadline.h"
 #include "ScriptText.h"
 #include "StderrCapture.h"
 #include "ZelApiModule.h"
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/HandleRegistry.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/XMLText.h"
@@ -231,8 +233,11 @@ void CZelScript::LoadScript(const std::string& source, const unsigned char*, int
                                              &flags, -1));
     }
     if (m_code) {
+        zel::script::CScriptRun run;
         CPyRef result(PyEval_EvalCode(m_code.Get(), m_pDict, m_pDict));
-        if (!result) {
+        if (!result && TimedOut(run)) {
+            ReportTimeout("import");
+        } else if (!result) {
             PrintError();
             CPrompt::Show("import " + m_strName + " error...");
         }
@@ -410,9 +415,15 @@ template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeA
     m_pRunGuard = &guard;
     const bool counted = CRunStatistics::IsEnabled();
     const uint64_t start = counted ? CRunStatistics::Ticks() : 0;
-    if (CPyRef callable{site ? FindFunction(*site) : nullptr}) {
-        CTextArgs args;
-        if (makeArgs(args)) result.Reset(PyObject_Vectorcall(callable.Get(), args.Items(), args.Count(), nullptr));
+    bool timedOut = false;
+    {
+        zel::script::CScriptRun run;
+        if (CPyRef callable{site ? FindFunction(*site) : nullptr}) {
+            CTextArgs args;
+            if (makeArgs(args))
+                result.Reset(PyObject_Vectorcall(callable.Get(), args.Items(), args.Count(), nullptr));
+        }
+        timedOut = !result && TimedOut(run);
     }
     const uint64_t end = counted ? CRunStatistics::Ticks() : 0;
     if (guard.destroyed) {
@@ -425,12 +436,28 @@ template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeA
         if (site) m_statistics.Add(*site->counter, end - start);
         m_statistics.MinuteStep(end, [this] { return StatisticsPrefix(); });
     }
-    if (!result) {
+    if (timedOut) {
+        ReportTimeout(function);
+    } else if (!result) {
         PrintError();
         // Functions the frame calls every second report nothing: the box would repeat.
         if (function.compare(0, 7, "CTIDATA") != 0) ReportRuntimeError();
     }
     return 0;
+}
+
+bool CZelScript::TimedOut(const zel::script::CScriptRun& run) {
+    return run.TimedOut() && PyErr_ExceptionMatches(PyExc_KeyboardInterrupt);
+}
+
+void CZelScript::ReportTimeout(const std::string& event) {
+    // The box names the screen and the event; the interrupted traceback follows as its detail.
+    PrintError();
+    std::string traceback;
+    ReadStderr(traceback);
+    const std::string screen = m_pOwner ? m_pOwner->GetFormCode() : m_strName;
+    CPrompt::Show(Big5("畫面 ") + screen + Big5(" 的 ") + event + Big5(" 執行逾時, 已中止") + "\n\n" + traceback,
+                  "Runtime Error : " + screen, zel::MB_OK);
 }
 
 std::string CZelScript::StatisticsPrefix() {
@@ -440,9 +467,12 @@ std::string CZelScript::StatisticsPrefix() {
 int CZelScript::RunString(const std::string& statement) {
     if (!m_pDict) return 0;
     PyCompilerFlags flags = CompilerFlags();
+    zel::script::CScriptRun run;
     CPyRef result(
         PyRun_StringFlags(CUtilLib::ANSItoUTF8(statement).c_str(), Py_file_input, m_pDict, m_pDict, &flags));
-    if (!result) {
+    if (!result && TimedOut(run)) {
+        ReportTimeout(statement);
+    } else if (!result) {
         PrintError();
         CPrompt::Show("run error = \n" + statement);
     }

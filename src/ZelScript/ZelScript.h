@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace zel::script {
+class CScriptRun;
+}
+
 class CZelScript : public IZelScript {
 public:
     CZelScript();
@@ -90,6 +94,10 @@ private:
     void DropModule();
     // Prints the pending Python error into the capture.
     static void PrintError();
+    // Whether the pending error is the deadline's interrupt of that call.
+    static bool TimedOut(const zel::script::CScriptRun& run);
+    // Shows the box of a call ended by the deadline, the traceback below its line.
+    void ReportTimeout(const std::string& event);
     std::string StatisticsPrefix();
 
     uint32_t m_nHandle = 0;

@@ -34,4 +34,8 @@ namespace zel::script {
 ZEL_SCRIPT_API bool AddVMMethods(const PyMethodDef* methods);
 // The wall clock of the run statistics (an empty function restores the system clock).
 ZEL_SCRIPT_API void SetStatisticsClock(std::function<std::chrono::system_clock::time_point()> clock);
+// How long one script call on the user-interface thread may run without the event loop turning
+// before it is interrupted; ZelScriptInitPython sets it from [Script] TimeLimit (seconds, 5 when
+// absent) of Data/Connect.ini.
+ZEL_SCRIPT_API void SetRunTimeLimit(std::chrono::milliseconds limit);
 } // namespace zel::script

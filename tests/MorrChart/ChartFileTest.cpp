@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 
 using namespace morr;
 
@@ -90,6 +91,29 @@ TEST(ChartCSV, FailuresShowTheirMessageAndLoseNothing) {
     ASSERT_EQ(prompts.prompts.size(), 2u);
     EXPECT_EQ(prompts.prompts[0].text, Big5("檔案無法開啟(") + missing + ")");
     EXPECT_EQ(prompts.prompts[1].text, Big5("沒有資料!!"));
+}
+
+TEST(ChartFiles, FilesPastTheCapAreRefusedBeforeTheyAreRead) {
+    TempDir dir;
+    PromptRecorder prompts;
+    // Sparse files one byte past the cap: valid data at the start, nothing read of it.
+    const std::filesystem::path csv = dir.Write("big.csv", "20240105,0,1,1,1,1,1,1\n");
+    std::filesystem::resize_file(csv, kMaxChartFileBytes + 1);
+    const std::filesystem::path dat = dir.Write("big.dat", std::string("\x01\0\0\0\x07\0\0\0", 8));
+    std::filesystem::resize_file(dat, kMaxChartFileBytes + 1);
+    CDataSet data;
+    data.m_arDate = {5};
+    EXPECT_EQ(LoadChartCSV(data, csv.string()), 0);
+    EXPECT_EQ(LoadChartDat(data, dat.string()), 0);
+    EXPECT_EQ(data.m_arDate, std::vector<double>{5});
+    ASSERT_EQ(prompts.prompts.size(), 2u);
+    EXPECT_EQ(prompts.prompts[0].text, Big5("檔案過大(") + csv.string() + ")");
+    EXPECT_EQ(prompts.prompts[1].text, Big5("檔案過大(") + dat.string() + ")");
+
+    // At the cap the file is read.
+    std::filesystem::resize_file(csv, kMaxChartFileBytes);
+    EXPECT_EQ(LoadChartCSV(data, csv.string()), 1);
+    EXPECT_EQ(data.m_arDate, std::vector<double>{20240105});
 }
 
 // n records of m values after m empty descriptors, little-endian.

@@ -14,6 +14,7 @@
 #include "ZelAnalData/ZelChartData.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/XMLParser.h"
 
 #include "IZelMenu.h"
@@ -434,6 +435,24 @@ TEST_F(SheetFiles, TheDesignerLoadsDefaultDataFromInsideTheDataFolderOnly) {
     EXPECT_EQ(sheet->LoadDataFromDAT("x", Data("../secret.csv"), sheet->GetFormInterface(1)), 0);
     EXPECT_EQ(sheet->GetDataSet(1)->m_arDate.size(), 2u);
     EXPECT_EQ(sheet->GetPropName(), "Offline/day.csv");
+}
+
+TEST_F(SheetFiles, DefaultDataPastTheCapIsRefusedWithAMessage) {
+    // A sparse file: reading it whole would take 256 MB, and more again in series.
+    const std::filesystem::path big = root.Write("Data/Offline/big.csv", "20240105,0,1,1,1,1,1,1\n");
+    std::filesystem::resize_file(big, 256u << 20);
+    CXMLParser parser;
+    ASSERT_TRUE(parser.loadXML("<CONTROL><SHEET IDX='0'><REQUEST IDX='1'><DEFDATA>Offline/big.csv</DEFDATA>"
+                               "</REQUEST><SUBFRAME IDX='0'/></SHEET></CONTROL>"));
+    PromptRecorder prompts;
+    screen.runMode = 0;
+    chart->ReadData(parser.GetRoot().GetFirstChild());
+    Create();
+    CSheet* sheet = chart->GetSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->GetDataSet(1)->m_arDate.empty());
+    ASSERT_EQ(prompts.prompts.size(), 1u);
+    EXPECT_EQ(prompts.prompts[0].text, Big5("檔案過大(") + Data("Offline/big.csv") + ")");
 }
 
 TEST_F(SheetFiles, TheDatabaseLoadTakesFiveFieldsAndTheTableNameAsAnIdentifier) {

@@ -63,4 +63,19 @@ TEST_F(CodecTest, FgxToolRefusesBadInput) {
     EXPECT_FALSE(std::filesystem::exists(Path("o.xml")));
 }
 
+TEST_F(CodecTest, FgxToolUnpacksNoMoreThanAFormFileMayHold) {
+    // A small file that unpacks one byte past the cap, and a (sparse) file past it unread.
+    std::string big(64u << 20, ' ');
+    big.replace(0, 4, "<A/>");
+    big += ' ';
+    ASSERT_EQ(Fgx("pack 1 " + Write("big.xml", big) + " " + Path("bomb.fgx")).status, 0);
+    big.clear();
+    EXPECT_LT(std::filesystem::file_size(Path("bomb.fgx")), 1u << 20);
+    std::filesystem::resize_file(Write("huge.fgx", Read("bomb.fgx")), 2ull << 30);
+    for (const char* name : {"bomb.fgx", "huge.fgx"}) {
+        EXPECT_EQ(Fgx("unpack " + Path(name) + " " + Path("o.xml")).status, 1) << name;
+        EXPECT_FALSE(std::filesystem::exists(Path("o.xml"))) << name;
+    }
+}
+
 }  // namespace

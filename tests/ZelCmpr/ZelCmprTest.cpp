@@ -187,6 +187,9 @@ TEST_F(CodecTest, DecodeFileAcceptsPlainXmlAndRejectsDamage) {
     EXPECT_EQ(Decode(Path("noise.fgx")), "<null>");
     Write("empty.fgx", "");
     EXPECT_EQ(Decode(Path("empty.fgx")), "<null>");
+    // Plain XML past the form cap is refused before it is read (a sparse 2 GB file).
+    std::filesystem::resize_file(Write("huge.fgx", "<R>"), 2ull << 30);
+    EXPECT_EQ(Decode(Path("huge.fgx")), "<null>");
     EXPECT_EQ(Decode(Path("missing.fgx")), "<null>");
     EXPECT_EQ(m_codec->DecodeFile(nullptr), nullptr);
 }

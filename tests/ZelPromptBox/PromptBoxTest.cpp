@@ -59,6 +59,33 @@ TEST_F(PromptBoxTest, FlagsGiveTheButtonsAndIcon) {
     }
 }
 
+TEST_F(PromptBoxTest, LongDetailIsCutAndTheReasonLineKept) {
+    struct Case {
+        std::string text;
+        const char* first;
+        const char* last;
+        const char* what;
+    };
+    std::string traceback = "Traceback (most recent call last):\n";
+    for (int i = 0; i < 500; ++i)
+        traceback += "  File \"MapEvent0.py\", line " + std::to_string(i) + ", in f\n";
+    traceback += "RecursionError: maximum recursion depth exceeded\n";
+    const Case cases[] = {
+        {traceback, "Traceback (most recent call last):", "RecursionError: maximum recursion depth exceeded",
+         "a long traceback keeps its head and its error"},
+        {"Error=XML_ELEMENT_DEPTH_EXCEEDED\n" + std::string(20000, '<'), "Error=XML_ELEMENT_DEPTH_EXCEEDED",
+         nullptr, "a long line after the reason is cut"},
+    };
+    for (const Case& c : cases) {
+        const QString shown = CPromptBox::Make(c.text, "Runtime Error : 2103", zel::MB_OK)->text();
+        EXPECT_LT(shown.size(), 3000) << c.what;
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.first))) << c.what;
+        if (c.last) EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.last))) << c.what;
+    }
+    // A short text is shown as it is.
+    EXPECT_EQ(CPromptBox::Make("one\ntwo", {}, zel::MB_OK)->text(), QString::fromUtf8("one\ntwo"));
+}
+
 TEST_F(PromptBoxTest, TheInstalledHandlerShowsBig5TextAndReturnsTheChosenButton) {
     auto box = CPromptBox::Make("\xBD\x54\xA9\x77\xAD\x6E\xC3\xF6\xB3\xAC\xB5\x7B\xA6\xA1\xB6\xDC?", "\xC3\xF6\xB3\xAC",
                                 zel::MB_YESNO);

@@ -3,6 +3,10 @@
 
 #include "ScriptFixture.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <regex>
@@ -338,4 +342,66 @@ TEST_F(ScriptStatisticsTest, NothingIsWrittenWithoutTheDiagFolder) {
     screen.script->RunFunction("f", "");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(Root() / "diag"));
+}
+
+namespace {
+// A C call that keeps the event loop turning for a while, as a modal dialog does.
+PyObject* ModalWait(PyObject*, PyObject* milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(PyLong_AsLong(milliseconds)), &loop, &QEventLoop::quit);
+    loop.exec();
+    Py_RETURN_NONE;
+}
+PyMethodDef kModalWait = {"modal_wait", ModalWait, METH_O, nullptr};
+
+// The deadline of this file's cases, short enough to wait for; the program's default comes back.
+class ScriptDeadlineTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        zel::script::SetRunTimeLimit(std::chrono::milliseconds(300));
+    }
+    void TearDown() override {
+        zel::script::SetRunTimeLimit(std::chrono::seconds(5));
+        ScriptTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(ScriptDeadlineTest, LoopingEventIsInterruptedWithABoxNamingScreenAndEvent) {
+    Screen screen = OpenScript("def OnLoad():\n    while True:\n        pass\n"
+                               "def ok(x):\n    global seen\n    seen = x\n",
+                               "2103");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(screen.script->RunFunction("OnLoad", ""), 0);
+    // A fault would loop for ever: the bound only has to be far below that.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    ASSERT_EQ(m_prompts.prompts.size(), 1u) << ::testing::PrintToString(PromptTexts());
+    const std::string& text = m_prompts.prompts[0].text;
+    EXPECT_EQ(text.rfind(Big5("畫面 2103 的 OnLoad 執行逾時, 已中止"), 0), 0u) << Utf8(text);
+    EXPECT_NE(text.find("Traceback"), std::string::npos) << Utf8(text);
+    EXPECT_NE(text.find("KeyboardInterrupt"), std::string::npos) << Utf8(text);
+
+    // The engine answers afterwards, and the next call gets a full period of its own.
+    m_prompts.prompts.clear();
+    screen.script->RunFunction("ok", "after");
+    EXPECT_EQ(Global(screen.script, "seen"), "after");
+    EXPECT_TRUE(m_prompts.prompts.empty());
+}
+
+TEST_F(ScriptDeadlineTest, ScriptLevelLoopEndsLikeAFailedLoad) {
+    OpenScript("while True:\n    pass\n", "2104");
+    ASSERT_EQ(m_prompts.prompts.size(), 1u) << ::testing::PrintToString(PromptTexts());
+    EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 2104 的 import 執行逾時, 已中止"), 0), 0u);
+}
+
+TEST_F(ScriptDeadlineTest, TurningEventLoopIsNotATimeOut) {
+    // A call that waits in a modal loop longer than the limit is not what the deadline is for.
+    Screen screen = OpenScript("def f():\n    modal_wait(900)\n    global done\n    done = 'yes'\n");
+    PyObject* hook = PyCFunction_New(&kModalWait, nullptr);
+    ASSERT_EQ(PyObject_SetAttrString(screen.script->GetModule(), "modal_wait", hook), 0);
+    Py_DECREF(hook);
+    screen.script->RunFunction("f", "");
+    EXPECT_EQ(Global(screen.script, "done"), "yes");
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
 }

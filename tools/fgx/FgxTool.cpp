@@ -5,7 +5,6 @@
 #include "ZelCommon/FileBytes.h"
 
 #include <charconv>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,9 +47,9 @@ int Pack(const char* versionText, const std::string& input, const std::string& o
 int Unpack(const std::string& input, const std::string& output) {
     std::string fgx, xml;
     uint32_t version = 0;
-    if (!CFileBytes::Read(input, fgx))
-        return Fail("cannot read " + input);
-    if (!CFgxFormat::Unpack(fgx, xml, &version, INT_MAX))
+    if (!CFileBytes::Read(input, fgx, CFgxFormat::kFormLimit))
+        return Fail("cannot read " + input + ", or it is larger than a form file may be");
+    if (!CFgxFormat::Unpack(fgx, xml, &version, CFgxFormat::kFormLimit))
         return Fail(input + " is not an .fgx file, or it is damaged");
     if (!CFileBytes::WriteReplacing(output, xml))
         return Fail("cannot write " + output);

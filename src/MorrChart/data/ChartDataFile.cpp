@@ -11,6 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +27,10 @@ const std::string kCannotOpenDat = CUtilLib::UTF8toANSI("檔案無法開啟.");
 const std::string kNoData = CUtilLib::UTF8toANSI("沒有資料!!");
 const std::string kBadDescriptor = CUtilLib::UTF8toANSI("欄位資料無法讀取!!");
 const std::string kBadLength = CUtilLib::UTF8toANSI("資料長度錯誤!!");
+const std::string kTooLarge = CUtilLib::UTF8toANSI("檔案過大(");
+
+// The shortest line that makes a bar: eight empty fields.
+constexpr size_t kShortestBar = sizeof(",,,,,,,\n") - 1;
 
 bool IsNumberStart(std::string_view field) {
     size_t i = field.find_first_not_of(" \t");
@@ -56,6 +64,14 @@ std::string FsPath(const std::string& path) {
     return CZelPath::Resolve(path).string();
 }
 
+// The file's size, or nothing when it cannot be read.
+std::optional<std::uintmax_t> FileSize(const std::string& fsPath) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fsPath, error)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
+    return error ? std::nullopt : std::optional(size);
+}
+
 int32_t ReadInt32(const std::string& bytes, size_t offset) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
@@ -66,42 +82,54 @@ int32_t ReadInt32(const std::string& bytes, size_t offset) {
 } // namespace
 
 int LoadChartCSV(CDataSet& data, const std::string& path, int* skippedLines) {
+    const std::string file = FsPath(path);
+    const std::optional<std::uintmax_t> size = FileSize(file);
+    if (size && *size > kMaxChartFileBytes) {
+        CPrompt::Show(kTooLarge + path + ")");
+        return 0;
+    }
     std::string text;
-    if (!CFileBytes::Read(FsPath(path), text)) {
+    if (!size || !CFileBytes::Read(file, text, kMaxChartFileBytes)) {
+        CPrompt::Show(kCannotOpen + path + ")");
+        return 0;
+    }
+    // The bars are read aside and take the data set's place only once all are read.
+    std::array<std::vector<double>, 8> bars;
+    int skipped = 0;
+    try {
+        // One allocation per series: a bar is a line of at least the shortest bar's bytes.
+        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        for (auto& series : bars)
+            series.reserve(std::min(lines, text.size() / kShortestBar + 1));
+        bool first = true;
+        for (size_t from = 0; from < text.size();) {
+            size_t end = text.find('\n', from);
+            if (end == std::string::npos) end = text.size();
+            std::string_view line(text.data() + from, end - from);
+            from = end + 1;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            const bool header = first && !IsNumberStart(line);
+            first = false;
+            if (header || line.empty()) continue;
+            std::array<std::string_view, 8> fields;
+            if (SplitCommas(line, fields) < fields.size()) {
+                ++skipped;
+                continue;
+            }
+            bars[0].push_back(static_cast<double>(zel::TextToLong(fields[0])));
+            bars[1].push_back(static_cast<double>(zel::TextToLong(fields[1])));
+            for (size_t k = 2; k < fields.size(); ++k)
+                bars[k].push_back(zel::TextToDouble(fields[k]));
+        }
+    } catch (const std::bad_alloc&) {
         CPrompt::Show(kCannotOpen + path + ")");
         return 0;
     }
     data.RemoveAll();
-    // One allocation per series: a bar is a line, so the lines bound the bars.
-    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    for (auto* series : {&data.m_arDate, &data.m_arTime, &data.m_arOpen, &data.m_arHigh, &data.m_arLow,
-                         &data.m_arClose, &data.m_arVolume, &data.m_arMoney})
-        series->reserve(lines);
-    int skipped = 0;
-    bool first = true;
-    for (size_t from = 0; from < text.size();) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + from, end - from);
-        from = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const bool header = first && !IsNumberStart(line);
-        first = false;
-        if (header || line.empty()) continue;
-        std::array<std::string_view, 8> fields;
-        if (SplitCommas(line, fields) < fields.size()) {
-            ++skipped;
-            continue;
-        }
-        data.m_arDate.push_back(static_cast<double>(zel::TextToLong(fields[0])));
-        data.m_arTime.push_back(static_cast<double>(zel::TextToLong(fields[1])));
-        data.m_arOpen.push_back(zel::TextToDouble(fields[2]));
-        data.m_arHigh.push_back(zel::TextToDouble(fields[3]));
-        data.m_arLow.push_back(zel::TextToDouble(fields[4]));
-        data.m_arClose.push_back(zel::TextToDouble(fields[5]));
-        data.m_arVolume.push_back(zel::TextToDouble(fields[6]));
-        data.m_arMoney.push_back(zel::TextToDouble(fields[7]));
-    }
+    std::array<std::vector<double>*, 8> targets{&data.m_arDate, &data.m_arTime,  &data.m_arOpen,   &data.m_arHigh,
+                                                &data.m_arLow,  &data.m_arClose, &data.m_arVolume, &data.m_arMoney};
+    for (size_t k = 0; k < targets.size(); ++k)
+        targets[k]->swap(bars[k]);
     if (skippedLines) *skippedLines = skipped;
     return 1;
 }
@@ -131,41 +159,62 @@ int SaveChartCSV(const CDataSet& data, const std::string& path) {
 }
 
 int LoadChartDat(CDataSet& data, const std::string& path) {
-    std::string bytes;
-    if (!CFileBytes::Read(FsPath(path), bytes)) {
+    const std::string file = FsPath(path);
+    const std::optional<std::uintmax_t> size = FileSize(file);
+    std::ifstream in(file, std::ios::binary);
+    if (!size || !in) {
         CPrompt::Show(kCannotOpenDat);
         return 0;
     }
-    if (bytes.size() < 8) {
+    if (*size > kMaxChartFileBytes) {
+        CPrompt::Show(kTooLarge + path + ")");
+        return 0;
+    }
+    // The header first: its counts must fit the file before the rest is read.
+    std::string bytes(8, '\0');
+    if (*size < 8 || !in.read(bytes.data(), 8)) {
         CPrompt::Show(kBadLength);
         return 0;
     }
+    const auto fileSize = static_cast<int64_t>(*size);
     const int64_t n = ReadInt32(bytes, 0), m = ReadInt32(bytes, 4);
-    if (m < 0 || 8 + 20 * m > static_cast<int64_t>(bytes.size())) {
+    if (m < 0 || 8 + 20 * m > fileSize) {
         CPrompt::Show(kBadDescriptor);
         return 0;
     }
     // Records of no fields would take no bytes in the file: the size check bounds nothing then.
-    if (n < 0 || (m == 0 && n > 0) || 8 + 20 * m + 4 * m * n > static_cast<int64_t>(bytes.size())) {
+    if (n < 0 || (m == 0 && n > 0) || 8 + 20 * m + 4 * m * n > fileSize) {
         CPrompt::Show(kBadLength);
         return 0;
     }
-    // Date, open, high, low, close, volume, money: the targets of the mask "10111111".
-    std::array<std::vector<double>*, 7> targets{&data.m_arDate, &data.m_arOpen,  &data.m_arHigh,
-                                                &data.m_arLow,  &data.m_arClose, &data.m_arVolume,
-                                                &data.m_arMoney};
-    for (auto* series : {&data.m_arDate, &data.m_arTime, &data.m_arOpen, &data.m_arHigh, &data.m_arLow,
-                         &data.m_arClose, &data.m_arVolume, &data.m_arMoney})
-        series->clear();
-    for (auto* series : targets)
-        series->assign(static_cast<size_t>(n), 0.0);
+    // Date, open, high, low, close, volume, money: the targets of the mask "10111111". The
+    // records are read aside and take the data set's place only once all are read.
+    std::array<std::vector<double>, 7> records;
+    try {
+        bytes.resize(static_cast<size_t>(8 + 20 * m + 4 * m * n));
+        if (!in.read(bytes.data() + 8, static_cast<std::streamsize>(bytes.size() - 8))) {
+            CPrompt::Show(kBadLength);
+            return 0;
+        }
+        for (auto& series : records)
+            series.assign(static_cast<size_t>(n), 0.0);
+    } catch (const std::bad_alloc&) {
+        CPrompt::Show(kCannotOpenDat);
+        return 0;
+    }
     size_t offset = static_cast<size_t>(8 + 20 * m);
     for (int64_t k = 0; k < n; ++k) {
         const size_t row = static_cast<size_t>(n - 1 - k);
         for (int64_t j = 0; j < m; ++j, offset += 4)
-            if (j < static_cast<int64_t>(targets.size()))
-                (*targets[static_cast<size_t>(j)])[row] = ReadInt32(bytes, offset);
+            if (j < static_cast<int64_t>(records.size()))
+                records[static_cast<size_t>(j)][row] = ReadInt32(bytes, offset);
     }
+    std::array<std::vector<double>*, 7> targets{&data.m_arDate, &data.m_arOpen,  &data.m_arHigh,
+                                                &data.m_arLow,  &data.m_arClose, &data.m_arVolume,
+                                                &data.m_arMoney};
+    data.m_arTime.clear();
+    for (size_t k = 0; k < targets.size(); ++k)
+        targets[k]->swap(records[k]);
     return 1;
 }
 

@@ -2,15 +2,19 @@
 // Chart data files: CSV (header "DATE,TIME,OPEN,HIGH,LOW,CLOSE,VOLUME,MONEY", one bar a line,
 // newest first) read and written, and the binary chart-data file (record count, field count,
 // 20-byte field descriptors, then 32-bit values, oldest record first) read. Failures show
-// their message box and return 0; paths are engine text.
+// their message box, return 0 and leave the data set as it was; paths are engine text. A file
+// larger than kMaxChartFileBytes is refused before it is read.
 
 #include "MorrChart/MorrChartApi.h"
 
+#include <cstdint>
 #include <string>
 
 class CDataSet;
 
 namespace morr {
+
+inline constexpr std::uintmax_t kMaxChartFileBytes = 64u << 20;
 
 // Replaces the data set by the file's bars. A first line that does not begin with a number is
 // the header and is skipped; lines of fewer than eight fields are skipped and counted, so the
@@ -21,8 +25,8 @@ MORR_CHART_API int LoadChartCSV(CDataSet& data, const std::string& path, int* sk
 MORR_CHART_API int SaveChartCSV(const CDataSet& data, const std::string& path);
 // Replaces date, time, open, high, low, close, volume and money by the records of a binary file:
 // the values of each record fill date, open, high, low, close, volume and money in turn (the
-// time takes none); values past the seventh are ignored. Sizes are checked against the file
-// before anything is allocated.
+// time takes none); values past the seventh are ignored. The header's counts are checked
+// against the file's size before the rest of the file is read.
 MORR_CHART_API int LoadChartDat(CDataSet& data, const std::string& path);
 
 } // namespace morr

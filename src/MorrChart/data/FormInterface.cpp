@@ -49,7 +49,6 @@ constexpr SeriesVar kVars[CFormInterface::kSeriesVars] = {
 
 constexpr int kDateSlot = 0, kTimeSlot = 1;
 constexpr int kTickTerm = 5;
-constexpr std::uintmax_t kMaxLoadBytes = 64u << 20;
 
 double Scale(double value, Factor factor, double multiplier) {
     switch (factor) {
@@ -342,16 +341,15 @@ void CFormInterface::OpenChartDB(const std::string& table, const std::string& na
 }
 
 void CFormInterface::LoadFromFile(const std::string& path, bool binary) {
-    // Scripts and form files name these files: only regular files of a sane size under Data.
+    // Scripts and form files name these files: only regular files under Data (the loaders refuse
+    // one larger than the chart's cap).
     const std::string dataDir = CEnvMgr::GetDataDir();
     const std::string full =
         !path.empty() && (path[0] == '/' || path[0] == '\\') ? path : dataDir + "/" + path;
     if (!CZelPath::IsUnder(full, dataDir)) return;
     std::error_code error;
     const std::filesystem::path file = CZelPath::Resolve(full);
-    if (!std::filesystem::is_regular_file(file, error) ||
-        std::filesystem::file_size(file, error) > kMaxLoadBytes)
-        return;
+    if (!std::filesystem::is_regular_file(file, error)) return;
     binary ? LoadDat(full) : LoadCSV(full);
 }
 

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -167,6 +168,33 @@ TEST_F(TextTest, UpdateRepaintsItsRectangleOnTheFormWindow) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.painted.contains(QRect(10, 10, 100, 30)));
     EXPECT_FALSE(window.painted.contains(QPoint(150, 80)));
+}
+
+TEST_F(TextTest, LongTextCostsOnlyWhatItsRectangleShows) {
+    // 60 MB of text in a 100 x 30 rectangle: drawn whole it took seconds and gigabytes a paint.
+    const std::string words = [] {
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += "\xA4\xA4word ";
+        return text;
+    }();
+    std::string huge;
+    huge.reserve(60u << 20);
+    while (huge.size() + words.size() <= (60u << 20))
+        huge += words;
+    for (const char* multiLine : {"0", "1"}) {
+        auto text = Load(std::string("<MULTILINE>") + multiLine + "</MULTILINE><FORECOLOR>0,0,0,255</FORECOLOR>");
+        ASSERT_TRUE(text->SetPropA("TEXT", words + words));
+        const QImage shortImage = Paint(*text.control);
+        ASSERT_TRUE(text->SetPropA("TEXT", huge));
+        const auto start = std::chrono::steady_clock::now();
+        const QImage hugeImage = Paint(*text.control);
+        // A generous bound: the fault took seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << multiLine;
+        // What shows is the same as for any text that overflows the rectangle alike.
+        EXPECT_EQ(hugeImage, shortImage) << multiLine;
+        EXPECT_EQ(CountInk(hugeImage, kWhite), CountInk(hugeImage, kWhite, QRect(10, 10, 100, 30))) << multiLine;
+    }
 }
 
 TEST(TextWide, WideOutputIsCutToOneHundredUnits) {

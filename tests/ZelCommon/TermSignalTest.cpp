@@ -1,0 +1,92 @@
+// SIGTERM and SIGINT end a program through its event loop, and end it anyway when the loop is
+// blocked (a script or a call that never returns). Each case runs a child program.
+
+#include "ZelCommon/TermSignal.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child that installs the handler, says so through the pipe, then turns its event loop or is
+// stuck on its UI thread for good. Its callback ends it with status 7.
+pid_t StartChild(bool blocked) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        int argc = 1;
+        char name[] = "term";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        CTermSignal::Install([] { QCoreApplication::exit(7); });
+        QTimer::singleShot(0, &app, [&] {
+            [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
+            if (blocked) {
+                volatile bool forever = true;
+                while (forever) {
+                }
+            }
+        });
+        ::_exit(app.exec());
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    return child;
+}
+
+// The child's wait status once it ended, or nothing when it still runs after the bound.
+std::optional<int> WaitFor(pid_t child, std::chrono::seconds bound) {
+    const auto due = Clock::now() + bound;
+    int status = 0;
+    while (Clock::now() < due) {
+        if (::waitpid(child, &status, WNOHANG) == child) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(TermSignal, TurningLoopEndsThroughItsCallback) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t child = StartChild(false);
+        ASSERT_GT(child, 0);
+        ::kill(child, signal);
+        const std::optional<int> status = WaitFor(child, std::chrono::seconds(30));
+        ASSERT_TRUE(status) << "signal " << signal;
+        ASSERT_TRUE(WIFEXITED(*status)) << "signal " << signal;
+        EXPECT_EQ(WEXITSTATUS(*status), 7) << "signal " << signal;
+    }
+}
+
+TEST(TermSignal, BlockedLoopEndsAfterTheGracePeriod) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t child = StartChild(true);
+        ASSERT_GT(child, 0);
+        const auto sent = Clock::now();
+        ::kill(child, signal);
+        // Without the grace thread the child would spin for ever; it ends by its signal.
+        const std::optional<int> status = WaitFor(child, std::chrono::seconds(30));
+        ASSERT_TRUE(status) << "signal " << signal;
+        EXPECT_LT(Clock::now() - sent, std::chrono::seconds(5));
+        ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), signal);
+    }
+}
