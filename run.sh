@@ -192,14 +192,6 @@ echo "demo users and passwords: $state/demo-credentials.ini"
 echo "to restart the demo broker alone, stop it (kill $pid) and run:"
 echo "  $broker --state $state --install $root --bus-port $busport"
 
-# Until the main client program is built, a stand-in takes its place: it registers with the
-# communications program and records what it gets in Temp/MainStandIn.txt.
-standin=0
-if [ ! -x "$build/Bin/Main" ]; then
-  cp "$build/Bin/MainStandIn" "$root/Bin/Main"
-  standin=1
-  rm -f "$root/Temp/MainStandIn.txt"
-fi
 zelwnd="$build/Bin/zelwnd"
 shots="$build/screenshots"
 export ZEL_DEMO_LOGIN="$state/demo-credentials.ini"
@@ -229,47 +221,30 @@ wait_until() {
   done
   return 1
 }
-main_registered() {
-  if [ "$standin" = 1 ]; then
-    grep -q '^copy 153 ' "$root/Temp/MainStandIn.txt" 2>/dev/null
-  else
-    "$zelwnd" "$root" find Zelta_MAIN
-  fi
-}
 pelion_gone() { ! "$zelwnd" "$root" find Zelta_PELION; }
 
 if [ "$offscreen" = 1 ]; then
-  if [ "$standin" = 1 ]; then
-    if ! wait_until 120 main_registered; then
-      echo "the login did not complete within 120 s" >&2
-      "$zelwnd" "$root" close Zelta_PELION || true
-      exit 1
-    fi
-    echo "logged in; the main client registered"
-    "$zelwnd" "$root" close Zelta_PELION
-  else
-    # The main client saves its picture once the start screen is open; then the quote board, quote, order,
-    # positions, chart and order-report screens are opened through its test channel and pictured once
-    # their data is in, then the main window with them, and the client is told to quit, which ends
-    # the communications program too.
-    if ! wait_until 120 test -s "$shots/main-window.png"; then
-      echo "the main client did not open its start screen within 120 s" >&2
-      "$zelwnd" "$root" close Zelta_MAIN || true
-      "$zelwnd" "$root" close Zelta_PELION || true
-      exit 1
-    fi
-    echo "logged in; the main client opened its start screen"
-    zelmain="$build/Bin/zelmain"
-    has_data() { [ -n "$("$zelmain" "$root" var "$1" "$2" | sed 's/^ok *//')" ]; }
-    for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNT" "3101 190003_1.CODE" "1201 190010_1.DATE" "2102 EXFORMVAR.ACCOUNTS"; do
-      set -- $screen
-      "$zelmain" "$root" open "$1" >/dev/null || echo "screen $1 did not open" >&2
-      wait_until 20 has_data "$1" "$2" || echo "screen $1 shows no data" >&2
-      "$zelmain" "$root" grab "$1" "screen-$1" >/dev/null || echo "no picture of screen $1" >&2
-    done
-    "$zelmain" "$root" grab main main-window-screens >/dev/null || echo "no picture of the main window" >&2
-    "$zelmain" "$root" quit >/dev/null || true
+  # The main client saves its picture once the start screen is open; then the quote board, quote, order,
+  # positions, chart and order-report screens are opened through its test channel and pictured once
+  # their data is in, then the main window with them, and the client is told to quit, which ends
+  # the communications program too.
+  if ! wait_until 120 test -s "$shots/main-window.png"; then
+    echo "the main client did not open its start screen within 120 s" >&2
+    "$zelwnd" "$root" close Zelta_MAIN || true
+    "$zelwnd" "$root" close Zelta_PELION || true
+    exit 1
   fi
+  echo "logged in; the main client opened its start screen"
+  zelmain="$build/Bin/zelmain"
+  has_data() { [ -n "$("$zelmain" "$root" var "$1" "$2" | sed 's/^ok *//')" ]; }
+  for screen in "1001 190004_1.LAST" "1101 190001_1.NAME" "2101 EXFORMVAR.ACCOUNT" "3101 190003_1.CODE" "1201 190010_1.DATE" "2102 EXFORMVAR.ACCOUNTS"; do
+    set -- $screen
+    "$zelmain" "$root" open "$1" >/dev/null || echo "screen $1 did not open" >&2
+    wait_until 20 has_data "$1" "$2" || echo "screen $1 shows no data" >&2
+    "$zelmain" "$root" grab "$1" "screen-$1" >/dev/null || echo "no picture of screen $1" >&2
+  done
+  "$zelmain" "$root" grab main main-window-screens >/dev/null || echo "no picture of the main window" >&2
+  "$zelmain" "$root" quit >/dev/null || true
   wait_until 30 pelion_gone || { echo "the communications program did not end" >&2; exit 1; }
   # The certificate manager as the communications program starts it: DEMO01's personal id and
   # password on its standard input; it pictures its logged-in page and closes itself. Its browser

@@ -49,6 +49,6 @@ using PFN_CreateZelDialog = IZelDialog* (*)(const char* name);
 using PFN_DestroyZelDialog = void (*)(const char* name, IZelDialog* dialog);
 
 // The exports of the designer dialogs library ("ZelMiscSetDlg"), the same pair for the designer
-// setting dialogs: null for a name the library does not make (yet).
+// setting dialogs: null for a name the library does not make.
 using PFN_CreateZelSetDialog = IZelDialog* (*)(const char* name);
 using PFN_DestroyZelSetDialog = void (*)(const char* name, IZelDialog* dialog);

@@ -5,7 +5,8 @@
 // run-mode form to UpdateForms before the form opens. Runs on the UI thread; a call from another
 // thread runs there while the caller waits.
 //
-// Result codes: 3 an XML form (not versioned); 2 up to date; 1 done; 0 nothing done; -1 the
+// Result codes: 3 an XML form (not versioned); 2 up to date; 1 done; 0 nothing done
+// (of a form: it is missing and the table does not list it, and the user is told so); -1 the
 // server answered with an error (its text is shown); -2 no reply in time; -3 the file could not
 // be made, was refused or did not match its signed digest; -4 the local version is unreadable.
 

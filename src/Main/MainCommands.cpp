@@ -26,6 +26,7 @@
 #include "ZelUI/StatusBarXP.h"
 #include "ZelUI/ZelFormBar.h"
 
+#include <cstring>
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
@@ -166,16 +167,16 @@ void CMainFrame::OnCommand(int id) {
         ShowFormDialog("about_2019.xml", Big5("關於"), nullptr, false);
         return;
     case ID_DISCLAIMER:
-        OpenScreen("1398", nullptr, 0);
+        OpenClientScreen("1398");
         return;
     case ID_MANUAL:
         if (IsOffline())
             MenuItemRun::OpenShell(CEnvMgr::GetDataDir() + "/Manual.pdf");
         else
-            OpenScreen("1395", nullptr, 0);
+            OpenClientScreen("1395");
         return;
     case ID_SCREEN_1404:
-        OpenScreen("1404", nullptr, 0);
+        OpenClientScreen("1404");
         return;
     default:
         break;
@@ -297,72 +298,76 @@ void CMainFrame::RunToolBarCommand(int id) {
 }
 
 void CMainFrame::RunNamedCommand(const std::string& name) {
-    if (name == "Connect" || name == "Pelion") {
-        StartRegistration();
-    } else if (name == "Close") {
-        CWinMsg::PostMessage(GetHwnd(), zel::WM_CLOSE);
-    } else if (name == "Minimize" || name == "Restore") {
-        CChildFrame* active = ActiveFrame();
-        m_vscreens.SaveVFormInfos(active ? active->GetHwnd() : 0, "-1");
-        for (CChildFrame* frame : FramesOfCurrentVScreen())
-            name == "Minimize" ? frame->showMinimized() : frame->showNormal();
-    } else if (name == "CloseAll") {
-        CloseAllScreens(*m_pMdiArea, &m_vscreens, m_pReplaceMgr);
-    } else if (name == "Print") {
-        CChildFrame* active = ActiveFrame();
-        if (!active) {
-            CPrompt::Show(Big5("請選擇欲列印的畫面"));
-            return;
-        }
-        if (IZelDialog* dialog = m_pZelMainFrame->CreateRunDialog("PrintDlg")) {
-            dialog->SetValuePtr("PRINT", static_cast<IZelChildProc*>(active));
-            dialog->DoModalDlg();
-            m_pZelMainFrame->DestroyRunDialog("PrintDlg", dialog);
-        }
-    } else if (name == "UserState") {
-        if (IZelDialog* dialog = m_pZelMainFrame->CreateRunDialog("UserStateDlg")) {
-            dialog->SetValuePtr("LOGININFO", m_pZelMainFrame);
-            dialog->DoModalDlg();
-            m_pZelMainFrame->DestroyRunDialog("UserStateDlg", dialog);
-        }
-    } else if (name == "MainView" || name == "MainProperty") {
-        RunSettingsDialog("MAINVIEW");
-    } else if (name == "ToolBar") {
-        RunSettingsDialog("USERTOOLBAR");
-    } else if (name == "HotKey") {
-        RunSettingsDialog("HOTKEY");
-    } else if (name == "LayOutGrp") {
-        RunSettingsDialog("LAYOUT GROUP");
-    } else if (name == "UserTabGrp") {
-        RunSettingsDialog("USERTABGRP");
-    } else if (name == "ScreenLock") {
-        RunScreenLock();
-    } else if (name.size() == 6 && name.starts_with("COLOR") && name[5] >= '1' && name[5] <= '4') {
-        ReloadActiveColors(name);
-    } else if (name.size() == 8 && name.starts_with("VSCREEN") && name[7] >= '1' && name[7] <= '4') {
-        SwitchVScreen(name[7] - '1');
-    } else if (name.size() == 8 && name.starts_with("CTIBTN0") && name[7] >= '1' && name[7] <= '4') {
-        ShowCallPanel(name[7] - '1', 0);
-    } else if (name == "Reconnect") {
-        CloseApp(kLogout);
-    } else if (name == "SaveImage") {
-        SaveActiveScreenImage();
-    } else if (name == "UpdateCode") {
-        RunCodeUpdate(Big5("重新下載商品檔，請按 '確定' 鍵"));
-    } else if (name == "PyRunDiagnostic") {
-        const std::string path = WideToEngine(ZelScriptEnablePyRunDiagnostic());
-        char text[1024];
-        std::snprintf(text, sizeof text, Big5("已開啟效能監測\r\n紀錄檔會存放在：\r\n%s\r\n").c_str(),
-                      path.c_str());
-        CPrompt::Show(text, Big5("效能監測"), zel::MB_OK | zel::MB_ICONINFORMATION);
-    } else if (name == "BossCome") {
-        SendRequest("20001", {});
-        if (m_userInfo.m_strLogoutNotice == "1") m_requests.SendLogoutNotice();
-        m_nExitReason = kTrayClose;
-        CWinMsg::PostMessage(GetHwnd(), zel::WM_CLOSE);
-    } else if (name == "TaryIcon") {
-        CWinMsg::PostMessage(GetHwnd(), UM_MINI_TRAY);
-    }
+    if (const auto command = NamedCommand(name)) command();
+}
+
+std::function<void()> CMainFrame::NamedCommand(const std::string& name) {
+    if (name == "Connect" || name == "Pelion") return [this] { StartRegistration(); };
+    if (name == "Close") return [this] { CWinMsg::PostMessage(GetHwnd(), zel::WM_CLOSE); };
+    if (name == "Minimize" || name == "Restore")
+        return [this, minimize = name == "Minimize"] {
+            CChildFrame* active = ActiveFrame();
+            m_vscreens.SaveVFormInfos(active ? active->GetHwnd() : 0, "-1");
+            for (CChildFrame* frame : FramesOfCurrentVScreen())
+                minimize ? frame->showMinimized() : frame->showNormal();
+        };
+    if (name == "CloseAll") return [this] { CloseAllScreens(*m_pMdiArea, &m_vscreens, m_pReplaceMgr); };
+    if (name == "Print")
+        return [this] {
+            CChildFrame* active = ActiveFrame();
+            if (!active) {
+                CPrompt::Show(Big5("請選擇欲列印的畫面"));
+                return;
+            }
+            if (IZelDialog* dialog = m_pZelMainFrame->CreateRunDialog("PrintDlg")) {
+                dialog->SetValuePtr("PRINT", static_cast<IZelChildProc*>(active));
+                dialog->DoModalDlg();
+                m_pZelMainFrame->DestroyRunDialog("PrintDlg", dialog);
+            }
+        };
+    if (name == "UserState")
+        return [this] {
+            if (IZelDialog* dialog = m_pZelMainFrame->CreateRunDialog("UserStateDlg")) {
+                dialog->SetValuePtr("LOGININFO", m_pZelMainFrame);
+                dialog->DoModalDlg();
+                m_pZelMainFrame->DestroyRunDialog("UserStateDlg", dialog);
+            }
+        };
+    static const std::map<std::string, std::string> kSettingsPages = {
+        {"MainView", "MAINVIEW"},   {"MainProperty", "MAINVIEW"},    {"ToolBar", "USERTOOLBAR"},
+        {"HotKey", "HOTKEY"},       {"LayOutGrp", "LAYOUT GROUP"}, {"UserTabGrp", "USERTABGRP"}};
+    if (const auto page = kSettingsPages.find(name); page != kSettingsPages.end())
+        return [this, page = page->second] { RunSettingsDialog(page); };
+    if (name == "ScreenLock") return [this] { RunScreenLock(); };
+    const auto numbered = [&name](const char* prefix) {
+        const size_t size = std::strlen(prefix);
+        return name.size() == size + 1 && name.starts_with(prefix) && name[size] >= '1' && name[size] <= '4'
+                   ? name[size] - '1'
+                   : -1;
+    };
+    if (numbered("COLOR") >= 0) return [this, name] { ReloadActiveColors(name); };
+    if (const int screen = numbered("VSCREEN"); screen >= 0) return [this, screen] { SwitchVScreen(screen); };
+    if (const int button = numbered("CTIBTN0"); button >= 0) return [this, button] { ShowCallPanel(button, 0); };
+    if (name == "Reconnect") return [this] { CloseApp(kLogout); };
+    if (name == "SaveImage") return [this] { SaveActiveScreenImage(); };
+    if (name == "UpdateCode") return [this] { RunCodeUpdate(Big5("重新下載商品檔，請按 '確定' 鍵")); };
+    if (name == "PyRunDiagnostic")
+        return [] {
+            const std::string path = WideToEngine(ZelScriptEnablePyRunDiagnostic());
+            char text[1024];
+            std::snprintf(text, sizeof text, Big5("已開啟效能監測\r\n紀錄檔會存放在：\r\n%s\r\n").c_str(),
+                          path.c_str());
+            CPrompt::Show(text, Big5("效能監測"), zel::MB_OK | zel::MB_ICONINFORMATION);
+        };
+    if (name == "BossCome")
+        return [this] {
+            SendRequest("20001", {});
+            if (m_userInfo.m_strLogoutNotice == "1") m_requests.SendLogoutNotice();
+            m_nExitReason = kTrayClose;
+            CWinMsg::PostMessage(GetHwnd(), zel::WM_CLOSE);
+        };
+    if (name == "TaryIcon") return [this] { CWinMsg::PostMessage(GetHwnd(), UM_MINI_TRAY); };
+    return {};
 }
 
 void CMainFrame::RunSettingsDialog(const std::string& page) {

@@ -166,6 +166,8 @@ public:
     void RunMenuCommand(int id);
     void RunToolBarCommand(int id);
     void RunNamedCommand(const std::string& name);
+    // What a menu item of kind FUNC runs by its name; empty for a name that is no command.
+    std::function<void()> NamedCommand(const std::string& name);
     // Forms shown as dialogs; a modal one in a headless run is pictured and closed.
     // After login: the certificate validity check, then a notice per certificate that ends
     // soon ("CaDelay.xml") or has ended ("CaOver.xml").
@@ -201,6 +203,8 @@ public:
     CChildFrame* FindOpenFrame(ZelMenu* node);
     // A screen number typed or sent: a user tab group, a layout group, then a menu screen.
     void OnOpenScreenCode(const std::string& code);
+    // A screen the client's own commands open; one this installation does not ship is named so.
+    void OpenClientScreen(const std::string& code);
     // A tool-bar item of kind BUTTON or URLEDIT: its screen, with the item's property set.
     void OpenToolBarItem(ZelToolBar* item);
 

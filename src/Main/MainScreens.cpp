@@ -13,6 +13,7 @@
 #include "ZelCommon/EnvMgr.h"
 #include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
+#include "ZelCommon/ZelPath.h"
 #include "ZelCommon/XMLNode.h"
 #include "ZelCommon/XMLParser.h"
 #include "ZelQtKey.h"
@@ -100,6 +101,10 @@ IZelForm* CMainFrame::OpenScreen(const std::string& code, const std::vector<std:
     return frame ? frame->GetForm() : nullptr;
 }
 
+void CMainFrame::OpenClientScreen(const std::string& code) {
+    if (ProcessVersion(CEnvMgr::GetFormDir() + "/" + code + ".fgx") > 0) OpenScreen(code, nullptr, 0);
+}
+
 void CMainFrame::OnOpenScreenCode(const std::string& code) {
     if (ZelMenu* first = m_userCodeMgr.GetUserTabGrpItem(code)) {
         // A user tab group opens as tabs; a staff user at the window limit is told and gets none.
@@ -177,6 +182,10 @@ CChildFrame* CMainFrame::CreateScreenFrame(ZelMenu* node, int vscreen, int openT
             CPrompt::Show(Big5("請顯示無比畫面編號"));
             return nullptr;
         }
+    } else if (node->m_nType == ZM_FORM && node->m_strFile.ends_with(".xml")) {
+        // Asked before the frame exists, so that a form that cannot be had opens no empty frame.
+        const std::string packed = node->m_strFile.substr(0, node->m_strFile.size() - 4) + ".fgx";
+        if (!CZelPath::Exists(packed) && ProcessVersion(packed) <= 0) return nullptr;
     }
     if (!menu->IsItemAllowed(node)) return nullptr;
     auto* frame = new CChildFrame(this);

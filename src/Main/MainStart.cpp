@@ -115,5 +115,5 @@ void CMainFrame::OpenLayoutScreenFlag() {
     const std::string path = CEnvMgr::GetDataUserDir() + "/OpenFlag.xml";
     const COpenFlagSetting flag = COpenFlagSetting::Read(path);
     if (flag.m_status == CStartScreenSetting::Unreadable) TellUnreadable(path);
-    if (flag.AsksLayoutScreen()) OpenScreen("8882", nullptr, 0);
+    if (flag.AsksLayoutScreen()) OpenClientScreen("8882");
 }

@@ -8,6 +8,7 @@
 #include "RequestResult.h"
 #include "VersionKeeper/FileExchange.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/Prompt.h"
 #include "ZelCommon/ZelPath.h"
 #include "ZelUserInfo.h"
@@ -140,6 +141,12 @@ int CZelFormVersionKeeperImpl::UpdateFormsHere(const std::string& formPath) {
     const std::string name = slash == std::string::npos ? formPath : formPath.substr(slash + 1);
     int result = 2;
     if (!CZelPath::Exists(formPath)) {
+        // Only a form the table lists can come from the server: any other is not provided.
+        if (!m_table.Find(name)) {
+            const size_t dot = name.rfind('.');
+            CPrompt::Show(Big5("畫面 ") + name.substr(0, dot) + Big5(" 尚未提供"));
+            return 0;
+        }
         result = DownloadForm(name);
     } else {
         uint32_t version = 0;

@@ -37,7 +37,6 @@
 namespace {
 struct DialogEntry {
     std::string_view name;
-    // Null while the dialog of that name is not built: the name gives null.
     IZelDialog* (*make)();
 };
 
@@ -100,7 +99,7 @@ const DialogEntry* Find(const char* name) {
 extern "C" {
 IZelDialog* CreateZelDialog(const char* name) {
     const DialogEntry* entry = Find(name);
-    if (!entry || !entry->make) return nullptr;
+    if (!entry) return nullptr;
     try {
         return entry->make();
     } catch (const std::bad_alloc&) {

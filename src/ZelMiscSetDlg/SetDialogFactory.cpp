@@ -37,7 +37,6 @@ template <class Dialog> IZelDialog* Make() {
 
 struct SetDialogEntry {
     std::string_view name;
-    // Null while the dialog of that name is not built: the name gives null.
     IZelDialog* (*make)();
 };
 
@@ -82,7 +81,7 @@ const SetDialogEntry* Find(const char* name) {
 extern "C" {
 IZelDialog* CreateZelSetDialog(const char* name) {
     const SetDialogEntry* entry = Find(name);
-    if (!entry || !entry->make) return nullptr;
+    if (!entry) return nullptr;
     try {
         return entry->make();
     } catch (const std::bad_alloc&) {

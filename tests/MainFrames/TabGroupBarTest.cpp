@@ -64,15 +64,14 @@ TEST_F(TabGroupScreen, AScreenOfAGroupShowsItsBarAboveTheViewAndListsTheAllowedS
     node->m_nTabGrp = 1;
     node->m_strFile = m_order.m_strFile;
     // A screen of the group that the menu hides gets no tab.
-    menu->GetMenuItemByCode("1103")->m_bShow = 0;
+    menu->GetMenuItemByCode("1201")->m_bShow = 0;
     CChildFrame* frame = OpenScreen(*node);
     ASSERT_NE(frame, nullptr) << (PromptTexts().empty() ? "" : PromptTexts().front());
     EXPECT_TRUE(PromptTexts().empty()) << PromptTexts().front();
     ASSERT_EQ(frame->HasActTabBar(), 1);
     EXPECT_EQ(frame->UseActTab(), 1);
     EXPECT_EQ(TabTexts(frame->GetActTabBar()),
-              (QStringList{QString::fromUtf8("報價看板"), QString::fromUtf8("個股報價"),
-                           QString::fromUtf8("成交明細"), QString::fromUtf8("即時線圖")}));
+              (QStringList{QString::fromUtf8("報價看板"), QString::fromUtf8("個股報價")}));
     EXPECT_EQ(frame->GetActTabBar()->GetTabControl()->currentIndex(), 1); // this screen's tab
     // The frame is 20 pixels taller than the form and the view starts 20 lower.
     EXPECT_EQ(frame->widget()->size(), QSize(300, 190));

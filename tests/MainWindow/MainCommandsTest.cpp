@@ -6,9 +6,13 @@
 #include "IZelReplaceMgr.h"
 
 #include <QAction>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QDesktopServices>
 #include <QToolBar>
 #include <QUrl>
+
+#include <set>
 
 namespace {
 
@@ -87,6 +91,68 @@ TEST_F(MainCommandsTest, NamedCommandsMatchExactlyAndPrintNeedsAScreen) {
     DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], Big5("請選擇欲列印的畫面"));
+}
+
+// What the shipped menus and tool bar offer is there: each screen's form ships, each named command
+// runs something and each module item names a module that is built.
+TEST_F(MainCommandsTest, ShippedMenusAndToolBarOfferOnlyWhatShips) {
+    const fs::path data = fs::path(ZEL_SOURCE_DIR) / "installation/Data";
+    const fs::path forms = fs::path(ZEL_SOURCE_DIR) / "installation/Form";
+    CMainFrame frame;
+    std::set<std::string> menuCodes;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        const std::string file = entry.path().filename().string();
+        if (!file.starts_with("ZelMenu")) continue;
+        QFile xml(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << file;
+        QXmlStreamReader reader(&xml);
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("NODE"))
+                continue;
+            const auto attributes = reader.attributes();
+            const std::string code = attributes.value("TRCODE").toString().toStdString();
+            const std::string kind = attributes.value("TYPE").toString().toStdString();
+            const std::string name = attributes.value("FILE").toString().toStdString();
+            SCOPED_TRACE(file + " " + code);
+            if (code.empty()) continue; // a group or a separator
+            if (file == "ZelMenu.xml") menuCodes.insert(code);
+            if (kind == "FORM") EXPECT_TRUE(fs::exists(forms / name));
+            if (kind == "FUNC") EXPECT_TRUE(frame.NamedCommand(name));
+            if (kind == "DLL") EXPECT_TRUE(fs::exists(fs::path(ZEL_BINARY_DIR) / "Bin" / ("lib" + name + ".so")));
+        }
+        EXPECT_FALSE(reader.hasError()) << file << " " << reader.errorString().toStdString();
+    }
+    // The tool bar opens its screens through the main menu's items.
+    QFile bar(QString::fromStdString((data / "ZelTrBar.xml").string()));
+    ASSERT_TRUE(bar.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&bar);
+    int buttons = 0;
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.attributes().hasAttribute("TRCODE")) {
+            ++buttons;
+            EXPECT_TRUE(menuCodes.count(reader.attributes().value("TRCODE").toString().toStdString()))
+                << reader.attributes().value("NAME").toString().toStdString();
+        }
+    EXPECT_GT(buttons, 0);
+}
+
+// A screen whose form is neither installed nor listed for download is named as not provided, and
+// no frame opens, not even behind the message; so is a screen of the client's own commands.
+TEST_F(MainCommandsTest, AScreenThatDoesNotShipSaysSoAndOpensNoFrame) {
+    AddMenuItems({{"5999", "FORM", "5999.xml"}});
+    StartPeer();
+    Login();
+    Flush();
+    const qsizetype frames = m_frame->MdiArea()->subWindowList().size();
+    std::vector<qsizetype> framesWhileTold;
+    onPrompt = [&](const std::string&) { framesWhileTold.push_back(m_frame->MdiArea()->subWindowList().size()); };
+    prompts.clear();
+    Run("5999");
+    Command(ID_DISCLAIMER);
+    Flush();
+    EXPECT_EQ(prompts, (std::vector<std::string>{Big5("畫面 5999 尚未提供"), Big5("畫面 1398 尚未提供")}));
+    EXPECT_EQ(framesWhileTold, (std::vector<qsizetype>{frames, frames}));
+    EXPECT_EQ(m_frame->MdiArea()->subWindowList().size(), frames);
 }
 
 TEST_F(MainCommandsTest, ExecRunsOnlyProgramsOfBinWithPlainArguments) {

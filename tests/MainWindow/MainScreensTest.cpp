@@ -52,7 +52,7 @@ TEST_F(MainScreensTest, AtTheLimitAMenuScreenClosesTheOldestButOpenScreenNever) 
     EXPECT_EQ(Count("0099"), 0);
     EXPECT_EQ(Count("1101"), 3);
     // A screen opened by code never closes another.
-    EXPECT_NE(m_frame->OpenScreen("1103", nullptr, 1), nullptr);
+    EXPECT_NE(m_frame->OpenScreen("1100", nullptr, 1), nullptr);
     Flush();
     EXPECT_EQ(OpenCodes().size(), 4u);
     DropModuleReports();
@@ -64,10 +64,10 @@ TEST_F(MainScreensTest, StaffAtTheLimitAreToldAndNothingOpens) {
     Login("S000000001", '2');
     // Staff get no start screen; fill the limit with screens opened by code.
     m_frame->SetWindowLimit(2);
-    m_frame->OpenScreen("1103", nullptr, 1);
-    m_frame->OpenScreen("1103", nullptr, 1);
+    m_frame->OpenScreen("1100", nullptr, 1);
+    m_frame->OpenScreen("1100", nullptr, 1);
     Flush();
-    ASSERT_EQ(Count("1103"), 2);
+    ASSERT_EQ(Count("1100"), 2);
     EXPECT_FALSE(m_frame->OpenMenuNode(Node("1101")));
     Flush();
     EXPECT_EQ(Count("1101"), 0);
@@ -80,7 +80,7 @@ TEST_F(MainScreensTest, OpenCountLimitsAScreenAndZeroNeverBlocks) {
     StartPeer();
     Login();
     ZelMenu* quote = Node("1101");
-    ZelMenu* chart = Node("1103");
+    ZelMenu* chart = Node("1100");
     ASSERT_EQ(quote->m_nOpenCnt, 5);
     ASSERT_EQ(chart->m_nOpenCnt, 0);
     for (int i = 0; i < 6; ++i) {
@@ -89,13 +89,13 @@ TEST_F(MainScreensTest, OpenCountLimitsAScreenAndZeroNeverBlocks) {
     }
     Flush();
     EXPECT_EQ(Count("1101"), 5);
-    EXPECT_EQ(Count("1103"), 6);
+    EXPECT_EQ(Count("1100"), 6);
     DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NE(prompts[0].find("[1101]"), std::string::npos);
     // By code without the count check an open instance is brought forward.
     const size_t open = OpenCodes().size();
-    EXPECT_NE(m_frame->OpenScreen("1103", nullptr, 0), nullptr);
+    EXPECT_NE(m_frame->OpenScreen("1100", nullptr, 0), nullptr);
     Flush();
     EXPECT_EQ(OpenCodes().size(), open);
 }
@@ -106,7 +106,7 @@ TEST_F(MainScreensTest, ASingleInstanceScreenIsActivatedOnItsVirtualScreenOnly) 
     ZelMenu* start = Node("0099");
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->m_bMulti, 0);
-    m_frame->OpenMenuNode(Node("1103"));
+    m_frame->OpenMenuNode(Node("1100"));
     Flush();
     ASSERT_TRUE(m_frame->OpenMenuNode(start));
     Flush();
@@ -129,9 +129,9 @@ TEST_F(MainScreensTest, UnknownCodesAreTold) {
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], Big5("找不到所輸入的代碼 : ") + "5555");
     // The tool bar's screen-number box.
-    CWinMsg::Send(m_frame->GetHwnd(), UM_OPEN_SCREEN, 0, 0, "1103");
+    CWinMsg::Send(m_frame->GetHwnd(), UM_OPEN_SCREEN, 0, 0, "1100");
     Flush();
-    EXPECT_EQ(Count("1103"), 1);
+    EXPECT_EQ(Count("1100"), 1);
 }
 
 // A number of the user's own typed into the tool bar's screen box, one character after another:
@@ -149,11 +149,11 @@ TEST_F(MainScreensTest, UserGroupNumbersOpenTheirScreens) {
     left.rcNormalPosition = CRect{10, 10, 400, 300};
     right.rcNormalPosition = CRect{420, 40, 820, 360};
     group->AddUserLayoutGrpItem("1101", left, 0, 0, "", 0);
-    group->AddUserLayoutGrpItem("1103", right, 0, 0, "", 0);
+    group->AddUserLayoutGrpItem("1100", right, 0, 0, "", 0);
     IZelTabGrp* tabs = m_frame->GetMainFrame()->GetUserTabGrp();
     ASSERT_NE(tabs, nullptr);
     tabs->AddTabGrp("9150", "tabs");
-    tabs->AddScreen("1103", tabs->IsTabGrpName("9150"));
+    tabs->AddScreen("1100", tabs->IsTabGrpName("9150"));
 
     auto* box = m_frame->GetToolBarWnd(0)->findChild<QComboBox*>();
     ASSERT_NE(box, nullptr);
@@ -165,13 +165,13 @@ TEST_F(MainScreensTest, UserGroupNumbersOpenTheirScreens) {
     const size_t before = OpenCodes().size();
     type("9101");
     EXPECT_EQ(Count("1101"), 1);
-    EXPECT_EQ(Count("1103"), 1);
+    EXPECT_EQ(Count("1100"), 1);
     for (QMdiSubWindow* child : m_frame->MdiArea()->subWindowList()) {
         auto* frame = dynamic_cast<CChildFrame*>(child);
         const std::string code = frame && frame->GetForm() ? frame->GetForm()->GetFormCode() : "";
         if (code == "1101") {
             EXPECT_EQ(frame->GetPlacement().rcNormalPosition, left.rcNormalPosition);
-        } else if (code == "1103") {
+        } else if (code == "1100") {
             EXPECT_EQ(frame->GetPlacement().rcNormalPosition, right.rcNormalPosition);
         }
     }
@@ -183,7 +183,7 @@ TEST_F(MainScreensTest, UserGroupNumbersOpenTheirScreens) {
     box->hidePopup();
 
     type("9150");
-    EXPECT_EQ(Count("1103"), 2);
+    EXPECT_EQ(Count("1100"), 2);
     EXPECT_EQ(box->itemText(0), "9150 tabs");
 
     type("9102");
@@ -300,11 +300,11 @@ TEST_F(MainScreensTest, ArgumentsOfOpenScreenReachTheNewForm) {
     StartPeer();
     Login();
     const std::vector<std::string> args{"12", "x"};
-    IZelForm* withArgs = m_frame->OpenScreen("1103", &args, 1);
+    IZelForm* withArgs = m_frame->OpenScreen("1100", &args, 1);
     ASSERT_NE(withArgs, nullptr);
     ASSERT_NE(withArgs->GetFormArg(), nullptr);
     EXPECT_EQ(*withArgs->GetFormArg(), args);
-    IZelForm* without = m_frame->OpenScreen("1103", nullptr, 1);
+    IZelForm* without = m_frame->OpenScreen("1100", nullptr, 1);
     ASSERT_NE(without, nullptr);
     EXPECT_EQ(without->GetFormArg(), nullptr);
 }
@@ -318,7 +318,7 @@ TEST_F(MainScreensTest, NewScreensOpenInsideTheDeskWhichScrollsToTheRest) {
     m_frame->resize(1280, 800);
     Flush();
     for (int i = 0; i < 9; ++i)
-        ASSERT_NE(m_frame->OpenScreen("1103", nullptr, 1), nullptr);
+        ASSERT_NE(m_frame->OpenScreen("1100", nullptr, 1), nullptr);
     Flush();
     QMdiArea* desk = m_frame->MdiArea();
     const QRect visible = desk->viewport()->rect();

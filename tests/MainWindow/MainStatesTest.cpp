@@ -50,7 +50,7 @@ constexpr const char* kRecovery =
     "CMD='SHOWNORMAL'><RECT>0,0,1024,700</RECT></MAINPOS>"
     "<LAYOUT SCREENNUM='0'>"
     "<FORM TRCODE='1101' CMD='SHOWNORMAL' OpenSeq='1'><RECT>10,10,400,300</RECT></FORM>"
-    "<FORM TRCODE='1103' CMD='SHOWNORMAL' ZOOM='1' PinPressed='Y' "
+    "<FORM TRCODE='1100' CMD='SHOWNORMAL' ZOOM='1' PinPressed='Y' "
     "OpenSeq='1'><RECT>420,10,900,400</RECT></FORM>"
     "</LAYOUT><LAYOUT SCREENNUM='1'>"
     "<FORM TRCODE='1101' CMD='SHOWNORMAL' OpenSeq='2'><RECT>50,50,600,450</RECT></FORM>"
@@ -62,9 +62,9 @@ TEST_F(MainStatesTest, RecoveryRestoresEveryVirtualScreenWithPlacementAndPin) {
     Login();
     Flush();
     CVScreenMgr* screens = m_frame->GetVScreenMgr();
-    ASSERT_EQ(screens->getVFormArraySize(0), 3) << "1101, 1103 and the start screen";
+    ASSERT_EQ(screens->getVFormArraySize(0), 3) << "1101, 1100 and the start screen";
     ASSERT_EQ(screens->getVFormArraySize(1), 1);
-    CChildFrame* pinned = FrameOf("1103");
+    CChildFrame* pinned = FrameOf("1100");
     ASSERT_NE(pinned, nullptr);
     EXPECT_EQ(pinned->GetLayoutFlag(), 1);
     EXPECT_EQ(m_frame->GetCurrentVScreen(), 0);
@@ -89,7 +89,7 @@ TEST_F(MainStatesTest, RecoveryRestoresEveryVirtualScreenWithPlacementAndPin) {
 TEST_F(MainStatesTest, ASecondRunReopensTheScreensLeftOpen) {
     StartPeer();
     Login();
-    m_frame->OpenScreen("1103", nullptr, 0);
+    m_frame->OpenScreen("1100", nullptr, 0);
     Flush();
     answer = zel::IDYES;
     m_frame->close();
@@ -101,7 +101,7 @@ TEST_F(MainStatesTest, ASecondRunReopensTheScreensLeftOpen) {
     StartPeer();
     Login();
     Flush();
-    EXPECT_NE(FrameOf("1103"), nullptr);
+    EXPECT_NE(FrameOf("1100"), nullptr);
 }
 
 TEST_F(MainStatesTest, LayoutScreenFlagAndItsMissingFile) {
@@ -119,14 +119,14 @@ TEST_F(MainStatesTest, LayoutScreenFlagAndItsMissingFile) {
     Login();
     DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0], Big5("找不到所輸入的代碼 : ") + "8882");
+    EXPECT_EQ(prompts[0], Big5("畫面 8882 尚未提供"));
 }
 
 TEST_F(MainStatesTest, StartListOpensScreensInOrderWithTheRecoveryInBetween) {
     // User-type 10 takes its start list: the edition code 0 of PelionConf.xml keeps the type 10.
     std::ofstream(m_root.path() / "Data/UserDef/PelionConf.xml")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><VERSION>0</VERSION></ROOT>\n";
-    WriteUserFile("3330_Setting.xml", Setting("<YN><ITEM>1</ITEM></YN><rform><ITEM>1103</ITEM><ITEM>0</ITEM>"
+    WriteUserFile("3330_Setting.xml", Setting("<YN><ITEM>1</ITEM></YN><rform><ITEM>1100</ITEM><ITEM>0</ITEM>"
                                               "<ITEM>11011</ITEM><ITEM>1999</ITEM></rform>"));
     WriteUserFile(
         "ZelRecoveryScreen.xml",
@@ -143,7 +143,7 @@ TEST_F(MainStatesTest, StartListOpensScreensInOrderWithTheRecoveryInBetween) {
     ASSERT_EQ(m_frame->UserInfo().m_nUserType, 10);
     const std::vector<std::string> codes = OpenCodes();
     // 1999 is not a screen of the menu; the five-character code is refused, not cut to 1101.
-    EXPECT_EQ(codes, (std::vector<std::string>{"1103", "1101", "0099"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"1100", "1101", "0099"}));
     DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], Big5("找不到所輸入的代碼 : ") + "1999");
@@ -154,11 +154,11 @@ TEST_F(MainStatesTest, PinnedScreensTakeOnlyReloadNoticesAndOtherVirtualScreensN
     StartPeer();
     Login();
     m_frame->OpenScreen("1101", nullptr, 0);
-    m_frame->OpenScreen("1103", nullptr, 0);
+    m_frame->OpenScreen("1100", nullptr, 0);
     Flush();
     CChildFrame* start = FrameOf("0099");
     CChildFrame* quote = FrameOf("1101");
-    CChildFrame* chart = FrameOf("1103");
+    CChildFrame* chart = FrameOf("1100");
     ASSERT_TRUE(start && quote && chart);
     chart->SetLayoutFlag(1);
     // The start screen moves to virtual screen 2; screen 1 is shown.

@@ -80,10 +80,10 @@ protected:
                                     "libZelMenu.so", "libZelRTData.so", "libZelFormVersionKeeper.so", "libZelMiscDlg.so"})
             fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
         // Forms are read as their packed twins: the shipped start screen, and two menu screens
-        // with its controls, 1101 (OPENCNT 5) and 1103 (no count).
+        // with its controls, 1101 (OPENCNT 5) and 1100 (no count).
         fs::copy_file(fs::path(ZEL_BINARY_DIR) / "installation/Form/0099.fgx", root / "Form/0099.fgx");
         const std::string start = ReadFile(source / "installation/Form/0099.xml");
-        for (const char* code : {"1101", "1103"}) {
+        for (const char* code : {"1101", "1100"}) {
             std::string form = start;
             form.replace(form.find("CODE='0099'"), 11, std::string("CODE='") + code + "'");
             const fs::path xml = root / "Form" / (std::string(code) + ".xml");

@@ -157,7 +157,7 @@ TEST_F(RButtonMenu, FormEntriesReachTheDeskAndTheSettingDialogs) {
 TEST_F(RButtonMenu, FavouritesOfThisScreenComeFirstAndOpenTheirScreen) {
     WriteFavorites("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<FAVORITE>\r\n"
                    "\t<FORM TRCODE='1201'><ITEM>1103</ITEM></FORM>\r\n"
-                   "\t<FORM TRCODE='1101'><ITEM>9999</ITEM><ITEM>1102</ITEM></FORM>\r\n"
+                   "\t<FORM TRCODE='1101'><ITEM>9999</ITEM><ITEM>1201</ITEM></FORM>\r\n"
                    "\t<FORM NAME='x' TRCODE='1101'><ITEM>1301</ITEM></FORM>\r\n"
                    "</FAVORITE>\r\n");
     Texts shown;
@@ -182,13 +182,13 @@ TEST_F(RButtonMenu, FavouritesOfThisScreenComeFirstAndOpenTheirScreen) {
     ASSERT_GE(shown.size(), 2u);
     // 9999 is not in the main menu: no item, but it keeps its place in the list.
     EXPECT_EQ(Texts(shown.begin(), shown.begin() + 2),
-              (Texts{"連結畫面>", "  " + NodeText("1102") + "=10301"}));
+              (Texts{"連結畫面>", "  " + NodeText("1201") + "=10301"}));
     EXPECT_EQ(shown.size(), 10u);
-    EXPECT_EQ(m_main.commands, (std::vector<int>{m_frame->GetMainMenu()->GetMenuItemByCode("1102")->m_nID}));
+    EXPECT_EQ(m_main.commands, (std::vector<int>{m_frame->GetMainMenu()->GetMenuItemByCode("1201")->m_nID}));
 }
 
 TEST_F(RButtonMenu, ControlsWithTheirOwnButtonGetOnlyTheirEntriesAndTheFavourites) {
-    WriteFavorites("<FAVORITE><FORM TRCODE='1101'><ITEM>1102</ITEM></FORM></FAVORITE>");
+    WriteFavorites("<FAVORITE><FORM TRCODE='1101'><ITEM>1201</ITEM></FORM></FAVORITE>");
     Texts shown;
     RightClick(kOnEdit, [&](QMenu* menu) {
         ASSERT_NE(menu, nullptr);
@@ -230,7 +230,7 @@ TEST_F(RButtonMenu, TestRunModeUsesTheClickWithoutAMenu) {
 }
 
 TEST_F(RButtonMenu, FavouritesFileThatDoesNotParseIsKept) {
-    const std::string broken = "<FAVORITE><FORM TRCODE='1101'><ITEM>1102</ITEM>";
+    const std::string broken = "<FAVORITE><FORM TRCODE='1101'><ITEM>1201</ITEM>";
     WriteFavorites(broken);
     Texts shown;
     RightClick(kEmptyArea, [&](QMenu* menu) {

@@ -11,6 +11,7 @@
 #include "RequestResult.h"
 #include "TempDir.h"
 #include "ZelCommon/EnvMgr.h"
+#include "ZelCommon/LiteralText.h"
 #include "ZelCommon/ModuleLoader.h"
 #include "ZelMiscDlg/DialogFactory.h"
 #include "ZelUserInfo.h"
@@ -252,6 +253,8 @@ TEST_F(FormVersionKeeper, ComparesLocalFormsWithTheTableAndDownloadsNewerOnes) {
         {"designer keeps a newer one", "A.fgx", FormBytes(12, "old"), "A.fgx", true, 2, false},
         {"designer takes an older one", "A.fgx", FormBytes(10, "old"), "A.fgx", true, 1, true},
         {"missing", "", "", "A.fgx", false, 1, true},
+        // No server holds a form the table does not list: the screen is named as not provided.
+        {"missing and unlisted", "", "", "1102.fgx", false, 0, false},
         {"unreadable version", "A.fgx", "ZFG", "A.fgx", false, -4, false},
     };
     WriteFormTable(Entry("a.FGX", 11, server));
@@ -277,8 +280,10 @@ TEST_F(FormVersionKeeper, ComparesLocalFormsWithTheTableAndDownloadsNewerOnes) {
                 EXPECT_EQ(m_root.Read("Form/" + c.localName), c.local);
             }
         }
-        EXPECT_EQ(PromptTexts(),
-                  c.result == -4 ? Texts{"Error: unknown version number[MODE: FORM]"} : Texts{});
+        const Texts prompts = c.result == -4  ? Texts{"Error: unknown version number[MODE: FORM]"}
+                              : c.result == 0 ? Texts{Big5("畫面 1102 尚未提供")}
+                                              : Texts{};
+        EXPECT_EQ(PromptTexts(), prompts);
         EXPECT_FALSE(std::filesystem::exists(m_root.path() / "Temp/A.fgx"));
     }
 }

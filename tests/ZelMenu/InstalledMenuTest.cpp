@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(InstalledMenu, DemoUserSeesTheShippedMenuWithoutFuturesScreens) {
+TEST_F(InstalledMenu, DemoUserSeesTheShippedMenu) {
     QMenuBar bar;
     bar.addAction(QString::fromUtf8("視窗"));
     auto menu = Make<IZelMenu>("ZelMainMenu");
@@ -42,8 +42,8 @@ TEST_F(InstalledMenu, DemoUserSeesTheShippedMenuWithoutFuturesScreens) {
     QStringList texts;
     for (QAction* action : quotes->actions())
         texts << (action->isSeparator() ? QString("-") : action->text());
-    EXPECT_EQ(texts, (QStringList{"(1001)報價看板", "(1101)個股報價", "(1100)報價與庫存", "(1102)成交明細", "(1103)技術分析", "-",
-                                  "(1201)即時線圖", "(4101)條件選股", "(1202)類股行情", "-"}));
+    EXPECT_EQ(texts, (QStringList{"(1001)報價看板", "(1101)個股報價", "(1100)報價與庫存", "-", "(1201)即時線圖",
+                                  "(4101)條件選股"}));
     // The packed screen set limits the order screen to one window.
     EXPECT_EQ(menu->GetMenuItemByCode("2101")->m_nOpenCnt, 1);
 
@@ -133,11 +133,15 @@ TEST_F(InstalledMenu, EveryEditionHasItsMenuAndTabGroupsOfItsOwnScreens) {
         auto groups = Make<IZelTabGrp>("ZelTabGrp");
         groups->SetZelMenu(menu.get());
         ASSERT_EQ(groups->Open(edition.tabGroups), 1) << edition.tabGroups;
+        // An edition keeps the groups that hold screens it ships.
+        int kept = 0;
         for (int id = 1; id <= 3; ++id) {
-            ASSERT_NE(groups->GetTabGrp(id), nullptr) << edition.tabGroups << " " << id;
+            if (!groups->GetTabGrp(id)) continue;
+            ++kept;
             for (const std::string& code : groups->GetTabGrp(id)->m_arTRCode)
                 EXPECT_NE(menu->GetMenuItemByCode(code), nullptr) << edition.tabGroups << " " << code;
         }
+        EXPECT_GT(kept, 0) << edition.tabGroups;
     }
 }
 

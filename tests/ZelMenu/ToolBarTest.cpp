@@ -78,16 +78,16 @@ TEST_F(ToolBarFixture, ShippedBarsStandInTheRebarAndButtonsReachTheMainWindow) {
     ASSERT_NE(quote, nullptr);
     QTest::mouseClick(quote, Qt::LeftButton);
     EXPECT_EQ(m_commands, std::vector<uint64_t>{static_cast<uint64_t>(quotes->m_arChild[2]->m_nID)});
-    EXPECT_EQ(bars[0]->GetButtonInfo(quotes->m_arChild[2]->m_nID)->m_strTRCode, "1102");
+    EXPECT_EQ(bars[0]->GetButtonInfo(quotes->m_arChild[2]->m_nID)->m_strTRCode, "1201");
 
     // Typing a screen number opens it on the fourth character and enters the history.
     QComboBox* screenBox = BoxAt(mainBar, 1);
     m_commands.clear();
-    QTest::keyClicks(screenBox->lineEdit(), "2103");
+    QTest::keyClicks(screenBox->lineEdit(), "2102");
     EXPECT_EQ(m_commands,
-              std::vector<uint64_t>{static_cast<uint64_t>(m_menu->GetMenuItemByCode("2103")->m_nID)});
+              std::vector<uint64_t>{static_cast<uint64_t>(m_menu->GetMenuItemByCode("2102")->m_nID)});
     ASSERT_EQ(screenBox->count(), 1);
-    EXPECT_EQ(screenBox->itemText(0), QString::fromUtf8("2103 成交回報"));
+    EXPECT_EQ(screenBox->itemText(0), QString::fromUtf8("2102 委託回報"));
     EXPECT_TRUE(screenBox->currentText().isEmpty());
 
     // The virtual-screen bar: four buttons with their numbers as tips.
@@ -228,17 +228,17 @@ TEST_F(ToolBarFixture, ScreenBoxKeepsTheElevenNewestScreens) {
     auto bar = OpenBar("ZelTrBar.xml", 0);
     QComboBox* box = BoxAt(m_windows[0].data(), 1);
     ASSERT_NE(box, nullptr);
-    const char* codes[] = {"1101", "1102", "1103", "1201", "1202", "1301",
-                           "1302", "2101", "2102", "2103", "2201", "3101"};
+    const char* codes[] = {"1101", "1001", "1100", "1201", "4101", "2101",
+                           "2102", "0098", "3303", "3333", "3335", "3101"};
     for (const char* code : codes)
         QTest::keyClicks(box->lineEdit(), code);
     ASSERT_EQ(box->count(), 11);
     EXPECT_TRUE(box->itemText(0).startsWith("3101 "));
-    EXPECT_TRUE(box->itemText(10).startsWith("1102 "));
-    QTest::keyClicks(box->lineEdit(), "1202");
+    EXPECT_TRUE(box->itemText(10).startsWith("1001 "));
+    QTest::keyClicks(box->lineEdit(), "1201");
     EXPECT_EQ(box->count(), 11);
-    EXPECT_TRUE(box->itemText(0).startsWith("1202 "));
-    EXPECT_EQ(box->findText("1202", Qt::MatchStartsWith), 0) << "moved, not copied";
+    EXPECT_TRUE(box->itemText(0).startsWith("1201 "));
+    EXPECT_EQ(box->findText("1201", Qt::MatchStartsWith), 0) << "moved, not copied";
     // The main frame adds screens opened elsewhere.
     bar->SetTRCode(m_menu->GetMenuItemByCode("1101"));
     EXPECT_TRUE(box->itemText(0).startsWith("1101 "));

@@ -96,8 +96,8 @@ TEST_F(FinderScreen, FindsScreensFromTheBoxAndOpensTheOneDoubleClicked) {
     EXPECT_EQ(Property(screen.form, "Status.TEXT"), "請輸入畫面名稱或代碼");
     ASSERT_EQ(screen.form->SetProperty("Find.TEXT", CUtilLib::UTF8toANSI("報價")), 1);
     find->click();
-    EXPECT_EQ(Property(screen.form, "Menu.GETFINDMENU"), ",(1001) 報價看板,(1101) 個股報價,(1100) 報價與庫存,(1301) 期貨報價,(1302) 選擇權報價,(8001) 迷你報價");
-    EXPECT_EQ(Property(screen.form, "Status.TEXT"), "找到 6 項");
+    EXPECT_EQ(Property(screen.form, "Menu.GETFINDMENU"), ",(1001) 報價看板,(1101) 個股報價,(1100) 報價與庫存,(8001) 迷你報價");
+    EXPECT_EQ(Property(screen.form, "Status.TEXT"), "找到 4 項");
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("(8001) 迷你報價"));
     m_host->update();
