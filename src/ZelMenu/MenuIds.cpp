@@ -6,9 +6,16 @@
 
 namespace zelmenu {
 namespace {
+constexpr int kFirstMenuId = 7800;
+constexpr int kFirstToolBarId = 9900;
+int g_menuCounter = kFirstMenuId;
+int g_toolBarCounter = kFirstToolBarId;
+int g_holders = 0;
+bool g_told = false;
+
 int Next(int& counter, int last, const char* kind) {
     if (counter <= last) return counter++;
-    static bool told = false;
+    bool& told = g_told;
     if (!told) {
         told = true;
         std::fprintf(stderr, "ZelMenu: no %s command id left past %d\n", kind, last);
@@ -18,12 +25,20 @@ int Next(int& counter, int last, const char* kind) {
 }
 } // namespace
 
-int NextMenuId() {
-    static int counter = 7800;
-    return Next(counter, 9000, "menu");
+CIdHolder::CIdHolder() {
+    ++g_holders;
 }
 
-static int g_toolBarCounter = 9900;
+CIdHolder::~CIdHolder() {
+    if (--g_holders > 0) return;
+    g_menuCounter = kFirstMenuId;
+    g_toolBarCounter = kFirstToolBarId;
+    g_told = false;
+}
+
+int NextMenuId() {
+    return Next(g_menuCounter, 9000, "menu");
+}
 
 int NextToolBarId() {
     return Next(g_toolBarCounter, 10900, "tool-bar");

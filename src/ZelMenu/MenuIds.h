@@ -5,6 +5,17 @@
 // and one box, so nothing is routed to the wrong kind.
 
 namespace zelmenu {
+// Held by every menu and tool-bar object. When the last one goes no item of the process keeps an
+// id, so numbering starts again: the module stays loaded for the life of the process, and its
+// counters with it.
+class CIdHolder {
+public:
+    CIdHolder();
+    ~CIdHolder();
+    CIdHolder(const CIdHolder&) : CIdHolder() {}
+    CIdHolder& operator=(const CIdHolder&) { return *this; }
+};
+
 int NextMenuId();
 int NextToolBarId();
 // The id the next tool-bar item will get.

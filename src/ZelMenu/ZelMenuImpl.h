@@ -2,6 +2,7 @@
 // The menu module: reads a menu file into a node tree, builds the window menu from it, and
 // answers which screens the user may open and how many windows of each.
 
+#include "MenuIds.h"
 #include "IZelMenu.h"
 
 #include <array>
@@ -36,6 +37,7 @@ public:
     void ReadScreenSet(const CXMLNode& root);
 
 private:
+    zelmenu::CIdHolder m_idHolder;
     void ReadNodeAttrs(const CXMLNode& element, ZelMenu* node);
 
     std::string m_strPath;

@@ -2,6 +2,7 @@
 // One tool bar of the main window: a tool-bar file read into a tree of items, one group of it
 // shown as buttons (and boxes) in a UI-shell tool-bar window, and the user's bar written back.
 
+#include "MenuIds.h"
 #include "IZelMenu.h"
 #include "ToolBarCombos.h"
 
@@ -60,6 +61,7 @@ public:
     QPixmap MakeButtonImage(const QFont& font, const QImage& picture, ZelToolBar* item);
 
 private:
+    zelmenu::CIdHolder m_idHolder;
     bool IsUserBar() const;
     bool Leaves(const ZelToolBar* item) const;
     void ClearButtons();

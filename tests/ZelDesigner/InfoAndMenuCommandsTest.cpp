@@ -94,7 +94,7 @@ TEST_F(InfoAndMenuCommandsTest, TheScreenListOfASubFormHostFindsTheMenusScreens)
         auto* code = Find<QLineEdit>(dialog, 6255);
         auto* add = Find<QPushButton>(dialog, 6257);
         if (!code || !add) return;
-        for (const char* typed : {"1101", "1102"}) {
+        for (const char* typed : {"1101", "1100"}) {
             code->setText(QString::fromLatin1(typed));
             add->click();
         }
@@ -104,7 +104,7 @@ TEST_F(InfoAndMenuCommandsTest, TheScreenListOfASubFormHostFindsTheMenusScreens)
     EXPECT_TRUE(m_prompts.prompts.empty());
     std::string value;
     view->Form()->GetControl("ZelFormCtrl1")->GetPropA("FORMTRLIST", value);
-    EXPECT_EQ(value, "0,1101^1,1102");
+    EXPECT_EQ(value, "0,1101^1,1100");
 }
 
 } // namespace

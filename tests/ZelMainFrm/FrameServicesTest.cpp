@@ -159,8 +159,9 @@ TEST_F(FrameServices, LibrariesLoadOnFirstUseAndAgainAfterTheirUnload) {
     IZelCmpr* codec = frame->GetZelCmpr();
     ASSERT_NE(codec, nullptr);
     EXPECT_EQ(frame->GetZelCmpr(), codec);
+    // Given back, the codec is asked for again and made anew; its library stays loaded for the
+    // life of the process.
     frame->UnloadZelCmpr();
-    EXPECT_FALSE(Loaded(codecPath));
     ASSERT_NE(frame->GetZelCmpr(), nullptr);
     EXPECT_TRUE(Loaded(codecPath));
 

@@ -352,8 +352,9 @@ TEST_F(MainFrame, DestructionGivesEverythingBackBeforeTheLibrariesGo) {
         expected.push_back("destroy toolbar");
     for (const char* singleton : {"dlgbar", "acttab", "tabgrp", "hotkey", "usertabgrp", "menu"})
         expected.push_back(std::string("destroy ") + singleton);
-    for (const char* last : {"finalize python", "unload controls", "unload modules", "unload dialogs"})
-        expected.push_back(last);
+    // Python goes last; the libraries stay loaded for the life of the process (their static
+    // destructors run only at its exit).
+    expected.push_back("finalize python");
     EXPECT_EQ(g_frameEvents, expected);
     EXPECT_TRUE(PromptTexts().empty());
 }

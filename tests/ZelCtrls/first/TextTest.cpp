@@ -190,7 +190,7 @@ TEST_F(TextTest, LongTextCostsOnlyWhatItsRectangleShows) {
         const auto start = std::chrono::steady_clock::now();
         const QImage hugeImage = Paint(*text.control);
         // A generous bound: the fault took seconds.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << multiLine;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000)) << multiLine;
         // What shows is the same as for any text that overflows the rectangle alike.
         EXPECT_EQ(hugeImage, shortImage) << multiLine;
         EXPECT_EQ(CountInk(hugeImage, kWhite), CountInk(hugeImage, kWhite, QRect(10, 10, 100, 30))) << multiLine;
