@@ -88,7 +88,8 @@ protected:
             fs::create_directories(root / folder);
         for (const char* library : {"libZelCtrls.so", "libZelFormVar.so", "libZelForm.so", "libZelScript.so",
                                     "libZelRTData.so", "libZelCmpr.so", "libMorrChart.so", "libZelCodeCombo.so",
-                                    "libZelChartIndexTree.so", "libZelMiscDlg.so", "libZelUserSearchTree.so"})
+                                    "libZelChartIndexTree.so", "libZelMiscDlg.so", "libZelUserSearchTree.so",
+                                    "ZelStrategyCheck"})
             fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin" / library, root / "Bin" / library);
         fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "src/ZelAnalPy/ZelAnalPy.py", root / "Bin/ZelAnalPy.py");
         for (const char* file : {"ZelControl.cfg", "ZelDefault.xml", "ZelRTData.xml", "ZelAnal.xml",
