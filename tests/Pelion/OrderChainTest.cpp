@@ -3,14 +3,8 @@
 // the order's content and checked by the demo broker against the demo CA; the order number comes
 // back into the screen, the fill into the open positions screen. The order screen's price then
 // follows a stock chosen on the quote board.
-#include "ScreenChain.h"
+#include "SignedOrderChain.h"
 
-#include "ZelCommon/Profile.h"
-
-#include <QThread>
-
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -28,25 +22,9 @@ std::vector<std::string> Values(const std::string& text) {
 
 } // namespace
 
-class OrderChainTest : public CScreenChainTest {
+class OrderChainTest : public CSignedOrderChainTest {
 protected:
-    void BeforeSystemStart() override { ASSERT_TRUE(m_system.InitCertificates()) << m_system.Output(); }
-
-    void BeforeStart() override {
-        const std::string note = m_system.Broker().State() + "/demo-credentials.ini";
-        std::string text = Read(note);
-        const std::string head = "[Login]\nUser=";
-        const size_t at = text.find(head);
-        ASSERT_NE(at, std::string::npos) << text;
-        text.replace(at + head.size(), text.find('\n', at + head.size()) - at - head.size(), kUser);
-        std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
-        m_pfx = CProfile::GetString(note, kUser, "PfxFile");
-        m_password = CProfile::GetString(note, kUser, "PfxPassword");
-        ASSERT_FALSE(m_pfx.empty());
-        ASSERT_FALSE(m_password.empty());
-    }
-
-    std::string m_pfx, m_password;
+    void BeforeStart() override { LogInAs(kUser); }
 };
 
 TEST_F(OrderChainTest, ASignedOrderFromTheOrderScreenIsConfirmedAndFilled) {
@@ -54,18 +32,8 @@ TEST_F(OrderChainTest, ASignedOrderFromTheOrderScreenIsConfirmedAndFilled) {
     auto nonEmpty = [](const std::string& v) { return !v.empty(); };
 
     // --- 3303: the certificate's folder and password are stored for the user's id. ---
-    d({"open", "3303"});
-    ASSERT_TRUE(d.Until(
-        {"prop", "3303", "Status.TEXT"}, [](const std::string& s) { return s.find("尚未儲存憑證密碼") != std::string::npos; },
-        30000))
-        << Log();
-    d({"set", "3303", "Folder", QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
-    d({"set", "3303", "Password", QString::fromStdString(m_password)});
-    d({"click", "3303", "Save"});
-    ASSERT_TRUE(d.Until(
-        {"prop", "3303", "Status.TEXT"}, [](const std::string& s) { return s == std::string(kPersonId) + " 憑證密碼已儲存"; },
-        30000))
-        << Log();
+    StoreCertificatePassword(kPersonId);
+    ASSERT_FALSE(HasFatalFailure());
 
     // --- 3101 is open on the account, which holds no 2330. ---
     d({"open", "3101"});
