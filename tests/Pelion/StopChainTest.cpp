@@ -122,7 +122,12 @@ TEST(StopChain, CtrlCEndsTheWholeChainWithTheCertificateManagerOpen) {
     ASSERT_EQ(::kill(pid_t(run.processId()), SIGINT), 0);
     QElapsedTimer stopping;
     stopping.start();
-    const bool ended = WaitFor([] { return LiveDescendants().empty(); }, 20000 / kChainWaitScale);
+    // run.sh bounds the chain's close itself (what is left 15 s after the first signal is killed,
+    // and says so), then stops the demo servers: the script's end is the condition. The limit
+    // here only keeps a hung script from holding the suite; on a loaded machine the servers'
+    // own close can take longer than the chain's bound.
+    const bool ended =
+        WaitFor([&] { return run.state() == QProcess::NotRunning && LiveDescendants().empty(); }, 120000);
     const std::map<int, std::string> left = LiveDescendants();
     EXPECT_TRUE(ended) << "left after " << stopping.elapsed() << " ms:\n" << Listed(left) << log();
     EXPECT_EQ(log().find("did not end; killed"), std::string::npos) << log();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -170,6 +171,12 @@ TEST_F(TextTest, UpdateRepaintsItsRectangleOnTheFormWindow) {
     EXPECT_FALSE(window.painted.contains(QPoint(150, 80)));
 }
 
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 TEST_F(TextTest, LongTextCostsOnlyWhatItsRectangleShows) {
     // 60 MB of text in a 100 x 30 rectangle: drawn whole it took seconds and gigabytes a paint.
     const std::string words = [] {
@@ -187,10 +194,11 @@ TEST_F(TextTest, LongTextCostsOnlyWhatItsRectangleShows) {
         ASSERT_TRUE(text->SetPropA("TEXT", words + words));
         const QImage shortImage = Paint(*text.control);
         ASSERT_TRUE(text->SetPropA("TEXT", huge));
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ThreadCpuTime();
         const QImage hugeImage = Paint(*text.control);
-        // A generous bound: the fault took seconds.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000)) << multiLine;
+        // A generous bound on the work itself, this thread's processor time, which a busy machine
+        // does not stretch as it stretches the wall clock: the fault took seconds of it.
+        EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(3000)) << multiLine;
         // What shows is the same as for any text that overflows the rectangle alike.
         EXPECT_EQ(hugeImage, shortImage) << multiLine;
         EXPECT_EQ(CountInk(hugeImage, kWhite), CountInk(hugeImage, kWhite, QRect(10, 10, 100, 30))) << multiLine;
