@@ -288,7 +288,8 @@ TEST_F(CaConfirmTest, SecondConfirmationCannotStartInside) {
     bool inner = true;
     int innerWait = 0;
     Confirm(kUser, [&](CCaConfirmDlg&) {
-        inner = CCaConfirm::ConfirmCertificate("._. ok ._.", kSessionTag, m_main->GetHwnd(), peer, m_owner.get());
+        inner =
+            CCaConfirm::ConfirmCertificate("._. ok ._.", kSessionTag, m_main->GetHwnd(), peer, m_owner.get());
     });
     EXPECT_FALSE(inner);
     // While a wait runs, another wait fails at once.

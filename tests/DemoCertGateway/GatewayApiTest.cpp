@@ -187,9 +187,10 @@ TEST_F(GatewayApiTest, ConnectOnlyForTheHolderOfTheUsersSession) {
     EXPECT_EQ(again.Field("rtnMsg"), "使用者尚未登入");
     EXPECT_EQ(again.Field("aeskey"), "(none)");
     // A new proof of the same session does, also from a clock a second or two ahead.
-    EXPECT_EQ(client.PostPublic("doConnect", {{"id", "D223456783"}, {"proof", Proof(key, "D223456783", now + 2)}})
-                  .Field("rtnCode"),
-              "0");
+    EXPECT_EQ(
+        client.PostPublic("doConnect", {{"id", "D223456783"}, {"proof", Proof(key, "D223456783", now + 2)}})
+            .Field("rtnCode"),
+        "0");
     const std::string second = connect.Field("aeskey");
     EXPECT_NE(second, key);
     EXPECT_EQ(client.PostSession(second, "iAmAlive", {{"trash", ""}, {"version", "1.3"}}).Field("rtnCode"),
@@ -321,10 +322,10 @@ TEST_F(GatewayApiTest, RequestLogRollsOverPastItsCap) {
     ASSERT_FALSE(Login("A123456789", "DEMO01").empty());
     std::string older, text;
     ASSERT_TRUE(CFileBytes::Read(log + ".bak", older));
-    EXPECT_EQ(older, full);
+    EXPECT_TRUE(older == full) << older.size(); // (not printed: 16 MiB)
     ASSERT_TRUE(CFileBytes::Read(log, text));
+    ASSERT_LT(text.size(), 1024u);
     EXPECT_NE(text.find("/Halgate_STK/api/doLogin user=DEMO01 rtnCode=0"), std::string::npos) << text;
-    EXPECT_LT(text.size(), 1024u);
     EXPECT_EQ(ModeOf(log), 0600u);
 }
 

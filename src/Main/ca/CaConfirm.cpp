@@ -51,8 +51,8 @@ bool CCaConfirm::CheckStoredCertificate(const CCaSigner& signer, const std::stri
     return false;
 }
 
-bool CCaConfirm::ConfirmCertificate(const std::string& answer, const std::string& sessionTag, zel::HWND mainWnd,
-                                    zel::HWND comm, QWidget* owner) {
+bool CCaConfirm::ConfirmCertificate(const std::string& answer, const std::string& sessionTag,
+                                    zel::HWND mainWnd, zel::HWND comm, QWidget* owner) {
     if (g_bConfirming) return false;
     g_bConfirming = true;
     const struct Release {

@@ -436,12 +436,14 @@ TEST_F(ConnTest, PacketLogShowsTheHeadOfALongFrameAndRollsOverPastItsCap) {
     conn.SetTerminate(CONN_TERM_INTR);
     conn.WaitThreadsEnd();
 
-    EXPECT_EQ(ReadLog(log + ".bak"), full);
+    EXPECT_TRUE(ReadLog(log + ".bak") == full); // (not printed: 16 MiB)
     const std::string text = ReadLog(log);
     EXPECT_TRUE(text.starts_with(">>>> Send #BeginPacket==[")) << text.substr(0, 200);
     const std::string note = "(" + std::to_string(ServerPacketHeader::kSize + body.size()) +
-                             " bytes in all, the first " + std::to_string(CConnBase::kLogDumpBytes) + " shown)\n";
-    EXPECT_NE(text.find("62 62 62 62 62 62 62 62 62 62 62 62 62 62 62 62     bbbbbbbbbbbbbbbb\n"), std::string::npos);
+                             " bytes in all, the first " + std::to_string(CConnBase::kLogDumpBytes) +
+                             " shown)\n";
+    EXPECT_NE(text.find("62 62 62 62 62 62 62 62 62 62 62 62 62 62 62 62     bbbbbbbbbbbbbbbb\n"),
+              std::string::npos);
     EXPECT_NE(text.find(note), std::string::npos);
     EXPECT_LT(text.size(), 8 * CConnBase::kLogDumpBytes);
 }

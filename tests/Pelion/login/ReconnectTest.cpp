@@ -387,7 +387,9 @@ TEST_F(ReconnectLogTest, TheReloginKeepsTheLostConnectionsLog) {
     dlg.Settings().m_MainServer.m_strPort = std::to_string(port);
     Post(UM_CONN_NOTICE, 2, 1);
     RunCountdown(); // the attempt connects and asks for the server's key
-    const auto sent = [&] { return root.Read("Log/PelionMainServer.log").find(">>>> Send") != std::string::npos; };
+    const auto sent = [&] {
+        return root.Read("Log/PelionMainServer.log").find(">>>> Send") != std::string::npos;
+    };
     QElapsedTimer waited;
     waited.start();
     while (!sent() && waited.elapsed() < 30000)
