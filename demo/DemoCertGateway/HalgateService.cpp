@@ -12,7 +12,6 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -235,7 +234,7 @@ bool CHalgateService::ProvesSession(const CGatewayProfile& profile, const std::s
                                     const std::string& proof, std::time_t now) {
     DropIdleSessions(now);
     if (proof.empty()) return false;
-    for (const Session& session : m_sessions) {
+    for (Session& session : m_sessions) {
         // A wrong key may still leave valid padding: only the right text counts.
         std::string plain;
         if (session.loginId != profile.loginId || !GatewayCodec::SessionOpen(session.aesKey, proof, plain))
@@ -244,7 +243,11 @@ bool CHalgateService::ProvesSession(const CGatewayProfile& profile, const std::s
         if (bar == std::string::npos || plain.compare(0, bar, id) != 0) continue;
         bool number = false;
         const qlonglong sealedAt = QString::fromStdString(plain.substr(bar + 1)).toLongLong(&number);
-        if (number && std::llabs(now - sealedAt) <= kProofAge) return true;
+        if (!number || sealedAt < now - kProofAge || sealedAt > now + kProofLead) continue;
+        // One proof a second per session: the certificate manager seals a new one for each
+        // doConnect, so the same one again is a copy.
+        std::erase_if(session.proofsTaken, [now](std::time_t at) { return at < now - kProofAge; });
+        return session.proofsTaken.insert(std::time_t(sealedAt)).second;
     }
     return false;
 }

@@ -6,13 +6,15 @@
 // identifying field names (the user's cn, person or login id, a certificate serial or id of
 // theirs, or version "1.3"); without one the answer is 401. A session acts only for its own user
 // and ends after 15 idle minutes. doConnect opens a further session only for the holder of one:
-// its field "proof" is "<id>|<seconds since 1970>" sealed under a live session key of that user.
+// its field "proof" is "<id>|<seconds since 1970>" sealed under a live session key of that user,
+// taken once: a proof seen on its way opens no second session.
 
 #include "GatewayCodec.h"
 #include "GatewayHttp.h"
 
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,10 @@ public:
     // Per user, whatever the codes: so many codes an hour and so many wrong guesses a day.
     static constexpr size_t kOtpCodesPerHour = 5;
     static constexpr size_t kOtpMissesPerDay = 10;
-    // doConnect's proof of a session: its seal of the id and the time, no older than this.
+    // doConnect's proof of a session: its seal of the id and the time, no older than this and
+    // no further ahead than kProofLead (clocks a little apart).
     static constexpr std::time_t kProofAge = 60;
+    static constexpr std::time_t kProofLead = 5;
 
     CHalgateService(CGatewayState& state, CGatewayScenario& scenario, std::string baseUrl);
 
@@ -47,6 +51,8 @@ private:
     struct Session {
         std::string loginId, aesKey;
         std::time_t lastUsed = 0;
+        // The times of the proofs of this session taken, until they are too old to be taken.
+        std::set<std::time_t> proofsTaken;
     };
     struct Otp {
         std::string code;
@@ -63,8 +69,9 @@ private:
                         std::string& user);
     Reply DoLogin(bool futuresPath, const Fields& fields, std::string& user);
     Reply DoConnect(const Fields& fields, std::string& user);
-    // Whether the proof ("<id>|<seconds since 1970>" under a session key) was sealed, within
-    // kProofAge of now, by a live session of the user whom the id names.
+    // Whether the proof ("<id>|<seconds since 1970>" under a session key) was sealed, from
+    // kProofAge before now to kProofLead after, by a live session of the user whom the id names,
+    // and was not taken before; a proof that passes is taken.
     bool ProvesSession(const CGatewayProfile& profile, const std::string& id, const std::string& proof,
                        std::time_t now);
     void DropIdleSessions(std::time_t now);

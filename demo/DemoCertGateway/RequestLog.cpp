@@ -1,5 +1,7 @@
 #include "RequestLog.h"
 
+#include "ZelCommon/files/LogRollover.h"
+
 #include <QDateTime>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 bool CRequestLog::Append(const std::string& path, const std::string& line) {
     const std::string text =
         QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString() + " " + line + "\n";
+    CLogRollover::IfOver(path, kCap);
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, 0600) == 0;

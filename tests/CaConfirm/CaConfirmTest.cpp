@@ -21,6 +21,9 @@ namespace {
 
 class CaConfirmTest : public CaTest {
 protected:
+    // The tag of the main-server session, as the communications process answers it.
+    const std::string kSessionTag = std::string(32, 'd');
+
     void SetUp() override {
         CaTest::SetUp();
         StartPeer();
@@ -53,7 +56,7 @@ protected:
                 }
         });
         watch.start();
-        return CCaConfirm::ConfirmCertificate(answer, m_main->GetHwnd(), peer, m_owner.get());
+        return CCaConfirm::ConfirmCertificate(answer, kSessionTag, m_main->GetHwnd(), peer, m_owner.get());
     }
 
     static void Type(CCaConfirmDlg& dialog, int id, const QString& text) {
@@ -109,6 +112,13 @@ TEST_F(CaConfirmTest, StoredSettingsThatPassAreSilent) {
               std::string::npos);
     EXPECT_EQ(lines[0].find("from=" + std::to_string(m_main->GetHwnd()) + " "), std::string::npos);
     EXPECT_TRUE(lines[0].ends_with(std::string("00000010DEMO01    ") + '\0'));
+    // Signed for the session it goes in.
+    const std::string body = lines[0].substr(lines[0].find(" body=") + 6);
+    const size_t length = std::stoul(body.substr(4, 4));
+    const std::string plain = "Hello World!|" + kSessionTag;
+    const std::u16string signedText(plain.begin(), plain.end());
+    EXPECT_EQ(TestAuthority().VerifiedContent(body.substr(8, length)),
+              std::string(reinterpret_cast<const char*>(signedText.data()), signedText.size() * 2));
 }
 
 TEST_F(CaConfirmTest, StoredPasswordThatNoLongerOpensLeadsToTheDialog) {
@@ -278,7 +288,8 @@ TEST_F(CaConfirmTest, SecondConfirmationCannotStartInside) {
     bool inner = true;
     int innerWait = 0;
     Confirm(kUser, [&](CCaConfirmDlg&) {
-        inner = CCaConfirm::ConfirmCertificate("._. ok ._.", m_main->GetHwnd(), peer, m_owner.get());
+        inner =
+            CCaConfirm::ConfirmCertificate("._. ok ._.", kSessionTag, m_main->GetHwnd(), peer, m_owner.get());
     });
     EXPECT_FALSE(inner);
     // While a wait runs, another wait fails at once.

@@ -46,6 +46,9 @@ TEST_F(CaTest, SignsTheTestTextWithTheUsersCertificate) {
     std::string error;
     ASSERT_TRUE(signer.Load(error)) << error;
     EXPECT_EQ(signer.GetVersion(), "4.0.6.23");
+    // The signed text names the session the confirmation goes in.
+    const std::string tag(32, 'c');
+    signer.SetSessionTag(tag);
     CDiagLog log("ca2confirm");
     for (const std::string& given : {folder, folder + "/"}) {
         std::string text;
@@ -57,7 +60,8 @@ TEST_F(CaTest, SignsTheTestTextWithTheUsersCertificate) {
         EXPECT_EQ(text.substr(8 + length), "00000010DEMO01    ");
         std::string signerName;
         // The component signs the text's UTF-16LE code units.
-        const std::u16string signedText = u"Hello World!";
+        const std::string plain = "Hello World!|" + tag;
+        const std::u16string signedText(plain.begin(), plain.end());
         EXPECT_EQ(TestAuthority().VerifiedContent(text.substr(8, length), &signerName),
                   std::string(reinterpret_cast<const char*>(signedText.data()), signedText.size() * 2));
         EXPECT_EQ(signerName, kUser);

@@ -150,6 +150,7 @@ public:
         m_crypto->FreeBuffer(out);
         return block;
     }
+    const std::string& Key() const { return m_key; }
     std::string Seal(const std::string& plain) { return Run(&IZelCrypto::Encrypt, plain); }
     std::string Open(const std::string& sealed) { return Run(&IZelCrypto::Decrypt, sealed); }
 

@@ -8,6 +8,7 @@
 #include "ZelCommon/files/EnvMgr.h"
 #include "Zlib.h"
 #include "msgbus/BusSession.h"
+#include "versign/SessionTag.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,15 @@ protected:
         return client.Call(tr, m_crypto.Seal(body), true);
     }
 
-    // A confirmation as the client sends it: the PKCS#7 of the test text (UTF-16LE) signed by
-    // the identity, Base64 with letters and digits kept and every other byte "%XX".
-    static std::string Confirmation(const testpfx::Identity& signer, const std::string& userId) {
-        const std::u16string text = u"Hello World!";
+    // The text a confirmation signs in the session of the key.
+    static std::string SignedFor(const std::string& sessionKey) {
+        return "Hello World!|" + CSessionTag::Of(sessionKey);
+    }
+    // A confirmation as the client sends it: the PKCS#7 of the signed text (UTF-16LE) by the
+    // identity, Base64 with letters and digits kept and every other byte "%XX".
+    static std::string Confirmation(const testpfx::Identity& signer, const std::string& userId,
+                                    const std::string& signedText) {
+        const std::u16string text(signedText.begin(), signedText.end());
         BIO* data = BIO_new_mem_buf(text.data(), int(text.size() * 2));
         PKCS7* p7 = PKCS7_sign(signer.cert.get(), signer.key.get(), nullptr, data, PKCS7_BINARY);
         BIO_free(data);
@@ -202,14 +208,15 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     const testpfx::Identity otherId = m_issuing.IssueIdentity(testpfx::UserSpec("B223456789"));
     const testpfx::Identity otherCa =
         testpfx::Authority(testpfx::KeyType::Rsa, "Other CA").IssueIdentity(testpfx::UserSpec("A123456789"));
-    EXPECT_EQ(call(100040, Confirmation(own, "DEMO01")).header.errorCode, 0u);
-    EXPECT_EQ(call(100040, Confirmation(own, "DEMO00023")).header.errorCode, 90005u);
-    EXPECT_EQ(call(100040, Confirmation(otherId, "DEMO01")).header.errorCode, 90008u);
-    EXPECT_EQ(call(100040, Confirmation(otherCa, "DEMO01")).header.errorCode, 90008u);
+    const std::string text = SignedFor(m_crypto.Key());
+    EXPECT_EQ(call(100040, Confirmation(own, "DEMO01", text)).header.errorCode, 0u);
+    EXPECT_EQ(call(100040, Confirmation(own, "DEMO00023", text)).header.errorCode, 90005u);
+    EXPECT_EQ(call(100040, Confirmation(otherId, "DEMO01", text)).header.errorCode, 90008u);
+    EXPECT_EQ(call(100040, Confirmation(otherCa, "DEMO01", text)).header.errorCode, 90008u);
     EXPECT_EQ(call(100040, "00000003a%2" + confirmTail + Field("DEMO01", 10) + '\0').header.errorCode, 90008u);
     // Nor once the demo CA's revocation list names the certificate.
     m_broker->Write("state/certgateway/issuing.crl", m_issuing.RevocationList({own.cert.get()}));
-    const CBrokerReply revoked = call(100040, Confirmation(own, "DEMO01"));
+    const CBrokerReply revoked = call(100040, Confirmation(own, "DEMO01", text));
     EXPECT_EQ(revoked.header.errorCode, 90008u);
     EXPECT_EQ(revoked.body, "the signer's certificate is revoked");
     for (const std::string& bad : {std::string("00000004a%2") + confirmTail + Field("DEMO01", 10) + '\0',
@@ -222,6 +229,38 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
 
     // The password appears in no output of the broker.
     EXPECT_EQ(m_broker->StandardError().toStdString().find(password), std::string::npos);
+}
+
+// A confirmation is signed for its session: one made in another session, seen on its way and
+// sent again, is refused, and so is the test text alone.
+TEST_F(MainServerTest, ConfirmationMadeInOneSessionIsRefusedInAnother) {
+    const testpfx::Identity own = m_issuing.IssueIdentity(testpfx::UserSpec("A123456789"));
+    const std::string password = m_broker->Password("DEMO01");
+    CBrokerClient first(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(first));
+    ASSERT_EQ(Login(first, "DEMO01", password).header.errorCode, 0u);
+    const std::string made = Confirmation(own, "DEMO01", SignedFor(m_crypto.Key()));
+    EXPECT_EQ(CallSealed(first, m_crypto, 100040, made).header.errorCode, 0u);
+
+    CClientCrypto crypto;
+    ASSERT_TRUE(crypto.Load(kBin) && crypto.MakeKey());
+    CBrokerClient second(m_broker->MainPort());
+    ASSERT_TRUE(::ExchangeKeys(second, crypto));
+    ASSERT_EQ(CallSealed(second, crypto, 20000, LoginBody("DEMO01", password)).header.errorCode, 0u);
+    const struct {
+        const char* what;
+        std::string body;
+        uint32_t code;
+    } cases[] = {
+        {"made in the first session", made, 90008u},
+        {"the test text alone", Confirmation(own, "DEMO01", "Hello World!"), 90008u},
+        {"made in this one", Confirmation(own, "DEMO01", SignedFor(crypto.Key())), 0u},
+    };
+    for (const auto& c : cases) {
+        const CBrokerReply reply = CallSealed(second, crypto, 100040, c.body);
+        EXPECT_EQ(reply.header.errorCode, c.code) << c.what;
+        if (c.code) EXPECT_EQ(reply.body, "not signed for this session") << c.what;
+    }
 }
 
 TEST_F(MainServerTest, KindTwoUserWithoutAccounts) {

@@ -169,7 +169,7 @@ TEST_F(GatewayApiTest, ConnectOnlyForTheHolderOfTheUsersSession) {
         std::string proof;
     } refused[] = {
         {"stale", Proof(key, "D223456783", now - 90)},
-        {"from the future", Proof(key, "D223456783", now + 90)},
+        {"from the future", Proof(key, "D223456783", now + 30)},
         {"another user's session", Proof(other, "D223456783", now)},
         {"for another id", Proof(key, "A123456789", now)},
         {"not a seal", "AAAAAAAAAAAAAAAAAAAAAA=="},
@@ -179,9 +179,18 @@ TEST_F(GatewayApiTest, ConnectOnlyForTheHolderOfTheUsersSession) {
                   "使用者尚未登入")
             << what;
 
-    const auto connect =
-        client.PostPublic("doConnect", {{"id", "D223456783"}, {"proof", Proof(key, "D223456783", now)}});
+    const std::string proof = Proof(key, "D223456783", now);
+    const auto connect = client.PostPublic("doConnect", {{"id", "D223456783"}, {"proof", proof}});
     ASSERT_EQ(connect.Field("rtnCode"), "0");
+    // A proof opens one session: seen on its way and sent again, from anywhere, it opens none.
+    const auto again = Client().PostPublic("doConnect", {{"id", "D223456783"}, {"proof", proof}});
+    EXPECT_EQ(again.Field("rtnMsg"), "使用者尚未登入");
+    EXPECT_EQ(again.Field("aeskey"), "(none)");
+    // A new proof of the same session does, also from a clock a second or two ahead.
+    EXPECT_EQ(
+        client.PostPublic("doConnect", {{"id", "D223456783"}, {"proof", Proof(key, "D223456783", now + 2)}})
+            .Field("rtnCode"),
+        "0");
     const std::string second = connect.Field("aeskey");
     EXPECT_NE(second, key);
     EXPECT_EQ(client.PostSession(second, "iAmAlive", {{"trash", ""}, {"version", "1.3"}}).Field("rtnCode"),
@@ -301,6 +310,23 @@ TEST_F(GatewayApiTest, PlainAddresses) {
     EXPECT_NE(log.find("CA(13)"), std::string::npos);
     EXPECT_EQ(log.find("SECRETPACKAGE"), std::string::npos);
     EXPECT_EQ(ModeOf(s_gateway->GatewayFolder() + "/mobile-uploads.log"), 0600u);
+}
+
+// A flood of requests cannot fill the disk: past its cap (16 MiB) the log goes to its older
+// file, replacing the one before, and the next lines start a new one.
+TEST_F(GatewayApiTest, RequestLogRollsOverPastItsCap) {
+    const std::string log = s_gateway->GatewayFolder() + "/requests.log";
+    const std::string full(size_t(16) << 20 | 1, 'x');
+    ASSERT_TRUE(CFileBytes::WriteReplacing(log + ".bak", "older"));
+    ASSERT_TRUE(CFileBytes::WriteReplacing(log, full, 0600));
+    ASSERT_FALSE(Login("A123456789", "DEMO01").empty());
+    std::string older, text;
+    ASSERT_TRUE(CFileBytes::Read(log + ".bak", older));
+    EXPECT_TRUE(older == full) << older.size(); // (not printed: 16 MiB)
+    ASSERT_TRUE(CFileBytes::Read(log, text));
+    ASSERT_LT(text.size(), 1024u);
+    EXPECT_NE(text.find("/Halgate_STK/api/doLogin user=DEMO01 rtnCode=0"), std::string::npos) << text;
+    EXPECT_EQ(ModeOf(log), 0600u);
 }
 
 TEST_F(GatewayApiTest, RequestLogKeepsNoSecret) {

@@ -4,6 +4,7 @@
 #include "DemoBroker/DemoUsers.h"
 #include "TextFields.h"
 #include "../server/TrRegistry.h"
+#include "versign/SessionTag.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +24,8 @@ bool Digits(const std::string& text, size_t at, size_t width) {
 
 // A certificate confirmation: "0000", the escaped signature with its four-digit length, "0000",
 // "0010" and the user id (10 bytes), then a NUL. The signature must be the user's, under the
-// demo CA, by a certificate that is not revoked.
+// demo CA, by a certificate that is not revoked, over "Hello World!|" and the tag of this
+// session: one made in another session, seen on its way, proves nothing here.
 CTrReply ConfirmText(const CBrokerState& state, const CMainSession& session, const std::string& body) {
     if (!Digits(body, 4, 4) || body.compare(0, 4, "0000") != 0)
         return CTrReply::Error(BROKER_BAD_REQUEST, "bad confirmation");
@@ -43,6 +45,11 @@ CTrReply ConfirmText(const CBrokerState& state, const CMainSession& session, con
         return CTrReply::Error(BROKER_BAD_SIGNATURE, result == Result::NotVerified
                                                          ? "the signature is not the user's"
                                                          : CConfirmCheck::Why(result));
+    if (content != "Hello World!|" + CSessionTag::Of(session.sessionKey)) {
+        std::fprintf(stderr, "main: certificate confirmation of %s refused: not signed for this session\n",
+                     session.userId.c_str());
+        return CTrReply::Error(BROKER_BAD_SIGNATURE, "not signed for this session");
+    }
     return CTrReply{};
 }
 

@@ -51,8 +51,8 @@ bool CCaConfirm::CheckStoredCertificate(const CCaSigner& signer, const std::stri
     return false;
 }
 
-bool CCaConfirm::ConfirmCertificate(const std::string& answer, zel::HWND mainWnd, zel::HWND comm,
-                                    QWidget* owner) {
+bool CCaConfirm::ConfirmCertificate(const std::string& answer, const std::string& sessionTag,
+                                    zel::HWND mainWnd, zel::HWND comm, QWidget* owner) {
     if (g_bConfirming) return false;
     g_bConfirming = true;
     const struct Release {
@@ -73,6 +73,7 @@ bool CCaConfirm::ConfirmCertificate(const std::string& answer, zel::HWND mainWnd
         return false;
     }
     log.Write("BRDurododideATL loaded OK, ver=%s\r\n", signer.GetVersion().c_str());
+    signer.SetSessionTag(sessionTag);
     std::string folder;
     if (CheckStoredCertificate(signer, userId, mainWnd, comm, folder, log)) {
         log.Write("CA Confirmed Already.\r\n");

@@ -78,7 +78,7 @@ bool CCaSigner::TrySign(const std::string& userId, const std::string& password, 
             out = "ERROR: " + CUtilLib::UTF8toANSI(message);
         return false;
     }
-    const std::string signature = Text(m_sign(kTestText, 0));
+    const std::string signature = Text(m_sign((std::string(kTestText) + "|" + m_sessionTag).c_str(), 0));
     if (signature.empty()) {
         const std::string message = Text(m_errorMessage());
         if (log) log->Write("sign7 state=%s\r\n", message.c_str());

@@ -1,7 +1,9 @@
 #pragma once
 // The signing test of the certificate confirmation: the signing component loaded by name from
 // Bin, the test text signed with the user's certificate, and the confirmation text the broker's
-// server checks (request "100040").
+// server checks (request "100040"). The signed text carries the tag of the main-server session
+// (versign/SessionTag.h), so the broker takes a confirmation in the session it was made for
+// alone: one seen on its way is good in no other.
 
 #include "SignComponent.h"
 #include "ZelCommon/system/ModuleLoader.h"
@@ -21,8 +23,11 @@ public:
     bool IsLoaded() const { return m_select != nullptr; }
     std::string GetVersion() const;
 
-    // Selects the certificate of "<folder>/Brelmont.pfx" and signs the test text. True with the
-    // confirmation text; false with an "ERROR: " text (engine text) for the user.
+    // The tag of the session the next confirmations go in.
+    void SetSessionTag(std::string tag) { m_sessionTag = std::move(tag); }
+    // Selects the certificate of "<folder>/Brelmont.pfx" and signs the test text, "|" and the
+    // session tag. True with the confirmation text; false with an "ERROR: " text (engine text)
+    // for the user.
     bool TrySign(const std::string& userId, const std::string& password, const std::string& folder,
                  std::string& out, CDiagLog* log) const;
 
@@ -40,4 +45,5 @@ private:
     SignGetErrorMessageFn m_errorMessage = nullptr;
     SignSelectUser3Fn m_select = nullptr;
     SignPkcs7Fn m_sign = nullptr;
+    std::string m_sessionTag;
 };

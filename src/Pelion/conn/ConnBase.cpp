@@ -4,6 +4,7 @@
 #include "../frames/ServerPacket.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/LogRollover.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +188,7 @@ FILE* CConnBase::OpenPrivateFile(const std::string& path, const char* mode) {
 bool CConnBase::OpenLog(const std::string& path, const char* mode) {
     std::lock_guard lock(m_logLock);
     if (m_pLog) std::fclose(m_pLog);
+    m_logPath = path;
     m_pLog = OpenPrivateFile(path, mode);
     m_bLogging = m_pLog != nullptr;
     return m_bLogging;
@@ -202,6 +203,12 @@ bool CConnBase::IsHiddenFrame(const uint8_t* frame, size_t length) const {
 void CConnBase::LogPacket(const uint8_t* buffer, size_t length, int direction, bool closeLog, bool hidden) {
     std::lock_guard lock(m_logLock);
     if (!m_pLog) return;
+    if (CLogRollover::IfOver(m_logPath, kLogCap)) {
+        std::fclose(m_pLog);
+        m_pLog = OpenPrivateFile(m_logPath, "a");
+        m_bLogging = m_pLog != nullptr;
+        if (!m_pLog) return;
+    }
     char timeText[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -218,8 +225,11 @@ void CConnBase::LogPacket(const uint8_t* buffer, size_t length, int direction, b
         std::fflush(m_pLog);
         return;
     }
+    // A frame's head says what it is; megabytes of its body in hexadecimal would only bury the
+    // lines around it.
+    const size_t shown = std::min(length, kLogDumpBytes);
     std::string hex, text;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < shown; ++i) {
         char cell[4];
         std::snprintf(cell, sizeof cell, "%02X ", buffer[i]);
         hex += cell;
@@ -230,15 +240,13 @@ void CConnBase::LogPacket(const uint8_t* buffer, size_t length, int direction, b
             text.clear();
         }
     }
-    std::fprintf(m_pLog, "%-48s    %s\n\n", hex.c_str(), text.c_str());
+    std::fprintf(m_pLog, "%-48s    %s\n", hex.c_str(), text.c_str());
+    if (shown < length) std::fprintf(m_pLog, "(%zu bytes in all, the first %zu shown)\n", length, shown);
+    std::fputc('\n', m_pLog);
     std::fflush(m_pLog);
     if (!closeLog) return;
     const std::string path = CEnvMgr::GetTempDir() + "/PelionClose.log";
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) > 10000) {
-        std::filesystem::remove(path + ".bak", ec);
-        std::filesystem::rename(path, path + ".bak", ec);
-    }
+    CLogRollover::IfOver(path, 10000);
     if (FILE* file = OpenPrivateFile(path, "a")) {
         std::fprintf(file, "%s%.*s\n", timeText, int(length), reinterpret_cast<const char*>(buffer));
         std::fclose(file);

@@ -78,11 +78,14 @@ public:
     void WaitThreadsEnd();
     int GetRunningCount() const { return m_nRunning.load(); }
 
-    // Closes an open log and opens the file (created readable by the user only).
+    // Closes an open log and opens the file (created readable by the user only). The log rolls
+    // over past kLogCap (CLogRollover: one older file kept).
     bool OpenLog(const std::string& path, const char* mode);
     // direction 1 sent, 2 received, other a note; closeLog also appends the bytes as text to
     // PelionClose.log in the temporary folder. A frame whose TR is a login-phase one is logged
-    // by its length only (hidden).
+    // by its length only (hidden); of a longer one the first kLogDumpBytes, then its length.
+    static constexpr size_t kLogDumpBytes = 4096;
+    static constexpr uint64_t kLogCap = uint64_t(16) << 20;
     void LogPacket(const uint8_t* buffer, size_t length, int direction, bool closeLog, bool hidden = false);
     bool IsLogging() const { return m_bLogging.load(); }
     void LogText(const std::string& text, bool closeLog) {
@@ -159,6 +162,7 @@ private:
     void ReleaseReceived(size_t bytes);
 
     FILE* m_pLog = nullptr;
+    std::string m_logPath;
     std::atomic<bool> m_bLogging{false};
     std::mutex m_logLock;
     mutable std::mutex m_heldLock;

@@ -39,6 +39,7 @@ public:
     // The tag of the session just logged in: kept for windows that register later and sent as
     // PT_SESSION_TAG to every window now, so that orders are signed for the new session.
     void SetSessionTag(std::string tag);
+    const std::string& SessionTag() const { return m_sessionTag; }
 
     // The login block's bytes that a registering window gets.
     static constexpr size_t kLoginBlockSize = 155;

@@ -654,7 +654,9 @@ int CPelionDlg::HandleLocalRequest(zel::HWND from, std::string& data, std::strin
             question.internalPrefixes.push_back(CProfile::GetString(ini, "Network", key, ""));
         question.caBlock = m_caBlock;
         question.accountBlock = m_accountBlock;
-        if (reply) *reply = CCertAnswer::Answer(question);
+        // After the answer and its zero byte, the session's tag: the confirmation is signed for
+        // this session, before the main client has registered and been told the tag.
+        if (reply) *reply = CCertAnswer::Answer(question) + '\0' + m_relay->SessionTag();
         return 0;
     } else if (tr == 100043) {
         // The certificate manager runs after the send has returned (a send is given up after a

@@ -105,10 +105,11 @@ bool CPelionDlg::OpenConnection(int kind) {
         connection = std::make_unique<CConnTCPMainServer>();
     else
         connection = std::make_unique<CConnTCPFileServer>();
+    // Appended to: what ended the connection before must outlive the re-login.
     if (m_options.m_bLog)
         connection->OpenLog(CEnvMgr::GetLogDir() + (kind == CONN_MAIN_SERVER ? "/PelionMainServer.log"
                                                                              : "/PelionFileServer.log"),
-                            "w+t");
+                            "a");
     connection->SetOwner(GetHwnd());
     m_pConn[kind] = std::move(connection);
     if (kind == CONN_MAIN_SERVER) WriteLog("mainconnection initiated");

@@ -415,6 +415,39 @@ TEST_F(ConnTest, CloseLogTakesFailureTextsAndRotatesPastTenThousandBytes) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// The packet log is the user's to read: of a long frame it shows the head and the length, and
+// a log past its cap goes to its older file while the new entries start a new one.
+TEST_F(ConnTest, PacketLogShowsTheHeadOfALongFrameAndRollsOverPastItsCap) {
+    const std::string log = m_root.str() + "/PelionMainServer.log";
+    const std::string full(CConnBase::kLogCap + 1, 'o');
+    std::ofstream(log) << full;
+    const std::string body(1 << 20, 'b');
+    CFakeServer server([&](int fd) {
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 1));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, body, 1)));
+        CFakeServer::ReadUntilClosed(fd, 5000);
+    });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.OpenLog(log, "a"));
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(Ask(conn, 999));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return !m_owner.record.packets.empty(); }));
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+
+    EXPECT_TRUE(ReadLog(log + ".bak") == full); // (not printed: 16 MiB)
+    const std::string text = ReadLog(log);
+    EXPECT_TRUE(text.starts_with(">>>> Send #BeginPacket==[")) << text.substr(0, 200);
+    const std::string note = "(" + std::to_string(ServerPacketHeader::kSize + body.size()) +
+                             " bytes in all, the first " + std::to_string(CConnBase::kLogDumpBytes) +
+                             " shown)\n";
+    EXPECT_NE(text.find("62 62 62 62 62 62 62 62 62 62 62 62 62 62 62 62     bbbbbbbbbbbbbbbb\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(note), std::string::npos);
+    EXPECT_LT(text.size(), 8 * CConnBase::kLogDumpBytes);
+}
+
 TEST_F(ConnTest, ProxyConnectGoesOnOnlyAfter200) {
     struct Case {
         std::string answer;

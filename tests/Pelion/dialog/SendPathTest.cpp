@@ -267,9 +267,12 @@ TEST(SendPath, CertificateQuestionIsAnsweredInTheReplyAndNeverSent) {
     accounts.resize(4 + 105, ' ');
     CWinMsg::Send(d.dlg.GetHwnd(), UM_SERVER_PACKET, 1, PT_ACCOUNT_LIST, LoginPhaseFrame(10020) + accounts);
     ASSERT_EQ(d.dlg.AccountBlock().size(), 6 + accounts.size());
+    // The session's tag follows the answer, for the confirmation to be signed for this session.
+    const std::string tag(32, 'e');
+    d.dlg.Relay().SetSessionTag(tag);
     const CSendResult answer =
         CWinMsg::SendCopyData(d.dlg.GetHwnd(), 0, PT_REQUEST, ClientRequest(0, 1, "100041", ""));
-    EXPECT_EQ(answer.data, "A123456789");
+    EXPECT_EQ(answer.data, "A123456789" + std::string(1, '\0') + tag);
     WaitFor([] { return false; }, 300); // the send thread would write what was queued
     d.dlg.SetConnection(1, nullptr);
     ASSERT_TRUE(WaitFor([&] { return done.load(); }));

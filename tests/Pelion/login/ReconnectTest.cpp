@@ -17,11 +17,13 @@
 #include "versign/SessionTag.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -143,6 +145,15 @@ protected:
                            uint64_t(screenArea.width()) << 32 | uint64_t(screenArea.height()) << 48);
         return 0;
     }};
+};
+
+// The same with the user's packet log on.
+class ReconnectLogTest : public ReconnectTest {
+protected:
+    void SetUp() override {
+        std::ofstream(root.Path("Data/UserDef/PelionConf.xml")) << "<PELIONCONF><LOG>YES</LOG></PELIONCONF>";
+        ReconnectTest::SetUp();
+    }
 };
 
 } // namespace
@@ -362,4 +373,29 @@ TEST_F(ReconnectTest, EachReloginTellsTheClientWindowsItsSessionTagFirst) {
     dlg.DestroyWindow();
     for (const int server : servers)
         ::close(server);
+}
+
+// The re-login's connection appends to the packet log of the one that was lost, so the line
+// that says why it ended is still there afterwards.
+TEST_F(ReconnectLogTest, TheReloginKeepsTheLostConnectionsLog) {
+    ASSERT_TRUE(dlg.Options().m_bLog);
+    ASSERT_TRUE(StartMainClient());
+    const std::string log = root.Path("Log/PelionMainServer.log");
+    const std::string cause = "#BeginPacket==[26/12/17 10:00:00] - ====\nPROTOCOL ERROR: a forged frame\n\n";
+    std::ofstream(log) << cause;
+    const auto [server, port] = Bound(true);
+    dlg.Settings().m_MainServer.m_strPort = std::to_string(port);
+    Post(UM_CONN_NOTICE, 2, 1);
+    RunCountdown(); // the attempt connects and asks for the server's key
+    const auto sent = [&] {
+        return root.Read("Log/PelionMainServer.log").find(">>>> Send") != std::string::npos;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!sent() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(sent()) << root.Read("Log/PelionMainServer.log");
+    EXPECT_TRUE(root.Read("Log/PelionMainServer.log").starts_with(cause));
+    dlg.DestroyWindow();
+    ::close(server);
 }
