@@ -171,6 +171,10 @@ CComboBoxURL::CComboBoxURL(QToolBar* bar) : QComboBox(bar), m_pBar(bar) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     lineEdit()->installEventFilter(this);
+    // The item holds what the box shows, so that the button beside the box opens it.
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (m_pItem) m_pItem->m_strTRCode = zel::FromQString(text);
+    });
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_bBusy || index < 0) return;
         const std::string text = zel::FromQString(itemText(index));

@@ -13,4 +13,7 @@ constexpr uint32_t kCmdLog = 0x7003;
 // A request with this TR makes the peer send a result to the window named in its body before
 // it answers (a result arriving while the client waits in its send).
 constexpr const char* kNestedTr = "777001";
+// A request with this TR is answered at once with its own result (to the window named in its
+// body), but the peer's call returns only seconds later: a communications process slow to answer.
+constexpr const char* kSlowTr = "777002";
 } // namespace fakepeer

@@ -11,8 +11,10 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -53,6 +55,16 @@ int main(int argc, char** argv) {
                 std::string bytesOut(ClientResultHeader::kSize, '\0');
                 result.Write(reinterpret_cast<uint8_t*>(bytesOut.data()));
                 CWinMsg::SendCopyData(client, 0, PT_RESULT, bytesOut);
+            }
+            if (tr == fakepeer::kSlowTr) {
+                ClientResultHeader result;
+                result.requesterWindow = static_cast<uint32_t>(std::stoul(body));
+                result.requestKey = header.requestKey;
+                result.SetTr(tr);
+                std::string bytesOut(ClientResultHeader::kSize, '\0');
+                result.Write(reinterpret_cast<uint8_t*>(bytesOut.data()));
+                CWinMsg::SendCopyData(client, 0, PT_RESULT, bytesOut);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
             }
             if (tr == fakepeer::kNestedTr) {
                 ClientResultHeader result;

@@ -4,14 +4,17 @@
 
 #include "IZelMenu.h"
 #include "IZelReplaceMgr.h"
+#include "IZelToolBar.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QDesktopServices>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -122,18 +125,20 @@ TEST_F(MainCommandsTest, ShippedMenusAndToolBarOfferOnlyWhatShips) {
         }
         EXPECT_FALSE(reader.hasError()) << file << " " << reader.errorString().toStdString();
     }
-    // The tool bar opens its screens through the main menu's items.
-    QFile bar(QString::fromStdString((data / "ZelTrBar.xml").string()));
-    ASSERT_TRUE(bar.open(QIODevice::ReadOnly));
-    QXmlStreamReader reader(&bar);
-    int buttons = 0;
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.attributes().hasAttribute("TRCODE")) {
-            ++buttons;
-            EXPECT_TRUE(menuCodes.count(reader.attributes().value("TRCODE").toString().toStdString()))
-                << reader.attributes().value("NAME").toString().toStdString();
-        }
-    EXPECT_GT(buttons, 0);
+    // The main bar and the virtual-screen bar run their buttons through the main menu's items.
+    for (const char* file : {"ZelTrBar.xml", "ZelToolBarVS.xml"}) {
+        QFile bar(QString::fromStdString((data / file).string()));
+        ASSERT_TRUE(bar.open(QIODevice::ReadOnly)) << file;
+        QXmlStreamReader reader(&bar);
+        int buttons = 0;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.attributes().hasAttribute("TRCODE")) {
+                ++buttons;
+                EXPECT_TRUE(menuCodes.count(reader.attributes().value("TRCODE").toString().toStdString()))
+                    << file << " " << reader.attributes().value("NAME").toString().toStdString();
+            }
+        EXPECT_GT(buttons, 0) << file;
+    }
 }
 
 // A screen whose form is neither installed nor listed for download is named as not provided, and
@@ -240,6 +245,39 @@ TEST_F(MainCommandsTest, EachBarCommandIsCheckedExactlyWhileItsBarIsVisible) {
                                               << "x" << entry.bar->visibleRegion().boundingRect().height();
         }
     }
+}
+
+// 前往 beside the address box opens what the box holds, and with nothing typed says that an
+// address is wanted.
+TEST_F(MainCommandsTest, GoOpensWhatTheAddressBoxHolds) {
+    StartPeer();
+    Login();
+    Flush();
+    QToolBar* bar = m_frame->GetToolBarWnd(3);
+    IZelToolBar* module = m_frame->GetMainFrame()->GetToolBar(3);
+    ASSERT_TRUE(bar && module);
+    auto* box = bar->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    QAction* go = nullptr;
+    for (QAction* action : bar->actions())
+        if (ZelToolBar* item = module->GetButtonInfo(action->data().toInt()); item && item->m_strName == Big5("前往"))
+            go = action;
+    ASSERT_NE(go, nullptr);
+    for (const char* typed : {"", "   "}) {
+        prompts.clear();
+        box->setEditText(typed);
+        go->trigger();
+        Flush();
+        EXPECT_EQ(prompts, std::vector<std::string>{Big5("請輸入網址")}) << "'" << typed << "'";
+    }
+    prompts.clear();
+    box->setEditText("1101");
+    go->trigger();
+    Flush();
+    DropModuleReports();
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+    const std::vector<std::string> open = OpenCodes();
+    EXPECT_EQ(std::count(open.begin(), open.end(), "1101"), 1) << "the box's screen opened";
 }
 
 TEST_F(MainCommandsTest, FullScreenWhileScreensAreOnTheDesktopOnlyTells) {

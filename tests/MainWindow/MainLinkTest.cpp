@@ -169,6 +169,24 @@ TEST_F(MainWindowTest, ScreenRequestsGoOutWithTheirHeaderAndResultsWaitForTheSen
     EXPECT_EQ(PeerLog().size(), requests);
 }
 
+// A reply that reached the main window while it still waits in its send to the communications
+// window answers the request: the time-out, whose clock runs meanwhile, does not answer it first.
+TEST_F(MainWindowTest, AReplyThatArrivedDuringASlowSendIsNotTimedOut) {
+    std::ofstream(m_root.path() / "Data/ZelReqTimeOutInfo.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<REQTIMEOUT><TIMEOUT>1</TIMEOUT></REQTIMEOUT>\n";
+    StartPeer();
+    Login();
+    ResultWindow target([this] { return m_frame->IsSending(); });
+    CRequestInfo info;
+    info.m_hReplyWnd = target.window.GetHwnd();
+    info.m_strTrCode = fakepeer::kSlowTr;
+    SendScreenRequest(m_frame->GetMainFrame(), info, std::to_string(target.window.GetHwnd()));
+    ASSERT_TRUE(WaitFor([&] { return !target.results.empty(); }));
+    EXPECT_EQ(target.results[0].key, fakepeer::kSlowTr);
+    EXPECT_EQ(target.results[0].code, 0) << target.results[0].message;
+    EXPECT_FALSE(target.results[0].duringSend);
+}
+
 TEST_F(MainWindowTest, ReconnectResubscribesSilentlyWithoutCancelledKeys) {
     StartPeer();
     Login();

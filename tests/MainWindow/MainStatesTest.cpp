@@ -7,9 +7,15 @@
 #include "IZelReplaceMgr.h"
 #include "ZelUI/screens/VScreenMgr.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTest>
+#include <QToolBar>
+
+#include <set>
 
 namespace {
 
@@ -84,6 +90,55 @@ TEST_F(MainStatesTest, RecoveryRestoresEveryVirtualScreenWithPlacementAndPin) {
     SaveGalleryWidget("main-recovered-vscreen-1", *m_frame);
     DropModuleReports();
     EXPECT_TRUE(prompts.empty()) << prompts.front();
+}
+
+// The virtual-screen bar's buttons, clicked as the user does: each switches to its virtual screen
+// and stays the only one pressed; pressing the current one keeps it; the switches leave nothing in
+// the screen-number box's history.
+TEST_F(MainStatesTest, TheVirtualScreenBarSwitchesScreensAndShowsTheCurrentOne) {
+    WriteUserFile("ZelRecoveryScreen.xml", kRecovery);
+    StartPeer();
+    Login();
+    Flush();
+    QToolBar* bar = m_frame->GetToolBarWnd(2);
+    ASSERT_NE(bar, nullptr);
+    std::vector<QAction*> buttons;
+    for (QAction* action : bar->actions())
+        if (action->isCheckable()) buttons.push_back(action);
+    ASSERT_EQ(buttons.size(), 4u);
+    const auto pressed = [&] {
+        std::vector<int> down;
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i]->isChecked()) down.push_back(static_cast<int>(i));
+        return down;
+    };
+    const auto shown = [&] {
+        std::multiset<std::string> codes;
+        for (CChildFrame* frame : Frames())
+            if (frame->isVisible()) codes.insert(frame->GetForm()->GetFormCode());
+        return codes;
+    };
+    EXPECT_EQ(pressed(), std::vector<int>{0});
+    const std::multiset<std::string> first = shown();
+    ASSERT_EQ(first.size(), 3u);
+    struct Click {
+        int button;
+        std::multiset<std::string> screens;
+    };
+    const Click clicks[] = {{1, {"1101"}}, {1, {"1101"}}, {3, {}}, {0, first}};
+    for (const Click& click : clicks) {
+        buttons[static_cast<size_t>(click.button)]->trigger();
+        Flush();
+        EXPECT_EQ(m_frame->GetCurrentVScreen(), click.button);
+        EXPECT_EQ(pressed(), std::vector<int>{click.button});
+        EXPECT_EQ(shown(), click.screens) << click.button;
+    }
+    DropModuleReports();
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
+    auto* box = m_frame->GetToolBarWnd(0)->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < box->count(); ++i)
+        EXPECT_FALSE(box->itemText(i).startsWith("VS")) << box->itemText(i).toStdString();
 }
 
 TEST_F(MainStatesTest, ASecondRunReopensTheScreensLeftOpen) {
@@ -210,6 +265,35 @@ TEST_F(MainStatesTest, BarStateSizesAndGivesBackTheWindow) {
     Flush();
     EXPECT_FALSE(m_frame->IsFullSize());
     EXPECT_EQ(m_frame->geometry(), before);
+}
+
+// A press in the window while another window is active (the prompt just closed) keeps the focus
+// it gave, also when the window's activation only follows the press, as it does without a window
+// manager: the focus does not go back to where it was before.
+TEST_F(MainStatesTest, APressThatActivatesTheWindowKeepsTheFocusItGave) {
+    StartPeer();
+    Login();
+    auto* before = new QLineEdit(m_frame->StatusBar());
+    auto* pressed = new QLineEdit(m_frame->StatusBar());
+    before->setGeometry(0, 0, 80, 20);
+    pressed->setGeometry(100, 0, 80, 20);
+    before->show();
+    pressed->show();
+    m_frame->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return m_frame->isActiveWindow(); }));
+    before->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), before);
+    QWidget prompt;
+    prompt.show();
+    prompt.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return prompt.isActiveWindow(); }));
+    prompt.hide();
+    QTest::mouseClick(pressed, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    m_frame->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return m_frame->isActiveWindow(); }));
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), pressed);
 }
 
 TEST_F(MainStatesTest, FocusComesBackAfterDeactivationAndTestScreensStay) {

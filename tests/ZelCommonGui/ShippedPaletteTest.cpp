@@ -1,9 +1,15 @@
 // Every shipped palette keeps the colour pairs that controls draw by default readable: text on
 // its background at a WCAG contrast ratio of at least 4.5; the quote boards' prices stay readable
-// in every state the palettes colour.
+// in every state the palettes colour; the selection of lists and trees reads.
+#include "GuiApp.h"
+
 #include "ZelCommon/paint/ColorMap.h"
 #include "ZelCommon/paint/Contrast.h"
 #include "ZelCommon/paint/FormColor.h"
+#include "ZelCommon/paint/QtColor.h"
+#include "ZelCommon/paint/ReadableSelection.h"
+
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,24 @@ TEST(ShippedPalette, BoardPricesReadInEveryState) {
                           zel::kReadableContrast)
                     << file << ": limit text on " << limit << " flashing " << level;
         }
+    }
+}
+
+// Lists and trees (the indicator tree, the settings dialog's lists) draw their selection in the
+// application palette's highlight, the same under every shipped palette: once the program has set
+// it up, the selected text reads on it, in a focused window and in another.
+TEST(ShippedPalette, SelectedListAndTreeItemsRead) {
+    EnsureGuiApp();
+    const QPalette platform = QGuiApplication::palette();
+    zel::InstallReadableSelection();
+    const QPalette palette = QGuiApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        EXPECT_GE(ContrastRatio(zel::FromQColor(text), zel::FromQColor(highlight)), zel::kReadableContrast)
+            << group << ": " << text.name().toStdString() << " on " << highlight.name().toStdString();
+        // Still a shade of the platform's highlight colour, not some other colour.
+        EXPECT_NEAR(highlight.hslHue(), platform.color(group, QPalette::Highlight).hslHue(), 2) << group;
     }
 }
 

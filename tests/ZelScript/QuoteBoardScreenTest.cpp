@@ -1,7 +1,8 @@
 // The quote board as shipped, with rows at both limits put into its board request the way a
 // reply fills it: a price at a limit is drawn in the palette's limit text colour on its limit-up
 // or limit-down colour, every other price in its movement colour on the board's background; the
-// picture goes to the gallery.
+// picture goes to the gallery. The board and the chart screen tell a query that was never
+// answered from a code the broker does not know.
 #include "ScriptFixture.h"
 
 #include "IZelControl.h"
@@ -134,6 +135,35 @@ TEST_F(QuoteBoardScreenTest, PricesAtALimitAreWhiteOnTheLimitColour) {
         EXPECT_GT(Count(image, cell(column, 2), up).of, 8) << "2317 is up: red text, column " << column;
         EXPECT_GT(Count(image, cell(column, 3), down).of, 8) << "1101 is down: green text, column " << column;
         EXPECT_LT(Count(image, cell(column, 3), down).of, (cell(column, 3).width() - 5) * 15 / 4) << "no limit background, column " << column;
+    }
+}
+
+// A code's query answered with the client's own time-out or no-connection code, or with the
+// broker's refusal, as a reply runs the screen's update event; the status line says which.
+TEST_F(QuoteBoardScreenTest, AnUnansweredQueryIsNotAnUnknownCode) {
+    struct Case {
+        const char* code;
+        const char* said;
+    };
+    const Case cases[] = {{"-9992", "查詢逾時"}, {"-9999", "尚未連線"}, {"7001", "查無此代碼"}};
+    const struct {
+        const char* form;
+        const char* probe;
+    } screens[] = {{"1001", "190001_1"}, {"1201", "190010_2"}};
+    for (const auto& screen : screens) {
+        const Screen opened = Open(
+            Big5(ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/" + screen.form + ".xml")));
+        IZelForm* form = opened.form;
+        IZelControl* status = form->GetControl("Status");
+        ASSERT_NE(status, nullptr) << screen.form;
+        for (const Case& c : cases) {
+            form->RunScript("ONUPDATEAFTER", (std::string(screen.probe) + "," + c.code).c_str());
+            std::string text;
+            status->GetPropA("TEXT", text);
+            EXPECT_NE(text.find(Big5(c.said)), std::string::npos) << screen.form << " " << c.code << ": " << text;
+            EXPECT_NE(text.find(c.code), std::string::npos) << screen.form << " " << c.code;
+        }
+        Close(opened);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ZelCode/CodeTable.h"
 #include "ZelCode/ZelCodeHistory.h"
 #include "ZelCommon/paint/FontAlias.h"
+#include "ZelCommon/paint/ReadableSelection.h"
 #include "ZelCommon/system/Screenshots.h"
 #include "ZelCommon/system/TermSignal.h"
 #include "ZelPromptBox/PromptBox.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return 0;
     QApplication app(argc, argv);
     CFontAlias::Install();
+    zel::InstallReadableSelection();
     CPromptBox::Install();
     // Headless runs keep pictures of the windows and answer boxes by themselves.
     CScreenshots::Install();

@@ -47,6 +47,16 @@ constexpr int kLastMenuCommand = 9000;
 constexpr int kFirstToolBarCommand = 9900;
 constexpr int kLastToolBarCommand = 10900;
 
+// The address box an item opens: the box itself, or the box beside a button that opens what the
+// box holds (a button of property "URL" with neither a menu node nor a code of its own).
+ZelToolBar* AddressOf(ZelToolBar* item) {
+    if (item->m_nType == ZTB_URLEDIT) return item;
+    if (item->m_strProp != "URL" || item->m_pMenu || !item->m_strTRCode.empty() || !item->m_pParent) return nullptr;
+    for (ZelToolBar* sibling : item->m_pParent->m_arChild)
+        if (sibling->m_nType == ZTB_URLEDIT) return sibling;
+    return nullptr;
+}
+
 std::string WideToEngine(const wchar_t* text) {
     if (!text) return {};
     return zel::FromQString(QString::fromWCharArray(text));
@@ -193,18 +203,15 @@ void CMainFrame::RunMenuCommand(int id) {
     if (!menu) return;
     ZelMenu* item = menu->GetMenuItemByID(id);
     ZelMenu* node = item ? menu->GetMenuItemByCode(item->m_strTRCode) : nullptr;
-    if (node && m_userInfo.m_nLoginKind == 2 && node->m_strTRCode == "8000" && m_nCurrentVScreen != 0) {
+    if (node && m_userInfo.m_nLoginKind == 2 && node->m_strTRCode == "8000" && m_nCurrentVScreen != 0)
         SwitchVScreen(0);
-        if (QToolBar* bar = GetToolBarWnd(2); bar && !bar->actions().isEmpty()) {
-            QAction* first = bar->actions().front();
-            if (first->isCheckable()) first->setChecked(true);
-        }
-    }
     if (!node) {
         CPrompt::Show(Big5("找不到所輸入的代碼"));
         return;
     }
-    if (IZelToolBar* bar = m_pZelMainFrame->GetToolBar(0)) bar->SetTRCode(node);
+    // The screen-number box offers again only what can be typed there: hidden items (the
+    // virtual-screen buttons' commands) stay out of its history.
+    if (IZelToolBar* bar = m_pZelMainFrame->GetToolBar(0); bar && node->m_bShow) bar->SetTRCode(node);
     switch (node->m_nType) {
     case ZM_FORM:
         OpenMenuNode(node);
@@ -291,6 +298,13 @@ void CMainFrame::RunToolBarCommand(int id) {
         break;
     case ZTB_BUTTON:
     case ZTB_URLEDIT:
+        if (ZelToolBar* address = AddressOf(item)) {
+            if (address->m_strTRCode.find_first_not_of(' ') == std::string::npos) {
+                CPrompt::Show(Big5("請輸入網址"));
+                break;
+            }
+            item = address;
+        }
         OpenToolBarItem(item);
         break;
     default:

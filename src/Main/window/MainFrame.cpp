@@ -62,6 +62,8 @@ CMainFrame::CMainFrame()
       m_plugInLoader(std::make_unique<CPlugInLoader>()) {
     setWindowTitle(QStringLiteral("Orvexa"));
     m_strTitle = "Orvexa";
+    // Sees the presses that activate the window (focus keeping).
+    qApp->installEventFilter(this);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -250,6 +250,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct HeldResult;
@@ -317,6 +318,8 @@ private:
     CChildFrame* ActiveFrame() const;
     std::vector<CChildFrame*> FramesOfCurrentVScreen();
     void SwitchVScreen(int screen);
+    // The virtual-screen bar's button n stands for virtual screen n: only that one is pressed.
+    void ShowVScreenButton(int screen);
     void CreateCallPanels();
 
     // The open order at the limit: kind-2 users are told and refused, for others the oldest closes.
@@ -404,6 +407,8 @@ private:
     QRect m_rcReplaceSaved;
     QRect m_rcBar;
     QPointer<QWidget> m_pFocusWnd;
+    // A press in this window while it was not active: its activation follows that press.
+    bool m_bPressActivates = false;
 
     QTimer m_registerTimer;
     QTimer m_watchdogTimer;

@@ -436,6 +436,9 @@ void CMainFrame::OnResult(std::string_view payload) {
     // The main window's own requests end here; every other result reaches the form main frame
     // after the sender's call has returned.
     if (result.m_hTargetWnd == GetHwnd()) return;
+    // The broker has answered: the request's time-out stops now, not when the result is handed
+    // on, which waits while a send to the communications window is under way (and sends nest).
+    if (m_pZelMainFrame) m_pZelMainFrame->RemoveTimeOut(result);
     QMetaObject::invokeMethod(
         this,
         [this, held] {

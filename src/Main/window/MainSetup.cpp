@@ -130,8 +130,8 @@ int CMainFrame::BuildBars() {
     }
     const int vscreen = m_bDksStart && m_userInfo.m_nLoginKind == 2 ? 0 : m_layoutMgr.GetLastActScreenNum();
     if (opened) SwitchVScreen(vscreen);
-    if (QToolBar* bar = GetToolBarWnd(2); bar && vscreen >= 0 && vscreen < bar->actions().size())
-        if (QAction* button = bar->actions().at(vscreen); button->isCheckable()) button->setChecked(true);
+    // Without screens to show the desk stays on the current virtual screen, and its button shows it.
+    ShowVScreenButton(m_nCurrentVScreen);
     if (!IsOffline()) {
         if (!hk && m_nEditionCode != 14 && m_userInfo.m_nUserType != 60) OpenLayoutScreenFlag();
         const std::string notice =

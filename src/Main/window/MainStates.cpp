@@ -16,6 +16,7 @@
 #include "RequestResult.h"
 #include "ZelCommon/system/Prompt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
@@ -51,6 +52,15 @@ void CMainFrame::SwitchVScreen(int screen) {
     CChildFrame* active = ActiveFrame();
     m_vscreens.OnVirtualScreen(screen, active ? active->GetHwnd() : 0);
     m_nCurrentVScreen = screen;
+    ShowVScreenButton(screen);
+}
+
+void CMainFrame::ShowVScreenButton(int screen) {
+    QToolBar* bar = GetToolBarWnd(2);
+    if (!bar) return;
+    int n = 0;
+    for (QAction* button : bar->actions())
+        if (button->isCheckable()) button->setChecked(n++ == screen);
 }
 
 void CMainFrame::OnFullSize() {
@@ -132,12 +142,24 @@ void CMainFrame::SetCTIData(const std::string& text) {
 bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate) {
         if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) m_pFocusWnd = focus;
+        m_bPressActivates = false;
     } else if (event->type() == QEvent::WindowActivate) {
         const bool handled = QMainWindow::event(event);
-        if (m_pFocusWnd) m_pFocusWnd->setFocus(Qt::ActiveWindowFocusReason);
+        // The remembered focus comes back, unless the activation came after a press in this
+        // window (without a window manager the press itself asks for the activation, which then
+        // arrives after it): that press has placed the focus where the user wants it.
+        if (m_pFocusWnd && !m_bPressActivates) m_pFocusWnd->setFocus(Qt::ActiveWindowFocusReason);
+        m_bPressActivates = false;
         return handled;
     }
     return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && !isActiveWindow())
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
+            m_bPressActivates = true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::ActivateChildFrame(zel::HWND window) {

@@ -35,4 +35,20 @@ COLORREF MutedTextOn(COLORREF background) {
     return lighter ? RGB(255, 255, 255) : RGB(0, 0, 0);
 }
 
+COLORREF ReadableShade(COLORREF colour, COLORREF other) {
+    if (ContrastRatio(colour, other) >= kReadableContrast) return colour;
+    const bool lighter = ContrastRatio(RGB(255, 255, 255), other) > ContrastRatio(RGB(0, 0, 0), other);
+    const int target = lighter ? 255 : 0;
+    // Mixed towards white or black a step at a time, the hue kept; the end (white or black)
+    // reads on every colour the chosen side reads on.
+    for (int step = 1; step <= 64; ++step) {
+        const auto mix = [&](std::uint8_t channel) {
+            return static_cast<std::uint8_t>(channel + (target - channel) * step / 64);
+        };
+        const COLORREF shade = RGB(mix(GetRValue(colour)), mix(GetGValue(colour)), mix(GetBValue(colour)));
+        if (ContrastRatio(shade, other) >= kReadableContrast) return shade;
+    }
+    return RGB(target, target, target);
+}
+
 } // namespace zel

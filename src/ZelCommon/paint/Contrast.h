@@ -16,4 +16,9 @@ ZEL_COMMON_API double ContrastRatio(COLORREF first, COLORREF second);
 // middle grey that still reads at kReadableContrast on the background.
 ZEL_COMMON_API COLORREF MutedTextOn(COLORREF background);
 
+// The colour itself when it reads at kReadableContrast against the other colour, else the least
+// darker (against a light colour) or lighter (against a dark one) shade of it that does: a line's
+// legend keeps its line's colour on a background that would wash it out.
+ZEL_COMMON_API COLORREF ReadableShade(COLORREF colour, COLORREF other);
+
 } // namespace zel

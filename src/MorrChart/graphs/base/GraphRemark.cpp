@@ -11,6 +11,7 @@
 #include "MorrChart/graphs/base/GraphPaint.h"
 #include "MorrChart/util/ChartColor.h"
 #include "MorrChart/util/ChartDraw.h"
+#include "ZelCommon/paint/Contrast.h"
 #include "ZelCommon/paint/QtColor.h"
 #include "ZelCommon/text/QtText.h"
 #include "ZelCommon/format/TextNumber.h"
@@ -124,14 +125,16 @@ int CGraphBase::DrawRemark(QPainter* dc, int& x, int& y, int& columnWidth, int l
     int changed = 0;
     dc->save();
 
-    // Text on the graph background, once more one pixel to the right for a bold look.
+    // Text on the graph background, once more one pixel to the right for a bold look; in its
+    // line's colour, or a darker (on a dark background lighter) shade of it where the colour
+    // itself would not read on the background.
     auto drawText = [&](const std::string& text, const CRect& rect, int textHeight, COLORREF colour,
                         bool bold) {
         const CSize extent = TextExtent(*dc, text);
         const int left = (rect.left + rect.right) / 2 - extent.cx / 2;
         dc->fillRect(left, (rect.top + rect.bottom - textHeight) / 2, extent.cx, textHeight,
                      zel::ToQColor(background));
-        dc->setPen(zel::ToQColor(colour));
+        dc->setPen(zel::ToQColor(zel::ReadableShade(colour, background)));
         morr::DrawTextCentered(*dc, text, rect, textHeight);
         if (bold)
             morr::DrawTextCentered(*dc, text, CRect{rect.left + 1, rect.top, rect.right + 1, rect.bottom},
