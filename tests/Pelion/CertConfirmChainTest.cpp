@@ -115,7 +115,7 @@ protected:
     };
 
     // The code the gateway "sent" last (its stand-in for the text message).
-    std::string LastOtp() const {
+    std::string LastOtp() {
         const std::string log = Read(m_system.Broker().State() + "/certgateway/otp.log");
         const size_t end = log.find_last_not_of('\n');
         const size_t start = log.find_last_of(' ', end);
