@@ -183,7 +183,7 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocatio
     ASSERT_TRUE(SendAndConfirm("9A95-0045678", "revoked_certificate"));
     EXPECT_TRUE(d.Until(
         {"prop", "2101", "Status.TEXT"},
-        [](const std::string& s) { return s == "委託失敗 (80016)憑證已註銷，請至憑證管理程式重新申請憑證"; },
+        [](const std::string& s) { return s == "委託失敗 (80016)憑證已註銷，請至憑證管理程式申請"; },
         30000, &status))
         << status;
     d.Picture("2101", "2101_revoked_certificate_refused");
