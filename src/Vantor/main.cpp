@@ -12,10 +12,10 @@
 #include "dialogs/VantorPrcsDlg.h"
 #include "dialogs/VantorQtDialogs.h"
 
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/system/Screenshots.h"
 #include "ZelCommon/system/TermSignal.h"
-#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/system/WebEngineCheck.h"
 #include "ZelPromptBox/PromptBox.h"
 

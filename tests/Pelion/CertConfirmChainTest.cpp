@@ -11,12 +11,12 @@
 #include "SignedOrderChain.h"
 
 #include "../Vantor/ScopedEnv.h"
+#include "TempDir.h"
 #include "dialogs/VantorDialogs.h"
 #include "gateway/GatewaySettings.h"
 #include "gateway/HalgateApi.h"
 #include "gateway/HalgateState.h"
 #include "usersecret/UserSecret.h"
-#include "TempDir.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ constexpr const char* kUser = "E123456784";
 // typed twice and OK checks it against the box's rules.
 class CTypedSaveBox : public Vantor::IVantorDialogs {
 public:
-    explicit CTypedSaveBox(std::string password) : m_password(std::move(password)) { Vantor::SetVantorDialogs(this); }
+    explicit CTypedSaveBox(std::string password) : m_password(std::move(password)) {
+        Vantor::SetVantorDialogs(this);
+    }
     ~CTypedSaveBox() override { Vantor::SetVantorDialogs(nullptr); }
     CTypedSaveBox(const CTypedSaveBox&) = delete;
     CTypedSaveBox& operator=(const CTypedSaveBox&) = delete;
@@ -103,7 +105,8 @@ protected:
         // The user's cn once logged in; the mobile number the one-time passwords go to.
         std::string LogIn(const std::string& password, std::string& mobile) {
             std::string birthday, email, text;
-            EXPECT_EQ(Vantor::CHalgateApi::Instance().DoLogin(kUser, password, birthday, mobile, email, text), 0)
+            EXPECT_EQ(Vantor::CHalgateApi::Instance().DoLogin(kUser, password, birthday, mobile, email, text),
+                      0)
                 << text;
             mobile = mobile.substr(0, mobile.find(','));
             return Vantor::CHalgateApi::Instance().GetCn(kUser);
@@ -165,7 +168,8 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocatio
     const std::string number = PlaceSignedOrder("9A95-0045678", "certificate_user_order");
     ASSERT_FALSE(number.empty());
     const std::string broker = m_system.Broker().StandardError().toStdString();
-    const std::string signedBy = std::string("of ") + kUser + " signed by " + kUser + "-00-20240005, answered 0";
+    const std::string signedBy =
+        std::string("of ") + kUser + " signed by " + kUser + "-00-20240005, answered 0";
     EXPECT_NE(broker.find(signedBy), std::string::npos) << broker;
 
     // --- The certificate revoked through the gateway: the next order is refused as revoked. ---
@@ -183,8 +187,8 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocatio
     ASSERT_TRUE(SendAndConfirm("9A95-0045678", "revoked_certificate"));
     EXPECT_TRUE(d.Until(
         {"prop", "2101", "Status.TEXT"},
-        [](const std::string& s) { return s == "委託失敗 (80016)憑證已註銷，請至憑證管理程式申請"; },
-        30000, &status))
+        [](const std::string& s) { return s == "委託失敗 (80016)憑證已註銷，請至憑證管理程式申請"; }, 30000,
+        &status))
         << status;
     d.Picture("2101", "2101_revoked_certificate_refused");
 

@@ -46,12 +46,13 @@ protected:
         std::string shown;
         if (!d.Ask({"prop", "3303", "Status.TEXT"}, shown)) d({"open", "3303"});
         const std::string id = personId + " ";
-        ASSERT_TRUE(d.Until({"prop", "3303", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with(id); },
-                            30000))
+        ASSERT_TRUE(d.Until(
+            {"prop", "3303", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with(id); }, 30000))
             << Log();
         d({"set", "3303", "IdNo", QString::fromStdString(personId)});
         const std::string chosen = d({"prop", "3303", "Status.TEXT"});
-        ASSERT_TRUE(chosen == id + "尚未儲存憑證密碼" || chosen == id + "已儲存憑證密碼，重新輸入可變更") << chosen;
+        ASSERT_TRUE(chosen == id + "尚未儲存憑證密碼" || chosen == id + "已儲存憑證密碼，重新輸入可變更")
+            << chosen;
         d({"set", "3303", "Folder", QString::fromStdString(folder)});
         d({"set", "3303", "Password", QString::fromStdString(password)});
         d({"click", "3303", "Save"});

@@ -59,7 +59,8 @@ public:
         while (!ready && m_gateway.waitForReadyRead(20000))
             ready = m_gateway.readLine().startsWith("DemoCertGateway ready");
         if (!ready)
-            return Failed("DemoCertGateway did not start:\n" + m_gateway.readAllStandardError().toStdString());
+            return Failed("DemoCertGateway did not start:\n" +
+                          m_gateway.readAllStandardError().toStdString());
         return true;
     }
 
@@ -146,7 +147,6 @@ private:
         std::ofstream file(config, std::ios::binary | std::ios::trunc);
         return found && (file << out).good();
     }
-
 
     static void StopProcess(QProcess& process) {
         if (process.state() == QProcess::NotRunning) return;

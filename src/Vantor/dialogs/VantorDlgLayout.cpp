@@ -1,9 +1,9 @@
 #include "VantorDlgLayout.h"
 
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/paint/FontAlias.h"
 #include "ZelCommon/paint/ReadOnlyFace.h"
 #include "ZelCommon/system/Prompt.h"
-#include "ZelCommon/UtilLib.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -134,7 +134,8 @@ TEST_F(VantorPfxDlgTest, SaveDialogChoosesTheFolderAndTheRulesHold) {
     EXPECT_EQ(caption, "憑證檔儲存資訊");
     EXPECT_EQ(shownPath.toStdString(), Dir() + "/Certs/S.pfx");
     EXPECT_TRUE(readOnlyPath);
-    EXPECT_EQ(prompt, "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母\n憑證檔密碼由您自行設定, 8 至 10 碼");
+    EXPECT_EQ(prompt,
+              "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母\n憑證檔密碼由您自行設定, 8 至 10 碼");
     EXPECT_EQ(promptBands, 3);
     EXPECT_TRUE(passwordFields);
     EXPECT_TRUE(stayed);

@@ -382,8 +382,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(Home()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        if (shots.empty()) env.remove("ZEL_SCREENSHOT_DIR");
-        else env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
+        if (shots.empty())
+            env.remove("ZEL_SCREENSHOT_DIR");
+        else
+            env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
         m_program.setProcessEnvironment(env);
         m_program.start(QString::fromStdString((bin / "Vantor").string()), {"--ignored"});
         ASSERT_TRUE(m_program.waitForStarted(10000));
