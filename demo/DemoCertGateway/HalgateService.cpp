@@ -201,15 +201,17 @@ CHalgateService::Reply CHalgateService::DoConnect(const Fields& fields, std::str
     return reply;
 }
 
+// The manager saves a new certificate under the name the trading client's signing component
+// looks for in a folder, and takes a password that its certificate box can hold (10 characters).
 CHalgateService::Reply CHalgateService::GetSysCfg() const {
     Reply reply("0", "");
     reply.Set("default.pfxFilePath", "#userHome#\\Certs")
-        .Set("default.pfxFileName", "#custType##userId#.pfx")
+        .Set("default.pfxFileName", "Brelmont.pfx")
         .Set("cert.expType", "pfx")
         .Set("cert.readOrder", "pfx,ieCertStore")
-        .Set("pfx.pwd.prompt", "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母")
+        .Set("pfx.pwd.prompt", "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母")
         .Set("pfx.pwd.minLen", "8")
-        .Set("pfx.pwd.maxLen", "12")
+        .Set("pfx.pwd.maxLen", "10")
         .Set("pfx.pwd.digit", "Y")
         .Set("pfx.pwd.UCAlph", "Y")
         .Set("pfx.pwd.LCAlph", "N")

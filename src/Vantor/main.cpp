@@ -12,9 +12,10 @@
 #include "dialogs/VantorPrcsDlg.h"
 #include "dialogs/VantorQtDialogs.h"
 
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/system/Screenshots.h"
-#include "ZelCommon/UtilLib.h"
+#include "ZelCommon/system/TermSignal.h"
 #include "ZelCommon/system/WebEngineCheck.h"
 #include "ZelPromptBox/PromptBox.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     CVantorQtDialogs dialogs;
     Vantor::SetVantorDialogs(&dialogs);
     CVantorDlg window;
+    // Ctrl-C or the launcher's SIGTERM closes the window as its close box does.
+    CTermSignal::Install([&window] { window.CloseApp(); });
     CVantorPrcsView progress(&window);
     Vantor::SetProgressView(&progress);
     window.SetUserInfo(start.loginId, start.password);

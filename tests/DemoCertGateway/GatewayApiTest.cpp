@@ -207,11 +207,11 @@ TEST_F(GatewayApiTest, SettingsVersionAndRegistryEntries) {
     const std::pair<const char*, std::string> expected[] = {
         {"rtnCode", "0"},
         {"default.pfxFilePath", "#userHome#\\Certs"},
-        {"default.pfxFileName", "#custType##userId#.pfx"},
+        {"default.pfxFileName", "Brelmont.pfx"},
         {"cert.expType", "pfx"},
         {"cert.readOrder", "pfx,ieCertStore"},
         {"pfx.pwd.minLen", "8"},
-        {"pfx.pwd.maxLen", "12"},
+        {"pfx.pwd.maxLen", "10"},
         {"pfx.pwd.digit", "Y"},
         {"pfx.pwd.UCAlph", "Y"},
         {"pfx.pwd.LCAlph", "N"},
@@ -223,7 +223,7 @@ TEST_F(GatewayApiTest, SettingsVersionAndRegistryEntries) {
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(settings.Field(name), value) << name;
-    EXPECT_NE(settings.Field("pfx.pwd.prompt"), "(none)");
+    EXPECT_EQ(settings.Field("pfx.pwd.prompt"), "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母");
 
     const auto current = client.PostPublic("checkVersion", {{"version", "1.3"}});
     EXPECT_EQ(current.Field("rtnCode"), "0");

@@ -4,11 +4,52 @@
 // with the real signing component and lets the demo broker check the signature. The same user
 // signs every order: until its certificate password is stored on 3303 the order screen stops and
 // opens 3303; then its order goes out signed and the broker's log names the signing certificate.
+// The user then revokes the certificate through the certificate gateway: the next order is
+// refused as revoked, the certificate manager's apply workflow gets a new certificate and saves it
+// where it saves one by default, 3303 takes that folder with the new password, and the order is
+// signed with the new certificate and placed.
 #include "SignedOrderChain.h"
+
+#include "../Vantor/ScopedEnv.h"
+#include "TempDir.h"
+#include "dialogs/VantorDialogs.h"
+#include "gateway/GatewaySettings.h"
+#include "gateway/HalgateApi.h"
+#include "gateway/HalgateState.h"
+#include "usersecret/UserSecret.h"
 
 namespace {
 
 constexpr const char* kUser = "E123456784";
+
+// The manager's save box answered as its user does: the path it shows is kept, a new password is
+// typed twice and OK checks it against the box's rules.
+class CTypedSaveBox : public Vantor::IVantorDialogs {
+public:
+    explicit CTypedSaveBox(std::string password) : m_password(std::move(password)) {
+        Vantor::SetVantorDialogs(this);
+    }
+    ~CTypedSaveBox() override { Vantor::SetVantorDialogs(nullptr); }
+    CTypedSaveBox(const CTypedSaveBox&) = delete;
+    CTypedSaveBox& operator=(const CTypedSaveBox&) = delete;
+
+    bool SavePfx(Vantor::SavePfxForm& form) override {
+        shownPath = form.path;
+        const std::string refusal = Vantor::CheckSavePfxFields(form.path, m_password, m_password, form.rules);
+        EXPECT_EQ(refusal, "") << form.prompt;
+        form.password = m_password;
+        return refusal.empty();
+    }
+    bool LoadPfx(Vantor::LoadPfxForm&) override { return false; }
+    bool ChangePfxPwd(Vantor::ChgPfxPwdForm&) override { return false; }
+    bool DepCert(Vantor::DepCertForm&) override { return false; }
+    bool DepCertNoPwd(Vantor::DepCertForm&) override { return false; }
+
+    std::string shownPath;
+
+private:
+    std::string m_password;
+};
 
 } // namespace
 
@@ -40,6 +81,51 @@ protected:
         m_driver({"click", "modal", "1011"});
     }
 
+    // The certificate manager's part, in this process against the demo gateway: logged in as the
+    // user, with a home folder of its own, where it saves a new certificate by default.
+    class CManager {
+    public:
+        explicit CManager(const std::string& root)
+            : m_home("HOME", m_dir.str()), m_data("XDG_DATA_HOME", m_dir.str() + "/data"),
+              m_config("XDG_CONFIG_HOME", m_dir.str() + "/config") {
+            CEnvMgr::Reset(root + "/Bin/Vantor");
+            CUserSecret::Reset();
+            Vantor::ResetHalgate();
+            Vantor::ResetSettings();
+        }
+        ~CManager() {
+            Vantor::ResetHalgate();
+            Vantor::ResetSettings();
+            CUserSecret::Reset();
+            CEnvMgr::Reset();
+        }
+        CManager(const CManager&) = delete;
+        CManager& operator=(const CManager&) = delete;
+
+        // The user's cn once logged in; the mobile number the one-time passwords go to.
+        std::string LogIn(const std::string& password, std::string& mobile) {
+            std::string birthday, email, text;
+            EXPECT_EQ(Vantor::CHalgateApi::Instance().DoLogin(kUser, password, birthday, mobile, email, text),
+                      0)
+                << text;
+            mobile = mobile.substr(0, mobile.find(','));
+            return Vantor::CHalgateApi::Instance().GetCn(kUser);
+        }
+
+    private:
+        TempDir m_dir;
+        ScopedEnv m_home, m_data, m_config;
+    };
+
+    // The code the gateway "sent" last (its stand-in for the text message).
+    std::string LastOtp() {
+        const std::string log = Read(m_system.Broker().State() + "/certgateway/otp.log");
+        const size_t end = log.find_last_not_of('\n');
+        const size_t start = log.find_last_of(' ', end);
+        return end == std::string::npos || start == std::string::npos ? std::string()
+                                                                      : log.substr(start + 1, end - start);
+    }
+
     std::string ConfirmLog() const {
         for (const auto& entry : std::filesystem::directory_iterator(m_root + "/diag"))
             if (entry.path().filename().string().starts_with("ca2confirm.")) return Read(entry.path());
@@ -50,7 +136,7 @@ protected:
     bool m_bShown = false, m_bRefused = false;
 };
 
-TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateThenSignsItsOrders) {
+TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocationSignsWithANewOne) {
     // SetUp got to the start screen: the confirmation passed the broker's check.
     EXPECT_TRUE(m_bShown);
     EXPECT_EQ(m_userShown, kUser);
@@ -82,7 +168,48 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateThenSignsItsOrders) {
     const std::string number = PlaceSignedOrder("9A95-0045678", "certificate_user_order");
     ASSERT_FALSE(number.empty());
     const std::string broker = m_system.Broker().StandardError().toStdString();
-    EXPECT_NE(broker.find(std::string("of ") + kUser + " signed by " + kUser + "-00-20240005, answered 0"),
-              std::string::npos)
-        << broker;
+    const std::string signedBy =
+        std::string("of ") + kUser + " signed by " + kUser + "-00-20240005, answered 0";
+    EXPECT_NE(broker.find(signedBy), std::string::npos) << broker;
+
+    // --- The certificate revoked through the gateway: the next order is refused as revoked. ---
+    ASSERT_TRUE(m_system.StartCertGateway()) << m_system.Output();
+    const std::string newPassword = "Renew2Cert"; // 10 characters, the most the certificate box takes
+    // The manager keeps its home folder, with the new file, to the end of the test.
+    CManager manager(m_root);
+    std::string mobile;
+    const std::string cn = manager.LogIn(m_system.Broker().Password(kUser), mobile);
+    ASSERT_EQ(cn, std::string(kUser) + "-00-20240005");
+    ASSERT_EQ(Vantor::CHalgateApi::Instance().RevokeCert(cn), 0);
+
+    FillOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(SendAndConfirm("9A95-0045678", "revoked_certificate"));
+    EXPECT_TRUE(d.Until(
+        {"prop", "2101", "Status.TEXT"},
+        [](const std::string& s) { return s == "委託失敗 (80016)憑證已註銷，請至憑證管理程式申請"; }, 30000,
+        &status))
+        << status;
+    d.Picture("2101", "2101_revoked_certificate_refused");
+
+    // --- A new certificate from the manager's apply workflow, saved where it saves one. ---
+    std::string text;
+    ASSERT_EQ(Vantor::CHalgateApi::Instance().SendOtp(kUser, "sms", mobile, text), 0) << text;
+    ASSERT_EQ(Vantor::CHalgateApi::Instance().ValidateOtp(kUser, LastOtp(), text), 0) << text;
+    CTypedSaveBox saveBox(newPassword);
+    ASSERT_EQ(Vantor::CHalgateApi::Instance().ApplyCertToPfx(cn, text), 0) << text;
+    const std::string savedPath = saveBox.shownPath;
+    EXPECT_EQ(savedPath, Vantor::GetUserHome() + "/Certs/Brelmont.pfx");
+    ASSERT_TRUE(std::filesystem::exists(savedPath));
+
+    // --- 3303 takes the folder the manager saved into, as it is: no file renamed by hand. ---
+    StoreCertificatePassword(kUser, std::filesystem::path(savedPath).parent_path().string(), newPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    d.Picture("3303", "3303_new_certificate");
+    m_system.Broker().StandardError(); // what the broker said so far
+    FillOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(PlaceSignedOrder("9A95-0045678", "new_certificate_order").empty());
+    const std::string renewed = m_system.Broker().StandardError().toStdString();
+    EXPECT_NE(renewed.find(signedBy), std::string::npos) << renewed;
 }

@@ -51,36 +51,7 @@ TEST_F(OrderChainTest, ASignedOrderFromTheOrderScreenIsConfirmedAndFilled) {
     const long long up2330 = std::atoll(d({"var", "2101", "190001_2.UPLMT"}).c_str());
     d({"set", "2101", "Price", QString::number(up2330 / 10000.0, 'f', 2)});
     d({"set", "2101", "Qty", "1000"});
-    d.Picture("2101", "2101_signed_order_filled_in");
-    // The signer is prepared in the background after the save: until it is ready the order is
-    // refused before anything is sent, and the user tries again.
-    std::string caption;
-    bool confirmed = false;
-    for (int attempt = 0; attempt < 20 && !confirmed; ++attempt) {
-        d({"click", "2101", "Send"});
-        std::string status;
-        d.Until(
-            {"prop", "2101", "Status.TEXT"},
-            [](const std::string& s) { return s == "委託確認中…" || s.starts_with("委託簽章失敗"); }, 20000, &status);
-        confirmed = d.Until({"caption", "dialog"}, nonEmpty, 5000, &caption);
-        if (!confirmed) QThread::msleep(1000);
-    }
-    ASSERT_TRUE(confirmed) << Log();
-    EXPECT_EQ(caption, "下單");
-    EXPECT_EQ(d({"prop", "dialog", "Account.TEXT"}), "9A95-0023456");
-    EXPECT_EQ(d({"prop", "dialog", "Qty.TEXT"}), "1,000");
-    d.Picture("dialog", "2109_signed_order");
-    d({"click", "dialog", "OK"});
-
-    std::string number;
-    ASSERT_TRUE(d.Until({"var", "2101", "ORDER.ORDNO_OUT"}, nonEmpty, 30000, &number))
-        << d({"prop", "2101", "Status.TEXT"}) << "\n" << m_system.Broker().StandardError().toStdString();
-    std::string status;
-    EXPECT_TRUE(d.Until(
-        {"prop", "2101", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with("委託成功"); }, 20000, &status))
-        << status;
-    EXPECT_NE(status.find(number.substr(0, number.find(' '))), std::string::npos) << status;
-    d.Picture("2101", "2101_signed_order_number");
+    ASSERT_FALSE(PlaceSignedOrder("9A95-0023456", "signed_order").empty());
 
     // --- The fill reaches the positions screen open since before the order: 2330 joins it. ---
     EXPECT_TRUE(d.Until(

@@ -35,21 +35,34 @@ protected:
     // 3303 (opened unless it is open already): the certificate's folder and password are stored
     // for the certificate's id.
     void StoreCertificatePassword(const std::string& personId) {
+        StoreCertificatePassword(personId, std::filesystem::path(m_pfx).parent_path().string(), m_password);
+    }
+    // The same with a folder and password of a certificate the user got later. The id is chosen
+    // first, as a user coming back to the screen does: its stored state shows, so that the save's
+    // own answer is told from an earlier one.
+    void StoreCertificatePassword(const std::string& personId, const std::string& folder,
+                                  const std::string& password) {
         CScreenDriver& d = m_driver;
         std::string shown;
         if (!d.Ask({"prop", "3303", "Status.TEXT"}, shown)) d({"open", "3303"});
+        const std::string id = personId + " ";
         ASSERT_TRUE(d.Until(
-            {"prop", "3303", "Status.TEXT"},
-            [](const std::string& s) { return s.find("尚未儲存憑證密碼") != std::string::npos; }, 30000))
+            {"prop", "3303", "Status.TEXT"}, [&](const std::string& s) { return s.starts_with(id); }, 30000))
             << Log();
-        d({"set", "3303", "Folder",
-           QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
-        d({"set", "3303", "Password", QString::fromStdString(m_password)});
+        d({"set", "3303", "IdNo", QString::fromStdString(personId)});
+        const std::string chosen = d({"prop", "3303", "Status.TEXT"});
+        ASSERT_TRUE(chosen == id + "尚未儲存憑證密碼" || chosen == id + "已儲存憑證密碼，重新輸入可變更")
+            << chosen;
+        d({"set", "3303", "Folder", QString::fromStdString(folder)});
+        d({"set", "3303", "Password", QString::fromStdString(password)});
         d({"click", "3303", "Save"});
-        ASSERT_TRUE(d.Until(
+        // The save's answer: stored, or a refusal, which names no id.
+        std::string status;
+        d.Until(
             {"prop", "3303", "Status.TEXT"},
-            [&](const std::string& s) { return s == personId + " 憑證密碼已儲存"; }, 30000))
-            << Log();
+            [&](const std::string& s) { return s == id + "憑證密碼已儲存" || !s.starts_with(id); }, 30000,
+            &status);
+        ASSERT_EQ(status, id + "憑證密碼已儲存") << Log();
     }
 
     // 2101 opened on 2330 at the reference price, a board lot.
@@ -64,9 +77,9 @@ protected:
     }
 
     // The filled-in order of 2101 sent and confirmed in 2109 for the account shown there
-    // ("9A95-<number>"); the order number the screen shows. The pictures are named
-    // 2101_<name>_filled_in, 2109_<name> and 2101_<name>_number.
-    std::string PlaceSignedOrder(const std::string& account, const std::string& name) {
+    // ("9A95-<number>"); false when 2109 never came. The pictures are named 2101_<name>_filled_in
+    // and 2109_<name>.
+    bool SendAndConfirm(const std::string& account, const std::string& name) {
         CScreenDriver& d = m_driver;
         auto nonEmpty = [](const std::string& v) { return !v.empty(); };
         d.Picture("2101", QString::fromStdString("2101_" + name + "_filled_in"));
@@ -85,13 +98,21 @@ protected:
             if (!confirmed) QThread::msleep(1000);
         }
         EXPECT_TRUE(confirmed) << Log();
-        if (!confirmed) return {};
+        if (!confirmed) return false;
         EXPECT_EQ(caption, "下單");
         EXPECT_EQ(d({"prop", "dialog", "Account.TEXT"}), account);
         EXPECT_EQ(d({"prop", "dialog", "Qty.TEXT"}), "1,000");
         d.Picture("dialog", QString::fromStdString("2109_" + name));
         d({"click", "dialog", "OK"});
+        return true;
+    }
 
+    // The order sent, confirmed and placed: the order number the screen shows. The last picture
+    // is named 2101_<name>_number.
+    std::string PlaceSignedOrder(const std::string& account, const std::string& name) {
+        CScreenDriver& d = m_driver;
+        if (!SendAndConfirm(account, name)) return {};
+        auto nonEmpty = [](const std::string& v) { return !v.empty(); };
         std::string number;
         EXPECT_TRUE(d.Until({"var", "2101", "ORDER.ORDNO_OUT"}, nonEmpty, 30000, &number))
             << d({"prop", "2101", "Status.TEXT"}) << "\n"

@@ -45,7 +45,7 @@ protected:
         return cn;
     }
     std::string Home() const { return m_dir.str(); }
-    std::string PfxPath() const { return Home() + "/Certs/S.pfx"; }
+    std::string PfxPath() const { return Home() + "/Certs/Brelmont.pfx"; }
     static std::string Log() {
         std::string log;
         CFileBytes::Read(s_gateway->GatewayFolder() + "/requests.log", log);

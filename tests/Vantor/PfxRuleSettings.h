@@ -4,9 +4,9 @@
 #include "gateway/GatewaySettings.h"
 
 inline void SetGatewayPfxRules() {
-    Vantor::SetSetting("pfx.pwd.prompt", "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母");
+    Vantor::SetSetting("pfx.pwd.prompt", "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母");
     Vantor::SetSetting("pfx.pwd.minLen", "8");
-    Vantor::SetSetting("pfx.pwd.maxLen", "12");
+    Vantor::SetSetting("pfx.pwd.maxLen", "10");
     Vantor::SetSetting("pfx.pwd.digit", "Y");
     Vantor::SetSetting("pfx.pwd.UCAlph", "Y");
     Vantor::SetSetting("pfx.pwd.LCAlph", "N");

@@ -78,8 +78,8 @@ TEST_F(OrderBrokerTest, ABodyChangedAfterSigningOrABlockOfAnotherOrderIsRefused)
     EXPECT_EQ(BookSize(), 1u);
 }
 
-// The demo CA's revocation list decides: a signer whose certificate it lists is refused as
-// revoked, and while there is no current list no signed order is placed.
+// The demo CA's revocation list decides: a signer whose certificate it lists is refused with the
+// code of its own, and while there is no current list no signed order is placed.
 TEST_F(OrderBrokerTest, ARevokedCertificateOrNoCurrentRevocationListRefusesTheSignedOrder) {
     LogIn("DEMO00023", "B223456781", "0023456", "Y");
     SignerReady("B223456781");
@@ -91,7 +91,7 @@ TEST_F(OrderBrokerTest, ARevokedCertificateOrNoCurrentRevocationListRefusesTheSi
         const char* text;
     } cases[] = {
         {"the signer's certificate listed", m_issuing.RevocationList({m_signers.at("B223456781").cert.get()}),
-         "ORDRECEIVEAFTER(40001,80013,0)", "the signer's certificate is revoked"},
+         "ORDRECEIVEAFTER(40001,80016,0)", "the signer's certificate is revoked"},
         {"no list", "", "ORDRECEIVEAFTER(40001,80015,0)", "no current revocation list of the demo CA"},
         {"not a list", "not a list", "ORDRECEIVEAFTER(40001,80015,0)",
          "no current revocation list of the demo CA"},

@@ -502,7 +502,7 @@ TEST_F(UserApiTest, CertificatePasswordScreenStoresAPasswordThatOpensTheCertific
     } refused[] = {
         {CertFolder("A123456789"), "", "請輸入憑證密碼"},
         {"", "whatever", "請選擇憑證路徑"},
-        {(Root() / "certs").string(), "whatever", "憑證路徑中找不到憑證檔"},
+        {(Root() / "certs").string(), "whatever", "憑證路徑中找不到憑證檔 Brelmont.pfx 或 certsig.p12"},
         {CertFolder("A123456789"), "wrong-pass", "憑證密碼錯誤"},
         // The certificate of another ID does not open for this one.
         {CertFolder("B223456789"), kPassword, "憑證檢查失敗"},

@@ -1,8 +1,8 @@
 #pragma once
 // The demo broker with its message bus, for tests: DemoBroker --init, then nats-server from the
 // configuration --init wrote, DemoBus connected as the service user, and the broker started with
-// --bus-port, all on free 127.0.0.1 ports. Stop (or the fixture going) stops them by pid in
-// reverse order.
+// --bus-port, all on free 127.0.0.1 ports; the certificate gateway when a test asks for it. Stop
+// (or the fixture going) stops them by pid in reverse order.
 
 #include "DemoBrokerFixture.h"
 #include "NatsServer.h"
@@ -48,7 +48,24 @@ public:
         return Failed("DemoCertGateway --init failed:\n" + (init.readAllStandardOutput() + init.readAllStandardError()).toStdString());
     }
 
+    // The certificate gateway on the broker's state, as run.sh starts it once the broker runs: it
+    // writes its address into the installation's Config/Vantor.ini and keeps the revocation list
+    // the broker reads current. After InitCertificates.
+    bool StartCertGateway() {
+        m_gateway.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway",
+                        {"--state", QString::fromStdString(m_broker.State()), "--install",
+                         QString::fromStdString(m_broker.Root())});
+        bool ready = false;
+        while (!ready && m_gateway.waitForReadyRead(20000))
+            ready = m_gateway.readLine().startsWith("DemoCertGateway ready");
+        if (!ready)
+            return Failed("DemoCertGateway did not start:\n" +
+                          m_gateway.readAllStandardError().toStdString());
+        return true;
+    }
+
     void Stop() {
+        StopProcess(m_gateway);
         m_broker.Stop();
         StopService();
         m_bus.Stop();
@@ -65,12 +82,7 @@ public:
             return Failed("DemoBus did not start:\n" + m_service.readAllStandardError().toStdString());
         return true;
     }
-    void StopService() {
-        if (m_service.state() == QProcess::NotRunning) return;
-        ::kill(pid_t(m_service.processId()), SIGTERM);
-        if (!m_service.waitForFinished(10000)) m_service.kill();
-        m_service.waitForFinished(5000);
-    }
+    void StopService() { StopProcess(m_service); }
 
     CDemoBrokerFixture& Broker() { return m_broker; }
     NatsServer& Bus() { return m_bus; }
@@ -136,6 +148,12 @@ private:
         return found && (file << out).good();
     }
 
+    static void StopProcess(QProcess& process) {
+        if (process.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000)) process.kill();
+        process.waitForFinished(5000);
+    }
 
     bool Failed(const std::string& text) {
         m_output += text + "\n";
@@ -145,5 +163,6 @@ private:
     CDemoBrokerFixture m_broker;
     NatsServer m_bus;
     QProcess m_service;
+    QProcess m_gateway;
     std::string m_output;
 };

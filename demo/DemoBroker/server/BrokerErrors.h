@@ -26,11 +26,13 @@ enum BrokerError : uint32_t {
     // the user's.
     BROKER_BAD_SIGNATURE = 90008,
     // An order whose signature block is missing where one is due, or does not verify for the
-    // order's content and the account's owner, or whose signer's certificate is revoked.
+    // order's content and the account's owner.
     BROKER_ORDER_SIGNATURE = 80013,
     // An order key that the user already used for an order of other content.
     BROKER_ORDER_KEY_REUSED = 80014,
     // A signed order while the demo CA's revocation list is missing, unreadable or out of date:
     // no signature can be trusted then.
     BROKER_NO_REVOCATION_LIST = 80015,
+    // A signed order whose signer's certificate the demo CA revoked: the user needs a new one.
+    BROKER_ORDER_REVOKED = 80016,
 };

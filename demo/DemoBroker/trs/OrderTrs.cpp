@@ -144,7 +144,9 @@ CTrReply COrderTrs::Handle(const CMainSession& session, const CTrRequest& reques
         if (!check.why.empty()) {
             std::fprintf(stderr, "main: order of %s refused: %s\n", session.userId.c_str(),
                          check.why.c_str());
-            return CTrReply::Error(BROKER_ORDER_SIGNATURE, CUtilLib::UTF8toANSI(check.why));
+            // A revoked certificate has a code of its own: the user's remedy is a new certificate.
+            return CTrReply::Error(check.revoked ? BROKER_ORDER_REVOKED : BROKER_ORDER_SIGNATURE,
+                                   CUtilLib::UTF8toANSI(check.why));
         }
         if (!check.signer.empty() && std::find(signers.begin(), signers.end(), check.signer) == signers.end())
             signers.push_back(check.signer);
@@ -187,6 +189,10 @@ COrderTrs::SBlockCheck COrderTrs::CheckBlock(const CMainSession& session, const 
         check.why = why;
         return check;
     };
+    const auto unverified = [&](CConfirmCheck::Result result) {
+        check.revoked = result == CConfirmCheck::Result::Revoked;
+        return refused(CConfirmCheck::Why(result));
+    };
     if (block.Empty())
         return CDemoUsers::SignatureDue(session.userId, owner) && !UnsignedTr(tr)
                    ? refused("no signature where one is due")
@@ -206,14 +212,14 @@ COrderTrs::SBlockCheck COrderTrs::CheckBlock(const CMainSession& session, const 
             return refused("the signature is for another order or id");
         const CConfirmCheck::Result verified =
             m_check.VerifyPkcs1(signedText, block.fields[1], block.fields[2], owner, &check.signer);
-        if (verified != CConfirmCheck::Result::Verified) return refused(CConfirmCheck::Why(verified));
+        if (verified != CConfirmCheck::Result::Verified) return unverified(verified);
         return signedText == text ? check : refused(kStale);
     }
     std::string content;
     if (block.fields.size() != 4 || block.fields[3] != owner)
         return refused("the signature is for another id");
     const CConfirmCheck::Result verified = m_check.VerifyContent(block.fields[1], owner, content, &check.signer);
-    if (verified != CConfirmCheck::Result::Verified) return refused(CConfirmCheck::Why(verified));
+    if (verified != CConfirmCheck::Result::Verified) return unverified(verified);
     if (content == text) return check;
     return refused(signedElsewhere(content) ? kStale : "the signature is for another order");
 }

@@ -60,6 +60,7 @@ private:
     struct SBlockCheck {
         std::string why;
         std::string signer; // the certificate's common name; empty for an empty block
+        bool revoked = false; // refused for the signer's revoked certificate alone
     };
     SBlockCheck CheckBlock(const CMainSession& session, const std::string& tr, const std::string& key,
                            const std::string& digest, const SOrderRecord& record) const;

@@ -58,7 +58,8 @@ std::string CheckPasswordRules(const std::string& password, const PwdRules& rule
     std::string message;
     if (text.size() < std::max(rules.minLength, kOwnPasswordFloor))
         message = "密碼長度不足\n"; // UTF-8
-    else if (rules.maxLength > 0 && text.size() > rules.maxLength)
+    else if (text.size() >
+             (rules.maxLength > 0 ? std::min(rules.maxLength, kOwnPasswordCeiling) : kOwnPasswordCeiling))
         message = "密碼長度超過限制\n"; // UTF-8
     else if (rules.digit && !Has(text, IsDigit))
         message = "憑證檔密碼必需包含數字\n"; // UTF-8

@@ -17,10 +17,12 @@ struct PwdRules {
 };
 
 // A new password is the user's own choice of at least this many characters, whatever the
-// gateway's minimum.
+// gateway's minimum, and of at most this many: the trading client's certificate box takes no
+// more, whatever the gateway's maximum.
 inline constexpr int kOwnPasswordFloor = 8;
+inline constexpr int kOwnPasswordCeiling = 10;
 // Said under the gateway's prompt in the dialogs that take a new password.
-inline constexpr const char* kOwnPasswordNote = "憑證檔密碼由您自行設定, 至少 8 碼"; // UTF-8
+inline constexpr const char* kOwnPasswordNote = "憑證檔密碼由您自行設定, 8 至 10 碼"; // UTF-8
 
 // Read afresh from the settings: the lengths as leading decimal numbers (0 or less: none), the
 // flags on only for exactly "Y".
@@ -28,8 +30,9 @@ PwdRules ReadPwdRules();
 // The setting pfx.pwd.prompt.
 std::string GetPfxPwdPrompt();
 
-// Lengths in UTF-16 units against the larger of the minimum and the floor, then the classes in
-// the order digit, upper case, lower case, other, tested per character.
+// Lengths in UTF-16 units against the larger of the minimum and the floor and the smaller of the
+// maximum and the ceiling, then the classes in the order digit, upper case, lower case, other,
+// tested per character.
 std::string CheckPasswordRules(const std::string& password, const PwdRules& rules);
 // Dialog 138: the path trimmed of white space, the confirmation, then the rules.
 std::string CheckSavePfxFields(const std::string& path, const std::string& password, const std::string& confirmation,

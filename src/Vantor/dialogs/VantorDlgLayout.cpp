@@ -1,8 +1,9 @@
 #include "VantorDlgLayout.h"
 
-#include "ZelCommon/paint/FontAlias.h"
-#include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/paint/FontAlias.h"
+#include "ZelCommon/paint/ReadOnlyFace.h"
+#include "ZelCommon/system/Prompt.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -41,6 +42,7 @@ QLineEdit* CVantorDlgLayout::PasswordEdit(int id, int x, int y, int cx, int cy) 
 QLineEdit* CVantorDlgLayout::PathEdit(int id, int x, int y, int cx, int cy) const {
     auto* edit = Place(new QLineEdit(m_dialog), id, x, y, cx, cy);
     edit->setReadOnly(true);
+    zel::ShowReadOnlyFace(*edit, true);
     return edit;
 }
 

@@ -27,6 +27,7 @@ public:
     QSize Size(int cx, int cy) const { return {m_units.X(cx), m_units.Y(cy)}; }
     QLabel* Label(const QString& text, int id, int x, int y, int cx, int cy) const;
     QLineEdit* PasswordEdit(int id, int x, int y, int cx, int cy) const;
+    // Read-only, and looks it: the path changes only through the dialog's 瀏覽.
     QLineEdit* PathEdit(int id, int x, int y, int cx, int cy) const;
     QPushButton* Button(const QString& text, int id, int x, int y) const;
     // OK (1, "確定": the dialog's accept, which checks first) and Cancel (2, "取消").

@@ -2,6 +2,8 @@
 
 #include "VantorDlgLayout.h"
 
+#include "ZelCommon/paint/ReadOnlyFace.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -122,6 +124,7 @@ CVantorChgPfxPwdDlg::CVantorChgPfxPwdDlg(QWidget* parent) : QDialog(parent) {
     layout.Button(QStringLiteral("瀏覽"), 1029, 135, 5)->hide();
     m_path = layout.Place(new QPlainTextEdit(this), 1030, 7, 20, 178, 30);
     m_path->setReadOnly(true);
+    zel::ShowReadOnlyFace(*m_path, true);
     m_label = PromptLabel(layout, 1031, 7, 54, 178, 22);
     const QString texts[3] = {QStringLiteral("目前密碼:"), QStringLiteral("新密碼:"), QStringLiteral("新密碼確認:")};
     QLineEdit** edits[3] = {&m_current, &m_new, &m_confirmation};

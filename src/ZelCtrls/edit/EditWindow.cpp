@@ -1,5 +1,7 @@
 #include "EditWindow.h"
 
+#include "ZelCommon/paint/ReadOnlyFace.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -90,11 +92,7 @@ void CEditAccess::SetReadOnly(QWidget* window, bool readOnly) {
         line->setReadOnly(readOnly);
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(window))
         edit->setReadOnly(readOnly);
-    // A read-only edit shows the window face behind its text, as platform edits do.
-    QPalette palette = window->palette();
-    const QPalette standard = QApplication::palette(window);
-    palette.setBrush(QPalette::Base, standard.brush(readOnly ? QPalette::Window : QPalette::Base));
-    window->setPalette(palette);
+    zel::ShowReadOnlyFace(*window, readOnly);
 }
 
 // ---- single line ----

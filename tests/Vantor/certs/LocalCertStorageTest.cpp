@@ -230,7 +230,7 @@ TEST_F(LocalCertStorageTest, PasswordChangeRewritesTheFileAndItsEntry) {
     EXPECT_EQ(message, "");
     ASSERT_EQ(dialogs.changeShown.size(), 2u);
     EXPECT_EQ(dialogs.changeShown[0].path, path);
-    EXPECT_EQ(dialogs.changeShown[0].label, "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母");
+    EXPECT_EQ(dialogs.changeShown[0].label, "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母");
     EXPECT_EQ(dialogs.changeShown[0].rules.minLength, 8);
     // The box of the failed read, then the dialog again with both passwords cleared.
     ASSERT_EQ(Boxes().size(), 1u);

@@ -60,7 +60,8 @@ TEST_F(PfxPwdRulesTest, SettingsGiveTheRules) {
 }
 
 TEST_F(PfxPwdRulesTest, PasswordsAgainstTheRules) {
-    const PwdRules gateway = Rules(8, 12, true, true, false, false);
+    const PwdRules gateway = Rules(8, 10, true, true, false, false);
+    const PwdRules wide = Rules(8, 12, true, true, false, false);
     const PwdRules all = Rules(0, 0, true, true, true, true);
     const PwdRules symbol = Rules(8, 0, false, false, false, true);
     struct Case {
@@ -73,8 +74,15 @@ TEST_F(PfxPwdRulesTest, PasswordsAgainstTheRules) {
         {"Abcdefg1", gateway, ""},
         {"ABCDEFGH", gateway, kNoDigit},
         {"Abcdefg", gateway, kTooShort},
-        {"Abcdefgh12345", gateway, kTooLong},
-        {"Abcdefgh1234", gateway, ""},
+        {"Abcdefgh123", gateway, kTooLong},
+        {"Abcdefgh12", gateway, ""},
+        // The ceiling of 10 (the trading client's certificate box) holds under a wider maximum
+        // and without one.
+        {"Abcdefgh123", wide, kTooLong},
+        {"Abcdefgh123", Rules(0, 0, false, false, false, false), kTooLong},
+        {"Abcdefgh12", Rules(0, 0, false, false, false, false), ""},
+        {"Abcdefgh1", Rules(8, 9, false, false, false, false), ""},
+        {"Abcdefgh12", Rules(8, 9, false, false, false, false), kTooLong},
         // The floor of 8 holds whatever the gateway's minimum, and comes before the classes.
         {"", all, kTooShort},
         {"Ab1!xyz", all, kTooShort},
@@ -92,8 +100,8 @@ TEST_F(PfxPwdRulesTest, PasswordsAgainstTheRules) {
         {"中文密碼中文密碼", Rules(8, 0, false, false, true, false), kNoLower},
         // Lengths count UTF-16 units: a character beyond the basic plane counts twice.
         {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", symbol, ""},
-        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "Abcdefg1", gateway, ""},
-        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "Abcdefg12", gateway, kTooLong},
+        {"\xF0\x9F\x98\x80" "Abcdefg1", gateway, ""},
+        {"\xF0\x9F\x98\x80" "Abcdefg12", gateway, kTooLong},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckPasswordRules(c.password, c.rules), c.message) << c.password;

@@ -122,7 +122,7 @@ TEST_F(PfxSavingTest, StoreSavedIntoNewFolders) {
     ASSERT_EQ(dialogs.saveShown.size(), 1u);
     EXPECT_EQ(dialogs.saveShown[0].path, Dir() + "/missing/folders/S.pfx");
     EXPECT_EQ(dialogs.saveShown[0].password, "");
-    EXPECT_EQ(dialogs.saveShown[0].prompt, "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母");
+    EXPECT_EQ(dialogs.saveShown[0].prompt, "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母");
     EXPECT_EQ(dialogs.saveShown[0].rules.minLength, 8);
     EXPECT_TRUE(dialogs.saveShown[0].rules.upper);
     EXPECT_FALSE(std::filesystem::exists(Dir() + "/missing"));

@@ -54,6 +54,12 @@ int InkBands(const QImage& picture) {
     return bands;
 }
 
+// A read-only field shows the dialog's face behind its text, a field to type into its own base.
+bool LooksReadOnly(const QWidget& field, const QWidget& typed) {
+    const QColor face = field.window()->palette().color(QPalette::Window);
+    return field.palette().color(QPalette::Base) == face && typed.palette().color(QPalette::Base) != face;
+}
+
 class VantorPfxDlgTest : public ::testing::Test {
 protected:
     VantorPfxDlgTest() {
@@ -103,7 +109,8 @@ TEST_F(VantorPfxDlgTest, SaveDialogChoosesTheFolderAndTheRulesHold) {
     OnModal<CVantorSavePfxDlg>([&](CVantorSavePfxDlg& dialog) {
         caption = dialog.windowTitle();
         shownPath = Find<QLineEdit>(dialog, 1014)->text();
-        readOnlyPath = Find<QLineEdit>(dialog, 1014)->isReadOnly();
+        readOnlyPath = Find<QLineEdit>(dialog, 1014)->isReadOnly() &&
+                       LooksReadOnly(*Find<QLineEdit>(dialog, 1014), *Find<QLineEdit>(dialog, 1016));
         prompt = ShownText(*Find<QLabel>(dialog, 1015));
         // The rule's text wraps before its last character; each of the three lines keeps clear.
         promptBands = InkBands(Find<QLabel>(dialog, 1015)->grab().toImage());
@@ -127,7 +134,8 @@ TEST_F(VantorPfxDlgTest, SaveDialogChoosesTheFolderAndTheRulesHold) {
     EXPECT_EQ(caption, "憑證檔儲存資訊");
     EXPECT_EQ(shownPath.toStdString(), Dir() + "/Certs/S.pfx");
     EXPECT_TRUE(readOnlyPath);
-    EXPECT_EQ(prompt, "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母\n憑證檔密碼由您自行設定, 至少 8 碼");
+    EXPECT_EQ(prompt,
+              "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母\n憑證檔密碼由您自行設定, 8 至 10 碼");
     EXPECT_EQ(promptBands, 3);
     EXPECT_TRUE(passwordFields);
     EXPECT_TRUE(stayed);
@@ -150,10 +158,19 @@ TEST_F(VantorPfxDlgTest, LoadDialogTakesAFileAndAnyPassword) {
     LoadPfxForm form;
     EXPECT_FALSE(m_dialogs.LoadPfx(form));
 
-    bool passwordField = false;
+    bool passwordField = false, readOnlyPath = false;
+    QRgb pathInside = 0, passwordInside = 0, face = 0;
     OnModal<CVantorLoadPfxDlg>([&](CVantorLoadPfxDlg& dialog) {
-        passwordField = Find<QLineEdit>(dialog, 1020)->echoMode() == QLineEdit::Password &&
-                        Find<QLineEdit>(dialog, 1022)->isReadOnly();
+        passwordField = Find<QLineEdit>(dialog, 1020)->echoMode() == QLineEdit::Password;
+        readOnlyPath = Find<QLineEdit>(dialog, 1022)->isReadOnly() &&
+                       LooksReadOnly(*Find<QLineEdit>(dialog, 1022), *Find<QLineEdit>(dialog, 1020));
+        // As drawn: inside the empty path field the dialog's face, inside the password field not.
+        const auto inside = [](QWidget& field) {
+            return field.grab().toImage().pixel(field.width() - 6, field.height() / 2);
+        };
+        pathInside = inside(*Find<QLineEdit>(dialog, 1022));
+        passwordInside = inside(*Find<QLineEdit>(dialog, 1020));
+        face = dialog.grab().toImage().pixel(2, dialog.height() - 2);
         Click(dialog, 1); // no path yet
         ChooseInFileDialog(QString::fromStdString(file));
         Click(dialog, 1018);
@@ -162,6 +179,9 @@ TEST_F(VantorPfxDlgTest, LoadDialogTakesAFileAndAnyPassword) {
     });
     ASSERT_TRUE(m_dialogs.LoadPfx(form));
     EXPECT_TRUE(passwordField);
+    EXPECT_TRUE(readOnlyPath);
+    EXPECT_EQ(QColor(pathInside), QColor(face));
+    EXPECT_NE(QColor(passwordInside), QColor(face));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"憑證檔儲存路徑未指定"});
     EXPECT_EQ(form.path, file);
     EXPECT_EQ(form.password, "");
@@ -201,7 +221,8 @@ TEST_F(VantorPfxDlgTest, ChangeDialogChecksTheNewPassword) {
     OnModal<CVantorChgPfxPwdDlg>([&](CVantorChgPfxPwdDlg& dialog) {
         label = ShownText(*Find<QLabel>(dialog, 1031));
         path = Find<QPlainTextEdit>(dialog, 1030)->toPlainText();
-        readOnly = Find<QPlainTextEdit>(dialog, 1030)->isReadOnly();
+        readOnly = Find<QPlainTextEdit>(dialog, 1030)->isReadOnly() &&
+                   LooksReadOnly(*Find<QPlainTextEdit>(dialog, 1030), *Find<QLineEdit>(dialog, 1033));
         browseHidden = !Find(dialog, 1029)->isVisibleTo(&dialog);
         Type(dialog, 1032, "Old0Pass");
         Type(dialog, 1033, "Abcdefg1");
@@ -216,7 +237,7 @@ TEST_F(VantorPfxDlgTest, ChangeDialogChecksTheNewPassword) {
         Click(dialog, 1);
     });
     ASSERT_TRUE(m_dialogs.ChangePfxPwd(form));
-    EXPECT_EQ(label, "請輸入目前的憑證檔密碼及新密碼\n憑證檔密碼由您自行設定, 至少 8 碼");
+    EXPECT_EQ(label, "請輸入目前的憑證檔密碼及新密碼\n憑證檔密碼由您自行設定, 8 至 10 碼");
     EXPECT_EQ(path.toStdString(), form.path);
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(browseHidden);

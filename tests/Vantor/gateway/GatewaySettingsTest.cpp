@@ -47,8 +47,8 @@ TEST_F(GatewaySettingsTest, FetchedOnceWithTheMachinesValues) {
     EXPECT_EQ(GetUserHome(), home);
     EXPECT_EQ(GetSetting("env.localAppDataPath"), home + "/.local/share");
     EXPECT_EQ(GetSetting("env.userPrivateKeyFolder"), home + "/Nortika");
-    EXPECT_EQ(GetSetting("env.userPfxFilePath"), home + "/Certs/S.pfx");
-    EXPECT_EQ(GetSetting("env.defaultPfxFilePath"), home + "/Certs/S.pfx");
+    EXPECT_EQ(GetSetting("env.userPfxFilePath"), home + "/Certs/Brelmont.pfx");
+    EXPECT_EQ(GetSetting("env.defaultPfxFilePath"), home + "/Certs/Brelmont.pfx");
     EXPECT_EQ(GetSetting("env.clientVersion"), "1.3");
     EXPECT_TRUE(GetSetting("env.userDeskTop").starts_with(home));
     EXPECT_EQ(GetSetting("env.write.primaryCertStore"), "pfx");

@@ -213,7 +213,7 @@ TEST_F(HalgateGatewayTest, PublicKeyAndSessionExchanges) {
     ReplyFields reply;
     ASSERT_EQ(Call("getSysCfg", {{"version", ClientVersion()}}, reply), 0);
     EXPECT_EQ(ReplyValue(reply, "rtnCode"), "0");
-    EXPECT_EQ(ReplyValue(reply, "pfx.pwd.prompt"), "憑證檔密碼長度 8 至 12 碼, 須含數字及大寫英文字母");
+    EXPECT_EQ(ReplyValue(reply, "pfx.pwd.prompt"), "憑證檔密碼長度 8 至 10 碼, 須含數字及大寫英文字母");
 
     ASSERT_EQ(Call("doLogin", {{"id", "A123456789"}, {"pwd", s_gateway->Password("DEMO01")}}, reply), 0);
     ASSERT_EQ(ReplyValue(reply, "rtnCode"), "0");

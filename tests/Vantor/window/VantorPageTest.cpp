@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -359,39 +360,80 @@ TEST_F(VantorPageTest, TheThirdWrongAnswerEndsEachCheck) {
     EXPECT_FALSE(std::filesystem::exists(PfxPath()));
 }
 
-TEST_F(VantorPageTest, TheProgramLogsInWithItsStandardInputAndEnds) {
-    NoCertificate("[Scenario]\nOtp=off\nFnStatus=00\n");
-    // The program finds its installation from its own file, so it is copied there; the libraries
-    // it loads beside it are linked.
-    namespace fs = std::filesystem;
-    const fs::path bin = fs::path(s_gateway->Root()) / "Bin";
-    fs::create_directories(bin);
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZEL_BINARY_DIR) / "Bin")) {
-        const fs::path target = bin / entry.path().filename();
-        if (entry.path().filename() == "Vantor")
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-        else if (!fs::exists(fs::symlink_status(target)))
-            fs::create_symlink(entry.path(), target);
+namespace {
+
+// The program itself, logged in by its standard input as the communications program starts it.
+class VantorProgramTest : public VantorPageTest {
+protected:
+    // Started in the gateway's installation (it finds its installation from its own file, so it
+    // is copied there; the libraries it loads beside it are linked), headless; with a pictures
+    // folder it closes itself once the page shows the user logged in.
+    void Start(const std::string& shots) {
+        namespace fs = std::filesystem;
+        const fs::path bin = fs::path(s_gateway->Root()) / "Bin";
+        fs::create_directories(bin);
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZEL_BINARY_DIR) / "Bin")) {
+            const fs::path target = bin / entry.path().filename();
+            if (entry.path().filename() == "Vantor")
+                fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+            else if (!fs::exists(fs::symlink_status(target)))
+                fs::create_symlink(entry.path(), target);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(Home()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (shots.empty())
+            env.remove("ZEL_SCREENSHOT_DIR");
+        else
+            env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
+        m_program.setProcessEnvironment(env);
+        m_program.start(QString::fromStdString((bin / "Vantor").string()), {"--ignored"});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        m_program.write(QByteArray::fromStdString("A123456789 " + s_gateway->Password("DEMO01")));
+        m_program.closeWriteChannel();
     }
+    // True once it ended by itself within the time.
+    bool Ended(int ms) {
+        const bool ended = m_program.waitForFinished(ms);
+        if (!ended) m_program.kill();
+        return ended;
+    }
+    std::string Errors() { return m_program.readAllStandardError().toStdString(); }
+
+    QProcess m_program;
+};
+
+} // namespace
+
+TEST_F(VantorProgramTest, TheProgramLogsInWithItsStandardInputAndEnds) {
+    NoCertificate("[Scenario]\nOtp=off\nFnStatus=00\n");
     const std::string shots = Home() + "/shots";
-    fs::create_directories(shots);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(Home()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZEL_SCREENSHOT_DIR", QString::fromStdString(shots));
-    QProcess vantor;
-    vantor.setProcessEnvironment(env);
+    std::filesystem::create_directories(shots);
     const std::string before = Log();
-    vantor.start(QString::fromStdString((bin / "Vantor").string()), {"--ignored"});
-    ASSERT_TRUE(vantor.waitForStarted(10000));
-    vantor.write(QByteArray::fromStdString("A123456789 " + s_gateway->Password("DEMO01")));
-    vantor.closeWriteChannel();
-    const bool ended = vantor.waitForFinished(120000);
-    if (!ended) vantor.kill();
-    ASSERT_TRUE(ended) << vantor.readAllStandardError().toStdString();
-    EXPECT_EQ(vantor.exitCode(), 0) << vantor.readAllStandardError().toStdString();
+    Start(shots);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Ended(120000)) << Errors();
+    EXPECT_EQ(m_program.exitCode(), 0) << Errors();
     EXPECT_EQ(LogLines(before, "doLogin").size(), 1u);
     const QImage picture(QString::fromStdString(shots + "/vantor.png"));
     ASSERT_FALSE(picture.isNull());
     SaveGalleryImage("VantorProgram", picture);
+}
+
+// Ctrl-C in a terminal, or the SIGTERM of run.sh's end, closes the window as its close box does:
+// the program ends by itself with its own code, not killed by the signal.
+TEST_F(VantorProgramTest, SigtermOrSigintClosesTheWindowAsItsUserWould) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        NoCertificate("[Scenario]\nOtp=off\nFnStatus=00\n");
+        const std::string before = Log();
+        Start("");
+        ASSERT_FALSE(HasFatalFailure());
+        // Logged in: its window and page are up.
+        ASSERT_TRUE(WaitFor([&] { return !LogLines(before, "getFnStatus").empty(); }, 120000)) << Errors();
+        ASSERT_EQ(::kill(pid_t(m_program.processId()), signal), 0);
+        ASSERT_TRUE(Ended(60000)) << Errors();
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << Errors();
+        EXPECT_EQ(m_program.exitCode(), 0) << Errors();
+    }
 }
