@@ -1,5 +1,7 @@
 #include "market/DemoMarket.h"
 
+#include <algorithm>
+
 CDemoMarket::CDemoMarket(const std::vector<CDemoInstrument>& instruments, DemoClock clock,
                          AccountLookup accounts)
     : m_clock(std::move(clock)), m_day(m_clock().date()), m_rules(std::move(accounts)) {
@@ -32,23 +34,28 @@ void CDemoMarket::SetStepOrigin(const QDateTime& origin, std::chrono::millisecon
 
 void CDemoMarket::StepToClock() {
     if (!m_origin) return;
-    const qint64 interval = m_originInterval.count();
-    const qint64 reached = std::max<qint64>(0, m_origin->msecsTo(m_clock()) / interval);
-    // Steps the market missed (before it ran) move the quotes only: no order of today fills at a
-    // moment that had passed when it was placed, or when the broker came back.
+    const qint64 reached = ReachedStep();
+    // The steps the market missed (before it ran, or while its thread was held up) move the walks
+    // only: the day's volume, range and bars come out as if it had run all along, but no
+    // subscriber hears a quote of a moment that has passed, and no order of today fills at such a
+    // moment. The clock's own step is heard, and matches, once.
     while (m_steps < reached)
-        StepAt(m_origin->addMSecs((m_steps + 1) * interval), m_steps + 1 == reached);
+        StepAt(m_origin->addMSecs((m_steps + 1) * m_originInterval.count()), m_steps + 1 == reached);
 }
 
-void CDemoMarket::StepAt(const QDateTime& now, bool match) {
+qint64 CDemoMarket::ReachedStep() const {
+    return std::max<qint64>(0, m_origin->msecsTo(m_clock()) / m_originInterval.count());
+}
+
+void CDemoMarket::StepAt(const QDateTime& now, bool current) {
     ++m_steps;
     std::vector<SQuote> quotes;
-    const bool wantQuotes = !m_quoteSubscribers.IsEmpty();
+    const bool wantQuotes = current && !m_quoteSubscribers.IsEmpty();
     {
         std::lock_guard lock(m_mutex);
         for (CQuoteWalk& walk : m_walks) {
             walk.Step(now);
-            if (match) Queue(m_book.Match(walk.Quote(), now));
+            if (current) Queue(m_book.Match(walk.Quote(), now));
             if (wantQuotes) quotes.push_back(walk.Quote());
         }
     }
@@ -80,17 +87,30 @@ bool CDemoMarket::IsRunning() const {
 }
 
 // Steps keep to a steady beat; a step that overruns its interval is followed at once by the next.
+// A market that follows the clock first catches up with it, then wakes just after each step's
+// moment on the clock, so that each wake takes one step however the clock and the beat drift.
 void CDemoMarket::Run(std::chrono::milliseconds interval) {
-    // A market that follows the clock first catches up with it.
     if (m_origin) StepToClock();
-    auto next = std::chrono::steady_clock::now() + interval;
+    auto next = std::chrono::steady_clock::now() + (m_origin ? UntilNextStep() : interval);
     std::unique_lock lock(m_runMutex);
     while (!m_wake.wait_until(lock, next, [this] { return m_stop; })) {
         lock.unlock();
-        m_origin ? StepToClock() : Step();
-        next = std::max(next + interval, std::chrono::steady_clock::now());
+        if (m_origin) {
+            StepToClock();
+            next = std::chrono::steady_clock::now() + UntilNextStep();
+        } else {
+            Step();
+            next = std::max(next + interval, std::chrono::steady_clock::now());
+        }
         lock.lock();
     }
+}
+
+std::chrono::milliseconds CDemoMarket::UntilNextStep() const {
+    const qint64 interval = m_originInterval.count();
+    const qint64 due = (ReachedStep() + 1) * interval - m_origin->msecsTo(m_clock());
+    // A millisecond late, so that the clock has surely reached the step.
+    return std::chrono::milliseconds(std::clamp<qint64>(due, 0, interval) + 1);
 }
 
 std::optional<SQuote> CDemoMarket::Quote(const QString& code) const {
