@@ -1,4 +1,4 @@
-// The demo broker while one client pipelines orders: a staff user's connection sends 100,000 buy
+// The demo broker while one client pipelines orders: one user's connection sends 100,000 buy
 // orders that rest in the book (each accepted, journaled and reported), in batches of 500 frames
 // sent back to back, reading the answers of a batch before it sends the next. Meanwhile a logged-in
 // client sends keep-alives on its main connection, and every second another client connects,
@@ -13,6 +13,7 @@
 #include "ZelCommon/system/FileLimit.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <atomic>
 #include <mutex>
@@ -26,13 +27,16 @@ constexpr int kBatch = 500;
 constexpr int kBatchesCompared = 10; // the first and the last ones
 constexpr double kKeepAliveGoalMs = 50;
 constexpr double kLoginGoalMs = 1000;
-const char* const kFlooder = "DEMO000052";
+// Three users, so that the flooder's order reports reach neither of the others.
+const char* const kFlooder = "DEMO01";
+const char* const kKeptAlive = "DEMO000071";
 const char* const kLateUser = "DEMO00023";
 
 struct Flood {
     std::atomic<bool> done{false};
     std::atomic<int> answered{0};
     int accepted = 0, refused = 0;
+    uint32_t firstRefusal = 0;
     std::vector<double> batchMs;
     std::string failure;
 };
@@ -63,7 +67,10 @@ void RunFlood(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, cons
                 break;
             }
             if (reply.header.trNumber != 40001) continue;
-            ++(reply.header.errorCode == 0 ? flood.accepted : flood.refused);
+            if (reply.header.errorCode == 0)
+                ++flood.accepted;
+            else if (flood.refused++ == 0)
+                flood.firstRefusal = reply.header.errorCode;
             ++answers;
             ++flood.answered;
         }
@@ -94,7 +101,10 @@ double Mean(const std::vector<double>& values, size_t from, size_t count) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     CFileLimit::Raise();
-    CDemoBrokerFixture broker;
+    // The broker reads the order TRs' layouts from its installation.
+    QFile definitions(QString::fromStdString(orderbodies::DefinitionsFile()));
+    if (!definitions.open(QIODevice::ReadOnly)) return 1;
+    CDemoBrokerFixture broker({{"Request/ZelOrder.fgx", definitions.readAll().toStdString()}});
     if (!broker.Start()) {
         std::fprintf(stderr, "the broker did not start:\n%s\n", broker.Output().c_str());
         return 1;
@@ -105,7 +115,7 @@ int main(int argc, char** argv) {
     CBrokerClient main(broker.MainPort());
     if (!crypto.Load(std::string(ZEL_BINARY_DIR) + "/Bin") || !crypto.MakeKey()) return 1;
     if (!ExchangeKeys(main, crypto)) return 1;
-    if (CallSealed(main, crypto, 20000, LoginBody("DEMO01", broker.Password("DEMO01"))).header.errorCode != 0)
+    if (CallSealed(main, crypto, 20000, LoginBody(kKeptAlive, broker.Password(kKeptAlive))).header.errorCode != 0)
         return 1;
     const std::string lateLogin = crypto.Seal(LoginBody(kLateUser, broker.Password(kLateUser)));
     const std::string flooderLogin = crypto.Seal(LoginBody(kFlooder, broker.Password(kFlooder)));
@@ -113,7 +123,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> orders;
     orders.reserve(kOrders);
     for (int i = 0; i < kOrders; ++i)
-        orders.push_back(crypto.Seal(orderbodies::StockOrder(kFlooder, "0034567", "B", "2412", 120, 1000)));
+        orders.push_back(crypto.Seal(orderbodies::StockOrder(kFlooder, "0012345", "B", "2330", 1350, 1000)));
 
     const Figures quietKeepAlive = Measure(300, 5, [&] { return KeepAlive(main); });
     const Figures quietLogin = Measure(5, 20, [&] { return LateLogin(broker.MainPort(), crypto, cryptoLock, lateLogin); });
@@ -139,8 +149,8 @@ int main(int argc, char** argv) {
     const Figures floodLogin = Summarize(logins);
 
     if (!flood.failure.empty()) std::printf("the flood stopped: %s\n", flood.failure.c_str());
-    std::printf("orders answered: %d accepted, %d refused, of %d in batches of %d\n", flood.accepted,
-                flood.refused, kOrders, kBatch);
+    std::printf("orders answered: %d accepted, %d refused (the first with %u), of %d in batches of %d\n",
+                flood.accepted, flood.refused, flood.firstRefusal, kOrders, kBatch);
     const size_t batches = flood.batchMs.size();
     if (batches >= 2 * kBatchesCompared) {
         const double early = Mean(flood.batchMs, 0, kBatchesCompared);

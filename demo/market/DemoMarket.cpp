@@ -24,7 +24,7 @@ const CDemoInstrument* CDemoMarket::Instrument(const QString& code) const {
 }
 
 void CDemoMarket::Step() {
-    StepAt(m_clock(), true);
+    StepAt(m_clock());
 }
 
 void CDemoMarket::SetStepOrigin(const QDateTime& origin, std::chrono::milliseconds interval) {
@@ -39,23 +39,52 @@ void CDemoMarket::StepToClock() {
     // only: the day's volume, range and bars come out as if it had run all along, but no
     // subscriber hears a quote of a moment that has passed, and no order of today fills at such a
     // moment. The clock's own step is heard, and matches, once.
-    while (m_steps < reached)
-        StepAt(m_origin->addMSecs((m_steps + 1) * m_originInterval.count()), m_steps + 1 == reached);
+    if (m_steps + 1 < reached) CatchUp(reached - 1);
+    if (m_steps < reached) StepAt(m_origin->addMSecs(reached * m_originInterval.count()));
+}
+
+// The walks are independent of each other, so a long catch-up (a restart late in the day) shares
+// them out among threads. The lock is taken a slice of steps at a time: readers wait for one slice,
+// never for the whole day.
+void CDemoMarket::CatchUp(qint64 until) {
+    constexpr qint64 kSlice = 1200;
+    // A step or two (a wake held up) is not worth a thread.
+    const size_t threads = until - m_steps < 100 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<QDateTime> times;
+    while (m_steps < until) {
+        const qint64 end = std::min(until, m_steps + kSlice);
+        times.clear();
+        for (qint64 step = m_steps + 1; step <= end; ++step)
+            times.push_back(m_origin->addMSecs(step * m_originInterval.count()));
+        std::lock_guard lock(m_mutex);
+        const auto walk = [this, &times, threads](size_t first) {
+            for (size_t i = first; i < m_walks.size(); i += threads)
+                for (const QDateTime& time : times)
+                    m_walks[i].Step(time);
+        };
+        std::vector<std::thread> helpers;
+        for (size_t first = 1; first < threads; ++first)
+            helpers.emplace_back(walk, first);
+        walk(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+        m_steps = end;
+    }
 }
 
 qint64 CDemoMarket::ReachedStep() const {
     return std::max<qint64>(0, m_origin->msecsTo(m_clock()) / m_originInterval.count());
 }
 
-void CDemoMarket::StepAt(const QDateTime& now, bool current) {
+void CDemoMarket::StepAt(const QDateTime& now) {
     ++m_steps;
     std::vector<SQuote> quotes;
-    const bool wantQuotes = current && !m_quoteSubscribers.IsEmpty();
+    const bool wantQuotes = !m_quoteSubscribers.IsEmpty();
     {
         std::lock_guard lock(m_mutex);
         for (CQuoteWalk& walk : m_walks) {
             walk.Step(now);
-            if (current) Queue(m_book.Match(walk.Quote(), now));
+            Queue(m_book.Match(walk.Quote(), now));
             if (wantQuotes) quotes.push_back(walk.Quote());
         }
     }

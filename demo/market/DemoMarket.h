@@ -91,9 +91,11 @@ private:
     void Queue(const std::vector<SOrderEvent>& events);
     void Report();
     void Run(std::chrono::milliseconds interval);
-    // One step of every walk at that time. A current step is heard by the quote subscribers and
-    // fills the resting orders its books cross; a missed one only moves the walks.
-    void StepAt(const QDateTime& time, bool current);
+    // One step of every walk at that time, heard by the quote subscribers; the resting orders its
+    // books cross fill.
+    void StepAt(const QDateTime& time);
+    // With an origin: takes the missed steps up to until without a word to the subscribers.
+    void CatchUp(qint64 until);
     // With an origin: the number of steps the clock has reached, and the time to the next one.
     qint64 ReachedStep() const;
     std::chrono::milliseconds UntilNextStep() const;

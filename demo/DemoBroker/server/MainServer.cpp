@@ -66,6 +66,7 @@ void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& co
     CRequestFrame frame;
     for (int served = 0; !connection->waiting; ++served) {
         if (served == kFramesPerTurn) {
+            if (!connection->stream.HasBytes()) return;
             // The other connections are served before this one goes on.
             connection->resumeQueued = true;
             QTimer::singleShot(0, socket, [this, socket, connection] {
