@@ -80,7 +80,8 @@ void RunFlood(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, cons
 }
 
 // Connect, key exchange and login of another client, in milliseconds; negative when it failed.
-double LateLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, const std::string& sealedLogin) {
+double LateLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock,
+                 const std::string& sealedLogin) {
     const Clock::time_point start = Clock::now();
     CBrokerClient client(port);
     const std::lock_guard lock(cryptoLock);
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
     CBrokerClient main(broker.MainPort());
     if (!crypto.Load(std::string(ZEL_BINARY_DIR) + "/Bin") || !crypto.MakeKey()) return 1;
     if (!ExchangeKeys(main, crypto)) return 1;
-    if (CallSealed(main, crypto, 20000, LoginBody(kKeptAlive, broker.Password(kKeptAlive))).header.errorCode != 0)
+    if (CallSealed(main, crypto, 20000, LoginBody(kKeptAlive, broker.Password(kKeptAlive)))
+            .header.errorCode != 0)
         return 1;
     const std::string lateLogin = crypto.Seal(LoginBody(kLateUser, broker.Password(kLateUser)));
     const std::string flooderLogin = crypto.Seal(LoginBody(kFlooder, broker.Password(kFlooder)));
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
         orders.push_back(crypto.Seal(orderbodies::StockOrder(kFlooder, "0012345", "B", "2330", 1350, 1000)));
 
     const Figures quietKeepAlive = Measure(300, 5, [&] { return KeepAlive(main); });
-    const Figures quietLogin = Measure(5, 20, [&] { return LateLogin(broker.MainPort(), crypto, cryptoLock, lateLogin); });
+    const Figures quietLogin =
+        Measure(5, 20, [&] { return LateLogin(broker.MainPort(), crypto, cryptoLock, lateLogin); });
 
     Flood flood;
     std::thread flooder(RunFlood, broker.MainPort(), std::ref(crypto), std::ref(cryptoLock),
@@ -155,26 +158,28 @@ int main(int argc, char** argv) {
     if (batches >= 2 * kBatchesCompared) {
         const double early = Mean(flood.batchMs, 0, kBatchesCompared);
         const double late = Mean(flood.batchMs, batches - kBatchesCompared, kBatchesCompared);
-        std::printf("a batch of %d orders: %.1f ms among the first %d batches, %.1f ms among the last %d (%.2f ms "
-                    "and %.2f ms an order)\n",
-                    kBatch, early, kBatchesCompared, late, kBatchesCompared, early / kBatch, late / kBatch);
+        std::printf(
+            "a batch of %d orders: %.1f ms among the first %d batches, %.1f ms among the last %d (%.2f ms "
+            "and %.2f ms an order)\n",
+            kBatch, early, kBatchesCompared, late, kBatchesCompared, early / kBatch, late / kBatch);
     }
     std::printf("keep-alive, quiet broker: median %.2f ms, p99 %.2f ms, slowest %.2f ms, failed %d\n",
                 quietKeepAlive.median, quietKeepAlive.p99, quietKeepAlive.slowest, quietKeepAlive.failed);
-    std::printf("keep-alive, during the flood: median %.2f ms, p99 %.2f ms, slowest %.2f ms, failed %d of %zu\n",
-                floodKeepAlive.median, floodKeepAlive.p99, floodKeepAlive.slowest, floodKeepAlive.failed,
-                keepAlives.size());
+    std::printf(
+        "keep-alive, during the flood: median %.2f ms, p99 %.2f ms, slowest %.2f ms, failed %d of %zu\n",
+        floodKeepAlive.median, floodKeepAlive.p99, floodKeepAlive.slowest, floodKeepAlive.failed,
+        keepAlives.size());
     std::printf("login, quiet broker: median %.1f ms, slowest %.1f ms, failed %d\n", quietLogin.median,
                 quietLogin.slowest, quietLogin.failed);
     std::printf("login, during the flood: median %.1f ms, slowest %.1f ms, failed %d of %zu\n\n",
                 floodLogin.median, floodLogin.slowest, floodLogin.failed, logins.size());
     const bool flooded = flood.failure.empty() && flood.accepted == kOrders;
     const bool keepAliveMet = flooded && floodKeepAlive.failed == 0 && floodKeepAlive.p99 <= kKeepAliveGoalMs;
-    PrintGoal("keep-alive during the order flood, p99", floodKeepAlive.p99, floodKeepAlive, "ms", kKeepAliveGoalMs,
-              keepAliveMet);
+    PrintGoal("keep-alive during the order flood, p99", floodKeepAlive.p99, floodKeepAlive, "ms",
+              kKeepAliveGoalMs, keepAliveMet);
     // Every login counts: the slowest is the measure.
-    const bool loginMet = flooded && floodLogin.failed == 0 && floodLogin.answered > 0 &&
-                          floodLogin.slowest <= kLoginGoalMs;
+    const bool loginMet =
+        flooded && floodLogin.failed == 0 && floodLogin.answered > 0 && floodLogin.slowest <= kLoginGoalMs;
     PrintGoal("login during the order flood, slowest", floodLogin.slowest, floodLogin, "ms", kLoginGoalMs,
               loginMet);
     return keepAliveMet && loginMet ? 0 : 1;

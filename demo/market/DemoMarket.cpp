@@ -49,7 +49,8 @@ void CDemoMarket::StepToClock() {
 void CDemoMarket::CatchUp(qint64 until) {
     constexpr qint64 kSlice = 1200;
     // A step or two (a wake held up) is not worth a thread.
-    const size_t threads = until - m_steps < 100 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t threads =
+        until - m_steps < 100 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::vector<QDateTime> times;
     while (m_steps < until) {
         const qint64 end = std::min(until, m_steps + kSlice);

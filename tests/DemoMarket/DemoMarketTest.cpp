@@ -163,8 +163,8 @@ TEST(DemoMarketClock, AMarketStartedLateIsHeardFromTheClocksStepOnly) {
     const QDateTime origin(QDate(2026, 12, 14), QTime(9, 0));
     QDateTime now = origin;
     auto make = [&now, &origin] {
-        auto market = std::make_unique<CDemoMarket>(FixtureInstruments(), [&now] { return now; },
-                                                    [](const QString&) { return QStringList{}; });
+        auto market = std::make_unique<CDemoMarket>(
+            FixtureInstruments(), [&now] { return now; }, [](const QString&) { return QStringList{}; });
         market->SetStepOrigin(origin, std::chrono::milliseconds(500));
         return market;
     };

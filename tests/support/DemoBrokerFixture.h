@@ -91,7 +91,8 @@ public:
 
     // Holds the broker still (SIGSTOP), as a broker too busy to accept would be, or lets it go on.
     void Pause(bool paused) {
-        if (m_process.state() != QProcess::NotRunning) ::kill(pid_t(m_process.processId()), paused ? SIGSTOP : SIGCONT);
+        if (m_process.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_process.processId()), paused ? SIGSTOP : SIGCONT);
     }
 
     std::string Root() const { return m_dir.str() + "/root"; }
