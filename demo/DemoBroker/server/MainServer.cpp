@@ -66,17 +66,17 @@ void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& co
     CRequestFrame frame;
     for (int served = 0; !connection->waiting; ++served) {
         if (served == kFramesPerTurn) {
-            if (!connection->stream.HasBytes()) return;
+            if (!connection->stream.HasBytes()) break;
             // The other connections are served before this one goes on.
             connection->resumeQueued = true;
             QTimer::singleShot(0, socket, [this, socket, connection] {
                 connection->resumeQueued = false;
                 Pump(socket, connection);
             });
-            return;
+            break;
         }
         CFrameStream::Status status = connection->stream.Next(frame);
-        if (status == CFrameStream::Status::NeedMore) return;
+        if (status == CFrameStream::Status::NeedMore) break;
         if (status == CFrameStream::Status::Bad) {
             std::fprintf(stderr, "main: bad frame, connection closed\n");
             socket->abort();
@@ -84,6 +84,9 @@ void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& co
         }
         Serve(socket, connection, frame);
     }
+    // The answers leave now, not after the event loop's next turn, which may be another
+    // connection's long one.
+    socket->flush();
 }
 
 void CMainServer::Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection,
