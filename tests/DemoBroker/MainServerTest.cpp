@@ -349,7 +349,8 @@ TEST_F(MainServerTest, PipelinedRequestsAreAnsweredInOrder) {
     client.SendRaw(frames);
     for (uint32_t key = 1; key <= kRequests; ++key) {
         const CBrokerReply reply = client.Read();
-        ASSERT_TRUE(reply.ok) << "no answer to request " << key;
+        ASSERT_TRUE(reply.ok) << "no answer to request " << key << "; the broker said:\n"
+                              << m_broker->StandardError().toStdString();
         EXPECT_EQ(reply.header.requestKey, key);
         EXPECT_EQ(reply.header.trNumber, key == kLoginAt ? 20000u : 2u);
         EXPECT_EQ(reply.header.errorCode, 0u) << "request " << key;
