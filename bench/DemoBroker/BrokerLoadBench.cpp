@@ -7,8 +7,8 @@
 // phase and their ratios; the goals are every file answer within 50 ms under the first flood and a
 // 99th-percentile keep-alive answer within 50 ms under the login flood.
 
-#include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
+#include "LoadFigures.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/system/FileLimit.h"
 #include "versign/AccountProof.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace loadbench;
 constexpr int kIdle = 2000;
 constexpr int kGuessers = 16;
 constexpr int kRequests = 60;
@@ -61,40 +61,6 @@ private:
     CBrokerClient m_client;
     std::string m_key, m_challenge;
 };
-
-struct Figures {
-    double median = 0, fastest = 0, p99 = 0, slowest = 0;
-    int failed = 0;
-};
-
-// Runs one timed request (milliseconds; negative when it failed) count times, pause ms apart.
-template <typename Request>
-Figures Measure(int count, int pause, Request request) {
-    std::vector<double> times;
-    Figures figures;
-    for (int i = 0; i < count; ++i) {
-        const double ms = request();
-        if (ms < 0)
-            ++figures.failed;
-        else
-            times.push_back(ms);
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-    }
-    if (times.empty()) return figures;
-    std::sort(times.begin(), times.end());
-    figures.median = times[times.size() / 2];
-    figures.fastest = times.front();
-    figures.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    figures.slowest = times.back();
-    return figures;
-}
-
-double KeepAlive(CBrokerClient& main) {
-    const Clock::time_point start = Clock::now();
-    const CBrokerReply reply = main.Call(2, "");
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return reply.ok && reply.header.errorCode == 0 ? ms : -1;
-}
 
 // One guesser: CONNECT with a wrong password from its own address, again and again.
 void Guess(uint16_t port, const QString& from, const std::atomic<bool>& stop, std::atomic<int>& answers) {
@@ -196,15 +162,10 @@ int main(int argc, char** argv) {
     // The summary line bench/run-all reads: the slowest answer is the measure, so there is no
     // spread to miss it within.
     const bool met = loaded.failed == 0 && loaded.slowest <= kGoalMs;
-    std::printf("\nfile request under the flood, slowest (ms): %.3g (spread %.3g to %.3g over %zu requests, wall "
-                "time: across processes; goal: at most %g) %s\n",
-                loaded.slowest, loaded.fastest, loaded.slowest, size_t(kRequests - loaded.failed), kGoalMs,
-                met ? "met" : "MISSED");
+    std::printf("\n");
+    PrintGoal("file request under the flood, slowest", loaded.slowest, loaded, "ms", kGoalMs, met);
     // The 99th percentile is the measure; the spread shown is that of all the answers.
     const bool keepAliveMet = guessed.failed == 0 && loginAnswers > 0 && guessed.p99 <= kGoalMs;
-    std::printf("keep-alive under the login flood, p99 (ms): %.3g (spread %.3g to %.3g over %zu requests, wall "
-                "time: across processes; goal: at most %g) %s\n",
-                guessed.p99, guessed.fastest, guessed.slowest, size_t(kKeepAlives - guessed.failed), kGoalMs,
-                keepAliveMet ? "met" : "MISSED");
+    PrintGoal("keep-alive under the login flood, p99", guessed.p99, guessed, "ms", kGoalMs, keepAliveMet);
     return met && keepAliveMet ? 0 : 1;
 }

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
     CDemoMarket market(CReferenceFile::Shipped(), clock, CDemoUsers::TradingAccounts);
     // The broker's market walks the same steps: both count them from the day's origin.
     market.SetStepOrigin(MarketOrigin(QString::fromStdString(stateDir), clock()), CDemoMarket::kStepInterval);
-    market.Start();
+    // A bus started late in the day (a restart) serves the day so far from its first request, and
+    // its feeds hear the market from the clock's step on, never the steps it missed.
+    market.StepToClock();
     CBusServices services(market, clock);
     services.KeepCodeListsIn(stateDir + "/bus-code-lists.txt");
     std::string password = users.PasswordOf(CBusUsers::ServiceUser());
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
         market,
         [&services](const std::string& topic, const std::string& payload) { services.Publish(topic, payload); },
         [&services](const std::string& topic, const CBusContainer& map) { services.PublishMap(topic, map); });
+    market.Start();
     std::printf("DemoBus ready\n");
     std::fflush(stdout);
     int signal = 0;

@@ -55,6 +55,8 @@ CGatewayHttp::CGatewayHttp(Handler handler, const QSslConfiguration& tls) : m_ha
 }
 
 uint16_t CGatewayHttp::Listen(uint16_t port) {
+    // A burst of as many connections as the table holds waits in the kernel's queue.
+    m_server->setListenBacklogSize(CGatewayConnections::Capacity());
     return m_server->listen(QHostAddress::LocalHost, port) ? m_server->serverPort() : 0;
 }
 

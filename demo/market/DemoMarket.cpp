@@ -1,5 +1,7 @@
 #include "market/DemoMarket.h"
 
+#include <algorithm>
+
 CDemoMarket::CDemoMarket(const std::vector<CDemoInstrument>& instruments, DemoClock clock,
                          AccountLookup accounts)
     : m_clock(std::move(clock)), m_day(m_clock().date()), m_rules(std::move(accounts)) {
@@ -22,7 +24,7 @@ const CDemoInstrument* CDemoMarket::Instrument(const QString& code) const {
 }
 
 void CDemoMarket::Step() {
-    StepAt(m_clock(), true);
+    StepAt(m_clock());
 }
 
 void CDemoMarket::SetStepOrigin(const QDateTime& origin, std::chrono::milliseconds interval) {
@@ -32,15 +34,50 @@ void CDemoMarket::SetStepOrigin(const QDateTime& origin, std::chrono::millisecon
 
 void CDemoMarket::StepToClock() {
     if (!m_origin) return;
-    const qint64 interval = m_originInterval.count();
-    const qint64 reached = std::max<qint64>(0, m_origin->msecsTo(m_clock()) / interval);
-    // Steps the market missed (before it ran) move the quotes only: no order of today fills at a
-    // moment that had passed when it was placed, or when the broker came back.
-    while (m_steps < reached)
-        StepAt(m_origin->addMSecs((m_steps + 1) * interval), m_steps + 1 == reached);
+    const qint64 reached = ReachedStep();
+    // The steps the market missed (before it ran, or while its thread was held up) move the walks
+    // only: the day's volume, range and bars come out as if it had run all along, but no
+    // subscriber hears a quote of a moment that has passed, and no order of today fills at such a
+    // moment. The clock's own step is heard, and matches, once.
+    if (m_steps + 1 < reached) CatchUp(reached - 1);
+    if (m_steps < reached) StepAt(m_origin->addMSecs(reached * m_originInterval.count()));
 }
 
-void CDemoMarket::StepAt(const QDateTime& now, bool match) {
+// The walks are independent of each other, so a long catch-up (a restart late in the day) shares
+// them out among threads. The lock is taken a slice of steps at a time: readers wait for one slice,
+// never for the whole day.
+void CDemoMarket::CatchUp(qint64 until) {
+    constexpr qint64 kSlice = 1200;
+    // A step or two (a wake held up) is not worth a thread.
+    const size_t threads =
+        until - m_steps < 100 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<QDateTime> times;
+    while (m_steps < until) {
+        const qint64 end = std::min(until, m_steps + kSlice);
+        times.clear();
+        for (qint64 step = m_steps + 1; step <= end; ++step)
+            times.push_back(m_origin->addMSecs(step * m_originInterval.count()));
+        std::lock_guard lock(m_mutex);
+        const auto walk = [this, &times, threads](size_t first) {
+            for (size_t i = first; i < m_walks.size(); i += threads)
+                for (const QDateTime& time : times)
+                    m_walks[i].Step(time);
+        };
+        std::vector<std::thread> helpers;
+        for (size_t first = 1; first < threads; ++first)
+            helpers.emplace_back(walk, first);
+        walk(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+        m_steps = end;
+    }
+}
+
+qint64 CDemoMarket::ReachedStep() const {
+    return std::max<qint64>(0, m_origin->msecsTo(m_clock()) / m_originInterval.count());
+}
+
+void CDemoMarket::StepAt(const QDateTime& now) {
     ++m_steps;
     std::vector<SQuote> quotes;
     const bool wantQuotes = !m_quoteSubscribers.IsEmpty();
@@ -48,7 +85,7 @@ void CDemoMarket::StepAt(const QDateTime& now, bool match) {
         std::lock_guard lock(m_mutex);
         for (CQuoteWalk& walk : m_walks) {
             walk.Step(now);
-            if (match) Queue(m_book.Match(walk.Quote(), now));
+            Queue(m_book.Match(walk.Quote(), now));
             if (wantQuotes) quotes.push_back(walk.Quote());
         }
     }
@@ -80,17 +117,30 @@ bool CDemoMarket::IsRunning() const {
 }
 
 // Steps keep to a steady beat; a step that overruns its interval is followed at once by the next.
+// A market that follows the clock first catches up with it, then wakes just after each step's
+// moment on the clock, so that each wake takes one step however the clock and the beat drift.
 void CDemoMarket::Run(std::chrono::milliseconds interval) {
-    // A market that follows the clock first catches up with it.
     if (m_origin) StepToClock();
-    auto next = std::chrono::steady_clock::now() + interval;
+    auto next = std::chrono::steady_clock::now() + (m_origin ? UntilNextStep() : interval);
     std::unique_lock lock(m_runMutex);
     while (!m_wake.wait_until(lock, next, [this] { return m_stop; })) {
         lock.unlock();
-        m_origin ? StepToClock() : Step();
-        next = std::max(next + interval, std::chrono::steady_clock::now());
+        if (m_origin) {
+            StepToClock();
+            next = std::chrono::steady_clock::now() + UntilNextStep();
+        } else {
+            Step();
+            next = std::max(next + interval, std::chrono::steady_clock::now());
+        }
         lock.lock();
     }
+}
+
+std::chrono::milliseconds CDemoMarket::UntilNextStep() const {
+    const qint64 interval = m_originInterval.count();
+    const qint64 due = (ReachedStep() + 1) * interval - m_origin->msecsTo(m_clock());
+    // A millisecond late, so that the clock has surely reached the step.
+    return std::chrono::milliseconds(std::clamp<qint64>(due, 0, interval) + 1);
 }
 
 std::optional<SQuote> CDemoMarket::Quote(const QString& code) const {

@@ -52,7 +52,8 @@ public:
     // moment however long each has run. Without an origin each Start steps from where it is.
     void SetStepOrigin(const QDateTime& origin, std::chrono::milliseconds interval);
     // With an origin: the steps the clock has reached and the market has not taken, each stamped
-    // with its own time.
+    // with its own time. Only the last of them (the clock's step) is heard by the quote
+    // subscribers and fills orders; the ones before it move the walks silently.
     void StepToClock();
     // Steps every interval on the market's thread; a second Start changes nothing.
     static constexpr std::chrono::milliseconds kStepInterval{500};
@@ -90,8 +91,14 @@ private:
     void Queue(const std::vector<SOrderEvent>& events);
     void Report();
     void Run(std::chrono::milliseconds interval);
-    // One step of every walk at that time; the resting orders its books cross fill when match.
-    void StepAt(const QDateTime& time, bool match);
+    // One step of every walk at that time, heard by the quote subscribers; the resting orders its
+    // books cross fill.
+    void StepAt(const QDateTime& time);
+    // With an origin: takes the missed steps up to until without a word to the subscribers.
+    void CatchUp(qint64 until);
+    // With an origin: the number of steps the clock has reached, and the time to the next one.
+    qint64 ReachedStep() const;
+    std::chrono::milliseconds UntilNextStep() const;
 
     const DemoClock m_clock;
     std::optional<QDateTime> m_origin;

@@ -26,17 +26,23 @@ void COrderBook::Journal(const SOrder& order) {
 void COrderBook::Restore(const std::vector<SOrder>& orders) {
     for (const SOrder& order : orders) {
         m_orders[order.number] = order;
-        m_byUser[order.request.user].push_back(order.number);
+        File(order);
         if (order.state == EOrderState::Resting) m_resting[order.request.code].push_back(order.number);
         m_lastNumber = std::max(m_lastNumber, order.number);
     }
 }
 
+void COrderBook::File(const SOrder& order) {
+    m_byUser[order.request.user].push_back(order.number);
+    if (order.request.key.isEmpty()) return;
+    QHash<QString, qint64>& keys = m_byKey[order.request.user];
+    if (!keys.contains(order.request.key)) keys.insert(order.request.key, order.number);
+}
+
 qint64 COrderBook::FindByKey(const QString& user, const QString& key) const {
     if (key.isEmpty()) return 0;
-    for (const qint64 number : m_byUser.value(user))
-        if (m_orders.at(number).request.key == key) return number;
-    return 0;
+    const auto keys = m_byKey.constFind(user);
+    return keys == m_byKey.constEnd() ? 0 : keys->value(key, 0);
 }
 
 SOrderEvent COrderBook::Event(EOrderEventKind kind, const SOrder& order, qint64 price, EOrderError error) {
@@ -57,7 +63,7 @@ std::vector<SOrderEvent> COrderBook::Place(const SOrderRequest& request, qint64 
     SOrder& order = m_orders[number];
     order = {number, request, request.priceType == EPriceType::Market ? 0 : limit, EOrderState::Resting,
              0,      time};
-    m_byUser[request.user].push_back(number);
+    File(order);
     std::vector<SOrderEvent> events{Event(EOrderEventKind::Accepted, order, order.limit, EOrderError::None)};
     if (const qint64 price = ImmediatePrice(order, quote))
         events.push_back(Fill(order, price, time));

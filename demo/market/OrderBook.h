@@ -42,10 +42,14 @@ public:
 private:
     SOrderEvent Fill(SOrder& order, qint64 price, const QDateTime& time);
     void Journal(const SOrder& order);
+    // Files the order under its user (and its key, unless that key names an earlier order).
+    void File(const SOrder& order);
 
     IOrderJournal* m_journal = nullptr;
     qint64 m_lastNumber = 0;
     std::map<qint64, SOrder> m_orders;
     QHash<QString, std::vector<qint64>> m_byUser;
+    // user -> order key -> number, so that a key is found as fast after the day's 100,000th order.
+    QHash<QString, QHash<QString, qint64>> m_byKey;
     QHash<QString, std::vector<qint64>> m_resting; // by code
 };

@@ -155,6 +155,33 @@ TEST_F(ConnectionLimits, FullTablesMakeRoomForANewClient) {
         EXPECT_EQ(session->Call(2, "").header.errorCode, 0u);
 }
 
+// A burst of connections to a broker that accepts none meanwhile (held still) waits in the
+// kernel's queue, which holds as many as the server's table (224 here, Qt's default is 50): each
+// is made at once, none dropped, and each server answers them once it goes on.
+TEST_F(ConnectionLimits, ABurstOfConnectionsWaitsInTheListenQueue) {
+    m_broker.SetFileLimit(1024);
+    ASSERT_TRUE(Start());
+    constexpr int kBurst = 200;
+    m_broker.Pause(true);
+    std::vector<std::unique_ptr<QTcpSocket>> burst;
+    for (const uint16_t port : {m_broker.MainPort(), m_broker.FilePort(), m_broker.ProxyPort()})
+        for (int i = 0; i < kBurst; ++i) {
+            burst.push_back(std::make_unique<QTcpSocket>());
+            burst.back()->connectToHost("127.0.0.1", port);
+        }
+    // A dropped opening packet is sent again only after a second, and again after three more: a
+    // connection past the queue is still not made when the deadline (for a busy machine) is up.
+    QElapsedTimer clock;
+    clock.start();
+    int made = 0;
+    for (auto& socket : burst)
+        made += socket->waitForConnected(int(std::max<qint64>(1, 10000 - clock.elapsed())));
+    m_broker.Pause(false);
+    EXPECT_EQ(made, 3 * kBurst);
+    CBrokerClient main(m_broker.MainPort());
+    EXPECT_EQ(main.Call(2, "").header.errorCode, 0u);
+}
+
 // 2,000 idle connections and 63 that send a keep-alive every second, under the usual limits: a new
 // client logs in and fetches a file, and the held connections are closed 10 s after they opened.
 TEST_F(ConnectionLimits, KeepAlivesBeforeLoginBuyNoTime) {

@@ -59,11 +59,14 @@ protected:
         CBrokerReply ack = client.Call(11, block);
         return ack.ok && ack.header.errorCode == 0;
     }
+    // The login body before sealing.
+    static std::string LoginText(const std::string& user, const std::string& password) {
+        return Field(user, 10) + Field(password, 20) + "E" + Field("1234", 6) + Field("5678", 6) +
+               Field("40000", 6) + "1";
+    }
     CBrokerReply Login(CBrokerClient& client, const std::string& user, const std::string& password,
                        uint32_t tr = 20000) {
-        std::string body = Field(user, 10) + Field(password, 20) + "E" + Field("1234", 6) + Field("5678", 6) +
-                           Field("40000", 6) + "1";
-        return client.Call(tr, m_crypto.Seal(body), true);
+        return client.Call(tr, m_crypto.Seal(LoginText(user, password)), true);
     }
 
     // The text a confirmation signs in the session of the key.
@@ -369,6 +372,28 @@ TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {
     bad.SendRaw(frame);
     EXPECT_TRUE(bad.ClosedByServer());
     EXPECT_EQ(good.Call(2, "").header.errorCode, 0u);
+}
+
+// Requests sent back to back, more than the server serves in one turn and a login (answered after
+// its slow work) among them, are all answered, in the order they came.
+TEST_F(MainServerTest, PipelinedRequestsAreAnsweredInOrder) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    const std::string login = LoginText("DEMO01", m_broker->Password("DEMO01"));
+    constexpr uint32_t kLoginAt = 100, kRequests = 200;
+    std::string frames;
+    for (uint32_t key = 1; key <= kRequests; ++key)
+        frames += key == kLoginAt ? client.Frame(20000, m_crypto.Seal(login), true, 0x1234, key)
+                                  : client.Frame(2, "", false, 0x1234, key);
+    client.SendRaw(frames);
+    for (uint32_t key = 1; key <= kRequests; ++key) {
+        const CBrokerReply reply = client.Read();
+        ASSERT_TRUE(reply.ok) << "no answer to request " << key << "; the broker said:\n"
+                              << m_broker->StandardError().toStdString();
+        EXPECT_EQ(reply.header.requestKey, key);
+        EXPECT_EQ(reply.header.trNumber, key == kLoginAt ? 20000u : 2u);
+        EXPECT_EQ(reply.header.errorCode, 0u) << "request " << key;
+    }
 }
 
 class SegmentedServerTest : public MainServerTest {

@@ -156,6 +156,60 @@ TEST(DemoMarketClock, MarketsOfOneOriginAgreeWhenEverTheyStarted) {
     EXPECT_EQ(broker->MinuteBars(QStringLiteral("2330")).size(), 61u);
 }
 
+// A market started late (a restarted broker or bus) takes the steps it missed without a word: its
+// subscribers first hear the clock's step, once, and its day so far is that of a market that ran
+// all along. From there on it is heard step by step like the other.
+TEST(DemoMarketClock, AMarketStartedLateIsHeardFromTheClocksStepOnly) {
+    const QDateTime origin(QDate(2026, 12, 14), QTime(9, 0));
+    QDateTime now = origin;
+    auto make = [&now, &origin] {
+        auto market = std::make_unique<CDemoMarket>(
+            FixtureInstruments(), [&now] { return now; }, [](const QString&) { return QStringList{}; });
+        market->SetStepOrigin(origin, std::chrono::milliseconds(500));
+        return market;
+    };
+    const auto allAlong = make();
+    constexpr int kMissed = 18 * 60 * 2;
+    for (int i = 0; i < kMissed; ++i) {
+        now = now.addMSecs(500);
+        allAlong->StepToClock();
+    }
+    now = now.addMSecs(300); // between two steps
+    const QDateTime clockStep = origin.addSecs(18 * 60);
+
+    const auto late = make();
+    std::vector<std::vector<SQuote>> heard;
+    late->SubscribeQuotes([&heard](const std::vector<SQuote>& quotes) { heard.push_back(quotes); });
+    late->StepToClock();
+    ASSERT_EQ(heard.size(), 1u);
+    auto sameDay = [&](const std::vector<SQuote>& quotes, const QDateTime& step) {
+        ASSERT_EQ(quotes.size(), size_t(allAlong->Codes().size()));
+        for (const SQuote& q : quotes) {
+            SCOPED_TRACE(q.code.toStdString());
+            const SQuote other = *allAlong->Quote(q.code);
+            EXPECT_EQ(q.time, step);
+            EXPECT_EQ(q.totalVolume, other.totalVolume);
+            EXPECT_GT(q.totalVolume, 0);
+            EXPECT_EQ(q.totalAmount, other.totalAmount);
+            EXPECT_EQ(q.open, other.open);
+            EXPECT_EQ(q.high, other.high);
+            EXPECT_EQ(q.low, other.low);
+            EXPECT_EQ(q.close, other.close);
+            EXPECT_EQ(late->MinuteBars(q.code).size(), allAlong->MinuteBars(q.code).size());
+        }
+    };
+    sameDay(heard.back(), clockStep);
+
+    // No new step, nothing new heard; each later step is heard once.
+    late->StepToClock();
+    EXPECT_EQ(heard.size(), 1u);
+    now = now.addMSecs(500);
+    allAlong->StepToClock();
+    late->StepToClock();
+    ASSERT_EQ(heard.size(), 2u);
+    sameDay(heard.back(), clockStep.addMSecs(500));
+}
+
 TEST(DemoMarketClock, TheOriginIsTheDaysFirstStartAndANewDayReplacesIt) {
     const QTemporaryDir state;
     ASSERT_TRUE(state.isValid());

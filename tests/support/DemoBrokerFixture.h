@@ -89,6 +89,12 @@ public:
         m_process.waitForFinished(5000);
     }
 
+    // Holds the broker still (SIGSTOP), as a broker too busy to accept would be, or lets it go on.
+    void Pause(bool paused) {
+        if (m_process.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_process.processId()), paused ? SIGSTOP : SIGCONT);
+    }
+
     std::string Root() const { return m_dir.str() + "/root"; }
     // Writes a file below the fixture's folder ("state/...", "root/...").
     void Write(const std::string& path, const std::string& bytes) const { m_dir.Write(path, bytes); }

@@ -51,7 +51,7 @@ CConnectProxy::~CConnectProxy() {
 }
 
 uint16_t CConnectProxy::Listen(uint16_t port) {
-    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
+    return CConnectionGuard::Listen(m_server, port);
 }
 
 bool CConnectProxy::Locked(quint32 address) const {

@@ -2,6 +2,7 @@
 
 #include "ZelCommon/system/FileLimit.h"
 
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -25,6 +26,11 @@ void CConnectionGuard::SetTimeOuts(std::chrono::milliseconds login, std::chrono:
 int CConnectionGuard::Total() {
     const size_t limit = CFileLimit::Current();
     return int(std::clamp<size_t>(limit > kReserved ? (limit - kReserved) / 4 : 0, 16, 4096));
+}
+
+uint16_t CConnectionGuard::Listen(QTcpServer& server, uint16_t port) {
+    server.setListenBacklogSize(Total());
+    return server.listen(QHostAddress::LocalHost, port) ? server.serverPort() : 0;
 }
 
 CConnectionGuard::CConnectionGuard(Rule rule)

@@ -13,11 +13,13 @@
 //   room.
 
 #include <chrono>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
 #include <unordered_map>
 
+class QTcpServer;
 class QTcpSocket;
 class QTimer;
 
@@ -33,6 +35,9 @@ public:
     // Connections in all, per server: the broker runs three servers and the message bus client in
     // one process, so each gets a part of the open-file limit.
     static int Total();
+    // Listens on that port of 127.0.0.1 (a free one for 0) with room in the kernel's queue for a
+    // burst of as many connections as the table holds; the port, or 0 on failure.
+    static uint16_t Listen(QTcpServer& server, uint16_t port);
 
     explicit CConnectionGuard(Rule rule = Rule::Requests);
     CConnectionGuard(const CConnectionGuard&) = delete;

@@ -36,7 +36,7 @@ CFileServer::CFileServer(const CServedTree& tree, CPasswordStore& passwords, siz
 }
 
 uint16_t CFileServer::Listen(uint16_t port) {
-    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
+    return CConnectionGuard::Listen(m_server, port);
 }
 
 void CFileServer::Accept() {

@@ -23,6 +23,8 @@ public:
     explicit CFrameStream(bool allowHttp) : m_allowHttp(allowHttp) {}
     void Append(const char* data, size_t length) { m_buffer.append(data, length); }
     Status Next(CRequestFrame& frame);
+    // Whether bytes wait that Next has not taken (a frame, or part of one).
+    bool HasBytes() const { return !m_buffer.empty(); }
 
 private:
     Status TakeFrame(size_t at, size_t available, CRequestFrame& frame, size_t& used);

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,7 @@ struct CMainServer::Connection {
     int pushId = 0; // 0: not subscribed
     std::string pushUser;
     bool waiting = false; // for the slow work of a reply: later frames wait
+    bool resumeQueued = false; // the frames left after a turn's share are served in a later turn
 };
 
 CMainServer::CMainServer(CBrokerState& state, const CTrRegistry& registry, Options options)
@@ -34,7 +36,7 @@ CMainServer::~CMainServer() {
 }
 
 uint16_t CMainServer::Listen(uint16_t port) {
-    return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
+    return CConnectionGuard::Listen(m_server, port);
 }
 
 void CMainServer::Accept() {
@@ -60,10 +62,21 @@ void CMainServer::Accept() {
 }
 
 void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
+    if (connection->resumeQueued) return;
     CRequestFrame frame;
-    while (!connection->waiting) {
+    for (int served = 0; !connection->waiting; ++served) {
+        if (served == kFramesPerTurn) {
+            if (!connection->stream.HasBytes()) break;
+            // The other connections are served before this one goes on.
+            connection->resumeQueued = true;
+            QTimer::singleShot(0, socket, [this, socket, connection] {
+                connection->resumeQueued = false;
+                Pump(socket, connection);
+            });
+            break;
+        }
         CFrameStream::Status status = connection->stream.Next(frame);
-        if (status == CFrameStream::Status::NeedMore) return;
+        if (status == CFrameStream::Status::NeedMore) break;
         if (status == CFrameStream::Status::Bad) {
             std::fprintf(stderr, "main: bad frame, connection closed\n");
             socket->abort();
@@ -71,6 +84,9 @@ void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& co
         }
         Serve(socket, connection, frame);
     }
+    // The answers leave now, not after the event loop's next turn, which may be another
+    // connection's long one.
+    socket->flush();
 }
 
 void CMainServer::Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection,

@@ -49,7 +49,10 @@ public:
 private:
     struct Connection;
     void Accept();
-    // Serves the connection's whole frames until one waits for slow work.
+    // Serves the connection's whole frames until one waits for slow work, kFramesPerTurn in one
+    // turn of the event loop: the connections take turns, so that a client that pipelines
+    // thousands of orders (each written to disk before it is answered) holds up no other.
+    static constexpr int kFramesPerTurn = 1;
     void Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& connection);
     void Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const CRequestFrame& frame);
     // The reply of one request as its handler gives it (slow work still to run, maybe); encrypted
