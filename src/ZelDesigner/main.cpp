@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
         QApplication::exec();
     }
     destroy(frame);
-    ZelScriptFinalizePython();
+    // A script's thread that does not end leaves the interpreter running: nothing may wait on it.
+    if (!ZelScriptFinalizePython()) {
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
     return 0;
 }
