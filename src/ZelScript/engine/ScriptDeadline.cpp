@@ -31,7 +31,7 @@ struct Watch {
     std::atomic<Clock::rep> limit{std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(5)).count()};
     std::atomic<bool> idle{false};             // the watchdog waits for a call to start
     std::atomic<unsigned> timeouts{0};         // interrupts raised so far
-    int overdueDepth = 0;                      // the depth of the call that timed out; 0: none
+    std::atomic<int> overdueDepth{0};          // the depth of the call that timed out; 0: none
     bool started = false;
     bool handlerSet = false;                   // the interpreter holds the wake signal's handler
     QPointer<QAbstractEventDispatcher> dispatcher; // the loop whose turns count as progress
@@ -76,7 +76,7 @@ PyObject* OnWake(PyObject*, PyObject*) {
     if (!Overdue(watch)) Py_RETURN_NONE;
     ++watch.timeouts;
     if (watch.overdueDepth == 0) {
-        watch.overdueDepth = watch.depth;
+        watch.overdueDepth = watch.depth.load();
         PyEval_SetTrace(RaiseEveryLine, nullptr);
     }
     PyErr_SetNone(PyExc_KeyboardInterrupt);
@@ -123,8 +123,10 @@ void WatchLoop(Watch& watch) {
             watch.wake.wait_until(lock, due);
             continue;
         }
-        pthread_kill(watch.scriptThread, WakeSignal());
-        // Sent again soon: the call may sit in a system call that restarts, or swallow the raise.
+        // Until the innermost call has raised once: from then on its trace raises. Each signal
+        // makes a blocking system call of the thread fail, Python's or the program's own.
+        if (watch.depth != watch.overdueDepth) pthread_kill(watch.scriptThread, WakeSignal());
+        // Looked at again soon: the handler may have found the call ended or the loop turned.
         watch.wake.wait_for(lock, std::chrono::milliseconds(100));
     }
 }
