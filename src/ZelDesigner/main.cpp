@@ -13,7 +13,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
