@@ -13,7 +13,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
         QApplication::exec();
     }
     destroy(frame);
-    ZelScriptFinalizePython();
+    // A script's thread that does not end leaves the interpreter running: nothing may wait on it.
+    if (!ZelScriptFinalizePython()) {
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "ZelForm.h"
 
+#include "FormLimits.h"
+
 #include "IZelFormVar.h"
 #include "IZelMainFrame.h"
 #include "IZelScript.h"
@@ -14,6 +16,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -76,6 +79,14 @@ void CZelForm::Load(std::string& text) {
 
 bool CZelForm::BuildFrom(const CXMLNode& root) {
     if (!root || root.GetType() != CXMLNode::Element) return false;
+    if (const std::string oversized = zel::form::OversizedPart(root); !oversized.empty()) {
+        // Named by its number, or by its file when the root has none.
+        std::string code = std::filesystem::path(m_strFileName).stem().string();
+        for (const auto& [name, value] : root.GetAttrs())
+            if (EqualsNoCase(name, "CODE")) code = value;
+        CPrompt::Show(CXMLParser::RefusedFormText(code) + "\n" + oversized, "", zel::MB_OK);
+        return false;
+    }
     for (const auto& [name, value] : root.GetAttrs()) {
         if (EqualsNoCase(name, "NAME")) {
             m_strFormName = value;

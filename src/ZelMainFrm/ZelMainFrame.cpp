@@ -46,7 +46,7 @@ CZelMainFrame::~CZelMainFrame() {
 void CZelMainFrame::FinalizePython() {
     _ZELCTRLINFO* script = FindModule("ZelScript");
     if (!script) return;
-    if (auto finalize = script->m_module.Function<void (*)()>("ZelScriptFinalizePython")) finalize();
+    if (auto finalize = script->m_module.Function<bool (*)()>("ZelScriptFinalizePython")) finalize();
 }
 
 void CZelMainFrame::SetMainWindow(IZelMainProc* mainProc) {

@@ -20,9 +20,11 @@ ZEL_SCRIPT_API const wchar_t* ZelScriptEnablePyRunDiagnostic();
 // configuration (no environment, no user site) whose module path is Bin, the system's standard
 // library and Debian's dist-packages. True when the interpreter runs (also when it already ran).
 ZEL_SCRIPT_API bool ZelScriptInitPython();
-// Stops the interpreter; engines still alive let go of their Python objects first. Calling it
-// again, or before ZelScriptInitPython, does nothing.
-ZEL_SCRIPT_API void ZelScriptFinalizePython();
+// Stops the interpreter; engines still alive let go of their Python objects first. Threads that
+// scripts started get about a second to end; when one still runs, the interpreter is left as it
+// is and false comes back: the program then ends with _exit once the rest of its close is done.
+// Calling it again gives the same answer; before ZelScriptInitPython it does nothing (true).
+ZEL_SCRIPT_API bool ZelScriptFinalizePython();
 // The functions of the module ZelApi: FormVar, VM and Control.
 ZEL_SCRIPT_API extern PyMethodDef ZelApi_methods[];
 }

@@ -469,3 +469,27 @@ TEST_F(FileServerTest, PelionDataKeepsItsTextsAndNamesTheBroker) {
 }
 
 } // namespace
+
+TEST(FileServerState, InitLeavesFormsPastTheFormLimitUnreadAndUnserved) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Initialised()) << broker.Output();
+    const std::filesystem::path forms = std::filesystem::path(broker.Root()) / "Form";
+    ASSERT_TRUE(CFileBytes::WriteReplacing((forms / "1001.fgx").string(), BigForm()));
+    ASSERT_TRUE(CFileBytes::WriteReplacing((forms / "9999.fgx").string(), "<FORM CODE='9999'>"));
+    std::filesystem::resize_file(forms / "9999.fgx", CFgxFormat::kFormLimit + 1);
+
+    QProcess init;
+    init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker",
+               {"--init", "--state", QString::fromStdString(broker.State()), "--install",
+                QString::fromStdString(broker.Root())});
+    ASSERT_TRUE(init.waitForFinished(120000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    const std::filesystem::path served = std::filesystem::path(broker.State()) / "served" / "Orvexa2";
+    EXPECT_TRUE(std::filesystem::exists(served / "form" / "1001.fgx"));
+    EXPECT_FALSE(std::filesystem::exists(served / "form" / "9999.fgx"));
+    std::string packed, table;
+    ASSERT_TRUE(CFileBytes::Read((served / "data" / "FormVerTbl.fgx").string(), packed));
+    ASSERT_TRUE(CFgxFormat::Unpack(packed, table, nullptr, 1 << 20));
+    EXPECT_NE(table.find("FILENAME='1001.fgx'"), std::string::npos) << table;
+    EXPECT_EQ(table.find("9999"), std::string::npos) << table;
+}

@@ -2,13 +2,19 @@
 // the menus and tool bars send them: WM_COMMAND to the main window.
 #include "MainWindowFixture.h"
 
+#include "Main/diag/TestChannel.h"
+#include "Main/diag/TestChannelPath.h"
+
 #include "IZelMenu.h"
 #include "IZelReplaceMgr.h"
 #include "IZelToolBar.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
+#include <QLocalSocket>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QDesktopServices>
 #include <QToolBar>
@@ -311,3 +317,47 @@ TEST_F(MainCommandsTest, FullScreenWhileScreensAreOnTheDesktopOnlyTells) {
 } // namespace
 
 #include "MainCommandsTest.moc"
+
+TEST_F(MainCommandsTest, TestChannelCallerThatGivesUpDuringABoxLeavesTheClientServing) {
+    AddMenuItems({{"5999", "FORM", "5999.xml"}});
+    StartPeer();
+    Login();
+    Flush();
+    CTestChannel channel(*m_frame);
+    ASSERT_TRUE(channel.Listen());
+    const QString path = QString::fromStdString(TestChannelSocket(CEnvMgr::GetMainDir()));
+    QLocalSocket caller;
+    caller.connectToServer(path);
+    ASSERT_TRUE(caller.waitForConnected(5000));
+    // The box of the missing screen runs its own loop, as a message box does; the caller gives up
+    // meanwhile and the channel's end of the connection goes away inside that loop.
+    bool boxShown = false, callerGone = false;
+    onPrompt = [&](const std::string&) {
+        boxShown = true;
+        caller.abort();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (channel.findChildren<QLocalSocket*>().empty()) loop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        callerGone = channel.findChildren<QLocalSocket*>().empty();
+    };
+    caller.write("open 5999\n");
+    caller.flush();
+    ASSERT_TRUE(WaitFor([&] { return boxShown; }, 30000));
+    onPrompt = nullptr;
+    EXPECT_TRUE(callerGone);
+    Flush();
+
+    // The client lives on and answers the next caller.
+    QLocalSocket next;
+    next.connectToServer(path);
+    ASSERT_TRUE(next.waitForConnected(5000));
+    next.write("caption 9999\n");
+    next.flush();
+    ASSERT_TRUE(WaitFor([&] { return next.canReadLine(); }, 30000));
+    EXPECT_TRUE(next.readLine().startsWith("err"));
+}

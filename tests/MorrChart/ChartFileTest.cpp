@@ -151,6 +151,19 @@ TEST(ChartDat, RecordsOldestFirstBecomeNewestFirst) {
     EXPECT_EQ(data.m_arMoney, (std::vector<double>{7200, 5500}));
 }
 
+TEST(ChartDat, SeriesNoFieldFillsTakeNoMemory) {
+    // Two fields a record: date and open get the records, the five other series stay empty, so
+    // a file of few fields and many records costs at most twice its size.
+    TempDir dir;
+    CDataSet data;
+    ASSERT_EQ(LoadChartDat(data, dir.Write("two.dat", DatFile(3, 2, {20240102, 10, 20240103, 11, 20240104, 12})).string()),
+              1);
+    EXPECT_EQ(data.m_arDate, (std::vector<double>{20240104, 20240103, 20240102}));
+    EXPECT_EQ(data.m_arOpen, (std::vector<double>{12, 11, 10}));
+    for (const auto* series : {&data.m_arHigh, &data.m_arLow, &data.m_arClose, &data.m_arVolume, &data.m_arMoney})
+        EXPECT_EQ(series->capacity(), 0u);
+}
+
 TEST(ChartDat, DamagedFilesFailBeforeAllocating) {
     TempDir dir;
     PromptRecorder prompts;

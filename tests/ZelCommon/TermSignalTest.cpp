@@ -1,5 +1,6 @@
 // SIGTERM and SIGINT end a program through its event loop, and end it anyway when the loop is
-// blocked (a script or a call that never returns). Each case runs a child program.
+// blocked (a script or a call that never returns) or when the close it starts never ends. Each
+// case runs a child program.
 
 #include "ZelCommon/system/TermSignal.h"
 
@@ -13,15 +14,20 @@
 #include <optional>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+enum class Child { Turning, Blocked, CloseHangs };
+
 // A child that installs the handler, says so through the pipe, then turns its event loop or is
-// stuck on its UI thread for good. Its callback ends it with status 7.
-pid_t StartChild(bool blocked) {
+// stuck on its UI thread for good. Its callback ends it with status 7, or starts a close that
+// never ends (a thread it waits for that does not end).
+pid_t StartChild(Child kind) {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
     const pid_t child = ::fork();
@@ -31,10 +37,15 @@ pid_t StartChild(bool blocked) {
         char name[] = "term";
         char* argv[] = {name, nullptr};
         QCoreApplication app(argc, argv);
-        CTermSignal::Install([] { QCoreApplication::exit(7); });
+        CTermSignal::Install([kind] {
+            volatile bool forever = kind == Child::CloseHangs;
+            while (forever) {
+            }
+            QCoreApplication::exit(7);
+        });
         QTimer::singleShot(0, &app, [&] {
             [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
-            if (blocked) {
+            if (kind == Child::Blocked) {
                 volatile bool forever = true;
                 while (forever) {
                 }
@@ -66,7 +77,7 @@ std::optional<int> WaitFor(pid_t child, std::chrono::seconds bound) {
 
 TEST(TermSignal, TurningLoopEndsThroughItsCallback) {
     for (int signal : {SIGTERM, SIGINT}) {
-        const pid_t child = StartChild(false);
+        const pid_t child = StartChild(Child::Turning);
         ASSERT_GT(child, 0);
         ::kill(child, signal);
         const std::optional<int> status = WaitFor(child, std::chrono::seconds(30));
@@ -78,7 +89,7 @@ TEST(TermSignal, TurningLoopEndsThroughItsCallback) {
 
 TEST(TermSignal, BlockedLoopEndsAfterTheGracePeriod) {
     for (int signal : {SIGTERM, SIGINT}) {
-        const pid_t child = StartChild(true);
+        const pid_t child = StartChild(Child::Blocked);
         ASSERT_GT(child, 0);
         const auto sent = Clock::now();
         ::kill(child, signal);
@@ -87,6 +98,23 @@ TEST(TermSignal, BlockedLoopEndsAfterTheGracePeriod) {
         ASSERT_TRUE(status) << "signal " << signal;
         EXPECT_LT(Clock::now() - sent, std::chrono::seconds(5));
         ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), signal);
+    }
+}
+
+TEST(TermSignal, CloseThatNeverEndsIsEndedByTheSignal) {
+    // Both signals at once: each child waits out the close's grace period.
+    std::vector<std::pair<int, pid_t>> children;
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t child = StartChild(Child::CloseHangs);
+        ASSERT_GT(child, 0);
+        ::kill(child, signal);
+        children.emplace_back(signal, child);
+    }
+    for (const auto& [signal, child] : children) {
+        const std::optional<int> status = WaitFor(child, std::chrono::seconds(90));
+        ASSERT_TRUE(status) << "signal " << signal;
+        ASSERT_TRUE(WIFSIGNALED(*status)) << "signal " << signal;
         EXPECT_EQ(WTERMSIG(*status), signal);
     }
 }

@@ -3,6 +3,7 @@
 #include "IZelCmpr.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/system/ModuleLoader.h"
+#include "ZelCommon/UtilLib.h"
 #include "ZelCommon/xml/XMLParser.h"
 
 #include <gtest/gtest.h>
@@ -118,17 +119,21 @@ TEST_F(XMLParserTest, RealFgxTwinsOfEveryEncodingReadToTheSameValues) {
     }
     EXPECT_TRUE(m_prompts.prompts.empty());
 
-    // A damaged twin fails without a box (the codec gives nothing) and keeps the earlier root.
+    // A damaged twin fails with a box that names it (outside a Form folder, by its path) and
+    // keeps the earlier root.
     CXMLParser parser;
     ASSERT_TRUE(parser.Open(fgx));
     std::string good = m_dir.Read("code.fgx");
     for (const std::string& bad : {good.substr(0, good.size() - 1), good.substr(0, 8), good.substr(0, good.size() / 2) +
                                    good.substr(good.size() / 2 + 1)}) {
+        m_prompts.prompts.clear();
         Write("code.fgx", bad);
         EXPECT_FALSE(parser.Open(xml));
         EXPECT_EQ(parser.GetRoot().GetAttr("NAME"), kBig5Name);
+        ASSERT_EQ(m_prompts.prompts.size(), 1u);
+        EXPECT_EQ(m_prompts.prompts[0].text,
+                  CUtilLib::UTF8toANSI("檔案 ") + fgx + CUtilLib::UTF8toANSI(" 過大或已損毀"));
     }
-    EXPECT_TRUE(m_prompts.prompts.empty());
 }
 
 TEST_F(XMLParserTest, MissingFilesAndParseErrors) {

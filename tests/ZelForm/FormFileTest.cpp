@@ -1,5 +1,7 @@
 // Opening form files and text, writing them back, and what the reader does with faulty input.
 #include "FormFixture.h"
+#include "ZelCommon/text/LiteralText.h"
+#include "ZelForm/FormLimits.h"
 #include "IZelCmpr.h"
 #include "IZelFormVar.h"
 #include "MainFrameDouble.h"
@@ -202,3 +204,57 @@ TEST_F(FormFile, NothingToReadLeavesAnEmptyScriptAndNoControls) {
 }
 
 } // namespace
+
+TEST_F(FormFile, FormsPastTheirLimitsOrUndecodableAreRefusedWithABox) {
+    const auto form = [](size_t controls, const std::string& text) {
+        std::string xml = "<FORM NAME='F' CODE='9001'>";
+        for (size_t i = 0; i < controls; ++i)
+            xml += "<CONTROL TYPE='ZelText' NAME='T" + std::to_string(i) + "'><TEXT>" + text + "</TEXT></CONTROL>";
+        return xml + "</FORM>";
+    };
+    const std::string refused = Big5("畫面 9001 檔案過大或已損毀") + "\n";
+    struct Case {
+        std::string text;
+        std::vector<std::string> prompts;
+        size_t controls;
+    } cases[] = {
+        {form(5001, "a"), {refused + Big5("控制項超過 5000 個")}, 0},
+        {form(1, std::string(zel::form::kMaxTextBytes + 1, 'x')),
+         {refused + Big5("控制項的 TEXT 有 262145 位元組, 上限 262144 位元組")},
+         0},
+        {form(1, std::string(zel::form::kMaxTextBytes, 'x')), {}, 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.controls);
+        m_prompts.prompts.clear();
+        CZelForm& built = MakeForm();
+        built.Load(c.text);
+        EXPECT_EQ(PromptTexts(), c.prompts);
+        EXPECT_EQ(built.GetControls().size(), c.controls);
+        built.ClearAll();
+    }
+
+    // Files the codec cannot unpack say so, through the frame's cache too; a missing one says
+    // nothing (the version check fetches what is missing).
+    const std::filesystem::path dir = m_root.path() / "Form";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "5001.fgx", std::ios::binary) << std::string("ZFGX\x01\0\0\0not a zlib stream", 26);
+    {
+        std::ofstream plain(dir / "5002.fgx", std::ios::binary);
+        plain << "<FORM NAME='Big' CODE='5002'>";
+    }
+    std::filesystem::resize_file(dir / "5002.fgx", (64u << 20) + 1); // plain text past the form limit
+    for (int useCache : {0, 1}) {
+        for (const char* code : {"5001", "5002", "5003"}) {
+            SCOPED_TRACE(std::string(code) + (useCache ? " through the cache" : ""));
+            m_prompts.prompts.clear();
+            CZelForm& opened = MakeForm();
+            opened.SetFileName((dir / (std::string(code) + ".xml")).string());
+            EXPECT_EQ(opened.Open(useCache), 0);
+            EXPECT_EQ(PromptTexts(), std::string(code) == "5003"
+                                         ? std::vector<std::string>{}
+                                         : std::vector<std::string>{Big5("畫面 ") + code + Big5(" 檔案過大或已損毀")});
+            EXPECT_TRUE(opened.GetControls().empty());
+        }
+    }
+}

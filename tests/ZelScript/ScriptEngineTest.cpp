@@ -9,7 +9,11 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <regex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 const char* const kRecorder = "def f(*args):\n"
@@ -395,6 +399,39 @@ TEST_F(ScriptDeadlineTest, ScriptLevelLoopEndsLikeAFailedLoad) {
     EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 2104 的 import 執行逾時, 已中止"), 0), 0u);
 }
 
+TEST_F(ScriptDeadlineTest, CallsThatSwallowTheInterruptOrBlockInTheSystemEndAtTheDeadline) {
+    struct Case {
+        const char* what;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"catches KeyboardInterrupt", "    while True:\n        try:\n            while True:\n                pass\n"
+                                      "        except KeyboardInterrupt:\n            pass\n"},
+        {"bare except and finally", "    while True:\n        try:\n            while True:\n                pass\n"
+                                    "        except:\n            pass\n        finally:\n            pass\n"},
+        {"sleeps", "    time.sleep(600)\n"},
+        {"reads a silent socket", "    a, b = socket.socketpair()\n    a.recv(1)\n"},
+        {"selects on a silent socket", "    a, b = socket.socketpair()\n    select.select([a], [], [])\n"},
+        {"sleeps and swallows", "    while True:\n        try:\n            time.sleep(600)\n        except:\n            pass\n"},
+    };
+    for (const Case& c : cases) {
+        m_prompts.prompts.clear();
+        Screen screen = OpenScript(std::string("import select, socket, time\ndef f():\n") + c.body +
+                                       "def ok(x):\n    global seen\n    seen = x\n",
+                                   "2105");
+        screen.script->RunFunction("f", "");
+        ASSERT_EQ(m_prompts.prompts.size(), 1u) << c.what << ": " << ::testing::PrintToString(PromptTexts());
+        EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 2105 的 f 執行逾時, 已中止"), 0), 0u)
+            << c.what << ": " << Utf8(m_prompts.prompts[0].text);
+        // The client answers afterwards: the next call runs to its end.
+        m_prompts.prompts.clear();
+        screen.script->RunFunction("ok", "after");
+        EXPECT_EQ(Global(screen.script, "seen"), "after") << c.what;
+        EXPECT_TRUE(m_prompts.prompts.empty()) << c.what << ": " << ::testing::PrintToString(PromptTexts());
+        Close(screen);
+    }
+}
+
 TEST_F(ScriptDeadlineTest, TurningEventLoopIsNotATimeOut) {
     // A call that waits in a modal loop longer than the limit is not what the deadline is for.
     Screen screen = OpenScript("def f():\n    modal_wait(900)\n    global done\n    done = 'yes'\n");
@@ -404,4 +441,47 @@ TEST_F(ScriptDeadlineTest, TurningEventLoopIsNotATimeOut) {
     screen.script->RunFunction("f", "");
     EXPECT_EQ(Global(screen.script, "done"), "yes");
     EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+}
+
+namespace {
+// The wait status of a child once it ended, or nothing when it still runs after the bound.
+std::optional<int> ChildStatus(pid_t child, std::chrono::seconds bound) {
+    const auto due = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < due) {
+        if (::waitpid(child, &status, WNOHANG) == child) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return std::nullopt;
+}
+} // namespace
+
+// Stopping the interpreter with a thread a script started, in a child program as the client
+// stops it: a thread that ends soon lets the interpreter stop; one that never ends leaves it
+// running, and the stop does not wait on it.
+TEST(ScriptShutdown, AThreadThatNeverEndsDoesNotHoldTheStop) {
+    struct Case {
+        const char* body;
+        int status; // 1: stopped, 2: left running
+    };
+    for (const Case& c : {Case{"time.sleep(0.2)", 1}, Case{"while True:\n        pass", 2}}) {
+        ASSERT_FALSE(Py_IsInitialized());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!ZelScriptInitPython()) ::_exit(3);
+            const std::string script =
+                std::string("import threading, time\ndef body():\n    ") + c.body + "\nthreading.Thread(target=body).start()\n";
+            if (PyRun_SimpleString(script.c_str()) != 0) ::_exit(4);
+            const bool stopped = ZelScriptFinalizePython();
+            // Asked again (the frame and the program both ask), the answer stays.
+            ::_exit(stopped == ZelScriptFinalizePython() ? (stopped ? 1 : 2) : 5);
+        }
+        const std::optional<int> status = ChildStatus(child, std::chrono::seconds(60));
+        ASSERT_TRUE(status) << c.body;
+        ASSERT_TRUE(WIFEXITED(*status)) << c.body;
+        EXPECT_EQ(WEXITSTATUS(*status), c.status) << c.body;
+    }
 }

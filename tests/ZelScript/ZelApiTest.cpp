@@ -167,6 +167,27 @@ TEST_F(ZelApiTest, FormVarChangesReachTheVariable) {
     EXPECT_EQ(Items(screen, "T"), (std::vector<std::string>{"z"}));
 }
 
+TEST_F(ZelApiTest, FormVarGrowsToAMillionElementsAndNoFurther) {
+    Screen screen = OpenProbes();
+    // Each refused in one call, before anything is allocated.
+    const std::pair<const char*, const char*> refused[] = {
+        {"v.SetSize(10**8)", "IndexError: T : Size[100000000] > 1000000"},
+        {"v.SetSize(1000001)", "IndexError: T : Size[1000001] > 1000000"},
+        {"v[1000000] = 'x'", "IndexError: T : Size[1000001] > 1000000"},
+    };
+    EXPECT_EQ(Run(screen, "v = FormVar('T')"), "ok");
+    for (const auto& [statement, error] : refused)
+        EXPECT_EQ(Run(screen, statement), error) << statement;
+    EXPECT_EQ(Var(screen, "T").GetSize(), 0);
+    // Up to the cap it grows; one more insert is refused and leaves it as it was.
+    EXPECT_EQ(Run(screen, "v.SetSize(1000000)"), "ok");
+    EXPECT_EQ(Run(screen, "v.InsertAt(0, 'x')"), "IndexError: T : Size[1000001] > 1000000");
+    EXPECT_EQ(Var(screen, "T").GetSize(), 1000000);
+    EXPECT_EQ(Run(screen, "v.SetSize(2); v.InsertAt(0, 'x')"), "ok");
+    EXPECT_EQ(Var(screen, "T").GetSize(), 3);
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+}
+
 TEST_F(ZelApiTest, FormVarFilesKeepTextsAndStayInData) {
     Screen screen = OpenProbes();
     Var(screen, "T").SetStr(Big5("台積電"), 0);

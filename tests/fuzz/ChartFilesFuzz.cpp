@@ -9,11 +9,13 @@
 
 namespace {
 
-size_t Bars(const CDataSet& data) {
+// The bars of a loaded file: every series as long as the dates, or empty where the file has no
+// field for it (a binary file of fewer than seven fields).
+size_t Bars(const CDataSet& data, bool emptyAllowed = false) {
     const size_t bars = data.m_arDate.size();
     for (const auto* series : {&data.m_arOpen, &data.m_arHigh, &data.m_arLow, &data.m_arClose, &data.m_arVolume,
                                &data.m_arMoney})
-        FUZZ_CHECK(series->size() == bars);
+        FUZZ_CHECK(series->size() == bars || (emptyAllowed && series->empty()));
     return bars;
 }
 
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (binary) {
         if (morr::LoadChartDat(chart, path) == 1) {
             // Four bytes a value: no more bars than the file has bytes.
-            FUZZ_CHECK(Bars(chart) <= size / 4);
+            FUZZ_CHECK(Bars(chart, true) <= size / 4);
             FUZZ_CHECK(chart.m_arTime.empty());
         }
         return 0;

@@ -136,8 +136,9 @@ bool CServedTree::Build(const std::string& installRoot, const std::string& root,
     std::error_code ec;
     fs::path formDir = CZelPath::Resolve(installRoot + "/Form");
     for (const fs::directory_entry& entry : fs::directory_iterator(formDir, ec)) {
+        // A form the client would refuse for its size is neither read nor served.
         std::string bytes;
-        if (entry.is_regular_file() && CFileBytes::Read(entry.path().string(), bytes))
+        if (entry.is_regular_file() && CFileBytes::Read(entry.path().string(), bytes, CFgxFormat::kFormLimit))
             forms.emplace_back(entry.path().filename().string(), bytes);
     }
     std::sort(forms.begin(), forms.end());

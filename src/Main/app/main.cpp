@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     // Exactly two arguments; anything else ends at once, leaving no window behind.
@@ -66,12 +67,19 @@ int main(int argc, char** argv) {
         }
         exitReason = frame->GetExitReason();
     }
+    bool finalized = true;
     if (initialised) {
-        ZelScriptFinalizePython();
+        finalized = ZelScriptFinalizePython();
         CCodeTable::UnLoadCodeTable();
         CZelCodeHistory::WriteHistory();
         CZelChartData::Exit();
     }
     if (exitReason == CMainFrame::kLogout) CProgramRunner::RunProgram("UpdateLauncher.exe", {});
+    // A script's thread that did not end keeps the interpreter: the program ends without running
+    // exit handlers, which would wait on it.
+    if (!finalized) {
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
     return 0;
 }

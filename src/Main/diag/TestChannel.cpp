@@ -272,12 +272,17 @@ void CTestChannel::Accept() {
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine(kMaxLine).trimmed();
-                socket->write(QByteArray::fromStdString(Run(line.toStdString())) + '\n');
-                socket->flush();
+            // A command may show a box whose loop outlives the caller: the socket is deleted
+            // when the caller disconnects, and then its answer goes nowhere.
+            const QPointer<QLocalSocket> guard(socket);
+            while (guard && guard->canReadLine()) {
+                const QByteArray line = guard->readLine(kMaxLine).trimmed();
+                const std::string answer = Run(line.toStdString());
+                if (!guard) return;
+                guard->write(QByteArray::fromStdString(answer) + '\n');
+                guard->flush();
             }
-            if (!socket->canReadLine() && socket->bytesAvailable() > kMaxLine) socket->abort();
+            if (guard && !guard->canReadLine() && guard->bytesAvailable() > kMaxLine) guard->abort();
         });
     }
 }

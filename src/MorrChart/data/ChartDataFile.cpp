@@ -196,8 +196,10 @@ int LoadChartDat(CDataSet& data, const std::string& path) {
             CPrompt::Show(kBadLength);
             return 0;
         }
-        for (auto& series : records)
-            series.assign(static_cast<size_t>(n), 0.0);
+        // Only the series the records' fields fill: a file of one field and millions of records
+        // would otherwise take seven times its values' memory in series that stay zero.
+        for (int64_t j = 0; j < std::min<int64_t>(m, static_cast<int64_t>(records.size())); ++j)
+            records[static_cast<size_t>(j)].assign(static_cast<size_t>(n), 0.0);
     } catch (const std::bad_alloc&) {
         CPrompt::Show(kCannotOpenDat);
         return 0;

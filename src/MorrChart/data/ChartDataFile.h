@@ -25,8 +25,9 @@ MORR_CHART_API int LoadChartCSV(CDataSet& data, const std::string& path, int* sk
 MORR_CHART_API int SaveChartCSV(const CDataSet& data, const std::string& path);
 // Replaces date, time, open, high, low, close, volume and money by the records of a binary file:
 // the values of each record fill date, open, high, low, close, volume and money in turn (the
-// time takes none); values past the seventh are ignored. The header's counts are checked
-// against the file's size before the rest of the file is read.
+// time takes none); values past the seventh are ignored, and a series no field fills stays
+// empty, so that the series kept take at most twice the file's size. The header's counts are
+// checked against the file's size before the rest of the file is read.
 MORR_CHART_API int LoadChartDat(CDataSet& data, const std::string& path);
 
 } // namespace morr

@@ -21,6 +21,9 @@ std::atomic<unsigned> g_received{0}; // signals caught
 std::atomic<unsigned> g_taken{0};    // of those, the ones the event loop has taken
 // Long enough for a loop busy with other work, short of the launcher's patience.
 constexpr std::chrono::seconds kGrace{3};
+// The close that the signal starts (screens saved, a script's thread given its second, files
+// written) is bounded too, counted from the moment the event loop took the signal.
+constexpr std::chrono::seconds kCloseGrace{20};
 
 void OnSignal(int signal) {
     // Only async-signal-safe work here (lock-free atomics, write, sem_post); a full pipe already
@@ -32,22 +35,20 @@ void OnSignal(int signal) {
     ::sem_post(&g_signalled);
 }
 
-// Waits for each signal, then for the event loop to take it; when the grace period passes first,
-// the program ends as the signal's default would end it.
+// Waits for the first signal, then for the event loop to take it, then for the close it starts;
+// when either takes longer than its grace period, the program ends as the signal's default would
+// end it.
 void GraceLoop() {
-    for (;;) {
-        while (::sem_wait(&g_signalled) != 0) {
-        }
-        const unsigned received = g_received;
-        const auto due = std::chrono::steady_clock::now() + kGrace;
-        while (g_taken < received && std::chrono::steady_clock::now() < due)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (g_taken >= received) continue;
-        const int signal = g_signal;
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        ::_exit(128 + signal);
+    while (::sem_wait(&g_signalled) != 0) {
     }
+    const auto due = std::chrono::steady_clock::now() + kGrace;
+    while (g_taken == 0 && std::chrono::steady_clock::now() < due)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (g_taken > 0) std::this_thread::sleep_for(kCloseGrace);
+    const int signal = g_signal;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    ::_exit(128 + signal);
 }
 
 } // namespace

@@ -101,6 +101,14 @@ std::string_view CodecText(const char* buffer) {
     return buffer;
 }
 
+// A file the codec refused: a screen's form (in a Form folder) by its number, another by its name.
+std::string RefusedFileText(const std::string& name) {
+    const std::filesystem::path path(name);
+    if (strcasecmp(path.parent_path().filename().c_str(), "Form") == 0)
+        return CXMLParser::RefusedFormText(path.stem().string());
+    return CUtilLib::UTF8toANSI("檔案 ") + name + CUtilLib::UTF8toANSI(" 過大或已損毀");
+}
+
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -355,8 +363,14 @@ bool CXMLParser::OpenFGX(const std::string& name) {
     // Shown outside the lock: a message box runs an event loop, which may open another file.
     if (libraryMissing)
         CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "", zel::MB_OK);
+    else if (!buffer && OpenRegularFile(name))
+        CPrompt::Show(RefusedFileText(name), "", zel::MB_OK);
     std::string converted;
     return buffer && Parse(FileTextAsUtf8(CodecText(buffer.get()), converted), "memory", true);
+}
+
+std::string CXMLParser::RefusedFormText(const std::string& code) {
+    return CUtilLib::UTF8toANSI("畫面 ") + code + CUtilLib::UTF8toANSI(" 檔案過大或已損毀");
 }
 
 bool CXMLParser::loadXML(const std::string& text) { return Parse(CUtilLib::ANSItoUTF8(text), "memory", true); }

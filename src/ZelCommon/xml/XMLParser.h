@@ -25,7 +25,11 @@ public:
     bool Open(const std::string& name, bool showMessages = true);
     // Opens exactly that file; an .fgx name goes through the codec.
     bool OpenNoPrefer(const std::string& name, bool showMessages = true);
+    // A file that the codec cannot unpack (damaged, or past the form limit plain or unpacked)
+    // is refused with a box that says so; a missing one fails without a word.
     bool OpenFGX(const std::string& name);
+    // The box text of a screen's form refused for its size or its damage (engine text).
+    static std::string RefusedFormText(const std::string& code);
     // Parses engine text from memory.
     bool loadXML(const std::string& text);
     // True when the file exists and parses; never shows a message and keeps the root.

@@ -10,11 +10,14 @@
 #include "ZelCommon/UtilLib.h"
 #include "ZelScript.h"
 #include "../ZelScriptExports.h"
+#include "ScriptDeadline.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 // Modules built into the program, registered before the interpreter starts.
@@ -34,6 +37,26 @@ PyStatus AppendPath(PyConfig& config, const std::string& path) {
     std::u16string utf16 = CUtilLib::UTF8toUTF16(path);
     std::wstring wide(utf16.begin(), utf16.end());
     return PyWideStringList_Append(&config.module_search_paths, wide.c_str());
+}
+
+bool g_leftRunning = false; // a script's thread outlived the stop: the interpreter stays
+
+// Whether every thread other than the calling one has let go of the interpreter within the
+// bound; they run meanwhile.
+bool ScriptThreadsEnded(std::chrono::milliseconds bound) {
+    const auto due = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const PyThreadState* self = PyThreadState_Get();
+        bool others = false;
+        for (PyThreadState* state = PyInterpreterState_ThreadHead(PyInterpreterState_Main()); state && !others;
+             state = PyThreadState_Next(state))
+            others = state != self;
+        if (!others) return true;
+        if (std::chrono::steady_clock::now() >= due) return false;
+        Py_BEGIN_ALLOW_THREADS
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Py_END_ALLOW_THREADS
+    }
 }
 
 std::wstring Widen(const std::string& big5) {
@@ -80,11 +103,20 @@ ZEL_SCRIPT_API bool ZelScriptInitPython() {
     return !Failed(status);
 }
 
-ZEL_SCRIPT_API void ZelScriptFinalizePython() {
-    if (!Py_IsInitialized()) return;
+ZEL_SCRIPT_API bool ZelScriptFinalizePython() {
+    if (g_leftRunning) return false;
+    if (!Py_IsInitialized()) return true;
+    // Stopping the interpreter joins the threads scripts started: one that never ends would keep
+    // the program alive for good.
+    if (!ScriptThreadsEnded(std::chrono::seconds(1))) {
+        g_leftRunning = true;
+        return false;
+    }
     CZelScript::ForgetPython();
     zel::script::ReleaseTypes();
     Py_FinalizeEx();
+    zel::script::ForgetWakeHandler();
+    return true;
 }
 
 ZEL_SCRIPT_API const wchar_t* ZelScriptEnablePyRunDiagnostic() {

@@ -1,5 +1,6 @@
 #include "ScriptDeadline.h"
 
+#include "../PyRef.h"
 #include "../ZelScriptExports.h"
 
 #include <Python.h>
@@ -16,11 +17,6 @@
 #include <pthread.h>
 #include <thread>
 
-// Python 3.11 makes its main thread look at pending calls only when they are added on that
-// thread. A signal sent to it does that: its handler calls what the interpreter's own signal
-// handler calls (async-signal-safe), and the interpreter runs the pending calls while it looks.
-extern "C" void _PyEval_SignalReceived(PyInterpreterState* interp);
-
 namespace zel::script {
 namespace {
 
@@ -34,9 +30,10 @@ struct Watch {
     std::atomic<Clock::rep> lastProgress{0};   // a call started or the event loop turned
     std::atomic<Clock::rep> limit{std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(5)).count()};
     std::atomic<bool> idle{false};             // the watchdog waits for a call to start
-    std::atomic<bool> posted{false};           // an interrupt waits in the interpreter's queue
     std::atomic<unsigned> timeouts{0};         // interrupts raised so far
+    std::atomic<int> overdueDepth{0};          // the depth of the call that timed out; 0: none
     bool started = false;
+    bool handlerSet = false;                   // the interpreter holds the wake signal's handler
     QPointer<QAbstractEventDispatcher> dispatcher; // the loop whose turns count as progress
     pthread_t scriptThread{};                  // the user-interface thread, which runs scripts
 };
@@ -44,10 +41,6 @@ struct Watch {
 // A real-time signal nothing else in the program uses.
 int WakeSignal() {
     return SIGRTMIN + 3;
-}
-
-void OnWakeSignal(int) {
-    if (Py_IsInitialized()) _PyEval_SignalReceived(PyInterpreterState_Main());
 }
 
 Watch& TheWatch() {
@@ -60,18 +53,60 @@ void Touch(Watch& watch) {
     watch.lastProgress.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
-// Runs on the interpreter's main thread at its next check: raises in whatever Python code is
-// running, which is the innermost call (the outer ones wait in C for it).
-int Interrupt(void*) {
-    Watch& watch = TheWatch();
-    watch.posted = false;
-    const Clock::rep now = Clock::now().time_since_epoch().count();
-    // The call ended, or the loop turned, after the watchdog looked.
-    if (watch.depth == 0 || now - watch.lastProgress.load() < watch.limit.load()) return 0;
-    ++watch.timeouts;
-    Touch(watch); // the next call, or a script that swallows this one, gets a full period again
+bool Overdue(const Watch& watch) {
+    return watch.depth > 0 &&
+           Clock::now().time_since_epoch().count() - watch.lastProgress.load() >= watch.limit.load();
+}
+
+// The trace of a call that timed out: every line it runs raises again. Calls nested in it (a
+// modal loop's events) run on.
+int RaiseEveryLine(PyObject*, PyFrameObject*, int what, PyObject*) {
+    const Watch& watch = TheWatch();
+    if ((what != PyTrace_LINE && what != PyTrace_CALL) || watch.depth != watch.overdueDepth) return 0;
     PyErr_SetNone(PyExc_KeyboardInterrupt);
     return -1;
+}
+
+// The interpreter's handler of the wake signal, run on its main thread (the user-interface
+// thread) between two instructions or when a blocking call is interrupted: raises in whatever
+// Python code is running, which is the innermost call (the outer ones wait in C for it).
+PyObject* OnWake(PyObject*, PyObject*) {
+    Watch& watch = TheWatch();
+    // The call ended, or the loop turned, after the watchdog looked.
+    if (!Overdue(watch)) Py_RETURN_NONE;
+    ++watch.timeouts;
+    if (watch.overdueDepth == 0) {
+        watch.overdueDepth = watch.depth.load();
+        PyEval_SetTrace(RaiseEveryLine, nullptr);
+    }
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    return nullptr;
+}
+PyMethodDef kOnWake = {"_zel_deadline", OnWake, METH_VARARGS, nullptr};
+
+// Without the interpreter's handler (before it is registered, after it stopped) the signal does
+// nothing; its default would end the program.
+void IgnoreWake(int) {}
+void InstallIdleHandler() {
+    struct sigaction action {};
+    action.sa_handler = IgnoreWake;
+    sigemptyset(&action.sa_mask);
+    sigaction(WakeSignal(), &action, nullptr);
+}
+
+// Registered as a script would with signal.signal: the interpreter's own C handler takes the
+// signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake.
+void SetWakeHandler(Watch& watch) {
+    if (watch.handlerSet || !Py_IsInitialized()) return;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    CPyRef module(PyImport_ImportModule("signal"));
+    CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
+    CPyRef done(module && handler ? PyObject_CallMethod(module.Get(), "signal", "iO", WakeSignal(), handler.Get())
+                                  : nullptr);
+    watch.handlerSet = static_cast<bool>(done);
+    PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
 }
 
 void WatchLoop(Watch& watch) {
@@ -88,13 +123,10 @@ void WatchLoop(Watch& watch) {
             watch.wake.wait_until(lock, due);
             continue;
         }
-        if (!watch.posted.exchange(true)) {
-            if (Py_AddPendingCall(Interrupt, nullptr) == 0)
-                pthread_kill(watch.scriptThread, WakeSignal());
-            else
-                watch.posted = false;
-        }
-        // Checked again soon: the interrupt may find the call ended, or the script may catch it.
+        // Until the innermost call has raised once: from then on its trace raises. Each signal
+        // makes a blocking system call of the thread fail, Python's or the program's own.
+        if (watch.depth != watch.overdueDepth) pthread_kill(watch.scriptThread, WakeSignal());
+        // Looked at again soon: the handler may have found the call ended or the loop turned.
         watch.wake.wait_for(lock, std::chrono::milliseconds(100));
     }
 }
@@ -120,14 +152,11 @@ CScriptRun::CScriptRun() {
     if (watch.depth++ > 0) return;
     if (!watch.started) {
         watch.scriptThread = pthread_self();
-        struct sigaction action {};
-        action.sa_handler = OnWakeSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(WakeSignal(), &action, nullptr);
+        InstallIdleHandler();
         std::thread(WatchLoop, std::ref(watch)).detach();
         watch.started = true;
     }
+    SetWakeHandler(watch);
     FollowEventLoop(watch);
     if (watch.idle) {
         std::lock_guard lock(watch.mutex);
@@ -136,11 +165,21 @@ CScriptRun::CScriptRun() {
 }
 
 CScriptRun::~CScriptRun() {
-    --TheWatch().depth;
+    Watch& watch = TheWatch();
+    if (--watch.depth < watch.overdueDepth) {
+        watch.overdueDepth = 0;
+        PyEval_SetTrace(nullptr, nullptr);
+    }
 }
 
 bool CScriptRun::TimedOut() const {
     return TheWatch().timeouts != m_nTimeouts;
+}
+
+void ForgetWakeHandler() {
+    Watch& watch = TheWatch();
+    watch.handlerSet = false;
+    if (watch.started) InstallIdleHandler();
 }
 
 void SetRunTimeLimit(std::chrono::milliseconds limit) {

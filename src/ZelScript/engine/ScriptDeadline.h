@@ -1,8 +1,11 @@
 #pragma once
-// The deadline of script calls on the user-interface thread. A watchdog thread interrupts the
-// interpreter (a pending call that raises KeyboardInterrupt) when a call has run past the limit
-// without the event loop turning; a modal dialog or a message pump inside the call keeps it alive.
-// Code that stays inside one C call never reaches the interpreter's loop and is not interrupted.
+// The deadline of script calls on the user-interface thread. A watchdog thread sends that thread
+// a wake signal while a call has run past the limit without the event loop turning (a modal
+// dialog or a message pump inside the call keeps it alive); the signal's handler, registered
+// with the interpreter, raises KeyboardInterrupt in the running code. The signal also interrupts
+// a blocking system call (a sleep, a socket read, select). Past its first time-out a call gets
+// no fresh period: it raises again at every line until it returns, so a script that swallows the
+// interrupt still ends. Code that stays inside one C function is not interrupted.
 
 namespace zel::script {
 
@@ -19,5 +22,9 @@ public:
 private:
     unsigned m_nTimeouts; // the count of interrupts when the call started
 };
+
+// The interpreter stops: the wake signal's handler goes with it, and the next interpreter gets
+// its own.
+void ForgetWakeHandler();
 
 } // namespace zel::script

@@ -28,6 +28,18 @@ FormVarObject* Self(PyObject* self) {
     return reinterpret_cast<FormVarObject*>(self);
 }
 
+// Elements one variable may hold through a script: far above what screens and data replies fill
+// (thousands of rows), far below what takes the machine's memory (a text element is at least 32
+// bytes).
+constexpr int kMaxElements = 1'000'000;
+
+// False, with IndexError raised, when the variable would grow past kMaxElements.
+bool WithinCap(PyObject* self, long long size) {
+    if (size <= kMaxElements) return true;
+    RaiseIndexError(*Self(self)->name + " : Size[" + std::to_string(size) + "] > " + std::to_string(kMaxElements));
+    return false;
+}
+
 IZelFormVar* Live(PyObject* object) {
     FormVarObject* self = Self(object);
     CZelScript* engine = CZelScript::FromHandle(self->engine);
@@ -97,8 +109,9 @@ PyObject* InsertAt(PyObject* self, PyObject* args) {
     PyObject* value = nullptr;
     std::string text;
     if (!PyArg_ParseTuple(args, "iU", &index, &value) || !FromPyStr(value, text)) return nullptr;
-    return OnLive(self, [index, &text](IZelFormVar& v) -> PyObject* {
+    return OnLive(self, [self, index, &text](IZelFormVar& v) -> PyObject* {
         if (index < 0 || index > v.GetSize()) return OutOfIndex();
+        if (!WithinCap(self, v.GetSize() + 1LL)) return nullptr;
         v.InsertStr(text, index);
         return PyLong_FromLong(1);
     });
@@ -112,7 +125,8 @@ PyObject* GetSize(PyObject* self, PyObject* args) {
 PyObject* SetSize(PyObject* self, PyObject* args) {
     int size = 0;
     if (!PyArg_ParseTuple(args, "i", &size)) return nullptr;
-    return OnLive(self, [size](IZelFormVar& v) {
+    return OnLive(self, [self, size](IZelFormVar& v) -> PyObject* {
+        if (!WithinCap(self, size)) return nullptr;
         v.SetSize(size < 0 ? 0 : size);
         return PyLong_FromLong(1);
     });
@@ -246,6 +260,7 @@ int AssignItem(PyObject* self, PyObject* key, PyObject* value) {
             RaiseIndexError(*Self(self)->name + " : Index[" + std::to_string(index) + "] < 0 Error");
             return nullptr;
         }
+        if (!WithinCap(self, index + 1LL)) return nullptr;
         v.SetStr(text, index); // grows the variable when index is at or past its size
         Py_RETURN_NONE;
     });

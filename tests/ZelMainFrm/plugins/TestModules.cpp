@@ -250,8 +250,9 @@ TEST_EXPORT IZelScript* CreateTestScript() {
 }
 TEST_EXPORT void DestroyTestScript(IZelScript*) {}
 
-TEST_EXPORT void ZelScriptFinalizePython() {
+TEST_EXPORT bool ZelScriptFinalizePython() {
     Log("finalize python");
+    return true;
 }
 TEST_EXPORT void SetDlgBarFormThrows(int throws) {
     g_dlgBarFormThrows = throws != 0;
