@@ -171,7 +171,7 @@ QWidget* CCaConfirmDlg::Control(int id) const {
 }
 
 std::string CCaConfirmDlg::SuggestedBase() {
-    return QDir::homePath().toStdString() + "/Tollo/551/";
+    return CEnvMgr::GetCertRootDir(QDir::homePath().toStdString()) + "/";
 }
 
 std::string CCaConfirmDlg::CutPfxName(const std::string& folder) {
