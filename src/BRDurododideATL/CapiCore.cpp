@@ -8,6 +8,7 @@
 #include "ZelCertProps/MobileKey.h"
 #include "ZelCertProps/PropertiesFile.h"
 
+#include "ZelCommon/files/CertRoot.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/files/Profile.h"
 #include "ZelCommon/UtilLib.h"
@@ -290,7 +291,7 @@ int CCapiCore::selectUser(const std::string& idno, const std::string& certDN) {
     }
 }
 
-std::string CCapiCore::CertRoot() const { return CEnvMgr::GetCertRootDir(m_strUserHome); }
+std::string CCapiCore::CertRoot() const { return zel::CertRootDir(m_strUserHome); }
 
 int CCapiCore::checkP12Imported(const std::string& idno) {
     ResetError();

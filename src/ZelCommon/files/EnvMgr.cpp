@@ -60,12 +60,6 @@ std::string CEnvMgr::GetMainDirEx() { return Ready().mainDirEx; }
 std::string CEnvMgr::GetBinDir() { return GetMainDir() + "/Bin"; }
 std::string CEnvMgr::GetConfigDir() { return GetMainDir() + "/Config"; }
 std::string CEnvMgr::GetDataDir() { return GetMainDir() + "/Data"; }
-
-std::string CEnvMgr::GetCertRootDir(const std::string& home) {
-    const std::string root = CZelPath::Normalize(
-        CProfile::GetString(GetConfigDir() + "/Vantor.ini", "Signing", "CertRoot", "Tollo/551"));
-    return !root.empty() && root[0] == '/' ? root : home + "/" + root;
-}
 std::string CEnvMgr::GetDataUserDir() { return GetDataDir() + "/UserDef"; }
 std::string CEnvMgr::GetOfflineDataDir() { return GetMainDir() + "/Data/Offline"; }
 std::string CEnvMgr::GetDlgDir() { return GetMainDir() + "/Dlg"; }

@@ -30,9 +30,6 @@ public:
     // Also creates Temp/Del when Temp exists.
     static std::string GetDelDir();
     static std::string GetFormFile(const std::string& formName);
-    // Where the users' certificates lie, one folder per personal ID: [Signing] CertRoot of
-    // Config/Vantor.ini ("Tollo/551" when absent), under the given home folder unless absolute.
-    static std::string GetCertRootDir(const std::string& home);
     // [Log] Level of Data/Connect.ini; 0 when absent or not a number.
     static int GetLogLevel();
     // The prefix and the root with every "\", "/", ":" and "." removed.

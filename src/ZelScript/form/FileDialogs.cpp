@@ -1,6 +1,6 @@
 #include "FileDialogs.h"
 
-#include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/CertRoot.h"
 #include "ZelCommon/text/QtText.h"
 
 #include <QDir>
@@ -74,7 +74,7 @@ private:
 // The folder to start in: the one asked for, else the users' certificate folder, else home; the
 // nearest existing folder above any of these.
 QString StartFolder(const std::string& asked) {
-    for (const std::string& path : {asked, CEnvMgr::GetCertRootDir(zel::FromQString(QDir::homePath()))}) {
+    for (const std::string& path : {asked, zel::CertRootDir(zel::FromQString(QDir::homePath()))}) {
         if (path.empty()) continue;
         for (QDir dir(zel::ToQString(path)); !dir.isRoot(); dir.setPath(QFileInfo(dir.absolutePath()).path()))
             if (dir.exists()) return dir.absolutePath();
