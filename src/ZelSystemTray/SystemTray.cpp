@@ -24,11 +24,15 @@ const char* const kTipLabel = "trayTip";
 // lie: without a window manager it shows as it is and must not cover another window's menus.
 void ShowAtBottomLeft(QWidget& window) {
     window.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const auto place = [&window, screen] {
         const QRect free = screen->availableGeometry();
         window.move(free.left(), free.bottom() + 1 - window.frameGeometry().height());
-    }
+    };
+    // Its frame is known once shown: placed again then.
+    if (screen) place();
     window.showMinimized();
+    if (screen) place();
 }
 
 } // namespace
