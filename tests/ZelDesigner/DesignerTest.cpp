@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
