@@ -44,8 +44,30 @@ if [ -z "${ZEL_RUN_TREE:-}" ]; then
   mkdir -p build
   buildlog="$PWD/build/run-build.log"
   echo "building the client, the demo broker and their libraries (log: build/run-build.log)"
-  if ! { cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX="$PWD/build/install" &&
-    cmake --build build --parallel "$(nproc)" --target run_deps; } >"$buildlog" 2>&1; then
+  # CMake runs only for a build folder that has no configuration yet or one made with other
+  # settings than these; otherwise Ninja runs it itself when a CMakeLists.txt (or a folder of the
+  # tree) changed.
+  configured() {
+    [ -f build/build.ninja ] && [ -f build/CMakeCache.txt ] || return 1
+    grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" build/CMakeCache.txt &&
+      grep -qxF "CMAKE_GENERATOR:INTERNAL=Ninja" build/CMakeCache.txt &&
+      grep -qxF "CMAKE_INSTALL_PREFIX:PATH=$PWD/build/install" build/CMakeCache.txt
+  }
+  # The unity check fails the build when an edit made two files of one batch clash, and marks
+  # the configuration out of date (its stamp file) so that the next build sorts them apart: a
+  # build that failed so is run once more.
+  regroup=build/CMakeFiles/zel_unity_regroup.stamp
+  stamp_time() { stat -c %y "$regroup" 2>/dev/null || true; }
+  build_deps() {
+    local before
+    before="$(stamp_time)"
+    cmake --build build --parallel "$(nproc)" --target run_deps && return 0
+    [ "$(stamp_time)" != "$before" ] || return 1
+    echo "the unity batches were sorted again; building once more"
+    cmake --build build --parallel "$(nproc)" --target run_deps
+  }
+  if ! { { configured || cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX="$PWD/build/install"; } &&
+    build_deps; } >"$buildlog" 2>&1; then
     tail -n 30 "$buildlog" >&2
     echo "the build failed; the whole output is in build/run-build.log" >&2
     exit 1

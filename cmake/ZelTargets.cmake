@@ -1,13 +1,14 @@
 # Helpers shared by every folder's CMakeLists.
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt, in name order.
+# The glob is checked again at every build (CONFIGURE_DEPENDS): a folder that gains or loses its
+# CMakeLists.txt configures the build anew without anyone running CMake by hand.
 function(zel_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(TRANSFORM lists REPLACE "/CMakeLists.txt$" "")
+  list(SORT lists)
+  foreach(child IN LISTS lists)
+    add_subdirectory(${child})
   endforeach()
 endfunction()
 

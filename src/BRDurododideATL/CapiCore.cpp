@@ -8,6 +8,7 @@
 #include "ZelCertProps/MobileKey.h"
 #include "ZelCertProps/PropertiesFile.h"
 
+#include "ZelCommon/files/CertRoot.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/files/Profile.h"
 #include "ZelCommon/UtilLib.h"
@@ -290,12 +291,7 @@ int CCapiCore::selectUser(const std::string& idno, const std::string& certDN) {
     }
 }
 
-std::string CCapiCore::CertRoot() const {
-    const std::string root =
-        CProfile::GetString(CEnvMgr::GetConfigDir() + "/Vantor.ini", "Signing", "CertRoot", "Tollo/551");
-    const std::string normal = CZelPath::Normalize(root);
-    return !normal.empty() && normal[0] == '/' ? normal : m_strUserHome + "/" + normal;
-}
+std::string CCapiCore::CertRoot() const { return zel::CertRootDir(m_strUserHome); }
 
 int CCapiCore::checkP12Imported(const std::string& idno) {
     ResetError();

@@ -304,9 +304,23 @@ CDesignView* CDesignerWindow::AddView(CDesignView* view) {
     // had one, the frame would restore to its title bar alone.
     child->show();
     child->resize(child->size() - child->widget()->size() + size);
+    // Restored, a form larger than the area would put its frame's buttons out of reach (under a
+    // dock): the frame comes back inside the area, cutting the form rather than its frame.
+    connect(child, &QMdiSubWindow::windowStateChanged, this, [this, child](Qt::WindowStates, Qt::WindowStates now) {
+        if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized))) FitInArea(*child);
+    });
     child->showMaximized();
     Activate(view);
     return view;
+}
+
+void CDesignerWindow::FitInArea(QMdiSubWindow& child) const {
+    const QRect area = m_pArea->viewport()->rect();
+    QRect place = child.geometry();
+    place.setSize(place.size().boundedTo(area.size()));
+    place.moveLeft(std::clamp(place.left(), 0, area.width() - place.width()));
+    place.moveTop(std::clamp(place.top(), 0, area.height() - place.height()));
+    child.setGeometry(place);
 }
 
 CDesignView* CDesignerWindow::NewForm() {

@@ -13,6 +13,7 @@ class IZelMainFrame;
 class QAction;
 class QListWidget;
 class QMdiArea;
+class QMdiSubWindow;
 
 class CDesignerWindow : public QMainWindow {
 public:
@@ -83,6 +84,8 @@ protected:
 
 private:
     CDesignView* AddView(CDesignView* view);
+    // Moves and, where it must, shrinks a form's frame so that it lies wholly inside the area.
+    void FitInArea(QMdiSubWindow& child) const;
     void MakeCommands();
     void UpdateCommands();
     void OnViewActivated();

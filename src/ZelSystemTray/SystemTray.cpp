@@ -5,10 +5,12 @@
 #include "ZelMsg.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +19,21 @@
 namespace {
 
 const char* const kTipLabel = "trayTip";
+
+// The stand-in goes to the bottom-left corner of the screen's free area, where minimised windows
+// lie: without a window manager it shows as it is and must not cover another window's menus.
+void ShowAtBottomLeft(QWidget& window) {
+    window.adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const auto place = [&window, screen] {
+        const QRect free = screen->availableGeometry();
+        window.move(free.left(), free.bottom() + 1 - window.frameGeometry().height());
+    };
+    // Its frame is known once shown: placed again then.
+    if (screen) place();
+    window.showMinimized();
+    if (screen) place();
+}
 
 } // namespace
 
@@ -84,7 +101,7 @@ bool CSystemTray::Create(const std::string& tooltip, const QIcon& icon, unsigned
         if (m_tray)
             m_tray->show();
         else
-            m_status->showMinimized();
+            ShowAtBottomLeft(*m_status);
     }
     return true;
 }
@@ -102,7 +119,7 @@ bool CSystemTray::ShowTrayIcon() {
     if (m_tray)
         m_tray->show();
     else
-        m_status->showMinimized();
+        ShowAtBottomLeft(*m_status);
     m_bHidden = false;
     m_bRemoved = false;
     return true;

@@ -2,7 +2,8 @@
 // A notification-area icon with a tooltip and a command menu. A right click opens the menu and a
 // double click runs its default item; commands go to the target's handler. Where no tray host
 // runs (many desktops, the offscreen platform) a small minimised status window stands in for the
-// icon, titled like it, with the same commands and the tooltip text, so nothing it offers is lost.
+// icon, titled like it, with the same commands and the tooltip text, so nothing it offers is lost;
+// it lies in the bottom-left corner of the screen, clear of other windows' menus and tool bars.
 
 #include "ZelSystemTray/ZelSystemTrayApi.h"
 

@@ -93,7 +93,8 @@ TEST_F(MainScreensTest, OpenCountLimitsAScreenAndZeroNeverBlocks) {
     EXPECT_EQ(Count("1100"), 6);
     DropModuleReports();
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_NE(prompts[0].find("[1101]"), std::string::npos);
+    // The text says what the user can do here, not a settings screen that does not ship.
+    EXPECT_EQ(prompts[0], Big5("為提升使用效能，[1101]畫面最多可同時開啟 5 個。\r\n請先關閉一個[1101]畫面，再開啟新的。"));
     // By code without the count check an open instance is brought forward.
     const size_t open = OpenCodes().size();
     EXPECT_NE(m_frame->OpenScreen("1100", nullptr, 0), nullptr);

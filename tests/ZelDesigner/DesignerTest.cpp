@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
@@ -315,6 +316,18 @@ TEST_F(DesignerTest, AFormOpensMaximisedAndRestoresToItsOwnSize) {
     // Restored, the form is seen at its size, not as a title bar alone.
     EXPECT_GE(view->width(), 400) << child->width();
     EXPECT_GE(view->height(), 300) << child->height();
+
+    // A form larger than the area comes back inside it, its frame's buttons within reach.
+    const QSize own = child->size();
+    child->showMaximized();
+    Window().resize(700, 500);
+    QCoreApplication::processEvents();
+    const QRect area = child->mdiArea()->viewport()->rect();
+    ASSERT_LT(area.width(), own.width());
+    child->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(child->geometry())) << child->geometry().x() << "," << child->geometry().y() << " "
+                                                  << child->width() << "x" << child->height();
 }
 
 TEST_F(DesignerTest, GalleryShowsTheDesignerWithAFormOpen) {

@@ -2,7 +2,9 @@
 #include "SetDialogLibrary.h"
 
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -69,12 +71,38 @@ TEST_F(TrOpenDlgTest, EnterTakesAShortCodeAndEscapeKeepsWhatWasTyped) {
 
     const Run cancelled = Type([](QWidget& field) {
         QTest::keyClicks(&field, "T00");
-        SaveGalleryWidget("TrOpenDlg", *field.window());
         QTest::keyClick(&field, Qt::Key_Escape);
     });
     EXPECT_FALSE(cancelled.stillOpen);
     EXPECT_EQ(cancelled.result, 2);
     EXPECT_EQ(cancelled.code, "T00");
+}
+
+TEST_F(TrOpenDlgTest, ItsLabelSaysWhatToTypeAndItsButtonsEndIt) {
+    const auto clicked = [](const char* id) {
+        return [id](QWidget& field) {
+            QWidget* window = field.window();
+            auto* label = window->findChild<QLabel*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->buddy(), &field);
+            EXPECT_FALSE(label->text().isEmpty());
+            QTest::keyClicks(&field, "11");
+            auto* button = window->findChild<QPushButton*>(id);
+            ASSERT_NE(button, nullptr);
+            // The whole dialog shows: its label, field and buttons lie inside it.
+            for (QWidget* part : {static_cast<QWidget*>(label), &field, static_cast<QWidget*>(button)})
+                EXPECT_TRUE(window->rect().contains(part->geometry())) << part->metaObject()->className();
+            SaveGalleryWidget("TrOpenDlg", *window);
+            button->click();
+        };
+    };
+    const Run ok = Type(clicked("1"));
+    EXPECT_FALSE(ok.stillOpen);
+    EXPECT_EQ(ok.result, 1);
+    EXPECT_EQ(ok.code, "11");
+    const Run cancelled = Type(clicked("2"));
+    EXPECT_FALSE(cancelled.stillOpen);
+    EXPECT_EQ(cancelled.result, 2);
 }
 
 TEST_F(TrOpenDlgTest, AnotherKeyAnswersOneAndLeavesTheTextAlone) {

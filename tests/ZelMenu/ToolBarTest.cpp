@@ -5,6 +5,7 @@
 #include "PromptRecorder.h"
 #include "ZelCommon/UtilLib.h"
 #include "ToolBarFixture.h"
+#include "ZelUI/bars/ChevDrop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -118,6 +119,43 @@ TEST_F(ToolBarFixture, ChooserSwitchesGroups) {
     bar->BuildGroupMenu(&menu, root);
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions()[1]->data().toInt(), trading->m_nID);
+}
+
+// Another group in a band too narrow for it: the band takes the group's width, and the buttons
+// that do not fit go behind the band's chevron, whose drop-down shows them at their full size with
+// their names (never behind the tool bar's own extension, a menu of pictures too small to read).
+TEST_F(ToolBarFixture, AnotherGroupsHiddenButtonsShowAtTheirFullSize) {
+    OpenShippedMenu();
+    auto bar = OpenBar("ZelTrBar.xml", 0);
+    QToolBar* window = m_windows.back().data();
+    QWidget main;
+    CChevBar rebar(&main);
+    rebar.AddBar(window, 0, bar->GetMinSize(), nullptr, 0x280);
+    main.resize(rebar.sizeHint().width() + 20, rebar.sizeHint().height());
+    rebar.resize(main.size());
+    main.show();
+    ASSERT_FALSE(rebar.GetChevron(0)->isVisible()) << "the quotes group fits";
+
+    bar->ShowGroup(bar->GetButtonArray()->m_arChild[2]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), window->sizeHint().width());
+    auto* own = window->findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(!own || own->isHidden());
+    ASSERT_TRUE(rebar.GetChevron(0)->isVisible());
+    QTest::mouseClick(rebar.GetChevron(0), Qt::LeftButton);
+    CChevDrop* drop = rebar.GetDrop();
+    ASSERT_NE(drop, nullptr);
+    ASSERT_TRUE(drop->isVisible());
+    ASSERT_GE(drop->GetButtonCount(), 1);
+    const QSize picture = window->actions().back()->icon().availableSizes().value(0);
+    ASSERT_GE(picture.width(), 60);
+    for (QToolButton* button : drop->findChildren<QToolButton*>()) {
+        EXPECT_GE(button->iconSize().width(), picture.width());
+        EXPECT_GE(button->width(), picture.width());
+        EXPECT_GE(button->height(), picture.height());
+        EXPECT_TRUE(drop->rect().contains(button->geometry()));
+    }
+    SaveGalleryWidget("toolbar_trading_drop", *drop);
 }
 
 // Rebuilding around an entry makes the buttons of that entry's group, as showing the group does;

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QMdiArea>
+#include <QAbstractProxyModel>
 #include <QTimer>
 
 namespace {
@@ -243,13 +245,13 @@ TEST_F(DialogApiTest, FilePickersRunModallyAndGiveThePathChosen) {
     WhenModal([&] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(Probe(screen, "RunFileDlg(1, '', '', r'" + folder.string() + "')"), "''");
 
-    // The folder picker shows folders only.
+    // The folder picker shows folders only, in Chinese, and starts in the folder given.
     WhenModal([&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Selected:");
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("選擇資料夾"));
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-        dialog->setDirectory(QString::fromStdString(folder.string()));
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
         dialog->resize(640, 400);
         QCoreApplication::processEvents();
         // The status line follows the folder under selection.
@@ -260,16 +262,43 @@ TEST_F(DialogApiTest, FilePickersRunModallyAndGiveThePathChosen) {
         // The user clicks the folder once its listing has come in.
         auto* view = dialog->findChild<QListView*>("listView");
         auto* model = dialog->findChild<QFileSystemModel*>();
-        ASSERT_TRUE(view && model);
-        const QModelIndex sub = model->index(QString::fromStdString((folder / "sub").string()));
+        ASSERT_TRUE(view && model && dialog->proxyModel());
+        const QModelIndex sub =
+            dialog->proxyModel()->mapFromSource(model->index(QString::fromStdString((folder / "sub").string())));
         for (int i = 0; i < 200 && !view->visualRect(sub).isValid(); ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(view->visualRect(sub).isValid());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sub).center());
         EXPECT_EQ(status->text().toStdString(), (folder / "sub").string());
+        // The detail columns name a folder and its date as the rest of the client does, whatever
+        // the system's locale.
+        const QModelIndex row = sub.siblingAtColumn(2);
+        EXPECT_EQ(row.data().toString(), QString::fromUtf8("資料夾"));
+        const QDateTime modified = model->lastModified(dialog->proxyModel()->mapToSource(sub));
+        EXPECT_EQ(sub.siblingAtColumn(3).data().toString(), modified.toString("yyyy/MM/dd HH:mm"));
         SaveGalleryWidget("ScriptRunFolderBrowser", *dialog);
         dialog->setDirectory(QString::fromStdString((folder / "sub").string()));
         static_cast<QDialog*>(dialog)->accept();
     });
-    EXPECT_EQ(Probe(screen, "RunFolderBrowser()"), "'" + (folder / "sub").string() + "'");
+    EXPECT_EQ(Probe(screen, "RunFolderBrowser(r'" + folder.string() + "')"), "'" + (folder / "sub").string() + "'");
+
+    // Without a folder (or with one that is gone) it starts where the certificates lie.
+    const std::filesystem::path certs = Root() / "Temp" / "certs";
+    std::filesystem::create_directories(certs);
+    std::filesystem::create_directories(Root() / "Config");
+    std::ofstream(Root() / "Config" / "Vantor.ini") << "[Signing]\nCertRoot=" << certs.string() << "\n";
+    const std::string calls[] = {"RunFolderBrowser()", "RunFolderBrowser(r'" + (folder / "gone").string() + "')"};
+    for (const std::string& call : calls) {
+        std::string started;
+        WhenModal([&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            started = dialog->directory().absolutePath().toStdString();
+            dialog->close();
+        });
+        EXPECT_EQ(Probe(screen, call), "''") << call;
+        // A folder that is gone starts at the nearest one above it.
+        EXPECT_EQ(started, call == "RunFolderBrowser()" ? certs.string() : folder.string()) << call;
+    }
+    std::filesystem::remove(Root() / "Config" / "Vantor.ini");
 }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 
@@ -71,6 +73,11 @@ TEST_F(TrayFixture, WithoutATrayHostAStatusWindowCarriesTheIcon) {
     EXPECT_TRUE(status->isVisible());
     EXPECT_TRUE(status->isMinimized());
     EXPECT_EQ(status->windowTitle(), "Orvexa");
+    // Shown as it is where no window manager minimises it, it lies in the bottom-left corner,
+    // clear of the menus and tool bars at the top of the screen.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(status->frameGeometry().bottomLeft(), free.bottomLeft());
+    EXPECT_GT(status->frameGeometry().top(), free.center().y());
 
     tray.SetTooltipText("Up: 1.27 KB | Down: 12.70 KB");
     EXPECT_EQ(TipLabel()->text(), "Up: 1.27 KB | Down: 12.70 KB");

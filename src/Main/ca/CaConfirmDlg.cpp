@@ -4,6 +4,7 @@
 #include "Main/ca/CaSigner.h"
 #include "Main/ca/CaWait.h"
 #include "Main/diag/PacketLog.h"
+#include "ZelCommon/files/CertRoot.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/paint/FontAlias.h"
 #include "ZelCommon/text/LiteralText.h"
@@ -171,7 +172,7 @@ QWidget* CCaConfirmDlg::Control(int id) const {
 }
 
 std::string CCaConfirmDlg::SuggestedBase() {
-    return QDir::homePath().toStdString() + "/Tollo/551/";
+    return zel::CertRootDir(QDir::homePath().toStdString()) + "/";
 }
 
 std::string CCaConfirmDlg::CutPfxName(const std::string& folder) {

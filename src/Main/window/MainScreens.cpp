@@ -50,12 +50,12 @@ bool CMainFrame::WindowLimit() {
 bool CMainFrame::CountAllows(ZelMenu* node) {
     if (!node->m_bMulti || node->m_nOpenCnt <= 0) return true;
     if (m_vscreens.CheckOpenFormCnt(node->m_strTRCode, node->m_nOpenCnt)) return true;
+    // The limit is the screen's own, set in the menu data; what the user can do is close one.
     char text[512];
-    std::snprintf(
-        text, sizeof text,
-        Big5("為提升使用效能，[%s]畫面有進行開啟數量控管， \r\n 若需調整請至[3309]個人化設定>畫面相關設定。")
-            .c_str(),
-        node->m_strTRCode.c_str());
+    std::snprintf(text, sizeof text,
+                  Big5("為提升使用效能，[%s]畫面最多可同時開啟 %d 個。\r\n請先關閉一個[%s]畫面，再開啟新的。")
+                      .c_str(),
+                  node->m_strTRCode.c_str(), node->m_nOpenCnt, node->m_strTRCode.c_str());
     CPrompt::Show(text);
     return false;
 }

@@ -2,7 +2,10 @@
 
 #include "ZelCommon/text/QtText.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,10 +17,18 @@ CTrOpenDlg::CTrOpenDlg() : m_editCode(new QLineEdit(this)) {
     m_editCode->setMaxLength(kCodeLength);
     connect(m_editCode, &QLineEdit::textChanged, this, [this](const QString& text) { OnCodeChanged(text); });
     connect(m_editCode, &QLineEdit::returnPressed, this, [this] { OnOK(); });
+    // The field says what it takes; OK and Cancel serve a user who does not know the keys.
+    auto* label = new QLabel(QStringLiteral("Screen code (up to 4 characters):"), this);
+    label->setBuddy(m_editCode);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(MakeOkButton(QStringLiteral("OK")));
+    buttons->addWidget(MakeCancelButton(QStringLiteral("Cancel")));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(label);
     layout->addWidget(m_editCode);
-    setFixedSize(90, 34);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 int CTrOpenDlg::GetValueString(const std::string& key, std::string& value) {

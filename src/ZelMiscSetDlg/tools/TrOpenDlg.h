@@ -1,6 +1,7 @@
 #pragma once
-// "TrOpenDlg": a one-field popup for a screen code of at most four characters, read back under
-// "TRCODE". The fourth character typed closes it as OK; Enter takes a shorter code.
+// "TrOpenDlg": a small dialog for a screen code of at most four characters (a label, the field,
+// OK and Cancel), read back under "TRCODE". The fourth character typed closes it as OK; Enter or
+// OK takes a shorter code.
 
 #include "ZelMiscDlg/ZelDialog.h"
 

@@ -250,10 +250,13 @@ PyObject* RunFileDlg(PyObject* vm, PyObject* args) {
     });
 }
 
-PyObject* RunFolderBrowser(PyObject* vm, PyObject*) {
+PyObject* RunFolderBrowser(PyObject* vm, PyObject* args) {
+    const char* folder = "";
     IZelForm* form = nullptr;
-    if (!OwnerOf(vm, form)) return nullptr;
-    return Guarded([&] { return ToPyStr(RunFolderDialog(form ? form->GetFormWindow() : nullptr)); });
+    if (!OwnerOf(vm, form) || !PyArg_ParseTuple(args, "|s", &folder)) return nullptr;
+    return Guarded([&] {
+        return ToPyStr(RunFolderDialog(form ? form->GetFormWindow() : nullptr, Utf8ToBig5(folder)));
+    });
 }
 
 PyMethodDef kMethods[] = {

@@ -1,11 +1,16 @@
 #include "FileDialogs.h"
 
+#include "ZelCommon/files/CertRoot.h"
 #include "ZelCommon/text/QtText.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QStringList>
 
 namespace zel::script {
@@ -44,12 +49,47 @@ std::string RunFileDialog(QWidget* parent, const CFileDialogRequest& request) {
     return zel::FromQString(dialog.selectedFiles().first());
 }
 
-std::string RunFolderDialog(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Selected:"));
+namespace {
+// Qt's catalogue leaves two columns of its file list in English: the kind of a folder, and the
+// dates, which follow the system's locale. The list shows them as every other text of ours.
+class ChineseFolderList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kTypeColumn && files->isDir(source)) return QStringLiteral("資料夾");
+        if (index.column() == kDateColumn)
+            return QLocale(QLocale::Chinese, QLocale::Taiwan)
+                .toString(files->lastModified(source), QStringLiteral("yyyy/MM/dd HH:mm"));
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kTypeColumn = 2;
+    static constexpr int kDateColumn = 3;
+};
+
+// The folder to start in: the one asked for, else the users' certificate folder, else home; the
+// nearest existing folder above any of these.
+QString StartFolder(const std::string& asked) {
+    for (const std::string& path : {asked, zel::CertRootDir(zel::FromQString(QDir::homePath()))}) {
+        if (path.empty()) continue;
+        for (QDir dir(zel::ToQString(path)); !dir.isRoot(); dir.setPath(QFileInfo(dir.absolutePath()).path()))
+            if (dir.exists()) return dir.absolutePath();
+    }
+    return QDir::homePath();
+}
+} // namespace
+
+std::string RunFolderDialog(QWidget* parent, const std::string& folder) {
+    QFileDialog dialog(parent, QStringLiteral("選擇資料夾"), StartFolder(folder));
     // Qt's own dialog, whose layout takes the status line; a platform one would not show it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setProxyModel(new ChineseFolderList(&dialog));
     auto* status = new QLabel(&dialog);
     status->setObjectName(QStringLiteral("status"));
     status->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -187,10 +187,17 @@ QRect CChevBar::GetBandRect(int band) const {
 }
 
 bool CChevBar::eventFilter(QObject* watched, QEvent* event) {
-    // A bar shown or hidden by its owner shows or hides its band.
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-        for (const Band& band : m_bands)
+    // A bar shown or hidden by its owner shows or hides its band. A tool bar whose buttons were
+    // made again (another group) takes its new width: kept at the old one, it would hide what
+    // does not fit behind a chevron of its own, a menu of bare pictures too small to read.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShowToParent || type == QEvent::HideToParent || type == QEvent::LayoutRequest)
+        for (Band& band : m_bands)
             if (band.window == watched) {
+                if (type == QEvent::LayoutRequest) {
+                    if (!band.chevron) break;
+                    SetBandInfo(band, band.cxMin);
+                }
                 Layout();
                 updateGeometry();
                 update();
