@@ -62,7 +62,8 @@ protected:
                        uint32_t tr = 20000) {
         std::string body = Field(user, 10) + Field(password, 20) + "E" + Field("1234", 6) + Field("5678", 6) +
                            Field("40000", 6) + "1";
-        return client.Call(tr, m_crypto.Seal(body), true);
+        client.SendRaw(m_crypto.SealedFrame(client, tr, body));
+        return client.Read();
     }
 
     // A confirmation as the client sends it: the PKCS#7 of the test text (UTF-16LE) signed by
@@ -106,7 +107,7 @@ TEST_F(MainServerTest, LoginReplyNamesTheRunningBus) {
     ASSERT_TRUE(ExchangeKeys(client));
     CBrokerReply login = Login(client, "DEMO01", m_broker->Password("DEMO01"));
     ASSERT_EQ(login.header.errorCode, 0u);
-    const std::string reply = m_crypto.Open(login.body);
+    const std::string reply = m_crypto.Open(login);
     ASSERT_EQ(reply.size(), 383u);
     const std::string password =
         CProfile::GetString(m_broker->State() + "/bus-users.ini", "DEMO01", "Password");
@@ -156,7 +157,7 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(login.header.trNumber, 20000u);
     EXPECT_EQ(login.header.requesterWindow, 0x1234u);
     EXPECT_EQ(login.header.requestKey, 77);
-    std::string reply = m_crypto.Open(login.body);
+    std::string reply = m_crypto.Open(login);
     ASSERT_EQ(reply.size(), 383u);
     EXPECT_EQ(login.header.decryptedLength, 383u);
     EXPECT_EQ(reply.substr(0, 10), Field("DEMO01", 10));
@@ -229,7 +230,7 @@ TEST_F(MainServerTest, KindTwoUserWithoutAccounts) {
     ASSERT_TRUE(ExchangeKeys(client));
     CBrokerReply login = Login(client, "DEMO000071", m_broker->Password("DEMO000071"), 20003);
     ASSERT_EQ(login.header.errorCode, 0u);
-    std::string reply = m_crypto.Open(login.body);
+    std::string reply = m_crypto.Open(login);
     ASSERT_EQ(reply.size(), 383u);
     EXPECT_EQ(reply[73], 'Y');
     EXPECT_EQ(reply.substr(61, 3), "999");
@@ -245,7 +246,7 @@ TEST_F(MainServerTest, PersonIdUserHasACertificateToConfirm) {
     ASSERT_TRUE(ExchangeKeys(client));
     CBrokerReply login = Login(client, "E123456784", m_broker->Password("E123456784"), 20000);
     ASSERT_EQ(login.header.errorCode, 0u);
-    EXPECT_EQ(m_crypto.Open(login.body).substr(10, 10), "E123456784"); // the person id
+    EXPECT_EQ(m_crypto.Open(login).substr(10, 10), "E123456784"); // the person id
     const std::string accounts =
         CallSealed(client, m_crypto, 10020, Field("E123456784", 10) + Field("", 10) + "Y").body;
     ASSERT_EQ(accounts.size(), 4u + 105);
@@ -347,7 +348,7 @@ TEST_F(SegmentedServerTest, LongRepliesComeInSegmentsCompressedThenSealed) {
     EXPECT_EQ(std::count(login.moreFlags.begin(), login.moreFlags.end(), 1), login.segments - 1);
     EXPECT_EQ(login.header.compressed, 1);
     EXPECT_EQ(login.header.uncompressedLength, 383u);
-    std::string deflated = m_crypto.Open(login.body);
+    std::string deflated = m_crypto.Open(login);
     EXPECT_EQ(deflated.size(), login.header.decryptedLength);
     std::string reply;
     ASSERT_TRUE(CZlib::Inflate(deflated, reply, 1 << 20));

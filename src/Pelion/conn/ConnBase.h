@@ -12,9 +12,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CConnMsgTTbl;
 
@@ -56,6 +58,11 @@ public:
     virtual std::string BuildProxyConnect() = 0;
 
     void SetOwner(zel::HWND owner) { m_hOwner = owner; }
+    // Seals in place the body of a frame completed for sending (its wire bytes: the length, the
+    // header with its sequence written, the body) whose encrypted flag is set; the owner, who
+    // holds the session key, gives it. Called on the sending thread.
+    using Sealer = std::function<bool(std::vector<uint8_t>& wire)>;
+    void SetSealer(Sealer sealer) { m_sealer = std::move(sealer); }
     void SetTRTable(const CConnMsgTTbl* table) { m_pTRTable = table; }
     // Set before Connect: proxy mode, the CONNECT switch (1 on the main-server connection) and
     // HTTP mode.
@@ -142,6 +149,7 @@ protected:
     CPacketQueue m_sendQueue;
     std::atomic<bool> m_bReadyEvent{false};
     const CConnMsgTTbl* m_pTRTable = nullptr;
+    Sealer m_sealer;
     bool m_bUseProxy = false;
     int m_nProxyConnect = 0;
     bool m_bUseHttp = false;
