@@ -322,6 +322,42 @@ TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
     EXPECT_EQ(accounts.body.substr(0, 4), "0004");
 }
 
+// A sealed request recorded on the way is not taken again: sent as it was, or its body under the
+// header of a later request (renumbered, or of another TR). The session itself goes on.
+TEST_F(MainServerTest, ARecordedSealedRequestIsTakenOnce) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    ASSERT_EQ(Login(client, "DEMO01", m_broker->Password("DEMO01")).header.errorCode, 0u);
+    const std::string list = Field("DEMO01", 10) + Field("A123456789", 10) + "Y";
+    const std::string recorded = m_crypto.SealedFrame(client, 10020, list);
+    client.SendRaw(recorded);
+    CBrokerReply first = client.Read();
+    EXPECT_EQ(first.header.errorCode, 0u);
+    EXPECT_EQ(m_crypto.Open(first).substr(0, 4), "0004");
+
+    const auto underHeader = [&](uint32_t tr) {
+        std::string moved = client.Frame(tr, "", true);
+        moved.replace(0, 4, recorded.substr(0, 4)); // the body length
+        return moved + recorded.substr(4 + ServerPacketHeader::kSize);
+    };
+    const struct {
+        const char* name;
+        std::string frame;
+    } replays[] = {
+        {"as it was", recorded},
+        {"under the next sequence", underHeader(10020)},
+        {"under another TR", underHeader(10021)},
+    };
+    for (const auto& replay : replays) {
+        SCOPED_TRACE(replay.name);
+        client.SendRaw(replay.frame);
+        CBrokerReply reply = client.Read();
+        EXPECT_EQ(reply.header.errorCode, 90006u);
+        EXPECT_EQ(m_crypto.Open(reply).find("A123456789"), std::string::npos);
+    }
+    EXPECT_EQ(CallSealed(client, m_crypto, 10020, list).header.errorCode, 0u);
+}
+
 TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {
     CBrokerClient good(m_broker->MainPort());
     ASSERT_TRUE(ExchangeKeys(good));

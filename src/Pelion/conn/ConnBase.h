@@ -111,18 +111,22 @@ public:
     // Opens a file for writing with mode 0600 (a C mode such as "w+t" or "a").
     static FILE* OpenPrivateFile(const std::string& path, const char* mode);
 
-    // The bytes of received frames that may wait for the owner at once (queued, or handed over
-    // and not back yet). Past it the receive thread reads no further frame until the owner has
-    // taken some: a server that sends faster than the owner works is held back by TCP itself,
-    // and nothing it sent is lost.
+    // The bytes that received frames waiting for the owner (queued, or handed over and not back
+    // yet) may cost at once, kHeldCopies times their own. Past it the receive thread reads no
+    // further frame until the owner has taken some: a server that sends faster than the owner
+    // works is held back by TCP itself, and nothing it sent is lost.
     static constexpr size_t kReceiveLimit = size_t(128) << 20;
+    // A frame handed over costs more than itself while the owner opens and relays it: the
+    // cipher's output and the opened frame, then the opened frame and the copy that carries it to
+    // a client window in another process.
+    static constexpr size_t kHeldCopies = 3;
     void SetReceiveLimit(size_t bytes) { m_nReceiveLimit = bytes; }
     size_t ReceivedBytesHeld() const;
 
 protected:
     bool StartThreads();
-    // Waits until a frame of the given size fits under the receive limit (a frame always fits
-    // when nothing is held); false when the connection ends meanwhile.
+    // Waits until a frame of the given size and its copies fit under the receive limit (a frame
+    // always fits when nothing is held); false when the connection ends meanwhile.
     bool WaitReceiveRoom(size_t bytes);
     // Queues a received frame for the owner; its bytes count until its dispatch has returned.
     // Answers the count of frames queued before it.
