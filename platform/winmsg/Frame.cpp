@@ -69,6 +69,14 @@ bool CFrameReader::Next(CFrame& frame) {
     frame.lParam = static_cast<int64_t>(Get(p + 32, 8));
     frame.data.assign(p + kFrameHeader, length);
     m_offset += kFrameHeader + length;
+    // Nothing left behind it: a large frame's bytes now live in the frame alone, not also in a
+    // buffer kept for the next one.
+    if (m_offset == m_buffer.size()) {
+        if (m_buffer.capacity() > kKeptBufferBytes)
+            std::string().swap(m_buffer);
+        m_buffer.clear();
+        m_offset = 0;
+    }
     return true;
 }
 

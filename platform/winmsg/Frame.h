@@ -49,6 +49,8 @@ public:
     uint64_t NextFrameBytes() const;
 
 private:
+    // A buffer above this is let go of once every frame in it is taken.
+    static constexpr size_t kKeptBufferBytes = 1u << 20;
     std::string m_buffer;
     size_t m_offset = 0;
     bool m_broken = false;
