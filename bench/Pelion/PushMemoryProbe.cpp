@@ -4,11 +4,12 @@
 // cuts long replies; the dialog and its main-server connection in this process open them and
 // relay them to a client window in another process (a second child standing for the main
 // client). Measured: this process's peak resident size for each form, from the session's start.
-// Goal: under 300 MB (decimal) for both.
+// Goal: under 300 MB (decimal) for both. Run by hand: bench/run-all leaves it out (it takes some
+// twenty minutes on a busy machine, most of it the relay of 8 GiB between processes).
 //
-//   PushMemoryBench            the probe (the children are this program again)
-//   PushMemoryBench --server <key in hex> <segment size>
-//   PushMemoryBench --peer <window name>
+//   PushMemoryProbe            the probe (the children are this program again)
+//   PushMemoryProbe --server <key in hex> <segment size>
+//   PushMemoryProbe --peer <window name>
 
 #include "ConnTestSupport.h"
 #include "PelionRoot.h"
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     CPelionRoot root;
-    const std::string name = "ZeltaPushMemoryBenchClient" + std::to_string(::getpid());
+    const std::string name = "ZeltaPushMemoryProbeClient" + std::to_string(::getpid());
     QProcess peer;
     peer.start(QCoreApplication::applicationFilePath(), {"--peer", QString::fromStdString(name)});
     const zel::HWND client = peer.waitForReadyRead(10000) ? CWinMsg::FindWindow(name) : 0;
