@@ -103,11 +103,13 @@ int RunServer(const std::string& key, size_t segment) {
             for (size_t at = 0; at < sealed.size();) {
                 const size_t piece = segment ? std::min(segment, sealed.size() - at) : sealed.size();
                 push.moreSegments = at + piece < sealed.size() ? 1 : 0;
+                // One write a frame, as the broker writes them (a header written alone would
+                // wait for the peer's acknowledgement of the bytes before it).
                 std::string frame(ServerPacketHeader::kLengthSize + ServerPacketHeader::kSize, '\0');
                 zel::wire::PutBE(reinterpret_cast<uint8_t*>(frame.data()), uint32_t(piece));
                 push.Write(reinterpret_cast<uint8_t*>(frame.data()) + ServerPacketHeader::kLengthSize);
+                frame.append(sealed, at, piece);
                 CFakeServer::SendAll(fd, frame);
-                CFakeServer::SendAll(fd, sealed.substr(at, piece));
                 at += piece;
             }
         }
