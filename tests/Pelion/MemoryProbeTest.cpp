@@ -1,7 +1,7 @@
 // A keyed session whose server answers every request with a sealed reply of 64 MiB, as fast as a
 // local socket carries them: every reply reaches the client window, and the process's peak
-// resident size stays under 300 MB. The peak comes with the second reply (one handed over, the
-// next read behind it), so a few replies show it as well as 64 do, which take minutes on a busy
+// resident size stays under 300 MB. The peak comes with the first reply opened and relayed while
+// the next one is due, so a few replies show it as well as 64 do, which take minutes on a busy
 // machine. A program of its own, so that the peak is this session's alone.
 #include "ConnTestSupport.h"
 #include "PelionRoot.h"
