@@ -7,7 +7,9 @@
 // Goal: under 300 MB (decimal) for both. Run by hand: bench/run-all leaves it out (it takes some
 // twenty minutes on a busy machine, most of it the relay of 8 GiB between processes).
 //
-//   PushMemoryProbe            the probe (the children are this program again)
+//   PushMemoryProbe            the probe, each form in a process of its own (this program again,
+//                              as are the server and the client window)
+//   PushMemoryProbe whole|segmented
 //   PushMemoryProbe --server <key in hex> <segment size>
 //   PushMemoryProbe --peer <window name>
 
@@ -189,13 +191,9 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, size_t segmen
     return figures;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--server") return RunServer(Unhex(argv[2]), std::stoul(argv[3]));
-    if (argc == 3 && std::string(argv[1]) == "--peer") return RunPeer(argc, argv);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::signal(SIGPIPE, SIG_IGN);
+// One form in a process of its own: the peak is that form's alone, and each session starts
+// from a fresh dialog.
+int RunForm(int argc, char** argv, const char* form, size_t segment) {
     QApplication app(argc, argv);
     CPelionRoot root;
     const std::string name = "ZeltaPushMemoryProbeClient" + std::to_string(::getpid());
@@ -220,23 +218,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no crypto module in %s\n", kBin.c_str());
         return 1;
     }
-
-    bool allMet = true;
-    for (const auto& [form, segment] : {std::pair{"whole", size_t(0)}, std::pair{"segmented", kSegment}}) {
-        const Figures figures = Probe(dlg, crypto.Get(), client, segment);
-        std::printf("%s: %d of %d pushed reports of 64 MiB relayed in %.1f s; resident %.0f MB before, peak %.0f MB\n",
-                    form, figures.delivered, kPushes, figures.seconds, figures.beforeMB, figures.peakMB);
-        const bool met = figures.delivered == kPushes && figures.peakMB < kGoalMB;
-        allMet = allMet && met;
-        std::printf("pushed reports of 64 MiB, %s, peak resident (MB): %.0f (spread %.0f to %.0f over %d reports, "
-                    "peak resident size of the communications side; goal: at most %g) %s\n",
-                    form, figures.peakMB, figures.peakMB, figures.peakMB, figures.delivered, kGoalMB,
-                    met ? "met" : "MISSED");
-        std::fflush(stdout);
-    }
+    const Figures figures = Probe(dlg, crypto.Get(), client, segment);
+    std::printf("%s: %d of %d pushed reports of 64 MiB relayed in %.1f s; resident %.0f MB before, peak %.0f MB\n",
+                form, figures.delivered, kPushes, figures.seconds, figures.beforeMB, figures.peakMB);
+    const bool met = figures.delivered == kPushes && figures.peakMB < kGoalMB;
+    std::printf("pushed reports of 64 MiB, %s, peak resident (MB): %.0f (spread %.0f to %.0f over %d reports, "
+                "peak resident size of the communications side; goal: at most %g) %s\n",
+                form, figures.peakMB, figures.peakMB, figures.peakMB, figures.delivered, kGoalMB, met ? "met" : "MISSED");
+    std::fflush(stdout);
     dlg.DestroyWindow();
     CWinMsg::PostMessage(client, zel::WM_CLOSE);
     CWinMsg::IsWindow(client); // a round trip, so the close has gone out
     peer.waitForFinished(5000);
-    return allMet ? 0 : 1;
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--server") return RunServer(Unhex(argv[2]), std::stoul(argv[3]));
+    if (argc == 3 && std::string(argv[1]) == "--peer") return RunPeer(argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc == 2 && std::string(argv[1]) == "whole") return RunForm(argc, argv, "whole", 0);
+    if (argc == 2 && std::string(argv[1]) == "segmented") return RunForm(argc, argv, "segmented", kSegment);
+    // Both forms, each in a process of its own.
+    int failed = 0;
+    for (const char* form : {"whole", "segmented"}) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QString::fromLocal8Bit(argv[0]), {form});
+        failed += !run.waitForFinished(-1) || run.exitCode() != 0;
+    }
+    return failed ? 1 : 0;
 }
