@@ -5,8 +5,9 @@
 //
 // - Session key: kSessionKeySize random bytes. Encrypt and Decrypt take the key's buffer alone.
 // - Bodies: AES-256-GCM with a fresh nonce per body (counted up from a random point drawn for
-//   each new key); an encrypted body is nonce, cipher text and tag (kBodyOverhead bytes longer
-//   than the plain body).
+//   each new key, in the lower half of the nonces so that the count never wraps); an encrypted
+//   body is nonce, cipher text and tag (kBodyOverhead bytes longer than the plain body). A body
+//   may be bound to additional data (the frame header's fields), which it then needs to open.
 // - Key transport: RSA-OAEP with SHA-256 under the server's public key (DER SubjectPublicKeyInfo).
 //   The key is used only when its SHA-256 fingerprint is the one the installation carries
 //   (Config/ZelCrypto.ini, [ServerKey] Fingerprint); any other key fails.
@@ -37,6 +38,9 @@ enum ZelCryptoError : int {
     ZELCRYPTO_BAD_PRIVATE_KEY = 7,
     // An encrypted session key that does not open under the private key.
     ZELCRYPTO_BAD_KEY_BLOCK = 8,
+    // A body whose nonce is not above that of the last body this object opened under the key:
+    // one sent again, or an older one.
+    ZELCRYPTO_REPLAYED = 9,
 };
 
 class IZelCrypto : public IZelBase {
@@ -69,6 +73,17 @@ public:
     virtual void FreeBuffer(uint8_t* buffer) = 0;
     // 8. The ZelCryptoError of the last failure.
     virtual int GetErrorCode() = 0;
+    // 9. Encrypts a body as Encrypt does, bound to the additional data: it opens only with the
+    //    same bytes. 1 on success, -1 on failure.
+    virtual int SealWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength,
+                             uint8_t** out, int* outLength, const uint8_t* key) = 0;
+    // 10. Decrypts and authenticates a body of SealWithData with its additional data, and takes it
+    //    only when its nonce is above that of the last body this object took so under the same
+    //    key (ZELCRYPTO_REPLAYED otherwise): the other side's bodies, numbered in the order they
+    //    were sealed, are each taken once and in that order. The mark follows one key at a time:
+    //    a session needs an object of its own. 1 on success, -1 on failure.
+    virtual int OpenWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength,
+                             uint8_t** out, int* outLength, const uint8_t* key) = 0;
 };
 
 extern "C" {

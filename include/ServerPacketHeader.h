@@ -66,6 +66,18 @@ struct ServerPacketHeader {
         PutBE(out + kErrorCode, errorCode);
     }
 
+    // The fields a sealed body is bound to (its additional data), as they stand in the header:
+    // the encrypted and compressed flags, the uncompressed length, TR, requester window, decrypted
+    // length, sequence, request key and error code. Not the more-segments flag, which differs
+    // between the segments of one sealed body, nor the client kind, local address and user id,
+    // which route nothing.
+    static constexpr size_t kBoundSize = 26;
+    static void BoundFields(const uint8_t* header, uint8_t* out) {
+        std::memcpy(out, header + kEncrypted, 2);
+        std::memcpy(out + 2, header + kUncompressedLength, kLocalAddress - kUncompressedLength);
+        std::memcpy(out + 14, header + kDecryptedLength, kSize - kDecryptedLength);
+    }
+
     // Reads the header at the start of a frame (without its length); false when the frame is
     // shorter than a header.
     static bool Read(const uint8_t* data, size_t length, ServerPacketHeader& header) {
@@ -99,3 +111,6 @@ static_assert(offsetof(ServerPacketHeader, decryptedLength) == ServerPacketHeade
 static_assert(offsetof(ServerPacketHeader, sequence) == ServerPacketHeader::kSequence);
 static_assert(offsetof(ServerPacketHeader, requestKey) == ServerPacketHeader::kRequestKey);
 static_assert(offsetof(ServerPacketHeader, errorCode) == ServerPacketHeader::kErrorCode);
+static_assert(2 + (ServerPacketHeader::kLocalAddress - ServerPacketHeader::kUncompressedLength) +
+                  (ServerPacketHeader::kSize - ServerPacketHeader::kDecryptedLength) ==
+              ServerPacketHeader::kBoundSize);

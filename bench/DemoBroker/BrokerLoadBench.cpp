@@ -77,7 +77,7 @@ void Guess(uint16_t port, const QString& from, const std::atomic<bool>& stop, st
 
 // One guesser at the main server: a keyed connection that sends a wrong password for a user again
 // and again (the sealed login body is the same each time).
-void GuessLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, const std::string& sealedLogin,
+void GuessLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, const std::string& login,
                 const std::atomic<bool>& stop, std::atomic<int>& answers) {
     CBrokerClient client(port);
     {
@@ -85,7 +85,14 @@ void GuessLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, co
         if (!ExchangeKeys(client, crypto)) return;
     }
     while (!stop) {
-        if (!client.Call(20000, sealedLogin, true).ok) return;
+        // Each guess sealed anew: the broker takes a sealed body once, under its own header.
+        std::string frame;
+        {
+            const std::lock_guard lock(cryptoLock);
+            frame = crypto.SealedFrame(client, 20000, login);
+        }
+        client.SendRaw(frame);
+        if (!client.Read().ok) return;
         ++answers;
     }
 }
@@ -136,10 +143,10 @@ int main(int argc, char** argv) {
     stop = false;
     std::atomic<int> loginAnswers{0};
     std::mutex cryptoLock;
-    const std::string sealedGuess = crypto.Seal(LoginBody("DEMO00023", "guess"));
+    const std::string guess = LoginBody("DEMO00023", "guess");
     for (int i = 0; i < kGuessers; ++i)
         guessers.emplace_back(GuessLogin, broker.MainPort(), std::ref(crypto), std::ref(cryptoLock),
-                              std::cref(sealedGuess), std::cref(stop), std::ref(loginAnswers));
+                              std::cref(guess), std::cref(stop), std::ref(loginAnswers));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Figures guessed = Measure(kKeepAlives, 5, [&] { return KeepAlive(main); });
     stop = true;

@@ -33,11 +33,14 @@ int CBodyCipher::SetKey(Direction& direction, bool encrypt, const uint8_t* key) 
                      : EVP_DecryptInit_ex2(direction.context, m_pCipher, key, nullptr, nullptr);
     if (ok != 1)
         return ZELCRYPTO_CIPHER;
-    // A new sealing key starts its nonces at a new random point.
+    // A new sealing key starts its nonces at a new random point, below the top half so that the
+    // count cannot wrap to a smaller nonce.
     if (encrypt && RAND_bytes(m_nonce.data(), int(m_nonce.size())) != 1)
         return ZELCRYPTO_NO_RANDOM;
+    m_nonce[0] &= 0x7F;
     std::memcpy(direction.key.data(), key, direction.key.size());
     direction.keyed = true;
+    direction.anyTaken = false;
     return ZELCRYPTO_OK;
 }
 
@@ -48,7 +51,7 @@ void CBodyCipher::NextNonce(uint8_t* nonce) {
     std::memcpy(nonce, m_nonce.data(), m_nonce.size());
 }
 
-int CBodyCipher::Seal(const uint8_t* key, const uint8_t* data, int length, uint8_t* out) {
+int CBodyCipher::Seal(const uint8_t* key, const uint8_t* data, int length, Additional additional, uint8_t* out) {
     if (!IsReady())
         return ZELCRYPTO_CIPHER;
     uint8_t* nonce = out;
@@ -61,6 +64,10 @@ int CBodyCipher::Seal(const uint8_t* key, const uint8_t* data, int length, uint8
     int written = 0, last = 0;
     if (EVP_EncryptInit_ex2(context, nullptr, nullptr, nonce, nullptr) != 1)
         return ZELCRYPTO_CIPHER;
+    int ignored = 0;
+    if (additional.length > 0 &&
+        EVP_EncryptUpdate(context, nullptr, &ignored, additional.data, additional.length) != 1)
+        return ZELCRYPTO_CIPHER;
     if (length > 0 && EVP_EncryptUpdate(context, text, &written, data, length) != 1)
         return ZELCRYPTO_CIPHER;
     if (EVP_EncryptFinal_ex(context, text + written, &last) != 1 ||
@@ -69,7 +76,8 @@ int CBodyCipher::Seal(const uint8_t* key, const uint8_t* data, int length, uint8
     return ZELCRYPTO_OK;
 }
 
-int CBodyCipher::Open(const uint8_t* key, const uint8_t* data, int length, uint8_t* out) {
+int CBodyCipher::Open(const uint8_t* key, const uint8_t* data, int length, Additional additional, bool inOrder,
+                      uint8_t* out) {
     if (!IsReady())
         return ZELCRYPTO_CIPHER;
     if (length < IZelCrypto::kBodyOverhead)
@@ -82,7 +90,14 @@ int CBodyCipher::Open(const uint8_t* key, const uint8_t* data, int length, uint8
     int written = 0, last = 0;
     if (int error = SetKey(m_open, false, key); error != ZELCRYPTO_OK)
         return error;
+    // Nonces are big-endian counts: the later body compares greater byte by byte.
+    if (inOrder && m_open.anyTaken && std::memcmp(nonce, m_open.taken.data(), m_open.taken.size()) <= 0)
+        return ZELCRYPTO_REPLAYED;
     if (EVP_DecryptInit_ex2(context, nullptr, nullptr, nonce, nullptr) != 1)
+        return ZELCRYPTO_CIPHER;
+    int ignored = 0;
+    if (additional.length > 0 &&
+        EVP_DecryptUpdate(context, nullptr, &ignored, additional.data, additional.length) != 1)
         return ZELCRYPTO_CIPHER;
     if (textLength > 0 && EVP_DecryptUpdate(context, out, &written, text, textLength) != 1)
         return ZELCRYPTO_CIPHER;
@@ -90,5 +105,10 @@ int CBodyCipher::Open(const uint8_t* key, const uint8_t* data, int length, uint8
         return ZELCRYPTO_CIPHER;
     if (EVP_DecryptFinal_ex(context, out + written, &last) != 1)
         return ZELCRYPTO_AUTHENTICATION;
+    // Only a body that proved itself moves the mark.
+    if (inOrder) {
+        std::memcpy(m_open.taken.data(), nonce, m_open.taken.size());
+        m_open.anyTaken = true;
+    }
     return ZELCRYPTO_OK;
 }

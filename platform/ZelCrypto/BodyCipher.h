@@ -1,8 +1,11 @@
 #pragma once
 // AES-256-GCM for packet bodies: a sealed body is its 12-byte nonce, the cipher text and the
-// 16-byte tag. Nonces never repeat under a key: each sealing context starts from a random 96-bit
-// value whenever its key changes and counts up by one per body (as TLS does with its sequence),
-// so the two sides of a session, each starting at random, do not meet either. The cipher and one
+// 16-byte tag, the tag also over the additional data given (none for Encrypt and Decrypt). Nonces
+// never repeat under a key: each sealing context starts from a random 95-bit value whenever its
+// key changes and counts up by one per body (as TLS does with its sequence), so the two sides of
+// a session, each starting at random, do not meet either, and the count never wraps: a body
+// sealed later always carries a greater nonce, which lets the opening side take each body once
+// and in order (the mark of the last nonce taken goes with the key). The cipher and one
 // context per direction are made once per module object and keep their key schedule while the
 // session key stays the same, so a body costs a nonce set-up and one pass.
 
@@ -22,10 +25,17 @@ public:
     // False when the cipher library cannot give AES-256-GCM.
     bool IsReady() const;
 
+    // Additional data bound to a body; none is empty.
+    struct Additional {
+        const uint8_t* data = nullptr;
+        int length = 0;
+    };
     // Each answers a ZelCryptoError. Seal writes length + kBodyOverhead bytes; Open writes
     // length - kBodyOverhead bytes, which are not to be used unless it answered ZELCRYPTO_OK.
-    int Seal(const uint8_t* key, const uint8_t* data, int length, uint8_t* out);
-    int Open(const uint8_t* key, const uint8_t* data, int length, uint8_t* out);
+    // Open in order refuses a nonce not above the last one it took under the key.
+    int Seal(const uint8_t* key, const uint8_t* data, int length, Additional additional, uint8_t* out);
+    int Open(const uint8_t* key, const uint8_t* data, int length, Additional additional, bool inOrder,
+             uint8_t* out);
 
 private:
     // A context and the key it was last set up with.
@@ -33,6 +43,9 @@ private:
         evp_cipher_ctx_st* context = nullptr;
         std::array<uint8_t, 32> key{};
         bool keyed = false;
+        // Opening: the nonce of the last body taken in order under the key, if any.
+        std::array<uint8_t, 12> taken{};
+        bool anyTaken = false;
     };
     // Sets the key when it is not the one the context holds; answers a ZelCryptoError.
     int SetKey(Direction& direction, bool encrypt, const uint8_t* key);

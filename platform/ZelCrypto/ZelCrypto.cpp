@@ -46,12 +46,39 @@ int CZelCrypto::DeriveSessionKey(const uint8_t* seed, int seedLength, uint8_t** 
 }
 
 int CZelCrypto::Encrypt(const uint8_t* data, int length, uint8_t** out, int* outLength, const uint8_t* key) {
+    return Seal(data, length, {}, out, outLength, key);
+}
+
+int CZelCrypto::Decrypt(const uint8_t* data, int length, uint8_t** out, int* outLength, const uint8_t* key) {
+    return Open(data, length, {}, false, out, outLength, key);
+}
+
+int CZelCrypto::SealWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength,
+                             uint8_t** out, int* outLength, const uint8_t* key) {
+    if (additionalLength < 0 || (additionalLength > 0 && !additional)) {
+        Clear(out, outLength);
+        return Fail(ZELCRYPTO_BAD_ARGUMENT, -1);
+    }
+    return Seal(data, length, {additional, additionalLength}, out, outLength, key);
+}
+
+int CZelCrypto::OpenWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength,
+                             uint8_t** out, int* outLength, const uint8_t* key) {
+    if (additionalLength < 0 || (additionalLength > 0 && !additional)) {
+        Clear(out, outLength);
+        return Fail(ZELCRYPTO_BAD_ARGUMENT, -1);
+    }
+    return Open(data, length, {additional, additionalLength}, true, out, outLength, key);
+}
+
+int CZelCrypto::Seal(const uint8_t* data, int length, CBodyCipher::Additional additional, uint8_t** out,
+                     int* outLength, const uint8_t* key) {
     if (!Clear(out, outLength) || !key || length < 0 || (length > 0 && !data) || length > INT_MAX - kBodyOverhead)
         return Fail(ZELCRYPTO_BAD_ARGUMENT, -1);
     uint8_t* sealed = ModuleBuffer::Allocate(static_cast<size_t>(length) + kBodyOverhead);
     if (!sealed)
         return Fail(ZELCRYPTO_CIPHER, -1);
-    if (int error = m_cipher.Seal(key, data, length, sealed); error != ZELCRYPTO_OK) {
+    if (int error = m_cipher.Seal(key, data, length, additional, sealed); error != ZELCRYPTO_OK) {
         ModuleBuffer::Free(sealed);
         return Fail(error, -1);
     }
@@ -60,7 +87,8 @@ int CZelCrypto::Encrypt(const uint8_t* data, int length, uint8_t** out, int* out
     return 1;
 }
 
-int CZelCrypto::Decrypt(const uint8_t* data, int length, uint8_t** out, int* outLength, const uint8_t* key) {
+int CZelCrypto::Open(const uint8_t* data, int length, CBodyCipher::Additional additional, bool inOrder,
+                     uint8_t** out, int* outLength, const uint8_t* key) {
     if (!Clear(out, outLength) || !key || length < 0 || (length > 0 && !data))
         return Fail(ZELCRYPTO_BAD_ARGUMENT, -1);
     if (length < kBodyOverhead)
@@ -70,7 +98,7 @@ int CZelCrypto::Decrypt(const uint8_t* data, int length, uint8_t** out, int* out
     if (!plain)
         return Fail(ZELCRYPTO_CIPHER, -1);
     // Bytes that fail the tag never leave the module.
-    if (int error = m_cipher.Open(key, data, length, plain); error != ZELCRYPTO_OK) {
+    if (int error = m_cipher.Open(key, data, length, additional, inOrder, plain); error != ZELCRYPTO_OK) {
         ModuleBuffer::Free(plain);
         return Fail(error, -1);
     }

@@ -19,8 +19,16 @@ public:
                    int* keyLength) override;
     void FreeBuffer(uint8_t* buffer) override;
     int GetErrorCode() override { return m_nError; }
+    int SealWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength, uint8_t** out,
+                     int* outLength, const uint8_t* key) override;
+    int OpenWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength, uint8_t** out,
+                     int* outLength, const uint8_t* key) override;
 
 private:
+    int Seal(const uint8_t* data, int length, CBodyCipher::Additional additional, uint8_t** out, int* outLength,
+             const uint8_t* key);
+    int Open(const uint8_t* data, int length, CBodyCipher::Additional additional, bool inOrder, uint8_t** out,
+             int* outLength, const uint8_t* key);
     // Keeps the code of a failed call and answers failValue.
     int Fail(int error, int failValue);
 

@@ -126,7 +126,7 @@ constexpr qint64 kFlushQueued = 64 * 1024;
 // join them without a write of their own: the socket writes what is queued, in large pieces, as
 // soon as the kernel takes more (its write notification in the event loop; at the end Drain),
 // instead of a write for every message, which mostly fails while the peer catches up.
-bool WriteNow(QLocalSocket& socket, const std::string& bytes) {
+bool WriteNow(QLocalSocket& socket, std::string_view bytes) {
     size_t sent = 0;
     const bool queued = socket.bytesToWrite() > 0;
     if (socket.state() == QLocalSocket::ConnectedState && !queued) {
@@ -145,6 +145,20 @@ bool WriteNow(QLocalSocket& socket, const std::string& bytes) {
     if (!queued || socket.bytesToWrite() >= kFlushQueued)
         socket.flush();
     return true;
+}
+
+// Writes a frame as WriteNow does. The bytes of a large one go from the caller's buffer behind
+// a header of their own: they are copied only as far as the kernel does not take them at once,
+// not whole into head first (which would also keep head as large as the largest message).
+bool WriteFrame(QLocalSocket& socket, std::string& head, FrameKind kind, uint32_t seq, uint32_t target,
+                uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
+    head.clear();
+    if (data.size() <= static_cast<size_t>(kFlushQueued)) {
+        AppendFrame(head, kind, seq, target, message, wParam, lParam, data);
+        return WriteNow(socket, head);
+    }
+    AppendFrameHeader(head, kind, seq, target, message, wParam, lParam, static_cast<uint32_t>(data.size()));
+    return WriteNow(socket, head) && WriteNow(socket, data);
 }
 
 // Called by whatever may leave posts behind: the endpoint, and a worker's first post.
@@ -200,11 +214,9 @@ public:
         // message queue, it refuses further posts until it catches up.
         if (m_socket->bytesToWrite() > kMaxQueuedBytes)
             return false;
-        m_out.clear();
-        AppendFrame(m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
         // Handed to the kernel now as far as it takes them; what waits in our buffer is written
         // by the event loop, or drained when the application ends.
-        return WriteNow(*m_socket, m_out);
+        return WriteFrame(*m_socket, m_out, FrameKind::Post, 0, target, message, wParam, lParam, data);
     }
 
     // Waits until everything queued is written, the deadline passes or the peer takes nothing
@@ -225,13 +237,11 @@ public:
                      std::string_view data) {
         Pending pending;
         uint32_t seq = ++m_seq;
-        m_out.clear();
-        AppendFrame(m_out, kind, seq, target, message, wParam, lParam, data);
         // Registered first: a peer that is gone may be noticed inside write or flush, and the
         // failure must find this send to end it.
         m_pending[seq] = &pending;
         QPointer<COutConn> self(this);
-        if (!WriteNow(*m_socket, m_out))
+        if (!WriteFrame(*m_socket, m_out, kind, seq, target, message, wParam, lParam, data))
             Fail();
         if (self && !IsUp())
             Fail();
@@ -471,9 +481,7 @@ private:
         }
         if (!self || m_socket->state() != QLocalSocket::ConnectedState)
             return;
-        m_out.clear();
-        AppendFrame(m_out, FrameKind::Reply, frame.seq, result ? 1 : 0, 0, 0, result.value_or(0), reply);
-        WriteNow(*m_socket, m_out);
+        WriteFrame(*m_socket, m_out, FrameKind::Reply, frame.seq, result ? 1 : 0, 0, 0, result.value_or(0), reply);
     }
 
     QLocalSocket* m_socket;

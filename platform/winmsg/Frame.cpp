@@ -21,10 +21,9 @@ bool KnownKind(uint8_t kind) { return kind >= 1 && kind <= 5; }
 
 }  // namespace
 
-void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
-                 int64_t lParam, std::string_view data) {
-    out.reserve(out.size() + kFrameHeader + data.size());
-    Put(out, data.size(), 4);
+void AppendFrameHeader(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message,
+                       uint64_t wParam, int64_t lParam, uint32_t length) {
+    Put(out, length, 4);
     Put(out, static_cast<uint8_t>(kind), 4);
     Put(out, seq, 4);
     Put(out, target, 4);
@@ -32,6 +31,12 @@ void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target
     Put(out, 0, 4);
     Put(out, wParam, 8);
     Put(out, static_cast<uint64_t>(lParam), 8);
+}
+
+void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
+                 int64_t lParam, std::string_view data) {
+    out.reserve(out.size() + kFrameHeader + data.size());
+    AppendFrameHeader(out, kind, seq, target, message, wParam, lParam, static_cast<uint32_t>(data.size()));
     out.append(data);
 }
 
@@ -69,6 +74,14 @@ bool CFrameReader::Next(CFrame& frame) {
     frame.lParam = static_cast<int64_t>(Get(p + 32, 8));
     frame.data.assign(p + kFrameHeader, length);
     m_offset += kFrameHeader + length;
+    // Nothing left behind it: a large frame's bytes now live in the frame alone, not also in a
+    // buffer kept for the next one.
+    if (m_offset == m_buffer.size()) {
+        if (m_buffer.capacity() > kKeptBufferBytes)
+            std::string().swap(m_buffer);
+        m_buffer.clear();
+        m_offset = 0;
+    }
     return true;
 }
 

@@ -31,6 +31,9 @@ struct CFrame {
     std::string data;
 };
 
+// Appends the header of a frame whose bytes, length of them, follow it.
+ZEL_WINMSG_API void AppendFrameHeader(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message,
+                                      uint64_t wParam, int64_t lParam, uint32_t length);
 // Appends the encoded frame to out.
 ZEL_WINMSG_API void AppendFrame(std::string& out, FrameKind kind, uint32_t seq, uint32_t target, uint32_t message, uint64_t wParam,
                  int64_t lParam, std::string_view data);
@@ -49,6 +52,8 @@ public:
     uint64_t NextFrameBytes() const;
 
 private:
+    // A buffer above this is let go of once every frame in it is taken.
+    static constexpr size_t kKeptBufferBytes = 1u << 20;
     std::string m_buffer;
     size_t m_offset = 0;
     bool m_broken = false;

@@ -120,7 +120,10 @@ private:
 // uses it (the installation's pinned server key applies).
 class CClientCrypto {
 public:
-    bool Load(const std::string& binDir) { return m_crypto.Create("ZelCrypto", binDir); }
+    bool Load(const std::string& binDir) {
+        m_binDir = binDir;
+        return m_crypto.Create("ZelCrypto", binDir);
+    }
     IZelCrypto* operator->() { return m_crypto.Get(); }
 
     bool MakeKey() {
@@ -151,22 +154,37 @@ public:
         return block;
     }
     const std::string& Key() const { return m_key; }
-    std::string Seal(const std::string& plain) { return Run(&IZelCrypto::Encrypt, plain); }
-    std::string Open(const std::string& sealed) { return Run(&IZelCrypto::Decrypt, sealed); }
-
-private:
-    using Op = int (IZelCrypto::*)(const uint8_t*, int, uint8_t**, int*, const uint8_t*);
-    std::string Run(Op op, const std::string& in) {
+    // The wire bytes of a sealed request, as the main-server connection sends it: numbered by the
+    // client first, then the body sealed bound to the header.
+    std::string SealedFrame(CBrokerClient& client, uint32_t tr, const std::string& body,
+                            uint32_t requester = 0x1234, uint32_t requestKey = 77) {
+        const std::string wire = client.Frame(tr, body, true, requester, requestKey);
+        std::vector<uint8_t> bytes(wire.begin(), wire.end());
+        if (!CServerPacket::SealFrame(m_crypto.Get(), m_key, bytes)) return {};
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // A sealed reply's body opened under the header it came with; "<failed>" when it does not open.
+    // Each time with an object of its own: here one key serves several sessions, whose counts each
+    // start elsewhere (the communications process makes a key for each).
+    std::string Open(const CBrokerReply& reply) {
+        CModuleObject<IZelCrypto> opener;
+        uint8_t header[ServerPacketHeader::kSize], bound[ServerPacketHeader::kBoundSize];
+        reply.header.Write(header);
+        ServerPacketHeader::BoundFields(header, bound);
         uint8_t* out = nullptr;
         int length = 0;
-        if ((m_crypto.Get()->*op)(reinterpret_cast<const uint8_t*>(in.data()), int(in.size()), &out, &length,
-                                  reinterpret_cast<const uint8_t*>(m_key.data())) == -1)
+        if (!opener.Create("ZelCrypto", m_binDir) ||
+            opener->OpenWithData(reinterpret_cast<const uint8_t*>(reply.body.data()), int(reply.body.size()), bound,
+                                 int(sizeof bound), &out, &length,
+                                 reinterpret_cast<const uint8_t*>(m_key.data())) == -1)
             return "<failed>";
         std::string result(reinterpret_cast<char*>(out), size_t(length));
-        m_crypto->FreeBuffer(out);
+        opener->FreeBuffer(out);
         return result;
     }
 
+private:
+    std::string m_binDir;
     CModuleObject<IZelCrypto> m_crypto;
     std::string m_key;
 };
@@ -193,7 +211,8 @@ inline std::string LoginBody(const std::string& user, const std::string& passwor
 // key; the reply's body comes back opened when it came sealed.
 inline CBrokerReply CallSealed(CBrokerClient& client, CClientCrypto& crypto, uint32_t tr,
                                const std::string& body) {
-    CBrokerReply reply = client.Call(tr, crypto.Seal(body), true);
-    if (reply.ok && reply.header.encrypted) reply.body = crypto.Open(reply.body);
+    client.SendRaw(crypto.SealedFrame(client, tr, body));
+    CBrokerReply reply = client.Read();
+    if (reply.ok && reply.header.encrypted) reply.body = crypto.Open(reply);
     return reply;
 }

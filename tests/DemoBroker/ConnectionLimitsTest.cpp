@@ -60,7 +60,7 @@ protected:
         return client;
     }
     void SendLogin(CBrokerClient& client, const std::string& user, const std::string& password) {
-        client.SendRaw(client.Frame(20000, m_crypto.Seal(LoginBody(user, password)), true));
+        client.SendRaw(m_crypto.SealedFrame(client, 20000, LoginBody(user, password)));
     }
     // The login's error code; ~0 when no reply came.
     uint32_t LogIn(CBrokerClient& client, const std::string& user) {
@@ -287,7 +287,7 @@ TEST_F(ConnectionLimits, WrongPasswordFloodHoldsUpNoOtherClient) {
         EXPECT_EQ(guesser->Read().header.errorCode, 72100u);
 
     auto client = Keyed();
-    client->SendRaw(client->Frame(20000, m_crypto.Seal(LoginBody("DEMO01", m_broker.Password("DEMO01"))), true) +
+    client->SendRaw(m_crypto.SealedFrame(*client, 20000, LoginBody("DEMO01", m_broker.Password("DEMO01"))) +
                     client->Frame(2, ""));
     const CBrokerReply login = client->Read(), keepAlive = client->Read();
     EXPECT_EQ(login.header.trNumber, 20000u);

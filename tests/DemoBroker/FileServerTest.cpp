@@ -371,7 +371,7 @@ TEST_F(FileServerTest, FormRequestsOfTheLoggedInUser) {
     ASSERT_EQ(client.Call(11, crypto.KeyBlock(key.body.substr(3))).header.errorCode, 0u);
     std::string login =
         Field("DEMO01", 10) + Field(s_broker->Password("DEMO01"), 20) + "E" + std::string(19, '0');
-    ASSERT_EQ(client.Call(20000, crypto.Seal(login), true).header.errorCode, 0u);
+    ASSERT_EQ(CallSealed(client, crypto, 20000, login).header.errorCode, 0u);
 
     // Once keyed, the session's requests travel sealed.
     const auto call = [&](const std::string& request) { return CallSealed(client, crypto, 30002, request); };
@@ -429,7 +429,7 @@ TEST_F(FileServerTest, UserScreensAreStoredPerUserAndFetchedBack) {
     ASSERT_EQ(client.Call(11, crypto.KeyBlock(key.body.substr(3))).header.errorCode, 0u);
     const std::string login =
         Field("DEMO01", 10) + Field(s_broker->Password("DEMO01"), 20) + "E" + std::string(19, '0');
-    ASSERT_EQ(client.Call(20000, crypto.Seal(login), true).header.errorCode, 0u);
+    ASSERT_EQ(CallSealed(client, crypto, 20000, login).header.errorCode, 0u);
     const auto call = [&](int tr, const std::string& body) { return CallSealed(client, crypto, tr, body); };
 
     EXPECT_EQ(call(30013, "S1\x01u1.fgx").header.errorCode, 1u); // nothing stored yet

@@ -66,7 +66,8 @@ protected:
     }
     CBrokerReply Login(CBrokerClient& client, const std::string& user, const std::string& password,
                        uint32_t tr = 20000) {
-        return client.Call(tr, m_crypto.Seal(LoginText(user, password)), true);
+        client.SendRaw(m_crypto.SealedFrame(client, tr, LoginText(user, password)));
+        return client.Read();
     }
 
     // The text a confirmation signs in the session of the key.
@@ -115,7 +116,7 @@ TEST_F(MainServerTest, LoginReplyNamesTheRunningBus) {
     ASSERT_TRUE(ExchangeKeys(client));
     CBrokerReply login = Login(client, "DEMO01", m_broker->Password("DEMO01"));
     ASSERT_EQ(login.header.errorCode, 0u);
-    const std::string reply = m_crypto.Open(login.body);
+    const std::string reply = m_crypto.Open(login);
     ASSERT_EQ(reply.size(), 383u);
     const std::string password =
         CProfile::GetString(m_broker->State() + "/bus-users.ini", "DEMO01", "Password");
@@ -165,7 +166,7 @@ TEST_F(MainServerTest, ScriptedLoginThenListsOfTheOwnUserOnly) {
     EXPECT_EQ(login.header.trNumber, 20000u);
     EXPECT_EQ(login.header.requesterWindow, 0x1234u);
     EXPECT_EQ(login.header.requestKey, 77);
-    std::string reply = m_crypto.Open(login.body);
+    std::string reply = m_crypto.Open(login);
     ASSERT_EQ(reply.size(), 383u);
     EXPECT_EQ(login.header.decryptedLength, 383u);
     EXPECT_EQ(reply.substr(0, 10), Field("DEMO01", 10));
@@ -271,7 +272,7 @@ TEST_F(MainServerTest, KindTwoUserWithoutAccounts) {
     ASSERT_TRUE(ExchangeKeys(client));
     CBrokerReply login = Login(client, "DEMO000071", m_broker->Password("DEMO000071"), 20003);
     ASSERT_EQ(login.header.errorCode, 0u);
-    std::string reply = m_crypto.Open(login.body);
+    std::string reply = m_crypto.Open(login);
     ASSERT_EQ(reply.size(), 383u);
     EXPECT_EQ(reply[73], 'Y');
     EXPECT_EQ(reply.substr(61, 3), "999");
@@ -287,7 +288,7 @@ TEST_F(MainServerTest, PersonIdUserHasACertificateToConfirm) {
     ASSERT_TRUE(ExchangeKeys(client));
     CBrokerReply login = Login(client, "E123456784", m_broker->Password("E123456784"), 20000);
     ASSERT_EQ(login.header.errorCode, 0u);
-    EXPECT_EQ(m_crypto.Open(login.body).substr(10, 10), "E123456784"); // the person id
+    EXPECT_EQ(m_crypto.Open(login).substr(10, 10), "E123456784"); // the person id
     const std::string accounts =
         CallSealed(client, m_crypto, 10020, Field("E123456784", 10) + Field("", 10) + "Y").body;
     ASSERT_EQ(accounts.size(), 4u + 105);
@@ -363,6 +364,42 @@ TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
     EXPECT_EQ(accounts.body.substr(0, 4), "0004");
 }
 
+// A sealed request recorded on the way is not taken again: sent as it was, or its body under the
+// header of a later request (renumbered, or of another TR). The session itself goes on.
+TEST_F(MainServerTest, ARecordedSealedRequestIsTakenOnce) {
+    CBrokerClient client(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(client));
+    ASSERT_EQ(Login(client, "DEMO01", m_broker->Password("DEMO01")).header.errorCode, 0u);
+    const std::string list = Field("DEMO01", 10) + Field("A123456789", 10) + "Y";
+    const std::string recorded = m_crypto.SealedFrame(client, 10020, list);
+    client.SendRaw(recorded);
+    CBrokerReply first = client.Read();
+    EXPECT_EQ(first.header.errorCode, 0u);
+    EXPECT_EQ(m_crypto.Open(first).substr(0, 4), "0004");
+
+    const auto underHeader = [&](uint32_t tr) {
+        std::string moved = client.Frame(tr, "", true);
+        moved.replace(0, 4, recorded.substr(0, 4)); // the body length
+        return moved + recorded.substr(4 + ServerPacketHeader::kSize);
+    };
+    const struct {
+        const char* name;
+        std::string frame;
+    } replays[] = {
+        {"as it was", recorded},
+        {"under the next sequence", underHeader(10020)},
+        {"under another TR", underHeader(10021)},
+    };
+    for (const auto& replay : replays) {
+        SCOPED_TRACE(replay.name);
+        client.SendRaw(replay.frame);
+        CBrokerReply reply = client.Read();
+        EXPECT_EQ(reply.header.errorCode, 90006u);
+        EXPECT_EQ(m_crypto.Open(reply).find("A123456789"), std::string::npos);
+    }
+    EXPECT_EQ(CallSealed(client, m_crypto, 10020, list).header.errorCode, 0u);
+}
+
 TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {
     CBrokerClient good(m_broker->MainPort());
     ASSERT_TRUE(ExchangeKeys(good));
@@ -383,7 +420,7 @@ TEST_F(MainServerTest, PipelinedRequestsAreAnsweredInOrder) {
     constexpr uint32_t kLoginAt = 100, kRequests = 200;
     std::string frames;
     for (uint32_t key = 1; key <= kRequests; ++key)
-        frames += key == kLoginAt ? client.Frame(20000, m_crypto.Seal(login), true, 0x1234, key)
+        frames += key == kLoginAt ? m_crypto.SealedFrame(client, 20000, login, 0x1234, key)
                                   : client.Frame(2, "", false, 0x1234, key);
     client.SendRaw(frames);
     for (uint32_t key = 1; key <= kRequests; ++key) {
@@ -411,7 +448,7 @@ TEST_F(SegmentedServerTest, LongRepliesComeInSegmentsCompressedThenSealed) {
     EXPECT_EQ(std::count(login.moreFlags.begin(), login.moreFlags.end(), 1), login.segments - 1);
     EXPECT_EQ(login.header.compressed, 1);
     EXPECT_EQ(login.header.uncompressedLength, 383u);
-    std::string deflated = m_crypto.Open(login.body);
+    std::string deflated = m_crypto.Open(login);
     EXPECT_EQ(deflated.size(), login.header.decryptedLength);
     std::string reply;
     ASSERT_TRUE(CZlib::Inflate(deflated, reply, 1 << 20));

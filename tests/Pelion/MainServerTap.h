@@ -2,9 +2,11 @@
 // A man in the middle of the connections to the main server, as an attacker on the way would be
 // if the session key were his: the private key of the test's own broker opens the key that the
 // client sends (TR 11). Frames pass both ways as they are until the test arms a forgery for a TR:
-// a reply in the clear written by the tap itself to the next request of the TR, or the next
-// sealed reply of the TR opened and passed on in the clear. One connection at a time; a new one
-// (a login after a drop) is tapped again.
+// a reply in the clear written by the tap itself to the next request of the TR, the next sealed
+// reply of the TR opened and passed on in the clear, or (needing no key) the next sealed reply of
+// the TR recorded and sent back, in place of the answer, to the request of the TR after it, under
+// that request's sequence, request key and window, the request itself withheld from the server.
+// One connection at a time; a new one (a login after a drop) is tapped again.
 
 #include "ConnTestSupport.h"
 #include "IZelCrypto.h"
@@ -18,7 +20,7 @@
 
 class CMainServerTap {
 public:
-    enum class Forgery { None, WrittenInTheClear, OpenedInTheClear };
+    enum class Forgery { None, WrittenInTheClear, OpenedInTheClear, Replayed };
 
     CMainServerTap(uint16_t serverPort, std::string privateKey)
         : m_serverPort(serverPort), m_privateKey(std::move(privateKey)) {
@@ -110,6 +112,10 @@ private:
         return header;
     }
 
+    bool Armed(Forgery forgery, uint32_t tr) {
+        std::lock_guard lock(m_lock);
+        return m_forgery == forgery && m_tr == tr;
+    }
     // Takes the armed forgery when it is of this kind and TR.
     bool Take(Forgery forgery, uint32_t tr) {
         std::lock_guard lock(m_lock);
@@ -122,6 +128,18 @@ private:
     void ToServer(const std::string& frame, int client, int server) {
         const ServerPacketHeader request = HeaderOf(frame);
         if (request.trNumber == 11) OpenSessionKey(frame.substr(ServerPacketHeader::kSize));
+        if (!m_recorded.empty() && Take(Forgery::Replayed, request.trNumber)) {
+            // Only the clear header changes: the body is the old answer's, as sealed.
+            ServerPacketHeader header = HeaderOf(m_recorded);
+            header.sequence = request.sequence;
+            header.requestKey = request.requestKey;
+            header.requesterWindow = request.requesterWindow;
+            std::string reply = m_recorded;
+            m_recorded.clear();
+            header.Write(reinterpret_cast<uint8_t*>(reply.data()));
+            CFakeServer::SendAll(client, OnWire(reply));
+            return;
+        }
         CFakeServer::SendAll(server, OnWire(frame));
         if (!Take(Forgery::WrittenInTheClear, request.trNumber)) return;
         // Everything a reply needs is in the request's clear header.
@@ -131,12 +149,17 @@ private:
 
     void ToClient(std::string frame, int client) {
         ServerPacketHeader header = HeaderOf(frame);
+        if (header.encrypted == 1 && header.moreSegments == 0 && m_recorded.empty() && Armed(Forgery::Replayed, header.trNumber))
+            m_recorded = frame;
         if (header.encrypted == 1 && !m_key.empty() && Take(Forgery::OpenedInTheClear, header.trNumber)) {
             uint8_t* plain = nullptr;
             int plainLength = 0;
             const std::string body = frame.substr(ServerPacketHeader::kSize);
-            EXPECT_EQ(m_crypto->Decrypt(reinterpret_cast<const uint8_t*>(body.data()), int(body.size()), &plain,
-                                        &plainLength, reinterpret_cast<const uint8_t*>(m_key.data())),
+            uint8_t bound[ServerPacketHeader::kBoundSize];
+            ServerPacketHeader::BoundFields(reinterpret_cast<const uint8_t*>(frame.data()), bound);
+            EXPECT_EQ(m_crypto->OpenWithData(reinterpret_cast<const uint8_t*>(body.data()), int(body.size()), bound,
+                                             int(sizeof bound), &plain, &plainLength,
+                                             reinterpret_cast<const uint8_t*>(m_key.data())),
                       1);
             header.encrypted = 0;
             header.decryptedLength = 0;
@@ -173,6 +196,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0}, m_forged{0};
     std::string m_key;
+    std::string m_recorded; // a sealed reply kept to be sent again
     std::mutex m_lock;
     Forgery m_forgery = Forgery::None;
     uint32_t m_tr = 0;

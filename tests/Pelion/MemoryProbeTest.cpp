@@ -1,7 +1,7 @@
 // A keyed session whose server answers every request with a sealed reply of 64 MiB, as fast as a
 // local socket carries them: every reply reaches the client window, and the process's peak
-// resident size stays under 300 MB. The peak comes with the second reply (one handed over, the
-// next read behind it), so a few replies show it as well as 64 do, which take minutes on a busy
+// resident size stays under 300 MB. The peak comes with the first reply opened and relayed while
+// the next one is due, so a few replies show it as well as 64 do, which take minutes on a busy
 // machine. A program of its own, so that the peak is this session's alone.
 #include "ConnTestSupport.h"
 #include "PelionRoot.h"
@@ -65,27 +65,40 @@ TEST(MemoryProbe, SealedRepliesOf64MiBKeepTheProcessUnder300MB) {
     crypto->FreeBuffer(key);
     crypto->FreeBuffer(companion);
 
-    // One sealed body of the largest size, in a file the server sends from: the server's side of
-    // the test holds none of it in this process's memory.
+    // The sealed body of each reply, of the largest size, in a file the server sends from: the
+    // server's side of the test holds none of it in this process's memory. Each body is bound to
+    // its reply's header (request n goes with sequence n + 1, the key having taken 1) and sealed
+    // in the order the replies go, by the server's own cipher state.
+    CModuleObject<IZelCrypto> serverCrypto;
+    ASSERT_TRUE(serverCrypto.Create("ZelCrypto", std::string(ZEL_BINARY_DIR) + "/Bin"));
     TempDir dir;
-    const std::string bodyFile = dir.str() + "/sealed";
     const uint32_t plainLength = CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead;
+    auto replyHeader = [&](uint16_t request) {
+        ServerPacketHeader reply;
+        reply.trNumber = 999;
+        reply.sequence = uint16_t(request + 1);
+        reply.requestKey = request;
+        reply.encrypted = 1;
+        reply.decryptedLength = plainLength;
+        return reply;
+    };
+    auto bodyFile = [&](int request) { return dir.str() + "/sealed" + std::to_string(request); };
     {
         const std::string plain(plainLength, 'r');
-        uint8_t* sealed = nullptr;
-        int sealedLength = 0;
-        ASSERT_EQ(crypto->Encrypt(reinterpret_cast<const uint8_t*>(plain.data()), int(plain.size()), &sealed,
-                                  &sealedLength, reinterpret_cast<const uint8_t*>(sessionKey.data())),
-                  1);
-        ASSERT_EQ(uint32_t(sealedLength), CServerPacket::kMaxBodyLength);
-        std::ofstream(bodyFile, std::ios::binary).write(reinterpret_cast<char*>(sealed), sealedLength);
-        crypto->FreeBuffer(sealed);
+        for (uint16_t request = 1; request <= kReplies; ++request) {
+            uint8_t header[ServerPacketHeader::kSize];
+            replyHeader(request).Write(header);
+            std::string sealed;
+            ASSERT_TRUE(CServerPacket::SealBody(serverCrypto.Get(), sessionKey, header,
+                                                reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), sealed));
+            ASSERT_EQ(sealed.size(), size_t(CServerPacket::kMaxBodyLength));
+            std::ofstream(bodyFile(request), std::ios::binary).write(sealed.data(), std::streamsize(sealed.size()));
+        }
     }
 
     // A client that closes early fails the test; it must not end the program (sendfile signals).
     std::signal(SIGPIPE, SIG_IGN);
     CFakeServer server([&](int fd) {
-        const int body = ::open(bodyFile.c_str(), O_RDONLY | O_CLOEXEC);
         // The key (TR 11) keys the connection and needs no answer here; each other request is
         // answered as it comes.
         for (int asked = 0; asked <= kReplies; ++asked) {
@@ -99,21 +112,16 @@ TEST(MemoryProbe, SealedRepliesOf64MiBKeepTheProcessUnder300MB) {
             ServerPacketHeader header;
             ServerPacketHeader::Read(reinterpret_cast<const uint8_t*>(request.data()), request.size(), header);
             if (header.trNumber == 11) continue;
-            ServerPacketHeader reply;
-            reply.trNumber = header.trNumber;
-            reply.sequence = header.sequence;
-            reply.requestKey = header.requestKey;
-            reply.encrypted = 1;
-            reply.decryptedLength = plainLength;
             std::string head(ServerPacketHeader::kLengthSize + ServerPacketHeader::kSize, '\0');
             zel::wire::PutBE(reinterpret_cast<uint8_t*>(head.data()), CServerPacket::kMaxBodyLength);
-            reply.Write(reinterpret_cast<uint8_t*>(head.data()) + ServerPacketHeader::kLengthSize);
+            replyHeader(header.requestKey).Write(reinterpret_cast<uint8_t*>(head.data()) + ServerPacketHeader::kLengthSize);
             CFakeServer::SendAll(fd, head);
+            const int body = ::open(bodyFile(header.requestKey).c_str(), O_RDONLY | O_CLOEXEC);
             off_t offset = 0;
             while (offset < off_t(CServerPacket::kMaxBodyLength))
                 if (::sendfile(fd, body, &offset, CServerPacket::kMaxBodyLength - size_t(offset)) <= 0) break;
+            ::close(body);
         }
-        ::close(body);
         CFakeServer::ReadUntilClosed(fd, 1000);
     });
 

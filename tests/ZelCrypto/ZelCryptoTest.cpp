@@ -203,6 +203,59 @@ TEST_F(CryptoTest, AlteredBodiesFail) {
     EXPECT_EQ(Decrypt(cipher, m_key).second, body);
 }
 
+// Bodies bound to a frame's header, sealed by the other side's own object: they open only with
+// the same header, each once and in the order sealed; a new key starts the order anew.
+TEST_F(CryptoTest, BoundBodiesOpenWithTheirDataOnceAndInOrder) {
+    CModuleObject<IZelCrypto> peer;
+    ASSERT_TRUE(peer.Create("ZelCrypto", kBin));
+    auto seal = [&](const Bytes& body, const Bytes& data, const Bytes& key) {
+        uint8_t* out = nullptr;
+        int length = 0;
+        EXPECT_EQ(peer->SealWithData(body.data(), int(body.size()), data.data(), int(data.size()), &out, &length,
+                                     key.data()),
+                  1);
+        Bytes sealed(out, out + length);
+        peer->FreeBuffer(out);
+        return sealed;
+    };
+    auto open = [&](const Bytes& sealed, const Bytes& data, const Bytes& key) {
+        uint8_t* out = reinterpret_cast<uint8_t*>(1);
+        int length = -1;
+        const int result = m_crypto->OpenWithData(sealed.data(), int(sealed.size()), data.data(), int(data.size()),
+                                                  &out, &length, key.data());
+        Bytes plain = out ? Bytes(out, out + length) : Bytes();
+        if (result == -1) EXPECT_EQ(out, nullptr);
+        m_crypto->FreeBuffer(out);
+        return std::pair{result == 1 ? ZELCRYPTO_OK : m_crypto->GetErrorCode(), plain};
+    };
+    const Bytes header(26, 'h'), otherHeader = [&] {
+        Bytes other = header;
+        other[7] ^= 1;
+        return other;
+    }();
+    const Bytes first = seal(Bytes(100, '1'), header, m_key), second = seal(Bytes(100, '2'), header, m_key),
+                third = seal(Bytes(100, '3'), header, m_key);
+    // The count starts in the lower half of the nonces: it never wraps.
+    EXPECT_LT(first[0], 0x80);
+
+    EXPECT_EQ(open(second, otherHeader, m_key).first, ZELCRYPTO_AUTHENTICATION);
+    EXPECT_EQ(open(second, Bytes(), m_key).first, ZELCRYPTO_AUTHENTICATION);
+    EXPECT_EQ(Decrypt(second, m_key).first, -1);
+    EXPECT_EQ(open(second, header, m_key), std::pair(int(ZELCRYPTO_OK), Bytes(100, '2')));
+    // Again, or the older one: refused.
+    EXPECT_EQ(open(second, header, m_key).first, ZELCRYPTO_REPLAYED);
+    EXPECT_EQ(open(first, header, m_key).first, ZELCRYPTO_REPLAYED);
+    // A forged body with a greater nonce fails its tag and moves nothing.
+    Bytes forged = third;
+    forged.back() ^= 1;
+    EXPECT_EQ(open(forged, header, m_key).first, ZELCRYPTO_AUTHENTICATION);
+    EXPECT_EQ(open(third, header, m_key), std::pair(int(ZELCRYPTO_OK), Bytes(100, '3')));
+
+    // A new session's key: its first body is taken wherever its count started.
+    const Bytes next = SessionKey();
+    EXPECT_EQ(open(seal(Bytes(5, 'n'), header, next), header, next).second, Bytes(5, 'n'));
+}
+
 TEST_F(CryptoTest, KeyExchangeWithTheTrustedServer) {
     Trust(Hex(Sha256(s_server.publicKey)));
     auto [wrapped, block] = EncryptKey(m_key, s_server.publicKey);

@@ -3,14 +3,20 @@
 // sending reads as the same frame with only the connection's own fields changed. The same frames
 // then go through the main-server connection's rules and segment join as a mix of requests going
 // out and frames coming in: a frame is taken only as the rules allow, and a joined reply is always
-// every segment of its reply, never a part.
+// every segment of its reply, never a part. Each frame is also opened as the dialog opens a
+// received frame, under a session key: an arbitrary sealed body never opens; a body sealed under
+// the frame's header opens to its bytes once, and not under a header changed in a field it is bound
+// to (any other change leaves it good).
 
 #include "FuzzSupport.h"
+#include "IZelCrypto.h"
+#include "Pelion/frames/ReceivedFrame.h"
 #include "Pelion/frames/ReplyRules.h"
 #include "Pelion/frames/SegmentJoin.h"
 #include "Pelion/frames/ServerPacket.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/packet/PacketData.h"
+#include "ZelCommon/system/ModuleLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,7 +98,82 @@ void FollowConnection(const std::vector<std::pair<const uint8_t*, size_t>>& fram
     }
 }
 
+// The two ends of a session: the server seals, the client opens (each object keeps its count
+// and its mark across inputs, as a long session would).
+struct Session {
+    CModuleObject<IZelCrypto> server, client;
+    std::string key;
+};
+
+Session& Keyed() {
+    static Session session;
+    return session;
+}
+
+ReceivedFrame::Outcome Open(const std::string& frame, std::string& plain) {
+    Session& s = Keyed();
+    return ReceivedFrame::Decode(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), s.client.Get(),
+                                 reinterpret_cast<const uint8_t*>(s.key.data()), nullptr, plain);
+}
+
+// A received frame of any header and body, then its body sealed under its header.
+void OpenUnderHeader(const uint8_t* frame, size_t length, uint8_t pick) {
+    constexpr size_t kHeader = ServerPacketHeader::kSize;
+    Session& s = Keyed();
+    const std::string received(reinterpret_cast<const char*>(frame), length);
+    ServerPacketHeader header;
+    FUZZ_CHECK(ServerPacketHeader::Read(frame, length, header));
+    std::string plain;
+    const ReceivedFrame::Outcome outcome = Open(received, plain);
+    if (header.encrypted == 1) {
+        FUZZ_CHECK(outcome == ReceivedFrame::DecryptionError);
+    } else {
+        FUZZ_CHECK(outcome == (header.compressed == 1 ? ReceivedFrame::DecompressionError : ReceivedFrame::Plain));
+        FUZZ_CHECK(plain == received);
+    }
+
+    header.encrypted = 1;
+    header.compressed = 0;
+    header.decryptedLength = uint32_t(length - kHeader);
+    std::string own(kHeader, '\0');
+    header.Write(reinterpret_cast<uint8_t*>(own.data()));
+    std::string sealed;
+    FUZZ_CHECK(CServerPacket::SealBody(s.server.Get(), s.key, reinterpret_cast<const uint8_t*>(own.data()),
+                                       frame + kHeader, length - kHeader, sealed));
+    // One header byte changed: bound fields are bytes 0, 1, 4 to 15 and 32 to 43.
+    std::string moved = own;
+    const size_t at = pick % kHeader;
+    moved[at] = char(moved[at] ^ (pick / kHeader % 255 + 1));
+    const bool bound = at < 2 || (at >= 4 && at < 16) || at >= 32;
+    std::string opened;
+    if (at == ServerPacketHeader::kEncrypted) {
+        // No longer marked sealed: passed on as it is, for the connection's rules to refuse.
+        FUZZ_CHECK(Open(moved + sealed, opened) == ReceivedFrame::Plain && opened == moved + sealed);
+    } else if (bound) {
+        FUZZ_CHECK(Open(moved + sealed, opened) == ReceivedFrame::DecryptionError);
+    }
+    const std::string& taken = bound ? own : moved;
+    FUZZ_CHECK(Open(taken + sealed, opened) == ReceivedFrame::Plain);
+    FUZZ_CHECK(opened == taken + received.substr(kHeader));
+    // Once only.
+    FUZZ_CHECK(Open(taken + sealed, opened) == ReceivedFrame::DecryptionError);
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Session& s = Keyed();
+    const std::string bin = std::string(ZEL_BINARY_DIR) + "/Bin";
+    FUZZ_CHECK(s.server.Create("ZelCrypto", bin) && s.client.Create("ZelCrypto", bin));
+    uint8_t *key = nullptr, *companion = nullptr;
+    int keyLength = 0, companionLength = 0;
+    FUZZ_CHECK(s.client->DeriveSessionKey(reinterpret_cast<const uint8_t*>("user"), 4, &key, &keyLength, &companion,
+                                          &companionLength));
+    s.key.assign(reinterpret_cast<char*>(key), size_t(keyLength));
+    s.client->FreeBuffer(key);
+    s.client->FreeBuffer(companion);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kPrefix = ServerPacketHeader::kLengthSize, kHeader = ServerPacketHeader::kSize;
@@ -115,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         header.Write(written);
         FUZZ_CHECK(std::memcmp(written, frame, kHeader) == 0);
         FUZZ_CHECK(CServerPacket::TrNumber(CServerPacket::TrText(header.trNumber)) == header.trNumber);
+        OpenUnderHeader(frame, length, uint8_t(at + bodyLength));
 
         for (bool fileServer : {false, true}) {
             std::vector<uint8_t> wire =

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <unistd.h>
 #include <thread>
@@ -229,6 +230,41 @@ TEST(WinMsgFrames, ReaderSplitsAStreamCutAnywhere) {
         EXPECT_EQ(frames[1].kind, winmsg::FrameKind::Post);
         EXPECT_TRUE(frames[1].data.empty());
     }
+}
+
+// Once a large frame is taken (a pushed report of tens of MiB), its bytes live in the taken frame
+// alone: the reader keeps no copy of them for the next frame.
+TEST(WinMsgFrames, AReaderLetsGoOfALargeFrameOnceItIsTaken) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    const auto resident = [] {
+        long pages = 0, residentPages = 0;
+        std::ifstream("/proc/self/statm") >> pages >> residentPages;
+        return size_t(residentPages) * size_t(::sysconf(_SC_PAGESIZE));
+    };
+    constexpr size_t kBytes = size_t(48) << 20;
+    winmsg::CFrameReader reader;
+    {
+        std::string stream;
+        winmsg::AppendFrame(stream, winmsg::FrameKind::CopyData, 0, 1, 85, 0, 0, std::string(kBytes, 'r'));
+        reader.Append(stream.data(), stream.size());
+    }
+    const size_t holding = resident();
+    {
+        winmsg::CFrame frame;
+        ASSERT_TRUE(reader.Next(frame));
+        EXPECT_EQ(frame.data.size(), kBytes);
+    }
+    EXPECT_EQ(reader.Buffered(), 0u);
+    EXPECT_LT(resident() + kBytes / 2, holding);
+    // The reader still reads on.
+    std::string next;
+    winmsg::AppendFrame(next, winmsg::FrameKind::Post, 0, 3, zel::WM_USER, 0, 0, "after");
+    reader.Append(next.data(), next.size());
+    winmsg::CFrame frame;
+    ASSERT_TRUE(reader.Next(frame));
+    EXPECT_EQ(frame.data, "after");
 }
 
 TEST(WinMsgFrames, ABrokenStreamStopsTheReader) {

@@ -67,8 +67,7 @@ CFrameStream::Status CFrameStream::Next(CRequestFrame& frame) {
     return status;
 }
 
-std::vector<std::string> MakeReplyFrames(const ServerPacketHeader& request, const CReplyHeader& reply,
-                                         const std::string& body, size_t segmentSize) {
+ServerPacketHeader ReplyFrameHeader(const ServerPacketHeader& request, const CReplyHeader& reply) {
     ServerPacketHeader header;
     header.encrypted = reply.encrypted;
     header.compressed = reply.compressed;
@@ -80,6 +79,12 @@ std::vector<std::string> MakeReplyFrames(const ServerPacketHeader& request, cons
     header.requestKey = request.requestKey;
     header.errorCode = reply.errorCode;
     std::memcpy(header.userId, reply.userId.data(), std::min(reply.userId.size(), sizeof header.userId));
+    return header;
+}
+
+std::vector<std::string> MakeReplyFrames(const ServerPacketHeader& request, const CReplyHeader& reply,
+                                         const std::string& body, size_t segmentSize) {
+    ServerPacketHeader header = ReplyFrameHeader(request, reply);
     std::vector<std::string> frames;
     size_t at = 0;
     do {

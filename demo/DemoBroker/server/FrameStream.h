@@ -46,6 +46,8 @@ struct CReplyHeader {
     // The user-id field, at most its 12 bytes (the file server's challenge); zeros when empty.
     std::string userId;
 };
+// The header every frame of the reply carries, but for the more-segments flag.
+ServerPacketHeader ReplyFrameHeader(const ServerPacketHeader& request, const CReplyHeader& reply);
 std::vector<std::string> MakeReplyFrames(const ServerPacketHeader& request, const CReplyHeader& reply,
                                          const std::string& body, size_t segmentSize);
 // The HTTP reply that carries a frame (keep-alive, with its Content-Length).

@@ -5,6 +5,9 @@
 #include "ReplySeal.h"
 #include "Zlib.h"
 
+#include "IZelCrypto.h"
+#include "ZelCommon/system/ModuleLoader.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -15,6 +18,21 @@
 struct CMainServer::Connection {
     CFrameStream stream{false};
     CMainSession session;
+    // The cipher state of the session's key, the connection's own: its replies' nonces count up
+    // from one point, and it takes each sealed request once and in the order sealed. Shared with
+    // the pushes of the session, which seal on the same thread.
+    std::shared_ptr<CModuleObject<IZelCrypto>> cipher;
+    std::string cipherKey;
+    // The cipher state of the current session key, made when the key is new; null when the module
+    // cannot make one.
+    IZelCrypto* Cipher() {
+        if (!cipher || cipherKey != session.sessionKey) {
+            cipher = std::make_shared<CModuleObject<IZelCrypto>>();
+            cipherKey = session.sessionKey;
+            if (!cipher->Create("ZelCrypto")) std::fprintf(stderr, "main: no cipher state for a session\n");
+        }
+        return cipher->Get();
+    }
     int pushId = 0; // 0: not subscribed
     std::string pushUser;
     bool waiting = false; // for the slow work of a reply: later frames wait
@@ -92,7 +110,7 @@ void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& co
 void CMainServer::Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection,
                         const CRequestFrame& frame) {
     bool encrypted = false;
-    CTrReply reply = Handle(connection->session, frame, encrypted);
+    CTrReply reply = Handle(*connection, frame, encrypted);
     if (!reply.slowWork) return Write(socket, *connection, frame.header, encrypted, std::move(reply));
     connection->waiting = true;
     m_slowWork.start([this, guarded = QPointer<QTcpSocket>(socket), connection, header = frame.header, encrypted,
@@ -117,20 +135,20 @@ void CMainServer::FollowUser(QTcpSocket* socket, Connection& connection) {
     if (!connection.session.LoggedIn()) return;
     connection.pushUser = connection.session.userId;
     const size_t segmentSize = m_options.segmentSize;
-    IZelCrypto* crypto = m_state.Crypto();
+    connection.Cipher();
     connection.pushId = m_push->Subscribe(
-        connection.pushUser, [socket, segmentSize, crypto, key = connection.session.sessionKey](
+        connection.pushUser, [socket, segmentSize, cipher = connection.cipher, key = connection.session.sessionKey](
                                  uint32_t tr, const std::string& body) {
-            // Sealed and written on the socket's own thread (the crypto object serves one thread at a
-            // time), after the reply being written there.
+            // Sealed and written on the socket's own thread (the cipher state serves one thread at
+            // a time), after the reply being written there.
             QMetaObject::invokeMethod(
                 socket,
-                [socket, segmentSize, crypto, key, tr, body] {
+                [socket, segmentSize, cipher, key, tr, body] {
                     ServerPacketHeader header;
                     header.trNumber = tr;
                     CReplyHeader reply;
                     std::string sealed = body;
-                    if (SealsFrame(key, tr, false) && !SealBody(crypto, key, reply, sealed)) {
+                    if (SealsFrame(key, tr, false) && !SealBody(cipher->Get(), key, header, reply, sealed)) {
                         std::fprintf(stderr, "main: a report could not be sealed, connection closed\n");
                         socket->abort();
                         return;
@@ -148,17 +166,24 @@ void CMainServer::EndPush(Connection& connection) {
     connection.pushUser.clear();
 }
 
-CTrReply CMainServer::Handle(CMainSession& session, const CRequestFrame& frame, bool& encrypted) {
+CTrReply CMainServer::Handle(Connection& connection, const CRequestFrame& frame, bool& encrypted) {
+    CMainSession& session = connection.session;
     CTrRequest request{frame.header, frame.body, frame.header.encrypted != 0};
     encrypted = request.encrypted;
     if (request.encrypted) {
-        IZelCrypto* crypto = m_state.Crypto();
+        // Bound to the header it came under, and taken once: a body moved under another header,
+        // or a recorded request sent again, does not open.
+        uint8_t header[ServerPacketHeader::kSize], bound[ServerPacketHeader::kBoundSize];
+        frame.header.Write(header);
+        ServerPacketHeader::BoundFields(header, bound);
+        IZelCrypto* crypto = session.sessionKey.size() == size_t(IZelCrypto::kSessionKeySize)
+                                 ? connection.Cipher()
+                                 : nullptr;
         uint8_t* plain = nullptr;
         int plainLength = 0;
-        if (session.sessionKey.size() == size_t(IZelCrypto::kSessionKeySize) &&
-            crypto->Decrypt(reinterpret_cast<const uint8_t*>(frame.body.data()), int(frame.body.size()),
-                            &plain, &plainLength, reinterpret_cast<const uint8_t*>(session.sessionKey.data())) !=
-                -1) {
+        if (crypto && crypto->OpenWithData(reinterpret_cast<const uint8_t*>(frame.body.data()),
+                                           int(frame.body.size()), bound, int(sizeof bound), &plain, &plainLength,
+                                           reinterpret_cast<const uint8_t*>(session.sessionKey.data())) != -1) {
             request.body.assign(reinterpret_cast<char*>(plain), size_t(plainLength));
             crypto->FreeBuffer(plain);
             return m_registry.Handle(session, request);
@@ -186,7 +211,7 @@ void CMainServer::Write(QTcpSocket* socket, Connection& connection, const Server
     // reply: the request came in plain. Never in the clear what the session expects sealed: when
     // the cipher fails the connection closes.
     if (SealsFrame(connection.session.sessionKey, request.trNumber, encrypted) &&
-        !SealBody(m_state.Crypto(), connection.session.sessionKey, header, body)) {
+        !SealBody(connection.Cipher(), connection.session.sessionKey, request, header, body)) {
         std::fprintf(stderr, "main: a reply could not be sealed, connection closed\n");
         socket->abort();
         return;

@@ -57,7 +57,7 @@ private:
     void Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const CRequestFrame& frame);
     // The reply of one request as its handler gives it (slow work still to run, maybe); encrypted
     // tells whether the request came sealed.
-    CTrReply Handle(CMainSession& session, const CRequestFrame& frame, bool& encrypted);
+    CTrReply Handle(Connection& connection, const CRequestFrame& frame, bool& encrypted);
     // Seals and writes a reply, then follows the connection's user.
     void Write(QTcpSocket* socket, Connection& connection, const ServerPacketHeader& request, bool encrypted,
                CTrReply reply);

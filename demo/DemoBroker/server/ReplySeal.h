@@ -16,5 +16,7 @@ bool ComesBeforeTheKey(uint32_t tr);
 // Whether a frame of the TR goes sealed in a session with this key (empty: none yet); a reply to
 // a sealed request always does.
 bool SealsFrame(const std::string& sessionKey, uint32_t tr, bool requestSealed);
-// Seals the body under the session key and marks the header; false when the cipher fails.
-bool SealBody(IZelCrypto* crypto, const std::string& sessionKey, CReplyHeader& header, std::string& body);
+// Seals the body of a reply to the request under the session key, bound to the reply's header,
+// and marks the header; false when the cipher fails. crypto is the session's own cipher state.
+bool SealBody(IZelCrypto* crypto, const std::string& sessionKey, const ServerPacketHeader& request,
+              CReplyHeader& header, std::string& body);

@@ -120,7 +120,7 @@ size_t CConnBase::ReceivedBytesHeld() const {
 
 bool CConnBase::WaitReceiveRoom(size_t bytes) {
     std::unique_lock lock(m_heldLock);
-    while (m_nHeld > 0 && m_nHeld + bytes > m_nReceiveLimit) {
+    while (m_nHeld > 0 && (m_nHeld + bytes) * kHeldCopies > m_nReceiveLimit) {
         if (m_nTerminate.load() != 0) return false;
         m_heldFreed.wait_for(lock, 50ms);
     }

@@ -12,9 +12,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CConnMsgTTbl;
 
@@ -56,6 +58,11 @@ public:
     virtual std::string BuildProxyConnect() = 0;
 
     void SetOwner(zel::HWND owner) { m_hOwner = owner; }
+    // Seals in place the body of a frame completed for sending (its wire bytes: the length, the
+    // header with its sequence written, the body) whose encrypted flag is set; the owner, who
+    // holds the session key, gives it. Called on the sending thread.
+    using Sealer = std::function<bool(std::vector<uint8_t>& wire)>;
+    void SetSealer(Sealer sealer) { m_sealer = std::move(sealer); }
     void SetTRTable(const CConnMsgTTbl* table) { m_pTRTable = table; }
     // Set before Connect: proxy mode, the CONNECT switch (1 on the main-server connection) and
     // HTTP mode.
@@ -107,18 +114,22 @@ public:
     // Opens a file for writing with mode 0600 (a C mode such as "w+t" or "a").
     static FILE* OpenPrivateFile(const std::string& path, const char* mode);
 
-    // The bytes of received frames that may wait for the owner at once (queued, or handed over
-    // and not back yet). Past it the receive thread reads no further frame until the owner has
-    // taken some: a server that sends faster than the owner works is held back by TCP itself,
-    // and nothing it sent is lost.
+    // The bytes that received frames waiting for the owner (queued, or handed over and not back
+    // yet) may cost at once, kHeldCopies times their own. Past it the receive thread reads no
+    // further frame until the owner has taken some: a server that sends faster than the owner
+    // works is held back by TCP itself, and nothing it sent is lost.
     static constexpr size_t kReceiveLimit = size_t(128) << 20;
+    // A frame handed over costs more than itself while the owner opens and relays it: the
+    // cipher's output and the opened frame, then the opened frame and the copy that carries it to
+    // a client window in another process.
+    static constexpr size_t kHeldCopies = 3;
     void SetReceiveLimit(size_t bytes) { m_nReceiveLimit = bytes; }
     size_t ReceivedBytesHeld() const;
 
 protected:
     bool StartThreads();
-    // Waits until a frame of the given size fits under the receive limit (a frame always fits
-    // when nothing is held); false when the connection ends meanwhile.
+    // Waits until a frame of the given size and its copies fit under the receive limit (a frame
+    // always fits when nothing is held); false when the connection ends meanwhile.
     bool WaitReceiveRoom(size_t bytes);
     // Queues a received frame for the owner; its bytes count until its dispatch has returned.
     // Answers the count of frames queued before it.
@@ -145,6 +156,7 @@ protected:
     CPacketQueue m_sendQueue;
     std::atomic<bool> m_bReadyEvent{false};
     const CConnMsgTTbl* m_pTRTable = nullptr;
+    Sealer m_sealer;
     bool m_bUseProxy = false;
     int m_nProxyConnect = 0;
     bool m_bUseHttp = false;

@@ -77,9 +77,15 @@ bool CConnTCPMainServer::Send(const uint8_t* frame, size_t length) {
         std::lock_guard lock(m_sendLock);
         wire = CServerPacket::CompleteFrame(frame, length, ntohl(GetLocalIp()), m_sequence, false);
         if (wire.empty()) return false;
+        // Sealed once numbered, under the lock: the body is bound to its sequence, and the
+        // server takes sealed bodies only in the order they were sealed.
+        if (wire[ServerPacketHeader::kLengthSize + ServerPacketHeader::kEncrypted] == 1 &&
+            !(m_sealer && m_sealer(wire)))
+            return false;
         // Known as waiting before it can be answered.
         ServerPacketHeader request;
-        ServerPacketHeader::Read(wire.data() + ServerPacketHeader::kLengthSize, length, request);
+        ServerPacketHeader::Read(wire.data() + ServerPacketHeader::kLengthSize,
+                                 wire.size() - ServerPacketHeader::kLengthSize, request);
         m_rules.Sent(request);
         m_sendQueue.Push(std::move(wire));
     }

@@ -309,11 +309,19 @@ void CPelionDlg::CloseLog() {
     m_pLogFile = nullptr;
 }
 
+CConnBase::Sealer CPelionDlg::FrameSealer() {
+    return [this](std::vector<uint8_t>& wire) {
+        m_bSealFailed = !CServerPacket::SealFrame(m_pCrypto, m_sessionKey, wire);
+        return !m_bSealFailed;
+    };
+}
+
 void CPelionDlg::SetConnection(uint32_t connId, std::unique_ptr<CConnBase> connection) {
     if (connId > 1) return;
     m_pConn[connId] = std::move(connection);
     if (m_pConn[connId]) {
         m_pConn[connId]->SetOwner(GetHwnd());
+        m_pConn[connId]->SetSealer(FrameSealer());
         m_pConn[connId]->SetTRTable(m_pTRTable.get());
     }
     m_bDown[connId] = !m_pConn[connId];
@@ -382,17 +390,6 @@ void CPelionDlg::OnServerPacket(uint32_t connId, uint32_t type, std::string_view
         WriteLog("kill ID_TIMER_SENDMSG1");
         m_timerControl(ID_TIMER_SENDMSG, 0);
     }
-    if (loginPhase && header.errorCode != 0) {
-        char message[128];
-        std::snprintf(message, sizeof message, LoginErrorFormat(type), int(header.errorCode));
-        WriteLog("%s", message);
-        if ((header.errorCode == 72100 || header.errorCode == 72101) && m_modules.Login())
-            m_modules.Login()->ShowMessage(std::to_string(header.errorCode));
-        const std::string text = ServerErrorText(header.errorCode, tr);
-        ShowStatus(text.empty() ? message : text);
-        PostLoginStep(0);
-        return;
-    }
     std::string plain;
     const ReceivedFrame::Outcome outcome = ReceivedFrame::Decode(
         frame, block.size(), m_pCrypto, reinterpret_cast<const uint8_t*>(m_sessionKey.data()),
@@ -408,6 +405,18 @@ void CPelionDlg::OnServerPacket(uint32_t connId, uint32_t type, std::string_view
             WriteLog("ERROR: Connection closed after a frame that did not decrypt.");
             m_pConn[id]->Disconnect();
         }
+        return;
+    }
+    // The error code counts once the header has proved itself with its body.
+    if (loginPhase && header.errorCode != 0) {
+        char message[128];
+        std::snprintf(message, sizeof message, LoginErrorFormat(type), int(header.errorCode));
+        WriteLog("%s", message);
+        if ((header.errorCode == 72100 || header.errorCode == 72101) && m_modules.Login())
+            m_modules.Login()->ShowMessage(std::to_string(header.errorCode));
+        const std::string text = ServerErrorText(header.errorCode, tr);
+        ShowStatus(text.empty() ? message : text);
+        PostLoginStep(0);
         return;
     }
     CWinMsg::SendCopyData(GetHwnd(), 0, type, plain);
@@ -552,32 +561,17 @@ bool CPelionDlg::SendToServer(int server, std::string packet, bool encrypt) {
     // Once the main server's session has its key, nothing but the key exchange and the keep-alive
     // travels in the clear (the account list and certificate requests carry ID and bank numbers).
     const uint32_t trNumber = header.trNumber;
-    if (id == 1 && !encrypt && !m_sessionKey.empty() && trNumber != 2 && trNumber != 10 && trNumber != 11) {
+    if (id == 1 && !encrypt && !m_sessionKey.empty() && trNumber != 2 && trNumber != 10 && trNumber != 11)
         encrypt = true;
-        packet[ServerPacketHeader::kEncrypted] = 1;
-    }
-    if (encrypt) {
-        uint8_t* out = nullptr;
-        int outLength = 0;
-        const auto* body = reinterpret_cast<const uint8_t*>(packet.data()) + ServerPacketHeader::kSize;
-        const bool ok =
-            m_pCrypto && !m_sessionKey.empty() &&
-            m_pCrypto->Encrypt(body, int(packet.size() - ServerPacketHeader::kSize), &out, &outLength,
-                               reinterpret_cast<const uint8_t*>(m_sessionKey.data())) != -1 &&
-            outLength >= 0;
-        if (ok)
-            packet.replace(ServerPacketHeader::kSize, std::string::npos, reinterpret_cast<const char*>(out),
-                           size_t(outLength));
-        if (m_pCrypto) m_pCrypto->FreeBuffer(out);
-        if (!ok) {
-            const std::string text = "ERROR: Encryption error in TRCODE " + std::to_string(header.trNumber);
-            WriteLog("%s", text.c_str());
-            ShowStatus(text);
-            return false;
-        }
-    }
-    if (!m_pConn[id]->Send(reinterpret_cast<const uint8_t*>(packet.data()), packet.size())) {
-        const std::string text = "ERROR: Can't send msg to server[TR" + std::to_string(header.trNumber) + "]";
+    // The connection seals the body once it has numbered the frame (the body is bound to the
+    // sequence too), through the sealer it was given.
+    if (encrypt) packet[ServerPacketHeader::kEncrypted] = 1;
+    m_bSealFailed = encrypt && (!m_pCrypto || m_sessionKey.empty());
+    if (m_bSealFailed ||
+        !m_pConn[id]->Send(reinterpret_cast<const uint8_t*>(packet.data()), packet.size())) {
+        const std::string text =
+            m_bSealFailed ? "ERROR: Encryption error in TRCODE " + std::to_string(header.trNumber)
+                          : "ERROR: Can't send msg to server[TR" + std::to_string(header.trNumber) + "]";
         WriteLog("%s", text.c_str());
         ShowStatus(text);
         return false;

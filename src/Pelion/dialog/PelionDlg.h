@@ -95,6 +95,8 @@ public:
 
     // A server connection taken into use (0 file server, 1 main server); its frames count from now.
     void SetConnection(uint32_t connId, std::unique_ptr<CConnBase> connection);
+    // What seals the connections' frames: the body under the session key, bound to the header.
+    CConnBase::Sealer FrameSealer();
     // One frame of a connection: dropped while the connection is down or gone; a server error on a
     // login-phase reply restarts the login; the body is made plain and dispatched as copy-data.
     void OnServerPacket(uint32_t connId, uint32_t type, std::string_view block);
@@ -102,7 +104,8 @@ public:
     // A send's reply bytes go to reply when the sender waits for them.
     void OnCopyData(zel::HWND from, uint32_t copyId, std::string_view data, std::string* reply = nullptr);
     // Hands a frame (header and body) to a server (1 main, other the file server), the body
-    // encrypted first when asked; a login-phase TR starts the 30 s wait for its reply.
+    // to be sealed by the connection when asked (always on a keyed main-server session but for the
+    // keep-alive and the key exchange); a login-phase TR starts the 30 s wait for its reply.
     bool SendToServer(int server, std::string packet, bool encrypt);
     // A client request (request header and body) to the main server; false when it cannot go.
     bool RouteClientRequest(std::string_view data);
@@ -299,6 +302,7 @@ private:
     IZelCrypto* m_pCrypto = nullptr;
     std::string m_sessionKey;
     std::string m_companion;
+    bool m_bSealFailed = false; // the last frame to be sealed was not
 
     int m_nLoginState = 0;
     int m_nLoginKind = 1;

@@ -12,18 +12,26 @@ ReceivedFrame::Outcome ReceivedFrame::Decode(const uint8_t* frame, size_t length
     if (!ServerPacketHeader::Read(frame, length, header) || length > size_t(std::numeric_limits<int>::max()))
         return DecryptionError;
     const size_t bodyLength = length - ServerPacketHeader::kSize;
-    plain.assign(reinterpret_cast<const char*>(frame), length);
 
-    if (header.encrypted == 1) {
+    if (header.encrypted != 1) {
+        plain.assign(reinterpret_cast<const char*>(frame), length);
+    } else {
+        // The body opens only under the header it was sealed with, and only once.
+        uint8_t bound[ServerPacketHeader::kBoundSize];
+        ServerPacketHeader::BoundFields(frame, bound);
         uint8_t* out = nullptr;
         int outLength = 0;
         const bool ok = crypto && sessionKey &&
-                        crypto->Decrypt(frame + ServerPacketHeader::kSize, int(bodyLength), &out, &outLength,
-                                        sessionKey) != -1 &&
+                        crypto->OpenWithData(frame + ServerPacketHeader::kSize, int(bodyLength), bound,
+                                             int(sizeof bound), &out, &outLength, sessionKey) != -1 &&
                         outLength >= 0 && uint32_t(outLength) == header.decryptedLength;
-        if (ok)
-            plain.replace(ServerPacketHeader::kSize, std::string::npos, reinterpret_cast<const char*>(out),
-                          size_t(outLength));
+        // The header and the opened body, without a copy of the sealed frame on the way.
+        if (ok) {
+            plain.clear();
+            plain.reserve(ServerPacketHeader::kSize + size_t(outLength));
+            plain.append(reinterpret_cast<const char*>(frame), ServerPacketHeader::kSize);
+            plain.append(reinterpret_cast<const char*>(out), size_t(outLength));
+        }
         if (crypto) crypto->FreeBuffer(out);
         if (!ok) return DecryptionError;
     }

@@ -1,7 +1,9 @@
 #pragma once
-// A server frame made plain: the body decrypted with the session key when the header says it is
-// encrypted, then decompressed when it says compressed, each result checked against the length
-// the header announces (decrypted length at offset 32, uncompressed length at offset 4).
+// A server frame made plain: the body opened with the session key when the header says it is
+// encrypted (bound to the header's fields and taken only after the bodies taken before it, so a
+// sealed body moved under another header or sent again does not open), then decompressed when it
+// says compressed, each result checked against the length the header announces (decrypted length
+// at offset 32, uncompressed length at offset 4).
 
 #include <cstddef>
 #include <cstdint>

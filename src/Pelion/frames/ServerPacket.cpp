@@ -1,10 +1,12 @@
 #include "Pelion/frames/ServerPacket.h"
 
+#include "IZelCrypto.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/packet/PacketData.h"
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +66,35 @@ std::vector<uint8_t> CServerPacket::CompleteFrame(const uint8_t* frame, size_t l
         std::memcpy(header + ServerPacketHeader::kUserId, "qzvtk", 5);
     }
     return wire;
+}
+
+bool CServerPacket::SealBody(IZelCrypto* crypto, const std::string& sessionKey, const uint8_t* header,
+                             const uint8_t* body, size_t length, std::string& sealed) {
+    if (!crypto || sessionKey.size() != size_t(IZelCrypto::kSessionKeySize) ||
+        length > size_t(INT_MAX - IZelCrypto::kBodyOverhead))
+        return false;
+    uint8_t bound[ServerPacketHeader::kBoundSize];
+    ServerPacketHeader::BoundFields(header, bound);
+    uint8_t* out = nullptr;
+    int outLength = 0;
+    const bool ok = crypto->SealWithData(body, int(length), bound, int(sizeof bound), &out, &outLength,
+                                         reinterpret_cast<const uint8_t*>(sessionKey.data())) == 1;
+    if (ok) sealed.assign(reinterpret_cast<const char*>(out), size_t(outLength));
+    crypto->FreeBuffer(out);
+    return ok;
+}
+
+bool CServerPacket::SealFrame(IZelCrypto* crypto, const std::string& sessionKey, std::vector<uint8_t>& wire) {
+    constexpr size_t kHead = ServerPacketHeader::kLengthSize + ServerPacketHeader::kSize;
+    std::string sealed;
+    if (wire.size() < kHead || !SealBody(crypto, sessionKey, wire.data() + ServerPacketHeader::kLengthSize,
+                                         wire.data() + kHead, wire.size() - kHead, sealed) ||
+        sealed.size() > kMaxBodyLength)
+        return false;
+    wire.resize(kHead);
+    wire.insert(wire.end(), sealed.begin(), sealed.end());
+    zel::wire::PutBE(wire.data(), static_cast<uint32_t>(sealed.size()));
+    return true;
 }
 
 bool CServerPacket::ReadBodyLength(const uint8_t* prefix, uint32_t& bodyLength) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CPacketData;
+class IZelCrypto;
 
 // The send sequence of one connection: 1, 2, ... 65534, then 1 again; 0 and 65535 never go out.
 class CSendSequence {
@@ -42,6 +43,14 @@ public:
     // shorter than a header or its body longer than kMaxBodyLength.
     static std::vector<uint8_t> CompleteFrame(const uint8_t* frame, size_t length, uint32_t localAddress,
                                               CSendSequence& sequence, bool fileServer);
+    // A body sealed under the session key, bound to its frame's header (the fields of
+    // ServerPacketHeader::BoundFields, as written there); false when the cipher fails.
+    static bool SealBody(IZelCrypto* crypto, const std::string& sessionKey, const uint8_t* header,
+                         const uint8_t* body, size_t length, std::string& sealed);
+    // Seals the body of a frame completed for sending (the wire bytes of CompleteFrame) in place,
+    // once its sequence is written, and its length with it; false when the cipher fails or the
+    // sealed body would pass kMaxBodyLength.
+    static bool SealFrame(IZelCrypto* crypto, const std::string& sessionKey, std::vector<uint8_t>& wire);
     // The body length in front of a received frame; false when it is above kMaxBodyLength.
     static bool ReadBodyLength(const uint8_t* prefix, uint32_t& bodyLength);
 };

@@ -111,6 +111,7 @@ bool CPelionDlg::OpenConnection(int kind) {
                                                                              : "/PelionFileServer.log"),
                             "a");
     connection->SetOwner(GetHwnd());
+    connection->SetSealer(FrameSealer());
     m_pConn[kind] = std::move(connection);
     if (kind == CONN_MAIN_SERVER) WriteLog("mainconnection initiated");
     return m_pConn[kind]->Init();

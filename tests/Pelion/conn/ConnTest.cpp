@@ -263,8 +263,9 @@ TEST_F(ConnTest, ALengthAloneCostsNoMemory) {
     conn.WaitThreadsEnd();
 }
 
-// While the owner takes nothing, the connection holds no more received bytes than its limit, and
-// once the owner works again every frame arrives.
+// While the owner takes nothing, the connection holds no more received frames than fit in its
+// limit with the copies the owner will make of them (two frames here), and once the owner works
+// again every frame arrives.
 TEST_F(ConnTest, AServerFasterThanTheOwnerIsHeldBackAndLosesNothing) {
     constexpr size_t kFrames = 8, kBody = 512 * 1024;
     CFakeServer server([&](int fd) {
@@ -274,7 +275,7 @@ TEST_F(ConnTest, AServerFasterThanTheOwnerIsHeldBackAndLosesNothing) {
     });
     CConnTCPMainServer conn;
     Prepare(conn);
-    conn.SetReceiveLimit(2 * (kBody + ServerPacketHeader::kSize));
+    conn.SetReceiveLimit(2 * CConnBase::kHeldCopies * (kBody + ServerPacketHeader::kSize));
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
     // The owner's thread does not run its events: the first frame's hand-over waits for it.
     size_t most = 0;

@@ -13,6 +13,7 @@
 #include "Pelion/dialog/PelionDiagWnd.h"
 #include "Pelion/dialog/PelionDlg.h"
 #include "Pelion/frames/ReceivedFrame.h"
+#include "Pelion/frames/ServerPacket.h"
 #include "PelionMessages.h"
 #include "ServerPacketHeader.h"
 #include "ZelCommon/system/ModuleLoader.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -225,15 +227,12 @@ protected:
         delete[] out;
         return bytes;
     }
-    std::string Encrypt(const std::string& plain) {
-        uint8_t* out = nullptr;
-        int length = 0;
-        EXPECT_EQ(m_crypto->Encrypt(reinterpret_cast<const uint8_t*>(plain.data()), int(plain.size()), &out,
-                                    &length, Key()),
-                  1);
-        std::string bytes(reinterpret_cast<char*>(out), size_t(length));
-        m_crypto->FreeBuffer(out);
-        return bytes;
+    // A body sealed as the server seals it, bound to the frame's header.
+    std::string Seal(const std::string& frame, const std::string& plain) {
+        std::string sealed;
+        EXPECT_TRUE(CServerPacket::SealBody(m_crypto.Get(), m_key, reinterpret_cast<const uint8_t*>(frame.data()),
+                                            reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), sealed));
+        return sealed;
     }
     const uint8_t* Key() const { return reinterpret_cast<const uint8_t*>(m_key.data()); }
     ReceivedFrame::Outcome Decode(const std::string& frame, std::string& plain) {
@@ -249,7 +248,6 @@ protected:
 TEST_F(ReceivedFrameTest, DecryptsThenDecompressesCheckingBothLengths) {
     const std::string body(3000, 'q');
     const std::string compressed = Compress(body);
-    const std::string sealed = Encrypt(compressed);
     struct Case {
         const char* name;
         uint32_t decryptedLength;
@@ -274,7 +272,7 @@ TEST_F(ReceivedFrameTest, DecryptsThenDecompressesCheckingBothLengths) {
         std::string frame(ServerPacketHeader::kSize, '\0');
         header.Write(reinterpret_cast<uint8_t*>(frame.data()));
         std::string plain;
-        EXPECT_EQ(Decode(frame + sealed, plain), c.outcome);
+        EXPECT_EQ(Decode(frame + Seal(frame, compressed), plain), c.outcome);
         if (c.outcome == ReceivedFrame::Plain) {
             EXPECT_EQ(plain, frame + body);
         }
@@ -291,7 +289,7 @@ TEST_F(ReceivedFrameTest, AlteredOrKeylessBodiesDoNotDecrypt) {
     header.decryptedLength = 4;
     std::string frame(ServerPacketHeader::kSize, '\0');
     header.Write(reinterpret_cast<uint8_t*>(frame.data()));
-    std::string sealed = Encrypt("abcd");
+    std::string sealed = Seal(frame, "abcd");
     std::string plain;
     EXPECT_EQ(Decode(frame + sealed, plain), ReceivedFrame::Plain);
     EXPECT_EQ(plain.substr(ServerPacketHeader::kSize), "abcd");
@@ -300,6 +298,75 @@ TEST_F(ReceivedFrameTest, AlteredOrKeylessBodiesDoNotDecrypt) {
     EXPECT_EQ(ReceivedFrame::Decode(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), nullptr,
                                     nullptr, nullptr, plain),
               ReceivedFrame::DecryptionError); // no session yet
+}
+
+// All that an attacker on the way can change without the key is the clear header. A sealed body
+// moved under another header (another request's sequence, key and window, another TR, flags or
+// lengths, the headers of two replies swapped) or sent again does not open. Not bound: the
+// more-segments flag, which differs between the segments of one body, and the fields that route
+// nothing.
+TEST_F(ReceivedFrameTest, ASealedBodyOpensOnlyUnderItsOwnHeaderAndOnce) {
+    using Change = std::function<void(ServerPacketHeader&)>;
+    const auto header = [](const Change& change) {
+        ServerPacketHeader h;
+        h.encrypted = 1;
+        h.trNumber = 40001;
+        h.requesterWindow = 0x1234;
+        h.sequence = 16;
+        h.requestKey = 3;
+        h.decryptedLength = 6;
+        change(h);
+        std::string frame(ServerPacketHeader::kSize, '\0');
+        h.Write(reinterpret_cast<uint8_t*>(frame.data()));
+        return frame;
+    };
+    const std::string own = header([](ServerPacketHeader&) {});
+    struct Case {
+        const char* name;
+        Change change;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"its own header", [](ServerPacketHeader&) {}, true},
+        {"another sequence", [](ServerPacketHeader& h) { h.sequence = 20; }, false},
+        {"another request key", [](ServerPacketHeader& h) { h.requestKey = 4; }, false},
+        {"another requester window", [](ServerPacketHeader& h) { h.requesterWindow = 0x4321; }, false},
+        {"another TR", [](ServerPacketHeader& h) { h.trNumber = 40002; }, false},
+        {"an error code", [](ServerPacketHeader& h) { h.errorCode = 72100; }, false},
+        {"an uncompressed length", [](ServerPacketHeader& h) { h.uncompressedLength = 6; }, false},
+        {"the compressed flag", [](ServerPacketHeader& h) { h.compressed = 1; }, false},
+        {"the more-segments flag", [](ServerPacketHeader& h) { h.moreSegments = 1; }, true},
+        {"client kind, address and user id",
+         [](ServerPacketHeader& h) {
+             h.clientKind = 2;
+             h.localAddress = 0x7F000001;
+             h.userId[0] = 'X';
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string frame = header(c.change);
+        std::string plain;
+        EXPECT_EQ(Decode(frame + Seal(own, "order!"), plain),
+                  c.opens ? ReceivedFrame::Plain : ReceivedFrame::DecryptionError);
+        if (c.opens) EXPECT_EQ(plain, frame + "order!");
+    }
+
+    // Two replies of different TRs with their headers swapped; then one sent again, and an older
+    // one after a newer.
+    const std::string quote = header([](ServerPacketHeader& h) {
+        h.trNumber = 190001;
+        h.sequence = 17;
+    });
+    const std::string orderBody = Seal(own, "order!"), quoteBody = Seal(quote, "quote!");
+    std::string plain;
+    EXPECT_EQ(Decode(quote + orderBody, plain), ReceivedFrame::DecryptionError);
+    EXPECT_EQ(Decode(own + quoteBody, plain), ReceivedFrame::DecryptionError);
+    EXPECT_EQ(Decode(own + orderBody, plain), ReceivedFrame::Plain);
+    EXPECT_EQ(Decode(quote + quoteBody, plain), ReceivedFrame::Plain);
+    EXPECT_EQ(Decode(quote + quoteBody, plain), ReceivedFrame::DecryptionError);
+    EXPECT_EQ(Decode(own + orderBody, plain), ReceivedFrame::DecryptionError);
 }
 
 // A dialog keyed for its main connection to a fake server: the session key goes out (TR 11,
@@ -356,11 +423,27 @@ protected:
 };
 
 TEST_F(KeyedSessionTest, AReplyFailingItsTagClosesTheConnection) {
-    std::string sealed = Encrypt("reply");
+    std::string sealed = Seal(Reply(999, 1, ""), "reply");
     sealed[sealed.size() / 2] ^= 1;
     std::vector<Received> relayed;
     EXPECT_TRUE(ServerSends(999, Reply(999, 1, sealed), relayed));
     EXPECT_TRUE(relayed.empty()); // nothing of it reached a client window
+}
+
+// An old sealed answer sent back under the next request's header (its sequence, TR and key),
+// as a relay without the key would: it fails its tag, reaches no window and ends the connection.
+TEST_F(KeyedSessionTest, AnOldSealedReplyUnderTheNextRequestsHeaderClosesTheConnection) {
+    ServerPacketHeader earlier;
+    earlier.encrypted = 1;
+    earlier.trNumber = 999;
+    earlier.sequence = 1;
+    earlier.requestKey = 6;
+    earlier.decryptedLength = 5;
+    std::string recorded(ServerPacketHeader::kSize, '\0');
+    earlier.Write(reinterpret_cast<uint8_t*>(recorded.data()));
+    std::vector<Received> relayed;
+    EXPECT_TRUE(ServerSends(999, Reply(999, 1, Seal(recorded, "reply")), relayed));
+    EXPECT_TRUE(relayed.empty());
 }
 
 // What an attacker on the way writes without the key: the flag cleared and a body of the public
@@ -384,7 +467,7 @@ TEST_F(KeyedSessionTest, FramesInTheClearAfterTheKeyCloseTheConnection) {
     }
     // The same reply sealed under the key arrives.
     std::vector<Received> relayed;
-    EXPECT_FALSE(ServerSends(999, Reply(999, 1, Encrypt("reply")), relayed));
+    EXPECT_FALSE(ServerSends(999, Reply(999, 1, Seal(Reply(999, 1, ""), "reply")), relayed));
     ASSERT_EQ(relayed.size(), 1u);
     EXPECT_EQ(relayed[0].data.substr(ClientResultHeader::kSize), "reply");
 }

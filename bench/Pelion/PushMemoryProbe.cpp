@@ -1,0 +1,254 @@
+// The memory of the communications side under pushed replies of the largest size: a server on
+// loopback (a child process) pushes 64 sealed order reports (TR 190085) of 64 MiB as fast as the
+// socket carries them, first each as one frame, then each in segments of 16 KiB as the broker
+// cuts long replies; the dialog and its main-server connection in this process open them and
+// relay them to a client window in another process (a second child standing for the main
+// client). Measured: this process's peak resident size for each form, from the session's start.
+// Goal: under 300 MB (decimal) for both. Run by hand: bench/run-all leaves it out (it takes some
+// twenty minutes on a busy machine, most of it the relay of 8 GiB between processes).
+//
+//   PushMemoryProbe            the probe, each form in a process of its own (this program again,
+//                              as are the server and the client window)
+//   PushMemoryProbe whole|segmented
+//   PushMemoryProbe --server <key in hex> <segment size>
+//   PushMemoryProbe --peer <window name>
+
+#include "ConnTestSupport.h"
+#include "PelionRoot.h"
+
+#include "IZelCrypto.h"
+#include "Pelion/PelionApp.h"
+#include "Pelion/conn/ConnTCPMainServer.h"
+#include "Pelion/dialog/PelionDlg.h"
+#include "Pelion/frames/ServerPacket.h"
+#include "ServerPacketHeader.h"
+#include "ZelCommon/system/ModuleLoader.h"
+#include "winmsg/WinMsg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPushes = 64;
+constexpr uint32_t kPushTr = 190085;
+constexpr uint32_t kPushType = 85; // Data/Realconfig.cfg
+constexpr size_t kSegment = 16 * 1024;
+constexpr double kGoalMB = 300;
+constexpr uint32_t kAskCount = zel::WM_USER + 1;
+const std::string kBin = std::string(ZEL_BINARY_DIR) + "/Bin";
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+std::string Unhex(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes += char(std::stoi(text.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// A value of /proc/self/status in bytes ("VmHWM", "VmRSS").
+size_t StatusBytes(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(field + ":")) return std::stoul(line.substr(field.size() + 1)) * 1024;
+    return 0;
+}
+
+// The broker's side: waits for the session key (TR 11, which keys the connection), then pushes,
+// each report sealed anew under the session key, bound to its header, in order.
+int RunServer(const std::string& key, size_t segment) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CModuleObject<IZelCrypto> crypto;
+    if (!crypto.Create("ZelCrypto", kBin)) return 1;
+    CFakeServer server([&](int fd) {
+        for (;;) {
+            uint32_t length = 0;
+            std::string header(ServerPacketHeader::kSize, '\0');
+            if (::recv(fd, &length, 4, MSG_WAITALL) != 4 ||
+                ::recv(fd, header.data(), header.size(), MSG_WAITALL) != ssize_t(header.size()))
+                return;
+            std::string body(ntohl(length), '\0');
+            if (!body.empty() && ::recv(fd, body.data(), body.size(), MSG_WAITALL) != ssize_t(body.size())) return;
+            ServerPacketHeader request;
+            ServerPacketHeader::Read(reinterpret_cast<const uint8_t*>(header.data()), header.size(), request);
+            if (request.trNumber == 11) break;
+        }
+        const std::string plain(CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead, 'r');
+        for (int i = 0; i < kPushes; ++i) {
+            ServerPacketHeader push;
+            push.encrypted = 1;
+            push.trNumber = kPushTr;
+            push.decryptedLength = uint32_t(plain.size());
+            uint8_t bound[ServerPacketHeader::kSize];
+            push.Write(bound);
+            std::string sealed;
+            if (!CServerPacket::SealBody(crypto.Get(), key, bound, reinterpret_cast<const uint8_t*>(plain.data()),
+                                         plain.size(), sealed))
+                return;
+            for (size_t at = 0; at < sealed.size();) {
+                const size_t piece = segment ? std::min(segment, sealed.size() - at) : sealed.size();
+                push.moreSegments = at + piece < sealed.size() ? 1 : 0;
+                // One write a frame, as the broker writes them (a header written alone would
+                // wait for the peer's acknowledgement of the bytes before it).
+                std::string frame(ServerPacketHeader::kLengthSize + ServerPacketHeader::kSize, '\0');
+                zel::wire::PutBE(reinterpret_cast<uint8_t*>(frame.data()), uint32_t(piece));
+                push.Write(reinterpret_cast<uint8_t*>(frame.data()) + ServerPacketHeader::kLengthSize);
+                frame.append(sealed, at, piece);
+                CFakeServer::SendAll(fd, frame);
+                at += piece;
+            }
+        }
+        CFakeServer::ReadUntilClosed(fd, 600000);
+    });
+    std::printf("%s\n", server.Address().c_str());
+    std::fflush(stdout);
+    // Until the parent closes the pipe.
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
+// The main client's place: takes the relayed reports and counts them.
+int RunPeer(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int64_t reports = 0;
+    CMsgWindow window([&](const CMsg& msg) -> int64_t {
+        if (msg.message == zel::WM_CLOSE) app.quit();
+        if (msg.message == zel::WM_COPYDATA && msg.copyId == kPushType &&
+            msg.data.size() == CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead)
+            ++reports;
+        return msg.message == kAskCount ? reports : 0;
+    });
+    if (!window.SetName(argv[2])) return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+struct Figures {
+    double seconds = 0, beforeMB = 0, peakMB = 0;
+    int delivered = 0;
+};
+
+// One session: a new key, a server of the form, the reports relayed to the peer.
+Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, size_t segment) {
+    Figures figures;
+    uint8_t *key = nullptr, *companion = nullptr;
+    int keyLength = 0, companionLength = 0;
+    if (!crypto->DeriveSessionKey(reinterpret_cast<const uint8_t*>("seed"), 4, &key, &keyLength, &companion,
+                                  &companionLength))
+        return figures;
+    const std::string sessionKey(reinterpret_cast<char*>(key), size_t(keyLength));
+    crypto->FreeBuffer(key);
+    crypto->FreeBuffer(companion);
+
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(),
+                 {"--server", QString::fromStdString(Hex(sessionKey)), QString::number(segment)});
+    if (!server.waitForReadyRead(30000)) return figures;
+    const std::string address = server.readLine().trimmed().toStdString();
+    auto conn = std::make_unique<CConnTCPMainServer>();
+    conn->SetOwner(dlg.GetHwnd());
+    if (!conn->Connect(address, "")) return figures;
+    dlg.SetConnection(1, std::move(conn));
+    dlg.SetSession(crypto, sessionKey);
+    const int64_t before = CWinMsg::Send(peer, kAskCount, 0, 0).result;
+
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
+    figures.beforeMB = double(StatusBytes("VmRSS")) / 1e6;
+    QElapsedTimer timer;
+    timer.start();
+    dlg.SendToServer(1, MakeFrame(11, "key"), false);
+    // Waits for events rather than polling for them: the session's threads need the processors.
+    QTimer wake;
+    wake.start(200);
+    while (CWinMsg::Send(peer, kAskCount, 0, 0).result - before < kPushes && timer.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    figures.seconds = double(timer.elapsed()) / 1000;
+    figures.peakMB = double(StatusBytes("VmHWM")) / 1e6;
+    figures.delivered = int(CWinMsg::Send(peer, kAskCount, 0, 0).result - before);
+    dlg.SetConnection(1, nullptr);
+    server.closeWriteChannel();
+    server.waitForFinished(30000);
+    return figures;
+}
+
+// One form in a process of its own: the peak is that form's alone, and each session starts
+// from a fresh dialog.
+int RunForm(int argc, char** argv, const char* form, size_t segment) {
+    QApplication app(argc, argv);
+    CPelionRoot root;
+    const std::string name = "ZeltaPushMemoryProbeClient" + std::to_string(::getpid());
+    QProcess peer;
+    peer.start(QCoreApplication::applicationFilePath(), {"--peer", QString::fromStdString(name)});
+    const zel::HWND client = peer.waitForReadyRead(10000) ? CWinMsg::FindWindow(name) : 0;
+    if (!client) {
+        std::fprintf(stderr, "the client window did not start\n");
+        return 1;
+    }
+    CPelionApp pelion;
+    CPelionDlg dlg(pelion);
+    if (!dlg.Create()) {
+        std::fprintf(stderr, "another communications window of this tree is running\n");
+        return 1;
+    }
+    dlg.SetTimerControl([](int, int) {});
+    dlg.OnInitDialog();
+    dlg.OnRegisterClient(client);
+    CModuleObject<IZelCrypto> crypto;
+    if (!crypto.Create("ZelCrypto", kBin)) {
+        std::fprintf(stderr, "no crypto module in %s\n", kBin.c_str());
+        return 1;
+    }
+    const Figures figures = Probe(dlg, crypto.Get(), client, segment);
+    std::printf("%s: %d of %d pushed reports of 64 MiB relayed in %.1f s; resident %.0f MB before, peak %.0f MB\n",
+                form, figures.delivered, kPushes, figures.seconds, figures.beforeMB, figures.peakMB);
+    const bool met = figures.delivered == kPushes && figures.peakMB < kGoalMB;
+    std::printf("pushed reports of 64 MiB, %s, peak resident (MB): %.0f (spread %.0f to %.0f over %d reports, "
+                "peak resident size of the communications side; goal: at most %g) %s\n",
+                form, figures.peakMB, figures.peakMB, figures.peakMB, figures.delivered, kGoalMB, met ? "met" : "MISSED");
+    std::fflush(stdout);
+    dlg.DestroyWindow();
+    CWinMsg::PostMessage(client, zel::WM_CLOSE);
+    CWinMsg::IsWindow(client); // a round trip, so the close has gone out
+    peer.waitForFinished(5000);
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--server") return RunServer(Unhex(argv[2]), std::stoul(argv[3]));
+    if (argc == 3 && std::string(argv[1]) == "--peer") return RunPeer(argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc == 2 && std::string(argv[1]) == "whole") return RunForm(argc, argv, "whole", 0);
+    if (argc == 2 && std::string(argv[1]) == "segmented") return RunForm(argc, argv, "segmented", kSegment);
+    // Both forms, each in a process of its own.
+    int failed = 0;
+    for (const char* form : {"whole", "segmented"}) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QString::fromLocal8Bit(argv[0]), {form});
+        failed += !run.waitForFinished(-1) || run.exitCode() != 0;
+    }
+    return failed ? 1 : 0;
+}
