@@ -21,7 +21,8 @@ namespace {
 class ConnTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root.Write("Data/Realconfig.cfg", "");
+        // The order and fill reports, which the server pushes.
+        m_root.Write("Data/Realconfig.cfg", "190082 82\n190083 83\n190084 84\n190085 85\n");
         std::filesystem::create_directories(m_root.path() / "Temp");
         std::filesystem::create_directories(m_root.path() / "Bin");
         CEnvMgr::Reset((m_root.path() / "Bin" / "Pelion").string());
@@ -352,6 +353,7 @@ TEST_F(ConnTest, TwentyTransientErrorsAreRetriedTheTwentyFirstEnds) {
         });
         CFlakyMain conn(failures);
         conn.SetOwner(owner.Hwnd());
+        conn.SetTRTable(&m_table);
         ASSERT_TRUE(conn.Connect(server.Address(), ""));
         owner.WaitFor([&] { return !owner.record.packets.empty() || owner.DisconnectNotices() > 0; });
         EXPECT_EQ(owner.record.packets.size(), failures == 20 ? 1u : 0u);
