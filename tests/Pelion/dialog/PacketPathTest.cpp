@@ -193,10 +193,11 @@ TEST(PacketPath, PublicKeyMustFitItsBody) {
 TEST(PacketPath, RealtimeTypesReachEveryWindowWithoutHeader) {
     PacketDialog d;
     ClientWindow a, b;
-    for (ClientWindow* window : {&a, &b}) {
+    // Each registration tells every window the bus switch.
+    for (ClientWindow* window : {&a, &b})
         CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, window->window.GetHwnd());
-        window->got.clear();
-    }
+    a.got.clear();
+    b.got.clear();
     CFakeServer server([](int fd) {
         CFakeServer::SendAll(fd, OnWire(Frame(70002, "stray")) + OnWire(Frame(70001, "tick")));
         CFakeServer::ReadUntilClosed(fd, 30000);
