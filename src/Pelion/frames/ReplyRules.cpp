@@ -10,20 +10,17 @@ namespace {
 
 constexpr uint32_t kSessionKeyTr = 11;
 
-// The TRs that may come in the clear on a keyed connection, with why.
-constexpr struct {
-    uint32_t tr;
-    const char* reason;
-} kPlainTypes[] = {
-    {2, "the keep-alive: it carries nothing, and the client sends it in the clear too"},
-    {10, "the server's public key: it comes before there is a session key"},
-    {11, "the answer to the session key: the server has no key until it has read the request"},
+// The TRs that may come in the clear on a keyed connection.
+constexpr uint32_t kPlainTypes[] = {
+    2,  // the keep-alive: it carries nothing, and the client sends it in the clear too
+    10, // the server's public key: it comes before there is a session key
+    11, // the answer to the session key: the server has no key until it has read the request
 };
 
 } // namespace
 
 bool CReplyRules::MayComePlain(uint32_t tr) {
-    return std::any_of(std::begin(kPlainTypes), std::end(kPlainTypes), [tr](const auto& type) { return type.tr == tr; });
+    return std::find(std::begin(kPlainTypes), std::end(kPlainTypes), tr) != std::end(kPlainTypes);
 }
 
 bool CReplyRules::Pushed(const CConnMsgTTbl* table, uint32_t tr) {
