@@ -54,6 +54,21 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return done();
     }
+    // Runs the event loop until the condition holds, for as long as the measure keeps changing
+    // (bytes moved, say): false once it stood still for the given time, however slow the machine.
+    bool WaitWhileMoving(const std::function<bool()>& done, const std::function<size_t()>& measure,
+                         int stillMs = 20000) {
+        size_t last = measure();
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(stillMs);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (const size_t now = measure(); now != last) {
+                last = now;
+                end = std::chrono::steady_clock::now() + std::chrono::milliseconds(stillMs);
+            }
+        }
+        return done();
+    }
     // Keeps the loop running a while (for what must not arrive).
     void Pump(int ms) {
         WaitFor([] { return false; }, ms);

@@ -10,6 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "IZelCrypto.h"
+#include "Pelion/frames/ConnMsgTTbl.h"
 #include "Pelion/frames/ReceivedFrame.h"
 #include "Pelion/frames/ReplyRules.h"
 #include "Pelion/frames/SegmentJoin.h"
@@ -39,6 +40,12 @@ struct ReplyModel {
 // (one of TR 11 keys the connection), the others frames coming in.
 void FollowConnection(const std::vector<std::pair<const uint8_t*, size_t>>& frames) {
     constexpr size_t kHeader = ServerPacketHeader::kSize;
+    // The shipped real-time rows: the order and fill reports.
+    static const CConnMsgTTbl table = [] {
+        CConnMsgTTbl rows;
+        rows.AddRealtimeRows("190082 82\n190083 83\n190084 84\n190085 85\n");
+        return rows;
+    }();
     CReplyRules rules;
     CSegmentJoin join;
     std::map<uint16_t, std::pair<uint32_t, uint16_t>> waiting;
@@ -54,14 +61,14 @@ void FollowConnection(const std::vector<std::pair<const uint8_t*, size_t>>& fram
             continue;
         }
         FUZZ_CHECK(rules.Keyed() == keyed);
-        const SReplyType* type = CReplyRules::Find(header.trNumber);
-        const CReplyRules::Verdict verdict = rules.Judge(header);
-        const bool plainRefused = keyed && header.encrypted != 1 && !(type && type->mayComePlain);
+        const CReplyRules::Verdict verdict = rules.Judge(header, &table);
+        const bool plainRefused = keyed && header.encrypted != 1 && !CReplyRules::MayComePlain(header.trNumber);
         FUZZ_CHECK((verdict == CReplyRules::Verdict::Plain) == plainRefused);
         if (verdict == CReplyRules::Verdict::Plain) return; // the connection ends
         const auto asked = waiting.find(header.sequence);
         if (asked == waiting.end()) {
-            FUZZ_CHECK((verdict == CReplyRules::Verdict::Take) == (type && type->pushed));
+            const bool pushed = header.trNumber >= 190082 && header.trNumber <= 190085;
+            FUZZ_CHECK((verdict == CReplyRules::Verdict::Take) == pushed);
         } else {
             const bool its = asked->second == std::make_pair(header.trNumber, header.requestKey);
             FUZZ_CHECK((verdict == CReplyRules::Verdict::Take) == its);

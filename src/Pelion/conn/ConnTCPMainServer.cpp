@@ -47,7 +47,7 @@ int CConnTCPMainServer::RecvPacket(size_t& length, int& error) {
         return -1;
     }
     length = frame.size();
-    const CReplyRules::Verdict verdict = m_rules.Judge(header);
+    const CReplyRules::Verdict verdict = m_rules.Judge(header, m_pTRTable);
     if (verdict != CReplyRules::Verdict::Take) {
         LogText(CReplyRules::Describe(verdict, header), true);
         // Nothing read after a forged frame on a sealed session can be trusted: it ends the

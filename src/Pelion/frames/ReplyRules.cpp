@@ -1,5 +1,8 @@
 #include "ReplyRules.h"
 
+#include "ConnMsgTTbl.h"
+#include "ServerPacket.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -7,27 +10,21 @@ namespace {
 
 constexpr uint32_t kSessionKeyTr = 11;
 
-constexpr SReplyType kReplyTypes[] = {
-    {2, true, false, "the keep-alive: it carries nothing, and the client sends it in the clear too"},
-    {10, true, false, "the server's public key: it comes before there is a session key"},
-    {11, true, false, "the answer to the session key: the server has no key until it has read the request"},
-    // The order and fill reports (Data/Realconfig.cfg turns them into real-time types).
-    {190082, false, true, "futures and options fill report, pushed as the market fills an order"},
-    {190083, false, true, "futures and options order report, pushed as an order changes"},
-    {190084, false, true, "stock fill report, pushed as the market fills an order"},
-    {190085, false, true, "stock order report, pushed as an order changes"},
+// The TRs that may come in the clear on a keyed connection.
+constexpr uint32_t kPlainTypes[] = {
+    2,  // the keep-alive: it carries nothing, and the client sends it in the clear too
+    10, // the server's public key: it comes before there is a session key
+    11, // the answer to the session key: the server has no key until it has read the request
 };
 
 } // namespace
 
-std::span<const SReplyType> CReplyRules::Types() {
-    return kReplyTypes;
+bool CReplyRules::MayComePlain(uint32_t tr) {
+    return std::find(std::begin(kPlainTypes), std::end(kPlainTypes), tr) != std::end(kPlainTypes);
 }
 
-const SReplyType* CReplyRules::Find(uint32_t tr) {
-    const auto found = std::find_if(std::begin(kReplyTypes), std::end(kReplyTypes),
-                                    [tr](const SReplyType& type) { return type.tr == tr; });
-    return found == std::end(kReplyTypes) ? nullptr : found;
+bool CReplyRules::Pushed(const CConnMsgTTbl* table, uint32_t tr) {
+    return table && table->FindByTR(CServerPacket::TrText(tr)).kind == TR_KIND_REALTIME;
 }
 
 void CReplyRules::Sent(const ServerPacketHeader& request) {
@@ -37,12 +34,11 @@ void CReplyRules::Sent(const ServerPacketHeader& request) {
     if (request.trNumber == kSessionKeyTr) m_bKeyed = true;
 }
 
-CReplyRules::Verdict CReplyRules::Judge(const ServerPacketHeader& frame) {
-    const SReplyType* type = Find(frame.trNumber);
+CReplyRules::Verdict CReplyRules::Judge(const ServerPacketHeader& frame, const CConnMsgTTbl* table) {
     std::lock_guard lock(m_lock);
-    if (m_bKeyed && frame.encrypted != 1 && !(type && type->mayComePlain)) return Verdict::Plain;
+    if (m_bKeyed && frame.encrypted != 1 && !MayComePlain(frame.trNumber)) return Verdict::Plain;
     const auto waiting = m_waiting.find(frame.sequence);
-    if (waiting == m_waiting.end()) return type && type->pushed ? Verdict::Take : Verdict::Unasked;
+    if (waiting == m_waiting.end()) return Pushed(table, frame.trNumber) ? Verdict::Take : Verdict::Unasked;
     if (waiting->second.tr != frame.trNumber || waiting->second.key != frame.requestKey)
         return Verdict::NotItsRequest;
     if (frame.moreSegments == 0) m_waiting.erase(waiting);

@@ -1,26 +1,20 @@
 #pragma once
 // What the main-server connection takes from the server. Once the session key has gone out on a
-// connection (TR 11), every frame must come sealed, except the few types of kReplyTypes that
+// connection (TR 11), every frame must come sealed, except the few types of kPlainTypes that
 // may come in the clear: the TR, sequence, request key and window travel in the clear header and
 // the body layouts are public, so a plain frame is one that anybody on the way could have
 // written. And every frame answers a request still waiting for its reply (same sequence, TR and
-// request key), unless it is of a type that the server sends on its own.
+// request key), unless the server sends its type on its own: a real-time row of the TR table,
+// which Data/Realconfig.cfg fills.
 
 #include "ServerPacketHeader.h"
 
 #include <cstdint>
 #include <mutex>
-#include <span>
 #include <string>
 #include <unordered_map>
 
-// A TR the rules name, with why.
-struct SReplyType {
-    uint32_t tr;
-    bool mayComePlain; // on a keyed connection
-    bool pushed;       // sent by the server without a request
-    const char* reason;
-};
+class CConnMsgTTbl;
 
 class CReplyRules {
 public:
@@ -34,16 +28,18 @@ public:
         Unasked,
     };
 
-    // The one table of TRs the rules name.
-    static std::span<const SReplyType> Types();
-    static const SReplyType* Find(uint32_t tr);
+    // Whether frames of the TR may come in the clear on a keyed connection.
+    static bool MayComePlain(uint32_t tr);
+    // Whether the server sends frames of the TR without a request: the TR is a real-time row of
+    // the table (none without a table).
+    static bool Pushed(const CConnMsgTTbl* table, uint32_t tr);
 
     // A request going out: its header as the connection completed it (sequence written). A
     // session key (TR 11) keys the connection from now on.
     void Sent(const ServerPacketHeader& request);
-    // Judges one received frame (a segment of a reply). The last segment of a reply (more-segments
-    // flag 0) that is taken settles its request.
-    Verdict Judge(const ServerPacketHeader& frame);
+    // Judges one received frame (a segment of a reply) against the connection's TR table. The
+    // last segment of a reply (more-segments flag 0) that is taken settles its request.
+    Verdict Judge(const ServerPacketHeader& frame, const CConnMsgTTbl* table);
     bool Keyed() const;
     size_t Waiting() const;
 

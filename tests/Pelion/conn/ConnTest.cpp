@@ -21,7 +21,8 @@ namespace {
 class ConnTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root.Write("Data/Realconfig.cfg", "");
+        // The order and fill reports, which the server pushes.
+        m_root.Write("Data/Realconfig.cfg", "190082 82\n190083 83\n190084 84\n190085 85\n");
         std::filesystem::create_directories(m_root.path() / "Temp");
         std::filesystem::create_directories(m_root.path() / "Bin");
         CEnvMgr::Reset((m_root.path() / "Bin" / "Pelion").string());
@@ -167,13 +168,24 @@ TEST_F(ConnTest, FramesThatAreNotTheRepliesOfTheirRequestsAreDropped) {
 
 TEST_F(ConnTest, UnfinishedRepliesPastTheMemoryCapDropTheOldest) {
     const std::string big(40u << 20, 'x');
+    // Two unfinished replies of 40 MiB each: the first goes to make room for the second. Made
+    // before the server starts, which then only sends.
+    const std::string replies[] = {OnWire(MakeFrame(999, big, 1, 1, 1)), OnWire(MakeFrame(999, big, 2, 1, 2)),
+                                   OnWire(MakeFrame(999, "end1", 1, 0, 1)) + OnWire(MakeFrame(999, "end2", 2, 0, 2))};
+    // What the server has sent so far: on a loaded machine 80 MiB take a while, and the test
+    // waits for as long as they keep moving.
+    constexpr size_t kSlice = size_t(1) << 20;
+    std::atomic<size_t> sent{0};
     CFakeServer server([&](int fd) {
         ASSERT_TRUE(CFakeServer::ReadFrames(fd, 2));
-        // Two unfinished replies of 40 MiB each: the first goes to make room for the second.
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, big, 1, 1, 1)));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, big, 2, 1, 2)));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "end1", 1, 0, 1)) + OnWire(MakeFrame(999, "end2", 2, 0, 2)));
-        CFakeServer::ReadUntilClosed(fd, 5000);
+        for (const std::string& bytes : replies)
+            for (size_t at = 0; at < bytes.size(); at += kSlice) {
+                const size_t slice = std::min(bytes.size() - at, kSlice);
+                CFakeServer::SendAll(fd, std::string(bytes, at, slice));
+                sent += slice;
+            }
+        // Open until the client ends the connection: a close would be a notice.
+        CFakeServer::ReadUntilClosed(fd, 600000);
     });
     // No packet log: it would write every byte. The first reply's last segment passes over.
     CConnTCPMainServer conn;
@@ -181,7 +193,7 @@ TEST_F(ConnTest, UnfinishedRepliesPastTheMemoryCapDropTheOldest) {
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
     ASSERT_TRUE(Ask(conn, 999, 1));
     ASSERT_TRUE(Ask(conn, 999, 2));
-    ASSERT_TRUE(m_owner.WaitFor([&] { return !m_owner.record.packets.empty(); }, 20000));
+    ASSERT_TRUE(m_owner.WaitWhileMoving([&] { return !m_owner.record.packets.empty(); }, [&] { return sent.load(); }));
     m_owner.Pump(200);
     ASSERT_EQ(m_owner.record.packets.size(), 1u);
     const std::string& frame = m_owner.record.packets[0].frame;
@@ -353,6 +365,7 @@ TEST_F(ConnTest, TwentyTransientErrorsAreRetriedTheTwentyFirstEnds) {
         });
         CFlakyMain conn(failures);
         conn.SetOwner(owner.Hwnd());
+        conn.SetTRTable(&m_table);
         ASSERT_TRUE(conn.Connect(server.Address(), ""));
         owner.WaitFor([&] { return !owner.record.packets.empty() || owner.DisconnectNotices() > 0; });
         EXPECT_EQ(owner.record.packets.size(), failures == 20 ? 1u : 0u);

@@ -190,16 +190,37 @@ TEST(PacketPath, PublicKeyMustFitItsBody) {
     EXPECT_EQ(d.dlg.AccountBlock(), "000000");
 }
 
+// The server sends a type that Realconfig.cfg adds without a request: it reaches every window
+// without its header. A type the file does not list answers no request and reaches nobody.
 TEST(PacketPath, RealtimeTypesReachEveryWindowWithoutHeader) {
     PacketDialog d;
-    ClientWindow a;
-    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, a.window.GetHwnd());
+    ClientWindow a, b;
+    // Each registration tells every window the bus switch.
+    for (ClientWindow* window : {&a, &b})
+        CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, window->window.GetHwnd());
     a.got.clear();
-    d.Packet(130, Frame(70001, "tick"));
-    ASSERT_EQ(a.got.size(), 1u);
-    EXPECT_EQ(a.got[0].copyId, 130u);
-    EXPECT_EQ(a.got[0].wParam, 0u);
-    EXPECT_EQ(a.got[0].data, "tick");
+    b.got.clear();
+    CFakeServer server([](int fd) {
+        CFakeServer::SendAll(fd, OnWire(Frame(70002, "stray")) + OnWire(Frame(70001, "tick")));
+        CFakeServer::ReadUntilClosed(fd, 30000);
+    });
+    // In the dialog's hands (its window, its TR table) before the first frame can come.
+    auto conn = std::make_unique<CConnTCPMainServer>();
+    CConnTCPMainServer& connection = *conn;
+    d.dlg.SetConnection(1, std::move(conn));
+    ASSERT_TRUE(connection.Connect(server.Address(), ""));
+    // The frames come in order: once the listed one is there, the other has been judged.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (b.got.empty() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (ClientWindow* window : {&a, &b}) {
+        ASSERT_EQ(window->got.size(), 1u);
+        EXPECT_EQ(window->got[0].copyId, 130u);
+        EXPECT_EQ(window->got[0].wParam, 0u);
+        EXPECT_EQ(window->got[0].data, "tick");
+    }
+    // The server reads until the connection closes.
+    d.dlg.SetConnection(1, nullptr);
 }
 
 class ReceivedFrameTest : public ::testing::Test {

@@ -319,8 +319,13 @@ TEST(PelionBusDemo, ADemoUsersSessionGetsItsCodeListAndJsonReplies) {
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(dlg.TopicSuffix(), demo.Bus().HostPort() + "/DEMO01");
 
+    // A request waits 250 ms for its reply, which a loaded machine may not give the bus
+    // services: the same code list is asked again until it is answered.
     std::string reply;
-    EXPECT_EQ(client->Request("SUB/M/" + dlg.TopicSuffix(), "+2330", reply), 0);
+    int result = -1;
+    for (int attempt = 0; attempt < 200 && result != 0; ++attempt)
+        result = client->Request("SUB/M/" + dlg.TopicSuffix(), "+2330", reply);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(reply, "OK");
 
     // A JSON request as the services expect it; its reply carries a map.
