@@ -42,21 +42,25 @@ struct Flood {
 };
 
 // The flooder's side: its own keyed, logged-in connection (the crypto object is shared with the
-// main thread, under cryptoLock), then every sealed order body in batches.
-void RunFlood(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, const std::string& sealedLogin,
-              const std::vector<std::string>& sealedOrders, Flood& flood) {
+// main thread, under cryptoLock), then every order in batches, each frame sealed under its own
+// header before the batch goes out.
+void RunFlood(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, const std::string& login,
+              const std::vector<std::string>& orders, Flood& flood) {
     CBrokerClient client(port);
     {
         const std::lock_guard lock(cryptoLock);
         if (!client.Connected() || !ExchangeKeys(client, crypto)) flood.failure = "no session key";
+        else if (CallSealed(client, crypto, 20000, login).header.errorCode != 0)
+            flood.failure = "the flooder's login failed";
     }
-    if (flood.failure.empty() && client.Call(20000, sealedLogin, true).header.errorCode != 0)
-        flood.failure = "the flooder's login failed";
-    for (size_t first = 0; flood.failure.empty() && first < sealedOrders.size(); first += kBatch) {
-        const size_t end = std::min(sealedOrders.size(), first + kBatch);
+    for (size_t first = 0; flood.failure.empty() && first < orders.size(); first += kBatch) {
+        const size_t end = std::min(orders.size(), first + kBatch);
         std::string frames;
-        for (size_t i = first; i < end; ++i)
-            frames += client.Frame(40001, sealedOrders[i], true);
+        {
+            const std::lock_guard lock(cryptoLock);
+            for (size_t i = first; i < end; ++i)
+                frames += crypto.SealedFrame(client, 40001, orders[i]);
+        }
         const Clock::time_point start = Clock::now();
         client.SendRaw(frames);
         // The order reports pushed to the flooder come between the answers.
@@ -80,13 +84,12 @@ void RunFlood(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, cons
 }
 
 // Connect, key exchange and login of another client, in milliseconds; negative when it failed.
-double LateLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock,
-                 const std::string& sealedLogin) {
+double LateLogin(uint16_t port, CClientCrypto& crypto, std::mutex& cryptoLock, const std::string& login) {
     const Clock::time_point start = Clock::now();
     CBrokerClient client(port);
     const std::lock_guard lock(cryptoLock);
     if (!client.Connected() || !ExchangeKeys(client, crypto)) return -1;
-    const CBrokerReply reply = client.Call(20000, sealedLogin, true);
+    const CBrokerReply reply = CallSealed(client, crypto, 20000, login);
     return reply.ok && reply.header.errorCode == 0 ? MillisecondsSince(start) : -1;
 }
 
@@ -119,13 +122,13 @@ int main(int argc, char** argv) {
     if (CallSealed(main, crypto, 20000, LoginBody(kKeptAlive, broker.Password(kKeptAlive)))
             .header.errorCode != 0)
         return 1;
-    const std::string lateLogin = crypto.Seal(LoginBody(kLateUser, broker.Password(kLateUser)));
-    const std::string flooderLogin = crypto.Seal(LoginBody(kFlooder, broker.Password(kFlooder)));
+    const std::string lateLogin = LoginBody(kLateUser, broker.Password(kLateUser));
+    const std::string flooderLogin = LoginBody(kFlooder, broker.Password(kFlooder));
     // Buys well under the market: every one rests in the book.
     std::vector<std::string> orders;
     orders.reserve(kOrders);
     for (int i = 0; i < kOrders; ++i)
-        orders.push_back(crypto.Seal(orderbodies::StockOrder(kFlooder, "0012345", "B", "2330", 1350, 1000)));
+        orders.push_back(orderbodies::StockOrder(kFlooder, "0012345", "B", "2330", 1350, 1000));
 
     const Figures quietKeepAlive = Measure(300, 5, [&] { return KeepAlive(main); });
     const Figures quietLogin =
