@@ -1,6 +1,7 @@
 // The script engine as forms and controls use it: modules per form, event calls with text
 // arguments, error reports, compiling, and the run statistics.
 
+#include "ChildWait.h"
 #include "ScriptFixture.h"
 
 #include <QEventLoop>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <optional>
 #include <regex>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -443,21 +442,6 @@ TEST_F(ScriptDeadlineTest, TurningEventLoopIsNotATimeOut) {
     EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
 }
 
-namespace {
-// The wait status of a child once it ended, or nothing when it still runs after the bound.
-std::optional<int> ChildStatus(pid_t child, std::chrono::seconds bound) {
-    const auto due = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < due) {
-        if (::waitpid(child, &status, WNOHANG) == child) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return std::nullopt;
-}
-} // namespace
-
 // Stopping the interpreter with a thread a script started, in a child program as the client
 // stops it: a thread that ends soon lets the interpreter stop; one that never ends leaves it
 // running, and the stop does not wait on it.
@@ -479,7 +463,7 @@ TEST(ScriptShutdown, AThreadThatNeverEndsDoesNotHoldTheStop) {
             // Asked again (the frame and the program both ask), the answer stays.
             ::_exit(stopped == ZelScriptFinalizePython() ? (stopped ? 1 : 2) : 5);
         }
-        const std::optional<int> status = ChildStatus(child, std::chrono::seconds(60));
+        const std::optional<int> status = WaitForChild(child, std::chrono::seconds(60));
         ASSERT_TRUE(status) << c.body;
         ASSERT_TRUE(WIFEXITED(*status)) << c.body;
         EXPECT_EQ(WEXITSTATUS(*status), c.status) << c.body;
