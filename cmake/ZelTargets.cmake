@@ -436,12 +436,13 @@ endfunction()
 # Test code's flags with clang: -O0 and the launcher that hands GCC's compile command to clang.
 function(_zel_compile_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+  set(command ${CMAKE_SOURCE_DIR}/cmake/compile-with-clang ${CMAKE_CXX_COMPILER} ${ZEL_TEST_CLANG_PROGRAM})
+  # Without ccache there is no launcher before the compiler: an empty one would be run as a program.
   get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
-  if(NOT launcher)
-    set(launcher "")
+  if(launcher)
+    list(APPEND command ${launcher})
   endif()
-  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-    "${CMAKE_SOURCE_DIR}/cmake/compile-with-clang;${CMAKE_CXX_COMPILER};${ZEL_TEST_CLANG_PROGRAM};${launcher}")
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${command}")
 endfunction()
 
 # Test and benchmark programs name folders of the checkout and the build in compile definitions
