@@ -14,6 +14,8 @@
 #include <QScreen>
 
 #include <dlfcn.h>
+#include <functional>
+#include <utility>
 
 std::map<std::string, ScriptHandler>& ScriptHandlers() {
     static std::map<std::string, ScriptHandler> handlers;
@@ -91,10 +93,14 @@ TEST_F(FormDlgTest, ModalDialogRunsItsOwnLoopAndHandsBackTheScriptsOutArguments)
         form->GetZelFormDlg()->CloseDialog(7);
     };
 
-    // Timers and posted messages keep flowing while the dialog is up.
+    // Timers and posted messages keep flowing while the dialog is up: OK is clicked from the
+    // timer's third tick, so the dialog closes only if its loop runs the timer.
     int ticks = 0, posted = 0;
+    std::function<void()> clickOk;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks >= 3 && clickOk) std::exchange(clickOk, nullptr)();
+    });
     timer.start(5);
     CMsgWindow target([&](const CMsg&) -> int64_t { return ++posted; });
 
@@ -111,15 +117,13 @@ TEST_F(FormDlgTest, ModalDialogRunsItsOwnLoopAndHandsBackTheScriptsOutArguments)
         title = window->windowTitle();
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTitleHint));
         SaveGalleryWidget("FormDlgModal", *window);
-        Later(
-            [&] {
-                IZelControl* button = Control(dialog, "BtnOk");
-                ASSERT_NE(button, nullptr) << ::testing::PrintToString(PromptTexts());
-                auto* ok = qobject_cast<QAbstractButton*>(button->GetHwnd());
-                ASSERT_NE(ok, nullptr);
-                ok->click();
-            },
-            40);
+        clickOk = [&] {
+            IZelControl* button = Control(dialog, "BtnOk");
+            ASSERT_NE(button, nullptr) << ::testing::PrintToString(PromptTexts());
+            auto* ok = qobject_cast<QAbstractButton*>(button->GetHwnd());
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+        };
     });
     Texts out{"stale"};
     EXPECT_EQ(dialog->DoModal(&out), 7);
@@ -129,7 +133,6 @@ TEST_F(FormDlgTest, ModalDialogRunsItsOwnLoopAndHandsBackTheScriptsOutArguments)
     EXPECT_EQ(secondRun, -1);
     EXPECT_EQ(size, QSize(300, 120));
     EXPECT_EQ(title, QString::fromUtf8("委託確認"));
-    EXPECT_GT(ticks, 2);
     EXPECT_EQ(posted, 1);
     // The window went and took the form with it; the owner destroys the dialog.
     EXPECT_EQ(dialog->GetSafeHwnd(), nullptr);
