@@ -82,6 +82,8 @@ StrategyCheck CheckStrategyFormula(const CSysTradeProp& strategy, const std::str
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
+    // A coarse timer may fire up to 5% early: the error says the formula ran longer than the limit.
+    limit.setTimerType(Qt::PreciseTimer);
     std::string answer;
     bool ready = false;
     bool timedOut = false;
