@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class IZelScript;
 struct PyMethodDef;
@@ -30,6 +31,23 @@ ZEL_SCRIPT_API extern PyMethodDef ZelApi_methods[];
 }
 
 namespace zel::script {
+class CScriptRun;
+
+// Python the program runs for itself on the user-interface thread (a chart computing its lines).
+// Inside a script call it runs as a call nested in that one: with a period of its own, and out of
+// reach of the interrupts meant for the script (whose deadline may have fallen while the program
+// worked for it, a long load say). Outside script calls it changes nothing.
+class ZEL_SCRIPT_API CProgramPythonRun {
+public:
+    CProgramPythonRun();
+    ~CProgramPythonRun();
+    CProgramPythonRun(const CProgramPythonRun&) = delete;
+    CProgramPythonRun& operator=(const CProgramPythonRun&) = delete;
+
+private:
+    std::unique_ptr<CScriptRun> m_run;
+};
+
 // Adds a family of VM methods (a table ended by an entry with a null name). Every name must be
 // one of the designed VM methods; the VM type lists what was added in the designed order. Only
 // before the first engine is made; false (nothing added) after that, or for an unknown name.

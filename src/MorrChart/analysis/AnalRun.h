@@ -5,6 +5,8 @@
 
 #include <Python.h>
 
+#include "ZelScript/ZelScriptExports.h"
+
 #include <memory>
 #include <string>
 
@@ -27,15 +29,19 @@ struct RunState {
 // States of destroyed graphs are dropped on the way.
 RunState& StateOf(CGraphBase* graph, bool& explicitRun);
 
+// The interpreter lock, held for Python the program runs for itself.
 class CGilHold {
 public:
-    CGilHold() : m_state(PyGILState_Ensure()) {}
-    ~CGilHold() { PyGILState_Release(m_state); }
+    CGilHold() = default;
     CGilHold(const CGilHold&) = delete;
     CGilHold& operator=(const CGilHold&) = delete;
 
 private:
-    PyGILState_STATE m_state;
+    struct Lock {
+        PyGILState_STATE state = PyGILState_Ensure();
+        ~Lock() { PyGILState_Release(state); }
+    } m_lock; // taken first, let go last
+    zel::script::CProgramPythonRun m_ownRun;
 };
 
 // Formulas never see a data set between runs.
@@ -44,7 +50,8 @@ struct CSeriesReturn {
 };
 
 // One run of a graph's formulas: holds the interpreter lock and takes the lent series back at
-// its end.
+// its end. The formulas are the program's own Python, even when a script's call made the chart
+// compute.
 class CFormulaRun {
 public:
     // Lends the graph's series and gives __main__'s dictionary (borrowed); null, with the output

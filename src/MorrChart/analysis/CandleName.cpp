@@ -1,5 +1,6 @@
 // The candle-pattern graph's namer: getcandlename of ZelAnalPy, called in __main__ with the four
 // codes as integer arguments; its text comes back as engine text.
+#include "MorrChart/analysis/AnalRun.h"
 #include "MorrChart/analysis/PythonSetup.h"
 #include "MorrChart/graphs/indicators/GraphCandlePattern.h"
 #include "ZelCommon/UtilLib.h"
@@ -10,7 +11,7 @@ namespace {
 
 bool CandleNameFromPython(const long long codes[4], std::string& name) {
     if (!Py_IsInitialized()) return false;
-    const PyGILState_STATE gil = PyGILState_Ensure();
+    CGilHold gil;
     bool named = false;
     PyObject* dict = MainDict();
     if (PyObject* func = dict ? PyDict_GetItemString(dict, "getcandlename") : nullptr) {
@@ -23,7 +24,6 @@ bool CandleNameFromPython(const long long codes[4], std::string& name) {
             PyErr_Print();
         }
     }
-    PyGILState_Release(gil);
     return named;
 }
 

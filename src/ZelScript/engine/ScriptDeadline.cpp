@@ -176,6 +176,14 @@ bool CScriptRun::TimedOut() const {
     return TheWatch().timeouts != m_nTimeouts;
 }
 
+CProgramPythonRun::CProgramPythonRun() {
+    const Watch& watch = TheWatch();
+    if (watch.depth > 0 && pthread_equal(pthread_self(), watch.scriptThread))
+        m_run = std::make_unique<CScriptRun>();
+}
+
+CProgramPythonRun::~CProgramPythonRun() = default;
+
 void ForgetWakeHandler() {
     Watch& watch = TheWatch();
     watch.handlerSet = false;

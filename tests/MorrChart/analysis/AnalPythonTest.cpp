@@ -5,7 +5,10 @@
 #include "MorrChart/analysis/FormulaText.h"
 #include "../PythonFixtures.h"
 
+#include "IZelScript.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -180,6 +183,53 @@ TEST_F(PythonGraphTest, ScriptsFindNoLentSeriesAfterARun) {
     second.GetDataSet()->RemoveAll();
     second.GetDataSet()->m_arClose.shrink_to_fit();
     EXPECT_EQ(MainText("(len(c), len(o), len(c + 1), len(__import__('ZelAnal').c))"), "(0, 0, 0, 0)");
+}
+
+// A script call that loads a chart: the load itself (C++) outlasts the script deadline, then the
+// chart computes its lines in Python inside the same call.
+CGraphBase* g_loadedGraph = nullptr;
+PyObject* LoadChart(PyObject*, PyObject*) {
+    // The limit and a few of the watchdog's rounds pass while no Python runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    g_loadedGraph->ReCalc();
+    Py_RETURN_NONE;
+}
+PyMethodDef kLoadChart = {"load_chart", LoadChart, METH_NOARGS, nullptr};
+
+TEST_F(PythonGraphTest, ALoadThatOutlastsTheScriptDeadlineStillComputesItsLines) {
+    struct Case {
+        const char* what;
+        const char* after;    // what the script does once the load returned
+        bool timedOut;        // the call itself is then ended at the deadline
+    } cases[] = {
+        {"the call ends after the load", "    global done\n    done = 1\n", false},
+        {"the call loops after the load", "    while True:\n        pass\n", true},
+    };
+    zel::script::SetRunTimeLimit(std::chrono::milliseconds(300));
+    Closes({1, 2, 3});
+    Define("D", {"c + 1"});
+    CGraphBase& graph = Bind("D");
+    g_loadedGraph = &graph;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IZelScript* script = CreateZelScript();
+        script->LoadScript(std::string("def f():\n    load_chart()\n") + c.after, nullptr, 0);
+        CPyRef hook(PyCFunction_New(&kLoadChart, nullptr));
+        ASSERT_EQ(PyObject_SetAttrString(script->GetModule(), "load_chart", hook.Get()), 0);
+        graph.SetGraphData(0, {});
+        PromptRecorder prompts;
+        script->RunFunction("f", "");
+        EXPECT_EQ(graph.GetGraphData(0), (std::vector<double>{4, 3, 2})) << "the lines of the loaded data";
+        std::vector<std::string> texts;
+        for (const auto& prompt : prompts.prompts)
+            texts.push_back(prompt.text);
+        EXPECT_EQ(texts.size(), c.timedOut ? 1u : 0u) << ::testing::PrintToString(texts);
+        if (c.timedOut && !texts.empty()) EXPECT_NE(texts[0].find(Big5(" 的 f 執行逾時, 已中止")), std::string::npos);
+        DestroyZelScript(script);
+    }
+    zel::script::SetRunTimeLimit(std::chrono::seconds(5));
 }
 
 // ---- the shipped definitions against pandas and TTR ----
