@@ -9,7 +9,9 @@
 #include "ZelRequest.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTest>
 
 #include <memory>
 
@@ -313,6 +315,27 @@ TEST_F(FormApiTest, OpenFormHandsItsArgumentToTheNewScreenAsTexts) {
     EXPECT_EQ(Global(opened[3].script, "got"), "None");
     EXPECT_EQ(m_main.calls,
               (std::vector<std::string>{"open S002 1", "open S003 1", "open S004 1", "open S005 1"}));
+}
+
+// The shipped start screen opens the number typed into it, by its button or by Enter; with
+// nothing typed the button does nothing.
+TEST_F(FormApiTest, TheStartScreenOpensTheNumberTypedIntoIt) {
+    Screen screen = Open(Big5(ReadFile(std::string(ZEL_SOURCE_DIR) + "/installation/Form/0099.xml")));
+    screen.form->RunOnLoad();
+    m_host->show();
+    QApplication::processEvents();
+    auto* code = qobject_cast<QLineEdit*>(screen.form->GetControl("Code")->GetHwnd());
+    ASSERT_NE(code, nullptr);
+    QWidget* open = screen.form->GetControl("Open")->GetHwnd();
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(m_main.calls.empty()) << ::testing::PrintToString(m_main.calls);
+    QTest::keyClicks(code, "1101");
+    QTest::mouseClick(open, Qt::LeftButton);
+    code->clear();
+    QTest::keyClicks(code, " 2101");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(m_main.calls, (std::vector<std::string>{"open 1101 1", "open 2101 1"}));
+    EXPECT_TRUE(PromptTexts().empty()) << ::testing::PrintToString(PromptTexts());
 }
 
 TEST_F(FormApiTest, MainProgramServices) {
