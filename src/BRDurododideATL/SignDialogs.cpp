@@ -2,6 +2,7 @@
 
 #include "ZelCommon/paint/DialogUnits.h"
 #include "ZelCommon/paint/FontAlias.h"
+#include "ZelCommon/paint/ReadOnlyFace.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +43,7 @@ public:
     QLineEdit* ReadOnlyEdit(int id, int x, int y, int cx, int cy) const {
         auto* edit = Place(new QLineEdit(m_dialog), id, x, y, cx, cy);
         edit->setReadOnly(true);
+        zel::ShowReadOnlyFace(*edit, true);
         return edit;
     }
     QPushButton* Buttons(int okX, int okY, int cancelX, int cancelY) const {
@@ -163,6 +165,7 @@ CSignConfirmDlg::CSignConfirmDlg(QWidget* parent) : QDialog(parent) {
     place.Place(new QGroupBox(QString::fromUtf8("簽章內容(Plain Text tobe sign)"), this), -1, 5, 4, 240, 89);
     m_content = place.Place(new QPlainTextEdit(this), 213, 11, 15, 229, 70);
     m_content->setReadOnly(true);
+    zel::ShowReadOnlyFace(*m_content, true);
     place.Place(new QGroupBox(QString::fromUtf8("簽章憑證 (Certificate information)"), this), -1, 5, 95, 185, 79);
     place.Place(new QLabel(QString::fromUtf8("憑證序號(Serial) : "), this), -1, 9, 108, 72, 12);
     m_fields[0] = place.ReadOnlyEdit(214, 87, 108, 96, 12);

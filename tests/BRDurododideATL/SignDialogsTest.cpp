@@ -109,6 +109,15 @@ TEST_F(SignDialogsTest, ConfirmationShowsTheWholeTextReadOnly) {
     for (int id : {214, 215, 216, 217})
         EXPECT_TRUE(Control<QLineEdit>(dialog, id)->isReadOnly()) << id;
     EXPECT_EQ(Control<QLineEdit>(dialog, 215)->text(), "Q123456789-00-ACME");
+    // Fields that take no typing show the dialog's face behind their text, not an edit's base.
+    dialog.show();
+    const QRgb face = dialog.palette().color(QPalette::Window).rgb();
+    ASSERT_NE(face, dialog.palette().color(QPalette::Base).rgb());
+    EXPECT_EQ(box->viewport()->grab().toImage().pixel(box->viewport()->width() - 3, box->viewport()->height() - 3), face);
+    for (int id : {214, 215, 216, 217}) {
+        QLineEdit* field = Control<QLineEdit>(dialog, id);
+        EXPECT_EQ(field->grab().toImage().pixel(field->width() - 4, field->height() / 2), face) << id;
+    }
     SaveGalleryWidget("sign_confirm", dialog);
 }
 
