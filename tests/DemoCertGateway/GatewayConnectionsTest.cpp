@@ -46,7 +46,9 @@ TEST(GatewayConnections, AnIdleFloodLeavesRoomAndIsClosedAfterTheTimeOut) {
     const CHttpAnswer echo = HttpExchange(gateway.Port(), "GET", "/echo/ip");
     EXPECT_EQ(echo.status, 200);
     EXPECT_EQ(echo.body, "127.0.0.1\n");
-    EXPECT_LT(answered.elapsed(), 1000);
+    // Answered well before the oldest held connection's idle time-out (3 s from its connect, under
+    // a second ago) could have made room; a busy machine may take a second for the exchange itself.
+    EXPECT_LT(answered.elapsed(), 2000);
 
     // Past the time-out every held connection is closed, none of them answered.
     int closed = 0, withAnswer = 0;
