@@ -88,10 +88,14 @@ protected:
         return url;
     }
     // Opens an address through URL and waits for its NAVCOMPLETE.
+    // Waits for this page's own completion: a late one of the page before (a load it aborted)
+    // would let the test go on in the old page.
     bool Open(const std::string& url) {
         m_script.calls.clear();
         m_control->SetPropA("URL", url);
-        return WaitFor([&] { return Has("OnNav"); });
+        QString completed = QString::fromStdString(url);
+        completed.replace(',', "%2C"); // as the event hands the address over
+        return WaitFor([&] { return Has("OnNav", completed.toStdString()); });
     }
     bool Has(const std::string& function, const std::string& argument = {}) const {
         for (const auto& [name, arguments] : m_script.calls)
