@@ -8,10 +8,12 @@
 #include "IZelTabGrp.h"
 #include "IZelToolBar.h"
 #include "Main/screens/ChildView.h"
+#include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/text/QtText.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
@@ -297,6 +299,22 @@ TEST_F(MainScreensTest, AScreenFrameFollowsItsFormWhenTheFontGrows) {
 }
 
 } // namespace
+
+// The main window and every screen frame show the program's icon, not the toolkit's logo.
+TEST_F(MainScreensTest, TheWindowAndItsScreensShowTheProgramsIcon) {
+    StartPeer();
+    Login();
+    const QImage program =
+        QImage(QString::fromStdString(CEnvMgr::GetImageDir() + "/MainIcon.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(program.isNull());
+    auto shown = [&](const QWidget& window) {
+        return window.windowIcon().pixmap(program.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(shown(*m_frame), program);
+    ASSERT_FALSE(m_frame->MdiArea()->subWindowList().empty());
+    for (QMdiSubWindow* screen : m_frame->MdiArea()->subWindowList())
+        EXPECT_EQ(shown(*screen), program) << screen->windowTitle().toStdString();
+}
 
 TEST_F(MainScreensTest, ArgumentsOfOpenScreenReachTheNewForm) {
     StartPeer();

@@ -39,10 +39,10 @@ QImage Background() {
     return image;
 }
 
-// 32 x 32: a monitor with a blue screen and a rising price line.
-QImage Icon() {
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(kMagenta);
+// 32 x 32: a monitor with a blue screen and a rising price line, on the given background.
+QImage Icon(QColor background) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(background);
     QPainter painter(&image);
     painter.setPen(QColor(0x30, 0x30, 0x38));
     painter.setBrush(QColor(0xD8, 0xDC, 0xE4));
@@ -63,7 +63,7 @@ QImage Icon() {
 
 bool Save(const QDir& folder, const char* name, const QImage& image) {
     const QString path = folder.filePath(QString::fromLatin1(name));
-    if (image.save(path, "BMP")) return true;
+    if (image.save(path)) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
 }
@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir image(QString::fromLocal8Bit(argv[1]));
-    const bool ok = Save(image, "MainViewBg.bmp", Background()) && Save(image, "MainViewIcon.bmp", Icon());
+    // The desk's icon has magenta around it; the program's icon, the same picture, is transparent there.
+    const bool ok = Save(image, "MainViewBg.bmp", Background()) &&
+                    Save(image, "MainViewIcon.bmp", Icon(kMagenta).convertToFormat(QImage::Format_RGB32)) &&
+                    Save(image, "MainIcon.png", Icon(Qt::transparent));
     return ok ? 0 : 1;
 }

@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QIcon>
 #include <QMdiArea>
 #include <QVBoxLayout>
 
@@ -62,6 +63,9 @@ CMainFrame::CMainFrame()
       m_plugInLoader(std::make_unique<CPlugInLoader>()) {
     setWindowTitle(QStringLiteral("Orvexa"));
     m_strTitle = "Orvexa";
+    // The program's icon: the main window's, and through the application every screen frame's
+    // and box's (without one they showed the toolkit's own logo).
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(CEnvMgr::GetImageDir() + "/MainIcon.png")));
     // Sees the presses that activate the window (focus keeping).
     qApp->installEventFilter(this);
     auto* central = new QWidget(this);
