@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QDesktopServices>
@@ -335,14 +336,15 @@ TEST_F(MainCommandsTest, TestChannelCallerThatGivesUpDuringABoxLeavesTheClientSe
     onPrompt = [&](const std::string&) {
         boxShown = true;
         caller.abort();
-        QEventLoop loop;
+        // A box of the platform's, closed by its user once the caller is gone.
+        QMessageBox box;
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (channel.findChildren<QLocalSocket*>().empty()) loop.quit();
+        QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+            if (channel.findChildren<QLocalSocket*>().empty()) box.accept();
         });
         poll.start(10);
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
+        QTimer::singleShot(30000, &box, &QDialog::reject);
+        box.exec();
         callerGone = channel.findChildren<QLocalSocket*>().empty();
     };
     caller.write("open 5999\n");

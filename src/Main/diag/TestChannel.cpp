@@ -271,20 +271,34 @@ void CTestChannel::Accept() {
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            // A command may show a box whose loop outlives the caller: the socket is deleted
-            // when the caller disconnects, and then its answer goes nowhere.
-            const QPointer<QLocalSocket> guard(socket);
-            while (guard && guard->canReadLine()) {
-                const QByteArray line = guard->readLine(kMaxLine).trimmed();
-                const std::string answer = Run(line.toStdString());
-                if (!guard) return;
-                guard->write(QByteArray::fromStdString(answer) + '\n');
-                guard->flush();
-            }
-            if (guard && !guard->canReadLine() && guard->bytesAvailable() > kMaxLine) guard->abort();
+        // Commands run from the event loop, never inside the socket's own signal: a command may
+        // show a box whose loop outlives the caller, and the socket is deleted when the caller
+        // disconnects, which the signal's sender would not survive.
+        connect(socket, &QLocalSocket::readyRead, this, [this, guard = QPointer<QLocalSocket>(socket)] {
+            QTimer::singleShot(0, this, [this, guard] {
+                if (guard) Serve(guard);
+            });
         });
     }
+}
+
+void CTestChannel::Serve(QLocalSocket* socket) {
+    // Lines that come while a command runs (its box's loop) wait for it: answers keep their order.
+    static const char* const kServing = "serving";
+    if (socket->property(kServing).toBool()) return;
+    socket->setProperty(kServing, true);
+    const QPointer<QLocalSocket> guard(socket);
+    while (guard && guard->canReadLine()) {
+        const QByteArray line = guard->readLine(kMaxLine).trimmed();
+        const std::string answer = Run(line.toStdString());
+        // The caller gave up meanwhile: the answer goes nowhere.
+        if (!guard) return;
+        guard->write(QByteArray::fromStdString(answer) + '\n');
+        guard->flush();
+    }
+    if (!guard) return;
+    guard->setProperty(kServing, false);
+    if (!guard->canReadLine() && guard->bytesAvailable() > kMaxLine) guard->abort();
 }
 
 std::string CTestChannel::Run(const std::string& line) {

@@ -49,6 +49,8 @@ public:
 
 private:
     void Accept();
+    // Runs the socket's complete lines in turn and answers each.
+    void Serve(QLocalSocket* socket);
 
     CMainFrame& m_frame;
     QLocalServer* m_server;
