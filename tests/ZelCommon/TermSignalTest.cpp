@@ -1,11 +1,13 @@
 // SIGTERM and SIGINT end a program through its event loop, and end it anyway when the loop is
-// blocked (a script or a call that never returns) or when the close it starts never ends. Each
-// case runs a child program.
+// blocked (a script or a call that never returns) or when the close it starts never ends, also
+// with message boxes open one after another. Each case runs a child program.
 
 #include "ChildWait.h"
 #include "ZelCommon/system/TermSignal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,42 @@ pid_t StartChild(Child kind) {
     return child;
 }
 
+// A child whose window, run modally, shows a box that cannot be closed by its close box (Abort,
+// Retry, Ignore) and, once that box is answered, a question: the signal comes while the first box
+// is open. Its callback closes the window; it ends with status 7 once the window's loop returned.
+pid_t StartChildWithBoxes() {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        int argc = 1;
+        char name[] = "term";
+        char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        QDialog window;
+        CTermSignal::Install([&window] { window.close(); });
+        QTimer::singleShot(0, &window, [&] {
+            QMessageBox first(QMessageBox::Warning, "term", "first",
+                              QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, &window);
+            // Said from inside the box's own loop: the box is open.
+            QTimer::singleShot(0, &first,
+                               [&] { [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1); });
+            first.exec();
+            QMessageBox second(QMessageBox::Question, "term", "second", QMessageBox::Ok | QMessageBox::Cancel,
+                               &window);
+            second.exec();
+        });
+        window.show();
+        ::_exit(window.exec() == QDialog::Rejected ? 7 : 1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    return child;
+}
+
 } // namespace
 
 TEST(TermSignal, TurningLoopEndsThroughItsCallback) {
@@ -100,4 +138,16 @@ TEST(TermSignal, CloseThatNeverEndsIsEndedByTheSignal) {
         ASSERT_TRUE(WIFSIGNALED(*status)) << "signal " << signal;
         EXPECT_EQ(WTERMSIG(*status), signal);
     }
+}
+
+TEST(TermSignal, OpenBoxesAreClosedAndTheCallbackEndsTheProgram) {
+    const pid_t child = StartChildWithBoxes();
+    ASSERT_GT(child, 0);
+    ::kill(child, SIGTERM);
+    // Left to their loops, the boxes would hold the child until the grace thread ends it by the
+    // signal.
+    const std::optional<int> status = WaitForChild(child, std::chrono::seconds(60));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 7);
 }

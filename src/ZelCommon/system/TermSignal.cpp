@@ -1,6 +1,8 @@
 #include "ZelCommon/system/TermSignal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -24,6 +26,50 @@ constexpr std::chrono::seconds kGrace{3};
 // The close that the signal starts (screens saved, a script's thread given its second, files
 // written) is bounded too, counted from the moment the event loop took the signal.
 constexpr std::chrono::seconds kCloseGrace{20};
+
+// A modal box runs an event loop of its own, nested in the one of the window it belongs to: while
+// it is open the window's loop cannot return, whatever closes the window. Once the signal is
+// taken, every modal box open then or opened before the program has ended (the next box of a
+// sequence, a question on the way out) is closed as its user closes it with its close box; a box
+// that refuses that (one without a Cancel or No) is dismissed. The close is queued: a box that
+// has just been shown enters its loop before the close arrives, so the close ends that loop.
+void CloseModal(QWidget* box) {
+    QMetaObject::invokeMethod(
+        box,
+        [box = QPointer<QWidget>(box)] {
+            if (!box || !box->isVisible() || box->close()) return;
+            if (auto* dialog = qobject_cast<QDialog*>(box.data())) dialog->reject();
+        },
+        Qt::QueuedConnection);
+}
+
+bool IsModalBox(const QObject* object) {
+    if (!object->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget->isWindow() && widget->isModal();
+}
+
+class CModalCloser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && IsModalBox(watched)) CloseModal(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+void CloseModalBoxes() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    static QPointer<CModalCloser> closer;
+    if (!closer) {
+        closer = new CModalCloser(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(closer);
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && IsModalBox(widget)) CloseModal(widget);
+}
 
 void OnSignal(int signal) {
     // Only async-signal-safe work here (lock-free atomics, write, sem_post); a full pipe already
@@ -64,6 +110,7 @@ void CTermSignal::Install(std::function<void()> onTerm) {
         while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
         }
         g_taken = g_received.load();
+        CloseModalBoxes();
         if (g_onTerm) g_onTerm();
     });
     std::thread(GraceLoop).detach();

@@ -2,6 +2,8 @@
 // A program that ends on SIGTERM or SIGINT the way it ends when its user closes it: the signal is
 // taken from its handler into the event loop (a pipe the UI thread watches), where the callback
 // runs. The launcher's Ctrl-C stops the chain this way, and every window lets go of its socket.
+// A modal box open at that moment, or opened before the program has ended, is closed as its user
+// closes it, so that its event loop does not hold the program.
 // An event loop that does not take the signal within 3 s (a script or a call that never returns),
 // or a close that has not ended the program 20 s after the loop took it, no longer decides: a
 // thread of its own ends the program by the signal.

@@ -4,9 +4,11 @@
 
 #include "../CertWorkflowSuite.h"
 #include "Gallery.h"
-#include "gateway/GatewaySettings.h"
-#include "certs/PfxSettings.h"
 #include "ToolRun.h"
+#include "XDisplayReader.h"
+#include "XvfbServer.h"
+#include "certs/PfxSettings.h"
+#include "gateway/GatewaySettings.h"
 #include "window/VantorDlg.h"
 #include "window/VantorWebPage.h"
 
@@ -367,8 +369,9 @@ class VantorProgramTest : public VantorPageTest {
 protected:
     // Started in the gateway's installation (it finds its installation from its own file, so it
     // is copied there; the libraries it loads beside it are linked), headless; with a pictures
-    // folder it closes itself once the page shows the user logged in.
-    void Start(const std::string& shots) {
+    // folder it closes itself once the page shows the user logged in. On a display it draws there
+    // instead, as on the user's screen.
+    void Start(const std::string& shots, const std::string& display = "") {
         namespace fs = std::filesystem;
         const fs::path bin = fs::path(s_gateway->Root()) / "Bin";
         fs::create_directories(bin);
@@ -381,7 +384,8 @@ protected:
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(Home()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", display.empty() ? "offscreen" : "xcb");
+        if (!display.empty()) env.insert("DISPLAY", QString::fromStdString(display));
         if (shots.empty())
             env.remove("ZEL_SCREENSHOT_DIR");
         else
@@ -436,4 +440,36 @@ TEST_F(VantorProgramTest, SigtermOrSigintClosesTheWindowAsItsUserWould) {
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << Errors();
         EXPECT_EQ(m_program.exitCode(), 0) << Errors();
     }
+}
+
+// A box holds an event loop of its own, which the window's close does not end: the signal closes
+// the box as its user would too, and the program still ends by itself. Seen on a display, where
+// the box is a window of its own.
+TEST_F(VantorProgramTest, SigtermClosesTheProgramWithABoxOpen) {
+    const XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+    const XDisplayReader screen(xvfb.Display());
+    ASSERT_TRUE(screen.IsOpen());
+    // No certificate: once logged in, the page asks whether to apply for one.
+    NoCertificate("[Scenario]\nOtp=off\nFnStatus=1\n");
+    Start("", xvfb.Display());
+    ASSERT_FALSE(HasFatalFailure());
+    const long pid = m_program.processId();
+    // The box has the window's caption (the login's progress box, shown before, has its own).
+    const QString caption = QStringLiteral("Brelmont證券憑證管理");
+    std::vector<XShownWindow> shown;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shown = screen.ShownWindows(pid);
+            return shown.size() == 2 && shown[0].title == caption && shown[1].title == caption;
+        },
+        120000))
+        << Errors();
+    // The box over the window.
+    EXPECT_LT(shown[0].geometry.width(), shown[1].geometry.width());
+    EXPECT_TRUE(shown[1].geometry.contains(shown[0].geometry.center()));
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(Ended(60000)) << Errors();
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << Errors();
+    EXPECT_EQ(m_program.exitCode(), 0) << Errors();
 }
