@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,15 +24,32 @@ namespace {
 
 enum class Child { Turning, Blocked, CloseHangs };
 
-// A child that installs the handler, says so through the pipe, then turns its event loop or is
-// stuck on its UI thread for good. Its callback ends it with status 7, or starts a close that
-// never ends (a thread it waits for that does not end).
-pid_t StartChild(Child kind) {
+// Forks a child that runs the body, which says "ready" on the pipe end it gets, and ends with what
+// the body returns; the parent goes on once the child said so.
+pid_t ForkChild(const std::function<int(int ready)>& body) {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ready[0]);
+        ::_exit(body(ready[1]));
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    return child;
+}
+
+void SayReady(int ready) {
+    [[maybe_unused]] const ssize_t written = ::write(ready, "r", 1);
+}
+
+// A child that installs the handler, says so through the pipe, then turns its event loop or is
+// stuck on its UI thread for good. Its callback ends it with status 7, or starts a close that
+// never ends (a thread it waits for that does not end).
+pid_t StartChild(Child kind) {
+    return ForkChild([kind](int ready) {
         int argc = 1;
         char name[] = "term";
         char* argv[] = {name, nullptr};
@@ -43,31 +61,22 @@ pid_t StartChild(Child kind) {
             QCoreApplication::exit(7);
         });
         QTimer::singleShot(0, &app, [&] {
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
+            SayReady(ready);
             if (kind == Child::Blocked) {
                 volatile bool forever = true;
                 while (forever) {
                 }
             }
         });
-        ::_exit(app.exec());
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
-    ::close(ready[0]);
-    return child;
+        return app.exec();
+    });
 }
 
 // A child whose window, run modally, shows a box that cannot be closed by its close box (Abort,
 // Retry, Ignore) and, once that box is answered, a question: the signal comes while the first box
 // is open. Its callback closes the window; it ends with status 7 once the window's loop returned.
 pid_t StartChildWithBoxes() {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
+    return ForkChild([](int ready) {
         int argc = 1;
         char name[] = "term";
         char* argv[] = {name, nullptr};
@@ -78,21 +87,15 @@ pid_t StartChildWithBoxes() {
             QMessageBox first(QMessageBox::Warning, "term", "first",
                               QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, &window);
             // Said from inside the box's own loop: the box is open.
-            QTimer::singleShot(0, &first,
-                               [&] { [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1); });
+            QTimer::singleShot(0, &first, [&] { SayReady(ready); });
             first.exec();
             QMessageBox second(QMessageBox::Question, "term", "second", QMessageBox::Ok | QMessageBox::Cancel,
                                &window);
             second.exec();
         });
         window.show();
-        ::_exit(window.exec() == QDialog::Rejected ? 7 : 1);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
-    ::close(ready[0]);
-    return child;
+        return window.exec() == QDialog::Rejected ? 7 : 1;
+    });
 }
 
 } // namespace
