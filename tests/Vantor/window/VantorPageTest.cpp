@@ -385,7 +385,14 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(Home()));
         env.insert("QT_QPA_PLATFORM", display.empty() ? "offscreen" : "xcb");
-        if (!display.empty()) env.insert("DISPLAY", QString::fromStdString(display));
+        if (!display.empty()) {
+            env.insert("DISPLAY", QString::fromStdString(display));
+            // In the sanitizer build the display's system libraries leave a few allocations at
+            // exit that the leak check cannot trace (no frame of ours or theirs in the stack);
+            // the program's own leaks are checked by the headless runs.
+            if (env.contains("ASAN_OPTIONS"))
+                env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        }
         if (shots.empty())
             env.remove("ZEL_SCREENSHOT_DIR");
         else
