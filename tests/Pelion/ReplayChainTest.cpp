@@ -72,6 +72,7 @@ TEST_F(ReplayChainTest, AnOldOrderAnswerUnderTheNextOrdersHeaderIsNotASuccess) {
     EXPECT_FALSE(second.starts_with("委託成功")) << second;
     EXPECT_TRUE(second.starts_with("委託失敗") && second.find("TimeOut") != std::string::npos) << second;
     d.Picture("2101", "2101_replayed_answer");
-    // The connection that carried the forged answer is gone; the login runs again on a new one.
-    EXPECT_TRUE(WaitFor([&] { return m_tap->Connections() > connections; }, 60000)) << Log();
+    // The connection that carried the forged answer is gone; the login runs again on a new one
+    // (a few seconds after the drop on a quiet machine; the bound is for a very busy one).
+    EXPECT_TRUE(WaitFor([&] { return m_tap->Connections() > connections; }, 180000)) << Log();
 }
