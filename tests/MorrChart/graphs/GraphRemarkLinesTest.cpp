@@ -17,44 +17,34 @@
 namespace {
 
 struct RemarkLinesTest : GraphPaintTest {
-    CGraphBase& Graph(const std::string& remark) {
+    CGraphBase& Graph(const std::string& remark) { return Made("TW", remark, {}); }
+    // A graph with one line of the colour, its legend the line's.
+    CGraphBase& LineGraph(COLORREF colour) {
+        CGraphLineProp line;
+        line.m_bColor1Visible = 1;
+        line.m_clrColor1 = CFormColor(colour);
+        CGraphBase& graph = Made("MA", Ansi("簡單移動平均(5) MA5 K線圖(開:12.00)"), {line});
+        graph.SetPropUserRemark("");
+        return graph;
+    }
+    // A closing-price line graph of three bars with the remark and lines given, laid out and its
+    // remark made.
+    CGraphBase& Made(const std::string& name, const std::string& remark, std::vector<CGraphLineProp> lines) {
         CChartPropData d;
-        d.m_strName = "TW";
+        d.m_strName = name;
         d.m_strAnalType = "Anal_SimpleCopy";
         d.m_strGrpType = "GraphLine";
         d.m_strWhichData = "CLOSE";
+        d.m_arrGraphLine = std::move(lines);
         CRemarkProp prop;
         prop.m_strRemark = remark;
         d.m_arrRemark.push_back(prop);
         File(d);
         Data().m_arClose = {12, 11, 10};
         Data().m_arDate = {20240105, 20240104, 20240103};
-        CGraphBase& graph = AddGraph("TW");
+        CGraphBase& graph = AddGraph(name);
         Layout(0, 0, 3, 9, 13, CRect{0, 20, 400, 220}, CRect{0, 0, 400, 240});
         graph.MakeRemark();
-        return graph;
-    }
-    // A graph with one line of the colour, its legend the line's.
-    CGraphBase& LineGraph(COLORREF colour) {
-        CChartPropData d;
-        d.m_strName = "MA";
-        d.m_strAnalType = "Anal_SimpleCopy";
-        d.m_strGrpType = "GraphLine";
-        d.m_strWhichData = "CLOSE";
-        CGraphLineProp line;
-        line.m_bColor1Visible = 1;
-        line.m_clrColor1 = CFormColor(colour);
-        d.m_arrGraphLine.push_back(line);
-        CRemarkProp prop;
-        prop.m_strRemark = Ansi("簡單移動平均(5) MA5 K線圖(開:12.00)");
-        d.m_arrRemark.push_back(prop);
-        File(d);
-        Data().m_arClose = {12, 11, 10};
-        Data().m_arDate = {20240105, 20240104, 20240103};
-        CGraphBase& graph = AddGraph("MA");
-        Layout(0, 0, 3, 9, 13, CRect{0, 20, 400, 220}, CRect{0, 0, 400, 240});
-        graph.MakeRemark();
-        graph.SetPropUserRemark("");
         return graph;
     }
     // Columns of the band that hold anything but the white page.
