@@ -268,13 +268,13 @@ void CHalgateService::MarkUsed(Session& session, std::time_t now) {
 }
 
 void CHalgateService::AddSession(Session session, const std::string& inUse) {
-    const auto ending = [&](const Session& s) { return s.loginId == session.loginId && s.aesKey != inUse; };
+    const auto mayEnd = [&](const Session& s) { return s.loginId == session.loginId && s.aesKey != inUse; };
     size_t held = size_t(std::count_if(m_sessions.begin(), m_sessions.end(),
                                        [&](const Session& s) { return s.loginId == session.loginId; }));
     for (; held >= kSessionsPerUser; --held) {
         auto oldest = m_sessions.end();
         for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-            if (ending(*it) && (oldest == m_sessions.end() || it->lastUse < oldest->lastUse)) oldest = it;
+            if (mayEnd(*it) && (oldest == m_sessions.end() || it->lastUse < oldest->lastUse)) oldest = it;
         if (oldest == m_sessions.end()) break;
         m_sessions.erase(oldest);
     }
