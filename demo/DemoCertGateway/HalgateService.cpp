@@ -110,7 +110,7 @@ CHttpReply CHalgateService::Handle(bool futuresPath, const std::string& endpoint
         reply.status = 401;
         return reply;
     }
-    session->lastUsed = std::time(nullptr);
+    MarkUsed(*session, std::time(nullptr));
     const std::string aesKey = session->aesKey; // doLogout ends the session
     const Reply reply = SessionCall(endpoint, *profile, fields, *session);
     CRequestLog::Append(logFile, head + " user=" + profile->loginId + " rtnCode=" + reply.RtnCode() + " " +
@@ -172,9 +172,9 @@ CHalgateService::Reply CHalgateService::DoLogin(bool futuresPath, const Fields& 
     case CPasswordStore::Result::Accepted:
         break;
     }
-    Session session{profile->loginId, NewAesKey(), std::time(nullptr)};
+    Session session{profile->loginId, NewAesKey()};
     if (session.aesKey.empty()) return Reply("1", "無法建立連線階段");
-    m_sessions.push_back(session);
+    AddSession(session);
     Reply reply("0", "登入成功");
     reply.Set("custType", profile->custType)
         .Set("birthday", profile->birthday)
@@ -190,12 +190,13 @@ CHalgateService::Reply CHalgateService::DoConnect(const Fields& fields, std::str
     const std::time_t now = std::time(nullptr);
     // Only for whoever holds a live session of that user: the deploy page joins the certificate
     // manager's login, which proves it with the id and the time sealed under its session key.
-    if (!profile || !ProvesSession(*profile, id, Field(fields, "proof"), now))
-        return Reply("1", "使用者尚未登入");
+    const Session* proving = profile ? ProvesSession(*profile, id, Field(fields, "proof"), now) : nullptr;
+    if (!proving) return Reply("1", "使用者尚未登入");
     user = profile->loginId;
-    Session session{profile->loginId, NewAesKey(), now};
+    const std::string inUse = proving->aesKey;
+    Session session{profile->loginId, NewAesKey()};
     if (session.aesKey.empty()) return Reply("1", "無法建立連線階段");
-    m_sessions.push_back(session);
+    AddSession(session, inUse);
     Reply reply("0", "連線成功");
     reply.Set("aeskey", session.aesKey);
     return reply;
@@ -232,10 +233,11 @@ CHalgateService::Reply CHalgateService::CheckVersion(const Fields& fields) const
     return reply;
 }
 
-bool CHalgateService::ProvesSession(const CGatewayProfile& profile, const std::string& id,
-                                    const std::string& proof, std::time_t now) {
+const CHalgateService::Session* CHalgateService::ProvesSession(const CGatewayProfile& profile,
+                                                              const std::string& id, const std::string& proof,
+                                                              std::time_t now) {
     DropIdleSessions(now);
-    if (proof.empty()) return false;
+    if (proof.empty()) return nullptr;
     for (Session& session : m_sessions) {
         // A wrong key may still leave valid padding: only the right text counts.
         std::string plain;
@@ -249,13 +251,35 @@ bool CHalgateService::ProvesSession(const CGatewayProfile& profile, const std::s
         // One proof a second per session: the certificate manager seals a new one for each
         // doConnect, so the same one again is a copy.
         std::erase_if(session.proofsTaken, [now](std::time_t at) { return at < now - kProofAge; });
-        return session.proofsTaken.insert(std::time_t(sealedAt)).second;
+        if (!session.proofsTaken.insert(std::time_t(sealedAt)).second) return nullptr;
+        MarkUsed(session, now);
+        return &session;
     }
-    return false;
+    return nullptr;
 }
 
 void CHalgateService::DropIdleSessions(std::time_t now) {
     std::erase_if(m_sessions, [now](const Session& s) { return now - s.lastUsed > kSessionIdle; });
+}
+
+void CHalgateService::MarkUsed(Session& session, std::time_t now) {
+    session.lastUsed = now;
+    session.lastUse = ++m_uses;
+}
+
+void CHalgateService::AddSession(Session session, const std::string& inUse) {
+    const auto mayEnd = [&](const Session& s) { return s.loginId == session.loginId && s.aesKey != inUse; };
+    size_t held = size_t(std::count_if(m_sessions.begin(), m_sessions.end(),
+                                       [&](const Session& s) { return s.loginId == session.loginId; }));
+    for (; held >= kSessionsPerUser; --held) {
+        auto oldest = m_sessions.end();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
+            if (mayEnd(*it) && (oldest == m_sessions.end() || it->lastUse < oldest->lastUse)) oldest = it;
+        if (oldest == m_sessions.end()) break;
+        m_sessions.erase(oldest);
+    }
+    MarkUsed(session, std::time(nullptr));
+    m_sessions.push_back(std::move(session));
 }
 
 // ---- session mode ----

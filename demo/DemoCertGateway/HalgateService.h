@@ -5,7 +5,8 @@
 // belongs to the newest session under whose key every field opens and whose user the request's
 // identifying field names (the user's cn, person or login id, a certificate serial or id of
 // theirs, or version "1.3"); without one the answer is 401. A session acts only for its own user
-// and ends after 15 idle minutes. doConnect opens a further session only for the holder of one:
+// and ends after 15 idle minutes; a user holds at most kSessionsPerUser, and a new one ends the one
+// least recently used (never the one that proves it). doConnect opens a further session only for the holder of one:
 // its field "proof" is "<id>|<seconds since 1970>" sealed under a live session key of that user,
 // taken once: a proof seen on its way opens no second session.
 
@@ -26,6 +27,8 @@ struct CCertRecord;
 class CHalgateService {
 public:
     static constexpr std::time_t kSessionIdle = 15 * 60;
+    // Each session-mode request tries the keys of every session in turn.
+    static constexpr size_t kSessionsPerUser = 16;
     static constexpr std::time_t kOtpLifetime = 300;
     // A validated one-time password stays good this long for the certificate request it allows.
     static constexpr std::time_t kOtpValidatedLifetime = 600;
@@ -51,8 +54,10 @@ private:
     struct Session {
         std::string loginId, aesKey;
         std::time_t lastUsed = 0;
+        // The service's count of uses when this session was last used: orders the uses of one second.
+        uint64_t lastUse = 0;
         // The times of the proofs of this session taken, until they are too old to be taken.
-        std::set<std::time_t> proofsTaken;
+        std::set<std::time_t> proofsTaken{};
     };
     struct Otp {
         std::string code;
@@ -71,10 +76,14 @@ private:
     Reply DoConnect(const Fields& fields, std::string& user);
     // Whether the proof ("<id>|<seconds since 1970>" under a session key) was sealed, from
     // kProofAge before now to kProofLead after, by a live session of the user whom the id names,
-    // and was not taken before; a proof that passes is taken.
-    bool ProvesSession(const CGatewayProfile& profile, const std::string& id, const std::string& proof,
+    // and was not taken before; a proof that passes is taken. The proving session, or null.
+    const Session* ProvesSession(const CGatewayProfile& profile, const std::string& id, const std::string& proof,
                        std::time_t now);
     void DropIdleSessions(std::time_t now);
+    // Adds a session, ending first the user's least recently used ones beyond kSessionsPerUser - 1
+    // but never the one whose key is inUse.
+    void AddSession(Session session, const std::string& inUse = {});
+    void MarkUsed(Session& session, std::time_t now);
     Reply GetSysCfg() const;
     Reply CheckVersion(const Fields& fields) const;
 
@@ -108,6 +117,7 @@ private:
     CGatewayScenario& m_scenario;
     std::string m_baseUrl;
     std::vector<Session> m_sessions;   // oldest first
+    uint64_t m_uses = 0;
     std::map<std::string, Otp> m_otps; // per login id
     std::map<std::string, OtpUse> m_otpUse; // per login id
 };

@@ -1,5 +1,5 @@
-// The CONNECT proxy: the three refusals, the lock after wrong answers and a tunnel to the main
-// server.
+// The CONNECT proxy: the three refusals, wrong answers that lock nobody out and a tunnel to the
+// main server.
 
 #include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
@@ -57,21 +57,18 @@ TEST_F(ProxyTest, RefusesWithoutCredentialsAndOutsideLoopback) {
     }
 }
 
-// Each wrong password costs a slow hash: after five wrong answers from one address, that
-// address gets 407 at once, the right password included; other addresses are served.
-TEST_F(ProxyTest, FiveWrongAnswersFromOneAddressLockIt) {
-    const std::string good = std::string("proxy:") + s_broker->Password("proxy");
-    const QString guesser = "127.0.0.5";
+// Every local client is 127.0.0.1: wrong answers, however many, lock nobody out; each is only
+// slowed.
+TEST_F(ProxyTest, WrongAnswersDoNotShutOutTheRightPassword) {
     for (int i = 0; i < 5; ++i) {
-        CBrokerClient client(s_broker->ProxyPort(), false, guesser);
+        CBrokerClient client(s_broker->ProxyPort());
         ASSERT_TRUE(client.Connected());
         EXPECT_EQ(Connect(client, MainTarget(), "proxy:guess" + std::to_string(i)),
                   "HTTP/1.0 407 Proxy Authentication Required");
     }
-    CBrokerClient locked(s_broker->ProxyPort(), false, guesser);
-    EXPECT_EQ(Connect(locked, MainTarget(), good), "HTTP/1.0 407 Proxy Authentication Required");
-    CBrokerClient other(s_broker->ProxyPort(), false, "127.0.0.6");
-    EXPECT_EQ(Connect(other, MainTarget(), good), "HTTP/1.0 200 Connection established");
+    CBrokerClient client(s_broker->ProxyPort());
+    EXPECT_EQ(Connect(client, MainTarget(), std::string("proxy:") + s_broker->Password("proxy")),
+              "HTTP/1.0 200 Connection established");
 }
 
 TEST_F(ProxyTest, TunnelsToTheMainServerWithCredentials) {

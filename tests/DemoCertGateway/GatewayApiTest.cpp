@@ -200,6 +200,31 @@ TEST_F(GatewayApiTest, ConnectOnlyForTheHolderOfTheUsersSession) {
     EXPECT_EQ(client.PostSession(key, "getCn", {{"userId", "DEMO000071"}}).Field("cn"), cn);
 }
 
+// A user holds at most 16 sessions (each session-mode request tries every key): a new one ends the
+// one least recently used, never the one proving it.
+TEST_F(GatewayApiTest, ANewSessionEndsTheUsersLeastRecentlyUsedPastSixteen) {
+    CGatewayClient client = Client();
+    const std::string id = "D223456783";
+    const std::string key = Login(id, "DEMO000071");
+    ASSERT_FALSE(key.empty());
+    const std::time_t now = std::time(nullptr);
+    const auto connect = [&](std::time_t at) {
+        return client.PostPublic("doConnect", {{"id", id}, {"proof", Proof(key, id, at)}}).Field("aeskey");
+    };
+    const auto alive = [&](const std::string& session) {
+        return client.PostSession(session, "iAmAlive", {{"trash", ""}, {"version", "1.3"}}).status != 401;
+    };
+    // The login's session proves each of them, so the 16 are it and the newest 15.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 16; ++i)
+        keys.push_back(connect(now - i));
+    alive(keys[1]);
+    keys.push_back(connect(now - 16));
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(alive(keys[i]), i != 0 && i != 2) << "session " << i;
+    EXPECT_TRUE(alive(key));
+}
+
 TEST_F(GatewayApiTest, SettingsVersionAndRegistryEntries) {
     CGatewayClient client = Client();
     const std::string base = "http://127.0.0.1:" + std::to_string(s_gateway->Port());

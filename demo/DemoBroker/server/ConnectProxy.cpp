@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVariant>
 
 #include <cstdio>
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr qsizetype kMaxHead = 8192;
-
-qint64 Now() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void Refuse(QTcpSocket* client, const QByteArray& status, const QByteArray& extra = {}) {
     client->write("HTTP/1.0 " + status + "\r\n" + extra + "Content-Length: 0\r\n\r\n");
@@ -54,24 +49,6 @@ uint16_t CConnectProxy::Listen(uint16_t port) {
     return CConnectionGuard::Listen(m_server, port);
 }
 
-bool CConnectProxy::Locked(quint32 address) const {
-    const auto found = m_failures.constFind(address);
-    return found != m_failures.cend() && found->lockedUntil > Now();
-}
-
-void CConnectProxy::Count(quint32 address, bool allowed) {
-    if (allowed) {
-        m_failures.remove(address);
-        return;
-    }
-    Failures& failures = m_failures[address];
-    if (++failures.count < kLockAfter) return;
-    failures.count = 0;
-    failures.lockedUntil = Now() + std::chrono::milliseconds(kLockTime).count();
-    std::fprintf(stderr, "proxy: %d wrong answers from one address, locked for %lld s\n", kLockAfter,
-                 static_cast<long long>(kLockTime.count()));
-}
-
 void CConnectProxy::Accept() {
     while (QTcpSocket* client = m_server.nextPendingConnection()) {
         if (!m_guard.Admit(client)) continue;
@@ -91,12 +68,6 @@ void CConnectProxy::Accept() {
                 QList<QByteArray> request = lines.first().trimmed().split(' ');
                 if (request.size() != 3 || request[0] != "CONNECT")
                     return Refuse(client, "405 Method Not Allowed");
-                const quint32 address = client->peerAddress().toIPv4Address();
-                if (Locked(address)) {
-                    std::fprintf(stderr, "proxy: 407 for a locked address\n");
-                    return Refuse(client, "407 Proxy Authentication Required",
-                                  "Proxy-Authenticate: Basic realm=\"DemoBroker\"\r\n");
-                }
                 // Credentials first, so that nothing about targets is told to a stranger.
                 QByteArray credentials;
                 for (const QByteArray& line : lines) {
@@ -115,7 +86,7 @@ void CConnectProxy::Accept() {
                 // The hash runs on the pool; the answer comes back to this thread, if the client
                 // is still there.
                 QPointer<QTcpSocket> guarded(client);
-                m_hashing.start([this, guarded, address, credentials = std::move(credentials), rest,
+                m_hashing.start([this, guarded, credentials = std::move(credentials), rest,
                                  target]() mutable {
                     qsizetype split = credentials.indexOf(':');
                     std::string password = credentials.mid(split + 1).toStdString();
@@ -125,9 +96,12 @@ void CConnectProxy::Accept() {
                     OPENSSL_cleanse(credentials.data(), size_t(credentials.size()));
                     QMetaObject::invokeMethod(
                         &m_server,
-                        [this, guarded, address, allowed, rest, target] {
-                            Count(address, allowed);
-                            if (guarded) Answer(guarded, target, rest, allowed);
+                        [this, guarded, allowed, rest, target] {
+                            if (!guarded) return;
+                            if (allowed) return Answer(guarded, target, rest, true);
+                            // The connection's own timer: the others are served meanwhile.
+                            QTimer::singleShot(kWrongAnswerDelay, guarded,
+                                               [this, guarded] { Answer(guarded, {}, {}, false); });
                         },
                         Qt::QueuedConnection);
                 });

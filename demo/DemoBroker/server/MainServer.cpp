@@ -15,7 +15,28 @@
 #include <cstdio>
 #include <memory>
 
-struct CMainServer::Connection {
+namespace {
+
+// A report written to its connection, sealed as the session's replies are (the cipher state is
+// there whenever the key seals).
+void PushReport(QTcpSocket* socket, CModuleObject<IZelCrypto>* cipher, const std::string& key, uint32_t tr,
+                const std::string& body, size_t segmentSize) {
+    ServerPacketHeader header;
+    header.trNumber = tr;
+    CReplyHeader reply;
+    std::string sealed = body;
+    if (SealsFrame(key, tr, false) && !SealBody(cipher->Get(), key, header, reply, sealed)) {
+        std::fprintf(stderr, "main: a report could not be sealed, connection closed\n");
+        socket->abort();
+        return;
+    }
+    for (const std::string& out : MakeReplyFrames(header, reply, sealed, segmentSize))
+        socket->write(out.data(), qint64(out.size()));
+}
+
+} // namespace
+
+struct CMainServer::Connection : std::enable_shared_from_this<CMainServer::Connection> {
     CFrameStream stream{false};
     CMainSession session;
     // The cipher state of the session's key, the connection's own: its replies' nonces count up
@@ -130,31 +151,31 @@ void CMainServer::Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& c
 }
 
 void CMainServer::FollowUser(QTcpSocket* socket, Connection& connection) {
-    if (!m_push || connection.pushUser == connection.session.userId) return;
+    // Only a connected socket follows its user: once the disconnect has ended the subscription, a
+    // reply still written (a frame served after it) subscribes nothing again.
+    if (!m_push || socket->state() != QAbstractSocket::ConnectedState ||
+        connection.pushUser == connection.session.userId)
+        return;
     EndPush(connection);
     if (!connection.session.LoggedIn()) return;
     connection.pushUser = connection.session.userId;
-    const size_t segmentSize = m_options.segmentSize;
-    connection.Cipher();
+    if (connection.session.sessionKey.size() == size_t(IZelCrypto::kSessionKeySize)) connection.Cipher();
+    // The market calls on its own thread, where the socket may be gone at any moment: the report
+    // goes to the server's thread, the socket's, and is dropped there when the connection has
+    // closed or follows another user or key by then.
     connection.pushId = m_push->Subscribe(
-        connection.pushUser, [socket, segmentSize, cipher = connection.cipher, key = connection.session.sessionKey](
-                                 uint32_t tr, const std::string& body) {
-            // Sealed and written on the socket's own thread (the cipher state serves one thread at
-            // a time), after the reply being written there.
+        connection.pushUser,
+        [this, guarded = QPointer<QTcpSocket>(socket), weak = connection.weak_from_this(),
+         user = connection.pushUser, cipher = connection.cipher,
+         key = connection.session.sessionKey](uint32_t tr, const std::string& body) {
             QMetaObject::invokeMethod(
-                socket,
-                [socket, segmentSize, cipher, key, tr, body] {
-                    ServerPacketHeader header;
-                    header.trNumber = tr;
-                    CReplyHeader reply;
-                    std::string sealed = body;
-                    if (SealsFrame(key, tr, false) && !SealBody(cipher->Get(), key, header, reply, sealed)) {
-                        std::fprintf(stderr, "main: a report could not be sealed, connection closed\n");
-                        socket->abort();
+                &m_server,
+                [this, guarded, weak, user, cipher, key, tr, body] {
+                    const std::shared_ptr<Connection> connection = weak.lock();
+                    if (!guarded || !connection || connection->pushUser != user ||
+                        connection->session.sessionKey != key)
                         return;
-                    }
-                    for (const std::string& out : MakeReplyFrames(header, reply, sealed, segmentSize))
-                        socket->write(out.data(), qint64(out.size()));
+                    PushReport(guarded, cipher.get(), key, tr, body, m_options.segmentSize);
                 },
                 Qt::QueuedConnection);
         });
