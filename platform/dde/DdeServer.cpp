@@ -7,6 +7,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -94,10 +95,17 @@ struct CDdeServer::Impl {
             }
             const ConvId id = nextId++;
             convs[id].socket = socket;
-            QObject::connect(socket, &QLocalSocket::readyRead, server, [this, id] { Read(id); });
+            QObject::connect(socket, &QLocalSocket::readyRead, server, [this, id, socket] { ReadLater(id, socket); });
             QObject::connect(socket, &QLocalSocket::disconnected, server, [this, id] { End(id, true); });
-            Read(id);
+            ReadLater(id, socket);
         }
+    }
+
+    // Frames are read and handled from the event loop, never inside the socket's own signal: a
+    // handler may run an event loop in which the client leaves and its socket is deleted, which
+    // the signal's sender would not survive.
+    void ReadLater(ConvId id, QLocalSocket* socket) {
+        QTimer::singleShot(0, socket, [this, id] { Read(id); });
     }
 
     void Read(ConvId id) {

@@ -10,7 +10,7 @@
 
 namespace {
 // The tip of the tray icon, and the title of the window that stands in for it without a tray.
-const char* const kTrayTip = "Orvexa 系統匣圖示"; // UTF-8
+const char* const kTrayTip = "Orvexa Tray Icon";
 
 std::vector<CSystemTray::MenuItem> TrayMenu() {
     return {{CBrelIntrImpl::ID_TRAY_RESTORE, Big5("還原視窗")},    // UTF-8
@@ -36,7 +36,7 @@ void CBrelIntrImpl::Init(IZelMainFrame* frame, zel::HWND mainWnd, int icon, QWid
     if (!m_bTrayMade && icon != 0) {
         // The icon is the main window's own.
         const QIcon trayIcon = mainWindow ? mainWindow->windowIcon() : QIcon();
-        m_tray.Create(Big5(kTrayTip), trayIcon, kTrayId, false, TrayMenu(), {});
+        m_tray.Create(kTrayTip, trayIcon, kTrayId, false, TrayMenu(), {});
         m_tray.SetNotifyTarget([this](int command) { OnTrayCommand(command); });
         m_bTrayMade = true;
     }

@@ -119,7 +119,17 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
     handlers["REQUEST.ITEM.RTDATA.RECORD"] = &CZelForm::hdlRequestItemRtDataRecord;
     handlers["CONTROL"] = &CZelForm::hdlControl;
     handlers["SCRIPT"] = &CZelForm::hdlScript;
+    m_strControlFault.clear();
+    m_nMoreControlFaults = 0;
     m_traverse.TraverseNode(root, "");
+    // A damaged form may hold thousands of faulty controls: one box tells of them all.
+    if (!m_strControlFault.empty()) {
+        std::string message = std::move(m_strControlFault);
+        if (m_nMoreControlFaults > 0)
+            message += "\n" + std::to_string(m_nMoreControlFaults) + " more faulty <control> tags were skipped.";
+        m_strControlFault.clear();
+        CPrompt::Show(message);
+    }
     m_pendingExFormvar = {}; // the document goes with its parser
     m_bExFormvarReadEarly = false;
 
@@ -233,14 +243,14 @@ void CZelForm::hdlControl(std::string&, std::string&, uint32_t&, uint32_t&) {
             name = value;
     }
     if (attributes.empty() || type.empty() || name.empty()) {
-        CPrompt::Show("<control> tag require TYPE, NAME attribute.");
+        NoteControlFault("<control> tag require TYPE, NAME attribute.");
         return;
     }
     if (!m_pControlInfo || !m_pControlInfo->count(type)) return;
     // Names key the controls map: a second control of the same name would replace the first
     // and leak it, so it is left out.
     if (m_mapControls.count(name)) {
-        CPrompt::Show("(" + name + ") control name already used.");
+        NoteControlFault("(" + name + ") control name already used.");
         return;
     }
     IZelControl* control = CreateControl(type);
@@ -253,6 +263,13 @@ void CZelForm::hdlControl(std::string&, std::string&, uint32_t&, uint32_t&) {
     control->SetPropA("NAME", name);
     // Every control is created, windowless ones too: they take their id and draw on the form.
     control->CreateControl(m_nNextCtrlID++, m_pFormWnd);
+}
+
+void CZelForm::NoteControlFault(const std::string& message) {
+    if (m_strControlFault.empty())
+        m_strControlFault = message;
+    else
+        ++m_nMoreControlFaults;
 }
 
 void CZelForm::hdlScript(std::string&, std::string&, uint32_t&, uint32_t&) {

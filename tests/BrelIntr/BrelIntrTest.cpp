@@ -176,7 +176,7 @@ TEST_F(BrelIntrTest, WithoutATrayHostTheStatusWindowCarriesTheCommands) {
     Init();
     QWidget* status = m_tray.Tray().StatusWindow();
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->windowTitle(), QString::fromUtf8("Orvexa 系統匣圖示"));
+    EXPECT_EQ(status->windowTitle(), "Orvexa Tray Icon");
     std::vector<std::string> texts;
     QPushButton* close = nullptr;
     QPushButton* miniQuote = nullptr;

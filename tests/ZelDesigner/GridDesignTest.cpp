@@ -135,16 +135,20 @@ TEST_F(GridDesignTest, ColumnsSelectedInTheViewTakeTheWidthOfTheGridsWidthComman
     const int kept = m_grid->GetColumnWidth(1);
 
     // "Width..." of the grid's design menu, at a right click on the selection.
+    // The dialog runs its own loop: it is answered once it is shown.
     QString shown;
-    QTimer::singleShot(100, [&shown] {
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer, &shown] {
         QWidget* dialog = QApplication::activeModalWidget();
-        auto* width = dialog ? dialog->findChild<QLineEdit*>("6252") : nullptr;
+        auto* width = dialog && dialog->isVisible() ? dialog->findChild<QLineEdit*>("6252") : nullptr;
         if (!width) return;
+        answer.stop();
         shown = width->text();
         width->selectAll();
         QTest::keyClicks(width, "77");
         QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
     });
+    answer.start(5);
     const QStringList offered = RightClickMenu(CellPoint(2, 3), "Width...");
     ASSERT_TRUE(offered.contains("Width...")) << offered.join("|").toStdString();
     EXPECT_EQ(shown, QString::number(kept));

@@ -147,8 +147,7 @@ TEST_F(FormFile, FaultyElementsAreReportedOrSkippedAndTheRestIsBuilt) {
         std::vector<std::string> controls;
     } cases[] = {
         {"<CONTROL TYPE='ZelButton'/><CONTROL NAME='B'/><CONTROL/><CONTROL TYPE='ZelButton' NAME='A'/>",
-         {"<control> tag require TYPE, NAME attribute.", "<control> tag require TYPE, NAME attribute.",
-          "<control> tag require TYPE, NAME attribute."},
+         {"<control> tag require TYPE, NAME attribute.\n2 more faulty <control> tags were skipped."},
          {"A"}},
         {"<CONTROL TYPE='ZelNoSuchType' NAME='X'/><CONTROL type='ZelText' name='T'/>", {}, {"T"}},
         {"<CONTROL TYPE='ZelText' NAME='T'><CAPTION>one</CAPTION></CONTROL>"
@@ -173,6 +172,26 @@ TEST_F(FormFile, FaultyElementsAreReportedOrSkippedAndTheRestIsBuilt) {
         EXPECT_EQ(names, c.controls);
         form.ClearAll();
     }
+    // A damaged form's thousands of faulty controls are told in one box, its first fault's.
+    std::string damaged = "<FORM>";
+    for (int i = 0; i < 5000; ++i) // the most controls a form may hold
+        damaged += i % 2 ? "<CONTROL TYPE='ZelButton'/>" : "<CONTROL NAME='N'/>";
+    damaged += "<SCRIPT><SOURCE>built = 1</SOURCE></SCRIPT></FORM>";
+    m_prompts.prompts.clear();
+    CZelForm& damagedForm = MakeForm();
+    damagedForm.Load(damaged);
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{"<control> tag require TYPE, NAME attribute.\n"
+                                                      "4999 more faulty <control> tags were skipped."});
+    EXPECT_TRUE(damagedForm.GetControls().empty());
+    EXPECT_EQ(m_script.source, "built = 1"); // the rest of the form is built
+    // The next load tells of its own faults only.
+    damagedForm.ClearAll();
+    m_prompts.prompts.clear();
+    std::string duplicate = "<FORM><CONTROL TYPE='ZelText' NAME='T'/><CONTROL TYPE='ZelButton' NAME='T'/></FORM>";
+    damagedForm.Load(duplicate);
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{"(T) control name already used."});
+    damagedForm.ClearAll();
+
     // The first of two controls of one name is the one kept.
     CZelForm& form = MakeForm();
     std::string text = "<FORM><CONTROL TYPE='ZelText' NAME='T'><CAPTION>one</CAPTION></CONTROL>"

@@ -313,21 +313,26 @@ TEST_F(PaneDoubleClick, TheAxesOpenTheirDialogs) {
     struct Case {
         CRect area;
         bool xAxis;
+        const char* caption;
     };
-    const Case cases[] = {{Pane()->GetBottomAxisRect(), true}, {Pane()->GetLeftAxisRect(), false}};
+    const Case cases[] = {{Pane()->GetBottomAxisRect(), true, "X-AXIS PROPERTY"},
+                          {Pane()->GetLeftAxisRect(), false, "Y-AXIS PROPERTY"}};
     for (const Case& c : cases) {
         ASSERT_FALSE(c.area.IsRectEmpty());
         CPoint point{(c.area.left + c.area.right) / 2, (c.area.top + c.area.bottom) / 2};
         bool xSeen = false, ySeen = false;
+        QString caption;
         QTimer::singleShot(0, [&] {
             QWidget* seen = QApplication::activeModalWidget();
             xSeen = dynamic_cast<CXAxisPropertyDlg*>(seen) != nullptr;
             ySeen = dynamic_cast<CYAxisPropertyDlg*>(seen) != nullptr;
+            if (seen) caption = seen->windowTitle();
             if (seen) Click(*seen, CZelDialog::kCancel);
         });
         EXPECT_EQ(sheet->OnLButtonDblClk(0, point), 1);
         EXPECT_EQ(xSeen, c.xAxis);
         EXPECT_EQ(ySeen, !c.xAxis);
+        EXPECT_EQ(caption, c.caption);
     }
 }
 

@@ -249,7 +249,7 @@ TEST_F(DialogApiTest, FilePickersRunModallyAndGiveThePathChosen) {
     WhenModal([&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("選擇資料夾"));
+        EXPECT_EQ(dialog->windowTitle(), "Selected:");
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
         dialog->resize(640, 400);

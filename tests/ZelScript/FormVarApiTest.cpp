@@ -132,6 +132,60 @@ TEST_F(TableApiTest, MakeSameSizePadsShorterVariablesAtTheFront) {
     EXPECT_EQ(Items(screen, "A"), (Strings{"x", "y", "z"}));
 }
 
+TEST_F(TableApiTest, MakeSameSizeAgainstAVariableAtTheCapPadsInOneStep) {
+    Screen screen = OpenProbes("A:5,D:3,L:1");
+    IZelFormVar& full = *screen.form->GetFormVar("A");
+    full.SetSize(1000000);
+    full.SetStr("last", 999999);
+    screen.form->GetFormVar("D")->SetDouble(0.1234567, 0);
+    Fill(screen, "L", {"5"});
+    EXPECT_EQ(Probe(screen, "MakeSameSize('A,D')"), "None");
+    EXPECT_EQ(Probe(screen, "MakeSameSizeZero('A,L')"), "None");
+    IZelFormVar& padded = *screen.form->GetFormVar("D");
+    ASSERT_EQ(padded.GetSize(), 1000000);
+    EXPECT_EQ(padded.GetStr(0), "0.123457"); // the padding is the first element's text
+    EXPECT_EQ(padded.GetStr(999998), "0.123457");
+    EXPECT_EQ(padded.GetDouble(999999), 0.1234567); // the element itself moves unchanged
+    IZelFormVar& zeros = *screen.form->GetFormVar("L");
+    ASSERT_EQ(zeros.GetSize(), 1000000);
+    EXPECT_EQ(zeros.GetLong(0), 0);
+    EXPECT_EQ(zeros.GetLong(999998), 0);
+    EXPECT_EQ(zeros.GetLong(999999), 5);
+    EXPECT_EQ(full.GetSize(), 1000000);
+    EXPECT_EQ(full.GetStr(999999), "last");
+}
+
+TEST_F(TableApiTest, CallsThatFillAVariableStopAtTheCapBeforeChangingIt) {
+    Screen screen = OpenProbes("S:5,L:1,F:5,A:5,B:5,C:5,T:5", "import ZelAnal\n");
+    for (const char* name : {"S", "L", "F", "A", "B", "C", "T"})
+        Fill(screen, name, {"7"});
+    // A file of one more line than the cap, and one of exactly the cap whose last line has no end.
+    std::string over;
+    for (int i = 0; i < 1000001; ++i)
+        over += "x,y\n";
+    WriteFile(Root() / "Data" / "over.csv", over);
+    WriteFile(Root() / "Data" / "cmb" / "over.cmb", over);
+    WriteFile(Root() / "Data" / "full.csv", over.substr(0, over.size() - 5));
+    const std::pair<const char*, const char*> refused[] = {
+        {"ListToVar(['x'] * 2000000, 'S')", "IndexError: S : Size[2000000] > 1000000"},
+        {"ListToVar([0] * 1000001, 'L')", "IndexError: L : Size[1000001] > 1000000"},
+        {"ChartDataToFormVar('F', ZelAnal.array(2000000))", "IndexError: F : Size[2000000] > 1000000"},
+        {"CSVToFormVar('over.csv', 'A,B')", "IndexError: A : Size[1000001] > 1000000"},
+        {"GetCmbTxt('over.cmb', 'C,T')", "IndexError: C : Size[1000001] > 1000000"},
+    };
+    for (const auto& [call, error] : refused)
+        EXPECT_EQ(Probe(screen, call), error) << call;
+    for (const char* name : {"S", "L", "F", "A", "B", "C", "T"})
+        EXPECT_EQ(Items(screen, name), Strings{"7"}) << name;
+    // Up to the cap they fill as before.
+    EXPECT_EQ(Probe(screen, "CSVToFormVar('full.csv', 'A,B')"), "1");
+    EXPECT_EQ(screen.form->GetFormVar("A")->GetSize(), 1000000);
+    EXPECT_EQ(screen.form->GetFormVar("B")->GetStr(999999), "y");
+    EXPECT_EQ(Probe(screen, "ListToVar([3] * 1000000, 'L')"), "None");
+    EXPECT_EQ(screen.form->GetFormVar("L")->GetLong(999999), 3);
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+}
+
 TEST_F(TableApiTest, ListsAndSeriesConvertByTheVariablesKind) {
     Screen screen = OpenProbes("D:3,L:1,U:2,S:5,T:8,F:3,E:3");
     EXPECT_EQ(Probe(screen, "ListToVar([1.9, -2, 3], 'D')"), "None");

@@ -169,6 +169,14 @@ TEST_F(PriceApiTest, LaddersOneTickApart) {
     EXPECT_EQ(Longs(screen, "O"), (std::vector<long>{995, 996, 997, 998, 999, 1000}));
     EXPECT_EQ(Probe(screen, "GetUpDownOpmPrice('C', 'U', 'L', 'O', 'Gone')"),
               "RuntimeError: [Gone] Formvar not found");
+    // Ladders longer than a variable may hold are refused, the output as it was.
+    EXPECT_EQ(Probe(screen, "GetOpmPrice('C', 'P', 'U', 'L', 'O', 500000)"),
+              "IndexError: O : Size[1000001] > 1000000");
+    WriteTickFile("SALL,0,100000,0.01\r\n");
+    SetLongs(screen, "U", {2000000});
+    SetLongs(screen, "L", {1});
+    EXPECT_EQ(Probe(screen, "GetUpDownOpmPrice('C', 'U', 'L', 'O')"), "IndexError: O : Size[1000001] > 1000000");
+    EXPECT_EQ(Longs(screen, "O"), (std::vector<long>{995, 996, 997, 998, 999, 1000}));
 }
 
 TEST_F(PriceApiTest, ChangeRateSqrtAndOpacity) {

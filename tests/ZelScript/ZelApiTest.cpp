@@ -185,6 +185,13 @@ TEST_F(ZelApiTest, FormVarGrowsToAMillionElementsAndNoFurther) {
     EXPECT_EQ(Var(screen, "T").GetSize(), 1000000);
     EXPECT_EQ(Run(screen, "v.SetSize(2); v.InsertAt(0, 'x')"), "ok");
     EXPECT_EQ(Var(screen, "T").GetSize(), 3);
+    // A file of more items than that is not read.
+    std::string items = "<FORMVAR>";
+    for (int i = 0; i < 1000001; ++i)
+        items += "<ITEM/>";
+    std::ofstream(Root() / "Data" / "big.xml") << items << "</FORMVAR>";
+    EXPECT_EQ(Run(screen, "v.FromFile('big.xml')"), "IndexError: T : Size[1000001] > 1000000");
+    EXPECT_EQ(Var(screen, "T").GetSize(), 3);
     EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
 }
 

@@ -3,6 +3,7 @@
 
 #include "dde/DdeServer.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ public:
     }
     std::optional<std::string> OnRequest(dde::ConvId, const std::string&, const std::string& item) override {
         calls.push_back("request " + item);
+        if (onRequest) onRequest();
         auto it = values.find(item);
         return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
@@ -40,6 +42,7 @@ public:
     }
 
     bool acceptConnect = true;
+    std::function<void()> onRequest; // runs inside the request, as a handler's box would
     std::map<std::string, std::string> values;
     std::vector<std::string> calls;
 };

@@ -5,6 +5,7 @@
 #include "dde/DdeFrame.h"
 #include "dde/DdeServer.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
@@ -111,6 +112,52 @@ TEST_F(DdeServerTest, AnOversizedFrameEndsOnlyItsOwnConnection) {
     server.PostAdvise("T", "A");
     std::string item, value;
     EXPECT_EQ(good.NextAdvise(item, value, 2000), Result::Ok);
+    EXPECT_EQ(value, "1");
+}
+
+TEST_F(DdeServerTest, AClientThatLeavesDuringAHandlersLoopLeavesTheServerServing) {
+    QLocalSocket caller;
+    caller.connectToServer(QString::fromStdString(CDdeServer::SocketPath("ZELTEST")));
+    ASSERT_TRUE(caller.waitForConnected(2000));
+    bool loopDone = false;
+    handler.onRequest = [&] {
+        if (loopDone) return;
+        caller.abort();
+        // A box of the handler's, closed by its user once the conversation has ended: after what
+        // the ending left to the loop (its socket's deletion).
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (handler.Count("stop") == 1)
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        poll.start(10);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        loopDone = true;
+    };
+    for (const dde::CFrame& frame : {dde::CFrame{dde::FrameKind::Connect, {"1", "ZELTEST", "T"}},
+                                     dde::CFrame{dde::FrameKind::AdviseStart, {"A", dde::kFormatText}},
+                                     dde::CFrame{dde::FrameKind::Request, {"X", dde::kFormatText}}})
+        caller.write(QByteArray::fromStdString(dde::EncodeFrame(frame)));
+    caller.flush();
+    // The client's own loop, as the program's main loop runs it.
+    QEventLoop main;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &main, [&] {
+        if (loopDone) main.quit();
+    });
+    done.start(10);
+    QTimer::singleShot(30000, &main, &QEventLoop::quit);
+    main.exec();
+    ASSERT_TRUE(loopDone);
+    EXPECT_EQ(handler.Count("stop T A"), 1);
+    // The ended conversation's socket is gone, and the server serves the next client.
+    handler.values["CLOSE"] = "1";
+    CDdeClient client;
+    ASSERT_EQ(client.Connect("ZELTEST", "T", 2000), Result::Ok);
+    std::string value;
+    EXPECT_EQ(client.Request("CLOSE", value, 2000), Result::Ok);
     EXPECT_EQ(value, "1");
 }
 

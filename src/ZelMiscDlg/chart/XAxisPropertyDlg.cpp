@@ -50,7 +50,7 @@ CFormColor ColorOf(const std::string& text) {
 } // namespace
 
 CXAxisPropertyDlg::CXAxisPropertyDlg() : CPanePreviewDlg({8, 4, 704, 200}) {
-    setWindowTitle(QStringLiteral("X軸屬性"));
+    setWindowTitle(QStringLiteral("X-AXIS PROPERTY"));
     setFixedSize(720, 430);
     for (int p = 0; p < 4; ++p) {
         const PeriodIds& ids = kPeriods[p];

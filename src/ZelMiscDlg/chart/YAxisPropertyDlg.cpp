@@ -53,7 +53,7 @@ QLineEdit* BoundEdit(QWidget* parent, int id, const QRect& at) {
 } // namespace
 
 CYAxisPropertyDlg::CYAxisPropertyDlg() : CPanePreviewDlg({8, 4, 504, 190}) {
-    setWindowTitle(QStringLiteral("Y軸屬性"));
+    setWindowTitle(QStringLiteral("Y-AXIS PROPERTY"));
     setFixedSize(520, 420);
 
     auto* look = Place(new QGroupBox(QStringLiteral("屬性"), this), 0, {8, 200, 250, 170});

@@ -36,7 +36,7 @@ PyObject* GetCmbTxt(PyObject* vm, PyObject* args) {
         list.resize(std::max<size_t>(list.size(), 2));
         IZelFormVar* codes = NeedVar(form, list[0]);
         IZelFormVar* texts = codes ? NeedVar(form, list[1]) : nullptr;
-        if (!texts) return nullptr;
+        if (!texts || !WithinCap(list[0], CountLines(in))) return nullptr;
         codes->RemoveAll();
         texts->RemoveAll();
         std::string line;

@@ -40,10 +40,13 @@ void Store(IZelFormVar* value, IZelFormVar* first, IZelFormVar* second, bool inc
            Colour colour) {
     const int rows = Size(value);
     if (incremental && Size(first) == Size(second) && rows > Size(first)) {
-        for (int row = rows - Size(first) - 1; row >= 0; --row) {
+        const int added = rows - Size(first);
+        OpenFront(*first, added);
+        OpenFront(*second, added);
+        for (int row = 0; row < added; ++row) {
             const Colours colours = colour(row);
-            first->InsertLong(colours.first, 0);
-            second->InsertLong(colours.second, 0);
+            first->SetLong(colours.first, row);
+            second->SetLong(colours.second, row);
         }
         return;
     }
@@ -179,8 +182,10 @@ PyObject* Compare(PyObject* vm, PyObject* args, bool ex) {
         };
         const int rows = Size(value);
         if (ex && rows > Size(out)) {
-            for (int row = rows - Size(out) - 1; row >= 0; --row)
-                out->InsertLong(colour(row), 0);
+            const int added = rows - Size(out);
+            OpenFront(*out, added);
+            for (int row = 0; row < added; ++row)
+                out->SetLong(colour(row), row);
             Py_RETURN_NONE;
         }
         if (!ex) out->RemoveAll();

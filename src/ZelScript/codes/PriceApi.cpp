@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 using namespace zel::script;
@@ -205,6 +206,7 @@ PyObject* GetOpmPrice(PyObject* vm, PyObject* args) {
         Ticks ticks;
         if (!ticks.Load(codes->GetStr(0), true)) return Int(0);
         steps = std::max(steps, 0);
+        if (!WithinCap(Big5Arg(outName), 2LL * steps + 1)) return nullptr;
         out->RemoveAll();
         out->SetSize(2 * steps + 1);
         const long centre = IntegerPrice(static_cast<double>(ticks.divisor) * prices->GetDouble(0));
@@ -239,11 +241,13 @@ PyObject* GetUpDownOpmPrice(PyObject* vm, PyObject* args) {
             return nullptr;
         Ticks ticks;
         if (!ticks.Load(codes->GetStr(0), true)) return Int(0);
-        out->RemoveAll();
         const long start = IntegerPrice(lowers->GetDouble(0));
         long upper = uppers->GetLong(0);
         const long lower = lowers->GetLong(0);
-        if (upper == 0 && lower == 0) return Int(1);
+        if (upper == 0 && lower == 0) {
+            out->RemoveAll();
+            return Int(1);
+        }
         if (ticks.FallbackKind(true) == "S" && referenceName) {
             IZelFormVar* references = NeedVar(form, Big5Arg(referenceName));
             if (!references) return nullptr;
@@ -253,15 +257,21 @@ PyObject* GetUpDownOpmPrice(PyObject* vm, PyObject* args) {
             if (upper >= 999000 && lower == 1 && reference > 0 && static_cast<float>(upper) > twice)
                 upper = static_cast<long>(twice);
         }
-        out->SetLong(static_cast<int32_t>(start), 0);
-        int slot = 1;
-        // The walk ends where no group holds the next price, or where a tick of 0 would not move.
+        // The walk ends where no group holds the next price, or where a tick of 0 would not move;
+        // one that would pass the cap stores nothing.
+        const std::string outVar = Big5Arg(outName);
+        std::vector<int32_t> prices{static_cast<int32_t>(start)};
         for (long current = start;;) {
             std::optional<long> next = ticks.Step(current, true);
             if (!next || *next <= current || *next > upper || *next < lower) break;
-            out->SetLong(static_cast<int32_t>(*next), slot++);
+            if (!WithinCap(outVar, static_cast<long long>(prices.size()) + 1)) return nullptr;
+            prices.push_back(static_cast<int32_t>(*next));
             current = *next;
         }
+        out->RemoveAll();
+        out->SetSize(static_cast<int>(prices.size()));
+        for (size_t slot = 0; slot < prices.size(); ++slot)
+            out->SetLong(prices[slot], static_cast<int>(slot));
         return Int(1);
     });
 }

@@ -121,11 +121,13 @@ template <bool Zero> PyObject* MakeSameSize(PyObject* vm, PyObject* args) {
             const int size = variable->GetSize();
             if (size < 1 || size >= longest) continue;
             const std::string first = variable->GetStr(0);
-            for (int i = size; i < longest; ++i)
+            const int added = longest - size;
+            OpenFront(*variable, added);
+            for (int i = 0; i < added; ++i)
                 if constexpr (Zero)
-                    variable->InsertLong(0, 0);
+                    variable->SetLong(0, i);
                 else
-                    variable->InsertStr(first, 0);
+                    variable->SetStr(first, i);
         }
         Py_RETURN_NONE;
     });

@@ -50,6 +50,8 @@ PyObject* CSVToFormVar(PyObject* vm, PyObject* args) {
         }
         std::ifstream in(CZelPath::Resolve(path), std::ios::binary);
         if (!in) return Int(0);
+        // Each line is an entry of every variable: a file past the cap changes nothing.
+        if (!WithinCap(list[0], CountLines(in))) return nullptr;
         for (IZelFormVar* variable : variables)
             variable->RemoveAll();
         std::vector<std::string> fields;

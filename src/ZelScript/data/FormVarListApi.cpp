@@ -22,23 +22,6 @@ bool OwnerForm(PyObject* vm, IZelForm*& form) {
     return engine != nullptr;
 }
 
-enum class Storage { Long, ULong, Double, Text };
-
-Storage StorageOf(int kind) {
-    switch (kind) {
-    case 2:
-        return Storage::ULong;
-    case 3:
-        return Storage::Double;
-    case 4:
-    case 5:
-    case 8:
-        return Storage::Text;
-    default:
-        return Storage::Long; // 1, 6 and 7
-    }
-}
-
 using Item = std::variant<int64_t, double, std::string>;
 
 // The item as the variable stores it; false with a Python error for an item it cannot hold.
@@ -77,8 +60,9 @@ PyObject* ListToVar(PyObject* vm, PyObject* args) {
     if (!OwnerForm(vm, form)) return nullptr;
     if (!form || !PyList_Check(list)) Py_RETURN_NONE;
     return Guarded([&]() -> PyObject* {
-        IZelFormVar* variable = NeedVar(form, Big5Arg(name));
-        if (!variable) return nullptr;
+        const std::string varName = Big5Arg(name);
+        IZelFormVar* variable = NeedVar(form, varName);
+        if (!variable || !WithinCap(varName, PyList_GET_SIZE(list))) return nullptr;
         const Storage storage = StorageOf(variable->GetType());
         // Every item is converted before the variable changes, so a bad item loses nothing.
         std::vector<Item> items(static_cast<size_t>(PyList_GET_SIZE(list)));
@@ -162,9 +146,10 @@ PyObject* ChartDataToFormVar(PyObject* vm, PyObject* args) {
         return nullptr;
     }
     return Guarded([&]() -> PyObject* {
-        IZelFormVar* variable = NeedVar(form, Big5Arg(name));
-        if (!variable) return nullptr;
+        const std::string varName = Big5Arg(name);
+        IZelFormVar* variable = NeedVar(form, varName);
         const int count = size - begin;
+        if (!variable || !WithinCap(varName, count)) return nullptr;
         variable->SetSize(count);
         for (int i = 0; i < count; ++i)
             variable->SetDouble(values[begin + i], i);

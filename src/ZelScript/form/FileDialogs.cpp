@@ -84,7 +84,7 @@ QString StartFolder(const std::string& asked) {
 } // namespace
 
 std::string RunFolderDialog(QWidget* parent, const std::string& folder) {
-    QFileDialog dialog(parent, QStringLiteral("選擇資料夾"), StartFolder(folder));
+    QFileDialog dialog(parent, QStringLiteral("Selected:"), StartFolder(folder));
     // Qt's own dialog, whose layout takes the status line; a platform one would not show it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);

@@ -26,8 +26,9 @@ ZEL_SCRIPT_API QString QtFileFilter(const std::string& filter);
 // Runs the dialog modally over the parent; the chosen path, or empty when cancelled. Saving
 // adds the default suffix "fgx" to a name without one and asks before replacing a file.
 std::string RunFileDialog(QWidget* parent, const CFileDialogRequest& request);
-// A folder picker in Chinese that shows only folders, with a status line (the label "status")
-// giving the path of the folder under selection; the folder, or empty. It starts in the folder
-// given (engine text), or where the users' certificates lie when that is empty or missing.
+// A folder picker titled "Selected:", its lists in Chinese, that shows only folders, with a
+// status line (the label "status") giving the path of the folder under selection; the folder, or
+// empty. It starts in the folder given (engine text), or where the users' certificates lie when
+// that is empty or missing.
 std::string RunFolderDialog(QWidget* parent, const std::string& folder);
 } // namespace zel::script

@@ -1,6 +1,7 @@
 #include "FormVarFile.h"
 
 #include "IZelFormVar.h"
+#include "ZelApiModule.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/files/FileBytes.h"
 #include "ZelCommon/xml/XMLData.h"
@@ -19,12 +20,16 @@ std::string FormVarFilePath(const std::string& name) {
     return CZelPath::IsUnder(path, data) ? path : std::string();
 }
 
-int ReadFormVarFile(IZelFormVar& formVar, const std::string& name) {
+int ReadFormVarFile(IZelFormVar& formVar, const std::string& varName, const std::string& name) {
     const std::string path = FormVarFilePath(name);
     CXMLParser parser;
     if (path.empty() || !parser.FindXMLFile(path) || !parser.Open(path)) return 0;
     CXMLNode root = parser.GetRoot();
     if (strcasecmp(root.GetName().c_str(), "FORMVAR") != 0) return 1;
+    long long items = 0;
+    for (const CXMLNode& item : root.ChildElements())
+        items += strcasecmp(item.GetName().c_str(), "ITEM") == 0;
+    if (!WithinCap(varName, items)) return -1;
     formVar.RemoveAll();
     int index = 0;
     for (const CXMLNode& item : root.ChildElements())

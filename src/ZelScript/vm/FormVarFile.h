@@ -10,8 +10,9 @@ namespace zel::script {
 // The file's path for a script-given name, or empty when the name leads out of Data.
 std::string FormVarFilePath(const std::string& name);
 // 1 when the file was found and read (a root other than FORMVAR leaves the variable as it was),
-// 0 when it is missing, unreadable or outside Data.
-int ReadFormVarFile(IZelFormVar& formVar, const std::string& name);
+// 0 when it is missing, unreadable or outside Data, -1 with IndexError raised (naming varName)
+// and the variable as it was when it holds more items than a variable may.
+int ReadFormVarFile(IZelFormVar& formVar, const std::string& varName, const std::string& name);
 // 1 when written, 0 when the name leads out of Data or the file cannot be written.
 int WriteFormVarFile(IZelFormVar& formVar, const std::string& name);
 } // namespace zel::script

@@ -28,16 +28,8 @@ FormVarObject* Self(PyObject* self) {
     return reinterpret_cast<FormVarObject*>(self);
 }
 
-// Elements one variable may hold through a script: far above what screens and data replies fill
-// (thousands of rows), far below what takes the machine's memory (a text element is at least 32
-// bytes).
-constexpr int kMaxElements = 1'000'000;
-
-// False, with IndexError raised, when the variable would grow past kMaxElements.
 bool WithinCap(PyObject* self, long long size) {
-    if (size <= kMaxElements) return true;
-    RaiseIndexError(*Self(self)->name + " : Size[" + std::to_string(size) + "] > " + std::to_string(kMaxElements));
-    return false;
+    return zel::script::WithinCap(*Self(self)->name, size);
 }
 
 IZelFormVar* Live(PyObject* object) {
@@ -141,7 +133,10 @@ bool TextArgument(PyObject* args, std::string& text) {
 PyObject* FromFile(PyObject* self, PyObject* args) {
     std::string name;
     if (!TextArgument(args, name)) return nullptr;
-    return OnLive(self, [&name](IZelFormVar& v) { return PyLong_FromLong(ReadFormVarFile(v, name)); });
+    return OnLive(self, [self, &name](IZelFormVar& v) -> PyObject* {
+        const int read = ReadFormVarFile(v, *Self(self)->name, name);
+        return read < 0 ? nullptr : PyLong_FromLong(read);
+    });
 }
 
 PyObject* ToFile(PyObject* self, PyObject* args) {

@@ -1,9 +1,12 @@
 #include "ScriptCalls.h"
 
 #include "IZelForm.h"
+#include "IZelFormVar.h"
 #include "ZelCommon/UtilLib.h"
 
+#include <algorithm>
 #include <cctype>
+#include <istream>
 
 namespace zel::script {
 IZelForm* FormOf(PyObject* vm) {
@@ -52,5 +55,59 @@ std::string Trim(std::string text) {
 
 PyObject* Int(long value) {
     return PyLong_FromLong(value);
+}
+
+Storage StorageOf(int kind) {
+    switch (kind) {
+    case 2:
+        return Storage::ULong;
+    case 3:
+        return Storage::Double;
+    case 4:
+    case 5:
+    case 8:
+        return Storage::Text;
+    default:
+        return Storage::Long; // 1, 6 and 7
+    }
+}
+
+void OpenFront(IZelFormVar& variable, int count) {
+    const int size = variable.GetSize();
+    if (count <= 0) return;
+    variable.SetSize(size + count);
+    // From the back, so that no element is overwritten before it moved; each in its own type, so
+    // that none goes through text.
+    switch (StorageOf(variable.GetType())) {
+    case Storage::Double:
+        for (int i = size - 1; i >= 0; --i)
+            variable.SetDouble(variable.GetDouble(i), i + count);
+        break;
+    case Storage::Text:
+        for (int i = size - 1; i >= 0; --i)
+            variable.SetStr(variable.GetStr(i), i + count);
+        break;
+    case Storage::Long:
+    case Storage::ULong:
+        for (int i = size - 1; i >= 0; --i)
+            variable.SetLong(variable.GetLong(i), i + count);
+        break;
+    }
+    variable.SetChange();
+}
+
+long long CountLines(std::istream& in) {
+    const std::istream::pos_type start = in.tellg();
+    long long lines = 0;
+    char last = '\n';
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::streamsize read = in.gcount();
+        lines += std::count(buffer, buffer + read, '\n');
+        last = buffer[read - 1];
+    }
+    in.clear();
+    in.seekg(start);
+    return last == '\n' ? lines : lines + 1;
 }
 } // namespace zel::script

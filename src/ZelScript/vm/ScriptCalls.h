@@ -8,6 +8,7 @@
 #include <Python.h>
 
 #include <exception>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ std::vector<std::string> SplitList(const std::string& text);
 std::string TrimRight(std::string text);
 std::string Trim(std::string text);
 PyObject* Int(long value);
+// How a variable of a kind holds its elements: 1, 6 and 7 signed, 2 unsigned (both 32-bit), 3
+// doubles, 4, 5 and 8 texts.
+enum class Storage { Long, ULong, Double, Text };
+Storage StorageOf(int kind);
+// Makes room for count elements at the front of the variable in one step, its elements moving
+// back unchanged; the caller stores the new front elements.
+void OpenFront(IZelFormVar& variable, int count);
+// The lines std::getline reads from the stream's place on (a last line without an end counts);
+// the stream is back at that place after.
+long long CountLines(std::istream& in);
 // Runs a method body; a host exception becomes a RuntimeError.
 template <class Body> PyObject* Guarded(Body body) {
     try {

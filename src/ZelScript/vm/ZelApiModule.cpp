@@ -123,4 +123,10 @@ void RaiseIndexError(const std::string& big5) {
     CPyRef text(ToPyStr(big5));
     if (text) PyErr_SetObject(PyExc_IndexError, text.Get());
 }
+
+bool WithinCap(const std::string& big5Name, long long size) {
+    if (size <= kMaxElements) return true;
+    RaiseIndexError(big5Name + " : Size[" + std::to_string(size) + "] > " + std::to_string(kMaxElements));
+    return false;
+}
 } // namespace zel::script

@@ -44,4 +44,11 @@ PyMethodDef* VMMethodTable();
 // Raises RuntimeError with engine text.
 void RaiseRuntimeError(const std::string& big5);
 void RaiseIndexError(const std::string& big5);
+// Elements one variable may hold through a script: far above what screens and data replies fill
+// (thousands of rows), far below what takes the machine's memory (a text element is at least 32
+// bytes).
+inline constexpr int kMaxElements = 1'000'000;
+// False, with IndexError "<name> : Size[<size>] > <cap>" raised, when the variable (named in
+// engine text) would grow past kMaxElements. Checked before anything is allocated.
+bool WithinCap(const std::string& big5Name, long long size);
 } // namespace zel::script
