@@ -125,13 +125,15 @@ PyObject* IntrLoadFile(PyObject* vm, PyObject* args) {
         }
         const CXMLNode group = parser.GetRoot().GetFirstChild();
         if (strcasecmp(group.GetName().c_str(), "GROUP") != 0) return Int(1);
+        const std::vector<CXMLNode> children = group.GetChildren();
+        if (!WithinCap(vars[2]->GetName(), static_cast<long long>(children.size()))) return nullptr;
         for (const auto& [name, value] : group.GetAttrs()) {
             if (strcasecmp(name.c_str(), "CODE") == 0) vars[0]->SetStr(value, 0);
             if (strcasecmp(name.c_str(), "NAME") == 0) vars[1]->SetStr(value, 0);
         }
         // Every child takes a row, so rows stay where they were written.
         int row = 0;
-        for (const CXMLNode& child : group.GetChildren()) {
+        for (const CXMLNode& child : children) {
             if (child.GetName() == "STOCK") {
                 vars[2]->SetStr(child.GetAttr("MARKET"), row);
                 vars[3]->SetStr(child.GetAttr("TSEOTC"), row);

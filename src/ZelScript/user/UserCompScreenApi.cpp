@@ -162,6 +162,7 @@ PyObject* ParsePreviewData(PyObject* vm, PyObject* args) {
                 if (strcasecmp(parts[0].c_str(), kSubForms[i]) == 0) target = vars[i];
             if (!target || count < 2) continue;
             const std::vector<std::string> items = SplitList(parts[1]);
+            if (!WithinCap(target->GetName(), static_cast<long long>(items.size()))) return nullptr;
             for (size_t i = 0; i < items.size(); ++i)
                 target->SetStr(items[i], static_cast<int>(i));
         }
