@@ -119,18 +119,18 @@ TEST_F(ReplayChainTest, ReportsWrittenBeforeTheKeyReachNoWindowAndTheClientTrade
     // quiet machine; the bound is for a very busy one).
     ASSERT_TRUE(WaitFor([&] { return m_tap->Forged() == 1 && m_tap->Logins() > logins; }, 180000)) << Log();
     EXPECT_GE(m_tap->Connections(), connections + 2);
+    // The ticker shows the newest fill: none came since.
+    const std::string ticker = d({"ticker"});
+    EXPECT_EQ(ticker.find("66,000"), std::string::npos) << ticker;
 
     const std::string placed = PlaceOrder(1);
     ASSERT_TRUE(placed.starts_with("委託成功")) << placed;
-    // The order's own report reaches 2102 (one lot); the forged ones reached neither it nor the
-    // ticker.
+    // The order's own report reaches 2102 (one lot); the forged ones did not.
     std::string quantities;
     EXPECT_TRUE(d.Until(
         {"var", "2102", "190005_1.QTY"},
         [](const std::string& q) { return q.find("1000") != std::string::npos; }, 30000, &quantities))
         << quantities;
     EXPECT_EQ(quantities.find("66000"), std::string::npos) << quantities;
-    const std::string ticker = d({"ticker"});
-    EXPECT_EQ(ticker.find("66,000"), std::string::npos) << ticker;
     d.Picture("2102", "2102_after_reports_before_the_key");
 }
