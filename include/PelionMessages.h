@@ -46,3 +46,6 @@ enum PelionCopyId : uint32_t {
     // carry: sent after the login block and again after every re-login.
     PT_SESSION_TAG = 154,
 };
+// Every id above: a packet type of the TR table that took one over would be handled as it.
+constexpr PelionCopyId kPelionCopyIds[] = {PT_RESULT,      PT_REQUEST,     PT_DIRECT_REPLY, PT_BUS_SWITCH,
+                                           PT_BUS_RESTART, PT_LOGIN_BLOCK, PT_SESSION_TAG};

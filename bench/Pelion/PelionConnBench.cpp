@@ -1,14 +1,18 @@
-// 1 KB replies from a local server: through the main-server connection (receive thread, queue,
-// received-packet thread, delivery to an owner window on the UI thread) against a plain blocking
-// read loop of the same frames from the same kind of server, in the same run. Goal: at most 3
-// times the plain loop (two thread hand-offs per reply, some microseconds, against replies that
-// take milliseconds to cross the network). Wall time: the work is across threads.
+// 1 KB reports from a local server: through the main-server connection of a keyed session whose
+// TR table lists their type, as the broker pushes them (receive thread, queue, received-packet
+// thread, delivery to an owner window on the UI thread), against a plain blocking read loop of
+// the same frames from the same kind of server, in the same run. Goal: at most 3 times the plain
+// loop (two thread hand-offs per report, some microseconds, against reports that take
+// milliseconds to cross the network). Wall time: the work is across threads. Every wait for
+// frames has a bound: a run whose frames stop coming fails with a line saying so.
 
 #include "ConnTestSupport.h"
 #include "Pelion/conn/ConnTCPMainServer.h"
+#include "Pelion/frames/ConnMsgTTbl.h"
 #include "ServerPacketHeader.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "RatioReporter.h"
 
@@ -16,6 +20,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -26,11 +32,16 @@ namespace {
 
 constexpr int kBatch = 200;
 constexpr size_t kBody = 1024;
+// How long a batch may take before the run fails.
+constexpr std::chrono::seconds kBatchLimit{30};
+constexpr uint32_t kReportTr = 190082;
 
-// A pushed type: the connection takes it without a request of its own.
+// A report of a pushed type, sealed as on a keyed session (the connection passes bodies on
+// unopened, so the flag is all it reads).
 std::string Reply() {
     ServerPacketHeader header;
-    header.trNumber = 190082;
+    header.trNumber = kReportTr;
+    header.encrypted = 1;
     std::string wire(4 + ServerPacketHeader::kSize + kBody, 'r');
     uint32_t length = htonl(kBody);
     std::memcpy(wire.data(), &length, 4);
@@ -59,17 +70,26 @@ void BM_BlockingReadLoop(benchmark::State& state) {
         state.SkipWithError("connect failed");
         return;
     }
+    const timeval limit{kBatchLimit.count(), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::string request(4 + ServerPacketHeader::kSize, '\0');
     std::vector<uint8_t> frame;
     size_t bytes = 0;
     for (auto _ : state) {
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        for (int i = 0; i < kBatch; ++i) {
+        bool whole = true;
+        for (int i = 0; i < kBatch && whole; ++i) {
             uint32_t length = 0;
-            ::recv(fd, &length, 4, MSG_WAITALL);
+            whole = ::recv(fd, &length, 4, MSG_WAITALL) == 4;
             frame.resize(ntohl(length) + ServerPacketHeader::kSize);
-            ::recv(fd, frame.data(), frame.size(), MSG_WAITALL);
+            whole = whole && ::recv(fd, frame.data(), frame.size(), MSG_WAITALL) == ssize_t(frame.size());
             bytes += frame.size();
+        }
+        if (!whole) {
+            std::fprintf(stderr, "BM_BlockingReadLoop: a batch of %d frames did not come within %lld s\n", kBatch,
+                         static_cast<long long>(kBatchLimit.count()));
+            state.SkipWithError("frames stopped coming");
+            break;
         }
     }
     ::close(fd);
@@ -86,20 +106,46 @@ void BM_Connection(benchmark::State& state) {
             ++arrived;
         return 0;
     });
+    // The reports are a real-time row of the table, as Realconfig.cfg makes them.
+    CConnMsgTTbl table;
+    table.AddRealtimeRows(std::to_string(kReportTr) + " 82\n");
     CConnTCPMainServer conn;
     conn.SetOwner(owner.GetHwnd());
+    conn.SetTRTable(&table);
     if (!conn.Connect(server.Address(), "")) {
         state.SkipWithError("connect failed");
         return;
     }
-    std::string request(ServerPacketHeader::kSize, '\0');
-    for (auto _ : state) {
+    // Wakes the wait below now and then, so that its bound holds when nothing arrives.
+    QTimer wake;
+    wake.start(100);
+    // Sends a request of the TR and waits for the batch it brings; false once the bound passed.
+    auto batch = [&](uint32_t tr) {
         arrived = 0;
+        const std::string request = MakeFrame(tr, "");
         conn.Send(reinterpret_cast<const uint8_t*>(request.data()), request.size());
-        while (arrived < kBatch && conn.IsConnected())
+        const auto limit = std::chrono::steady_clock::now() + kBatchLimit;
+        while (arrived < kBatch && conn.IsConnected()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                std::fprintf(stderr, "BM_Connection: %d of %d reports came within %lld s\n", arrived, kBatch,
+                             static_cast<long long>(kBatchLimit.count()));
+                return false;
+            }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return arrived == kBatch;
+    };
+    // The session key (TR 11) keys the session: reports are taken from then on.
+    if (!batch(11)) {
+        state.SkipWithError(conn.IsConnected() ? "reports stopped coming" : "connection lost");
+        return;
     }
-    if (!conn.IsConnected()) state.SkipWithError("connection lost");
+    for (auto _ : state) {
+        if (!batch(2)) {
+            state.SkipWithError(conn.IsConnected() ? "reports stopped coming" : "connection lost");
+            break;
+        }
+    }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_Connection)->UseRealTime();

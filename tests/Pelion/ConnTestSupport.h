@@ -99,6 +99,13 @@ inline std::string MakeFrame(uint32_t tr, const std::string& body, uint16_t sequ
     return frame + body;
 }
 
+// The frame flagged sealed, as a keyed session's frames come: the connection passes bodies on
+// unopened, so the flag alone gets a frame past its rules.
+inline std::string Sealed(std::string frame) {
+    frame[ServerPacketHeader::kEncrypted] = 1;
+    return frame;
+}
+
 // A request of the TR and request key through a connection, which numbers it (1, 2, ...): the
 // main-server connection takes only the replies of what it asked.
 inline bool Ask(CConnBase& conn, uint32_t tr, uint16_t key = 0) {

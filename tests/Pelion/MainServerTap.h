@@ -6,6 +6,8 @@
 // reply of the TR opened and passed on in the clear, or (needing no key) the next sealed reply of
 // the TR recorded and sent back, in place of the answer, to the request of the TR after it, under
 // that request's sequence, request key and window, the request itself withheld from the server.
+// It can also end the connection, as a failing network would, and write frames of its own to the
+// client first thing on the next one, before the key exchange.
 // One connection at a time; a new one (a login after a drop) is tapped again.
 
 #include "ConnTestSupport.h"
@@ -45,9 +47,20 @@ public:
         m_forgery = forgery;
         m_tr = tr;
     }
-    // Connections tapped so far, and forgeries sent.
+    // Ends the connection being tapped; the frames (on the wire, lengths in front) go to the client
+    // as soon as it connects again.
+    void CutAndWriteFirst(std::string wire) {
+        {
+            std::lock_guard lock(m_lock);
+            m_first = std::move(wire);
+        }
+        m_cut = true;
+    }
+    // Connections tapped so far, forgeries sent, and logins completed (the last login-phase
+    // reply, the certificate information, passed to the client).
     int Connections() const { return m_connections; }
     int Forged() const { return m_forged; }
+    int Logins() const { return m_logins; }
 
 private:
     static sockaddr_in Loopback(uint16_t port) {
@@ -68,6 +81,15 @@ private:
             sockaddr_in address = Loopback(m_serverPort);
             if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
                 ++m_connections;
+                std::string first;
+                {
+                    std::lock_guard lock(m_lock);
+                    first.swap(m_first);
+                }
+                if (!first.empty()) {
+                    CFakeServer::SendAll(client, first);
+                    ++m_forged;
+                }
                 Relay(client, server);
             }
             ::close(server);
@@ -77,7 +99,7 @@ private:
 
     void Relay(int client, int server) {
         std::string fromClient, fromServer;
-        while (!m_stop) {
+        while (!m_stop && !m_cut.exchange(false)) {
             pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             if (::poll(ends, 2, 50) < 0) return;
             for (int i = 0; i < 2; ++i) {
@@ -149,6 +171,7 @@ private:
 
     void ToClient(std::string frame, int client) {
         ServerPacketHeader header = HeaderOf(frame);
+        if (header.trNumber == 10021 && header.moreSegments == 0) ++m_logins;
         if (header.encrypted == 1 && header.moreSegments == 0 && m_recorded.empty() && Armed(Forgery::Replayed, header.trNumber))
             m_recorded = frame;
         if (header.encrypted == 1 && !m_key.empty() && Take(Forgery::OpenedInTheClear, header.trNumber)) {
@@ -194,7 +217,9 @@ private:
     uint16_t m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_connections{0}, m_forged{0};
+    std::atomic<bool> m_cut{false};
+    std::atomic<int> m_connections{0}, m_forged{0}, m_logins{0};
+    std::string m_first; // frames for the client on the next connection
     std::string m_key;
     std::string m_recorded; // a sealed reply kept to be sent again
     std::mutex m_lock;

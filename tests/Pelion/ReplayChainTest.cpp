@@ -3,11 +3,15 @@
 // sequence, request key and window (only the clear header changes), withholding the order from
 // the broker. The order screen must not report the second order placed: the forged answer fails
 // its tag, the communications program drops the connection and logs in again, and the order,
-// answered by nobody, ends in the screen's own time-out.
+// answered by nobody, ends in the screen's own time-out, its outcome unknown.
+// The same relay writes reports of its own before the key on a new connection: no window takes
+// them, and the client logs in and trades on.
 #include "MainServerTap.h"
 #include "ScreenChain.h"
 
 #include "ZelCommon/files/FileBytes.h"
+#include "market/Order.h"
+#include "trs/OrderReports.h"
 
 #include <fstream>
 #include <memory>
@@ -46,7 +50,10 @@ protected:
         // The screen's own time-out is 30 s; a login again may come first.
         d.Until(
             {"prop", "2101", "Status.TEXT"},
-            [](const std::string& s) { return s.starts_with("委託成功") || s.starts_with("委託失敗"); }, 120000,
+            [](const std::string& s) {
+                return s.starts_with("委託成功") || s.starts_with("委託失敗") || s.starts_with("委託結果未明");
+            },
+            120000,
             &status);
         return status;
     }
@@ -69,10 +76,61 @@ TEST_F(ReplayChainTest, AnOldOrderAnswerUnderTheNextOrdersHeaderIsNotASuccess) {
     // The next order: the relay answers it with the first one's answer.
     const std::string second = PlaceOrder(3);
     EXPECT_EQ(m_tap->Forged(), 1);
-    EXPECT_FALSE(second.starts_with("委託成功")) << second;
-    EXPECT_TRUE(second.starts_with("委託失敗") && second.find("TimeOut") != std::string::npos) << second;
+    // Nobody answered it: the screen cannot know whether the broker has it, and says where to look.
+    EXPECT_EQ(second, "委託結果未明，請至委託回報查詢 (-9992)");
     d.Picture("2101", "2101_replayed_answer");
     // The connection that carried the forged answer is gone; the login runs again on a new one
     // (a few seconds after the drop on a quiet machine; the bound is for a very busy one).
     EXPECT_TRUE(WaitFor([&] { return m_tap->Connections() > connections; }, 180000)) << Log();
+}
+
+TEST_F(ReplayChainTest, ReportsWrittenBeforeTheKeyReachNoWindowAndTheClientTradesOn) {
+    CScreenDriver& d = m_driver;
+    d({"open", "2102"});
+    ASSERT_TRUE(d.Until(
+        {"prop", "2102", "Status.TEXT"}, [](const std::string& s) { return s.find("筆") != std::string::npos; },
+        20000))
+        << Log();
+    d({"open", "2101"});
+    ASSERT_TRUE(d.ChooseCode("2101", "2330")) << Log();
+    ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
+
+    // An order report and its fill in the broker's layout, for the user's account: 66,000 shares
+    // of 2330 bought at 1350, an order the broker never had.
+    SOrderEvent event;
+    event.number = 99999;
+    event.account = "9A950012345";
+    event.code = "2330";
+    event.side = EOrderSide::Buy;
+    event.price = 135000;
+    event.quantity = 66000;
+    event.time = QDateTime::currentDateTime();
+    const qint64 units = CReportPriceScale(m_root + "/Data/Code/CellFmt.txt").Units("S", "2330");
+    std::string wire;
+    for (const EOrderEventKind kind : {EOrderEventKind::Accepted, EOrderEventKind::Filled}) {
+        event.kind = kind;
+        const SOrderReport report = MakeOrderReport(event, false, units);
+        wire += OnWire(MakeFrame(report.tr, report.body));
+    }
+    const int connections = m_tap->Connections();
+    const int logins = m_tap->Logins();
+    m_tap->CutAndWriteFirst(wire);
+    // The connection written to ends at once; the login runs on the next one (a few seconds on a
+    // quiet machine; the bound is for a very busy one).
+    ASSERT_TRUE(WaitFor([&] { return m_tap->Forged() == 1 && m_tap->Logins() > logins; }, 180000)) << Log();
+    EXPECT_GE(m_tap->Connections(), connections + 2);
+    // The ticker shows the newest fill: none came since.
+    const std::string ticker = d({"ticker"});
+    EXPECT_EQ(ticker.find("66,000"), std::string::npos) << ticker;
+
+    const std::string placed = PlaceOrder(1);
+    ASSERT_TRUE(placed.starts_with("委託成功")) << placed;
+    // The order's own report reaches 2102 (one lot); the forged ones did not.
+    std::string quantities;
+    EXPECT_TRUE(d.Until(
+        {"var", "2102", "190005_1.QTY"},
+        [](const std::string& q) { return q.find("1000") != std::string::npos; }, 30000, &quantities))
+        << quantities;
+    EXPECT_EQ(quantities.find("66000"), std::string::npos) << quantities;
+    d.Picture("2102", "2102_after_reports_before_the_key");
 }

@@ -62,12 +62,14 @@ void FollowConnection(const std::vector<std::pair<const uint8_t*, size_t>>& fram
         }
         FUZZ_CHECK(rules.Keyed() == keyed);
         const CReplyRules::Verdict verdict = rules.Judge(header, &table);
+        const auto asked = waiting.find(header.sequence);
+        const bool pushed = asked == waiting.end() && header.trNumber >= 190082 && header.trNumber <= 190085;
         const bool plainRefused = keyed && header.encrypted != 1 && !CReplyRules::MayComePlain(header.trNumber);
         FUZZ_CHECK((verdict == CReplyRules::Verdict::Plain) == plainRefused);
-        if (verdict == CReplyRules::Verdict::Plain) return; // the connection ends
-        const auto asked = waiting.find(header.sequence);
+        FUZZ_CHECK((verdict == CReplyRules::Verdict::PushedBeforeTheKey) == (pushed && !keyed));
+        // The connection ends.
+        if (verdict == CReplyRules::Verdict::Plain || verdict == CReplyRules::Verdict::PushedBeforeTheKey) return;
         if (asked == waiting.end()) {
-            const bool pushed = header.trNumber >= 190082 && header.trNumber <= 190085;
             FUZZ_CHECK((verdict == CReplyRules::Verdict::Take) == pushed);
         } else {
             const bool its = asked->second == std::make_pair(header.trNumber, header.requestKey);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -22,6 +23,14 @@ using namespace std::chrono_literals;
 namespace {
 constexpr int kMaxRounds = 2000;
 constexpr int kMaxRetries = 20;
+// A transfer's rounds are counted as time, not as partial reads or writes: a frame that trickles
+// in one segment per wake takes many more of those than a slow link takes time.
+constexpr std::chrono::milliseconds kRound{50};
+constexpr auto kTransferTime = kMaxRounds * kRound;
+
+bool OverTime(std::chrono::steady_clock::time_point start) {
+    return std::chrono::steady_clock::now() - start > kTransferTime;
+}
 
 // The first IPv4 address of a host name; false when it has none.
 bool Resolve(const std::string& host, in_addr& out) {
@@ -46,9 +55,9 @@ CConnTCP::~CConnTCP() {
 
 void CConnTCP::WaitSocket(short events) const {
     // A round between partial transfers lasts up to 50 ms, but ends as soon as the socket can
-    // go on: the round limit keeps its time bound without delaying every split frame.
+    // go on: the transfer's time bound holds without delaying every split frame.
     pollfd entry{m_socket, events, 0};
-    ::poll(&entry, 1, 50);
+    ::poll(&entry, 1, int(kRound.count()));
 }
 
 bool CConnTCP::WaitReadable() const {
@@ -223,9 +232,11 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
     const size_t want = length;
     length = 0;
     closed = false;
-    // Inside a frame the partial reads count for the whole frame, however it is read.
-    int ownRounds = 0, retries = 0;
-    int& rounds = m_bInFrame ? m_nFrameRounds : ownRounds;
+    // Inside a frame the time counts for the whole frame, however it is read; outside, from the
+    // first bytes (the wait for a frame's first bytes is no transfer).
+    std::optional<std::chrono::steady_clock::time_point> ownStart;
+    if (m_bInFrame) ownStart = m_frameStart;
+    int retries = 0;
     while (length < want) {
         // A server that sent part of a frame and then nothing would hold the connection for ever.
         if ((m_bInFrame || length > 0) && !WaitReadable()) {
@@ -240,8 +251,9 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
             length += size_t(got);
             if (length == want) break;
             retries = 0;
+            if (!ownStart) ownStart = std::chrono::steady_clock::now();
             WaitSocket(POLLIN);
-            if (++rounds > kMaxRounds) {
+            if (OverTime(*ownStart)) {
                 LogText("TickCount over!!", false);
                 return -1;
             }
@@ -263,7 +275,8 @@ int CConnTCP::RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& cl
 
 bool CConnTCP::SendRetrying(const uint8_t* buffer, size_t length, int& error) {
     size_t sent = 0;
-    int rounds = 0, retries = 0;
+    int retries = 0;
+    const auto start = std::chrono::steady_clock::now();
     while (sent < length) {
         ssize_t put = SocketSend(buffer + sent, length - sent);
         if (put > 0) {
@@ -271,7 +284,7 @@ bool CConnTCP::SendRetrying(const uint8_t* buffer, size_t length, int& error) {
             if (sent == length) break;
             retries = 0;
             WaitSocket(POLLOUT);
-            if (++rounds > kMaxRounds) return false;
+            if (OverTime(start)) return false;
             continue;
         }
         error = put < 0 ? errno : 0;
@@ -312,7 +325,7 @@ bool CConnTCP::ReadFrame(std::vector<uint8_t>& frame) {
     // announces much and sends little holds at most twice what it sent. Doubling keeps the reads
     // and the copies few.
     m_bInFrame = true;
-    m_nFrameRounds = 0;
+    m_frameStart = std::chrono::steady_clock::now();
     bool read = true;
     while (read && frame.size() < total) {
         const size_t at = frame.size();

@@ -47,9 +47,10 @@ protected:
     virtual ssize_t SocketSend(const void* buffer, size_t length);
 
     // The read and write loops of the server connections: partial transfers go on for up to
-    // 2000 rounds 50 ms apart, final errors fail at once, others are retried 20 times 20 ms
-    // apart. closed tells a peer that closed from an error. Inside a frame (past its first byte)
-    // the receive time-out bounds each wait for more.
+    // 2000 rounds of 50 ms, counted as time (100 s for a frame's body, or for a write, however
+    // many reads or writes it takes); final errors fail at once, others are retried 20 times
+    // 20 ms apart. closed tells a peer that closed from an error. Inside a frame (past its first
+    // byte) the receive time-out bounds each wait for more.
     int RecvRetrying(uint8_t* buffer, size_t& length, int& error, bool& closed);
     bool SendRetrying(const uint8_t* buffer, size_t length, int& error);
     // Reads the 4-byte length and the frame; an empty frame on failure. A length above the body
@@ -68,7 +69,7 @@ protected:
     std::string m_strLocalPort;
     std::chrono::milliseconds m_recvTimeout = kReceiveTimeout;
     bool m_bInFrame = false; // the receive thread is reading a frame's body
-    int m_nFrameRounds = 0;  // partial reads of that frame so far
+    std::chrono::steady_clock::time_point m_frameStart; // when its body began
 
 private:
     bool ProxyExchange();

@@ -50,9 +50,9 @@ int CConnTCPMainServer::RecvPacket(size_t& length, int& error) {
     const CReplyRules::Verdict verdict = m_rules.Judge(header, m_pTRTable);
     if (verdict != CReplyRules::Verdict::Take) {
         LogText(CReplyRules::Describe(verdict, header), true);
-        // Nothing read after a forged frame on a sealed session can be trusted: it ends the
-        // connection as a frame failing its tag does, and the login starts again.
-        if (verdict == CReplyRules::Verdict::Plain) {
+        // Nothing read after a forged frame can be trusted: it ends the connection as a frame
+        // failing its tag does, and the login starts again.
+        if (verdict == CReplyRules::Verdict::Plain || verdict == CReplyRules::Verdict::PushedBeforeTheKey) {
             error = -1;
             return -1;
         }

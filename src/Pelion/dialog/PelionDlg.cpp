@@ -103,7 +103,7 @@ void CPelionDlg::OnInitDialog() {
     if (m_options.m_bLog) OpenLog();
 
     m_pTRTable = std::make_unique<CConnMsgTTbl>();
-    m_pTRTable->Load();
+    m_pTRTable->Load([this](const std::string& line) { WriteLog("%s", line.c_str()); });
     CCodeTable::LoadCodeTable("ZelCode_Pelion.xml", {});
 
     CreateTrayIcon();

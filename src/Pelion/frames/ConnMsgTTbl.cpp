@@ -3,7 +3,9 @@
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/files/ZelPath.h"
+#include "PelionMessages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -27,6 +29,16 @@ const TrTableEntry CConnMsgTTbl::kBuiltIn[13] = {
 namespace {
 // Longest token of a Realconfig.cfg line.
 constexpr size_t kMaxToken = 63;
+
+// Why a real-time row may not enter the table; empty when it may.
+std::string Refusal(const std::string& tr, int32_t type) {
+    if (std::any_of(std::begin(CConnMsgTTbl::kBuiltIn), std::end(CConnMsgTTbl::kBuiltIn),
+                    [&](const TrTableEntry& row) { return tr == row.tr; }))
+        return "its TR is a built-in row's";
+    if (std::find(std::begin(kPelionCopyIds), std::end(kPelionCopyIds), uint32_t(type)) != std::end(kPelionCopyIds))
+        return "its packet type is one of the program's own message ids";
+    return {};
+}
 }  // namespace
 
 void CConnMsgTTbl::Add(const std::string& tr, int32_t type, int32_t kind) {
@@ -35,7 +47,7 @@ void CConnMsgTTbl::Add(const std::string& tr, int32_t type, int32_t kind) {
     m_byType.try_emplace(type, TrAndKind{tr, kind});
 }
 
-void CConnMsgTTbl::Load() {
+void CConnMsgTTbl::Load(const Log& log) {
     for (const TrTableEntry& row : kBuiltIn)
         Add(row.tr, row.type, row.kind);
     std::string path = CEnvMgr::GetDataDir() + "/Realconfig.cfg";
@@ -46,10 +58,10 @@ void CConnMsgTTbl::Load() {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    AddRealtimeRows(text.str());
+    AddRealtimeRows(text.str(), log);
 }
 
-void CConnMsgTTbl::AddRealtimeRows(const std::string& text) {
+void CConnMsgTTbl::AddRealtimeRows(const std::string& text, const Log& log) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -64,6 +76,10 @@ void CConnMsgTTbl::AddRealtimeRows(const std::string& text) {
         if (tr.size() > kMaxToken || type.size() > kMaxToken || error != std::errc() ||
             end != type.data() + type.size() || value <= 0)
             continue;
+        if (const std::string why = Refusal(tr, value); !why.empty()) {
+            if (log) log("ERROR: Realconfig.cfg row \"" + tr + " " + type + "\" refused: " + why + ".");
+            continue;
+        }
         Add(tr, value, TR_KIND_REALTIME);
     }
 }

@@ -5,6 +5,7 @@
 // threads, without a lock).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -53,13 +54,18 @@ public:
     // The built-in rows, in the order they are added (the first row of a TR or type wins).
     static const TrTableEntry kBuiltIn[13];
 
+    // Where a refused row is told.
+    using Log = std::function<void(const std::string&)>;
+
     // Adds the built-in rows, then the rows of Realconfig.cfg in the data folder. A missing file
     // is told in a message box; the built-in rows stay.
-    void Load();
+    void Load(const Log& log = {});
     // Adds rows of kind 4 from a Realconfig.cfg text: lines are trimmed, empty lines and lines
     // starting with "#" skipped, others hold a TR text and a decimal packet type (a line that
-    // does not is skipped).
-    void AddRealtimeRows(const std::string& text);
+    // does not is skipped). A row of a built-in TR, or of a packet type that is one of the
+    // process's own copy-data ids, is refused with a line to the log: it would take over the
+    // login's replies or the process's own messages.
+    void AddRealtimeRows(const std::string& text, const Log& log = {});
 
     // Type and kind of a TR text; 0 and 0 for an unknown TR.
     TypeKind FindByTR(const std::string& tr) const;

@@ -38,7 +38,13 @@ CReplyRules::Verdict CReplyRules::Judge(const ServerPacketHeader& frame, const C
     std::lock_guard lock(m_lock);
     if (m_bKeyed && frame.encrypted != 1 && !MayComePlain(frame.trNumber)) return Verdict::Plain;
     const auto waiting = m_waiting.find(frame.sequence);
-    if (waiting == m_waiting.end()) return Pushed(table, frame.trNumber) ? Verdict::Take : Verdict::Unasked;
+    if (waiting == m_waiting.end()) {
+        if (!Pushed(table, frame.trNumber)) return Verdict::Unasked;
+        // Before the key anybody on the way could have written it: the broker pushes only to a
+        // session logged in, and seals what it pushes.
+        if (!m_bKeyed) return Verdict::PushedBeforeTheKey;
+        return frame.encrypted == 1 ? Verdict::Take : Verdict::Plain;
+    }
     if (waiting->second.tr != frame.trNumber || waiting->second.key != frame.requestKey)
         return Verdict::NotItsRequest;
     if (frame.moreSegments == 0) m_waiting.erase(waiting);
@@ -56,10 +62,11 @@ size_t CReplyRules::Waiting() const {
 }
 
 std::string CReplyRules::Describe(Verdict verdict, const ServerPacketHeader& frame) {
-    const char* what = verdict == Verdict::Plain           ? "a frame in the clear on a sealed session"
-                       : verdict == Verdict::NotItsRequest ? "a frame that is not the reply of its request"
-                       : verdict == Verdict::Unasked       ? "a frame that answers no request"
-                                                           : "a frame taken";
+    const char* what = verdict == Verdict::Plain                ? "a frame in the clear on a sealed session"
+                       : verdict == Verdict::PushedBeforeTheKey ? "a pushed frame before the session key"
+                       : verdict == Verdict::NotItsRequest      ? "a frame that is not the reply of its request"
+                       : verdict == Verdict::Unasked            ? "a frame that answers no request"
+                                                                : "a frame taken";
     char text[160];
     std::snprintf(text, sizeof text, "PROTOCOL ERROR: %s (TR %u key %u sequence %u)", what, frame.trNumber,
                   unsigned(frame.requestKey), unsigned(frame.sequence));

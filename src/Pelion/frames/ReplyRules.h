@@ -5,7 +5,7 @@
 // the body layouts are public, so a plain frame is one that anybody on the way could have
 // written. And every frame answers a request still waiting for its reply (same sequence, TR and
 // request key), unless the server sends its type on its own: a real-time row of the TR table,
-// which Data/Realconfig.cfg fills.
+// which Data/Realconfig.cfg fills. Such a frame comes only sealed on a keyed connection.
 
 #include "ServerPacketHeader.h"
 
@@ -22,6 +22,8 @@ public:
         Take,
         // Not sealed on a keyed connection: the connection ends, as after a frame failing its tag.
         Plain,
+        // Of a pushed type, answering no request, before the key: the connection ends as for Plain.
+        PushedBeforeTheKey,
         // Its sequence names a waiting request of another TR or request key: the frame is dropped.
         NotItsRequest,
         // It answers no waiting request and is of no pushed type: the frame is dropped.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 
 namespace {
@@ -124,21 +125,25 @@ TEST_F(ConnTest, ABodyCutShortThenSilenceEndsTheConnectionAtTheReceiveTimeOut) {
 }
 
 // Every frame must be the reply of a request still waiting (its sequence, TR and request key) or
-// of a type the server pushes; anything else is dropped, the connection stays.
+// of a type the server pushes; anything else is dropped, the connection stays. The session is
+// keyed (request 1, TR 11), as it must be for pushed frames, so every frame comes sealed.
 TEST_F(ConnTest, FramesThatAreNotTheRepliesOfTheirRequestsAreDropped) {
-    CFakeServer server([](int fd) {
-        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 3));
+    auto frame = [](uint32_t tr, const char* body, uint16_t sequence, uint8_t more, uint16_t key) {
+        return Sealed(MakeFrame(tr, body, sequence, more, key));
+    };
+    CFakeServer server([&](int fd) {
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 4));
         // A first segment of TR 999 key 5, then a forged last one of TR 10020 with its sequence:
         // the forgery goes, the genuine tail completes the reply.
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "real", 1, 1, 5)) + OnWire(MakeFrame(10020, "forged", 1, 0, 5)));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "tail", 1, 0, 5)));
+        CFakeServer::SendAll(fd, OnWire(frame(999, "real", 2, 1, 5)) + OnWire(frame(10020, "forged", 2, 0, 5)));
+        CFakeServer::SendAll(fd, OnWire(frame(999, "tail", 2, 0, 5)));
         // Another request key under a waiting sequence, a sequence nobody asked with, and a
         // reply of a request already answered.
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "b", 2, 0, 7)) + OnWire(MakeFrame(999, "x", 9, 0, 8)) +
-                                     OnWire(MakeFrame(999, "again", 1, 0, 5)));
+        CFakeServer::SendAll(fd, OnWire(frame(999, "b", 3, 0, 7)) + OnWire(frame(999, "x", 9, 0, 8)) +
+                                     OnWire(frame(999, "again", 2, 0, 5)));
         // A pushed report needs no request.
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(190085, "report", 0, 0, 0)));
-        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "good", 3, 1, 8)) + OnWire(MakeFrame(999, "reply", 3, 0, 8)));
+        CFakeServer::SendAll(fd, OnWire(frame(190085, "report", 0, 0, 0)));
+        CFakeServer::SendAll(fd, OnWire(frame(999, "good", 4, 1, 8)) + OnWire(frame(999, "reply", 4, 0, 8)));
         CFakeServer::ReadUntilClosed(fd, 3000);
     });
     CConnTCPMainServer conn;
@@ -146,23 +151,47 @@ TEST_F(ConnTest, FramesThatAreNotTheRepliesOfTheirRequestsAreDropped) {
     const std::string log = m_root.str() + "/PelionMainServer.log";
     ASSERT_TRUE(conn.OpenLog(log, "w+t"));
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(Ask(conn, 11));
     ASSERT_TRUE(Ask(conn, 999, 5));
     ASSERT_TRUE(Ask(conn, 999, 6));
     ASSERT_TRUE(Ask(conn, 999, 8));
     ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.record.packets.size() == 3; }));
     m_owner.Pump(200);
     ASSERT_EQ(m_owner.record.packets.size(), 3u);
-    EXPECT_EQ(m_owner.record.packets[0].frame, MakeFrame(999, "realtail", 1, 1, 5));
-    EXPECT_EQ(m_owner.record.packets[1].frame, MakeFrame(190085, "report", 0, 0, 0));
-    EXPECT_EQ(m_owner.record.packets[2].frame, MakeFrame(999, "goodreply", 3, 1, 8));
+    EXPECT_EQ(m_owner.record.packets[0].frame, frame(999, "realtail", 2, 1, 5));
+    EXPECT_EQ(m_owner.record.packets[1].frame, frame(190085, "report", 0, 0, 0));
+    EXPECT_EQ(m_owner.record.packets[2].frame, frame(999, "goodreply", 4, 1, 8));
     EXPECT_EQ(m_owner.DisconnectNotices(), 0);
     const std::string text = ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log");
-    for (const char* line : {"PROTOCOL ERROR: a frame that is not the reply of its request (TR 10020 key 5 sequence 1)",
-                             "PROTOCOL ERROR: a frame that is not the reply of its request (TR 999 key 7 sequence 2)",
+    for (const char* line : {"PROTOCOL ERROR: a frame that is not the reply of its request (TR 10020 key 5 sequence 2)",
+                             "PROTOCOL ERROR: a frame that is not the reply of its request (TR 999 key 7 sequence 3)",
                              "PROTOCOL ERROR: a frame that answers no request (TR 999 key 8 sequence 9)",
-                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 5 sequence 1)"})
+                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 5 sequence 2)"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+}
+
+// The broker pushes reports only to a session that has its key: a report before the key is one
+// anybody on the way could have written, and ends the connection as a frame in the clear after
+// the key does. Asked or mismatched replies before the key are judged as ever.
+TEST_F(ConnTest, AReportBeforeTheSessionKeyEndsTheConnection) {
+    CFakeServer server([](int fd) {
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 1));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(10, "public", 1)) + OnWire(MakeFrame(190084, "fill", 0)));
+        CFakeServer::ReadUntilClosed(fd, 3000);
+    });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.OpenLog(m_root.str() + "/PelionMainServer.log", "w+t"));
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(Ask(conn, 10));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.DisconnectNotices() == 1; }));
+    ASSERT_EQ(m_owner.record.packets.size(), 1u);
+    EXPECT_EQ(m_owner.record.packets[0].frame, MakeFrame(10, "public", 1));
+    EXPECT_NE(ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log")
+                  .find("PROTOCOL ERROR: a pushed frame before the session key (TR 190084 key 0 sequence 0)"),
+              std::string::npos);
     conn.WaitThreadsEnd();
 }
 
@@ -200,6 +229,41 @@ TEST_F(ConnTest, UnfinishedRepliesPastTheMemoryCapDropTheOldest) {
     EXPECT_EQ(frame.size(), ServerPacketHeader::kSize + big.size() + 4);
     EXPECT_EQ(frame.substr(frame.size() - 4), "end2");
     EXPECT_EQ(m_owner.DisconnectNotices(), 0);
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+}
+
+// A reply of a few MB over a slow link comes a segment per wake: thousands of partial reads, far
+// below the 100 s a frame may take.
+TEST_F(ConnTest, ALargeReplyInFiveThousandSlicesArrivesWhole) {
+    constexpr size_t kSlices = 5000;
+    std::string body(4u << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = char('a' + i % 26);
+    const std::string wire = OnWire(MakeFrame(999, body, 1));
+    std::atomic<size_t> sent{0};
+    CFakeServer server([&](int fd) {
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 1));
+        const size_t slice = (wire.size() + kSlices - 1) / kSlices;
+        for (size_t at = 0; at < wire.size(); at += slice) {
+            CFakeServer::SendAll(fd, wire.substr(at, slice));
+            sent += std::min(slice, wire.size() - at);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        CFakeServer::ReadUntilClosed(fd, 10000);
+    });
+    CConnTCPMainServer conn;
+    Prepare(conn);
+    ASSERT_TRUE(conn.OpenLog(m_root.str() + "/PelionMainServer.log", "w+t"));
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(Ask(conn, 999));
+    EXPECT_TRUE(m_owner.WaitWhileMoving(
+        [&] { return !m_owner.record.packets.empty() || m_owner.DisconnectNotices() > 0; }, [&] { return sent.load(); }));
+    EXPECT_EQ(m_owner.DisconnectNotices(), 0) << ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log");
+    ASSERT_EQ(m_owner.record.packets.size(), 1u);
+    EXPECT_TRUE(m_owner.record.packets[0].frame == MakeFrame(999, body, 1)); // (not printed: 4 MiB)
     conn.SetTerminate(CONN_TERM_INTR);
     conn.WaitThreadsEnd();
 }
@@ -281,14 +345,17 @@ TEST_F(ConnTest, ALengthAloneCostsNoMemory) {
 TEST_F(ConnTest, AServerFasterThanTheOwnerIsHeldBackAndLosesNothing) {
     constexpr size_t kFrames = 8, kBody = 512 * 1024;
     CFakeServer server([&](int fd) {
+        // Reports come once the session has its key.
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 1));
         for (size_t i = 0; i < kFrames; ++i)
-            CFakeServer::SendAll(fd, OnWire(MakeFrame(190082, std::string(kBody, char('a' + i)))));
+            CFakeServer::SendAll(fd, OnWire(Sealed(MakeFrame(190082, std::string(kBody, char('a' + i))))));
         CFakeServer::ReadUntilClosed(fd, 10000);
     });
     CConnTCPMainServer conn;
     Prepare(conn);
     conn.SetReceiveLimit(2 * CConnBase::kHeldCopies * (kBody + ServerPacketHeader::kSize));
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(Ask(conn, 11));
     // The owner's thread does not run its events: the first frame's hand-over waits for it.
     size_t most = 0;
     for (int i = 0; i < 50; ++i) {
@@ -360,13 +427,16 @@ TEST_F(ConnTest, TwentyTransientErrorsAreRetriedTheTwentyFirstEnds) {
         SCOPED_TRACE(failures);
         CTestOwner owner;
         CFakeServer server([](int fd) {
-            CFakeServer::SendAll(fd, OnWire(MakeFrame(190084, "data"))); // pushed: no request needed
+            // Pushed, on a keyed session: no request needed.
+            ASSERT_TRUE(CFakeServer::ReadFrames(fd, 1));
+            CFakeServer::SendAll(fd, OnWire(Sealed(MakeFrame(190084, "data"))));
             CFakeServer::ReadUntilClosed(fd, 3000);
         });
         CFlakyMain conn(failures);
         conn.SetOwner(owner.Hwnd());
         conn.SetTRTable(&m_table);
         ASSERT_TRUE(conn.Connect(server.Address(), ""));
+        ASSERT_TRUE(Ask(conn, 11));
         owner.WaitFor([&] { return !owner.record.packets.empty() || owner.DisconnectNotices() > 0; });
         EXPECT_EQ(owner.record.packets.size(), failures == 20 ? 1u : 0u);
         EXPECT_EQ(owner.DisconnectNotices(), failures == 20 ? 0 : 1);

@@ -190,39 +190,6 @@ TEST(PacketPath, PublicKeyMustFitItsBody) {
     EXPECT_EQ(d.dlg.AccountBlock(), "000000");
 }
 
-// The server sends a type that Realconfig.cfg adds without a request: it reaches every window
-// without its header. A type the file does not list answers no request and reaches nobody.
-TEST(PacketPath, RealtimeTypesReachEveryWindowWithoutHeader) {
-    PacketDialog d;
-    ClientWindow a, b;
-    // Each registration tells every window the bus switch.
-    for (ClientWindow* window : {&a, &b})
-        CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, window->window.GetHwnd());
-    a.got.clear();
-    b.got.clear();
-    CFakeServer server([](int fd) {
-        CFakeServer::SendAll(fd, OnWire(Frame(70002, "stray")) + OnWire(Frame(70001, "tick")));
-        CFakeServer::ReadUntilClosed(fd, 30000);
-    });
-    // In the dialog's hands (its window, its TR table) before the first frame can come.
-    auto conn = std::make_unique<CConnTCPMainServer>();
-    CConnTCPMainServer& connection = *conn;
-    d.dlg.SetConnection(1, std::move(conn));
-    ASSERT_TRUE(connection.Connect(server.Address(), ""));
-    // The frames come in order: once the listed one is there, the other has been judged.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (b.got.empty() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    for (ClientWindow* window : {&a, &b}) {
-        ASSERT_EQ(window->got.size(), 1u);
-        EXPECT_EQ(window->got[0].copyId, 130u);
-        EXPECT_EQ(window->got[0].wParam, 0u);
-        EXPECT_EQ(window->got[0].data, "tick");
-    }
-    // The server reads until the connection closes.
-    d.dlg.SetConnection(1, nullptr);
-}
-
 class ReceivedFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -519,4 +486,52 @@ TEST(PacketPathVersion, FileRequestsOutsideTheVersionCheckAreDropped) {
     const QListWidget* log = d.dlg.DiagWnd().LogList();
     for (int i = 0; i < log->count(); ++i)
         EXPECT_FALSE(log->item(i)->text().contains("send at File"));
+}
+
+// The server sends a type that Realconfig.cfg adds without a request, sealed on the keyed
+// session: it reaches every window without its header. A type the file does not list answers no
+// request and reaches nobody.
+TEST_F(KeyedSessionTest, RealtimeTypesReachEveryWindowWithoutHeader) {
+    PacketDialog d;
+    ClientWindow a, b;
+    // Each registration tells every window the bus switch.
+    for (ClientWindow* window : {&a, &b})
+        CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, window->window.GetHwnd());
+    a.got.clear();
+    b.got.clear();
+    auto pushed = [&](uint32_t tr, const std::string& body) {
+        ServerPacketHeader header;
+        header.trNumber = tr;
+        header.encrypted = 1;
+        header.decryptedLength = uint32_t(body.size());
+        std::string frame(ServerPacketHeader::kSize, '\0');
+        header.Write(reinterpret_cast<uint8_t*>(frame.data()));
+        return frame + Seal(frame, body);
+    };
+    const std::string frames = OnWire(pushed(70002, "stray")) + OnWire(pushed(70001, "tick"));
+    CFakeServer server([&](int fd) {
+        // Pushed once the session has its key.
+        if (!CFakeServer::ReadFrames(fd, 1)) return;
+        CFakeServer::SendAll(fd, frames);
+        CFakeServer::ReadUntilClosed(fd, 30000);
+    });
+    // In the dialog's hands (its window, its TR table) before the first frame can come.
+    auto conn = std::make_unique<CConnTCPMainServer>();
+    CConnTCPMainServer& connection = *conn;
+    d.dlg.SetConnection(1, std::move(conn));
+    d.dlg.SetSession(m_crypto.Get(), m_key);
+    ASSERT_TRUE(connection.Connect(server.Address(), ""));
+    ASSERT_TRUE(d.dlg.SendToServer(1, Frame(11, "key"), false));
+    // The frames come in order: once the listed one is there, the other has been judged.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (b.got.empty() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (ClientWindow* window : {&a, &b}) {
+        ASSERT_EQ(window->got.size(), 1u);
+        EXPECT_EQ(window->got[0].copyId, 130u);
+        EXPECT_EQ(window->got[0].wParam, 0u);
+        EXPECT_EQ(window->got[0].data, "tick");
+    }
+    // The server reads until the connection closes.
+    d.dlg.SetConnection(1, nullptr);
 }

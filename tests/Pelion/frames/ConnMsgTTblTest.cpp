@@ -1,5 +1,6 @@
 #include "Pelion/frames/ConnMsgTTbl.h"
 #include "Pelion/frames/ServerPacket.h"
+#include "PelionMessages.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "ZelCommon/files/EnvMgr.h"
@@ -57,7 +58,6 @@ TEST_F(ConnMsgTTblTest, RealconfigAddsRealtimeRows) {
                  "\n"
                  " \t \n"
                  "  600001   90  \r\n"
-                 "020000 91\n"      // built-in TR: its row stays, the new type still maps back
                  "600002 7\n"       // built-in type: only the TR is new
                  "600003\n"         // no type
                  "600004 abc\n"     // not a number
@@ -74,11 +74,6 @@ TEST_F(ConnMsgTTblTest, RealconfigAddsRealtimeRows) {
     EXPECT_EQ(table.FindByType(90).tr, "600001");
     EXPECT_EQ(table.FindByType(90).kind, TR_KIND_REALTIME);
 
-    EXPECT_EQ(table.FindByTR("020000").type, PT_LOGIN);
-    EXPECT_EQ(table.GetKind("020000"), TR_KIND_LOGIN);
-    EXPECT_EQ(table.FindByType(91).tr, "020000");
-    EXPECT_EQ(table.FindByType(91).kind, TR_KIND_REALTIME);
-
     EXPECT_EQ(table.FindByTR("600002").type, 7);
     EXPECT_EQ(table.GetKind("600002"), TR_KIND_REALTIME);
     EXPECT_EQ(table.FindByType(7).tr, "030000");
@@ -88,6 +83,31 @@ TEST_F(ConnMsgTTblTest, RealconfigAddsRealtimeRows) {
         EXPECT_EQ(table.FindByTR(skipped).type, 0) << skipped;
     EXPECT_EQ(table.FindByTR("600007").type, 93);
     EXPECT_EQ(table.FindByType(94).tr, "600001");
+}
+
+// Rows that would take over the process's own messages (copy-data ids 5 and 6 are its results
+// and requests) or a login-phase TR are refused with a log line; the rows after them count.
+TEST_F(ConnMsgTTblTest, RowsOfTheProcesssOwnIdsOrBuiltInTrsAreRefusedAndTheRestIsRead) {
+    m_root.Write("Data/Realconfig.cfg", "190005 5\n190006 6\n010021 95\n190085 85\n");
+    std::vector<std::string> log;
+    CConnMsgTTbl table;
+    table.Load([&](const std::string& line) { log.push_back(line); });
+    EXPECT_TRUE(m_prompts.prompts.empty());
+    for (uint32_t id : kPelionCopyIds)
+        EXPECT_NE(table.FindByType(int32_t(id)).kind, TR_KIND_REALTIME) << id;
+    EXPECT_EQ(table.FindByTR("190005").type, 0);
+    EXPECT_EQ(table.FindByTR("190006").type, 0);
+    EXPECT_EQ(table.FindByType(95).tr, "");
+    EXPECT_EQ(table.GetKind("010021"), TR_KIND_LOGIN);
+    EXPECT_EQ(table.FindByType(85).tr, "190085");
+    EXPECT_EQ(table.GetKind("190085"), TR_KIND_REALTIME);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "ERROR: Realconfig.cfg row \"190005 5\" refused: its packet type is one of the program's own "
+                       "message ids.",
+                       "ERROR: Realconfig.cfg row \"190006 6\" refused: its packet type is one of the program's own "
+                       "message ids.",
+                       "ERROR: Realconfig.cfg row \"010021 95\" refused: its TR is a built-in row's.",
+                   }));
 }
 
 TEST_F(ConnMsgTTblTest, MissingRealconfigIsToldAndBuiltInRowsStay) {

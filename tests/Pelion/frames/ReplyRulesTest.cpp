@@ -41,7 +41,9 @@ TEST(ReplyRules, SealedOrPlainAndWhichRequestAFrameAnswers) {
     const Case cases[] = {
         {"before the key, a plain reply", false, Header(20001, 1, 5), V::Take},
         {"before the key, a frame nobody asked for", false, Header(99999, 9), V::Unasked},
-        {"before the key, a pushed report", false, Header(190085, 0), V::Take},
+        // Reports come only to a keyed session, sealed: before the key anybody could write one.
+        {"before the key, a pushed report", false, Header(190085, 0), V::PushedBeforeTheKey},
+        {"before the key, a pushed report flagged sealed", false, Header(190085, 0, 0, 1), V::PushedBeforeTheKey},
         {"before the key, a report type the table does not list", false, Header(190083, 0), V::Unasked},
         {"another TR under a waiting sequence", false, Header(20002, 1, 5), V::NotItsRequest},
         {"another request key under a waiting sequence", false, Header(20001, 1, 6), V::NotItsRequest},
@@ -86,4 +88,6 @@ TEST(ReplyRules, TheLastSegmentSettlesARequestAndANewOneTakesItsSequence) {
     EXPECT_EQ(rules.Judge(Header(30001, 8, 2), &Table()), V::Take);
     EXPECT_EQ(CReplyRules::Describe(V::Plain, Header(99999, 4, 1)),
               "PROTOCOL ERROR: a frame in the clear on a sealed session (TR 99999 key 1 sequence 4)");
+    EXPECT_EQ(CReplyRules::Describe(V::PushedBeforeTheKey, Header(190085, 0)),
+              "PROTOCOL ERROR: a pushed frame before the session key (TR 190085 key 0 sequence 0)");
 }
