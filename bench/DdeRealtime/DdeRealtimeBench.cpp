@@ -16,6 +16,7 @@
 #include "RatioReporter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 
 #include <benchmark/benchmark.h>
@@ -31,6 +32,19 @@ constexpr int kTopics = 50;
 constexpr int kRecords = 10000;
 const char* const kItems[] = {"LAST", "HIGH", "VOL", "TOTVOL"};
 constexpr int kLinks = 4;
+// How long a batch's values or the links' answers may take before the run gives up.
+constexpr int kWaitMs = 30000;
+
+// Runs the event loop until done() holds; false once kWaitMs have passed without it.
+template <typename Done>
+bool WaitFor(Done done) {
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
 
 std::string Code(int n) {
     return std::to_string(1101 + n) + "  ";
@@ -107,7 +121,13 @@ void BM_DdeRealtime(benchmark::State& state) {
             s.mgr.OnRealtimeEvent("40," + Code(r % kTopics), reinterpret_cast<const uint8_t*>(record.data()),
                                   static_cast<long>(record.size()));
         }
-        while (s.Values() < expected) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!WaitFor([&] { return s.Values() >= expected; })) {
+            std::fprintf(stderr, "BM_DdeRealtime: %lld of %lld values came within %d s\n",
+                         static_cast<long long>(s.Values() - (expected - int64_t(kRecords) * kLinks)),
+                         static_cast<long long>(int64_t(kRecords) * kLinks), kWaitMs / 1000);
+            state.SkipWithError("DDE values stopped coming");
+            break;
+        }
     }
     state.counters["records"] = kRecords;
 }
@@ -162,7 +182,10 @@ int main(int argc, char** argv) {
             if (client->acks < 1 + kLinks) return false;
         return true;
     };
-    while (!linked()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!WaitFor(linked)) {
+        std::fprintf(stderr, "DdeRealtimeBench: the links were not all answered within %d s\n", kWaitMs / 1000);
+        return 1;
+    }
     for (int n = 0; n < kRecords; ++n) setup->records.push_back(Tick(n));
     g_setup = setup.get();
     const int result =
