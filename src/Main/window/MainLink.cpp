@@ -297,11 +297,8 @@ bool CMainFrame::AskCertificate() {
     if (!m_hCommWnd) return true; // nobody to ask; the registration keeps looking
     const CSendResult answer = SendToComm(PT_REQUEST, OwnRequest(GetHwnd(), "100041", {}), GetHwnd());
     if (!answer.delivered) return true;
-    // The answer, a zero byte and the tag of the session the confirmation goes in.
-    const size_t end = answer.data.find('\0');
-    const std::string text = answer.data.substr(0, std::min<size_t>(end, 15));
-    const std::string sessionTag = end == std::string::npos ? std::string() : answer.data.substr(end + 1);
-    return CCaConfirm::ConfirmCertificate(text, sessionTag, GetHwnd(), m_hCommWnd, this);
+    // The confirmation asks for the session's tag itself, before each signature it sends.
+    return CCaConfirm::ConfirmCertificate(CCaConfirm::AnswerText(answer.data), GetHwnd(), m_hCommWnd, this);
 }
 
 void CMainFrame::SendRequest(CRequestInfo* request, const unsigned char* body, int length) {
