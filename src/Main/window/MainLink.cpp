@@ -183,7 +183,10 @@ void CMainFrame::OnConnState(uint64_t wParam, int64_t lParam) {
     SetLinkState(false);
     if (m_bClosing || IsOffline()) return;
     if (wParam != 0) {
-        m_bReconnectPending = 1;
+        // Only a logged-in window has subscriptions to renew: one still being created (its
+        // certificate confirmation open) reads its login block when it registers, which the
+        // renewal would otherwise mark as read already.
+        if (m_userInfo.m_bLoaded) m_bReconnectPending = 1;
         return;
     }
     showNormal();
