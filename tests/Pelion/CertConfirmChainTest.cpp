@@ -67,15 +67,8 @@ protected:
     // The confirmation shows before the main window: a wrong password is refused with the
     // component's message and the dialog stays; the note's password and the PFX's folder pass.
     void BeforeStartScreen() override {
-        std::string caption;
-        ASSERT_TRUE(m_driver.Until({"caption", "modal"}, [](const std::string& c) { return c == "憑證認證"; }, // UTF-8
-                                   120000, &caption))
-            << caption << "\n"
-            << Log();
-        m_bShown = true;
-        m_userShown = m_driver({"prop", "modal", "1007.text"});
-        m_driver({"click", "modal", "1012"}); // the input rows
-        m_driver({"set", "modal", "1009", QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
+        OpenTheBox();
+        ASSERT_FALSE(HasFatalFailure());
         m_driver({"set", "modal", "1008", "wrong-pass"});
         m_driver({"click", "modal", "1011"});
         m_bRefused = WaitFor([&] { return LoggedBox("(5208)"); }, 60000);
@@ -127,6 +120,19 @@ protected:
         const size_t start = log.find_last_of(' ', end);
         return end == std::string::npos || start == std::string::npos ? std::string()
                                                                       : log.substr(start + 1, end - start);
+    }
+
+    // The box before the main window, its input rows shown with the PFX's folder typed in.
+    void OpenTheBox() {
+        std::string caption;
+        ASSERT_TRUE(m_driver.Until({"caption", "modal"}, [](const std::string& c) { return c == "憑證認證"; }, // UTF-8
+                                   120000, &caption))
+            << caption << "\n"
+            << Log();
+        m_bShown = true;
+        m_userShown = m_driver({"prop", "modal", "1007.text"});
+        m_driver({"click", "modal", "1012"}); // the input rows
+        m_driver({"set", "modal", "1009", QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
     }
 
     std::string ConfirmLog() const {
@@ -245,12 +251,8 @@ protected:
         std::ofstream(m_root + "/Data/UserDef/PelionConf.xml") << "<PELIONCONF><LOG>YES</LOG></PELIONCONF>";
     }
     void BeforeStartScreen() override {
-        std::string caption;
-        ASSERT_TRUE(m_driver.Until({"caption", "modal"}, [](const std::string& c) { return c == "憑證認證"; }, // UTF-8
-                                   120000, &caption))
-            << caption << "\n"
-            << Log();
-        m_bShown = true;
+        OpenTheBox();
+        ASSERT_FALSE(HasFatalFailure());
         m_system.Broker().Kill();
         ASSERT_TRUE(m_system.Broker().Start({"--bus-port", QString::number(m_system.Bus().Port())}))
             << m_system.Broker().Output();
@@ -258,8 +260,6 @@ protected:
         const std::string pelionLog = m_root + "/Log/PelionDlg.log";
         ASSERT_TRUE(WaitFor([&] { return Read(pelionLog).find("> ReCall-Main") != std::string::npos; }, 120000))
             << Read(pelionLog);
-        m_driver({"click", "modal", "1012"});
-        m_driver({"set", "modal", "1009", QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
         m_driver({"set", "modal", "1008", QString::fromStdString(m_password)});
         m_driver({"click", "modal", "1011"});
     }
