@@ -76,19 +76,43 @@ void CCaSigners::Prepare(CCaSigner& signer, CCaLog& log) {
         signer.status = CCaSigner::kReady;
         return;
     }
-    const std::string path = signer.password.empty() ? std::string() : FindCertFile(signer.folder);
+    Select(signer, signer.password, log);
+    if (signer.status == CCaSigner::kReady) {
+        OPENSSL_cleanse(signer.password.data(), signer.password.size());
+        signer.password.clear();
+    }
+}
+
+bool CCaSigners::Replaced(const CCaSigner& signer) {
+    std::error_code error;
+    const std::filesystem::path path(signer.path);
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (error) return true;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error || modified != signer.modified || size != signer.size;
+}
+
+void CCaSigners::Select(CCaSigner& signer, const std::string& password, CCaLog& log) {
+    signer.capi.reset();
+    signer.path.clear();
+    const std::string path = password.empty() ? std::string() : FindCertFile(signer.folder);
     if (path.empty()) {
         signer.status = CCaSigner::kNoCertificate;
         log.Write("CA_RET_ERR_FILENOTFOUND");
         return;
     }
+    // Taken before the selection: a file replaced while it is read is selected again next time.
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
     auto capi = std::make_unique<BRCapi>();
-    const int result = capi->selectUser3(signer.id, "//S_C=TW//", path, signer.password);
+    const int result = capi->selectUser3(signer.id, "//S_C=TW//", path, password);
     log.Write("Select User[" + std::to_string(result) + "]");
     if (result == 0) {
         signer.capi = std::move(capi);
-        OPENSSL_cleanse(signer.password.data(), signer.password.size());
-        signer.password.clear();
+        signer.path = path;
+        signer.modified = modified;
+        signer.size = size;
         signer.status = CCaSigner::kReady;
     } else {
         signer.status = result == kWrongPasswordCode ? CCaSigner::kWrongPassword : CCaSigner::kFailed;

@@ -1,11 +1,15 @@
 #pragma once
 // The CA interface's signers, one per personal ID: the certificate folder, password and CA flag
 // of the ID's record, the status of its preparation, and a signing-component object of its own
-// holding the selected key. A worker thread prepares them (selects the certificate once); signing
-// later takes the prepared key under the ID's lock, with no selection, file access or dialog.
+// holding the selected key. A worker thread prepares them (selects the certificate); signing
+// later takes the prepared key under the ID's lock, with no dialog. A certificate file replaced
+// since its selection (a renewal) is selected again before it signs, so that a key no longer
+// valid never signs.
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +31,10 @@ struct CCaSigner {
     std::string password;        // wiped once the key is selected
     std::unique_ptr<BRCapi> capi; // null until a key is selected (an N-flagged ID never has one)
     std::atomic<int> status{kNotPrepared};
+    // The selected file as it was selected; a file that differs from it is selected again.
+    std::string path;
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
 
     static constexpr int kReady = 3;
     static constexpr int kNotPrepared = -1;
@@ -56,6 +64,12 @@ public:
     static std::string FindCertFile(const std::string& folder);
     // Selects the ID's certificate with its password; the status says how it went.
     static void Prepare(CCaSigner& signer, CCaLog& log);
+    // Whether the selected certificate file is gone or differs (modification time, size) from
+    // the one selected. The signer's lock is held.
+    static bool Replaced(const CCaSigner& signer);
+    // Selects the ID's certificate anew with the password (the signer's lock held): the old key
+    // goes whatever the outcome; the status says how it went.
+    static void Select(CCaSigner& signer, const std::string& password, CCaLog& log);
 
 private:
     void Work();

@@ -34,6 +34,13 @@ bool AddField(std::string& block, const std::string& field) {
     return true;
 }
 
+// The certificate password of a CA record, without the blanks that pad it.
+std::string RecordPassword(const IZelCA::CARecord& record) {
+    std::string password = record[2];
+    password.erase(password.find_last_not_of(' ') + 1);
+    return password;
+}
+
 bool Unsigned(const std::string& flag) {
     return !flag.empty() && (flag[0] == 'N' || flag[0] == 'n');
 }
@@ -96,8 +103,7 @@ bool CZelCAImpl::SaveCAData() {
 void CZelCAImpl::ResetSigners() {
     std::vector<std::shared_ptr<CCaSigner>> signers;
     for (const auto& [id, record] : m_pUserInfo->m_mapCAInfo) {
-        std::string password = record[2];
-        password.erase(password.find_last_not_of(' ') + 1);
+        std::string password = RecordPassword(record);
         signers.push_back(std::make_shared<CCaSigner>(id, zel::TrimBlanks(record[3]), password, record[1]));
         OPENSSL_cleanse(password.data(), password.size());
     }
@@ -141,6 +147,15 @@ int CZelCAImpl::SignText(const std::string& id, const std::string& text, bool sh
     if (!lock) {
         m_strOutput += kEmptyBlock;
         return CCaSigner::kNotPrepared;
+    }
+    if (signer->capi && CCaSigners::Replaced(*signer)) {
+        // A certificate file renewed since its selection is selected again, with the record's
+        // password: the key of the file it replaced signs nothing more.
+        CARecord record;
+        std::string password = GetUserCAInfo(id, record) ? RecordPassword(record) : std::string();
+        CCaSigners::Select(*signer, password, m_log);
+        OPENSSL_cleanse(password.data(), password.size());
+        OPENSSL_cleanse(record[2].data(), record[2].size());
     }
     const int status = signer->status;
     if (status != CCaSigner::kReady || signer->Unsigned() || !signer->capi) {

@@ -22,7 +22,7 @@ namespace {
 class CaConfirmTest : public CaTest {
 protected:
     // The tag of the main-server session, as the communications process answers it.
-    const std::string kSessionTag = std::string(32, 'd');
+    const std::string kSessionTag = std::string(32, cafake::kFirstTagChar);
 
     void SetUp() override {
         CaTest::SetUp();
@@ -56,7 +56,7 @@ protected:
                 }
         });
         watch.start();
-        return CCaConfirm::ConfirmCertificate(answer, kSessionTag, m_main->GetHwnd(), peer, m_owner.get());
+        return CCaConfirm::ConfirmCertificate(answer, m_main->GetHwnd(), peer, m_owner.get());
     }
 
     static void Type(CCaConfirmDlg& dialog, int id, const QString& text) {
@@ -79,6 +79,17 @@ protected:
         for (const std::string& line : PeerLog())
             if (line.starts_with(prefix)) ++count;
         return count;
+    }
+    // The text a logged "100040" request's signature verifies to, as the signing component
+    // signs it (UTF-16LE) and as plain text.
+    static std::string SignedText(const std::string& line) {
+        const std::string body = line.substr(line.find(" body=") + 6);
+        const size_t length = std::stoul(body.substr(4, 4));
+        const std::string content = TestAuthority().VerifiedContent(body.substr(8, length));
+        std::string text;
+        for (size_t i = 0; i + 1 < content.size(); i += 2)
+            text += content[i + 1] == '\0' ? content[i] : '?';
+        return text;
     }
 
     std::unique_ptr<QWidget> m_owner;
@@ -103,22 +114,34 @@ TEST_F(CaConfirmTest, StoredSettingsThatPassAreSilent) {
     const std::string log = DiagLog();
     EXPECT_TRUE(log.starts_with("BRDurododideATL loaded OK, ver=4.0.6.23\r\n")) << log;
     EXPECT_TRUE(log.ends_with("CA Confirmed Already.\r\n")) << log;
-    // The main window asks; the reply comes back to the wait's own window.
+    // The main window asks for the session it signs for, then for the check; the check's reply
+    // comes back to the wait's own window.
+    const std::string main = std::to_string(m_main->GetHwnd());
     const std::vector<std::string> lines = PeerLog();
-    ASSERT_EQ(lines.size(), 1u);
-    const std::string request = "100040 from=";
-    ASSERT_TRUE(lines[0].starts_with(request));
-    EXPECT_NE(lines[0].find(" requester=" + std::to_string(m_main->GetHwnd()) + " body=0000"),
-              std::string::npos);
-    EXPECT_EQ(lines[0].find("from=" + std::to_string(m_main->GetHwnd()) + " "), std::string::npos);
-    EXPECT_TRUE(lines[0].ends_with(std::string("00000010DEMO01    ") + '\0'));
-    // Signed for the session it goes in.
-    const std::string body = lines[0].substr(lines[0].find(" body=") + 6);
-    const size_t length = std::stoul(body.substr(4, 4));
-    const std::string plain = "Hello World!|" + kSessionTag;
-    const std::u16string signedText(plain.begin(), plain.end());
-    EXPECT_EQ(TestAuthority().VerifiedContent(body.substr(8, length)),
-              std::string(reinterpret_cast<const char*>(signedText.data()), signedText.size() * 2));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "100041 from=" + main + " requester=" + main + " body=");
+    ASSERT_TRUE(lines[1].starts_with("100040 from="));
+    EXPECT_NE(lines[1].find(" requester=" + main + " body=0000"), std::string::npos);
+    EXPECT_EQ(lines[1].find("from=" + main + " "), std::string::npos);
+    EXPECT_TRUE(lines[1].ends_with(std::string("00000010DEMO01    ") + '\0'));
+    EXPECT_EQ(SignedText(lines[1]), "Hello World!|" + kSessionTag);
+}
+
+// The communications program logs in again while the dialog waits for its user: the session's
+// tag changes, and the confirmation is signed for the session it goes in.
+TEST_F(CaConfirmTest, ConfirmationAfterAReloginIsSignedForTheNewSession) {
+    PeerReplies(0);
+    const std::string newTag(32, 'e');
+    EXPECT_TRUE(Confirm(kUser, [&](CCaConfirmDlg& dialog) {
+        Type(dialog, CCaConfirmDlg::IDC_PASSWORD, "Pw1234");
+        Type(dialog, CCaConfirmDlg::IDC_FOLDER, QString::fromStdString(folder));
+        ASSERT_EQ(CWinMsg::SendMessage(peer, cafake::kCmdRelogin, 'e', 0), 1);
+        Click(dialog, CCaConfirmDlg::IDC_CONFIRM);
+    }));
+    std::vector<std::string> checks;
+    for (const std::string& line : PeerLog())
+        if (line.starts_with("100040 ")) checks.push_back(SignedText(line));
+    EXPECT_EQ(checks, std::vector<std::string>{"Hello World!|" + newTag});
 }
 
 TEST_F(CaConfirmTest, StoredPasswordThatNoLongerOpensLeadsToTheDialog) {
@@ -138,7 +161,7 @@ TEST_F(CaConfirmTest, StoredPasswordThatNoLongerOpensLeadsToTheDialog) {
     EXPECT_NE(log.find("Error: TrySign failed\r\n"), std::string::npos);
     EXPECT_TRUE(log.ends_with("User Cancel.\r\n")) << log;
     EXPECT_EQ(log.find("OldPw"), std::string::npos);
-    EXPECT_TRUE(PeerLog().empty());
+    EXPECT_EQ(PeerCount("100040"), 0u);
 }
 
 TEST_F(CaConfirmTest, ServerRefusalOfStoredSettingsLogsBothLines) {
@@ -289,7 +312,7 @@ TEST_F(CaConfirmTest, SecondConfirmationCannotStartInside) {
     int innerWait = 0;
     Confirm(kUser, [&](CCaConfirmDlg&) {
         inner =
-            CCaConfirm::ConfirmCertificate("._. ok ._.", kSessionTag, m_main->GetHwnd(), peer, m_owner.get());
+            CCaConfirm::ConfirmCertificate("._. ok ._.", m_main->GetHwnd(), peer, m_owner.get());
     });
     EXPECT_FALSE(inner);
     // While a wait runs, another wait fails at once.

@@ -8,6 +8,10 @@ namespace cafake {
 constexpr uint32_t kCmdReply = 0x7101;
 // The reply carries what the peer saw, one line each.
 constexpr uint32_t kCmdLog = 0x7103;
+// A re-login: the session's tag becomes 32 times the character in wParam.
+constexpr uint32_t kCmdRelogin = 0x7104;
+// The tag of the session the peer starts in.
+constexpr char kFirstTagChar = 'd';
 
 enum ReplyMode : int64_t {
     kAnswer = 0,

@@ -1,6 +1,6 @@
 // A stand-in for the communications process in the certificate tests, in a process of its own:
-// it holds the installation's window name, logs the requests it gets and answers "100040" as the
-// relay does (to the window that sent it, from its own window), and answers "100043" the same way
+// it holds the installation's window name, logs the requests it gets, answers "100041" with the
+// user id and the tag of its session (which a re-login changes), answers "100040" as the relay does (to the window that sent it, from its own window), and answers "100043" the same way
 // once a certificate manager would have ended: after 3 s (longer than the tests' send limit), with
 // exit code 7.
 //   CaFakePelion <program path in the installation's Bin>
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     uint32_t code = 0;
     int64_t mode = cafake::kAnswer;
     zel::HWND self = 0;
+    std::string sessionTag(32, cafake::kFirstTagChar);
     CMsgWindow window([&](const CMsg& msg) -> int64_t {
         switch (msg.message) {
         case zel::WM_COPYDATA: {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
             const zel::HWND from = static_cast<zel::HWND>(msg.wParam);
             log.push_back(tr + " from=" + std::to_string(from) +
                           " requester=" + std::to_string(header.requesterWindow) + " body=" + body);
+            if (tr == "100041" && msg.reply) *msg.reply = std::string("DEMO01") + '\0' + sessionTag;
             if (tr == "100040" && mode != cafake::kSilent) {
                 const uint32_t requester = header.requesterWindow;
                 QTimer::singleShot(20, [=, &mode] {
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
         case cafake::kCmdReply:
             code = static_cast<uint32_t>(msg.wParam);
             mode = msg.lParam;
+            return 1;
+        case cafake::kCmdRelogin:
+            sessionTag.assign(32, static_cast<char>(msg.wParam));
             return 1;
         case cafake::kCmdLog: {
             std::string text;

@@ -48,11 +48,10 @@ TEST_F(CaTest, SignsTheTestTextWithTheUsersCertificate) {
     EXPECT_EQ(signer.GetVersion(), "4.0.6.23");
     // The signed text names the session the confirmation goes in.
     const std::string tag(32, 'c');
-    signer.SetSessionTag(tag);
     CDiagLog log("ca2confirm");
     for (const std::string& given : {folder, folder + "/"}) {
         std::string text;
-        ASSERT_TRUE(signer.TrySign(kUser, "Pw1234", given, text, &log)) << text;
+        ASSERT_TRUE(signer.TrySign(kUser, "Pw1234", given, tag, text, &log)) << text;
         ASSERT_GT(text.size(), 26u);
         EXPECT_EQ(text.substr(0, 4), "0000");
         const size_t length = std::stoul(text.substr(4, 4));
@@ -87,7 +86,7 @@ TEST_F(CaTest, SigningFailuresGiveTheUsersTexts) {
     CDiagLog log("ca2confirm");
     for (const auto& c : cases) {
         std::string text;
-        EXPECT_FALSE(signer.TrySign(kUser, c.password, c.folder, text, &log));
+        EXPECT_FALSE(signer.TrySign(kUser, c.password, c.folder, {}, text, &log));
         EXPECT_EQ(text, Big5(c.text.c_str())) << c.folder;
     }
     EXPECT_NE(DiagLog().find("selectUser state=PKCS12 密碼錯誤(5208)\r\n"), std::string::npos);
@@ -106,7 +105,7 @@ TEST_F(CaNoComponentTest, MissingComponentDoesNotLoad) {
     EXPECT_TRUE(error.starts_with("Error: Cannot load dll, err=")) << error;
     EXPECT_FALSE(signer.IsLoaded());
     std::string text;
-    EXPECT_FALSE(signer.TrySign(kUser, "Pw1234", folder, text, nullptr));
+    EXPECT_FALSE(signer.TrySign(kUser, "Pw1234", folder, {}, text, nullptr));
 }
 
 } // namespace

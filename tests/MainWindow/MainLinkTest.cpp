@@ -218,6 +218,28 @@ TEST_F(MainWindowTest, ReconnectResubscribesSilentlyWithoutCancelledKeys) {
     EXPECT_EQ(m_frame->GetCommImage(), "CommAlive_sol.bmp");
 }
 
+// The communications program logs in again while the window is still being created (its
+// certificate confirmation open): nothing is renewed, and the login block that comes at the
+// registration builds the window.
+TEST_F(MainWindowTest, AReloginBeforeTheLoginBlockLeavesTheLoginToIt) {
+    StartPeer();
+    CreateFrame();
+    PeerPost(UM_CONN_STATE, 1, 0);
+    ASSERT_TRUE(WaitFor([this] { return m_frame->GetCommImage() == "CommDead.bmp"; }));
+    PeerPost(UM_CONN_STATE, 0, 1);
+    ASSERT_TRUE(WaitFor([this] { return m_frame->GetCommImage() == "CommAlive.bmp"; }));
+    EXPECT_EQ(PeerCount("request 131803"), 0u);
+    ASSERT_TRUE(WaitFor([this] { return PeerCount("register") >= 1; }));
+    ASSERT_TRUE(PeerToMain(PT_LOGIN_BLOCK, LoginBlock("A123456789", '1')));
+    Flush();
+    DropModuleReports();
+    EXPECT_NE(m_frame->GetMainFrame(), nullptr);
+    EXPECT_FALSE(m_frame->IsRegistering());
+    EXPECT_EQ(PeerCount("request 131803"), 1u);
+    EXPECT_EQ(OpenCodes(), std::vector<std::string>{"0099"});
+    EXPECT_TRUE(prompts.empty());
+}
+
 // The bus's outage shows through the link state alone, without a box; the link is up again only
 // once both the connection and the bus are.
 TEST_F(MainWindowTest, TheBusDownHoldsTheLinkDownWithoutABox) {

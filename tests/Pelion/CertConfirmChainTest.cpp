@@ -7,7 +7,10 @@
 // The user then revokes the certificate through the certificate gateway: the next order is
 // refused as revoked, the certificate manager's apply workflow gets a new certificate and saves it
 // where it saves one by default, 3303 takes that folder with the new password, and the order is
-// signed with the new certificate and placed.
+// signed with the new certificate and placed. Revoked again, the certificate gives way to one saved
+// over the same file with the same password: the next order is signed with it, 3303 untouched.
+// Apart from that, a re-login of the communications program while the confirmation waits for its
+// user: the confirmation made afterwards goes in the new session and passes.
 #include "SignedOrderChain.h"
 
 #include "../Vantor/ScopedEnv.h"
@@ -64,15 +67,8 @@ protected:
     // The confirmation shows before the main window: a wrong password is refused with the
     // component's message and the dialog stays; the note's password and the PFX's folder pass.
     void BeforeStartScreen() override {
-        std::string caption;
-        ASSERT_TRUE(m_driver.Until({"caption", "modal"}, [](const std::string& c) { return c == "憑證認證"; }, // UTF-8
-                                   120000, &caption))
-            << caption << "\n"
-            << Log();
-        m_bShown = true;
-        m_userShown = m_driver({"prop", "modal", "1007.text"});
-        m_driver({"click", "modal", "1012"}); // the input rows
-        m_driver({"set", "modal", "1009", QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
+        OpenTheBox();
+        ASSERT_FALSE(HasFatalFailure());
         m_driver({"set", "modal", "1008", "wrong-pass"});
         m_driver({"click", "modal", "1011"});
         m_bRefused = WaitFor([&] { return LoggedBox("(5208)"); }, 60000);
@@ -124,6 +120,19 @@ protected:
         const size_t start = log.find_last_of(' ', end);
         return end == std::string::npos || start == std::string::npos ? std::string()
                                                                       : log.substr(start + 1, end - start);
+    }
+
+    // The box before the main window, its input rows shown with the PFX's folder typed in.
+    void OpenTheBox() {
+        std::string caption;
+        ASSERT_TRUE(m_driver.Until({"caption", "modal"}, [](const std::string& c) { return c == "憑證認證"; }, // UTF-8
+                                   120000, &caption))
+            << caption << "\n"
+            << Log();
+        m_bShown = true;
+        m_userShown = m_driver({"prop", "modal", "1007.text"});
+        m_driver({"click", "modal", "1012"}); // the input rows
+        m_driver({"set", "modal", "1009", QString::fromStdString(std::filesystem::path(m_pfx).parent_path().string())});
     }
 
     std::string ConfirmLog() const {
@@ -212,4 +221,54 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocatio
     ASSERT_FALSE(PlaceSignedOrder("9A95-0045678", "new_certificate_order").empty());
     const std::string renewed = m_system.Broker().StandardError().toStdString();
     EXPECT_NE(renewed.find(signedBy), std::string::npos) << renewed;
+
+    // --- Once more, saved over the file 3303 names, with the same password: 3303 untouched, the
+    //     next order is signed with the new key, not with the revoked one selected before. ---
+    ASSERT_EQ(Vantor::CHalgateApi::Instance().RevokeCert(cn), 0);
+    ASSERT_EQ(Vantor::CHalgateApi::Instance().SendOtp(kUser, "sms", mobile, text), 0) << text;
+    ASSERT_EQ(Vantor::CHalgateApi::Instance().ValidateOtp(kUser, LastOtp(), text), 0) << text;
+    {
+        CTypedSaveBox sameBox(newPassword);
+        ASSERT_EQ(Vantor::CHalgateApi::Instance().ApplyCertToPfx(cn, text), 0) << text;
+        EXPECT_EQ(sameBox.shownPath, savedPath);
+    }
+    FillOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(PlaceSignedOrder("9A95-0045678", "same_file_certificate_order").empty())
+        << m_system.Broker().StandardError().toStdString();
+    const std::string sameFile = m_system.Broker().StandardError().toStdString();
+    EXPECT_NE(sameFile.find(signedBy), std::string::npos) << sameFile;
+}
+
+// The broker restarts on its ports while the confirmation waits for its user: the communications
+// program logs in again, in a session with another tag, and the confirmation made afterwards is
+// signed for that session and passes; the main window then opens on the login it registers for.
+class CertConfirmAfterReloginChainTest : public CertConfirmChainTest {
+protected:
+    // The communications program keeps its log, which tells when the re-login has ended.
+    void BeforeStart() override {
+        CertConfirmChainTest::BeforeStart();
+        std::ofstream(m_root + "/Data/UserDef/PelionConf.xml") << "<PELIONCONF><LOG>YES</LOG></PELIONCONF>";
+    }
+    void BeforeStartScreen() override {
+        OpenTheBox();
+        ASSERT_FALSE(HasFatalFailure());
+        m_system.Broker().Kill();
+        ASSERT_TRUE(m_system.Broker().Start({"--bus-port", QString::number(m_system.Bus().Port())}))
+            << m_system.Broker().Output();
+        // The re-login ends when the communications program tells the main window it is back.
+        const std::string pelionLog = m_root + "/Log/PelionDlg.log";
+        ASSERT_TRUE(WaitFor([&] { return Read(pelionLog).find("> ReCall-Main") != std::string::npos; }, 120000))
+            << Read(pelionLog);
+        m_driver({"set", "modal", "1008", QString::fromStdString(m_password)});
+        m_driver({"click", "modal", "1011"});
+    }
+};
+
+TEST_F(CertConfirmAfterReloginChainTest, ConfirmationAfterAReloginPassesAndTheMainWindowOpens) {
+    // SetUp got to the start screen: the confirmation passed the broker's check.
+    EXPECT_TRUE(m_bShown);
+    const std::string log = ConfirmLog();
+    EXPECT_NE(log.find("User Confirmed CA Path/Pass"), std::string::npos) << log;
+    EXPECT_FALSE(LoggedBox("伺服器檢驗失敗")) << Log();
 }

@@ -264,6 +264,47 @@ TEST_F(ZelCATest, RecordsSaveAndPrepareTheSignersAgain) {
     EXPECT_FALSE(fs::exists(CCaSettings::FilePath(kUser)));
 }
 
+// A certificate file renewed in place after its selection (the certificate manager saves the new
+// one over the old) is selected again at the next signature, with the record's password: the new
+// key signs at once, and a file the record's password no longer opens signs nothing.
+TEST_F(ZelCATest, ARenewedCertificateFileIsSelectedAgainWithTheRecordsPassword) {
+    m_user.m_mapCAInfo = {{"A123456789", {"", "Y", kRightPassword, Folder("a")}}};
+    IZelCA& ca = Open();
+    const auto signerOf = [&](int expected) {
+        EXPECT_EQ(ca.Sign("A123456789", ""), expected);
+        const std::vector<std::string> fields = Fields(ca.GetSignature());
+        ca.FreeSignature();
+        std::string signer;
+        if (fields.size() == 4) Ca().VerifiedContent(fields[1], &signer);
+        return signer;
+    };
+    const auto renew = [&](const char* commonName, const char* password) {
+        testpfx::CertSpec spec = testpfx::UserSpec("A123456789");
+        spec.commonName = commonName;
+        testpfx::Identity identity = Ca().IssueIdentity(spec);
+        ASSERT_TRUE(testpfx::WriteBytes(Folder("a") + "/Brelmont.pfx", testpfx::PfxBytes(password, {&identity})));
+    };
+    std::string block;
+    ASSERT_EQ(SignWhenPrepared("A123456789", block), 3);
+
+    renew("A123456789-01-TEST", kRightPassword);
+    EXPECT_EQ(signerOf(3), "A123456789-01-TEST");
+    EXPECT_EQ(signerOf(3), "A123456789-01-TEST");
+
+    renew("A123456789-02-TEST", "Another-Password");
+    for (int call = 0; call < 2; ++call) { // the selection again, and the call after it
+        EXPECT_EQ(ca.Sign("A123456789", ""), -2);
+        EXPECT_EQ(ca.GetSignature(), kEmpty);
+        ca.FreeSignature();
+    }
+    // The new password stored (3303) prepares the signer again.
+    ASSERT_TRUE(ca.ProcessCAInfo(3, {{"A123456789", {"", "Y", "Another-Password", Folder("a")}}}));
+    ASSERT_EQ(SignWhenPrepared("A123456789", block), 3);
+    std::string signer;
+    Ca().VerifiedContent(Fields(block).at(1), &signer);
+    EXPECT_EQ(signer, "A123456789-02-TEST");
+}
+
 TEST_F(ZelCATest, CertificatePasswordCheck) {
     IZelCA& ca = Open();
     EXPECT_EQ(ca.CheckCAPasswd("A123456789", "", kRightPassword), -5);

@@ -21,6 +21,15 @@ bool g_bConfirming = false;
 
 } // namespace
 
+std::string CCaConfirm::AnswerText(std::string_view data) {
+    return std::string(data.substr(0, std::min<size_t>(data.find('\0'), 15)));
+}
+
+std::string CCaConfirm::AnswerTag(std::string_view data) {
+    const size_t end = data.find('\0');
+    return end == std::string_view::npos ? std::string() : std::string(data.substr(end + 1));
+}
+
 std::string CCaConfirm::SuggestedFolder(const std::string& userId) {
     return CCaConfirmDlg::SuggestedBase() + CUtilLib::ANSItoUTF8(userId) + "/S";
 }
@@ -38,7 +47,8 @@ bool CCaConfirm::CheckStoredCertificate(const CCaSigner& signer, const std::stri
     }
     folder = entry.folder;
     std::string text;
-    const bool signed_ = signer.TrySign(userId, entry.password, entry.folder, text, &log);
+    const bool signed_ =
+        signer.TrySign(userId, entry.password, entry.folder, CCaWait::SessionTag(mainWnd, comm), text, &log);
     OPENSSL_cleanse(entry.password.data(), entry.password.size());
     if (!signed_) {
         log.Write("Error: TrySign failed\r\n");
@@ -51,8 +61,7 @@ bool CCaConfirm::CheckStoredCertificate(const CCaSigner& signer, const std::stri
     return false;
 }
 
-bool CCaConfirm::ConfirmCertificate(const std::string& answer, const std::string& sessionTag,
-                                    zel::HWND mainWnd, zel::HWND comm, QWidget* owner) {
+bool CCaConfirm::ConfirmCertificate(const std::string& answer, zel::HWND mainWnd, zel::HWND comm, QWidget* owner) {
     if (g_bConfirming) return false;
     g_bConfirming = true;
     const struct Release {
@@ -73,7 +82,6 @@ bool CCaConfirm::ConfirmCertificate(const std::string& answer, const std::string
         return false;
     }
     log.Write("BRDurododideATL loaded OK, ver=%s\r\n", signer.GetVersion().c_str());
-    signer.SetSessionTag(sessionTag);
     std::string folder;
     if (CheckStoredCertificate(signer, userId, mainWnd, comm, folder, log)) {
         log.Write("CA Confirmed Already.\r\n");

@@ -7,6 +7,7 @@
 #include "ZelMsg.h"
 
 #include <string>
+#include <string_view>
 
 class CCaSigner;
 class CDiagLog;
@@ -17,9 +18,11 @@ public:
     // The answer of the communications process to "100041": "##########" (no account that can
     // place orders) and "._. ok ._." pass at once; any other text is the user id to confirm.
     // True when the window may be created. A confirmation asked for inside another fails.
-    // sessionTag: the tag of the main-server session, which the signed text carries.
-    static bool ConfirmCertificate(const std::string& answer, const std::string& sessionTag,
-                                   zel::HWND mainWnd, zel::HWND comm, QWidget* owner);
+    static bool ConfirmCertificate(const std::string& answer, zel::HWND mainWnd, zel::HWND comm, QWidget* owner);
+    // The answer to "100041" comes back as the text (at most 15 characters), a zero byte and the
+    // tag of the main-server session, which the signed text carries.
+    static std::string AnswerText(std::string_view data);
+    static std::string AnswerTag(std::string_view data);
 
     // Tries the stored settings of the user: true when they sign and the server accepts the
     // signature; folder is the one tried (the suggested folder when nothing is stored).

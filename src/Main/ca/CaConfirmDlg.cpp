@@ -253,11 +253,11 @@ void CCaConfirmDlg::OnConfirm() {
     {
         const CWaitCursor cursor;
         std::string text;
-        if (!m_signer.TrySign(m_strUserId, password, folder, text, m_pLog)) {
+        const zel::HWND comm = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION"));
+        if (!m_signer.TrySign(m_strUserId, password, folder, CCaWait::SessionTag(m_hMainWnd, comm), text, m_pLog)) {
             CPrompt::Show(text, Big5("檢驗失敗"), zel::MB_OK | zel::MB_ICONERROR);
             return;
         }
-        const zel::HWND comm = CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION"));
         passed = CCaWait::ServerConfirm(m_window.GetHwnd(), comm, text) == CCaWait::kSuccess;
     }
     if (!passed) {

@@ -59,7 +59,7 @@ bool CCaSigner::MakeConfirmText(const std::string& escaped, const std::string& u
 }
 
 bool CCaSigner::TrySign(const std::string& userId, const std::string& password, const std::string& folder,
-                        std::string& out, CDiagLog* log) const {
+                        const std::string& sessionTag, std::string& out, CDiagLog* log) const {
     if (!IsLoaded()) {
         out = "ERROR: " + Big5("簽章元件未載入");
         return false;
@@ -78,7 +78,7 @@ bool CCaSigner::TrySign(const std::string& userId, const std::string& password, 
             out = "ERROR: " + CUtilLib::UTF8toANSI(message);
         return false;
     }
-    const std::string signature = Text(m_sign((std::string(kTestText) + "|" + m_sessionTag).c_str(), 0));
+    const std::string signature = Text(m_sign((std::string(kTestText) + "|" + sessionTag).c_str(), 0));
     if (signature.empty()) {
         const std::string message = Text(m_errorMessage());
         if (log) log->Write("sign7 state=%s\r\n", message.c_str());

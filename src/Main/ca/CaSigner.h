@@ -23,13 +23,11 @@ public:
     bool IsLoaded() const { return m_select != nullptr; }
     std::string GetVersion() const;
 
-    // The tag of the session the next confirmations go in.
-    void SetSessionTag(std::string tag) { m_sessionTag = std::move(tag); }
     // Selects the certificate of "<folder>/Brelmont.pfx" and signs the test text, "|" and the
-    // session tag. True with the confirmation text; false with an "ERROR: " text (engine text)
-    // for the user.
+    // tag of the session the confirmation goes in. True with the confirmation text; false with an
+    // "ERROR: " text (engine text) for the user.
     bool TrySign(const std::string& userId, const std::string& password, const std::string& folder,
-                 std::string& out, CDiagLog* log) const;
+                 const std::string& sessionTag, std::string& out, CDiagLog* log) const;
 
     // The certificate file in a folder given with or without its trailing separator.
     static std::string PfxPath(const std::string& folder);
@@ -45,5 +43,4 @@ private:
     SignGetErrorMessageFn m_errorMessage = nullptr;
     SignSelectUser3Fn m_select = nullptr;
     SignPkcs7Fn m_sign = nullptr;
-    std::string m_sessionTag;
 };

@@ -1,6 +1,7 @@
 #include "Main/ca/CaWait.h"
 
 #include "ClientHeaders.h"
+#include "Main/ca/CaConfirm.h"
 #include "PelionMessages.h"
 #include "winmsg/WinMsg.h"
 
@@ -89,6 +90,12 @@ bool CCaWait::IsWaiting() {
 
 void CCaWait::SetTimeLimit(int milliseconds) {
     g_nTimeLimit = milliseconds;
+}
+
+std::string CCaWait::SessionTag(zel::HWND requester, zel::HWND comm) {
+    if (!comm) return {};
+    const CSendResult answer = CWinMsg::SendCopyData(comm, requester, PT_REQUEST, Request(requester, "100041", {}));
+    return answer.delivered ? CCaConfirm::AnswerTag(answer.data) : std::string();
 }
 
 int CCaWait::ServerConfirm(zel::HWND requester, zel::HWND comm, const std::string& text) {

@@ -2,7 +2,8 @@
 // The waits of the certificate confirmation, each a nested event loop: the server's check of the
 // confirmation text (request "100040", answered to a window of the wait's own) and the
 // certificate manager (request "100043", which returns when the manager ends). One wait at a
-// time: a wait asked for while another runs fails at once.
+// time: a wait asked for while another runs fails at once. Besides, the question of the session
+// a confirmation goes in (request "100041", answered while it is sent).
 
 #include "ZelMsg.h"
 
@@ -23,6 +24,11 @@ public:
     // communications window's answer once the certificate manager has ended: its exit code, or
     // -1 when the request could not be sent, another wait runs or the window went away.
     static int RunCertManager(zel::HWND requester, zel::HWND comm);
+
+    // The tag of the main-server session the communications process is in now: asked before
+    // each confirmation, since a re-login while the confirmation waits for its user starts a
+    // session with another tag. Empty when the question could not be sent.
+    static std::string SessionTag(zel::HWND requester, zel::HWND comm);
 
     static bool IsWaiting();
     // Tests shorten the time limit.

@@ -183,7 +183,10 @@ void CMainFrame::OnConnState(uint64_t wParam, int64_t lParam) {
     SetLinkState(false);
     if (m_bClosing || IsOffline()) return;
     if (wParam != 0) {
-        m_bReconnectPending = 1;
+        // Only a logged-in window has subscriptions to renew: one still being created (its
+        // certificate confirmation open) reads its login block when it registers, which the
+        // renewal would otherwise mark as read already.
+        if (m_userInfo.m_bLoaded) m_bReconnectPending = 1;
         return;
     }
     showNormal();
@@ -297,11 +300,8 @@ bool CMainFrame::AskCertificate() {
     if (!m_hCommWnd) return true; // nobody to ask; the registration keeps looking
     const CSendResult answer = SendToComm(PT_REQUEST, OwnRequest(GetHwnd(), "100041", {}), GetHwnd());
     if (!answer.delivered) return true;
-    // The answer, a zero byte and the tag of the session the confirmation goes in.
-    const size_t end = answer.data.find('\0');
-    const std::string text = answer.data.substr(0, std::min<size_t>(end, 15));
-    const std::string sessionTag = end == std::string::npos ? std::string() : answer.data.substr(end + 1);
-    return CCaConfirm::ConfirmCertificate(text, sessionTag, GetHwnd(), m_hCommWnd, this);
+    // The confirmation asks for the session's tag itself, before each signature it sends.
+    return CCaConfirm::ConfirmCertificate(CCaConfirm::AnswerText(answer.data), GetHwnd(), m_hCommWnd, this);
 }
 
 void CMainFrame::SendRequest(CRequestInfo* request, const unsigned char* body, int length) {
