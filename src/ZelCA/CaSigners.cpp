@@ -94,25 +94,24 @@ bool CCaSigners::Replaced(const CCaSigner& signer) {
 
 void CCaSigners::Select(CCaSigner& signer, const std::string& password, CCaLog& log) {
     signer.capi.reset();
-    signer.path.clear();
     const std::string path = password.empty() ? std::string() : FindCertFile(signer.folder);
     if (path.empty()) {
+        // The path of the file last selected stays: a file put back there is tried again.
         signer.status = CCaSigner::kNoCertificate;
         log.Write("CA_RET_ERR_FILENOTFOUND");
         return;
     }
-    // Taken before the selection: a file replaced while it is read is selected again next time.
+    // Taken before the selection, and kept whatever its outcome: a file replaced while it is
+    // read, or after it failed to open, is selected again at the next signature.
     std::error_code error;
-    const auto modified = std::filesystem::last_write_time(path, error);
-    const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+    signer.path = path;
+    signer.modified = std::filesystem::last_write_time(path, error);
+    signer.size = error ? 0 : std::filesystem::file_size(path, error);
     auto capi = std::make_unique<BRCapi>();
     const int result = capi->selectUser3(signer.id, "//S_C=TW//", path, password);
     log.Write("Select User[" + std::to_string(result) + "]");
     if (result == 0) {
         signer.capi = std::move(capi);
-        signer.path = path;
-        signer.modified = modified;
-        signer.size = size;
         signer.status = CCaSigner::kReady;
     } else {
         signer.status = result == kWrongPasswordCode ? CCaSigner::kWrongPassword : CCaSigner::kFailed;

@@ -31,7 +31,8 @@ struct CCaSigner {
     std::string password;        // wiped once the key is selected
     std::unique_ptr<BRCapi> capi; // null until a key is selected (an N-flagged ID never has one)
     std::atomic<int> status{kNotPrepared};
-    // The selected file as it was selected; a file that differs from it is selected again.
+    // The file last selected, as it was then (also when it failed to open); a file that differs
+    // from it is selected again.
     std::string path;
     std::filesystem::file_time_type modified;
     std::uintmax_t size = 0;

@@ -148,9 +148,10 @@ int CZelCAImpl::SignText(const std::string& id, const std::string& text, bool sh
         m_strOutput += kEmptyBlock;
         return CCaSigner::kNotPrepared;
     }
-    if (signer->capi && CCaSigners::Replaced(*signer)) {
+    if (!signer->Unsigned() && !signer->path.empty() && CCaSigners::Replaced(*signer)) {
         // A certificate file renewed since its selection is selected again, with the record's
-        // password: the key of the file it replaced signs nothing more.
+        // password: the key of the file it replaced signs nothing more, and a file that did not
+        // open before is tried again.
         CARecord record;
         std::string password = GetUserCAInfo(id, record) ? RecordPassword(record) : std::string();
         CCaSigners::Select(*signer, password, m_log);

@@ -291,12 +291,20 @@ TEST_F(ZelCATest, ARenewedCertificateFileIsSelectedAgainWithTheRecordsPassword) 
     EXPECT_EQ(signerOf(3), "A123456789-01-TEST");
     EXPECT_EQ(signerOf(3), "A123456789-01-TEST");
 
+    const auto refused = [&] {
+        for (int call = 0; call < 2; ++call) { // the selection again, and the call after it
+            EXPECT_EQ(ca.Sign("A123456789", ""), -2);
+            EXPECT_EQ(ca.GetSignature(), kEmpty);
+            ca.FreeSignature();
+        }
+    };
     renew("A123456789-02-TEST", "Another-Password");
-    for (int call = 0; call < 2; ++call) { // the selection again, and the call after it
-        EXPECT_EQ(ca.Sign("A123456789", ""), -2);
-        EXPECT_EQ(ca.GetSignature(), kEmpty);
-        ca.FreeSignature();
-    }
+    refused();
+    // A file that failed its selection is tried again once it changes.
+    renew("A123456789-03-TEST", kRightPassword);
+    EXPECT_EQ(signerOf(3), "A123456789-03-TEST");
+    renew("A123456789-02-TEST", "Another-Password");
+    refused();
     // The new password stored (3303) prepares the signer again.
     ASSERT_TRUE(ca.ProcessCAInfo(3, {{"A123456789", {"", "Y", "Another-Password", Folder("a")}}}));
     ASSERT_EQ(SignWhenPrepared("A123456789", block), 3);
