@@ -3,15 +3,118 @@
 #include "ClientHeaders.h"
 #include "ServerPacketHeader.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <cstdio>
+
+CClientRelay::CClientRelay(zel::HWND dialog, LogLine log)
+    : m_dialog(dialog), m_log(std::move(log)), m_watch(std::make_unique<QTimer>()) {
+    m_sender = [](zel::HWND to, zel::HWND from, uint32_t copyId, std::string_view data, std::function<void()> taken) {
+        CWinMsg::SendCopyDataAsync(to, from, copyId, data, [taken = std::move(taken)](const CSendResult&) { taken(); });
+    };
+    QObject::connect(m_watch.get(), &QTimer::timeout, [this] { CheckTakes(); });
+}
+
+CClientRelay::~CClientRelay() = default;
 
 bool CClientRelay::Register(zel::HWND client, std::string_view loginBlock) {
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) return false;
     m_clients.push_back(client);
-    CWinMsg::SendCopyData(client, 0, PT_LOGIN_BLOCK, loginBlock);
-    if (!m_sessionTag.empty()) CWinMsg::SendCopyData(client, 0, PT_SESSION_TAG, m_sessionTag);
+    Queue(client, 0, PT_LOGIN_BLOCK, 0, std::make_shared<const std::string>(loginBlock));
+    if (!m_sessionTag.empty()) Queue(client, 0, PT_SESSION_TAG, 0, std::make_shared<const std::string>(m_sessionTag));
     BroadcastBusState();
     return true;
+}
+
+void CClientRelay::Queue(zel::HWND to, zel::HWND from, uint32_t copyId, uint32_t tr,
+                         std::shared_ptr<const std::string> data) {
+    auto [it, added] = m_windows.try_emplace(to);
+    if (added) it->second.id = ++m_nextWindowId;
+    *m_held += data->size();
+    it->second.queue.push_back(Copy{from, copyId, tr, std::move(data)});
+    Pump(to);
+}
+
+void CClientRelay::Pump(zel::HWND to) {
+    auto it = m_windows.find(to);
+    if (it == m_windows.end() || it->second.pumping) return;
+    it->second.pumping = true;
+    // A loop, not a call per copy from the last one's taken: a window of this process takes each
+    // copy before its send returns.
+    for (;;) {
+        it = m_windows.find(to);
+        if (it == m_windows.end()) return; // dropped by a handler meanwhile
+        Window& window = it->second;
+        if (window.sending || window.queue.empty()) {
+            window.pumping = false;
+            return;
+        }
+        Copy copy = std::move(window.queue.front());
+        window.queue.pop_front();
+        window.sending = true;
+        window.sendingTr = copy.tr;
+        window.sendingBytes = copy.data->size();
+        window.since = Clock::now();
+        if (!m_watch->isActive())
+            m_watch->start(int(std::clamp<int64_t>(m_takeLimit.count() / 4, 1, 1000)));
+        m_sender(to, copy.from, copy.copyId, *copy.data,
+                 [this, alive = std::weak_ptr<int>(m_lifetime), to, id = window.id] {
+                     if (alive.lock()) Taken(to, id);
+                 });
+    }
+}
+
+void CClientRelay::Taken(zel::HWND to, uint64_t id) {
+    auto it = m_windows.find(to);
+    if (it == m_windows.end() || it->second.id != id || !it->second.sending) return;
+    Window& window = it->second;
+    *m_held -= window.sendingBytes;
+    window.sending = false;
+    window.sendingBytes = 0;
+    window.since = Clock::now();
+    Pump(to);
+}
+
+void CClientRelay::CheckTakes() {
+    const Clock::time_point now = Clock::now();
+    std::vector<zel::HWND> stalled;
+    bool waiting = false;
+    for (const auto& [hwnd, window] : m_windows) {
+        if (!window.sending) continue;
+        if (now - window.since >= m_takeLimit)
+            stalled.push_back(hwnd);
+        else
+            waiting = true;
+    }
+    for (zel::HWND hwnd : stalled)
+        Drop(hwnd);
+    if (!waiting) m_watch->stop();
+}
+
+void CClientRelay::Drop(zel::HWND to) {
+    auto it = m_windows.find(to);
+    if (it == m_windows.end()) return;
+    Window window = std::move(it->second);
+    m_windows.erase(it);
+    std::erase(m_clients, to);
+    std::erase_if(m_trWindows, [to](const auto& entry) { return entry.second == to; });
+    auto log = [this, to](uint32_t tr, size_t bytes) {
+        char line[160];
+        std::snprintf(line, sizeof line, "ERROR: Client window %#x took nothing for %lld ms: TR%06u, %zu bytes dropped",
+                      to, static_cast<long long>(m_takeLimit.count()), tr, bytes);
+        if (m_log) m_log(line);
+    };
+    size_t bytes = 0;
+    if (window.sending) {
+        log(window.sendingTr, window.sendingBytes);
+        bytes += window.sendingBytes;
+    }
+    for (const Copy& copy : window.queue) {
+        log(copy.tr, copy.data->size());
+        bytes += copy.data->size();
+    }
+    *m_held -= bytes;
 }
 
 std::string CClientRelay::MakeResult(const uint8_t* frame, size_t length) {
@@ -31,7 +134,7 @@ std::string CClientRelay::MakeResult(const uint8_t* frame, size_t length) {
 }
 
 void CClientRelay::RelayResult(const uint8_t* frame, size_t length) {
-    const std::string result = MakeResult(frame, length);
+    std::string result = MakeResult(frame, length);
     if (result.empty()) return;
     ServerPacketHeader server;
     ServerPacketHeader::Read(frame, length, server);
@@ -39,23 +142,29 @@ void CClientRelay::RelayResult(const uint8_t* frame, size_t length) {
     if (asked != m_trWindows.end()) {
         const zel::HWND window = asked->second;
         m_trWindows.erase(asked);
-        CWinMsg::SendCopyData(window, m_dialog, PT_RESULT, result);
+        Queue(window, m_dialog, PT_RESULT, server.trNumber, std::make_shared<const std::string>(std::move(result)));
         return;
     }
-    Broadcast(PT_RESULT, result);
+    Broadcast(PT_RESULT, result, 0, server.trNumber);
 }
 
 void CClientRelay::RelayRealtime(uint32_t type, const uint8_t* frame, size_t length) {
-    if (length < ServerPacketHeader::kSize) return;
-    Broadcast(type, std::string_view(reinterpret_cast<const char*>(frame) + ServerPacketHeader::kSize,
-                                     length - ServerPacketHeader::kSize));
+    ServerPacketHeader server;
+    if (!ServerPacketHeader::Read(frame, length, server)) return;
+    Broadcast(type,
+              std::string_view(reinterpret_cast<const char*>(frame) + ServerPacketHeader::kSize,
+                               length - ServerPacketHeader::kSize),
+              0, server.trNumber);
 }
 
-void CClientRelay::Broadcast(uint32_t copyId, std::string_view data, zel::HWND from) {
-    // A copy: a window's handler may register another window while this loop runs.
+void CClientRelay::Broadcast(uint32_t copyId, std::string_view data, zel::HWND from, uint32_t tr) {
+    // A copy: a window's handler may register another window while this loop runs. The bytes are
+    // one for all windows; each window's queue counts them until it has taken them.
     const std::vector<zel::HWND> clients = m_clients;
+    if (clients.empty()) return;
+    const auto bytes = std::make_shared<const std::string>(data);
     for (zel::HWND client : clients)
-        CWinMsg::SendCopyData(client, from, copyId, data);
+        Queue(client, from, copyId, tr, bytes);
 }
 
 void CClientRelay::BroadcastBusState() {
