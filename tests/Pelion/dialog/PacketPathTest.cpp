@@ -233,7 +233,7 @@ struct HeldWindow {
         std::string data;
         std::function<void()> taken;
     };
-    explicit HeldWindow(CClientRelay& relay) {
+    explicit HeldWindow(CClientRelay& relay) : relay(relay) {
         relay.SetSender([this](zel::HWND, zel::HWND, uint32_t copyId, std::string_view data,
                                std::function<void()> taken) { sent.push_back({copyId, std::string(data), taken}); });
     }
@@ -251,6 +251,11 @@ struct HeldWindow {
             if (s.copyId == PT_RESULT) ordinals += s.data.at(ClientResultHeader::kSize);
         return ordinals;
     }
+    // What the dialog relays while it ends goes nowhere.
+    ~HeldWindow() {
+        relay.SetSender([](zel::HWND, zel::HWND, uint32_t, std::string_view, std::function<void()>) {});
+    }
+    CClientRelay& relay;
     ClientWindow client;
     std::vector<Sent> sent;
     size_t taken = 0;
@@ -264,6 +269,16 @@ void ReplyToEach(int fd) {
     for (char n = 0; CFakeServer::ReadRequest(fd, request); ++n)
         CFakeServer::SendAll(fd, OnWire(MakeFrame(request.trNumber, std::string(kReplyBody, char('0' + n)),
                                                   request.sequence, 0, request.requestKey)));
+}
+
+// The dialog's log lines holding the text, oldest first, without their time.
+std::vector<std::string> LogLines(const CPelionDlg& dlg, const std::string& text) {
+    std::vector<std::string> lines;
+    QListWidget* list = dlg.DiagWnd().LogList();
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (const std::string line = list->item(i)->text().toStdString(); line.find(text) != std::string::npos)
+            lines.push_back(line.substr(line.find(" - ") + 3));
+    return lines;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
@@ -312,7 +327,10 @@ TEST(RelayQueue, CopiesNotTakenHoldTheReadingOnceLoggedInButNeverALogin) {
     EXPECT_EQ(held(), 3 * copy);
     EXPECT_EQ(window.Results(), "0"); // the first on its way, two waiting
 
-    // A reconnection: the new connection reads what it is sent while its login runs.
+    // A reconnection: the connection ends, and the new one reads what it is sent while its login
+    // runs.
+    d.dlg.SetConnection(1, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !LogLines(d.dlg, "Disconnected from").empty(); }));
     CFakeServer second(ReplyToEach);
     conn = connect(second);
     ask(conn, 6);
@@ -347,11 +365,7 @@ TEST(RelayQueue, AWindowThatTakesNothingIsDroppedWithALineForEachCopy) {
     d.Packet(130, Frame(70001, "tick"));
     ASSERT_EQ(window.sent.size(), 3u); // the second waits for the first to be taken
     ASSERT_TRUE(WaitFor([&] { return d.dlg.Relay().Clients().empty(); }));
-    std::vector<std::string> dropped;
-    QListWidget* list = d.dlg.DiagWnd().LogList();
-    for (int i = list->count() - 1; i >= 0; --i)
-        if (const std::string line = list->item(i)->text().toStdString(); line.find("took nothing") != std::string::npos)
-            dropped.push_back(line.substr(line.find(" - ") + 3));
+    const std::vector<std::string> dropped = LogLines(d.dlg, "took nothing");
     char window0[96];
     std::snprintf(window0, sizeof window0, "ERROR: Client window %#x took nothing for 200 ms: ", hwnd);
     EXPECT_EQ(dropped, (std::vector<std::string>{
