@@ -21,19 +21,42 @@ CClientRelay::~CClientRelay() = default;
 bool CClientRelay::Register(zel::HWND client, std::string_view loginBlock) {
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) return false;
     m_clients.push_back(client);
-    Queue(client, 0, PT_LOGIN_BLOCK, 0, std::make_shared<const std::string>(loginBlock));
-    if (!m_sessionTag.empty()) Queue(client, 0, PT_SESSION_TAG, 0, std::make_shared<const std::string>(m_sessionTag));
+    std::shared_ptr<const std::string> block, tag;
+    Queue(client, 0, PT_LOGIN_BLOCK, 0, loginBlock, block);
+    if (!m_sessionTag.empty()) Queue(client, 0, PT_SESSION_TAG, 0, m_sessionTag, tag);
     BroadcastBusState();
     return true;
 }
 
-void CClientRelay::Queue(zel::HWND to, zel::HWND from, uint32_t copyId, uint32_t tr,
-                         std::shared_ptr<const std::string> data) {
+void CClientRelay::Queue(zel::HWND to, zel::HWND from, uint32_t copyId, uint32_t tr, std::string_view data,
+                         std::shared_ptr<const std::string>& kept) {
     auto [it, added] = m_windows.try_emplace(to);
     if (added) it->second.id = ++m_nextWindowId;
-    *m_held += data->size();
-    it->second.queue.push_back(Copy{from, copyId, tr, std::move(data)});
+    Window& window = it->second;
+    *m_held += data.size();
+    // A window still busy with earlier copies gets this one later, from a copy of the bytes (one
+    // for all such windows); an idle window gets them as they are, without a copy.
+    if (window.sending || window.pumping || !window.queue.empty()) {
+        if (!kept) kept = std::make_shared<const std::string>(data);
+        window.queue.push_back(Copy{from, copyId, tr, kept});
+        return;
+    }
+    window.pumping = true;
+    Send(to, window, from, copyId, tr, data);
+    if (auto again = m_windows.find(to); again != m_windows.end()) again->second.pumping = false;
     Pump(to);
+}
+
+void CClientRelay::Send(zel::HWND to, Window& window, zel::HWND from, uint32_t copyId, uint32_t tr,
+                        std::string_view data) {
+    window.sending = true;
+    window.sendingTr = tr;
+    window.sendingBytes = data.size();
+    window.since = Clock::now();
+    if (!m_watch->isActive()) m_watch->start(int(std::clamp<int64_t>(m_takeLimit.count() / 4, 1, 1000)));
+    m_sender(to, from, copyId, data, [this, alive = std::weak_ptr<int>(m_lifetime), to, id = window.id] {
+        if (alive.lock()) Taken(to, id);
+    });
 }
 
 void CClientRelay::Pump(zel::HWND to) {
@@ -50,18 +73,9 @@ void CClientRelay::Pump(zel::HWND to) {
             window.pumping = false;
             return;
         }
-        Copy copy = std::move(window.queue.front());
+        const Copy copy = std::move(window.queue.front());
         window.queue.pop_front();
-        window.sending = true;
-        window.sendingTr = copy.tr;
-        window.sendingBytes = copy.data->size();
-        window.since = Clock::now();
-        if (!m_watch->isActive())
-            m_watch->start(int(std::clamp<int64_t>(m_takeLimit.count() / 4, 1, 1000)));
-        m_sender(to, copy.from, copy.copyId, *copy.data,
-                 [this, alive = std::weak_ptr<int>(m_lifetime), to, id = window.id] {
-                     if (alive.lock()) Taken(to, id);
-                 });
+        Send(to, window, copy.from, copy.copyId, copy.tr, *copy.data);
     }
 }
 
@@ -134,7 +148,7 @@ std::string CClientRelay::MakeResult(const uint8_t* frame, size_t length) {
 }
 
 void CClientRelay::RelayResult(const uint8_t* frame, size_t length) {
-    std::string result = MakeResult(frame, length);
+    const std::string result = MakeResult(frame, length);
     if (result.empty()) return;
     ServerPacketHeader server;
     ServerPacketHeader::Read(frame, length, server);
@@ -142,7 +156,8 @@ void CClientRelay::RelayResult(const uint8_t* frame, size_t length) {
     if (asked != m_trWindows.end()) {
         const zel::HWND window = asked->second;
         m_trWindows.erase(asked);
-        Queue(window, m_dialog, PT_RESULT, server.trNumber, std::make_shared<const std::string>(std::move(result)));
+        std::shared_ptr<const std::string> kept;
+        Queue(window, m_dialog, PT_RESULT, server.trNumber, result, kept);
         return;
     }
     Broadcast(PT_RESULT, result, 0, server.trNumber);
@@ -158,13 +173,12 @@ void CClientRelay::RelayRealtime(uint32_t type, const uint8_t* frame, size_t len
 }
 
 void CClientRelay::Broadcast(uint32_t copyId, std::string_view data, zel::HWND from, uint32_t tr) {
-    // A copy: a window's handler may register another window while this loop runs. The bytes are
-    // one for all windows; each window's queue counts them until it has taken them.
+    // A copy: a window's handler may register another window while this loop runs. Each window
+    // counts the bytes until it has taken them.
     const std::vector<zel::HWND> clients = m_clients;
-    if (clients.empty()) return;
-    const auto bytes = std::make_shared<const std::string>(data);
+    std::shared_ptr<const std::string> kept;
     for (zel::HWND client : clients)
-        Queue(client, from, copyId, tr, bytes);
+        Queue(client, from, copyId, tr, data, kept);
 }
 
 void CClientRelay::BroadcastBusState() {

@@ -95,7 +95,11 @@ private:
         Clock::time_point since; // the last take, or the send that followed a time with nothing to send
     };
 
-    void Queue(zel::HWND to, zel::HWND from, uint32_t copyId, uint32_t tr, std::shared_ptr<const std::string> data);
+    // kept is the copy of the bytes made for a window that cannot take them now, shared by the
+    // next such window.
+    void Queue(zel::HWND to, zel::HWND from, uint32_t copyId, uint32_t tr, std::string_view data,
+               std::shared_ptr<const std::string>& kept);
+    void Send(zel::HWND to, Window& window, zel::HWND from, uint32_t copyId, uint32_t tr, std::string_view data);
     void Pump(zel::HWND to);
     void Taken(zel::HWND to, uint64_t id);
     void CheckTakes();
