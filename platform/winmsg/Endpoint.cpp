@@ -213,6 +213,13 @@ public:
     }
     bool IsUp() const { return !m_failed && m_socket->state() == QLocalSocket::ConnectedState; }
 
+    // Gives up the connection: what is queued is dropped without a report, sends end undelivered.
+    void Abandon() {
+        m_failed = true;
+        m_socket->abort();
+        Fail();
+    }
+
     bool Post(uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
         // A peer that stopped reading must not let our memory grow without end: like a full
         // message queue, it refuses further posts until it catches up.
@@ -401,6 +408,10 @@ private:
     }
 
     void DropStalled() {
+        // After this process was stopped the clock ran on while the peer's bytes waited in the
+        // kernel: what is there now counts as progress.
+        if (Arriving() && m_socket->waitForReadyRead(0))
+            return;
         if (!Arriving())
             return;
         std::fprintf(stderr,
@@ -661,6 +672,13 @@ void CEndpoint::SendAsync(zel::HWND target, uint32_t copyId, uint64_t wParam, st
         return;
     }
     conn->SendAsync(target, copyId, wParam, data, std::move(done));
+}
+
+void CEndpoint::Abandon(zel::HWND target) {
+    auto it = m_out.find(static_cast<uint16_t>(target >> 16));
+    if (it == m_out.end() || !it->second)
+        return;
+    it->second->Abandon();
 }
 
 CSendResult CEndpoint::Send(FrameKind kind, zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,

@@ -219,6 +219,11 @@ void CWinMsg::SendCopyDataAsync(zel::HWND target, zel::HWND from, uint32_t copyI
     done(SendCopyData(target, from, copyId, data));
 }
 
+void CWinMsg::AbandonSends(zel::HWND target) {
+    if (target == 0 || IsLocal(target)) return;
+    if (winmsg::CEndpoint* endpoint = winmsg::CEndpoint::Instance()) endpoint->Abandon(target);
+}
+
 zel::HWND CWinMsg::FindWindow(const std::string& name) {
     std::string path = NamePath(name);
     std::string content;

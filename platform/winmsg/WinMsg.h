@@ -91,6 +91,10 @@ public:
     using SendDone = std::function<void(const CSendResult&)>;
     static void SendCopyDataAsync(zel::HWND target, zel::HWND from, uint32_t copyId, std::string_view data,
                                   SendDone done);
+    // Gives up what is still on its way to the window's process (another process's only): the
+    // connection to it ends, its sends end undelivered and the bytes queued for it are freed.
+    // For a process that has stopped taking messages; the next message connects anew.
+    static void AbandonSends(zel::HWND target);
 
     // The window holding the name, or 0.
     static zel::HWND FindWindow(const std::string& name);

@@ -130,7 +130,8 @@ bool CConnBase::WaitReceiveRoom(size_t bytes) {
     // so their bytes are looked at again every round.
     for (;;) {
         const size_t elsewhere = m_elsewhere ? m_elsewhere->load() : 0;
-        if (m_nHeld + elsewhere == 0 || m_nHeld * kHeldCopies + elsewhere + bytes * kHeldCopies <= m_nReceiveLimit)
+        if (m_nHeld + elsewhere == 0 ||
+            (m_nHeld + JoiningBytes() + bytes) * kHeldCopies + elsewhere <= m_nReceiveLimit)
             break;
         if (m_nTerminate.load() != 0) return false;
         m_heldFreed.wait_for(lock, 50ms);

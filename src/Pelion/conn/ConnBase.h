@@ -141,6 +141,9 @@ protected:
     size_t QueueReceived(CPacketQueue::Frame frame);
     // Empties the received queue and gives its bytes back.
     void ClearReceived();
+    // The bytes of replies whose segments are being joined, on the receive thread: the frame
+    // they make will be held too.
+    virtual size_t JoiningBytes() const { return 0; }
     // Shuts the socket down (the threads' blocking calls return); the descriptor stays until
     // the threads have ended.
     virtual void ShutdownSocket() = 0;

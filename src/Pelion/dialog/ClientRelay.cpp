@@ -123,6 +123,9 @@ void CClientRelay::Drop(zel::HWND to) {
     if (window.sending) {
         log(window.sendingTr, window.sendingBytes);
         bytes += window.sendingBytes;
+        // The copy on its way waits in the socket to the window's process, which takes nothing:
+        // given up, its bytes are freed now, not when (or if) the process runs again.
+        CWinMsg::AbandonSends(to);
     }
     for (const Copy& copy : window.queue) {
         log(copy.tr, copy.data->size());
