@@ -174,6 +174,7 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid
     crypto->FreeBuffer(companion);
 
     QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QCoreApplication::applicationFilePath(),
                  {"--server", QString::fromStdString(Hex(sessionKey)), QString::number(segment)});
     if (!server.waitForReadyRead(30000)) return figures;
@@ -206,15 +207,14 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid
     if (stopSeconds > 0) {
         runUntil([&] { return timer.elapsed() >= stopSeconds * 1000; });
         ::kill(peerPid, SIGCONT);
-        // Everything pushed and nothing left for the window.
-        bool pushed = false;
-        runUntil([&] {
-            pushed = pushed || server.readLine().trimmed() == "pushed";
-            return pushed && dlg.Relay().Held()->load() == 0;
-        });
-    } else {
-        runUntil([&] { return CWinMsg::Send(peer, kAskCount, 0, 0).result - before >= kPushes; });
     }
+    // Every report at the window, or, for a window given up, everything pushed.
+    bool pushed = false;
+    runUntil([&] {
+        pushed = pushed || server.readLine().trimmed() == "pushed";
+        return (pushed && dlg.Relay().Clients().empty()) ||
+               CWinMsg::Send(peer, kAskCount, 0, 0).result - before >= kPushes;
+    });
     figures.seconds = double(timer.elapsed()) / 1000;
     figures.peakMB = double(StatusBytes("VmHWM")) / 1e6;
     figures.delivered = int(CWinMsg::Send(peer, kAskCount, 0, 0).result - before);
@@ -233,6 +233,7 @@ int RunForm(int argc, char** argv, const char* form, size_t segment, int stopSec
     PromptRecorder prompts;
     const std::string name = "ZeltaPushMemoryProbeClient" + std::to_string(::getpid());
     QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     peer.start(QCoreApplication::applicationFilePath(), {"--peer", QString::fromStdString(name)});
     const zel::HWND client = peer.waitForReadyRead(10000) ? CWinMsg::FindWindow(name) : 0;
     if (!client) {
