@@ -1,20 +1,25 @@
 // The memory of the communications side under pushed replies of the largest size: a server on
-// loopback (a child process) pushes 64 sealed order reports (TR 190085) of 64 MiB as fast as the
-// socket carries them, first each as one frame, then each in segments of 16 KiB as the broker
-// cuts long replies; the dialog and its main-server connection in this process open them and
-// relay them to a client window in another process (a second child standing for the main
-// client). Measured: this process's peak resident size for each form, from the session's start.
-// Goal: under 300 MB (decimal) for both. Run by hand: bench/run-all leaves it out (it takes some
-// twenty minutes on a busy machine, most of it the relay of 8 GiB between processes).
+// loopback (a child process) answers the session key as the broker does, then, once the session
+// has logged in and asked for its reports, pushes 64 sealed order reports (TR 190085) of 64 MiB
+// as fast as the socket carries them, each as one frame, or each in segments of 16 KiB as the
+// broker cuts long replies; the dialog and its main-server connection in this process open them
+// and relay them to a client window in another process (a second child standing for the main
+// client). That window reads them as they come, or its process is stopped for 90 s (longer than
+// the relay waits for a window: the window is given up) or for 20 s (every report arrives, in
+// order, once it runs again). Measured: this process's peak resident size for each form, from
+// the session's start, and the reports that arrived in order. Goal: under 300 MB (decimal) for
+// all. Run by hand: bench/run-all leaves it out (it takes some twenty minutes on a busy machine,
+// most of it the relay of 8 GiB between processes).
 //
 //   PushMemoryProbe            the probe, each form in a process of its own (this program again,
 //                              as are the server and the client window)
-//   PushMemoryProbe whole|segmented
+//   PushMemoryProbe whole|segmented|stopped90|stopped20
 //   PushMemoryProbe --server <key in hex> <segment size>
 //   PushMemoryProbe --peer <window name>
 
 #include "ConnTestSupport.h"
 #include "PelionRoot.h"
+#include "PromptRecorder.h"
 
 #include "IZelCrypto.h"
 #include "Pelion/PelionApp.h"
@@ -32,7 +37,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -71,27 +78,25 @@ size_t StatusBytes(const std::string& field) {
     return 0;
 }
 
-// The broker's side: waits for the session key (TR 11, which keys the connection), then pushes,
-// each report sealed anew under the session key, bound to its header, in order.
+// The broker's side: answers the session key (TR 11, which keys the connection) in the clear, as
+// the broker does, and pushes once the session asks for its reports (a request of the reports'
+// TR): each report numbered in its first four bytes, sealed anew under the session key, bound
+// to its header, in order. Says "pushed" when the last has gone to the socket.
 int RunServer(const std::string& key, size_t segment) {
     std::signal(SIGPIPE, SIG_IGN);
     CModuleObject<IZelCrypto> crypto;
     if (!crypto.Create("ZelCrypto", kBin)) return 1;
     CFakeServer server([&](int fd) {
-        for (;;) {
-            uint32_t length = 0;
-            std::string header(ServerPacketHeader::kSize, '\0');
-            if (::recv(fd, &length, 4, MSG_WAITALL) != 4 ||
-                ::recv(fd, header.data(), header.size(), MSG_WAITALL) != ssize_t(header.size()))
-                return;
-            std::string body(ntohl(length), '\0');
-            if (!body.empty() && ::recv(fd, body.data(), body.size(), MSG_WAITALL) != ssize_t(body.size())) return;
-            ServerPacketHeader request;
-            ServerPacketHeader::Read(reinterpret_cast<const uint8_t*>(header.data()), header.size(), request);
-            if (request.trNumber == 11) break;
+        for (ServerPacketHeader request; request.trNumber != kPushTr;) {
+            if (!CFakeServer::ReadRequest(fd, request)) return;
+            if (request.trNumber == 11)
+                CFakeServer::SendAll(fd, OnWire(MakeFrame(11, "", request.sequence, 0, request.requestKey)));
         }
-        const std::string plain(CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead, 'r');
+        std::string plain(CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead, 'r');
         for (int i = 0; i < kPushes; ++i) {
+            char ordinal[8];
+            std::snprintf(ordinal, sizeof ordinal, "%04d", i);
+            plain.replace(0, 4, ordinal);
             ServerPacketHeader push;
             push.encrypted = 1;
             push.trNumber = kPushTr;
@@ -115,6 +120,8 @@ int RunServer(const std::string& key, size_t segment) {
                 at += piece;
             }
         }
+        std::printf("pushed\n");
+        std::fflush(stdout);
         CFakeServer::ReadUntilClosed(fd, 600000);
     });
     std::printf("%s\n", server.Address().c_str());
@@ -126,15 +133,20 @@ int RunServer(const std::string& key, size_t segment) {
     return 0;
 }
 
-// The main client's place: takes the relayed reports and counts them.
+// The main client's place: takes the relayed reports and counts those that come whole and in
+// order (a report after a gap counts from there on).
 int RunPeer(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int64_t reports = 0;
+    int next = 0;
     CMsgWindow window([&](const CMsg& msg) -> int64_t {
         if (msg.message == zel::WM_CLOSE) app.quit();
         if (msg.message == zel::WM_COPYDATA && msg.copyId == kPushType &&
-            msg.data.size() == CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead)
-            ++reports;
+            msg.data.size() == CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead) {
+            const int ordinal = std::stoi(std::string(msg.data.substr(0, 4)));
+            if (ordinal == next) ++reports;
+            next = ordinal + 1;
+        }
         return msg.message == kAskCount ? reports : 0;
     });
     if (!window.SetName(argv[2])) return 1;
@@ -148,8 +160,9 @@ struct Figures {
     int delivered = 0;
 };
 
-// One session: a new key, a server of the form, the reports relayed to the peer.
-Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, size_t segment) {
+// One session: a new key, a server of the form, the login, the reports relayed to the peer, whose
+// process is stopped for the given seconds from the start.
+Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid, size_t segment, int stopSeconds) {
     Figures figures;
     uint8_t *key = nullptr, *companion = nullptr;
     int keyLength = 0, companionLength = 0;
@@ -161,6 +174,7 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, size_t segmen
     crypto->FreeBuffer(companion);
 
     QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QCoreApplication::applicationFilePath(),
                  {"--server", QString::fromStdString(Hex(sessionKey)), QString::number(segment)});
     if (!server.waitForReadyRead(30000)) return figures;
@@ -176,12 +190,31 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, size_t segmen
     figures.beforeMB = double(StatusBytes("VmRSS")) / 1e6;
     QElapsedTimer timer;
     timer.start();
-    dlg.SendToServer(1, MakeFrame(11, "key"), false);
     // Waits for events rather than polling for them: the session's threads need the processors.
     QTimer wake;
     wake.start(200);
-    while (CWinMsg::Send(peer, kAskCount, 0, 0).result - before < kPushes && timer.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    auto runUntil = [&](const std::function<bool()>& done) {
+        while (!done() && timer.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    };
+    // The key, its answer (which sends the login request), the login's last step, then the
+    // request for the reports.
+    dlg.SendToServer(1, MakeFrame(11, "key"), false);
+    runUntil([&] { return dlg.GetLoginState() == 6; });
+    dlg.OnLoginStep(10);
+    if (stopSeconds > 0) ::kill(peerPid, SIGSTOP);
+    dlg.SendToServer(1, MakeFrame(kPushTr, ""), true);
+    if (stopSeconds > 0) {
+        runUntil([&] { return timer.elapsed() >= stopSeconds * 1000; });
+        ::kill(peerPid, SIGCONT);
+    }
+    // Every report at the window, or, for a window given up, everything pushed.
+    bool pushed = false;
+    runUntil([&] {
+        pushed = pushed || server.readLine().trimmed() == "pushed";
+        return (pushed && dlg.Relay().Clients().empty()) ||
+               CWinMsg::Send(peer, kAskCount, 0, 0).result - before >= kPushes;
+    });
     figures.seconds = double(timer.elapsed()) / 1000;
     figures.peakMB = double(StatusBytes("VmHWM")) / 1e6;
     figures.delivered = int(CWinMsg::Send(peer, kAskCount, 0, 0).result - before);
@@ -193,11 +226,14 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, size_t segmen
 
 // One form in a process of its own: the peak is that form's alone, and each session starts
 // from a fresh dialog.
-int RunForm(int argc, char** argv, const char* form, size_t segment) {
+int RunForm(int argc, char** argv, const char* form, size_t segment, int stopSeconds) {
     QApplication app(argc, argv);
     CPelionRoot root;
+    // The login's last step starts the main client, which this installation has not.
+    PromptRecorder prompts;
     const std::string name = "ZeltaPushMemoryProbeClient" + std::to_string(::getpid());
     QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     peer.start(QCoreApplication::applicationFilePath(), {"--peer", QString::fromStdString(name)});
     const zel::HWND client = peer.waitForReadyRead(10000) ? CWinMsg::FindWindow(name) : 0;
     if (!client) {
@@ -218,10 +254,13 @@ int RunForm(int argc, char** argv, const char* form, size_t segment) {
         std::fprintf(stderr, "no crypto module in %s\n", kBin.c_str());
         return 1;
     }
-    const Figures figures = Probe(dlg, crypto.Get(), client, segment);
-    std::printf("%s: %d of %d pushed reports of 64 MiB relayed in %.1f s; resident %.0f MB before, peak %.0f MB\n",
+    const Figures figures =
+        Probe(dlg, crypto.Get(), client, pid_t(peer.processId()), segment, stopSeconds);
+    std::printf("%s: %d of %d pushed reports of 64 MiB relayed in order in %.1f s; resident %.0f MB before, peak %.0f MB\n",
                 form, figures.delivered, kPushes, figures.seconds, figures.beforeMB, figures.peakMB);
-    const bool met = figures.delivered == kPushes && figures.peakMB < kGoalMB;
+    // A window stopped for longer than the relay waits is given up: its reports are dropped.
+    const bool met = (figures.delivered == kPushes || stopSeconds * 1000 > CClientRelay::kTakeTimeLimitMs) &&
+                     figures.peakMB < kGoalMB;
     std::printf("pushed reports of 64 MiB, %s, peak resident (MB): %.0f (spread %.0f to %.0f over %d reports, "
                 "peak resident size of the communications side; goal: at most %g) %s\n",
                 form, figures.peakMB, figures.peakMB, figures.peakMB, figures.delivered, kGoalMB, met ? "met" : "MISSED");
@@ -240,11 +279,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--peer") return RunPeer(argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::signal(SIGPIPE, SIG_IGN);
-    if (argc == 2 && std::string(argv[1]) == "whole") return RunForm(argc, argv, "whole", 0);
-    if (argc == 2 && std::string(argv[1]) == "segmented") return RunForm(argc, argv, "segmented", kSegment);
-    // Both forms, each in a process of its own.
+    if (argc == 2 && std::string(argv[1]) == "whole") return RunForm(argc, argv, "whole", 0, 0);
+    if (argc == 2 && std::string(argv[1]) == "segmented") return RunForm(argc, argv, "segmented", kSegment, 0);
+    if (argc == 2 && std::string(argv[1]) == "stopped90") return RunForm(argc, argv, "window stopped 90 s", 0, 90);
+    if (argc == 2 && std::string(argv[1]) == "stopped20") return RunForm(argc, argv, "window stopped 20 s", 0, 20);
+    // Every form, each in a process of its own.
     int failed = 0;
-    for (const char* form : {"whole", "segmented"}) {
+    for (const char* form : {"whole", "segmented", "stopped90", "stopped20"}) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QString::fromLocal8Bit(argv[0]), {form});

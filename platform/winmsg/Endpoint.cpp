@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -182,6 +184,8 @@ FrameBudget g_budget;
 // A connection this process opened to another process's endpoint: requests go out, replies come
 // back.
 class COutConn : public QObject {
+    struct Pending;
+
 public:
     explicit COutConn(QObject* parent) : QObject(parent), m_socket(new QLocalSocket(this)) {
         QObject::connect(m_socket, &QLocalSocket::readyRead, this, [this] { OnReadyRead(); });
@@ -209,6 +213,13 @@ public:
     }
     bool IsUp() const { return !m_failed && m_socket->state() == QLocalSocket::ConnectedState; }
 
+    // Gives up the connection: what is queued is dropped without a report, sends end undelivered.
+    void Abandon() {
+        m_failed = true;
+        m_socket->abort();
+        Fail();
+    }
+
     bool Post(uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
         // A peer that stopped reading must not let our memory grow without end: like a full
         // message queue, it refuses further posts until it catches up.
@@ -233,18 +244,33 @@ public:
         return left;
     }
 
-    CSendResult Send(FrameKind kind, uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam,
-                     std::string_view data) {
-        Pending pending;
+    // Writes the frame of a send whose answer the pending entry waits for.
+    uint32_t Start(const std::shared_ptr<Pending>& pending, FrameKind kind, uint32_t target, uint32_t message,
+                   uint64_t wParam, int64_t lParam, std::string_view data) {
         uint32_t seq = ++m_seq;
         // Registered first: a peer that is gone may be noticed inside write or flush, and the
         // failure must find this send to end it.
-        m_pending[seq] = &pending;
+        m_pending[seq] = pending;
         QPointer<COutConn> self(this);
         if (!WriteFrame(*m_socket, m_out, kind, seq, target, message, wParam, lParam, data))
             Fail();
         if (self && !IsUp())
             Fail();
+        return seq;
+    }
+
+    void SendAsync(uint32_t target, uint32_t copyId, uint64_t wParam, std::string_view data, CWinMsg::SendDone done) {
+        auto pending = std::make_shared<Pending>();
+        pending->then = std::move(done);
+        Start(pending, FrameKind::CopyData, target, copyId, wParam, 0, data);
+    }
+
+    CSendResult Send(FrameKind kind, uint32_t target, uint32_t message, uint64_t wParam, int64_t lParam,
+                     std::string_view data) {
+        auto shared = std::make_shared<Pending>();
+        Pending& pending = *shared;
+        QPointer<COutConn> self(this);
+        uint32_t seq = Start(shared, kind, target, message, wParam, lParam, data);
         // The caller waits with its event loop running, as a sent message does: other windows
         // keep working and messages sent to us meanwhile are handled.
         // A stopped or hung peer must not hold the caller for ever.
@@ -276,6 +302,7 @@ private:
         bool done = false;
         CSendResult result;
         QEventLoop* loop = nullptr;
+        CWinMsg::SendDone then; // an asynchronous send's
     };
 
     void OnReadyRead() {
@@ -286,7 +313,7 @@ private:
             auto it = m_pending.find(frame.seq);
             if (frame.kind != FrameKind::Reply || it == m_pending.end())
                 continue;
-            Pending* pending = it->second;
+            std::shared_ptr<Pending> pending = it->second;
             m_pending.erase(it);
             pending->result.delivered = frame.target == 1;
             pending->result.result = frame.lParam;
@@ -301,6 +328,8 @@ private:
         pending.done = true;
         if (pending.loop)
             pending.loop->quit();
+        if (pending.then)
+            std::exchange(pending.then, nullptr)(pending.result);
     }
 
     void Fail() {
@@ -320,7 +349,7 @@ private:
     uint16_t m_block = 0;
     uint32_t m_seq = 0;
     bool m_failed = false;
-    std::unordered_map<uint32_t, Pending*> m_pending;
+    std::unordered_map<uint32_t, std::shared_ptr<Pending>> m_pending;
 };
 
 // A connection another process opened to us: its requests are handled in order, each answered
@@ -379,6 +408,10 @@ private:
     }
 
     void DropStalled() {
+        // After this process was stopped the clock ran on while the peer's bytes waited in the
+        // kernel: what is there now counts as progress.
+        if (Arriving() && m_socket->waitForReadyRead(0))
+            return;
         if (!Arriving())
             return;
         std::fprintf(stderr,
@@ -629,6 +662,23 @@ COutConn* CEndpoint::Connection(uint16_t block) {
 bool CEndpoint::Post(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data) {
     COutConn* conn = Connection(static_cast<uint16_t>(target >> 16));
     return conn && conn->Post(target, message, wParam, lParam, data);
+}
+
+void CEndpoint::SendAsync(zel::HWND target, uint32_t copyId, uint64_t wParam, std::string_view data,
+                          CWinMsg::SendDone done) {
+    COutConn* conn = Connection(static_cast<uint16_t>(target >> 16));
+    if (!conn) {
+        done({});
+        return;
+    }
+    conn->SendAsync(target, copyId, wParam, data, std::move(done));
+}
+
+void CEndpoint::Abandon(zel::HWND target) {
+    auto it = m_out.find(static_cast<uint16_t>(target >> 16));
+    if (it == m_out.end() || !it->second)
+        return;
+    it->second->Abandon();
 }
 
 CSendResult CEndpoint::Send(FrameKind kind, zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,

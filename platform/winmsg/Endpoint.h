@@ -53,6 +53,11 @@ public:
     bool Post(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam, std::string_view data);
     CSendResult Send(FrameKind kind, zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,
                      std::string_view data);
+    // A copy-data send whose answer goes to done (CWinMsg::SendCopyDataAsync).
+    void SendAsync(zel::HWND target, uint32_t copyId, uint64_t wParam, std::string_view data,
+                   CWinMsg::SendDone done);
+    // Ends the connection to the target's process (CWinMsg::AbandonSends).
+    void Abandon(zel::HWND target);
     // A post from another thread: written by the application thread in the order of the calls,
     // and still written when the application ends before its event loop ran again.
     static void PostFromWorker(zel::HWND target, uint32_t message, uint64_t wParam, int64_t lParam,

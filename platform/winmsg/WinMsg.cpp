@@ -208,6 +208,22 @@ CSendResult CWinMsg::SendCopyData(zel::HWND target, zel::HWND from, uint32_t cop
     return SendFrame(winmsg::FrameKind::CopyData, target, msg);
 }
 
+void CWinMsg::SendCopyDataAsync(zel::HWND target, zel::HWND from, uint32_t copyId, std::string_view data,
+                                 SendDone done) {
+    if (target != 0 && !IsLocal(target)) {
+        if (winmsg::CEndpoint* endpoint = winmsg::CEndpoint::Instance()) {
+            endpoint->SendAsync(target, copyId, from, data, std::move(done));
+            return;
+        }
+    }
+    done(SendCopyData(target, from, copyId, data));
+}
+
+void CWinMsg::AbandonSends(zel::HWND target) {
+    if (target == 0 || IsLocal(target)) return;
+    if (winmsg::CEndpoint* endpoint = winmsg::CEndpoint::Instance()) endpoint->Abandon(target);
+}
+
 zel::HWND CWinMsg::FindWindow(const std::string& name) {
     std::string path = NamePath(name);
     std::string content;

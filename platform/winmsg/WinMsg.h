@@ -85,6 +85,16 @@ public:
                             std::string_view data = {});
     // WM_COPYDATA: the message id and bytes, from the window "from" (its wParam).
     static CSendResult SendCopyData(zel::HWND target, zel::HWND from, uint32_t copyId, std::string_view data);
+    // WM_COPYDATA without waiting, from the application thread: done gets what the send brought
+    // back once the window has handled it (before the call returns for a window of this process,
+    // or when there is no such window). No time limit: a stopped peer answers when it runs again.
+    using SendDone = std::function<void(const CSendResult&)>;
+    static void SendCopyDataAsync(zel::HWND target, zel::HWND from, uint32_t copyId, std::string_view data,
+                                  SendDone done);
+    // Gives up what is still on its way to the window's process (another process's only): the
+    // connection to it ends, its sends end undelivered and the bytes queued for it are freed.
+    // For a process that has stopped taking messages; the next message connects anew.
+    static void AbandonSends(zel::HWND target);
 
     // The window holding the name, or 0.
     static zel::HWND FindWindow(const std::string& name);

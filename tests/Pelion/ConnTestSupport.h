@@ -153,13 +153,18 @@ public:
     // Reads the next n frames a client sent (length, header, body), so that a server answers only
     // what has been asked; false when the client sent fewer.
     static bool ReadFrames(int fd, int n) {
-        for (int i = 0; i < n; ++i) {
-            uint32_t length = 0;
-            if (::recv(fd, &length, 4, MSG_WAITALL) != 4) return false;
-            std::string rest(ServerPacketHeader::kSize + ntohl(length), '\0');
-            if (::recv(fd, rest.data(), rest.size(), MSG_WAITALL) != ssize_t(rest.size())) return false;
-        }
+        ServerPacketHeader header;
+        for (int i = 0; i < n; ++i)
+            if (!ReadRequest(fd, header)) return false;
         return true;
+    }
+    // Reads the next frame a client sent and gives its header; false when none came.
+    static bool ReadRequest(int fd, ServerPacketHeader& header) {
+        uint32_t length = 0;
+        if (::recv(fd, &length, 4, MSG_WAITALL) != 4) return false;
+        std::string rest(ServerPacketHeader::kSize + ntohl(length), '\0');
+        if (::recv(fd, rest.data(), rest.size(), MSG_WAITALL) != ssize_t(rest.size())) return false;
+        return ServerPacketHeader::Read(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), header);
     }
     // Reads until the peer closes (or the time is up).
     static std::string ReadUntilClosed(int fd, int ms = 5000) {

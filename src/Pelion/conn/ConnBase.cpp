@@ -118,9 +118,21 @@ size_t CConnBase::ReceivedBytesHeld() const {
     return m_nHeld;
 }
 
+void CConnBase::CountHeldElsewhere(std::shared_ptr<const std::atomic<size_t>> bytes) {
+    std::lock_guard lock(m_heldLock);
+    m_elsewhere = std::move(bytes);
+}
+
 bool CConnBase::WaitReceiveRoom(size_t bytes) {
     std::unique_lock lock(m_heldLock);
-    while (m_nHeld > 0 && (m_nHeld + bytes) * kHeldCopies > m_nReceiveLimit) {
+    // While over the limit the socket is not read: what the server sends waits in the network,
+    // not in this process. The copies elsewhere are taken by another process at its own pace,
+    // so their bytes are looked at again every round.
+    for (;;) {
+        const size_t elsewhere = m_elsewhere ? m_elsewhere->load() : 0;
+        if (m_nHeld + elsewhere == 0 ||
+            (m_nHeld + JoiningBytes() + bytes) * kHeldCopies + elsewhere <= m_nReceiveLimit)
+            break;
         if (m_nTerminate.load() != 0) return false;
         m_heldFreed.wait_for(lock, 50ms);
     }

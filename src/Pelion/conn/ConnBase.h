@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -125,6 +126,10 @@ public:
     static constexpr size_t kHeldCopies = 3;
     void SetReceiveLimit(size_t bytes) { m_nReceiveLimit = bytes; }
     size_t ReceivedBytesHeld() const;
+    // Bytes that frames still hold after their dispatch, outside this connection (copies waiting
+    // for a client window, one each), counted against the receive limit from now on: the owner
+    // sets it once the login is complete, so that they never hold a login back.
+    void CountHeldElsewhere(std::shared_ptr<const std::atomic<size_t>> bytes);
 
 protected:
     bool StartThreads();
@@ -136,6 +141,9 @@ protected:
     size_t QueueReceived(CPacketQueue::Frame frame);
     // Empties the received queue and gives its bytes back.
     void ClearReceived();
+    // The bytes of replies whose segments are being joined, on the receive thread: the frame
+    // they make will be held too.
+    virtual size_t JoiningBytes() const { return 0; }
     // Shuts the socket down (the threads' blocking calls return); the descriptor stays until
     // the threads have ended.
     virtual void ShutdownSocket() = 0;
@@ -180,5 +188,6 @@ private:
     mutable std::mutex m_heldLock;
     std::condition_variable m_heldFreed;
     size_t m_nHeld = 0;
+    std::shared_ptr<const std::atomic<size_t>> m_elsewhere;
     size_t m_nReceiveLimit = kReceiveLimit;
 };

@@ -18,6 +18,7 @@ public:
     int RecvPacket(size_t& length, int& error) override;
     bool Send(const uint8_t* frame, size_t length) override;
     void Dispatch(const uint8_t* frame, size_t length) override;
+    size_t JoiningBytes() const override { return m_segments.OpenBytes(); }
     void JoinSegment(std::vector<uint8_t> frame) override;
     // Whether the session key has gone out on this connection.
     bool IsKeyed() const { return m_rules.Keyed(); }

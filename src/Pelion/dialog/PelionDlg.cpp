@@ -19,6 +19,7 @@
 
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/LogRollover.h"
 #include "ZelCommon/files/Profile.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/text/QtText.h"
@@ -71,7 +72,8 @@ bool CPelionDlg::Create() {
     }
     m_diag = std::make_unique<CPelionDiagWnd>();
     m_diag->SetExitHandler([this] { EndDialog(1); });
-    m_relay = std::make_unique<CClientRelay>(m_window->GetHwnd());
+    m_relay = std::make_unique<CClientRelay>(m_window->GetHwnd(),
+                                             [this](const std::string& line) { WriteLog("%s", line.c_str()); });
     m_sleepWatch = std::make_unique<CSleepWatch>([this] { EndDialog(0); });
     QObject::connect(qobject_cast<QPushButton*>(m_diag->Control(1022)), &QPushButton::clicked,
                      [this] { OnManualReconnect(); });
@@ -163,6 +165,10 @@ void CPelionDlg::WriteLog(const char* format, ...) {
 
     std::string line = stamp + message;
     if (m_diag) m_diag->InsertLogLine(line);
+    if (m_pLogFile && CLogRollover::IfOver(m_logPath, CConnBase::kLogCap)) {
+        std::fclose(m_pLogFile);
+        m_pLogFile = CConnBase::OpenPrivateFile(m_logPath, "a");
+    }
     if (m_pLogFile) {
         std::fprintf(m_pLogFile, "%s\n", line.c_str());
         std::fflush(m_pLogFile);
@@ -301,7 +307,8 @@ void CPelionDlg::OnClose() {
 
 void CPelionDlg::OpenLog() {
     CloseLog();
-    m_pLogFile = CConnBase::OpenPrivateFile(CEnvMgr::GetLogDir() + "/PelionDlg.log", "w+t");
+    m_logPath = CEnvMgr::GetLogDir() + "/PelionDlg.log";
+    m_pLogFile = CConnBase::OpenPrivateFile(m_logPath, "w+t");
 }
 
 void CPelionDlg::CloseLog() {

@@ -281,7 +281,9 @@ private:
     ConnSettings m_settings;
     StatusTexts m_statusTexts;
     PelionWindowOptions m_options;
+    // PelionDlg.log, which rolls over as the connections' logs do.
     FILE* m_pLogFile = nullptr;
+    std::string m_logPath;
 
     std::unique_ptr<CClientRelay> m_relay;
     std::unique_ptr<CSleepWatch> m_sleepWatch;

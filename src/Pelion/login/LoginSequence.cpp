@@ -298,6 +298,9 @@ int CPelionDlg::FinishOrForward(std::string_view request) {
     if (!m_pConn[CONN_MAIN_SERVER]) return 0;
     if (!request.empty()) return RouteClientRequest(request) ? 10 : 0;
 
+    // From now on the copies still waiting for the client windows, this session's and those of
+    // the connection before, hold this connection's reading back.
+    m_pConn[CONN_MAIN_SERVER]->CountHeldElsewhere(m_relay->Held());
     // Before the main client hears that the link is back: its next order is signed for this
     // session.
     m_relay->SetSessionTag(CSessionTag::Of(m_sessionKey));

@@ -190,6 +190,166 @@ TEST(PacketPath, PublicKeyMustFitItsBody) {
     EXPECT_EQ(d.dlg.AccountBlock(), "000000");
 }
 
+namespace {
+
+// A client window whose copies wait until the test lets it take them: the relay's sender keeps
+// each with its taken call.
+struct HeldWindow {
+    struct Sent {
+        uint32_t copyId;
+        std::string data;
+        std::function<void()> taken;
+    };
+    explicit HeldWindow(CClientRelay& relay) : relay(relay) {
+        relay.SetSender([this](zel::HWND, zel::HWND, uint32_t copyId, std::string_view data,
+                               std::function<void()> taken) { sent.push_back({copyId, std::string(data), taken}); });
+    }
+    // The window takes everything sent to it so far, and what each take brings on.
+    void TakeAll() {
+        while (taken < sent.size()) {
+            const std::function<void()> call = sent[taken++].taken;
+            call();
+        }
+    }
+    // The first body byte of every result it was sent, in order.
+    std::string Results() const {
+        std::string ordinals;
+        for (const Sent& s : sent)
+            if (s.copyId == PT_RESULT) ordinals += s.data.at(ClientResultHeader::kSize);
+        return ordinals;
+    }
+    // What the dialog relays while it ends goes nowhere.
+    ~HeldWindow() {
+        relay.SetSender([](zel::HWND, zel::HWND, uint32_t, std::string_view, std::function<void()>) {});
+    }
+    CClientRelay& relay;
+    ClientWindow client;
+    std::vector<Sent> sent;
+    size_t taken = 0;
+};
+
+constexpr size_t kReplyBody = 64 * 1024;
+
+// Answers each request at once; each reply's body is its ordinal on the connection, repeated.
+void ReplyToEach(int fd) {
+    ServerPacketHeader request;
+    for (char n = 0; CFakeServer::ReadRequest(fd, request); ++n)
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(request.trNumber, std::string(kReplyBody, char('0' + n)),
+                                                  request.sequence, 0, request.requestKey)));
+}
+
+// The dialog's log lines holding the text, oldest first, without their time.
+std::vector<std::string> LogLines(const CPelionDlg& dlg, const std::string& text) {
+    std::vector<std::string> lines;
+    QListWidget* list = dlg.DiagWnd().LogList();
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (const std::string line = list->item(i)->text().toStdString(); line.find(text) != std::string::npos)
+            lines.push_back(line.substr(line.find(" - ") + 3));
+    return lines;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+} // namespace
+
+// Copies the window has not taken hold the main connection's reading back once the login is
+// complete: the server's replies wait in the network. A new connection's login is never held
+// back by copies left from the one before; they count against it once it has logged in. Taking
+// resumes the reading, and every copy arrives in order.
+TEST(RelayQueue, CopiesNotTakenHoldTheReadingOnceLoggedInButNeverALogin) {
+    PacketDialog d;
+    d.dlg.SetTimerControl([](int, int) {});
+    HeldWindow window(d.dlg.Relay());
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, window.client.window.GetHwnd());
+    window.TakeAll();
+    const size_t frame = ServerPacketHeader::kSize + kReplyBody;
+    const size_t copy = ClientResultHeader::kSize + kReplyBody;
+    auto held = [&] { return d.dlg.Relay().Held()->load(); };
+    auto connect = [&](CFakeServer& server) {
+        auto conn = std::make_unique<CConnTCPMainServer>();
+        CConnTCPMainServer* open = conn.get();
+        // Room for a frame being opened and two copies waiting: a third copy stops the reading.
+        open->SetReceiveLimit(CConnBase::kHeldCopies * frame + 2 * copy + copy / 2);
+        d.dlg.SetConnection(1, std::move(conn));
+        EXPECT_TRUE(open->Connect(server.Address(), ""));
+        return open;
+    };
+    auto ask = [](CConnBase* conn, int n) {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(Ask(*conn, 50001, uint16_t(i + 1)));
+    };
+
+    CFakeServer first(ReplyToEach);
+    CConnBase* conn = connect(first);
+    d.dlg.OnLoginStep(10);
+    window.TakeAll(); // the session tag
+    ask(conn, 6);
+    ASSERT_TRUE(WaitFor([&] { return held() == 3 * copy; })) << held();
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(held(), 3 * copy);
+    EXPECT_EQ(window.Results(), "0"); // the first on its way, two waiting
+
+    // A reconnection: the connection ends, and the new one reads what it is sent while its login
+    // runs.
+    d.dlg.SetConnection(1, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !LogLines(d.dlg, "Disconnected from").empty(); }));
+    CFakeServer second(ReplyToEach);
+    conn = connect(second);
+    ask(conn, 6);
+    ASSERT_TRUE(WaitFor([&] { return held() == 9 * copy; })) << held();
+    const size_t tag = d.dlg.Relay().SessionTag().size();
+    d.dlg.OnLoginStep(10);
+    ask(conn, 2);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(held(), 9 * copy + tag);
+
+    ASSERT_TRUE(WaitFor([&] {
+        window.TakeAll();
+        return window.Results().size() == 11;
+    })) << window.Results();
+    EXPECT_EQ(window.Results(), "01201234567");
+    window.TakeAll();
+    EXPECT_EQ(held(), 0u);
+    d.dlg.SetConnection(1, nullptr);
+}
+
+// A window that takes nothing for the time limit is treated as ended: each copy it was sent or
+// still had waiting is logged by TR and size and dropped, it gets nothing more, and its late
+// answer changes nothing. It may register again.
+TEST(RelayQueue, AWindowThatTakesNothingIsDroppedWithALineForEachCopy) {
+    PacketDialog d;
+    HeldWindow window(d.dlg.Relay());
+    d.dlg.Relay().SetTakeTimeLimit(200);
+    const zel::HWND hwnd = window.client.window.GetHwnd();
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, hwnd);
+    window.TakeAll();
+    d.Packet(5, Frame(50001, "reply"));
+    d.Packet(130, Frame(70001, "tick"));
+    ASSERT_EQ(window.sent.size(), 3u); // the second waits for the first to be taken
+    ASSERT_TRUE(WaitFor([&] { return d.dlg.Relay().Clients().empty(); }));
+    const std::vector<std::string> dropped = LogLines(d.dlg, "took nothing");
+    char window0[96];
+    std::snprintf(window0, sizeof window0, "ERROR: Client window %#x took nothing for 200 ms: ", hwnd);
+    EXPECT_EQ(dropped, (std::vector<std::string>{
+                           window0 + std::string("TR050001, ") + std::to_string(ClientResultHeader::kSize + 5) +
+                               " bytes dropped",
+                           window0 + std::string("TR070001, 4 bytes dropped")}));
+    EXPECT_EQ(d.dlg.Relay().Held()->load(), 0u);
+
+    d.Packet(130, Frame(70001, "tock"));
+    window.TakeAll(); // late
+    EXPECT_EQ(window.sent.size(), 3u);
+    EXPECT_EQ(d.dlg.Relay().Held()->load(), 0u);
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, hwnd);
+    ASSERT_EQ(window.sent.size(), 4u);
+    EXPECT_EQ(window.sent[3].copyId, uint32_t(PT_LOGIN_BLOCK));
+}
+
 class ReceivedFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {

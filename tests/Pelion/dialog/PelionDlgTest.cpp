@@ -10,6 +10,7 @@
 #include "Pelion/dialog/SleepWatch.h"
 #include "PelionMessages.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/LogRollover.h"
 #include "ZelCommon/system/ModuleLoader.h"
 #include "ZelCommon/text/QtText.h"
 #include "usersecret/UserSecret.h"
@@ -223,6 +224,30 @@ TEST(PelionDlg, LogFileHoldsTheListLinesAndARestartEmptiesIt) {
     EXPECT_EQ(root.Read("Log/PelionDlg.log"), ListText(again)); // the earlier lines are gone
     EXPECT_EQ(root.Read("Log/PelionDlg.log").find("checked 7"), std::string::npos);
     again.DestroyWindow();
+}
+
+// A line for every relayed report must not fill the disk: past the cap the log becomes its older
+// file and the newest lines go on in a new one, private like the first.
+TEST(PelionDlg, LogFileRollsOverPastItsCap) {
+    CPelionRoot root(PelionRootOptions::WithConf(kLogConf));
+    PromptRecorder prompts;
+    CPelionApp app;
+    CPelionDlg dlg(app);
+    ASSERT_TRUE(dlg.Create());
+    dlg.OnInitDialog();
+    const std::string payload(4000, 'x');
+    const int lines = int(CConnBase::kLogCap / payload.size()) + 10;
+    for (int i = 0; i < lines; ++i)
+        dlg.WriteLog("line %d %s", i, payload.c_str());
+    const std::string log = root.Path("Log/PelionDlg.log");
+    struct stat older {}, newer {};
+    ASSERT_EQ(::stat(CLogRollover::OlderFile(log).c_str(), &older), 0);
+    ASSERT_EQ(::stat(log.c_str(), &newer), 0);
+    EXPECT_GT(uint64_t(older.st_size), CConnBase::kLogCap);
+    EXPECT_LT(uint64_t(newer.st_size), CConnBase::kLogCap);
+    EXPECT_NE(root.Read("Log/PelionDlg.log").find("line " + std::to_string(lines - 1) + " "), std::string::npos);
+    EXPECT_EQ(newer.st_mode & 0777, 0600u);
+    dlg.DestroyWindow();
 }
 
 TEST(PelionApp, ExitStartsTheLauncherOnlyWithAnUpdatePending) {
