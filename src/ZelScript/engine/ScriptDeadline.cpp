@@ -2,6 +2,8 @@
 
 #include "../PyRef.h"
 #include "../ZelScriptExports.h"
+#include "ScriptGuards.h"
+#include "ZelCommon/system/OwnSignals.h"
 
 #include <Python.h>
 
@@ -37,11 +39,6 @@ struct Watch {
     QPointer<QAbstractEventDispatcher> dispatcher; // the loop whose turns count as progress
     pthread_t scriptThread{};                  // the user-interface thread, which runs scripts
 };
-
-// A real-time signal nothing else in the program uses.
-int WakeSignal() {
-    return SIGRTMIN + 3;
-}
 
 Watch& TheWatch() {
     // Never destroyed: the watchdog runs until the process ends.
@@ -92,19 +89,18 @@ void InstallIdleHandler() {
     action.sa_handler = IgnoreWake;
     sigemptyset(&action.sa_mask);
     sigaction(WakeSignal(), &action, nullptr);
+    KeepSignalHandler(WakeSignal());
 }
 
-// Registered as a script would with signal.signal: the interpreter's own C handler takes the
+// Registered as signal.signal registers a handler: the interpreter's own C handler takes the
 // signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake.
 void SetWakeHandler(Watch& watch) {
     if (watch.handlerSet || !Py_IsInitialized()) return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
-    CPyRef module(PyImport_ImportModule("signal"));
     CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
-    CPyRef done(module && handler ? PyObject_CallMethod(module.Get(), "signal", "iO", WakeSignal(), handler.Get())
-                                  : nullptr);
-    watch.handlerSet = static_cast<bool>(done);
+    watch.handlerSet = handler && SetProgramSignalHandler(WakeSignal(), handler.Get());
+    if (watch.handlerSet) KeepSignalHandler(WakeSignal());
     PyErr_Clear();
     PyErr_Restore(type, value, traceback);
 }
@@ -145,6 +141,11 @@ void FollowEventLoop(Watch& watch) {
 
 } // namespace
 
+// A real-time signal nothing else in the program uses.
+int WakeSignal() {
+    return SIGRTMIN + 3;
+}
+
 CScriptRun::CScriptRun() {
     Watch& watch = TheWatch();
     m_nTimeouts = watch.timeouts;
@@ -166,10 +167,13 @@ CScriptRun::CScriptRun() {
 
 CScriptRun::~CScriptRun() {
     Watch& watch = TheWatch();
-    if (--watch.depth < watch.overdueDepth) {
+    const int depth = --watch.depth;
+    if (depth < watch.overdueDepth) {
         watch.overdueDepth = 0;
         PyEval_SetTrace(nullptr, nullptr);
     }
+    // The program's signals, as the call may have left them through C code.
+    if (depth == 0 && SignalsMayHaveChanged()) RestoreSignalHandlers();
 }
 
 bool CScriptRun::TimedOut() const {
