@@ -557,7 +557,8 @@ TEST_F(ScriptDeadlineTest, AWakeSignalIgnoredOrBlockedThroughTheCLibraryIsSetBac
 
 namespace {
 // The body's result as the exit status of a child program, which it runs in: for cases that
-// would crash or take over the test program, and for the program's own signal handlers.
+// would crash or take over the test program, and for the program's own signal handlers. The
+// sanitizer ends a child that overflows its stack with status 1.
 std::optional<int> ExitOfChild(const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
@@ -650,9 +651,9 @@ TEST(ScriptGuards, DeepRecursionEndsInRecursionErrorNotACrash) {
             want += ", 'RecursionError'";
         want += ", 'ValueError', 67108864, 0]";
         if (got != want) std::fprintf(stderr, "seen: %s\n", got.c_str());
-        return got == want ? 1 : 2;
+        return got == want ? 10 : 11;
     });
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 10);
 }
 
 // SIGTERM ignored and SIGINT blocked by a script through the C library: after the call the
@@ -685,7 +686,7 @@ TEST(ScriptGuards, StopSignalsTakenThroughTheCLibraryAreSetBackAfterTheCall) {
         const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!stopped && std::chrono::steady_clock::now() < due)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        return stopped ? 1 : 2;
+        return stopped ? 10 : 11;
     });
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 10);
 }
