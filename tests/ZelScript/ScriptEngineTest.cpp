@@ -3,15 +3,19 @@
 
 #include "ChildWait.h"
 #include "ScriptFixture.h"
+#include "ZelCommon/system/TermSignal.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -442,6 +446,137 @@ TEST_F(ScriptDeadlineTest, TurningEventLoopIsNotATimeOut) {
     EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
 }
 
+namespace {
+// Whether the script's call ran through to its end and what it left in "seen".
+std::string CallAndSee(IZelScript* script, const char* function) {
+    PyObject* dict = PyModule_GetDict(script->GetModule());
+    if (PyDict_DelItemString(dict, "seen") < 0) PyErr_Clear();
+    script->RunFunction(function, "");
+    PyObject* seen = PyDict_GetItemString(dict, "seen");
+    return seen && PyUnicode_Check(seen) ? PyUnicode_AsUTF8(seen) : "<none>";
+}
+} // namespace
+
+TEST_F(ScriptTest, ScriptsCannotForkTheClientButStartPrograms) {
+    // A fork that went through ends its copy at once.
+    Screen screen = OpenScript("import multiprocessing, os, subprocess\n"
+                               "def attempt(fork):\n"
+                               "    global seen\n"
+                               "    try:\n"
+                               "        seen = 'forked' if fork() else os._exit(0)\n"
+                               "    except PermissionError as e:\n"
+                               "        seen = 'refused: ' + str(e)\n"
+                               "def fork():\n    attempt(os.fork)\n"
+                               "def forkpty():\n    attempt(lambda: os.forkpty()[0])\n"
+                               "def process():\n"
+                               "    def start():\n"
+                               "        p = multiprocessing.Process(target=int)\n"
+                               "        p.start()\n"
+                               "        p.join()\n"
+                               "        return True\n"
+                               "    attempt(start)\n"
+                               "def program():\n"
+                               "    global seen\n"
+                               "    seen = str(subprocess.run(['true']).returncode)\n");
+    for (const char* function : {"fork", "forkpty", "process"})
+        EXPECT_EQ(CallAndSee(screen.script, function), "refused: a script cannot fork the client") << function;
+    EXPECT_EQ(CallAndSee(screen.script, "program"), "0");
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+}
+
+TEST_F(ScriptTest, ScriptsCannotChangeOrBlockTheProgramsSignals) {
+    // WAKE is the deadline's wake signal. A second _signal module, made past the import
+    // statement, has the same functions.
+    const std::string prologue = "import _imp, _signal, signal, threading\n"
+                                 "WAKE = signal.SIGRTMIN + 3\n"
+                                 "class Spec:\n    name = '_signal'\n"
+                                 "def attempt(what):\n"
+                                 "    global seen\n"
+                                 "    try:\n"
+                                 "        what()\n"
+                                 "        seen = 'done'\n"
+                                 "    except PermissionError:\n"
+                                 "        seen = 'refused'\n";
+    struct Case {
+        const char* call;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"signal.signal(WAKE, signal.SIG_IGN)", "refused"},
+        {"signal.signal(signal.SIGTERM, signal.SIG_IGN)", "refused"},
+        {"signal.signal(signal.SIGINT, lambda *a: None)", "refused"},
+        {"_signal.signal(signal.SIGINT, signal.SIG_IGN)", "refused"},
+        {"_imp.create_builtin(Spec()).signal(signal.SIGTERM, signal.SIG_IGN)", "refused"},
+        {"signal.siginterrupt(WAKE, False)", "refused"},
+        {"signal.siginterrupt(signal.SIGTERM, False)", "refused"},
+        {"signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGUSR2, signal.SIGTERM])", "refused"},
+        {"signal.pthread_sigmask(signal.SIG_SETMASK, iter([WAKE]))", "refused"},
+        {"_signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})", "refused"},
+        // Other signals stay the script's.
+        {"signal.signal(signal.SIGUSR1, signal.SIG_IGN), signal.signal(signal.SIGUSR1, signal.SIG_DFL)", "done"},
+        {"signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGUSR2]), "
+         "signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGUSR2, signal.SIGTERM])",
+         "done"},
+        {"signal.siginterrupt(signal.SIGUSR1, True)", "done"},
+    };
+    std::string script = prologue;
+    for (size_t k = 0; k < std::size(cases); ++k)
+        script += "def case" + std::to_string(k) + "():\n    attempt(lambda: [" + cases[k].call + "])\n";
+    Screen screen = OpenScript(script);
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(CallAndSee(screen.script, ("case" + std::to_string(k)).c_str()), cases[k].outcome)
+            << cases[k].call;
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+}
+
+TEST_F(ScriptDeadlineTest, AWakeSignalIgnoredOrBlockedThroughTheCLibraryIsSetBackAfterTheCall) {
+    Screen screen = OpenScript("import ctypes, signal, time\n"
+                               "WAKE = signal.SIGRTMIN + 3\n"
+                               "libc = ctypes.CDLL(None)\n"
+                               "libc.signal.restype = ctypes.c_void_p\n"
+                               "libc.signal.argtypes = [ctypes.c_int, ctypes.c_void_p]\n"
+                               "def take():\n"
+                               "    libc.signal(WAKE, 1)\n"
+                               "    mask = ctypes.create_string_buffer(128)\n"
+                               "    libc.sigemptyset(mask)\n"
+                               "    libc.sigaddset(mask, WAKE)\n"
+                               "    libc.pthread_sigmask(signal.SIG_BLOCK, mask, None)\n"
+                               "def loop():\n"
+                               "    start = time.monotonic()\n"
+                               "    while time.monotonic() - start < 60:\n"
+                               "        pass\n",
+                               "2106");
+    screen.script->RunFunction("take", "");
+    ASSERT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+    const auto start = std::chrono::steady_clock::now();
+    screen.script->RunFunction("loop", "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    ASSERT_EQ(m_prompts.prompts.size(), 1u) << ::testing::PrintToString(PromptTexts());
+    EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 2106 的 loop 執行逾時, 已中止"), 0), 0u);
+}
+
+namespace {
+// The body's result as the exit status of a child program, which it runs in: for cases that
+// would crash or take over the test program, and for the program's own signal handlers. The
+// sanitizer ends a child that overflows its stack with status 1.
+std::optional<int> ExitOfChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) ::_exit(body());
+    const std::optional<int> status = WaitForChild(child, std::chrono::seconds(120));
+    return status && WIFEXITED(*status) ? std::optional<int>(WEXITSTATUS(*status)) : std::nullopt;
+}
+
+// An engine of the child's own with the script loaded, as the client makes one.
+IZelScript* ChildEngine(const std::string& script) {
+    if (!ZelScriptInitPython()) ::_exit(3);
+    IZelScript* engine = CreateZelScript();
+    engine->LoadScript(script, nullptr, 0);
+    if (!engine->GetModule()) ::_exit(4);
+    return engine;
+}
+} // namespace
+
 // Stopping the interpreter with a thread a script started, in a child program as the client
 // stops it: a thread that ends soon lets the interpreter stop; one that never ends leaves it
 // running, and the stop does not wait on it.
@@ -452,20 +587,106 @@ TEST(ScriptShutdown, AThreadThatNeverEndsDoesNotHoldTheStop) {
     };
     for (const Case& c : {Case{"time.sleep(0.2)", 1}, Case{"while True:\n        pass", 2}}) {
         ASSERT_FALSE(Py_IsInitialized());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!ZelScriptInitPython()) ::_exit(3);
+        const std::optional<int> status = ExitOfChild([&c] {
+            if (!ZelScriptInitPython()) return 3;
             const std::string script =
                 std::string("import threading, time\ndef body():\n    ") + c.body + "\nthreading.Thread(target=body).start()\n";
-            if (PyRun_SimpleString(script.c_str()) != 0) ::_exit(4);
+            if (PyRun_SimpleString(script.c_str()) != 0) return 4;
             const bool stopped = ZelScriptFinalizePython();
             // Asked again (the frame and the program both ask), the answer stays.
-            ::_exit(stopped == ZelScriptFinalizePython() ? (stopped ? 1 : 2) : 5);
-        }
-        const std::optional<int> status = WaitForChild(child, std::chrono::seconds(60));
-        ASSERT_TRUE(status) << c.body;
-        ASSERT_TRUE(WIFEXITED(*status)) << c.body;
-        EXPECT_EQ(WEXITSTATUS(*status), c.status) << c.body;
+            return stopped == ZelScriptFinalizePython() ? (stopped ? 1 : 2) : 5;
+        });
+        EXPECT_EQ(status, c.status) << c.body;
     }
+}
+
+// A recursion limit raised past what the user-interface thread's stack holds is lowered to the
+// cap, so that the deepest C recursion of a nested object ends in RecursionError; script threads
+// get stacks for the same depth.
+TEST(ScriptGuards, DeepRecursionEndsInRecursionErrorNotACrash) {
+    ASSERT_FALSE(Py_IsInitialized());
+    const std::optional<int> status = ExitOfChild([] {
+        IZelScript* engine = ChildEngine("import json, pickle, sys, threading\n"
+                                         "class Node:\n"
+                                         "    def __init__(self, inner): self.inner = inner\n"
+                                         "    def __repr__(self): return repr(self.inner)\n"
+                                         "def through_map(n):\n"
+                                         "    return sum(map(through_map, [n - 1])) if n else 0\n"
+                                         "def through_sort(n):\n"
+                                         "    return sorted([n], key=lambda m: through_sort(m - 1) if m else 0)\n"
+                                         "def f():\n"
+                                         "    global seen\n"
+                                         "    sys.setrecursionlimit(10**6)\n"
+                                         "    seen = [1000 <= sys.getrecursionlimit() < 10**6]\n"
+                                         "    cases = [(lambda x: [x], (repr, json.dumps, pickle.dumps)),\n"
+                                         "             (lambda x: {'k': x}, (repr, json.dumps, pickle.dumps)),\n"
+                                         "             (Node, (repr, pickle.dumps))]\n"
+                                         "    for make, ops in cases:\n"
+                                         "        x = 0\n"
+                                         "        for _ in range(500000):\n"
+                                         "            x = make(x)\n"
+                                         "        for op in ops:\n"
+                                         "            try:\n"
+                                         "                op(x)\n"
+                                         "                seen.append('done')\n"
+                                         "            except RecursionError:\n"
+                                         "                seen.append('RecursionError')\n"
+                                         "    for through in (through_map, through_sort):\n"
+                                         "        try:\n"
+                                         "            through(500000)\n"
+                                         "        except RecursionError:\n"
+                                         "            seen.append('RecursionError')\n"
+                                         "    for size in (32768, 64 << 20, 0):\n"
+                                         "        try:\n"
+                                         "            threading.stack_size(size)\n"
+                                         "            seen.append(size)\n"
+                                         "        except ValueError:\n"
+                                         "            seen.append('ValueError')\n"
+                                         "    seen = repr(seen)\n");
+        engine->RunFunction("f", "");
+        PyObject* seen = PyDict_GetItemString(PyModule_GetDict(engine->GetModule()), "seen");
+        const std::string got = seen && PyUnicode_Check(seen) ? PyUnicode_AsUTF8(seen) : "<none>";
+        std::string want = "[True";
+        for (int k = 0; k < 10; ++k)
+            want += ", 'RecursionError'";
+        want += ", 'ValueError', 67108864, 0]";
+        if (got != want) std::fprintf(stderr, "seen: %s\n", got.c_str());
+        return got == want ? 10 : 11;
+    });
+    EXPECT_EQ(status, 10);
+}
+
+// SIGTERM ignored and SIGINT blocked by a script through the C library: after the call the
+// program's handlers take them again.
+TEST(ScriptGuards, StopSignalsTakenThroughTheCLibraryAreSetBackAfterTheCall) {
+    ASSERT_FALSE(Py_IsInitialized());
+    const std::optional<int> status = ExitOfChild([] {
+        int argc = 1;
+        char name[] = "client";
+        char* argv[] = {name, nullptr};
+        std::unique_ptr<QCoreApplication> app;
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+        bool stopped = false;
+        CTermSignal::Install([&stopped] { stopped = true; });
+        IZelScript* engine = ChildEngine("import ctypes, signal\n"
+                                         "libc = ctypes.CDLL(None)\n"
+                                         "libc.signal.restype = ctypes.c_void_p\n"
+                                         "libc.signal.argtypes = [ctypes.c_int, ctypes.c_void_p]\n"
+                                         "def take():\n"
+                                         "    libc.signal(signal.SIGTERM, 1)\n"
+                                         "    mask = ctypes.create_string_buffer(128)\n"
+                                         "    libc.sigemptyset(mask)\n"
+                                         "    libc.sigaddset(mask, signal.SIGINT)\n"
+                                         "    libc.pthread_sigmask(signal.SIG_BLOCK, mask, None)\n");
+        engine->RunFunction("take", "");
+        sigset_t blocked;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        if (sigismember(&blocked, SIGINT)) return 5;
+        ::kill(::getpid(), SIGTERM);
+        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!stopped && std::chrono::steady_clock::now() < due)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        return stopped ? 10 : 11;
+    });
+    EXPECT_EQ(status, 10);
 }

@@ -1,5 +1,7 @@
 #include "ZelCommon/system/TermSignal.h"
 
+#include "ZelCommon/system/OwnSignals.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -118,6 +120,8 @@ void CTermSignal::Install(std::function<void()> onTerm) {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ::sigaction(signal, &action, nullptr);
+        zel::KeepSignalHandler(signal);
+    }
 }

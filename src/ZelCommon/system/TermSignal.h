@@ -7,6 +7,7 @@
 // An event loop that does not take the signal within 3 s (a script or a call that never returns),
 // or a close that has not ended the program 20 s after the loop took it, no longer decides: a
 // thread of its own ends the program by the signal.
+// The handlers are recorded as the program's own (OwnSignals.h), which script calls set back.
 
 #include "ZelCommon/ZelCommonApi.h"
 

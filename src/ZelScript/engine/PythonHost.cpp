@@ -11,6 +11,7 @@
 #include "ZelScript.h"
 #include "../ZelScriptExports.h"
 #include "ScriptDeadline.h"
+#include "ScriptGuards.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,6 +89,7 @@ ZEL_SCRIPT_API bool ZelScriptInitPython() {
     const char* allocator = std::getenv("PYTHONMALLOC");
     if (allocator && std::strcmp(allocator, "malloc") == 0) preConfig.allocator = PYMEM_ALLOCATOR_MALLOC;
     if (Failed(Py_PreInitialize(&preConfig))) return false;
+    if (!zel::script::AddForkRefusal()) return false;
 
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
@@ -100,7 +102,10 @@ ZEL_SCRIPT_API bool ZelScriptInitPython() {
         if (!PyStatus_Exception(status)) status = AppendPath(config, path);
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
-    return !Failed(status);
+    if (Failed(status)) return false;
+    if (zel::script::GuardInterpreter()) return true;
+    Py_FinalizeEx();
+    return false;
 }
 
 ZEL_SCRIPT_API bool ZelScriptFinalizePython() {

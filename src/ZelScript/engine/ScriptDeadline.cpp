@@ -2,13 +2,17 @@
 
 #include "../PyRef.h"
 #include "../ZelScriptExports.h"
+#include "ScriptGuards.h"
+#include "ZelCommon/system/OwnSignals.h"
 
 #include <Python.h>
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,9 +31,11 @@ struct Watch {
     std::mutex mutex;
     std::condition_variable wake;
     std::atomic<int> depth{0};                 // script calls in progress (nested ones counted)
-    std::atomic<Clock::rep> lastProgress{0};   // a call started or the event loop turned
+    // Counts the starts of calls and the turns of the event loop; the watchdog looks at it from
+    // time to time, so that a call start costs no reading of the clock.
+    std::atomic<unsigned> progress{0};
+    std::atomic<unsigned> overdueProgress{~0u}; // the progress the watchdog last found overdue
     std::atomic<Clock::rep> limit{std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(5)).count()};
-    std::atomic<bool> idle{false};             // the watchdog waits for a call to start
     std::atomic<unsigned> timeouts{0};         // interrupts raised so far
     std::atomic<int> overdueDepth{0};          // the depth of the call that timed out; 0: none
     bool started = false;
@@ -38,24 +44,20 @@ struct Watch {
     pthread_t scriptThread{};                  // the user-interface thread, which runs scripts
 };
 
-// A real-time signal nothing else in the program uses.
-int WakeSignal() {
-    return SIGRTMIN + 3;
-}
+// Never destroyed: the watchdog runs until the process ends.
+Watch* const g_watch = new Watch;
 
 Watch& TheWatch() {
-    // Never destroyed: the watchdog runs until the process ends.
-    static Watch* watch = new Watch;
-    return *watch;
+    return *g_watch;
 }
 
+// Only the user-interface thread counts.
 void Touch(Watch& watch) {
-    watch.lastProgress.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    watch.progress.store(watch.progress.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 bool Overdue(const Watch& watch) {
-    return watch.depth > 0 &&
-           Clock::now().time_since_epoch().count() - watch.lastProgress.load() >= watch.limit.load();
+    return watch.depth > 0 && watch.progress.load() == watch.overdueProgress.load();
 }
 
 // The trace of a call that timed out: every line it runs raises again. Calls nested in it (a
@@ -92,37 +94,42 @@ void InstallIdleHandler() {
     action.sa_handler = IgnoreWake;
     sigemptyset(&action.sa_mask);
     sigaction(WakeSignal(), &action, nullptr);
+    KeepSignalHandler(WakeSignal());
 }
 
-// Registered as a script would with signal.signal: the interpreter's own C handler takes the
+// Registered as signal.signal registers a handler: the interpreter's own C handler takes the
 // signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake.
 void SetWakeHandler(Watch& watch) {
     if (watch.handlerSet || !Py_IsInitialized()) return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
-    CPyRef module(PyImport_ImportModule("signal"));
     CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
-    CPyRef done(module && handler ? PyObject_CallMethod(module.Get(), "signal", "iO", WakeSignal(), handler.Get())
-                                  : nullptr);
-    watch.handlerSet = static_cast<bool>(done);
+    watch.handlerSet = handler && SetProgramSignalHandler(WakeSignal(), handler.Get());
+    if (watch.handlerSet) KeepSignalHandler(WakeSignal());
     PyErr_Clear();
     PyErr_Restore(type, value, traceback);
 }
 
+// A call is overdue once the progress has stood still for the limit while it ran, as seen by
+// looks a tenth of the limit apart (the start of a call tells the watchdog nothing, so that it
+// costs neither a clock reading nor a wake-up): it ends between the limit and 1.1 times it
+// after the last progress.
 void WatchLoop(Watch& watch) {
     std::unique_lock lock(watch.mutex);
+    unsigned seen = watch.progress.load();
+    Clock::time_point seenAt = Clock::now();
     for (;;) {
-        if (watch.depth == 0) {
-            watch.idle = true;
-            watch.wake.wait(lock, [&] { return watch.depth > 0; });
-            watch.idle = false;
+        const Clock::duration limit{watch.limit.load()};
+        const Clock::time_point now = Clock::now();
+        if (const unsigned progress = watch.progress.load(); progress != seen || watch.depth == 0) {
+            seen = progress;
+            seenAt = now;
+        }
+        if (now < seenAt + limit) {
+            watch.wake.wait_until(lock, std::min(seenAt + limit, now + limit / 10));
             continue;
         }
-        const Clock::time_point due{Clock::duration(watch.lastProgress.load() + watch.limit.load())};
-        if (Clock::now() < due) {
-            watch.wake.wait_until(lock, due);
-            continue;
-        }
+        watch.overdueProgress = seen;
         // Until the innermost call has raised once: from then on its trace raises. Each signal
         // makes a blocking system call of the thread fail, Python's or the program's own.
         if (watch.depth != watch.overdueDepth) pthread_kill(watch.scriptThread, WakeSignal());
@@ -134,8 +141,10 @@ void WatchLoop(Watch& watch) {
 // Every turn of the user-interface thread's event loop is progress: a modal dialog or a pump
 // inside a call keeps the screen alive.
 void FollowEventLoop(Watch& watch) {
+    // Followed until it goes with its application; without one there is none.
+    if (watch.dispatcher || !QCoreApplication::instance()) return;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher || dispatcher == watch.dispatcher) return;
+    if (!dispatcher) return;
     watch.dispatcher = dispatcher;
     QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] {
         Watch& watch = TheWatch();
@@ -145,11 +154,19 @@ void FollowEventLoop(Watch& watch) {
 
 } // namespace
 
+// A real-time signal nothing else in the program uses.
+int WakeSignal() {
+    return SIGRTMIN + 3;
+}
+
 CScriptRun::CScriptRun() {
     Watch& watch = TheWatch();
     m_nTimeouts = watch.timeouts;
     Touch(watch);
-    if (watch.depth++ > 0) return;
+    // Only the user-interface thread changes the depth; the watchdog reads it.
+    const int depth = watch.depth.load(std::memory_order_relaxed);
+    watch.depth.store(depth + 1, std::memory_order_release);
+    if (depth > 0) return;
     if (!watch.started) {
         watch.scriptThread = pthread_self();
         InstallIdleHandler();
@@ -158,18 +175,18 @@ CScriptRun::CScriptRun() {
     }
     SetWakeHandler(watch);
     FollowEventLoop(watch);
-    if (watch.idle) {
-        std::lock_guard lock(watch.mutex);
-        watch.wake.notify_one();
-    }
 }
 
 CScriptRun::~CScriptRun() {
     Watch& watch = TheWatch();
-    if (--watch.depth < watch.overdueDepth) {
+    const int depth = watch.depth.load(std::memory_order_relaxed) - 1;
+    watch.depth.store(depth, std::memory_order_release);
+    if (depth < watch.overdueDepth) {
         watch.overdueDepth = 0;
         PyEval_SetTrace(nullptr, nullptr);
     }
+    // The program's signals, as the call may have left them through C code.
+    if (depth == 0 && SignalsMayHaveChanged()) RestoreSignalHandlers();
 }
 
 bool CScriptRun::TimedOut() const {

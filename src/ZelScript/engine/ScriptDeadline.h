@@ -23,6 +23,9 @@ private:
     unsigned m_nTimeouts; // the count of interrupts when the call started
 };
 
+// The signal the watchdog wakes the user-interface thread with.
+int WakeSignal();
+
 // The interpreter stops: the wake signal's handler goes with it, and the next interpreter gets
 // its own.
 void ForgetWakeHandler();

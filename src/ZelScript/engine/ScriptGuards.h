@@ -1,0 +1,35 @@
+#pragma once
+// What a script may not do to the client's process: fork it (the copy keeps the window and the
+// launcher's lock, and hears no stop), take the program's signals (the deadline's wake signal,
+// SIGTERM, SIGINT) by changing or blocking them, or raise the recursion limit past what the
+// user-interface thread's stack holds. Calls into the C library through ctypes are not refused;
+// the signals they change are set back after the call.
+
+#include <Python.h>
+
+namespace zel::script {
+
+// Before each start of the interpreter (its stop removes the hook): refuses forks, and notes the
+// ways to the signals that go around the functions GuardInterpreter replaces.
+bool AddForkRefusal();
+
+// After the interpreter started, before the first script runs: the signal, siginterrupt and
+// pthread_sigmask functions of signal and _signal refuse the program's signals, and
+// sys.setrecursionlimit and threading.stack_size keep to RecursionCap. False when this Python's
+// functions are not the ones expected.
+bool GuardInterpreter();
+
+// Sets the handler of one of the program's signals, as signal.signal did before it was guarded.
+bool SetProgramSignalHandler(int signal, PyObject* handler);
+
+// Whether code that can change signal handlers without the guarded functions ran (C code through
+// ctypes, a module just loaded) since the last answer.
+bool SignalsMayHaveChanged();
+
+// The highest recursion limit a script gets: the deepest C recursion per level of the limit
+// (repr, json, pickle of nested containers; Python functions called back from C, a sort's the
+// deepest) that the
+// user-interface thread's stack holds, and never below Python's own 1000.
+int RecursionCap();
+
+} // namespace zel::script
