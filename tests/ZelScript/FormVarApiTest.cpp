@@ -133,6 +133,7 @@ TEST_F(TableApiTest, MakeSameSizePadsShorterVariablesAtTheFront) {
 }
 
 TEST_F(TableApiTest, MakeSameSizeAgainstAVariableAtTheCapPadsInOneStep) {
+    const LiftedDeadline lifted;
     Screen screen = OpenProbes("A:5,D:3,L:1");
     IZelFormVar& full = *screen.form->GetFormVar("A");
     full.SetSize(1000000);
@@ -156,6 +157,7 @@ TEST_F(TableApiTest, MakeSameSizeAgainstAVariableAtTheCapPadsInOneStep) {
 }
 
 TEST_F(TableApiTest, CallsThatFillAVariableStopAtTheCapBeforeChangingIt) {
+    const LiftedDeadline lifted;
     Screen screen = OpenProbes("S:5,L:1,F:5,A:5,B:5,C:5,T:5", "import ZelAnal\n");
     for (const char* name : {"S", "L", "F", "A", "B", "C", "T"})
         Fill(screen, name, {"7"});

@@ -131,6 +131,7 @@ TEST_F(PriceApiTest, OrderPricesSnapToTheTickGridWithinLimits) {
 }
 
 TEST_F(PriceApiTest, LaddersOneTickApart) {
+    const LiftedDeadline lifted;
     Screen screen = OpenPrices({"P"}, {"U", "L", "O", "R"});
     Fill(screen, "P", {"10"});
     SetLongs(screen, "U", {1010});

@@ -606,6 +606,8 @@ TEST(ScriptShutdown, AThreadThatNeverEndsDoesNotHoldTheStop) {
 TEST(ScriptGuards, DeepRecursionEndsInRecursionErrorNotACrash) {
     ASSERT_FALSE(Py_IsInitialized());
     const std::optional<int> status = ExitOfChild([] {
+        // Half a million levels built three times take seconds in a sanitized build.
+        zel::script::SetRunTimeLimit(std::chrono::minutes(5));
         IZelScript* engine = ChildEngine("import json, pickle, sys, threading\n"
                                          "class Node:\n"
                                          "    def __init__(self, inner): self.inner = inner\n"

@@ -39,6 +39,13 @@ inline std::string Utf8(const std::string& big5) {
     return CUtilLib::ANSItoUTF8(big5);
 }
 
+// Calls that fill or scan a million elements take seconds in a sanitized build on a busy
+// machine: for the cases about sizes the deadline is lifted, and the program's default comes back.
+struct LiftedDeadline {
+    LiftedDeadline() { zel::script::SetRunTimeLimit(std::chrono::minutes(5)); }
+    ~LiftedDeadline() { zel::script::SetRunTimeLimit(std::chrono::seconds(5)); }
+};
+
 struct Screen {
     IZelForm* form = nullptr;
     IZelScript* script = nullptr;

@@ -124,6 +124,7 @@ TEST_F(UserScreenApiTest, PreviewTextFillsTheFourVariables) {
     EXPECT_EQ(Probe(screen, "ParsePreviewData('', 'V1', 'V2', 'V3', 'X')"),
               "RuntimeError: [X] Formvar not found");
     // A list longer than a variable may grow is refused before the variable grows.
+    const LiftedDeadline lifted;
     EXPECT_EQ(Probe(screen, "ParsePreviewData('ZelFormCtrl3:' + 'x,' * 1000000 + 'x', 'V1', 'V2', 'V3', 'V4')"),
               "IndexError: V3 : Size[1000001] > 1000000");
     EXPECT_TRUE(Items(screen, "V3").empty());

@@ -169,6 +169,7 @@ TEST_F(ZelApiTest, FormVarChangesReachTheVariable) {
 
 TEST_F(ZelApiTest, FormVarGrowsToAMillionElementsAndNoFurther) {
     Screen screen = OpenProbes();
+    const LiftedDeadline lifted;
     // Each refused in one call, before anything is allocated.
     const std::pair<const char*, const char*> refused[] = {
         {"v.SetSize(10**8)", "IndexError: T : Size[100000000] > 1000000"},
