@@ -285,6 +285,43 @@ TEST(WinMsgProcess, ASendToAStoppedPeerGivesUpAfterTheTimeLimit) {
     EXPECT_EQ(again.data, "back");
 }
 
+// Copies sent without waiting to a stopped peer have no time limit: they arrive in order once it
+// runs again. Abandoned, what is on its way ends undelivered, and the next message connects anew.
+TEST(WinMsgProcess, AsyncCopiesWaitForAStoppedPeerUnlessAbandoned) {
+    Peer peer("window", "Zelta_PELION_stopped");
+    zel::HWND remote = ReadyId(peer);
+    ASSERT_NE(remote, 0u);
+    std::vector<CSendResult> done;
+    auto send = [&](const char* text) {
+        CWinMsg::SendCopyDataAsync(remote, 0, 1, text, [&](const CSendResult& sent) { done.push_back(sent); });
+    };
+    const pid_t pid = static_cast<pid_t>(peer.Process().processId());
+    ::kill(pid, SIGSTOP);
+    winmsg::CEndpoint::SetSendTimeLimit(300);
+    for (const char* text : {"a", "b", "c"})
+        send(text);
+    // Past the time limit of a waiting send, nothing has ended.
+    WaitFor([] { return false; }, 600);
+    EXPECT_TRUE(done.empty());
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 3; }, 10000));
+    for (size_t i = 0; i < done.size(); ++i) {
+        EXPECT_TRUE(done[i].delivered) << i;
+        EXPECT_EQ(done[i].data, std::string(1, char('a' + i)));
+    }
+
+    ::kill(pid, SIGSTOP);
+    send("d");
+    CWinMsg::AbandonSends(remote);
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 4; }, 10000));
+    EXPECT_FALSE(done[3].delivered);
+    ::kill(pid, SIGCONT);
+    winmsg::CEndpoint::SetSendTimeLimit(30000);
+    CSendResult again = CWinMsg::SendCopyData(remote, 0, 1, "e");
+    EXPECT_TRUE(again.delivered);
+    EXPECT_EQ(again.data, "e");
+}
+
 // Running out of descriptors refuses the connections waiting then, but never ends the
 // listening: later peers still reach us. Idle connections beyond the cap are refused too.
 TEST(WinMsgProcess, ExcessConnectionsAreRefusedAndTheEndpointKeepsListening) {
