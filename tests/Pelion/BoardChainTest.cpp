@@ -81,7 +81,9 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
         << moved << " rows moved";
 
     // Only changed cells repaint: the code and name columns and the header row never change,
-    // so no paint touches them, and no paint covers the whole board.
+    // so no paint touches them, and no paint covers the whole board. How many rectangles that
+    // takes says nothing: on a busy machine the updates of many rows come in one paint, whose
+    // region merges the cells of neighbouring rows.
     const std::vector<std::string> widths = Values(d({"prop", "1001", "Board.CELLWIDTH"}));
     ASSERT_EQ(widths.size(), 1u);
     int fixedRight = 0, boardWidth = 0, column = 0;
@@ -94,15 +96,12 @@ TEST_F(BoardChain, LiveBoardAddedCodesDoubleClickAndLayout) {
     ASSERT_GT(headerBottom, 0);
     const std::string painted = d({"paints", "1001", "Board"});
     ASSERT_FALSE(painted.empty()) << "the moving cells were not repainted";
-    int rects = 0;
     for (const QString& text : QString::fromStdString(painted).split(';')) {
         const QRect r = RectOf(text.toStdString());
-        ++rects;
         EXPECT_GE(r.left(), fixedRight) << text.toStdString() << ": an unchanged code or name cell repainted";
         EXPECT_GE(r.top(), headerBottom) << text.toStdString() << ": the header repainted";
         EXPECT_LT(r.width(), boardWidth - fixedRight + 1) << text.toStdString();
     }
-    EXPECT_GT(rects, 5);
 
     // Colours follow each row's last price against its reference, read at one moment.
     const std::vector<std::vector<std::string>> together = Together("190004_1.REF 190004_1.LAST EXFORMVAR.LAST_C1");
