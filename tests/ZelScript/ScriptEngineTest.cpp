@@ -583,9 +583,9 @@ IZelScript* ChildEngine(const std::string& script) {
 TEST(ScriptShutdown, AThreadThatNeverEndsDoesNotHoldTheStop) {
     struct Case {
         const char* body;
-        int status; // 1: stopped, 2: left running
+        int status; // 10: stopped, 11: left running (1 is the sanitizer's own status)
     };
-    for (const Case& c : {Case{"time.sleep(0.2)", 1}, Case{"while True:\n        pass", 2}}) {
+    for (const Case& c : {Case{"time.sleep(0.2)", 10}, Case{"while True:\n        pass", 11}}) {
         ASSERT_FALSE(Py_IsInitialized());
         const std::optional<int> status = ExitOfChild([&c] {
             if (!ZelScriptInitPython()) return 3;
@@ -594,7 +594,7 @@ TEST(ScriptShutdown, AThreadThatNeverEndsDoesNotHoldTheStop) {
             if (PyRun_SimpleString(script.c_str()) != 0) return 4;
             const bool stopped = ZelScriptFinalizePython();
             // Asked again (the frame and the program both ask), the answer stays.
-            return stopped == ZelScriptFinalizePython() ? (stopped ? 1 : 2) : 5;
+            return stopped == ZelScriptFinalizePython() ? (stopped ? 10 : 11) : 5;
         });
         EXPECT_EQ(status, c.status) << c.body;
     }
