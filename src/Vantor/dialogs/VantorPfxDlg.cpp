@@ -124,17 +124,17 @@ CVantorChgPfxPwdDlg::CVantorChgPfxPwdDlg(QWidget* parent) : QDialog(parent) {
     // follows on its own.
     layout.Label(QStringLiteral("請指定憑證檔儲存路徑"), -1, 7, 5, 125, 10);
     layout.Button(QStringLiteral("瀏覽"), 1029, 135, 3)->hide();
-    m_path = layout.Place(new QPlainTextEdit(this), 1030, 7, 17, 178, 24);
+    m_path = layout.Place(new QPlainTextEdit(this), 1030, 7, 16, 178, 30);
     m_path->setReadOnly(true);
     zel::ShowReadOnlyFace(*m_path, true);
-    m_label = PromptLabel(layout, 1031, 7, 44, 178, 34);
+    m_label = PromptLabel(layout, 1031, 7, 48, 178, 34);
     const QString texts[3] = {QStringLiteral("目前密碼:"), QStringLiteral("新密碼:"), QStringLiteral("新密碼確認:")};
     QLineEdit** edits[3] = {&m_current, &m_new, &m_confirmation};
     for (int i = 0; i < 3; ++i) {
-        layout.Label(texts[i], -1, 7, 82 + 16 * i, 62, 10);
-        *edits[i] = layout.PasswordEdit(1032 + i, 70, 80 + 16 * i, 115, 14);
+        layout.Label(texts[i], -1, 7, 87 + 16 * i, 62, 10);
+        *edits[i] = layout.PasswordEdit(1032 + i, 70, 85 + 16 * i, 115, 14);
     }
-    layout.OkCancel(40, 102, 135);
+    layout.OkCancel(40, 102, 137);
     SetLabel(QString());
 }
 
