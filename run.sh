@@ -100,7 +100,7 @@ gateway="$build/Bin/DemoCertGateway"
 
 # nats-server runs the configuration --init wrote (127.0.0.1, a port it picks and logs), then the
 # bus services, then the broker and the certificate gateway; all four stop by pid in reverse order
-# on exit.
+# on exit, and then whatever of them was started again by hand on the same state folder.
 nats="$(command -v nats-server || echo /usr/sbin/nats-server)"
 natslog="$state/nats-server.log"
 ready="$(mktemp)"
@@ -131,13 +131,14 @@ descendants() {
       }
     }' || true
 }
-# The pids of the pairs whose process still runs.
+# The pids of the pairs whose process still runs (one that ended and waits to be collected by its
+# parent does not).
 still_running() {
   local pair line fields
   for pair in "$@"; do
     { read -r line <"/proc/${pair%%:*}/stat"; } 2>/dev/null || continue
     read -r -a fields <<<"${line##*) }"
-    [ "${fields[19]}" = "${pair#*:}" ] && echo "${pair%%:*}"
+    [ "${fields[19]}" = "${pair#*:}" ] && [ "${fields[0]}" != Z ] && echo "${pair%%:*}"
   done
   return 0
 }
@@ -167,6 +168,52 @@ stop_chain() {
   left="$(still_running $helpers)"
   if [ -n "$left" ]; then kill -KILL $left 2>/dev/null || true; fi
 }
+# The demo servers of this state folder as "pid:start" pairs, those restarted by hand included
+# (README gives their commands): a server is known by its executable's path and by the state
+# folder it was started on (nats-server: by its configuration file), its argument taken from its
+# own working folder. Another folder's servers (another tree's chain) are never listed.
+state_servers() {
+  local pid exe dir arg line fields i
+  local -a args
+  local -A wanted=()
+  for exe in "$build/Bin/DemoCertGateway" "$build/Bin/DemoBroker" "$build/Bin/DemoBus" "$nats"; do
+    exe="$(readlink -f "$exe")" && wanted["$exe"]=1
+  done
+  while read -r pid exe; do
+    [ -n "$exe" ] && [ -n "${wanted["${exe% (deleted)}"]:-}" ] || continue
+    { mapfile -d '' args <"/proc/$pid/cmdline" && dir="$(readlink "/proc/$pid/cwd")"; } 2>/dev/null || continue
+    arg=""
+    for ((i = 1; i < ${#args[@]}; i++)); do
+      case "${args[i]}" in
+        --state | -c | --c | -config | --config) arg="${args[i + 1]:-}"; break ;;
+        --state=* | -c=* | --c=* | -config=* | --config=*) arg="${args[i]#*=}"; break ;;
+      esac
+    done
+    [ -n "$arg" ] || continue
+    [[ "$arg" == /* ]] || arg="$dir/$arg"
+    arg="$(realpath -e "$arg" 2>/dev/null)" || continue
+    [ "$arg" = "$(realpath "$state")" ] || [ "$arg" = "$(realpath "$state")/nats-server.conf" ] || continue
+    { read -r line <"/proc/$pid/stat"; } 2>/dev/null || continue
+    read -r -a fields <<<"${line##*) }"
+    echo "$pid:${fields[19]}"
+  done < <(find /proc -mindepth 2 -maxdepth 2 -name exe -printf '%h %l\n' 2>/dev/null | sed 's|^/proc/||' || true)
+}
+# Each server is asked to close (SIGTERM); what is still there 10 s later is killed. Only a pid that
+# still has the start time it had when found is signalled.
+stop_servers() {
+  local servers left deadline
+  servers="$(state_servers)"
+  left="$(still_running $servers)"
+  [ -n "$left" ] || return 0
+  kill -TERM $left 2>/dev/null || true
+  deadline=$(($(now_us) + 10000000))
+  while [ -n "$(still_running $servers)" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.1; done
+  left="$(still_running $servers)"
+  if [ -n "$left" ]; then
+    echo "a demo server did not end; killed" >&2
+    kill -KILL $left 2>/dev/null || true
+  fi
+}
 stop_all() {
   trap - INT TERM
   stop_chain
@@ -174,6 +221,7 @@ stop_all() {
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
+  stop_servers
   rm -f "$ready" "$busready" "$gatewayready" ${login:+"$login"}
 }
 trap stop_all EXIT
@@ -217,6 +265,10 @@ echo "  $broker --state $state --install $root --bus-port $busport"
 zelwnd="$build/Bin/zelwnd"
 shots="$build/screenshots"
 export ZEL_DEMO_LOGIN="$state/demo-credentials.ini"
+# The web engine refuses to start as root with its sandbox on: a root run (a container) turns it
+# off for the whole chain, so that the certificate manager the communications program starts and
+# the main client's web views open.
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 if [ -n "$user" ]; then
   # A private copy of the note whose [Login] names that user; it goes with the chain.
   login="$(mktemp "$state/login-XXXXXX.ini")"
@@ -269,14 +321,11 @@ if [ "$offscreen" = 1 ]; then
   "$zelmain" "$root" quit >/dev/null || true
   wait_until 30 pelion_gone || { echo "the communications program did not end" >&2; exit 1; }
   # The certificate manager as the communications program starts it: DEMO01's personal id and
-  # password on its standard input; it pictures its logged-in page and closes itself. Its browser
-  # engine refuses to start as root with its sandbox on, so a root run of this headless picture
-  # (a container) turns the sandbox off for it alone. Its output goes to build/vantor-run.log.
+  # password on its standard input; it pictures its logged-in page and closes itself. Its output
+  # goes to build/vantor-run.log.
   password=$(sed -n '/^\[DEMO01\]/,/^\[/ s/^Password=//p' "$state/demo-credentials.ini" | head -n 1)
   vantorlog="$build/vantor-run.log"
-  sandbox=()
-  [ "$(id -u)" = 0 ] && sandbox=(env QTWEBENGINE_DISABLE_SANDBOX=1)
-  printf '%s %s' A123456789 "$password" | timeout 120 "${sandbox[@]}" "$root/Bin/Vantor" >"$vantorlog" 2>&1 || true
+  printf '%s %s' A123456789 "$password" | timeout 120 "$root/Bin/Vantor" >"$vantorlog" 2>&1 || true
   test -s "$shots/vantor.png" && echo "the certificate manager logged in" ||
     echo "no picture of the certificate manager (its output: build/vantor-run.log)" >&2
   echo "pictures: $(ls "$shots" | wc -l) in build/screenshots"

@@ -292,6 +292,8 @@ async function showRecords(atLogin) {
     showServer(svr);
     if (atLogin && (svr.state === '20' || svr.state === '30')) return;
     showLocal(parseReply(await call('qryIECertInfo', state.loginId)));
+    // Reading the local certificate may have asked for its file: the line names the file read.
+    await refreshFileLine();
 }
 async function chooseFile() {
     const path = trim(await call('loadPfxFileWithDialog'));

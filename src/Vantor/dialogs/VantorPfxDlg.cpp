@@ -120,17 +120,19 @@ void CVantorSavePfxDlg::accept() {
 
 CVantorChgPfxPwdDlg::CVantorChgPfxPwdDlg(QWidget* parent) : QDialog(parent) {
     const CVantorDlgLayout layout(this, QStringLiteral("憑證檔密碼變更"), 192, 156);
-    layout.Label(QStringLiteral("請指定憑證檔儲存路徑"), -1, 7, 7, 125, 10);
-    layout.Button(QStringLiteral("瀏覽"), 1029, 135, 5)->hide();
-    m_path = layout.Place(new QPlainTextEdit(this), 1030, 7, 20, 178, 30);
+    // The label takes three lines: the gateway's rules wrap onto a second one, and the note
+    // follows on its own.
+    layout.Label(QStringLiteral("請指定憑證檔儲存路徑"), -1, 7, 5, 125, 10);
+    layout.Button(QStringLiteral("瀏覽"), 1029, 135, 3)->hide();
+    m_path = layout.Place(new QPlainTextEdit(this), 1030, 7, 16, 178, 30);
     m_path->setReadOnly(true);
     zel::ShowReadOnlyFace(*m_path, true);
-    m_label = PromptLabel(layout, 1031, 7, 54, 178, 22);
+    m_label = PromptLabel(layout, 1031, 7, 48, 178, 34);
     const QString texts[3] = {QStringLiteral("目前密碼:"), QStringLiteral("新密碼:"), QStringLiteral("新密碼確認:")};
     QLineEdit** edits[3] = {&m_current, &m_new, &m_confirmation};
     for (int i = 0; i < 3; ++i) {
-        layout.Label(texts[i], -1, 7, 82 + 17 * i, 62, 10);
-        *edits[i] = layout.PasswordEdit(1032 + i, 70, 80 + 17 * i, 115, 14);
+        layout.Label(texts[i], -1, 7, 87 + 16 * i, 62, 10);
+        *edits[i] = layout.PasswordEdit(1032 + i, 70, 85 + 16 * i, 115, 14);
     }
     layout.OkCancel(40, 102, 137);
     SetLabel(QString());

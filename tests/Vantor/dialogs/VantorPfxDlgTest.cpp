@@ -245,3 +245,28 @@ TEST_F(VantorPfxDlgTest, ChangeDialogChecksTheNewPassword) {
     EXPECT_EQ(form.currentPassword, "Old0Pass");
     EXPECT_EQ(form.newPassword, "Abcdefg2");
 }
+
+TEST_F(VantorPfxDlgTest, TheGatewaysRulesAndTheNoteFitAboveThePasswordRows) {
+    // The gateway's rules wrap onto a second line and the note takes a third: the label's box
+    // holds all three, and the first password row starts below it.
+    const QString rules = QString::fromStdString(GetPfxPwdPrompt());
+    CVantorSavePfxDlg save;
+    save.SetPrompt(rules);
+    CVantorChgPfxPwdDlg change;
+    change.SetLabel(rules);
+    struct Case {
+        QDialog* dialog;
+        int label, firstRow;
+    };
+    for (const Case& c : {Case{&save, 1015, 1016}, Case{&change, 1031, 1032}}) {
+        SCOPED_TRACE(c.label);
+        c.dialog->show();
+        QLabel* label = Find<QLabel>(*c.dialog, c.label);
+        EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        EXPECT_LT(label->geometry().bottom(), Find(*c.dialog, c.firstRow)->geometry().top());
+        EXPECT_EQ(InkBands(label->grab().toImage()), 3);
+        for (QWidget* child : c.dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(c.dialog->rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
+    SaveGalleryWidget("VantorChgPfxPwdDlgRules", change);
+}

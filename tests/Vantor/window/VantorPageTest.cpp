@@ -99,6 +99,13 @@ protected:
     bool Shown(const char* id) {
         return Js(QString("getComputedStyle(document.getElementById('%1')).display").arg(id)) != "none";
     }
+    // The ids of the menu buttons whose label takes more than one line.
+    QString WrappedMenuLabels() {
+        return Js("[...document.querySelectorAll('#menu button')].filter((b) => {"
+                  "  const r = document.createRange(); r.selectNodeContents(b);"
+                  "  return new Set([...r.getClientRects()].map((x) => Math.round(x.top))).size > 1;"
+                  "}).map((b) => b.id).join()");
+    }
     // Moves the page's clock to `seconds` after its last input.
     void IdleFor(int seconds) { Js(QString("pageNow = () => state.lastInput + %1 * 1000; 0").arg(seconds)); }
     void Settle() {
@@ -331,6 +338,38 @@ TEST_F(VantorPageTest, ALocalCertificateOlderThanTheGatewaysIsFlaggedUntilItEnds
     EXPECT_TRUE(Text("tdClntCertInfo").contains(QString::fromStdString(older)));
     EXPECT_FALSE(Text("tdClntCertInfo").contains(warning));
     EXPECT_FALSE(Alerted(alert));
+}
+
+TEST_F(VantorPageTest, TheFileLineNamesTheFileTheLocalCertificateWasReadFrom) {
+    // The user's certificate in a file of its own, no entry for the user in the properties file
+    // (a first start), and another user's file at the default path of the shared home folder:
+    // the local read asks for the file, and the user chooses the own one.
+    s_gateway->SetScenario("[Scenario]\nOtp=off\nFnStatus=1\n");
+    const std::string cn = LogIn();
+    Vantor::CHalgateApi& api = Vantor::CHalgateApi::Instance();
+    api.RevokeCert(cn);
+    const std::string mine = Home() + "/a rather long folder name for the certificate files/A123456789.pfx";
+    std::string text;
+    m_dialogs.saveAnswers.push_back(Typed(mine, "Apply0Pass"));
+    ASSERT_EQ(api.ApplyCertToPfx(cn, text), 0) << text;
+    Vantor::ResetHalgate();
+    std::filesystem::remove(Vantor::PropertiesFilePath());
+    std::filesystem::create_directories(Home() + "/Certs");
+    ASSERT_TRUE(CFileBytes::WriteReplacing(PfxPath(), "another user's certificate"));
+    Vantor::SetSetting("env.userPfxFilePath", PfxPath());
+    m_dialogs.loadAnswers.push_back(Vantor::LoadPfxForm{mine, "Apply0Pass"});
+
+    s_gateway->SetScenario("[Scenario]\nOtp=off\nFnStatus=00\n");
+    Open("A123456789", s_gateway->Password("DEMO01"));
+    ASSERT_TRUE(LoggedIn());
+    Js("stopIdleCheck(); 0");
+    ASSERT_EQ(m_dialogs.loadShown.size(), 1u);
+    EXPECT_TRUE(Text("tdClntCertInfo").contains(Js("state.svrSerial"))) << Text("tdClntCertInfo").toStdString();
+    EXPECT_EQ(Text("tdPfxFilePath").toStdString(), mine);
+    // A long path and the filled panes leave the menu its width: each label on one line.
+    EXPECT_EQ(WrappedMenuLabels().toStdString(), "");
+    Settle();
+    SaveGalleryWidget("VantorPageOwnFile", *m_owned);
 }
 
 TEST_F(VantorPageTest, TheThirdWrongAnswerEndsEachCheck) {
