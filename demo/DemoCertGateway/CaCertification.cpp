@@ -178,7 +178,7 @@ CHttpReply AnswerExtend(const Context& context, const ExtendCertRequest& asked) 
                       asked.secondSignature->signatureAlgorithm.get(), asked.secondSignature->signature.get()))
             return Error(request, 6, "the second signature does not check out");
     }
-    const CCertRecord* old = context.state.Records().WithSerial(SerialText(X509_get0_serialNumber(current.get())));
+    const CCertRecord* old = context.state.Records().WithSerial(CertSerialText(X509_get0_serialNumber(current.get())));
     Holder holder{X509_get0_pubkey(current.get()), cn, NameEntry(current.get(), NID_organizationalUnitName),
                   OtherNameOf(current.get())};
     holder.replaces = old ? old->certId : 0;
@@ -207,7 +207,7 @@ CHttpReply AnswerRevoke(const Context& context, const RevokeCertRequest& asked) 
     if (!signing || SubjectCn(signing) != SubjectCn(target.get()) ||
         !SignedBy(X509_get0_pubkey(signing), *asked.signedInfo))
         return Error(request, 4, "the current key's signature does not verify");
-    const std::string serial = SerialText(info.targetSerial.get());
+    const std::string serial = CertSerialText(info.targetSerial.get());
     CCertRecord* record = context.state.Records().WithSerial(serial);
     record->state = CCertRecords::kRevoked;
     record->revokedAt = std::time(nullptr);

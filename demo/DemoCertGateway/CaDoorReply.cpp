@@ -4,7 +4,6 @@
 
 #include "Codec/Fill.h"
 
-#include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
@@ -100,16 +99,6 @@ std::string Text(const ASN1_STRING* text) {
                 : "";
 }
 
-std::string SerialText(const ASN1_INTEGER* serial) {
-    BIGNUM* number = serial ? ASN1_INTEGER_to_BN(serial, nullptr) : nullptr;
-    char* hex = number ? BN_bn2hex(number) : nullptr;
-    std::string text = hex ? hex : "";
-    OPENSSL_free(hex);
-    BN_free(number);
-    const size_t first = text.find_first_not_of('0');
-    return first == std::string::npos ? (text.empty() ? "" : "0") : text.substr(first);
-}
-
 std::string SubjectCn(const X509* cert) {
     char text[128] = {};
     return cert && X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, text, sizeof text) > 0
@@ -159,7 +148,7 @@ bool Verifies(EVP_PKEY* key, const std::vector<unsigned char>& der, const X509_A
 }
 
 Own<X509> ActiveCert(CGatewayState& state, const ASN1_INTEGER* serial) {
-    const CCertRecord* record = serial ? state.Records().WithSerial(SerialText(serial)) : nullptr;
+    const CCertRecord* record = serial ? state.Records().WithSerial(CertSerialText(serial)) : nullptr;
     if (!record || CCertRecords::StateAt(*record, std::time(nullptr)) != CCertRecords::kActive) return nullptr;
     return CertOf(record->der);
 }

@@ -6,6 +6,7 @@
 #include "GatewayHttp.h"
 
 #include "Codec/CaMessage.h"
+#include "trs/CertSerial.h"
 
 #include <string>
 #include <string_view>
@@ -42,8 +43,6 @@ template <class R> std::vector<unsigned char> DerOf(const R& record) {
 }
 Own<X509> CertOf(const std::string& der);
 std::string Text(const ASN1_STRING* text);
-// Upper-case hexadecimal without leading zeros, as the certificate records keep serials.
-std::string SerialText(const ASN1_INTEGER* serial);
 std::string SubjectCn(const X509* cert);
 
 // The CA certificates (root, then issuing CA) and the issuing CA's current CRL, with the hash

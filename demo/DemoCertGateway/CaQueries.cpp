@@ -72,7 +72,7 @@ CHttpReply AnswerGet(const Context& context, const GetCertRequest& get) {
         named = "CN=" + Text(asked.subject->name->commonName.get());
         body->certificates = ActiveCertsOf(context.state, Text(asked.subject->name->commonName.get()));
     } else if (asked.serialNumber) {
-        named = "serial=" + SerialText(asked.serialNumber.get());
+        named = "serial=" + CertSerialText(asked.serialNumber.get());
         if (Own<X509> cert = ActiveCert(context.state, asked.serialNumber.get())) body->certificates->push_back(std::move(cert));
     }
     Note(context, "get " + named + " certificates=" + std::to_string(body->certificates->size()));

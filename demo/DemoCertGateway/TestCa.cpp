@@ -2,6 +2,7 @@
 #include "CaOtherName.h"
 
 #include "state/StateFiles.h"
+#include "trs/CertSerial.h"
 #include "ZelCommon/files/FileBytes.h"
 
 #include <openssl/bn.h>
@@ -75,7 +76,7 @@ bool WriteKey(const std::string& path, EVP_PKEY* key) {
 bool Describe(X509* cert, std::time_t notBefore, std::time_t notAfter, CTestCa::Issued& issued) {
     if (!cert) return false;
     issued.der = OpenSslText::CertDer(cert);
-    issued.serial = CTestCa::SerialText(cert);
+    issued.serial = CertSerialText(X509_get0_serialNumber(cert));
     issued.notBefore = notBefore;
     issued.notAfter = notAfter;
     return !issued.der.empty();
@@ -321,16 +322,6 @@ std::string CTestCa::IssuerText() const {
         const std::string value = NameEntry(name, nid);
         if (!value.empty()) text += label + value;
     }
-    return text;
-}
-
-std::string CTestCa::SerialText(const X509* cert) {
-    BIGNUM* number = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr);
-    char* hex = number ? BN_bn2hex(number) : nullptr;
-    std::string text = hex ? hex : "";
-    OPENSSL_free(hex);
-    BN_free(number);
-    text.erase(0, std::min(text.find_first_not_of('0'), text.size() ? text.size() - 1 : 0));
     return text;
 }
 

@@ -67,7 +67,6 @@ public:
     // "CN=Demo Issuing CA, O=Demo Broker, C=TW".
     std::string IssuerText() const;
 
-    static std::string SerialText(const X509* cert);
     // 14 digits of local time.
     static std::string LocalTimeText(std::time_t time);
 

@@ -84,12 +84,14 @@ void CCaSigners::Prepare(CCaSigner& signer, CCaLog& log) {
 }
 
 bool CCaSigners::Replaced(const CCaSigner& signer) {
+    // A file that cannot be read now (a removable disk pulled after login) replaced nothing: the
+    // key selected from it goes on signing.
     std::error_code error;
     const std::filesystem::path path(signer.path);
     const auto modified = std::filesystem::last_write_time(path, error);
-    if (error) return true;
+    if (error) return false;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error || modified != signer.modified || size != signer.size;
+    return !error && (modified != signer.modified || size != signer.size);
 }
 
 void CCaSigners::Select(CCaSigner& signer, const std::string& password, CCaLog& log) {

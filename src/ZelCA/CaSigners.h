@@ -4,7 +4,7 @@
 // holding the selected key. A worker thread prepares them (selects the certificate); signing
 // later takes the prepared key under the ID's lock, with no dialog. A certificate file replaced
 // since its selection (a renewal) is selected again before it signs, so that a key no longer
-// valid never signs.
+// valid never signs; a file gone since leaves the selected key signing.
 
 #include <atomic>
 #include <condition_variable>
@@ -65,8 +65,8 @@ public:
     static std::string FindCertFile(const std::string& folder);
     // Selects the ID's certificate with its password; the status says how it went.
     static void Prepare(CCaSigner& signer, CCaLog& log);
-    // Whether the selected certificate file is gone or differs (modification time, size) from
-    // the one selected. The signer's lock is held.
+    // Whether the selected certificate file differs (modification time, size) from the one
+    // selected; a file gone or unreadable does not. The signer's lock is held.
     static bool Replaced(const CCaSigner& signer);
     // Selects the ID's certificate anew with the password (the signer's lock held): the old key
     // goes whatever the outcome; the status says how it went.

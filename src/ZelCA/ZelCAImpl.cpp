@@ -151,7 +151,7 @@ int CZelCAImpl::SignText(const std::string& id, const std::string& text, bool sh
     if (!signer->Unsigned() && !signer->path.empty() && CCaSigners::Replaced(*signer)) {
         // A certificate file renewed since its selection is selected again, with the record's
         // password: the key of the file it replaced signs nothing more, and a file that did not
-        // open before is tried again.
+        // open before is tried again. A file gone since keeps the key selected at login.
         CARecord record;
         std::string password = GetUserCAInfo(id, record) ? RecordPassword(record) : std::string();
         CCaSigners::Select(*signer, password, m_log);

@@ -131,19 +131,6 @@ bool Verifies(X509* leaf, const std::string& rootPem, const std::string& issuing
     return ok;
 }
 
-// The PFX's certificate when the password opens it; null otherwise.
-testpfx::Cert OpenPfx(const std::string& path, const std::string& password) {
-    const std::string bytes = Read(path);
-    const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
-    PKCS12* p12 = d2i_PKCS12(nullptr, &cursor, long(bytes.size()));
-    EVP_PKEY* key = nullptr;
-    X509* cert = nullptr;
-    const bool ok = p12 && PKCS12_parse(p12, password.c_str(), &key, &cert, nullptr) == 1 && key;
-    PKCS12_free(p12);
-    EVP_PKEY_free(key);
-    if (!ok) X509_free(cert);
-    return testpfx::Cert(ok ? cert : nullptr, X509_free);
-}
 
 } // namespace
 
@@ -174,14 +161,14 @@ TEST(StateUpgrade, AnOlderStateIsBroughtUpToDateAndKeepsWhatItHolds) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/issued/DEMO00023.pfx"));
     EXPECT_EQ(CProfile::GetString(note, "DEMO00023", "PfxFile"), pfx);
     const std::string password = CProfile::GetString(note, "DEMO00023", "PfxPassword");
-    const testpfx::Cert moved = OpenPfx(pfx, password);
+    const testpfx::Cert moved = testpfx::OpenPfx(pfx, password);
     ASSERT_TRUE(moved);
     EXPECT_EQ(testpfx::Der(moved.get()), testpfx::Der(old.user.cert.get()));
-    EXPECT_FALSE(OpenPfx(pfx, "B223456781"));
+    EXPECT_FALSE(testpfx::OpenPfx(pfx, "B223456781"));
     EXPECT_EQ(Serials(folder, "DEMO00023"), std::vector<std::string>{"514AAA81"});
     for (const char* login : {"DEMO000071", "E123456784"}) {
         EXPECT_EQ(Serials(folder, login).size(), 1u) << login;
-        EXPECT_TRUE(OpenPfx(CProfile::GetString(note, login, "PfxFile"), CProfile::GetString(note, login, "PfxPassword")))
+        EXPECT_TRUE(testpfx::OpenPfx(CProfile::GetString(note, login, "PfxFile"), CProfile::GetString(note, login, "PfxPassword")))
             << login;
     }
 

@@ -3,7 +3,8 @@
 // main client asks for the certificate's folder and password before its main window opens, signs
 // with the real signing component and lets the demo broker check the signature. The same user
 // signs every order: until its certificate password is stored on 3303 the order screen stops and
-// opens 3303; then its order goes out signed and the broker's log names the signing certificate.
+// opens 3303; then its order goes out signed and the broker's log names the signing certificate
+// (common name and serial number).
 // The user then revokes the certificate through the certificate gateway: the next order is
 // refused as revoked, the certificate manager's apply workflow gets a new certificate and saves it
 // where it saves one by default, 3303 takes that folder with the new password, and the order is
@@ -15,6 +16,8 @@
 
 #include "../Vantor/ScopedEnv.h"
 #include "TempDir.h"
+#include "TestPfx.h"
+#include "certs/CertFields.h"
 #include "dialogs/VantorDialogs.h"
 #include "gateway/GatewaySettings.h"
 #include "gateway/HalgateApi.h"
@@ -24,6 +27,16 @@
 namespace {
 
 constexpr const char* kUser = "E123456784";
+
+// The broker's line for an order of the user signed with the certificate of that PFX file: its
+// common name and serial number (the name stays the same across a renewal, the serial does not).
+std::string SignedBy(const std::string& pfx, const std::string& password) {
+    const testpfx::Cert cert = testpfx::OpenPfx(pfx, password);
+    EXPECT_TRUE(cert) << pfx;
+    const std::string serial = cert ? Vantor::SerialText(testpfx::Der(cert.get())) : std::string();
+    EXPECT_FALSE(serial.empty());
+    return std::string("of ") + kUser + " signed by " + kUser + "-00-20240005 (serial " + serial + "), answered 0";
+}
 
 // The manager's save box answered as its user does: the path it shows is kept, a new password is
 // typed twice and OK checks it against the box's rules.
@@ -177,8 +190,7 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocatio
     const std::string number = PlaceSignedOrder("9A95-0045678", "certificate_user_order");
     ASSERT_FALSE(number.empty());
     const std::string broker = m_system.Broker().StandardError().toStdString();
-    const std::string signedBy =
-        std::string("of ") + kUser + " signed by " + kUser + "-00-20240005, answered 0";
+    const std::string signedBy = SignedBy(m_pfx, m_password);
     EXPECT_NE(broker.find(signedBy), std::string::npos) << broker;
 
     // --- The certificate revoked through the gateway: the next order is refused as revoked. ---
@@ -220,7 +232,9 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocatio
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(PlaceSignedOrder("9A95-0045678", "new_certificate_order").empty());
     const std::string renewed = m_system.Broker().StandardError().toStdString();
-    EXPECT_NE(renewed.find(signedBy), std::string::npos) << renewed;
+    const std::string signedByNew = SignedBy(savedPath, newPassword);
+    EXPECT_NE(signedByNew, signedBy);
+    EXPECT_NE(renewed.find(signedByNew), std::string::npos) << renewed;
 
     // --- Once more, saved over the file 3303 names, with the same password: 3303 untouched, the
     //     next order is signed with the new key, not with the revoked one selected before. ---
@@ -237,7 +251,9 @@ TEST_F(CertConfirmChainTest, UserConfirmsItsCertificateSignsAndAfterItsRevocatio
     ASSERT_FALSE(PlaceSignedOrder("9A95-0045678", "same_file_certificate_order").empty())
         << m_system.Broker().StandardError().toStdString();
     const std::string sameFile = m_system.Broker().StandardError().toStdString();
-    EXPECT_NE(sameFile.find(signedBy), std::string::npos) << sameFile;
+    const std::string signedBySameFile = SignedBy(savedPath, newPassword);
+    EXPECT_NE(signedBySameFile, signedByNew);
+    EXPECT_NE(sameFile.find(signedBySameFile), std::string::npos) << sameFile;
 }
 
 // The broker restarts on its ports while the confirmation waits for its user: the communications

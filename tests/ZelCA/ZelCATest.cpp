@@ -313,6 +313,36 @@ TEST_F(ZelCATest, ARenewedCertificateFileIsSelectedAgainWithTheRecordsPassword) 
     EXPECT_EQ(signer, "A123456789-02-TEST");
 }
 
+// A certificate on a removable disk pulled after login: the key selected from it goes on signing,
+// and the disk put back with a renewed file selects that one.
+TEST_F(ZelCATest, ACertificateFileGoneAfterItsSelectionStillSigns) {
+    m_user.m_mapCAInfo = {{"A123456789", {"", "Y", kRightPassword, Folder("a")}}};
+    IZelCA& ca = Open();
+    std::string block;
+    ASSERT_EQ(SignWhenPrepared("A123456789", block), 3);
+    fs::remove_all(Folder("a"));
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(ca.SignOrder("A123456789", "order 2330 buy 1"), 3);
+        const std::vector<std::string> fields = Fields(ca.GetSignature());
+        ca.FreeSignature();
+        ASSERT_EQ(fields.size(), 4u);
+        std::string signer;
+        EXPECT_NE(Ca().VerifiedContent(fields[1], &signer).size(), 0u);
+        EXPECT_EQ(signer, "A123456789-00-TEST");
+    }
+
+    testpfx::CertSpec spec = testpfx::UserSpec("A123456789");
+    spec.commonName = "A123456789-01-TEST";
+    testpfx::Identity renewed = Ca().IssueIdentity(spec);
+    fs::create_directories(Folder("a"));
+    ASSERT_TRUE(testpfx::WriteBytes(Folder("a") + "/Brelmont.pfx", testpfx::PfxBytes(kRightPassword, {&renewed})));
+    EXPECT_EQ(ca.Sign("A123456789", ""), 3);
+    std::string signer;
+    Ca().VerifiedContent(Fields(ca.GetSignature()).at(1), &signer);
+    ca.FreeSignature();
+    EXPECT_EQ(signer, "A123456789-01-TEST");
+}
+
 TEST_F(ZelCATest, CertificatePasswordCheck) {
     IZelCA& ca = Open();
     EXPECT_EQ(ca.CheckCAPasswd("A123456789", "", kRightPassword), -5);

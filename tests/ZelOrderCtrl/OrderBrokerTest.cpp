@@ -2,6 +2,7 @@
 // answered once.
 #include "OrderBrokerFixture.h"
 #include "StoredBroker.h"
+#include "trs/CertSerial.h"
 
 TEST_F(OrderBrokerTest, ASignedOrderIsCheckedAndPlacedAndItsNumberShows) {
     LogIn("DEMO00023", "B223456781", "0023456", "Y");
@@ -118,7 +119,8 @@ TEST_F(OrderBrokerTest, ARevokedCertificateOrNoCurrentRevocationListRefusesTheSi
 }
 
 // E123456784 signs every order, whatever its client was told: an empty block is refused, a
-// signed order is placed, and the broker's log names the certificate that signed it.
+// signed order is placed, and the broker's log names the certificate that signed it by its common
+// name and serial number.
 TEST_F(OrderBrokerTest, TheCertificateUserSignsEveryOrderAndTheLogNamesTheSigner) {
     LogIn("E123456784", "E123456784", "0045678", "N");
     Send(Order());
@@ -135,7 +137,11 @@ TEST_F(OrderBrokerTest, TheCertificateUserSignsEveryOrderAndTheLogNamesTheSigner
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Events("ORDRECEIVEAFTER"), std::vector<std::string>{"ORDRECEIVEAFTER(40001,0,0)"});
     ASSERT_EQ(BookSize(), 1u);
-    EXPECT_NE(log.find("of E123456784 signed by E123456784-00-TEST, answered 0"), std::string::npos) << log;
+    const std::string serial = CertSerialText(X509_get0_serialNumber(m_signers.at("E123456784").cert.get()));
+    ASSERT_FALSE(serial.empty());
+    EXPECT_NE(log.find("of E123456784 signed by E123456784-00-TEST (serial " + serial + "), answered 0"),
+              std::string::npos)
+        << log;
 }
 
 // A signed body captured on the way is good only in its own session: sent again in it, it is

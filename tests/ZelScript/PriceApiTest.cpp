@@ -168,9 +168,12 @@ TEST_F(PriceApiTest, LaddersOneTickApart) {
     SetLongs(screen, "L", {995});
     Probe(screen, "GetUpDownOpmPrice('C', 'U', 'L', 'O')");
     EXPECT_EQ(Longs(screen, "O"), (std::vector<long>{995, 996, 997, 998, 999, 1000}));
+    // A missing reference variable is an error after the output was emptied.
     EXPECT_EQ(Probe(screen, "GetUpDownOpmPrice('C', 'U', 'L', 'O', 'Gone')"),
               "RuntimeError: [Gone] Formvar not found");
+    EXPECT_EQ(Var(screen, "O").GetSize(), 0);
     // Ladders longer than a variable may hold are refused, the output as it was.
+    SetLongs(screen, "O", {995, 996, 997, 998, 999, 1000});
     EXPECT_EQ(Probe(screen, "GetOpmPrice('C', 'P', 'U', 'L', 'O', 500000)"),
               "IndexError: O : Size[1000001] > 1000000");
     WriteTickFile("SALL,0,100000,0.01\r\n");

@@ -167,6 +167,26 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
     return written;
 }
 
+// The certificate of a PFX file when the password opens it and it holds a key; null otherwise.
+inline Cert OpenPfx(const std::string& path, const std::string& password) {
+    std::string bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, read);
+        std::fclose(in);
+    }
+    const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &cursor, static_cast<long>(bytes.size()));
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    const bool ok = p12 && PKCS12_parse(p12, password.c_str(), &key, &cert, nullptr) == 1 && key;
+    PKCS12_free(p12);
+    EVP_PKEY_free(key);
+    if (!ok) X509_free(cert);
+    return Cert(ok ? cert : nullptr, X509_free);
+}
+
 // A key pair and its certificate.
 struct Identity {
     Key key{nullptr, EVP_PKEY_free};

@@ -1,4 +1,5 @@
 #include "ConfirmCheck.h"
+#include "CertSerial.h"
 
 #include "ZelCommon/files/FileBytes.h"
 
@@ -70,6 +71,12 @@ std::string CommonName(X509* cert) {
     char name[256] = {};
     const int length = X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, name, sizeof name);
     return length > 0 ? std::string(name, static_cast<size_t>(length)) : std::string();
+}
+
+// The signer as the broker's log names it: the common name stays the same across a renewal, the
+// serial tells the certificates apart.
+std::string SignerText(X509* cert) {
+    return CommonName(cert) + " (serial " + CertSerialText(X509_get0_serialNumber(cert)) + ")";
 }
 
 // The list as the issuing CA's and current: its name, its signature, and a next update to come.
@@ -206,8 +213,8 @@ CConfirmCheck::Result CConfirmCheck::VerifyContent(const std::string& escapedSig
     const bool own = signerCert && name.rfind(personId + "-", 0) == 0;
     const Result result =
         own ? CheckChain(m_store.get(), list.get(), signerCert, p7->d.sign->cert, true) : Result::NotVerified;
+    if (signer && result == Result::Verified) *signer = SignerText(signerCert);
     sk_X509_free(signers);
-    if (signer && result == Result::Verified) *signer = name;
     char* data = nullptr;
     const long length = BIO_get_mem_data(out.get(), &data);
     content = FromUtf16Le(std::string(data ? data : "", length > 0 ? static_cast<size_t>(length) : 0));
@@ -234,6 +241,6 @@ CConfirmCheck::Result CConfirmCheck::VerifyPkcs1(const std::string& text, const 
         EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
                          reinterpret_cast<const unsigned char*>(signedBytes.data()), signedBytes.size()) == 1;
-    if (signer && verified) *signer = CommonName(cert.get());
+    if (signer && verified) *signer = SignerText(cert.get());
     return verified ? Result::Verified : Result::NotVerified;
 }

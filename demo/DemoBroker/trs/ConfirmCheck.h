@@ -29,12 +29,13 @@ public:
     bool HasCurrentList() const;
 
     // A PKCS#7 signature, giving the signed content (the client signs UTF-16LE text; the content
-    // comes back as single-byte text when it is ASCII) and, when asked, the signer's common name.
+    // comes back as single-byte text when it is ASCII) and, when asked, the signer: its common
+    // name and serial number, "NAME (serial HEX)".
     Result VerifyContent(const std::string& escapedSignature, const std::string& personId, std::string& content,
                          std::string* signer = nullptr) const;
     // A PKCS#1 signature (Base64) of the text's UTF-16LE bytes with SHA-256, by the key of the
     // certificate (Base64 DER), which must chain to the demo CA and belong to the person id; the
-    // certificate's common name in *signer when asked.
+    // signer in *signer when asked, as VerifyContent gives it.
     Result VerifyPkcs1(const std::string& text, const std::string& signature, const std::string& certificate,
                        const std::string& personId, std::string* signer = nullptr) const;
 

@@ -59,7 +59,7 @@ private:
     // Why a record's block does not pass (UTF-8, empty when it passes), and who signed it.
     struct SBlockCheck {
         std::string why;
-        std::string signer; // the certificate's common name; empty for an empty block
+        std::string signer; // the certificate's common name and serial; empty for an empty block
         bool revoked = false; // refused for the signer's revoked certificate alone
     };
     SBlockCheck CheckBlock(const CMainSession& session, const std::string& tr, const std::string& key,

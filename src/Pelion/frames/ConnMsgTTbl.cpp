@@ -30,14 +30,11 @@ namespace {
 // Longest token of a Realconfig.cfg line.
 constexpr size_t kMaxToken = 63;
 
-// Why a real-time row may not enter the table; empty when it may.
-std::string Refusal(const std::string& tr, int32_t type) {
-    if (std::any_of(std::begin(CConnMsgTTbl::kBuiltIn), std::end(CConnMsgTTbl::kBuiltIn),
-                    [&](const TrTableEntry& row) { return tr == row.tr; }))
-        return "its TR is a built-in row's";
-    if (std::find(std::begin(kPelionCopyIds), std::end(kPelionCopyIds), uint32_t(type)) != std::end(kPelionCopyIds))
-        return "its packet type is one of the program's own message ids";
-    return {};
+// Whether a real-time row's packet type is one of the process's own copy-data ids: relayed as
+// real-time, it would take over the process's own messages. (A row of a TR already present
+// changes nothing for its TR: the first row of a TR text wins.)
+bool OwnMessageId(int32_t type) {
+    return std::find(std::begin(kPelionCopyIds), std::end(kPelionCopyIds), uint32_t(type)) != std::end(kPelionCopyIds);
 }
 }  // namespace
 
@@ -76,8 +73,10 @@ void CConnMsgTTbl::AddRealtimeRows(const std::string& text, const Log& log) {
         if (tr.size() > kMaxToken || type.size() > kMaxToken || error != std::errc() ||
             end != type.data() + type.size() || value <= 0)
             continue;
-        if (const std::string why = Refusal(tr, value); !why.empty()) {
-            if (log) log("ERROR: Realconfig.cfg row \"" + tr + " " + type + "\" refused: " + why + ".");
+        if (OwnMessageId(value)) {
+            if (log)
+                log("ERROR: Realconfig.cfg row \"" + tr + " " + type +
+                    "\" refused: its packet type is one of the program's own message ids.");
             continue;
         }
         Add(tr, value, TR_KIND_REALTIME);

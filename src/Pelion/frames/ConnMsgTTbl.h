@@ -62,9 +62,10 @@ public:
     void Load(const Log& log = {});
     // Adds rows of kind 4 from a Realconfig.cfg text: lines are trimmed, empty lines and lines
     // starting with "#" skipped, others hold a TR text and a decimal packet type (a line that
-    // does not is skipped). A row of a built-in TR, or of a packet type that is one of the
-    // process's own copy-data ids, is refused with a line to the log: it would take over the
-    // login's replies or the process's own messages.
+    // does not is skipped). A row of a TR already present (a built-in one, say) leaves that TR as
+    // it was and adds only its packet type when the type is new. A row whose packet type is one
+    // of the process's own copy-data ids is refused with a line to the log: it would take over
+    // the process's own messages.
     void AddRealtimeRows(const std::string& text, const Log& log = {});
 
     // Type and kind of a TR text; 0 and 0 for an unknown TR.

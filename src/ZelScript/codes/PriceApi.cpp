@@ -250,7 +250,12 @@ PyObject* GetUpDownOpmPrice(PyObject* vm, PyObject* args) {
         }
         if (ticks.FallbackKind(true) == "S" && referenceName) {
             IZelFormVar* references = NeedVar(form, Big5Arg(referenceName));
-            if (!references) return nullptr;
+            if (!references) {
+                // The call has emptied its output by the time it looks the reference up: a
+                // script reads no earlier ladder after the error.
+                out->RemoveAll();
+                return nullptr;
+            }
             // A stock without effective limits shows prices up to twice its reference price.
             const long reference = references->GetLong(0);
             const float twice = 2.0f * static_cast<float>(reference);

@@ -86,9 +86,10 @@ TEST_F(ConnMsgTTblTest, RealconfigAddsRealtimeRows) {
 }
 
 // Rows that would take over the process's own messages (copy-data ids 5 and 6 are its results
-// and requests) or a login-phase TR are refused with a log line; the rows after them count.
-TEST_F(ConnMsgTTblTest, RowsOfTheProcesssOwnIdsOrBuiltInTrsAreRefusedAndTheRestIsRead) {
-    m_root.Write("Data/Realconfig.cfg", "190005 5\n190006 6\n010021 95\n190085 85\n");
+// and requests) are refused with a log line. A row of a built-in TR leaves the TR's login-phase row
+// as it was and adds only a new type; the rows after them count.
+TEST_F(ConnMsgTTblTest, RowsOfTheProcesssOwnIdsAreRefusedAndABuiltInTrAddsOnlyItsNewType) {
+    m_root.Write("Data/Realconfig.cfg", "190005 5\n190006 6\n010021 95\n000010 7\n190085 85\n");
     std::vector<std::string> log;
     CConnMsgTTbl table;
     table.Load([&](const std::string& line) { log.push_back(line); });
@@ -97,8 +98,14 @@ TEST_F(ConnMsgTTblTest, RowsOfTheProcesssOwnIdsOrBuiltInTrsAreRefusedAndTheRestI
         EXPECT_NE(table.FindByType(int32_t(id)).kind, TR_KIND_REALTIME) << id;
     EXPECT_EQ(table.FindByTR("190005").type, 0);
     EXPECT_EQ(table.FindByTR("190006").type, 0);
-    EXPECT_EQ(table.FindByType(95).tr, "");
+    EXPECT_EQ(table.FindByTR("010021").type, PT_CA_INFO);
     EXPECT_EQ(table.GetKind("010021"), TR_KIND_LOGIN);
+    EXPECT_EQ(table.FindByType(95).tr, "010021");
+    EXPECT_EQ(table.FindByType(95).kind, TR_KIND_REALTIME);
+    // Neither its TR nor its type is new: nothing changes.
+    EXPECT_EQ(table.FindByTR("000010").type, PT_PUBLIC_KEY);
+    EXPECT_EQ(table.FindByType(7).tr, "030000");
+    EXPECT_EQ(table.FindByType(7).kind, TR_KIND_LOGIN);
     EXPECT_EQ(table.FindByType(85).tr, "190085");
     EXPECT_EQ(table.GetKind("190085"), TR_KIND_REALTIME);
     EXPECT_EQ(log, (std::vector<std::string>{
@@ -106,7 +113,6 @@ TEST_F(ConnMsgTTblTest, RowsOfTheProcesssOwnIdsOrBuiltInTrsAreRefusedAndTheRestI
                        "message ids.",
                        "ERROR: Realconfig.cfg row \"190006 6\" refused: its packet type is one of the program's own "
                        "message ids.",
-                       "ERROR: Realconfig.cfg row \"010021 95\" refused: its TR is a built-in row's.",
                    }));
 }
 
