@@ -25,7 +25,31 @@ std::vector<long long> Numbers(const std::string& values) {
     return numbers;
 }
 
-class ScreensChain : public CScreenChainTest {};
+class ScreensChain : public CScreenChainTest {
+protected:
+    // An order through the order screen at one of the day's limits of the code (the quote's
+    // variable named by limit), confirmed; at the up limit a buy fills at once at the best ask.
+    void PlaceAtLimit(const std::string& code, const char* limit, const char* qty) {
+        CScreenDriver& d = m_driver;
+        ASSERT_TRUE(d.ChooseCode("2101", code)) << Log();
+        ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
+        d({"set", "2101", "Qty", qty});
+        d({"set", "2101", "Price", "1"});
+        // The first check asks for the day's limits, which the order is then priced at.
+        d({"click", "2101", "Send"});
+        ASSERT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託價格超過漲跌停價"); },
+            20000));
+        const long long price = std::stoll(d({"var", "2101", limit}));
+        d({"set", "2101", "Price", QString::number(price / 10000.0, 'f', 2)});
+        d({"click", "2101", "Send"});
+        ASSERT_TRUE(d.Until({"caption", "dialog"}, [](const std::string& v) { return !v.empty(); }, 20000)) << Log();
+        d({"click", "dialog", "OK"});
+        ASSERT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託成功"); }, 20000))
+            << Log();
+    }
+};
 
 TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     CScreenDriver& d = m_driver;
@@ -200,7 +224,6 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
 // reports come; its query gives the same rows; a double click opens the order screen on the code.
 TEST_F(ScreensChain, OrderReportsListTheDaysOrdersAndFollowTheirReports) {
     CScreenDriver& d = m_driver;
-    auto nonEmpty = [](const std::string& v) { return !v.empty(); };
     d({"open", "2102"});
     ASSERT_TRUE(d.Until(
         {"prop", "2102", "Status.TEXT"}, [](const std::string& s) { return s.find("0 筆") != std::string::npos; },
@@ -211,27 +234,10 @@ TEST_F(ScreensChain, OrderReportsListTheDaysOrdersAndFollowTheirReports) {
     // Two orders through the order screen: one resting at the down limit, one at the up limit,
     // which fills at once at the best ask.
     d({"open", "2101"});
-    auto order = [&](const std::string& code, const char* limit, const char* qty) {
-        ASSERT_TRUE(d.ChooseCode("2101", code)) << Log();
-        ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
-        d({"set", "2101", "Qty", qty});
-        d({"set", "2101", "Price", "1"});
-        // The first check asks for the day's limits, which the order is then priced at.
-        d({"click", "2101", "Send"});
-        ASSERT_TRUE(d.Until(
-            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託價格超過漲跌停價"); },
-            20000));
-        const long long price = std::stoll(d({"var", "2101", limit}));
-        d({"set", "2101", "Price", QString::number(price / 10000.0, 'f', 2)});
-        d({"click", "2101", "Send"});
-        ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000)) << Log();
-        d({"click", "dialog", "OK"});
-        ASSERT_TRUE(d.Until(
-            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託成功"); }, 20000))
-            << Log();
-    };
-    order("2317", "190001_1.DNLMT", "2000");
-    order("2330", "190001_1.UPLMT", "1000");
+    PlaceAtLimit("2317", "190001_1.DNLMT", "2000");
+    ASSERT_FALSE(HasFatalFailure());
+    PlaceAtLimit("2330", "190001_1.UPLMT", "1000");
+    ASSERT_FALSE(HasFatalFailure());
 
     // The reports bring both rows, the second one filled.
     auto states = [&] { return d({"var", "2102", "190005_1.STATE"}); };
@@ -423,7 +429,7 @@ TEST_F(LayoutGroupChain, ALayoutGroupNumberInTheScreenBoxOpensItsScreens) {
 
 // The positions screen with the client's packet dumps on: each request it sends leaves its
 // dump in Log, so a query that went out shows.
-class PositionsChain : public CScreenChainTest {
+class PositionsChain : public ScreensChain {
 protected:
     void BeforeStart() override {
         std::ofstream(m_root + "/Data/Connect.ini") << "[Log]\nLevel=0\nPacketDump=1\n[Script]\nTimeLimit=5\n";
@@ -464,6 +470,18 @@ SPositions ReadPositions(CScreenDriver& d) {
 TEST_F(PositionsChain, RowsAndTotalsFollowTheTradesWithoutAskingAgain) {
     CScreenDriver& d = m_driver;
     d({"open", "3101"});
+    // A fill first: its report asks for the positions again, and the trades after it must not.
+    d({"open", "2101"});
+    PlaceAtLimit("2330", "190001_1.UPLMT", "1000");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const SPositions held = ReadPositions(d);
+            const size_t row = std::find(held.codes.begin(), held.codes.end(), "2330") - held.codes.begin();
+            return row < held.qty.size() && held.qty[row] == 3000;
+        },
+        30000))
+        << "the fill did not reach 3101" << Log();
     const std::filesystem::path sent = std::filesystem::path(m_root) / "Log" / "190003-send.bin";
     struct Case {
         const char* account; // as the combo takes it; empty: the one it opens on

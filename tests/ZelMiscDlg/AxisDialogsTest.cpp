@@ -6,10 +6,10 @@
 
 #include "PaneDialogFixture.h"
 
-#include "ZelMiscDlg/base/ComboBoxColor.h"
-#include "ZelMiscDlg/chart/GapSpinBox.h"
 #include "MorrChart/graphs/indicators/GraphSysTrade.h"
 #include "ZelCommon/xml/XMLParser.h"
+#include "ZelMiscDlg/base/ComboBoxColor.h"
+#include "ZelMiscDlg/chart/GapSpinBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -304,7 +304,8 @@ TEST_F(XAxisDialog, ThePreviewShowsTheStrategyLegendAsTheChartDoes) {
         std::string(ZEL_SOURCE_DIR) + "/installation/Data/UserDef/SystemTrading/Strategy/MaCrossStop.xml", false));
     strategy.ReadXML(parser.GetRoot());
     strategy.m_strName = "MaCrossStop";
-    auto* graph = dynamic_cast<CGraphSysTrade*>(Pane()->CreateGraphByProp(CZelChartData::GetPropData("SysTrade"), 0, 0));
+    auto* graph =
+        dynamic_cast<CGraphSysTrade*>(Pane()->CreateGraphByProp(CZelChartData::GetPropData("SysTrade"), 0, 0));
     ASSERT_NE(graph, nullptr);
     graph->LoadSystem(&strategy);
     graph->GetOrderInfo().m_nApply = 2;

@@ -158,14 +158,16 @@ void CMainFrame::KeepInWorkArea() {
     if (outer != inner) m_bFramePending = false;
     const QRect fitted = FitInWorkArea(outer, shown->availableGeometry());
     if (fitted == outer) return;
-    setGeometry(fitted.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                               outer.right() - inner.right(), outer.bottom() - inner.bottom())));
+    setGeometry(
+        fitted.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                       outer.right() - inner.right(), outer.bottom() - inner.bottom())));
 }
 
 bool CMainFrame::event(QEvent* event) {
     if (m_bFramePending) {
         const QEvent::Type type = event->type();
-        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) KeepInWorkArea();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)
+            KeepInWorkArea();
         // Framed or not, the window is the user's once it is active: later moves stay theirs.
         if (type == QEvent::WindowActivate) m_bFramePending = false;
     }
