@@ -5,6 +5,7 @@
 #include "IZelControl.h"
 #include "IZelMenu.h"
 #include "IZelReplaceMgr.h"
+#include "Main/window/WorkArea.h"
 #include "ZelUI/screens/VScreenMgr.h"
 
 #include <QAction>
@@ -320,6 +321,31 @@ TEST_F(MainStatesTest, FocusComesBackAfterDeactivationAndTestScreensStay) {
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], "[TestMode] Can't not Move");
     EXPECT_EQ(m_frame->GetVScreenMgr()->FindScreenOfVFormItem(start->GetHwnd()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The main window at its start size under a window manager: its frame goes inside the work
+// area, so that the bars along its bottom edge are on the screen.
+TEST(MainWorkArea, TheFramedWindowGoesInsideTheWorkArea) {
+    struct Case {
+        const char* what;
+        QRect frame, area, expected;
+    };
+    const Case cases[] = {
+        {"a title bar over 1280 x 800 on a screen of that size", {0, 0, 1280, 820}, {0, 0, 1280, 800},
+         {0, 0, 1280, 800}},
+        {"a top panel and a title bar", {0, 28, 1288, 824}, {0, 28, 1280, 772}, {0, 28, 1280, 772}},
+        {"placed past the bottom right", {900, 500, 800, 600}, {0, 0, 1280, 800}, {480, 200, 800, 600}},
+        {"placed left of a second screen's area", {1000, 10, 800, 600}, {1280, 0, 1920, 1050},
+         {1280, 10, 800, 600}},
+        {"a window that fits stays", {100, 50, 800, 600}, {0, 0, 1280, 800}, {100, 50, 800, 600}},
+        {"no work area known", {0, 0, 1280, 820}, {}, {0, 0, 1280, 820}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitInWorkArea(c.frame, c.area), c.expected) << c.what;
 }
 
 } // namespace

@@ -25,7 +25,31 @@ std::vector<long long> Numbers(const std::string& values) {
     return numbers;
 }
 
-class ScreensChain : public CScreenChainTest {};
+class ScreensChain : public CScreenChainTest {
+protected:
+    // An order through the order screen at one of the day's limits of the code (the quote's
+    // variable named by limit), confirmed; at the up limit a buy fills at once at the best ask.
+    void PlaceAtLimit(const std::string& code, const char* limit, const char* qty) {
+        CScreenDriver& d = m_driver;
+        ASSERT_TRUE(d.ChooseCode("2101", code)) << Log();
+        ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
+        d({"set", "2101", "Qty", qty});
+        d({"set", "2101", "Price", "1"});
+        // The first check asks for the day's limits, which the order is then priced at.
+        d({"click", "2101", "Send"});
+        ASSERT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託價格超過漲跌停價"); },
+            20000));
+        const long long price = std::stoll(d({"var", "2101", limit}));
+        d({"set", "2101", "Price", QString::number(price / 10000.0, 'f', 2)});
+        d({"click", "2101", "Send"});
+        ASSERT_TRUE(d.Until({"caption", "dialog"}, [](const std::string& v) { return !v.empty(); }, 20000)) << Log();
+        d({"click", "dialog", "OK"});
+        ASSERT_TRUE(d.Until(
+            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託成功"); }, 20000))
+            << Log();
+    }
+};
 
 TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     CScreenDriver& d = m_driver;
@@ -200,7 +224,6 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
 // reports come; its query gives the same rows; a double click opens the order screen on the code.
 TEST_F(ScreensChain, OrderReportsListTheDaysOrdersAndFollowTheirReports) {
     CScreenDriver& d = m_driver;
-    auto nonEmpty = [](const std::string& v) { return !v.empty(); };
     d({"open", "2102"});
     ASSERT_TRUE(d.Until(
         {"prop", "2102", "Status.TEXT"}, [](const std::string& s) { return s.find("0 筆") != std::string::npos; },
@@ -211,27 +234,10 @@ TEST_F(ScreensChain, OrderReportsListTheDaysOrdersAndFollowTheirReports) {
     // Two orders through the order screen: one resting at the down limit, one at the up limit,
     // which fills at once at the best ask.
     d({"open", "2101"});
-    auto order = [&](const std::string& code, const char* limit, const char* qty) {
-        ASSERT_TRUE(d.ChooseCode("2101", code)) << Log();
-        ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
-        d({"set", "2101", "Qty", qty});
-        d({"set", "2101", "Price", "1"});
-        // The first check asks for the day's limits, which the order is then priced at.
-        d({"click", "2101", "Send"});
-        ASSERT_TRUE(d.Until(
-            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託價格超過漲跌停價"); },
-            20000));
-        const long long price = std::stoll(d({"var", "2101", limit}));
-        d({"set", "2101", "Price", QString::number(price / 10000.0, 'f', 2)});
-        d({"click", "2101", "Send"});
-        ASSERT_TRUE(d.Until({"caption", "dialog"}, nonEmpty, 20000)) << Log();
-        d({"click", "dialog", "OK"});
-        ASSERT_TRUE(d.Until(
-            {"prop", "2101", "Status.TEXT"}, [](const std::string& s) { return s.starts_with("委託成功"); }, 20000))
-            << Log();
-    };
-    order("2317", "190001_1.DNLMT", "2000");
-    order("2330", "190001_1.UPLMT", "1000");
+    PlaceAtLimit("2317", "190001_1.DNLMT", "2000");
+    ASSERT_FALSE(HasFatalFailure());
+    PlaceAtLimit("2330", "190001_1.UPLMT", "1000");
+    ASSERT_FALSE(HasFatalFailure());
 
     // The reports bring both rows, the second one filled.
     auto states = [&] { return d({"var", "2102", "190005_1.STATE"}); };
@@ -419,6 +425,105 @@ TEST_F(LayoutGroupChain, ALayoutGroupNumberInTheScreenBoxOpensItsScreens) {
     d({"key", "main", "ScreenBox", "F4"});
     d.Picture("main", "main_screen_box_layout_group");
     d({"key", "main", "ScreenBox", "Escape"});
+}
+
+// The positions screen with the client's packet dumps on: each request it sends leaves its
+// dump in Log, so a query that went out shows.
+class PositionsChain : public ScreensChain {
+protected:
+    void BeforeStart() override {
+        std::ofstream(m_root + "/Data/Connect.ini") << "[Log]\nLevel=0\nPacketDump=1\n[Script]\nTimeLimit=5\n";
+    }
+};
+
+// The rows of 3101 read together, between two trades.
+struct SPositions {
+    std::vector<std::string> codes;
+    std::vector<long long> qty, cost, last, pl;
+    long long totalQty = 0, totalPl = 0;
+};
+
+SPositions ReadPositions(CScreenDriver& d) {
+    std::istringstream values(d({"var", "3101",
+                                 "190003_1.CODE 190003_1.QTY 190003_1.COST 190003_1.LAST 190003_1.PL "
+                                 "EXFORMVAR.TOTALQTY EXFORMVAR.TOTALPL"}));
+    std::vector<std::string> texts;
+    for (std::string text; std::getline(values, text, '\x1e');)
+        texts.push_back(text);
+    SPositions p;
+    if (texts.size() != 7) return p;
+    std::istringstream codes(texts[0]);
+    for (std::string code; std::getline(codes, code, '\t');)
+        p.codes.push_back(code.substr(0, code.find_last_not_of(' ') + 1));
+    p.qty = Numbers(texts[1]);
+    p.cost = Numbers(texts[2]);
+    p.last = Numbers(texts[3]);
+    p.pl = Numbers(texts[4]);
+    p.totalQty = std::atoll(texts[5].c_str());
+    p.totalPl = std::atoll(texts[6].c_str());
+    return p;
+}
+
+// Between fills the rows follow the trades of their codes: the price is the last trade, the
+// profit the holding's value at it less its cost (a futures point is worth 200), and the totals
+// follow; no trade asks the broker for the positions again.
+TEST_F(PositionsChain, RowsAndTotalsFollowTheTradesWithoutAskingAgain) {
+    CScreenDriver& d = m_driver;
+    d({"open", "3101"});
+    // A fill first: its report asks for the positions again, and the trades after it must not.
+    d({"open", "2101"});
+    PlaceAtLimit("2330", "190001_1.UPLMT", "1000");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const SPositions held = ReadPositions(d);
+            const size_t row = std::find(held.codes.begin(), held.codes.end(), "2330") - held.codes.begin();
+            return row < held.qty.size() && held.qty[row] == 3000;
+        },
+        30000))
+        << "the fill did not reach 3101" << Log();
+    const std::filesystem::path sent = std::filesystem::path(m_root) / "Log" / "190003-send.bin";
+    struct Case {
+        const char* account; // as the combo takes it; empty: the one it opens on
+        long long perPoint;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"F029000-0100201", 200}}) {
+        SCOPED_TRACE(c.account);
+        if (*c.account) d({"set", "3101", "Account", c.account});
+        ASSERT_TRUE(d.Until({"prop", "3101", "Status.TEXT"},
+                            [](const std::string& s) { return s.find(" 筆") != std::string::npos; }, 20000))
+            << Log();
+        ASSERT_TRUE(std::filesystem::exists(sent)) << "the query's dump";
+        std::filesystem::remove(sent);
+        std::filesystem::remove(std::filesystem::path(m_root) / "Log" / "190003-send.log");
+        const SPositions answered = ReadPositions(d);
+        ASSERT_FALSE(answered.codes.empty());
+        SPositions moved;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                moved = ReadPositions(d);
+                return moved.codes == answered.codes && moved.last.size() == answered.last.size() &&
+                       moved.last != answered.last;
+            },
+            120000))
+            << "no trade of a held code reached 3101" << Log();
+        ASSERT_EQ(moved.qty.size(), moved.codes.size());
+        ASSERT_EQ(moved.pl.size(), moved.codes.size());
+        long long qty = 0, pl = 0;
+        for (size_t row = 0; row < moved.codes.size(); ++row) {
+            // Half away from zero, prices x 10000.
+            const long long value = moved.qty[row] * (moved.last[row] - moved.cost[row]) * c.perPoint;
+            const long long expected = (value >= 0 ? value + 5000 : value - 5000) / 10000;
+            EXPECT_EQ(moved.pl[row], expected) << moved.codes[row];
+            qty += moved.qty[row];
+            pl += moved.pl[row];
+        }
+        EXPECT_EQ(moved.totalQty, qty);
+        EXPECT_EQ(moved.totalPl, pl);
+        EXPECT_NE(moved.pl, answered.pl) << "the profit of the moved row";
+        EXPECT_FALSE(std::filesystem::exists(sent)) << "a trade asked for the positions again";
+        d.Picture("3101", c.perPoint == 1 ? "3101_following_trades" : "3101_futures_following_trades");
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "PaneDialogFixture.h"
 
+#include "MorrChart/graphs/indicators/GraphSysTrade.h"
+#include "ZelCommon/xml/XMLParser.h"
 #include "ZelMiscDlg/base/ComboBoxColor.h"
 #include "ZelMiscDlg/chart/GapSpinBox.h"
 
@@ -289,6 +291,40 @@ TEST_F(XAxisDialog, Gallery) {
         Child<QCheckBox>(dialog, 21181)->click();
         QCoreApplication::processEvents();
         SaveGalleryWidget("XAxisPropertyDlg", dialog);
+        Click(dialog, CZelDialog::kCancel);
+    });
+}
+
+// The preview's copy of a strategy graph carries the strategy's name and order settings, which
+// its legend shows as the chart's does.
+TEST_F(XAxisDialog, ThePreviewShowsTheStrategyLegendAsTheChartDoes) {
+    CSysTradeProp strategy;
+    CXMLParser parser;
+    ASSERT_TRUE(parser.OpenNoPrefer(
+        std::string(ZEL_SOURCE_DIR) + "/installation/Data/UserDef/SystemTrading/Strategy/MaCrossStop.xml", false));
+    strategy.ReadXML(parser.GetRoot());
+    strategy.m_strName = "MaCrossStop";
+    auto* graph =
+        dynamic_cast<CGraphSysTrade*>(Pane()->CreateGraphByProp(CZelChartData::GetPropData("SysTrade"), 0, 0));
+    ASSERT_NE(graph, nullptr);
+    graph->LoadSystem(&strategy);
+    graph->GetOrderInfo().m_nApply = 2;
+    Pane()->AppendGraph(graph);
+    Pane()->AppendProperty(graph, 1);
+    graph->Update();
+    sheet->UpdateAxis(nullptr);
+    const auto legend = [](CGraphBase* g) {
+        return CUtilLib::ANSItoUTF8(g->GetRemarkString(static_cast<int>(g->GetRemarks().size()) - 1));
+    };
+    ASSERT_EQ(legend(graph), "程式交易(MaCrossStop/自動)");
+    Open([&](CXAxisPropertyDlg& dialog) {
+        CSubFrame* preview = dialog.GetPreviewPane();
+        ASSERT_EQ(preview->GetGraphCnt(), 2);
+        CGraphBase* copy = preview->GetGraphByInsertOrder(1);
+        ASSERT_EQ(copy->GetType(), MO_TYPE_GRAPH_SYSTRADE);
+        EXPECT_EQ(legend(copy), legend(graph));
+        QCoreApplication::processEvents();
+        SaveGalleryWidget("XAxisPropertyDlg_strategy", dialog);
         Click(dialog, CZelDialog::kCancel);
     });
 }

@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
             // Stopped from outside (the launcher's Ctrl-C, the session's end): closed without
             // asking, as a confirmed close.
             CTermSignal::Install([&frame] { frame->CloseApp(CMainFrame::kConfirmed); });
-            frame->resize(1280, 800);
-            frame->show();
+            frame->ShowAtStart();
             QApplication::exec();
         }
         exitReason = frame->GetExitReason();

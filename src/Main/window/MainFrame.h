@@ -244,6 +244,9 @@ public:
     // Called once the window has accepted its close: the program ends with its main window,
     // whatever else is still shown.
     void SetOnClosed(std::function<void()> callback) { m_onClosed = std::move(callback); }
+    // Shows the window at its start size inside the screen's work area, frame included, and
+    // keeps it there once the window manager's frame is known.
+    void ShowAtStart();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -409,6 +412,10 @@ private:
     QPointer<QWidget> m_pFocusWnd;
     // A press in this window while it was not active: its activation follows that press.
     bool m_bPressActivates = false;
+    // From the start until the window manager has framed the window: the frame then goes inside
+    // the work area too (KeepInWorkArea).
+    bool m_bFramePending = false;
+    void KeepInWorkArea();
 
     QTimer m_registerTimer;
     QTimer m_watchdogTimer;

@@ -13,6 +13,7 @@
 #include "Main/realtime/CodeReload.h"
 #include "Main/screens/DeskTopChild.h"
 #include "Main/realtime/NoticeRecord.h"
+#include "Main/window/WorkArea.h"
 #include "RequestResult.h"
 #include "ZelCommon/system/Prompt.h"
 
@@ -139,7 +140,37 @@ void CMainFrame::SetCTIData(const std::string& text) {
     }
 }
 
+void CMainFrame::ShowAtStart() {
+    resize(1280, 800);
+    show();
+    // The headless platform's screen is a nominal one: its pictures show the window as sized.
+    if (QGuiApplication::platformName() == "offscreen") return;
+    m_bFramePending = true;
+    KeepInWorkArea();
+}
+
+void CMainFrame::KeepInWorkArea() {
+    // A window taller than the work area leaves the bars along its bottom (the dialog bar, the
+    // status bar) below the screen: shown and ticked in the menu, but out of sight.
+    const QScreen* shown = screen();
+    if (!shown) return;
+    const QRect outer = frameGeometry(), inner = geometry();
+    if (outer != inner) m_bFramePending = false;
+    const QRect fitted = FitInWorkArea(outer, shown->availableGeometry());
+    if (fitted == outer) return;
+    setGeometry(
+        fitted.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                       outer.right() - inner.right(), outer.bottom() - inner.bottom())));
+}
+
 bool CMainFrame::event(QEvent* event) {
+    if (m_bFramePending) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)
+            KeepInWorkArea();
+        // Framed or not, the window is the user's once it is active: later moves stay theirs.
+        if (type == QEvent::WindowActivate) m_bFramePending = false;
+    }
     if (event->type() == QEvent::WindowDeactivate) {
         if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) m_pFocusWnd = focus;
         m_bPressActivates = false;

@@ -8,6 +8,7 @@
 #include "MorrChart/data/FormInterface.h"
 #include "MorrChart/graphs/base/GraphBase.h"
 #include "MorrChart/graphs/base/GraphRegistry.h"
+#include "MorrChart/graphs/indicators/GraphSysTrade.h"
 #include "ZelAnalData/ZelChartData.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/format/TextNumber.h"
@@ -146,5 +147,12 @@ void CSubFrame::CopyGraph(CSubFrame* source) {
         if (graph->GetXAxis())
             copy->GetXAxis()->GetScaleProp()->CopyProperty(*graph->GetXAxis()->GetScaleProp());
         if (graph->GetYAxis()) copy->GetYAxis()->CopyProperty(graph->GetYAxis());
+        // A strategy graph's definition holds the formulas only: its name and order settings,
+        // which its legend shows, travel apart.
+        auto* strategy = dynamic_cast<CGraphSysTrade*>(graph);
+        if (auto* copied = dynamic_cast<CGraphSysTrade*>(copy); strategy && copied) {
+            copied->GetSysTradeProp() = strategy->GetSysTradeProp();
+            copied->GetOrderInfo() = strategy->GetOrderInfo();
+        }
     }
 }
