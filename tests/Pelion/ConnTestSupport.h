@@ -42,8 +42,10 @@ public:
         : m_window((EnsureCoreApp(), [this](const CMsg& msg) -> int64_t {
               if (msg.message == UM_CONN_NOTICE)
                   record.notices.emplace_back(msg.wParam, msg.lParam);
-              else if (msg.message == UM_SERVER_PACKET)
+              else if (msg.message == UM_SERVER_PACKET) {
                   record.packets.push_back({msg.wParam, msg.lParam, std::string(msg.data)});
+                  if (onPacket) onPacket();
+              }
               return 0;
           })) {}
     zel::HWND Hwnd() const { return m_window.GetHwnd(); }
@@ -80,6 +82,8 @@ public:
         return count;
     }
     OwnerRecord record;
+    // What the owner does with each frame once recorded, inside the call that hands it over.
+    std::function<void()> onPacket;
 
 private:
     CMsgWindow m_window;

@@ -7,7 +7,8 @@
 // the TR recorded and sent back, in place of the answer, to the request of the TR after it, under
 // that request's sequence, request key and window, the request itself withheld from the server.
 // It can also end the connection, as a failing network would, and write frames of its own to the
-// client first thing on the next one, before the key exchange.
+// client first thing on the next one, before the key exchange; or write, between two frames of
+// the server's, a pushed report whose sealed body fails its tag with a burst of frames behind it.
 // One connection at a time; a new one (a login after a drop) is tapped again.
 
 #include "ConnTestSupport.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <mutex>
 #include <poll.h>
+#include <random>
 
 class CMainServerTap {
 public:
@@ -56,6 +58,10 @@ public:
         }
         m_cut = true;
     }
+    // Writes to the client, in one write between two of the server's frames, a report of the
+    // pushed TR 190085 flagged sealed whose body is random bytes (it fails its tag), followed by
+    // that many keep-alives that answer no request (each dropped, and read past, by the client).
+    void FailTagThenBurst(int keepAlives) { m_burst = keepAlives; }
     // Connections tapped so far, forgeries sent, and logins completed (the last login-phase
     // reply, the certificate information, passed to the client).
     int Connections() const { return m_connections; }
@@ -114,7 +120,29 @@ private:
                 ToServer(frame, client, server);
             while (TakeFrame(fromServer, frame))
                 ToClient(frame, client);
+            if (const int keepAlives = m_burst.exchange(0)) {
+                CFakeServer::SendAll(client, TagFailureAndBurst(keepAlives));
+                ++m_forged;
+            }
         }
+    }
+
+    std::string TagFailureAndBurst(int keepAlives) {
+        ServerPacketHeader header;
+        header.encrypted = 1;
+        header.trNumber = 190085;
+        std::string body(96, '\0');
+        for (char& byte : body)
+            byte = char(m_random());
+        header.decryptedLength = uint32_t(body.size()) - 28;
+        std::string report(ServerPacketHeader::kSize, '\0');
+        header.Write(reinterpret_cast<uint8_t*>(report.data()));
+        std::string wire = OnWire(report + body);
+        const std::string keepAlive = OnWire(MakeFrame(2, ""));
+        wire.reserve(wire.size() + keepAlive.size() * size_t(keepAlives));
+        for (int i = 0; i < keepAlives; ++i)
+            wire += keepAlive;
+        return wire;
     }
 
     static bool TakeFrame(std::string& buffer, std::string& frame) {
@@ -219,6 +247,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cut{false};
     std::atomic<int> m_connections{0}, m_forged{0}, m_logins{0};
+    std::atomic<int> m_burst{0}; // keep-alives to write behind a report that fails its tag
+    std::minstd_rand m_random{std::random_device{}()};
     std::string m_first; // frames for the client on the next connection
     std::string m_key;
     std::string m_recorded; // a sealed reply kept to be sent again

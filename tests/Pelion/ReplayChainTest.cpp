@@ -5,7 +5,8 @@
 // its tag, the communications program drops the connection and logs in again, and the order,
 // answered by nobody, ends in the screen's own time-out, its outcome unknown.
 // The same relay writes reports of its own before the key on a new connection: no window takes
-// them, and the client logs in and trades on.
+// them, and the client logs in and trades on. And it writes a report that fails its tag with a
+// burst of frames behind it: the client drops the connection, logs in again and trades on.
 #include "MainServerTap.h"
 #include "ScreenChain.h"
 
@@ -133,4 +134,47 @@ TEST_F(ReplayChainTest, ReportsWrittenBeforeTheKeyReachNoWindowAndTheClientTrade
         << quantities;
     EXPECT_EQ(quantities.find("66000"), std::string::npos) << quantities;
     d.Picture("2102", "2102_after_reports_before_the_key");
+}
+
+// The communications program keeps its log, which tells when each login again has ended.
+class ReplayChainLoggedTest : public ReplayChainTest {
+protected:
+    void BeforeStart() override {
+        ReplayChainTest::BeforeStart();
+        std::ofstream(m_root + "/Data/UserDef/PelionConf.xml") << "<PELIONCONF><LOG>YES</LOG></PELIONCONF>";
+    }
+    int LoginsAgain() const {
+        const std::string log = Read(m_root + "/Log/PelionDlg.log");
+        int count = 0;
+        for (size_t at = 0; (at = log.find("> ReCall-Main", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    }
+};
+
+// The connection is dropped while the frames behind the one that failed are still being read:
+// each time it ends, the login runs again on a new one, and an order placed afterwards goes
+// through.
+TEST_F(ReplayChainLoggedTest, ATagFailureWithABurstBehindItEndsInALoginAgainEveryTime) {
+    CScreenDriver& d = m_driver;
+    d({"open", "2101"});
+    ASSERT_TRUE(d.ChooseCode("2101", "2330")) << Log();
+    ASSERT_TRUE(d.QuoteAnswered("2101")) << Log();
+    std::string placed;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        const int connections = m_tap->Connections();
+        const int again = LoginsAgain();
+        m_tap->FailTagThenBurst(20000);
+        // A few seconds of countdown and a login on a quiet machine; the bound is for a very busy one.
+        ASSERT_TRUE(WaitFor([&] { return LoginsAgain() > again; }, 180000))
+            << Read(m_root + "/Log/PelionDlg.log");
+        EXPECT_EQ(m_tap->Forged(), round);
+        EXPECT_GT(m_tap->Connections(), connections);
+        const std::string previous = placed;
+        placed = PlaceOrder(1);
+        ASSERT_TRUE(placed.starts_with("委託成功")) << placed;
+        // Its own order number: not the answer of the round before.
+        EXPECT_NE(placed, previous);
+    }
 }

@@ -99,9 +99,12 @@ void CConnBase::RecvPktLoop() {
             bytes += frame->size();
             frames.push_back(std::move(*frame));
         }
+        // An owner that closed the connection, maybe in the call before, wants no more frames.
         auto dispatch = [this, &frames] {
-            for (const CPacketQueue::Frame& frame : frames)
+            for (const CPacketQueue::Frame& frame : frames) {
+                if (m_nTerminate.load() & CONN_TERM_INTR) break;
                 Dispatch(frame.data(), frame.size());
+            }
         };
         QCoreApplication* app = QCoreApplication::instance();
         if (frames.size() > 1 && app)

@@ -76,11 +76,11 @@ public:
 
     // Shuts the socket down when it is open and ORs the bit in; answers the new bits.
     uint32_t SetTerminate(uint32_t bit);
-    // Ends the connection as a peer's close would: the threads end and the owner is told of a
-    // lost connection.
-    void Disconnect() {
-        if (IsConnected()) ShutdownSocket();
-    }
+    // The owner's close from its own thread, even inside a frame's dispatch, which the
+    // received-packet thread waits on: sets INTR as Stop does but waits for nothing. The threads
+    // end, no further frame is handed over, and the last thread posts notice 2 as for a lost
+    // connection; the object goes later (CloseConnection, or its destructor).
+    void Disconnect() { SetTerminate(CONN_TERM_INTR); }
     uint32_t GetTerminate() const { return m_nTerminate.load(); }
     // Keeps the caller's event loop running until the three threads have ended.
     void WaitThreadsEnd();

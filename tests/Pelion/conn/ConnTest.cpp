@@ -403,6 +403,61 @@ TEST_F(ConnTest, OwnerInterruptEndsTheConnectionWithOneNotice) {
     EXPECT_EQ(conn.GetTerminate(), 0x10111u);
 }
 
+// Reads nothing past the first bytes of what comes until let go: the test decides what the
+// receive thread still finds once the owner has closed the connection.
+class CGatedMain : public CConnTCPMainServer {
+public:
+    explicit CGatedMain(size_t gateAt) : m_gateAt(gateAt) {}
+    void LetGo() { m_letGo = true; }
+
+protected:
+    ssize_t SocketRecv(void* buffer, size_t length) override {
+        if (m_read < m_gateAt)
+            length = std::min(length, m_gateAt - m_read);
+        else
+            for (int i = 0; i < 3000 && !m_letGo; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const ssize_t got = CConnTCPMainServer::SocketRecv(buffer, length);
+        if (got > 0) m_read += size_t(got);
+        return got;
+    }
+
+private:
+    const size_t m_gateAt;
+    size_t m_read = 0; // the receive thread's alone
+    std::atomic<bool> m_letGo{false};
+};
+
+// The owner closes the connection while a frame is handed to it (its call holds the
+// received-packet thread), and the frames written behind that one are still read from the
+// socket afterwards: all three threads end, exactly one notice 2 follows, and no frame after
+// the close reaches the owner.
+TEST_F(ConnTest, AnOwnersCloseInsideADispatchEndsTheConnectionWithOneNotice) {
+    std::string replies;
+    for (uint16_t sequence = 1; sequence <= 3; ++sequence)
+        replies += OnWire(MakeFrame(999, "reply", sequence, 0, sequence));
+    CFakeServer server([&](int fd) {
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 3));
+        CFakeServer::SendAll(fd, replies);
+        CFakeServer::ReadUntilClosed(fd);
+    });
+    CGatedMain conn(replies.size() / 3);
+    Prepare(conn);
+    m_owner.onPacket = [&] {
+        conn.Disconnect();
+        conn.LetGo();
+    };
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    for (uint16_t key = 1; key <= 3; ++key)
+        ASSERT_TRUE(Ask(conn, 999, key));
+    EXPECT_TRUE(m_owner.WaitFor([&] { return m_owner.DisconnectNotices() == 1; }, 30000));
+    EXPECT_TRUE(m_owner.WaitFor([&] { return conn.GetRunningCount() == 0; }, 30000));
+    m_owner.Pump(100);
+    EXPECT_EQ(m_owner.DisconnectNotices(), 1);
+    EXPECT_EQ(m_owner.record.packets.size(), 1u);
+    EXPECT_EQ(conn.GetTerminate(), 0x10111u);
+}
+
 // Fails the first receives with EAGAIN, as a socket without data in time would.
 class CFlakyMain : public CConnTCPMainServer {
 public:
