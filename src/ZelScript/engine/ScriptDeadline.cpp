@@ -97,15 +97,24 @@ void InstallIdleHandler() {
     KeepSignalHandler(WakeSignal());
 }
 
+bool OwnWakeHandler() {
+    CPyRef handler(ProgramSignalHandler(WakeSignal()));
+    return handler && PyCFunction_Check(handler.Get()) && PyCFunction_GET_FUNCTION(handler.Get()) == OnWake;
+}
+
 // Registered as signal.signal registers a handler: the interpreter's own C handler takes the
-// signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake.
+// signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake. Looked at again
+// at the start and end of every outermost call: _signal run again (through _imp, which raises no
+// import event) sets the interpreter's handler to None.
 void SetWakeHandler(Watch& watch) {
-    if (watch.handlerSet || !Py_IsInitialized()) return;
+    if (!Py_IsInitialized()) return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
-    CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
-    watch.handlerSet = handler && SetProgramSignalHandler(WakeSignal(), handler.Get());
-    if (watch.handlerSet) KeepSignalHandler(WakeSignal());
+    if (!watch.handlerSet || !OwnWakeHandler()) {
+        CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
+        watch.handlerSet = handler && SetProgramSignalHandler(WakeSignal(), handler.Get());
+        if (watch.handlerSet) KeepSignalHandler(WakeSignal());
+    }
     PyErr_Clear();
     PyErr_Restore(type, value, traceback);
 }
@@ -165,8 +174,10 @@ CScriptRun::CScriptRun() {
     Touch(watch);
     // Only the user-interface thread changes the depth; the watchdog reads it.
     const int depth = watch.depth.load(std::memory_order_relaxed);
+    if (depth > 0) EndIfCopy();
     watch.depth.store(depth + 1, std::memory_order_release);
     if (depth > 0) return;
+    NoteProcess();
     if (!watch.started) {
         watch.scriptThread = pthread_self();
         InstallIdleHandler();
@@ -178,6 +189,7 @@ CScriptRun::CScriptRun() {
 }
 
 CScriptRun::~CScriptRun() {
+    EndIfCopy();
     Watch& watch = TheWatch();
     const int depth = watch.depth.load(std::memory_order_relaxed) - 1;
     watch.depth.store(depth, std::memory_order_release);
@@ -185,8 +197,10 @@ CScriptRun::~CScriptRun() {
         watch.overdueDepth = 0;
         PyEval_SetTrace(nullptr, nullptr);
     }
+    if (depth > 0) return;
+    SetWakeHandler(watch);
     // The program's signals, as the call may have left them through C code.
-    if (depth == 0 && SignalsMayHaveChanged()) RestoreSignalHandlers();
+    if (SignalsMayHaveChanged()) RestoreSignalHandlers();
 }
 
 bool CScriptRun::TimedOut() const {

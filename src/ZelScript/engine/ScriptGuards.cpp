@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zel::script {
@@ -23,6 +24,19 @@ constexpr long kStackReserve = 1024 * 1024;
 
 std::atomic<bool> g_mayHaveChanged{false}; // until the next answer
 std::atomic<bool> g_alwaysCheck{false};    // ctypes ran: its functions can be called at any time
+std::atomic<pid_t> g_process{0};           // the process of the running calls, once ctypes ran
+// The interpreter's own _signal, which holds the program's handlers: borrowed from the
+// interpreter's dictionary, which keeps it until the interpreter stops.
+PyObject* g_signalModule = nullptr;
+
+void AlwaysCheck() {
+    if (!g_alwaysCheck.exchange(true)) g_process = ::getpid();
+}
+
+bool Named(PyObject* args, const char* module) {
+    PyObject* name = PyTuple_Size(args) > 0 ? PyTuple_GetItem(args, 0) : nullptr;
+    return name && PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, module) == 0;
+}
 
 int AuditHook(const char* event, PyObject* args, void*) {
     if (std::strcmp(event, "os.fork") == 0 || std::strcmp(event, "os.forkpty") == 0) {
@@ -30,13 +44,17 @@ int AuditHook(const char* event, PyObject* args, void*) {
         return -1;
     }
     if (std::strncmp(event, "ctypes.", 7) == 0) {
-        g_alwaysCheck = true;
+        AlwaysCheck();
     } else if (std::strcmp(event, "import") == 0) {
+        // A second load of _signal sets the Python handler of every signal it did not set itself
+        // to None, the deadline's among them.
+        if (g_signalModule && Named(args, "_signal")) {
+            PyErr_SetString(PyExc_PermissionError, "_signal is the client's own: a script cannot load it again");
+            return -1;
+        }
         // A module's first load runs its code, C code too. faulthandler.register takes any signal.
         g_mayHaveChanged = true;
-        PyObject* name = PyTuple_Size(args) > 0 ? PyTuple_GetItem(args, 0) : nullptr;
-        if (name && PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, "faulthandler") == 0)
-            g_alwaysCheck = true;
+        if (Named(args, "faulthandler")) AlwaysCheck();
     }
     return 0;
 }
@@ -48,6 +66,7 @@ using FastFunction = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t);
 FastFunction g_signal = nullptr;
 FastFunction g_siginterrupt = nullptr;
 FastFunction g_sigmask = nullptr;
+PyCFunction g_getsignal = nullptr; // kept as it is
 PyCFunction g_setRecursionLimit = nullptr;
 PyCFunction g_stackSize = nullptr;
 
@@ -136,16 +155,23 @@ PyObject* CheckedStackSize(PyObject* module, PyObject* args) {
 
 // Replaces the function's method-table entry once in the process (the table outlives the
 // interpreter); false when the function is not a built-in one of the calling convention given.
-template <class Function>
-bool Replace(const char* moduleName, const char* name, int flags, Function guard, Function& original) {
+// The method-table entry of a built-in function of the calling convention given; null when the
+// function is not that.
+PyMethodDef* MethodOf(const char* moduleName, const char* name, int flags) {
     CPyRef module(PyImport_ImportModule(moduleName));
     CPyRef function(module ? PyObject_GetAttrString(module.Get(), name) : nullptr);
     if (!function || !PyCFunction_Check(function.Get()) || PyCFunction_GET_FLAGS(function.Get()) != flags) {
         PyErr_Clear();
         std::fprintf(stderr, "Python: %s.%s is not the function the script guards expect\n", moduleName, name);
-        return false;
+        return nullptr;
     }
-    PyMethodDef* method = reinterpret_cast<PyCFunctionObject*>(function.Get())->m_ml;
+    return reinterpret_cast<PyCFunctionObject*>(function.Get())->m_ml;
+}
+
+template <class Function>
+bool Replace(const char* moduleName, const char* name, int flags, Function guard, Function& original) {
+    PyMethodDef* method = MethodOf(moduleName, name, flags);
+    if (!method) return false;
     using Untyped = void (*)();
     const auto current = reinterpret_cast<Function>(reinterpret_cast<Untyped>(method->ml_meth));
     if (current == guard) return true;
@@ -157,10 +183,21 @@ bool Replace(const char* moduleName, const char* name, int flags, Function guard
 } // namespace
 
 bool AddForkRefusal() {
+    g_signalModule = nullptr;
     return PySys_AddAuditHook(AuditHook, nullptr) == 0;
 }
 
 bool GuardInterpreter() {
+    PyMethodDef* getsignal = MethodOf("_signal", "getsignal", METH_O);
+    if (!getsignal) return false;
+    g_getsignal = getsignal->ml_meth;
+    CPyRef module(PyImport_ImportModule("_signal"));
+    PyObject* own = PyInterpreterState_GetDict(PyInterpreterState_Get());
+    if (!module || !own || PyDict_SetItemString(own, "zel_signal", module.Get()) < 0) {
+        PyErr_Clear();
+        return false;
+    }
+    g_signalModule = module.Get();
     return Replace("_signal", "signal", METH_FASTCALL, &GuardedBySignal<&g_signal>, g_signal) &&
            Replace("_signal", "siginterrupt", METH_FASTCALL, &GuardedBySignal<&g_siginterrupt>, g_siginterrupt) &&
            Replace("_signal", "pthread_sigmask", METH_FASTCALL, &GuardedSigmask, g_sigmask) &&
@@ -169,12 +206,25 @@ bool GuardInterpreter() {
 }
 
 bool SetProgramSignalHandler(int signal, PyObject* handler) {
-    CPyRef module(PyImport_ImportModule("_signal"));
     CPyRef number(PyLong_FromLong(signal));
-    if (!module || !number || !g_signal) return false;
+    if (!g_signalModule || !number || !g_signal) return false;
     PyObject* args[] = {number.Get(), handler};
-    CPyRef previous(g_signal(module.Get(), args, 2));
+    CPyRef previous(g_signal(g_signalModule, args, 2));
     return static_cast<bool>(previous);
+}
+
+PyObject* ProgramSignalHandler(int signal) {
+    CPyRef number(PyLong_FromLong(signal));
+    return g_signalModule && number && g_getsignal ? g_getsignal(g_signalModule, number.Get()) : nullptr;
+}
+
+void NoteProcess() {
+    if (g_alwaysCheck.load(std::memory_order_relaxed)) g_process.store(::getpid(), std::memory_order_relaxed);
+}
+
+void EndIfCopy() {
+    if (g_alwaysCheck.load(std::memory_order_relaxed) && ::getpid() != g_process.load(std::memory_order_relaxed))
+        ::_exit(0);
 }
 
 bool SignalsMayHaveChanged() {

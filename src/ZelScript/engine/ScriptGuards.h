@@ -1,9 +1,10 @@
 #pragma once
 // What a script may not do to the client's process: fork it (the copy keeps the window and the
 // launcher's lock, and hears no stop), take the program's signals (the deadline's wake signal,
-// SIGTERM, SIGINT) by changing or blocking them, or raise the recursion limit past what the
-// user-interface thread's stack holds. Calls into the C library through ctypes are not refused;
-// the signals they change are set back after the call.
+// SIGTERM, SIGINT) by changing or blocking them or by loading _signal again, or raise the
+// recursion limit past what the user-interface thread's stack holds. Calls into the C library
+// through ctypes are not refused; the signals they change are set back after the call, and a
+// copy of the process they fork ends with the script call it was made in.
 
 #include <Python.h>
 
@@ -21,6 +22,16 @@ bool GuardInterpreter();
 
 // Sets the handler of one of the program's signals, as signal.signal did before it was guarded.
 bool SetProgramSignalHandler(int signal, PyObject* handler);
+
+// The interpreter's handler of the signal, as signal.getsignal answers (a new reference); null
+// before GuardInterpreter.
+PyObject* ProgramSignalHandler(int signal);
+
+// Once C code has run through ctypes, a fork of the process can go around the refusal: an
+// outermost script call notes the process it starts in, and EndIfCopy, at the start and end of
+// every call, ends a copy at once. Neither reads anything but a flag until then.
+void NoteProcess();
+void EndIfCopy();
 
 // Whether code that can change signal handlers without the guarded functions ran (C code through
 // ctypes, a module just loaded) since the last answer.
