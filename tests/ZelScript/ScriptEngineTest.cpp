@@ -747,13 +747,20 @@ TEST(ScriptGuards, ACopyForkedThroughTheCLibraryDoesNotRunOn) {
         bool stopped = false;
         CTermSignal::Install([&stopped] { stopped = true; });
         const pid_t client = ::getpid();
-        IZelScript* engine = ChildEngine("import ctypes, time\n"
+        // A waiting copy says when it runs the script, past the fork's own handlers.
+        IZelScript* engine = ChildEngine("import ctypes, os, time\n"
                                          "libc = ctypes.CDLL(None)\n"
                                          "def fork(*wait):\n"
                                          "    global seen\n"
+                                         "    r, w = os.pipe()\n"
                                          "    seen = libc.fork()\n"
-                                         "    if seen == 0 and any(wait):\n"
+                                         "    if any(wait) and seen == 0:\n"
+                                         "        os.write(w, b'x')\n"
                                          "        time.sleep(600)\n"
+                                         "    elif any(wait):\n"
+                                         "        os.read(r, 1)\n"
+                                         "    os.close(r)\n"
+                                         "    os.close(w)\n"
                                          "def ok():\n"
                                          "    global seen\n"
                                          "    seen = 'after'\n");

@@ -104,17 +104,16 @@ bool OwnWakeHandler() {
 
 // Registered as signal.signal registers a handler: the interpreter's own C handler takes the
 // signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake. Looked at again
-// at the start and end of every outermost call: _signal run again (through _imp, which raises no
-// import event) sets the interpreter's handler to None.
+// at the start of every outermost call: _signal run again (through _imp, which raises no import
+// event) sets the interpreter's handler to None. Nothing runs under the deadline between two
+// outermost calls, so the look costs a call one read of the handler, not two.
 void SetWakeHandler(Watch& watch) {
-    if (!Py_IsInitialized()) return;
+    if (!Py_IsInitialized() || (watch.handlerSet && OwnWakeHandler())) return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
-    if (!watch.handlerSet || !OwnWakeHandler()) {
-        CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
-        watch.handlerSet = handler && SetProgramSignalHandler(WakeSignal(), handler.Get());
-        if (watch.handlerSet) KeepSignalHandler(WakeSignal());
-    }
+    CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
+    watch.handlerSet = handler && SetProgramSignalHandler(WakeSignal(), handler.Get());
+    if (watch.handlerSet) KeepSignalHandler(WakeSignal());
     PyErr_Clear();
     PyErr_Restore(type, value, traceback);
 }
@@ -198,7 +197,6 @@ CScriptRun::~CScriptRun() {
         PyEval_SetTrace(nullptr, nullptr);
     }
     if (depth > 0) return;
-    SetWakeHandler(watch);
     // The program's signals, as the call may have left them through C code.
     if (SignalsMayHaveChanged()) RestoreSignalHandlers();
 }

@@ -214,8 +214,9 @@ bool SetProgramSignalHandler(int signal, PyObject* handler) {
 }
 
 PyObject* ProgramSignalHandler(int signal) {
+    if (!g_signalModule) return nullptr;
     CPyRef number(PyLong_FromLong(signal));
-    return g_signalModule && number && g_getsignal ? g_getsignal(g_signalModule, number.Get()) : nullptr;
+    return number ? g_getsignal(g_signalModule, number.Get()) : nullptr;
 }
 
 void NoteProcess() {
