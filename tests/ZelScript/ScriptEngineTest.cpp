@@ -615,6 +615,28 @@ IZelScript* ChildEngine(const std::string& script) {
     if (!engine->GetModule()) ::_exit(4);
     return engine;
 }
+
+// A child program run as the client runs: an application whose event loop takes the stop signals.
+struct ChildClient {
+    int argc = 1;
+    char name[7] = "client";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    bool stopped = false;
+
+    ChildClient() {
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+        CTermSignal::Install([this] { stopped = true; });
+    }
+    // Whether SIGTERM sent to the program reaches its event loop.
+    bool StopsAtSigterm() {
+        ::kill(::getpid(), SIGTERM);
+        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!stopped && std::chrono::steady_clock::now() < due)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        return stopped;
+    }
+};
 } // namespace
 
 // Stopping the interpreter with a thread a script started, in a child program as the client
@@ -703,13 +725,7 @@ TEST(ScriptGuards, DeepRecursionEndsInRecursionErrorNotACrash) {
 TEST(ScriptGuards, StopSignalsTakenThroughTheCLibraryAreSetBackAfterTheCall) {
     ASSERT_FALSE(Py_IsInitialized());
     const std::optional<int> status = ExitOfChild([] {
-        int argc = 1;
-        char name[] = "client";
-        char* argv[] = {name, nullptr};
-        std::unique_ptr<QCoreApplication> app;
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-        bool stopped = false;
-        CTermSignal::Install([&stopped] { stopped = true; });
+        ChildClient client;
         IZelScript* engine = ChildEngine("import ctypes, signal\n"
                                          "libc = ctypes.CDLL(None)\n"
                                          "libc.signal.restype = ctypes.c_void_p\n"
@@ -724,11 +740,7 @@ TEST(ScriptGuards, StopSignalsTakenThroughTheCLibraryAreSetBackAfterTheCall) {
         sigset_t blocked;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
         if (sigismember(&blocked, SIGINT)) return 5;
-        ::kill(::getpid(), SIGTERM);
-        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!stopped && std::chrono::steady_clock::now() < due)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        return stopped ? 10 : 11;
+        return client.StopsAtSigterm() ? 10 : 11;
     });
     EXPECT_EQ(status, 10);
 }
@@ -739,14 +751,8 @@ TEST(ScriptGuards, StopSignalsTakenThroughTheCLibraryAreSetBackAfterTheCall) {
 TEST(ScriptGuards, ACopyForkedThroughTheCLibraryDoesNotRunOn) {
     ASSERT_FALSE(Py_IsInitialized());
     const std::optional<int> status = ExitOfChild([] {
-        int argc = 1;
-        char name[] = "client";
-        char* argv[] = {name, nullptr};
-        std::unique_ptr<QCoreApplication> app;
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-        bool stopped = false;
-        CTermSignal::Install([&stopped] { stopped = true; });
-        const pid_t client = ::getpid();
+        ChildClient client;
+        const pid_t self = ::getpid();
         // A waiting copy says when it runs the script, past the fork's own handlers.
         IZelScript* engine = ChildEngine("import ctypes, os, time\n"
                                          "libc = ctypes.CDLL(None)\n"
@@ -768,7 +774,7 @@ TEST(ScriptGuards, ACopyForkedThroughTheCLibraryDoesNotRunOn) {
         for (const char* wait : {"", "1"}) {
             engine->RunFunction("fork", wait);
             // A copy that came back from the call into the program.
-            if (::getpid() != client) ::_exit(20);
+            if (::getpid() != self) ::_exit(20);
             PyObject* seen = PyDict_GetItemString(dict, "seen");
             const long copy = seen && PyLong_Check(seen) ? PyLong_AsLong(seen) : 0;
             if (copy <= 0) return 12;
@@ -785,11 +791,7 @@ TEST(ScriptGuards, ACopyForkedThroughTheCLibraryDoesNotRunOn) {
         engine->RunFunction("ok", "");
         PyObject* seen = PyDict_GetItemString(dict, "seen");
         if (!seen || !PyUnicode_Check(seen) || std::string(PyUnicode_AsUTF8(seen)) != "after") return 14;
-        ::kill(::getpid(), SIGTERM);
-        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!stopped && std::chrono::steady_clock::now() < due)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        return stopped ? 10 : 11;
+        return client.StopsAtSigterm() ? 10 : 11;
     });
     EXPECT_EQ(status, 10);
 }

@@ -153,8 +153,6 @@ PyObject* CheckedStackSize(PyObject* module, PyObject* args) {
     return g_stackSize(module, args);
 }
 
-// Replaces the function's method-table entry once in the process (the table outlives the
-// interpreter); false when the function is not a built-in one of the calling convention given.
 // The method-table entry of a built-in function of the calling convention given; null when the
 // function is not that.
 PyMethodDef* MethodOf(const char* moduleName, const char* name, int flags) {
@@ -168,6 +166,8 @@ PyMethodDef* MethodOf(const char* moduleName, const char* name, int flags) {
     return reinterpret_cast<PyCFunctionObject*>(function.Get())->m_ml;
 }
 
+// Replaces the function's method-table entry once in the process (the table outlives the
+// interpreter); false when the function is not a built-in one of the calling convention given.
 template <class Function>
 bool Replace(const char* moduleName, const char* name, int flags, Function guard, Function& original) {
     PyMethodDef* method = MethodOf(moduleName, name, flags);
