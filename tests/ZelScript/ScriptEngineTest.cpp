@@ -555,41 +555,57 @@ TEST_F(ScriptDeadlineTest, AWakeSignalIgnoredOrBlockedThroughTheCLibraryIsSetBac
     EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 2106 的 loop 執行逾時, 已中止"), 0), 0u);
 }
 
-// _signal made again sets the interpreter's handler of the wake signal to None: the import
-// statement is refused, and a module made through _imp loses the deadline only until its call
-// ends. The loop after it, in the same call or the next, ends at the deadline with the box.
-TEST_F(ScriptDeadlineTest, ASignalModuleMadeAgainLeavesTheDeadlineOn) {
-    Screen screen = OpenScript("import _imp, signal, sys, time\n"
+// _signal set up again sets the interpreter's handler of the wake signal to None: its import
+// and _imp.exec_builtin are refused, and a set-up through C code takes the deadline away only
+// until its call ends. The loop after it, in the same call or the next, ends at the deadline with
+// the box.
+TEST_F(ScriptDeadlineTest, ASignalModuleSetUpAgainLeavesTheDeadlineOn) {
+    Screen screen = OpenScript("import _imp, ctypes, signal, sys, time\n"
                                "class Spec:\n    name = '_signal'\n"
-                               "def reimport():\n"
+                               "def refused(load):\n"
                                "    global seen\n"
-                               "    own = sys.modules.pop('_signal')\n"
                                "    try:\n"
-                               "        import _signal\n"
+                               "        load()\n"
                                "        seen = 'loaded'\n"
                                "    except PermissionError:\n"
                                "        seen = 'refused'\n"
-                               "    sys.modules['_signal'] = own\n"
-                               "    sys.modules.pop('signal')\n"
-                               "    import signal\n"
-                               "def remake():\n"
+                               "def by_import():\n"
+                               "    own = sys.modules.pop('_signal')\n"
+                               "    try:\n"
+                               "        import _signal\n"
+                               "    finally:\n"
+                               "        sys.modules['_signal'] = own\n"
+                               "        sys.modules.pop('signal')\n"
+                               "        import signal\n"
+                               "def by_imp():\n"
                                "    _imp.exec_builtin(_imp.create_builtin(Spec()))\n"
+                               "def by_c():\n"
+                               "    api = ctypes.pythonapi\n"
+                               "    api.PyModule_GetDef.restype = ctypes.c_void_p\n"
+                               "    api.PyModule_GetDef.argtypes = [ctypes.py_object]\n"
+                               "    api.PyModule_ExecDef.argtypes = [ctypes.py_object, ctypes.c_void_p]\n"
+                               "    made = _imp.create_builtin(Spec())\n"
+                               "    api.PyModule_ExecDef(made, api.PyModule_GetDef(made))\n"
+                               "def reimport():\n    refused(by_import)\n"
+                               "def remake():\n    refused(by_imp)\n"
+                               "def set_up_in_c():\n    by_c()\n"
                                "def loop():\n"
                                "    start = time.monotonic()\n"
                                "    while time.monotonic() - start < 60:\n"
                                "        pass\n"
-                               "def reimport_loop():\n"
-                               "    reimport()\n"
-                               "    loop()\n",
+                               "def reimport_loop():\n    reimport()\n    loop()\n"
+                               "def remake_loop():\n    remake()\n    loop()\n",
                                "2107");
     struct Case {
         const char* what;
         std::vector<const char*> calls; // the last one loops
+        const char* seen;               // what the first call left
     };
     const Case cases[] = {
-        {"import, then loop in one call", {"reimport_loop"}},
-        {"import, then loop in the next call", {"reimport", "loop"}},
-        {"made through _imp, then loop in the next call", {"remake", "loop"}},
+        {"import, then loop in one call", {"reimport_loop"}, "refused"},
+        {"import, then loop in the next call", {"reimport", "loop"}, "refused"},
+        {"_imp, then loop in one call", {"remake_loop"}, "refused"},
+        {"C code, then loop in the next call", {"set_up_in_c", "loop"}, ""},
     };
     for (const Case& c : cases) {
         m_prompts.prompts.clear();
@@ -598,8 +614,7 @@ TEST_F(ScriptDeadlineTest, ASignalModuleMadeAgainLeavesTheDeadlineOn) {
             screen.script->RunFunction(call, "");
         // A fault runs the whole minute: the bound only has to be well below that.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
-        if (std::string(c.calls[0]).rfind("reimport", 0) == 0)
-            EXPECT_EQ(Global(screen.script, "seen"), "refused") << c.what;
+        if (*c.seen) EXPECT_EQ(Global(screen.script, "seen"), c.seen) << c.what;
         ASSERT_EQ(m_prompts.prompts.size(), 1u) << c.what << ": " << ::testing::PrintToString(PromptTexts());
         const std::string want = Big5("畫面 2107 的 ") + c.calls.back() + Big5(" 執行逾時, 已中止");
         EXPECT_EQ(m_prompts.prompts[0].text.rfind(want, 0), 0u) << c.what << ": " << Utf8(m_prompts.prompts[0].text);

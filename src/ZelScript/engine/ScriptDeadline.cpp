@@ -104,9 +104,10 @@ bool OwnWakeHandler() {
 
 // Registered as signal.signal registers a handler: the interpreter's own C handler takes the
 // signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake. Looked at again
-// at the start of every outermost call: _signal run again (through _imp, which raises no import
-// event) sets the interpreter's handler to None. Nothing runs under the deadline between two
-// outermost calls, so the look costs a call one read of the handler, not two.
+// at the start of every outermost call: _signal set up again (through C code, as its import and
+// _imp.exec_builtin are refused) sets the interpreter's handler to None. Nothing runs under the
+// deadline between two outermost calls, so the look costs a call one read of the handler, not
+// two.
 void SetWakeHandler(Watch& watch) {
     if (!Py_IsInitialized() || (watch.handlerSet && OwnWakeHandler())) return;
     PyObject *type, *value, *traceback;

@@ -33,6 +33,8 @@ void AlwaysCheck() {
     if (!g_alwaysCheck.exchange(true)) g_process = ::getpid();
 }
 
+constexpr const char* kSignalRefused = "_signal is the client's own: a script cannot load it again";
+
 bool Named(PyObject* args, const char* module) {
     PyObject* name = PyTuple_Size(args) > 0 ? PyTuple_GetItem(args, 0) : nullptr;
     return name && PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, module) == 0;
@@ -49,7 +51,7 @@ int AuditHook(const char* event, PyObject* args, void*) {
         // A second load of _signal sets the Python handler of every signal it did not set itself
         // to None, the deadline's among them.
         if (g_signalModule && Named(args, "_signal")) {
-            PyErr_SetString(PyExc_PermissionError, "_signal is the client's own: a script cannot load it again");
+            PyErr_SetString(PyExc_PermissionError, kSignalRefused);
             return -1;
         }
         // A module's first load runs its code, C code too. faulthandler.register takes any signal.
@@ -67,6 +69,7 @@ FastFunction g_signal = nullptr;
 FastFunction g_siginterrupt = nullptr;
 FastFunction g_sigmask = nullptr;
 PyCFunction g_getsignal = nullptr; // kept as it is
+PyCFunction g_execBuiltin = nullptr;
 PyCFunction g_setRecursionLimit = nullptr;
 PyCFunction g_stackSize = nullptr;
 
@@ -136,6 +139,17 @@ PyObject* CappedRecursionLimit(PyObject* module, PyObject* limit) {
     return cap ? g_setRecursionLimit(module, cap.Get()) : nullptr;
 }
 
+// _imp.exec_builtin(module): the set-up of a _signal that _imp.create_builtin made is refused, as
+// its import is (on a module already set up it does nothing, as importlib.reload expects).
+PyObject* GuardedExecBuiltin(PyObject* module, PyObject* target) {
+    if (g_signalModule && PyModule_Check(target) && PyModule_GetDef(target) == PyModule_GetDef(g_signalModule) &&
+        !PyModule_GetState(target)) {
+        PyErr_SetString(PyExc_PermissionError, kSignalRefused);
+        return nullptr;
+    }
+    return g_execBuiltin(module, target);
+}
+
 long StackForCap() {
     return RecursionCap() * kStackPerLevel + kStackReserve;
 }
@@ -201,6 +215,7 @@ bool GuardInterpreter() {
     return Replace("_signal", "signal", METH_FASTCALL, &GuardedBySignal<&g_signal>, g_signal) &&
            Replace("_signal", "siginterrupt", METH_FASTCALL, &GuardedBySignal<&g_siginterrupt>, g_siginterrupt) &&
            Replace("_signal", "pthread_sigmask", METH_FASTCALL, &GuardedSigmask, g_sigmask) &&
+           Replace("_imp", "exec_builtin", METH_O, &GuardedExecBuiltin, g_execBuiltin) &&
            Replace("sys", "setrecursionlimit", METH_O, &CappedRecursionLimit, g_setRecursionLimit) &&
            Replace("_thread", "stack_size", METH_VARARGS, &CheckedStackSize, g_stackSize);
 }

@@ -15,8 +15,8 @@ namespace zel::script {
 bool AddForkRefusal();
 
 // After the interpreter started, before the first script runs: the signal, siginterrupt and
-// pthread_sigmask functions of signal and _signal refuse the program's signals, and
-// sys.setrecursionlimit and threading.stack_size keep to RecursionCap. False when this Python's
+// pthread_sigmask functions of signal and _signal refuse the program's signals,
+// _imp.exec_builtin refuses to set up another _signal, and sys.setrecursionlimit and threading.stack_size keep to RecursionCap. False when this Python's
 // functions are not the ones expected.
 bool GuardInterpreter();
 
