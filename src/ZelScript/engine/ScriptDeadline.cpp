@@ -97,11 +97,6 @@ void InstallIdleHandler() {
     KeepSignalHandler(WakeSignal());
 }
 
-bool OwnWakeHandler() {
-    CPyRef handler(ProgramSignalHandler(WakeSignal()));
-    return handler && PyCFunction_Check(handler.Get()) && PyCFunction_GET_FUNCTION(handler.Get()) == OnWake;
-}
-
 // Registered as signal.signal registers a handler: the interpreter's own C handler takes the
 // signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake. Looked at again
 // at the start of every outermost call: _signal set up again (through C code, as its import and
@@ -109,7 +104,8 @@ bool OwnWakeHandler() {
 // deadline between two outermost calls, so the look costs a call one read of the handler, not
 // two.
 void SetWakeHandler(Watch& watch) {
-    if (!Py_IsInitialized() || (watch.handlerSet && OwnWakeHandler())) return;
+    // Set only while the interpreter runs.
+    if (watch.handlerSet ? WakeHandlerIs(OnWake) : !Py_IsInitialized()) return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     CPyRef handler(PyCFunction_New(&kOnWake, nullptr));

@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace zel::script {
+// ctypes (or faulthandler) ran: its functions can be called at any time.
+std::atomic<bool> g_cCodeRan{false};
+
 namespace {
 
 // Stack per level of the recursion limit, above the deepest measured: about 210 bytes for repr,
@@ -23,14 +26,15 @@ constexpr long kStackPerLevel = 2048;
 constexpr long kStackReserve = 1024 * 1024;
 
 std::atomic<bool> g_mayHaveChanged{false}; // until the next answer
-std::atomic<bool> g_alwaysCheck{false};    // ctypes ran: its functions can be called at any time
 std::atomic<pid_t> g_process{0};           // the process of the running calls, once ctypes ran
-// The interpreter's own _signal, which holds the program's handlers: borrowed from the
-// interpreter's dictionary, which keeps it until the interpreter stops.
+// The interpreter's own _signal, which holds the program's handlers, and the wake signal's
+// number: borrowed from the interpreter's dictionary, which keeps them until the interpreter
+// stops.
 PyObject* g_signalModule = nullptr;
+PyObject* g_wakeNumber = nullptr;
 
 void AlwaysCheck() {
-    if (!g_alwaysCheck.exchange(true)) g_process = ::getpid();
+    if (!g_cCodeRan.exchange(true)) g_process = ::getpid();
 }
 
 constexpr const char* kSignalRefused = "_signal is the client's own: a script cannot load it again";
@@ -206,12 +210,15 @@ bool GuardInterpreter() {
     if (!getsignal) return false;
     g_getsignal = getsignal->ml_meth;
     CPyRef module(PyImport_ImportModule("_signal"));
+    CPyRef wake(PyLong_FromLong(WakeSignal()));
     PyObject* own = PyInterpreterState_GetDict(PyInterpreterState_Get());
-    if (!module || !own || PyDict_SetItemString(own, "zel_signal", module.Get()) < 0) {
+    if (!module || !wake || !own || PyDict_SetItemString(own, "zel_signal", module.Get()) < 0 ||
+        PyDict_SetItemString(own, "zel_wake", wake.Get()) < 0) {
         PyErr_Clear();
         return false;
     }
     g_signalModule = module.Get();
+    g_wakeNumber = wake.Get();
     return Replace("_signal", "signal", METH_FASTCALL, &GuardedBySignal<&g_signal>, g_signal) &&
            Replace("_signal", "siginterrupt", METH_FASTCALL, &GuardedBySignal<&g_siginterrupt>, g_siginterrupt) &&
            Replace("_signal", "pthread_sigmask", METH_FASTCALL, &GuardedSigmask, g_sigmask) &&
@@ -228,23 +235,23 @@ bool SetProgramSignalHandler(int signal, PyObject* handler) {
     return static_cast<bool>(previous);
 }
 
-PyObject* ProgramSignalHandler(int signal) {
-    if (!g_signalModule) return nullptr;
-    CPyRef number(PyLong_FromLong(signal));
-    return number ? g_getsignal(g_signalModule, number.Get()) : nullptr;
+bool WakeHandlerIs(PyCFunction function) {
+    PyObject* handler = g_signalModule ? g_getsignal(g_signalModule, g_wakeNumber) : nullptr;
+    const bool same = handler && PyCFunction_Check(handler) && PyCFunction_GET_FUNCTION(handler) == function;
+    Py_XDECREF(handler);
+    return same;
 }
 
-void NoteProcess() {
-    if (g_alwaysCheck.load(std::memory_order_relaxed)) g_process.store(::getpid(), std::memory_order_relaxed);
+void NoteThisProcess() {
+    g_process.store(::getpid(), std::memory_order_relaxed);
 }
 
-void EndIfCopy() {
-    if (g_alwaysCheck.load(std::memory_order_relaxed) && ::getpid() != g_process.load(std::memory_order_relaxed))
-        ::_exit(0);
+void EndIfNotTheNotedProcess() {
+    if (::getpid() != g_process.load(std::memory_order_relaxed)) ::_exit(0);
 }
 
 bool SignalsMayHaveChanged() {
-    if (!g_mayHaveChanged.load(std::memory_order_relaxed)) return g_alwaysCheck.load(std::memory_order_relaxed);
+    if (!g_mayHaveChanged.load(std::memory_order_relaxed)) return g_cCodeRan.load(std::memory_order_relaxed);
     g_mayHaveChanged.store(false, std::memory_order_relaxed);
     return true;
 }

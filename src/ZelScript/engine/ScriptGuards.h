@@ -8,6 +8,8 @@
 
 #include <Python.h>
 
+#include <atomic>
+
 namespace zel::script {
 
 // Before each start of the interpreter (its stop removes the hook): refuses forks, and notes the
@@ -23,15 +25,22 @@ bool GuardInterpreter();
 // Sets the handler of one of the program's signals, as signal.signal did before it was guarded.
 bool SetProgramSignalHandler(int signal, PyObject* handler);
 
-// The interpreter's handler of the signal, as signal.getsignal answers (a new reference); null
-// before GuardInterpreter.
-PyObject* ProgramSignalHandler(int signal);
+// Whether the interpreter's handler of the wake signal, as signal.getsignal answers, is the
+// built-in function of that C function; false before GuardInterpreter.
+bool WakeHandlerIs(PyCFunction function);
 
 // Once C code has run through ctypes, a fork of the process can go around the refusal: an
 // outermost script call notes the process it starts in, and EndIfCopy, at the start and end of
 // every call, ends a copy at once. Neither reads anything but a flag until then.
-void NoteProcess();
-void EndIfCopy();
+extern std::atomic<bool> g_cCodeRan;
+void NoteThisProcess();
+void EndIfNotTheNotedProcess();
+inline void NoteProcess() {
+    if (g_cCodeRan.load(std::memory_order_relaxed)) NoteThisProcess();
+}
+inline void EndIfCopy() {
+    if (g_cCodeRan.load(std::memory_order_relaxed)) EndIfNotTheNotedProcess();
+}
 
 // Whether code that can change signal handlers without the guarded functions ran (C code through
 // ctypes, a module just loaded) since the last answer.
