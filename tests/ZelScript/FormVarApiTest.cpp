@@ -46,6 +46,7 @@ TEST_F(TableApiTest, DevicesAndPipesAreFilesThatDoNotOpen) {
     for (const char* name : {"A", "C", "T"})
         Fill(screen, name, {"kept"});
     std::filesystem::create_directories(Root() / "Data" / "cmb");
+    std::filesystem::remove(Root() / "Data" / "cmb" / "zero.cmb");
     std::filesystem::create_symlink("/dev/zero", Root() / "Data" / "cmb" / "zero.cmb");
     HeldPipe csvPipe(Root() / "Data" / "pipe.csv", true);
     HeldPipe cmbPipe(Root() / "Data" / "cmb" / "pipe.cmb", true);
@@ -78,6 +79,7 @@ TEST_F(TableApiTest, CountingTheLinesOfAHugeFileEndsAtTheDeadline) {
     std::filesystem::resize_file(Root() / "Data" / "huge.csv", 1ull << 40);
     Probe(screen, "CSVToFormVar('huge.csv', 'A')");
     zel::script::SetRunTimeLimit(std::chrono::seconds(5));
+    std::filesystem::remove(Root() / "Data" / "huge.csv");
     ASSERT_EQ(m_prompts.prompts.size(), 1u) << ::testing::PrintToString(PromptTexts());
     EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 S001 的 probe 執行逾時, 已中止"), 0), 0u)
         << Utf8(m_prompts.prompts[0].text);

@@ -17,6 +17,8 @@ class HeldPipe {
 public:
     HeldPipe(const std::filesystem::path& path, bool withWriter) : m_path(path) {
         std::filesystem::create_directories(path.parent_path());
+        std::error_code gone;
+        std::filesystem::remove(path, gone); // left by an earlier run of the test
         m_made = ::mkfifo(path.c_str(), 0600) == 0;
         // Read and write: open at once without a reader, and a writer for readers.
         if (withWriter) m_writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
