@@ -70,11 +70,18 @@ int SetSeriesData(PyObject* self, PyObject* value, void*) {
         PyErr_SetString(PyExc_OverflowError, "list too long for a series");
         return -1;
     }
+    // Read from a copy, which holds every item: an item's __float__ may change the list.
+    PyObject* copy = PyList_GetSlice(value, 0, count);
+    if (!copy) return -1;
     std::vector<double> values(static_cast<size_t>(count));
     for (Py_ssize_t i = 0; i < count; ++i) {
-        values[i] = PyFloat_AsDouble(PyList_GET_ITEM(value, i));
-        if (values[i] == -1.0 && PyErr_Occurred()) return -1;
+        values[i] = PyFloat_AsDouble(PyList_GET_ITEM(copy, i));
+        if (values[i] == -1.0 && PyErr_Occurred()) {
+            Py_DECREF(copy);
+            return -1;
+        }
     }
+    Py_DECREF(copy);
     if (count != series->m_nSize) {
         if (!Reallocate(series, count)) return -1;
         series->m_nBegin = 0;

@@ -1,3 +1,4 @@
+#include "HeldPipe.h"
 #include "PromptRecorder.h"
 #include "TempDir.h"
 #include "IZelCmpr.h"
@@ -169,6 +170,24 @@ TEST_F(XMLParserTest, MissingFilesAndParseErrors) {
     EXPECT_EQ(m_prompts.prompts.size(), shown);
     EXPECT_TRUE(parser.FindXMLFile(Write("other.xml", "<OTHER/>")));
     EXPECT_EQ(parser.GetRoot().GetName(), "A");
+}
+
+// A pipe is no file: refused at once, not waited on for a writer, also where the codec would
+// open it.
+TEST_F(XMLParserTest, APipeIsRefusedWithoutWaitingForAWriter) {
+    UseFakeCodec();
+    HeldPipe xml(m_dir.path() / "a.xml", false);
+    HeldPipe fgx(m_dir.path() / "b.fgx", false);
+    ASSERT_TRUE(xml.Ready() && fgx.Ready());
+    CXMLParser parser;
+    EXPECT_FALSE(parser.Open(m_dir.str() + "/a.xml", true));
+    EXPECT_FALSE(parser.Open(m_dir.str() + "/b.fgx", true));
+    xml.Done();
+    fgx.Done();
+    EXPECT_FALSE(xml.ReaderWaited());
+    EXPECT_FALSE(fgx.ReaderWaited());
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_EQ(m_prompts.prompts[0].text, "file not found : " + m_dir.str() + "/a.xml");
 }
 
 TEST_F(XMLParserTest, NothingButMarkupMayStandOutsideTheRootElement) {

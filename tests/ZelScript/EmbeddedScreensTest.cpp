@@ -393,7 +393,12 @@ TEST_F(EmbeddedScreensTest, FailedLoadsAndANewWindowLeaveNothingBehind) {
 TEST_F(EmbeddedScreensTest, ScriptArgumentsReachTheSubFormsScreenAtItsNextLoadOrRefreshOnly) {
     Screen host = OpenHost("<CONTROL TYPE=\"ZelFormCtrl\" NAME=\"Sub\"><RECT>10,10,310,210</RECT>"
                            "<FORMTRLIST>0,E001^1,E002</FORMTRLIST></CONTROL>",
-                           "class Bad:\n    def __str__(self):\n        raise ValueError('no text')\n");
+                           "class Bad:\n    def __str__(self):\n        raise ValueError('no text')\n"
+                           "class Emptier:\n"
+                           "    def __init__(self, items, text):\n        self.items, self.text = items, text\n"
+                           "    def __str__(self):\n        self.items.clear()\n        return self.text\n"
+                           "emptied = []\n"
+                           "emptied.extend(Emptier(emptied, t) for t in ('e', 'f'))\n");
     auto& sub = Control<CZelFormCtrl>(host, "Sub");
     const auto loadsAndArgs = [&] { return Probe(host, "(GetFormCtrlVM('Sub').loads, GetFormCtrlVM('Sub').args)"); };
     ASSERT_EQ(loadsAndArgs(), "(1, None)");
@@ -414,6 +419,10 @@ TEST_F(EmbeddedScreensTest, ScriptArgumentsReachTheSubFormsScreenAtItsNextLoadOr
     EXPECT_EQ(Probe(host, "SetCtrlArgs('Sub', 'one')"), "None");
     EXPECT_TRUE(sub.SetPropA("CURSEL", "0"));
     EXPECT_EQ(loadsAndArgs(), "(2, ['one'])");
+    // A list that its items' texts empty gives the texts of the list as it was.
+    EXPECT_EQ(Probe(host, "SetCtrlArgs('Sub', emptied)"), "None");
+    EXPECT_TRUE(sub.SetPropA("CURSEL", "0"));
+    EXPECT_EQ(loadsAndArgs(), "(3, ['e', 'f'])");
 
     // The control keeps texts, not the object: many calls leave its count as it was.
     host.script->RunString("import sys\n"
@@ -427,7 +436,7 @@ TEST_F(EmbeddedScreensTest, ScriptArgumentsReachTheSubFormsScreenAtItsNextLoadOr
     // An argument without a text raises and leaves what is pending.
     EXPECT_EQ(Probe(host, "SetCtrlArgs('Sub', [Bad()])"), "ValueError: no text");
     EXPECT_TRUE(sub.SetPropA("CURSEL", "0"));
-    EXPECT_EQ(loadsAndArgs(), "(3, ['a', 'b'])");
+    EXPECT_EQ(loadsAndArgs(), "(4, ['a', 'b'])");
     CloseAndCount(host);
 }
 

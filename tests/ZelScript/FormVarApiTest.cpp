@@ -1,6 +1,8 @@
 // The VM methods on tables of form variables: CSV files, sorting, padding, ranks, lists, series
 // and code mappings, driven from a screen's script.
 
+#include "ChildWait.h"
+#include "HeldPipe.h"
 #include "TableApiFixture.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelRequest.h"
@@ -35,6 +37,53 @@ TEST_F(TableApiTest, CsvLinesFillOneVariablePerColumn) {
     EXPECT_EQ(Probe(screen, "CSVToFormVar('t.csv', 'A,Z')"), "RuntimeError: [Z] Formvar not found");
     EXPECT_EQ(Items(screen, "A").size(), 3u);
     EXPECT_EQ(Probe(screen, "CSVToFormVar('t.csv')"), "TypeError: bad argument type for built-in operation");
+}
+
+// A device never ends and a pipe waits for its writer: either is a file that does not open,
+// refused before anything reads it.
+TEST_F(TableApiTest, DevicesAndPipesAreFilesThatDoNotOpen) {
+    Screen screen = OpenProbes("A:5,C:5,T:5");
+    for (const char* name : {"A", "C", "T"})
+        Fill(screen, name, {"kept"});
+    std::filesystem::create_directories(Root() / "Data" / "cmb");
+    std::filesystem::remove(Root() / "Data" / "cmb" / "zero.cmb");
+    std::filesystem::create_symlink("/dev/zero", Root() / "Data" / "cmb" / "zero.cmb");
+    HeldPipe csvPipe(Root() / "Data" / "pipe.csv", true);
+    HeldPipe cmbPipe(Root() / "Data" / "cmb" / "pipe.cmb", true);
+    ASSERT_TRUE(csvPipe.Ready() && cmbPipe.Ready());
+    const std::pair<const char*, const char*> cases[] = {
+        {"CSVToFormVar('/dev/zero', 'A', 1)", "0"},
+        {"CSVToFormVar('pipe.csv', 'A')", "0"},
+        {"GetCmbTxt('zero.cmb', 'C,T')", "RuntimeError: Can't open file"},
+        {"GetCmbTxt('pipe.cmb', 'C,T')", "RuntimeError: Can't open file"},
+    };
+    for (const auto& [call, result] : cases)
+        EXPECT_EQ(Probe(screen, call), result) << call;
+    csvPipe.Done();
+    cmbPipe.Done();
+    EXPECT_FALSE(csvPipe.ReaderWaited());
+    EXPECT_FALSE(cmbPipe.ReaderWaited());
+    for (const char* name : {"A", "C", "T"})
+        EXPECT_EQ(Items(screen, name), Strings{"kept"}) << name;
+    EXPECT_EQ(PromptTexts(), (Strings{"Can't open file", "Can't open file"}));
+}
+
+// Counting the lines of a huge file stops at the deadline like any long call.
+TEST_F(TableApiTest, CountingTheLinesOfAHugeFileEndsAtTheDeadline) {
+    zel::script::SetRunTimeLimit(std::chrono::milliseconds(300));
+    Screen screen = OpenProbes("A:5");
+    Fill(screen, "A", {"kept"});
+    // A terabyte of zeros without a line end, which takes no disk.
+    std::filesystem::create_directories(Root() / "Data");
+    std::ofstream(Root() / "Data" / "huge.csv");
+    std::filesystem::resize_file(Root() / "Data" / "huge.csv", 1ull << 40);
+    Probe(screen, "CSVToFormVar('huge.csv', 'A')");
+    zel::script::SetRunTimeLimit(std::chrono::seconds(5));
+    std::filesystem::remove(Root() / "Data" / "huge.csv");
+    ASSERT_EQ(m_prompts.prompts.size(), 1u) << ::testing::PrintToString(PromptTexts());
+    EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 S001 的 probe 執行逾時, 已中止"), 0), 0u)
+        << Utf8(m_prompts.prompts[0].text);
+    EXPECT_EQ(Items(screen, "A"), Strings{"kept"});
 }
 
 TEST_F(TableApiTest, CsvWrittenByFormVarToCsvReadsBack) {
@@ -221,6 +270,44 @@ TEST_F(TableApiTest, ListsAndSeriesConvertByTheVariablesKind) {
     EXPECT_EQ(Probe(screen, "ChartDataToFormVar('D', [1.0])"),
               "TypeError: ChartDataToFormVar needs a ChartData series");
     EXPECT_EQ(Probe(screen, "FormVarToChartData('Z')"), "RuntimeError: [Z] Formvar not found");
+}
+
+// Items whose conversion empties their list (its __float__ or __index__ runs the script's code
+// in the middle of the read): the list is read as it was when the call began. A fault kills the
+// program, so the calls run in a child program.
+TEST_F(TableApiTest, ListsThatTheirItemsEmptyAreReadAsTheyWere) {
+    Screen screen = OpenProbes("D:3,L:1",
+                               "import ZelAnal\n"
+                               "class Emptier:\n"
+                               "    def __init__(self, items, value):\n"
+                               "        self.items, self.value = items, value\n"
+                               "    def __float__(self):\n"
+                               "        self.items.clear()\n"
+                               "        return float(self.value)\n"
+                               "    def __index__(self):\n"
+                               "        self.items.clear()\n"
+                               "        return self.value\n"
+                               "def emptying():\n"
+                               "    items = []\n"
+                               "    items.extend(Emptier(items, k) for k in (5, 6, 7))\n"
+                               "    return items\n"
+                               "def series():\n"
+                               "    s = FormVarToChartData('D')\n"
+                               "    s.data = emptying()\n"
+                               "    return s.data\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"ListToVar(emptying(), 'D') or VarToList('D', 'f')", "[5.0, 6.0, 7.0]"},
+        {"ListToVar(emptying(), 'L') or VarToList('L', 'l')", "[5, 6, 7]"},
+        {"series()", "[5.0, 6.0, 7.0]"},
+    };
+    for (const auto& [call, result] : cases) {
+        const std::optional<int> status = ExitOfChild([&screen, call = call, result = result] {
+            const std::string got = Probe(screen, call);
+            if (got != result) std::fprintf(stderr, "%s gave %s\n", call, got.c_str());
+            return got == result ? 10 : 11;
+        });
+        EXPECT_EQ(status, 10) << call;
+    }
 }
 
 TEST_F(TableApiTest, ConvValMapsByWholeKeysWithTheLastEntryAsDefault) {

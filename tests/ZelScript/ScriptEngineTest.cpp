@@ -555,18 +555,73 @@ TEST_F(ScriptDeadlineTest, AWakeSignalIgnoredOrBlockedThroughTheCLibraryIsSetBac
     EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 2106 的 loop 執行逾時, 已中止"), 0), 0u);
 }
 
-namespace {
-// The body's result as the exit status of a child program, which it runs in: for cases that
-// would crash or take over the test program, and for the program's own signal handlers. The
-// sanitizer ends a child that overflows its stack with status 1.
-std::optional<int> ExitOfChild(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) ::_exit(body());
-    const std::optional<int> status = WaitForChild(child, std::chrono::seconds(120));
-    return status && WIFEXITED(*status) ? std::optional<int>(WEXITSTATUS(*status)) : std::nullopt;
+// _signal set up again sets the interpreter's handler of the wake signal to None: its import
+// and _imp.exec_builtin are refused, and a set-up through C code takes the deadline away only
+// until its call ends. The loop after it, in the same call or the next, ends at the deadline with
+// the box.
+TEST_F(ScriptDeadlineTest, ASignalModuleSetUpAgainLeavesTheDeadlineOn) {
+    Screen screen = OpenScript("import _imp, ctypes, signal, sys, time\n"
+                               "class Spec:\n    name = '_signal'\n"
+                               "def refused(load):\n"
+                               "    global seen\n"
+                               "    try:\n"
+                               "        load()\n"
+                               "        seen = 'loaded'\n"
+                               "    except PermissionError:\n"
+                               "        seen = 'refused'\n"
+                               "def by_import():\n"
+                               "    own = sys.modules.pop('_signal')\n"
+                               "    try:\n"
+                               "        import _signal\n"
+                               "    finally:\n"
+                               "        sys.modules['_signal'] = own\n"
+                               "        sys.modules.pop('signal')\n"
+                               "        import signal\n"
+                               "def by_imp():\n"
+                               "    _imp.exec_builtin(_imp.create_builtin(Spec()))\n"
+                               "def by_c():\n"
+                               "    api = ctypes.pythonapi\n"
+                               "    api.PyModule_GetDef.restype = ctypes.c_void_p\n"
+                               "    api.PyModule_GetDef.argtypes = [ctypes.py_object]\n"
+                               "    api.PyModule_ExecDef.argtypes = [ctypes.py_object, ctypes.c_void_p]\n"
+                               "    made = _imp.create_builtin(Spec())\n"
+                               "    api.PyModule_ExecDef(made, api.PyModule_GetDef(made))\n"
+                               "def reimport():\n    refused(by_import)\n"
+                               "def remake():\n    refused(by_imp)\n"
+                               "def set_up_in_c():\n    by_c()\n"
+                               "def loop():\n"
+                               "    start = time.monotonic()\n"
+                               "    while time.monotonic() - start < 60:\n"
+                               "        pass\n"
+                               "def reimport_loop():\n    reimport()\n    loop()\n"
+                               "def remake_loop():\n    remake()\n    loop()\n",
+                               "2107");
+    struct Case {
+        const char* what;
+        std::vector<const char*> calls; // the last one loops
+        const char* seen;               // what the first call left
+    };
+    const Case cases[] = {
+        {"import, then loop in one call", {"reimport_loop"}, "refused"},
+        {"import, then loop in the next call", {"reimport", "loop"}, "refused"},
+        {"_imp, then loop in one call", {"remake_loop"}, "refused"},
+        {"C code, then loop in the next call", {"set_up_in_c", "loop"}, ""},
+    };
+    for (const Case& c : cases) {
+        m_prompts.prompts.clear();
+        const auto start = std::chrono::steady_clock::now();
+        for (const char* call : c.calls)
+            screen.script->RunFunction(call, "");
+        // A fault runs the whole minute: the bound only has to be well below that.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
+        if (*c.seen) EXPECT_EQ(Global(screen.script, "seen"), c.seen) << c.what;
+        ASSERT_EQ(m_prompts.prompts.size(), 1u) << c.what << ": " << ::testing::PrintToString(PromptTexts());
+        const std::string want = Big5("畫面 2107 的 ") + c.calls.back() + Big5(" 執行逾時, 已中止");
+        EXPECT_EQ(m_prompts.prompts[0].text.rfind(want, 0), 0u) << c.what << ": " << Utf8(m_prompts.prompts[0].text);
+    }
 }
 
+namespace {
 // An engine of the child's own with the script loaded, as the client makes one.
 IZelScript* ChildEngine(const std::string& script) {
     if (!ZelScriptInitPython()) ::_exit(3);
@@ -575,6 +630,28 @@ IZelScript* ChildEngine(const std::string& script) {
     if (!engine->GetModule()) ::_exit(4);
     return engine;
 }
+
+// A child program run as the client runs: an application whose event loop takes the stop signals.
+struct ChildClient {
+    int argc = 1;
+    char name[7] = "client";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    bool stopped = false;
+
+    ChildClient() {
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+        CTermSignal::Install([this] { stopped = true; });
+    }
+    // Whether SIGTERM sent to the program reaches its event loop.
+    bool StopsAtSigterm() {
+        ::kill(::getpid(), SIGTERM);
+        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!stopped && std::chrono::steady_clock::now() < due)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        return stopped;
+    }
+};
 } // namespace
 
 // Stopping the interpreter with a thread a script started, in a child program as the client
@@ -663,13 +740,7 @@ TEST(ScriptGuards, DeepRecursionEndsInRecursionErrorNotACrash) {
 TEST(ScriptGuards, StopSignalsTakenThroughTheCLibraryAreSetBackAfterTheCall) {
     ASSERT_FALSE(Py_IsInitialized());
     const std::optional<int> status = ExitOfChild([] {
-        int argc = 1;
-        char name[] = "client";
-        char* argv[] = {name, nullptr};
-        std::unique_ptr<QCoreApplication> app;
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-        bool stopped = false;
-        CTermSignal::Install([&stopped] { stopped = true; });
+        ChildClient client;
         IZelScript* engine = ChildEngine("import ctypes, signal\n"
                                          "libc = ctypes.CDLL(None)\n"
                                          "libc.signal.restype = ctypes.c_void_p\n"
@@ -684,11 +755,58 @@ TEST(ScriptGuards, StopSignalsTakenThroughTheCLibraryAreSetBackAfterTheCall) {
         sigset_t blocked;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
         if (sigismember(&blocked, SIGINT)) return 5;
-        ::kill(::getpid(), SIGTERM);
-        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!stopped && std::chrono::steady_clock::now() < due)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        return stopped ? 10 : 11;
+        return client.StopsAtSigterm() ? 10 : 11;
+    });
+    EXPECT_EQ(status, 10);
+}
+
+// A fork through the C library goes around the refusal of os.fork. The copy ends with the call it
+// was made in, and takes SIGTERM by its default while it runs; the client answers and stops as
+// before.
+TEST(ScriptGuards, ACopyForkedThroughTheCLibraryDoesNotRunOn) {
+    ASSERT_FALSE(Py_IsInitialized());
+    const std::optional<int> status = ExitOfChild([] {
+        ChildClient client;
+        const pid_t self = ::getpid();
+        // A waiting copy says when it runs the script, past the fork's own handlers.
+        IZelScript* engine = ChildEngine("import ctypes, os, time\n"
+                                         "libc = ctypes.CDLL(None)\n"
+                                         "def fork(*wait):\n"
+                                         "    global seen\n"
+                                         "    r, w = os.pipe()\n"
+                                         "    seen = libc.fork()\n"
+                                         "    if any(wait) and seen == 0:\n"
+                                         "        os.write(w, b'x')\n"
+                                         "        time.sleep(600)\n"
+                                         "    elif any(wait):\n"
+                                         "        os.read(r, 1)\n"
+                                         "    os.close(r)\n"
+                                         "    os.close(w)\n"
+                                         "def ok():\n"
+                                         "    global seen\n"
+                                         "    seen = 'after'\n");
+        PyObject* dict = PyModule_GetDict(engine->GetModule());
+        for (const char* wait : {"", "1"}) {
+            engine->RunFunction("fork", wait);
+            // A copy that came back from the call into the program.
+            if (::getpid() != self) ::_exit(20);
+            PyObject* seen = PyDict_GetItemString(dict, "seen");
+            const long copy = seen && PyLong_Check(seen) ? PyLong_AsLong(seen) : 0;
+            if (copy <= 0) return 12;
+            if (*wait) ::kill(static_cast<pid_t>(copy), SIGTERM);
+            const std::optional<int> ended = WaitForChild(static_cast<pid_t>(copy), std::chrono::seconds(30));
+            const bool asMeant = ended && (*wait ? WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGTERM
+                                                 : WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
+            if (!asMeant) {
+                std::fprintf(stderr, "copy %s: %s %d\n", *wait ? "waiting" : "returning",
+                             ended ? "ended" : "ran on", ended ? *ended : 0);
+                return 13;
+            }
+        }
+        engine->RunFunction("ok", "");
+        PyObject* seen = PyDict_GetItemString(dict, "seen");
+        if (!seen || !PyUnicode_Check(seen) || std::string(PyUnicode_AsUTF8(seen)) != "after") return 14;
+        return client.StopsAtSigterm() ? 10 : 11;
     });
     EXPECT_EQ(status, 10);
 }

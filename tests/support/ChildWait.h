@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 // The child's wait status once it ended, or nothing when it still runs after the bound (it is
 // then killed, so that no test leaves it behind).
@@ -19,4 +21,17 @@ inline std::optional<int> WaitForChild(pid_t child, std::chrono::seconds bound) 
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     return std::nullopt;
+}
+
+// The body's result as the exit status of a child program, which it runs in: for cases that
+// would crash or take over the test program, and for the program's own signal handlers. Nothing
+// when the child ended otherwise (a signal) or ran past the bound. The sanitizer ends a child
+// that overflows its stack with status 1.
+inline std::optional<int> ExitOfChild(const std::function<int()>& body,
+                                      std::chrono::seconds bound = std::chrono::seconds(120)) {
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) ::_exit(body());
+    const std::optional<int> status = WaitForChild(child, bound);
+    return status && WIFEXITED(*status) ? std::optional<int>(WEXITSTATUS(*status)) : std::nullopt;
 }

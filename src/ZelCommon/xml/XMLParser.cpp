@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 using zel::xml::ToDom;
 
@@ -114,12 +116,20 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// The file of that name, open for reading; null when there is no such regular file.
+// The file of that name, open for reading; null when there is no such regular file. Opened
+// without waiting, so that a pipe without a writer is refused at once, not waited for.
 FilePtr OpenRegularFile(const std::string& name) {
-    FilePtr file(std::fopen(CZelPath::Resolve(name).c_str(), "rb"));
+    const int fd = ::open(CZelPath::Resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    if (file && (::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)))
-        file.reset();
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file)
+        ::close(fd);
     return file;
 }
 
@@ -352,18 +362,20 @@ bool CXMLParser::OpenFGX(const std::string& name) {
     m_bLoaded = false;  // the document still held is not that file's
     std::unique_ptr<char[]> buffer;
     bool libraryMissing = false;
+    // The codec opens the file itself and would wait on a pipe: only a regular file goes to it.
+    const bool regular = OpenRegularFile(name) != nullptr;
     {
         std::lock_guard lock(g_codecMutex);
         CModuleObject<IZelCmpr>& codec = Codec();
         if (!codec && codec.Loader().GetStatus() != CModuleLoader::FunctionMissing)
             libraryMissing = !codec.Create("ZelCmpr") && codec.Loader().GetStatus() == CModuleLoader::LibraryMissing;
-        if (codec)
+        if (codec && regular)
             buffer.reset(codec->DecodeFile(CZelPath::Resolve(name).c_str()));
     }
     // Shown outside the lock: a message box runs an event loop, which may open another file.
     if (libraryMissing)
         CPrompt::Show(CModuleLoader::LibraryPath("ZelCmpr.dll", CEnvMgr::GetBinDir()) + "not found", "", zel::MB_OK);
-    else if (!buffer && OpenRegularFile(name))
+    else if (!buffer && regular)
         CPrompt::Show(RefusedFileText(name), "", zel::MB_OK);
     std::string converted;
     return buffer && Parse(FileTextAsUtf8(CodecText(buffer.get()), converted), "memory", true);

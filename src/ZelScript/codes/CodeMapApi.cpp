@@ -9,7 +9,6 @@
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/UtilLib.h"
-#include "ZelCommon/files/ZelPath.h"
 
 #include <algorithm>
 #include <fstream>
@@ -25,9 +24,8 @@ PyObject* GetCmbTxt(PyObject* vm, PyObject* args) {
     IZelForm* form = FormOf(vm);
     if (!form) return nullptr;
     return Guarded([&]() -> PyObject* {
-        std::ifstream in(CZelPath::Resolve(CEnvMgr::GetDataDir() + "/cmb/" + Big5Arg(file)),
-                         std::ios::binary);
-        if (!in) {
+        std::ifstream in;
+        if (!OpenRegularFile(CEnvMgr::GetDataDir() + "/cmb/" + Big5Arg(file), in)) {
             CPrompt::Show("Can't open file");
             RaiseRuntimeError("Can't open file");
             return nullptr;
@@ -36,7 +34,7 @@ PyObject* GetCmbTxt(PyObject* vm, PyObject* args) {
         list.resize(std::max<size_t>(list.size(), 2));
         IZelFormVar* codes = NeedVar(form, list[0]);
         IZelFormVar* texts = codes ? NeedVar(form, list[1]) : nullptr;
-        if (!texts || !WithinCap(list[0], CountLines(in))) return nullptr;
+        if (!texts || !LinesWithinCap(list[0], in)) return nullptr;
         codes->RemoveAll();
         texts->RemoveAll();
         std::string line;

@@ -48,10 +48,10 @@ PyObject* CSVToFormVar(PyObject* vm, PyObject* args) {
             if (!variable) return nullptr;
             variables.push_back(variable);
         }
-        std::ifstream in(CZelPath::Resolve(path), std::ios::binary);
-        if (!in) return Int(0);
+        std::ifstream in;
+        if (!OpenRegularFile(path, in)) return Int(0);
         // Each line is an entry of every variable: a file past the cap changes nothing.
-        if (!WithinCap(list[0], CountLines(in))) return nullptr;
+        if (!LinesWithinCap(list[0], in)) return nullptr;
         for (IZelFormVar* variable : variables)
             variable->RemoveAll();
         std::vector<std::string> fields;

@@ -64,10 +64,14 @@ PyObject* ListToVar(PyObject* vm, PyObject* args) {
         IZelFormVar* variable = NeedVar(form, varName);
         if (!variable || !WithinCap(varName, PyList_GET_SIZE(list))) return nullptr;
         const Storage storage = StorageOf(variable->GetType());
+        // Read from a copy, which holds every item: a conversion runs the item's own code, which
+        // may change the list.
+        CPyRef copy(PyList_GetSlice(list, 0, PyList_GET_SIZE(list)));
+        if (!copy) return nullptr;
         // Every item is converted before the variable changes, so a bad item loses nothing.
-        std::vector<Item> items(static_cast<size_t>(PyList_GET_SIZE(list)));
+        std::vector<Item> items(static_cast<size_t>(PyList_GET_SIZE(copy.Get())));
         for (size_t i = 0; i < items.size(); ++i)
-            if (!Convert(PyList_GET_ITEM(list, static_cast<Py_ssize_t>(i)), storage, items[i]))
+            if (!Convert(PyList_GET_ITEM(copy.Get(), static_cast<Py_ssize_t>(i)), storage, items[i]))
                 return nullptr;
         variable->SetSize(static_cast<int>(items.size()));
         for (size_t i = 0; i < items.size(); ++i) {

@@ -14,9 +14,11 @@
 #include "ScriptGuards.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -60,6 +62,13 @@ bool ScriptThreadsEnded(std::chrono::milliseconds bound) {
     }
 }
 
+// A fork through the C library (ctypes) copies the program's stop handlers, which only wake an
+// event loop the copy never runs again: the copy takes the stop signals by their defaults.
+void StopSignalsByDefault() {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+}
+
 std::wstring Widen(const std::string& big5) {
     // Code points outside the basic plane come as surrogate pairs; wchar_t holds them whole.
     std::u16string utf16 = CUtilLib::ANSItoUTF16(big5);
@@ -77,6 +86,8 @@ std::wstring Widen(const std::string& big5) {
 extern "C" {
 ZEL_SCRIPT_API bool ZelScriptInitPython() {
     if (Py_IsInitialized()) return true;
+    static const bool forkHandled = ::pthread_atfork(nullptr, nullptr, StopSignalsByDefault) == 0;
+    if (!forkHandled) return false;
     const int limit = CProfile::GetInt(CEnvMgr::GetDataDir() + "/Connect.ini", "Script", "TimeLimit", 5);
     zel::script::SetRunTimeLimit(std::chrono::seconds(limit > 0 ? limit : 5));
     for (const struct _inittab* module = kBuiltinModules; module->name; ++module)

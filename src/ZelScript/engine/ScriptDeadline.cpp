@@ -98,9 +98,14 @@ void InstallIdleHandler() {
 }
 
 // Registered as signal.signal registers a handler: the interpreter's own C handler takes the
-// signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake.
+// signal (without SA_RESTART, so a blocking call returns EINTR) and runs OnWake. Looked at again
+// at the start of every outermost call: _signal set up again (through C code, as its import and
+// _imp.exec_builtin are refused) sets the interpreter's handler to None. Nothing runs under the
+// deadline between two outermost calls, so the look costs a call one read of the handler, not
+// two.
 void SetWakeHandler(Watch& watch) {
-    if (watch.handlerSet || !Py_IsInitialized()) return;
+    // Set only while the interpreter runs.
+    if (watch.handlerSet ? WakeHandlerIs(OnWake) : !Py_IsInitialized()) return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     CPyRef handler(PyCFunction_New(&kOnWake, nullptr));
@@ -165,8 +170,10 @@ CScriptRun::CScriptRun() {
     Touch(watch);
     // Only the user-interface thread changes the depth; the watchdog reads it.
     const int depth = watch.depth.load(std::memory_order_relaxed);
+    if (depth > 0) EndIfCopy();
     watch.depth.store(depth + 1, std::memory_order_release);
     if (depth > 0) return;
+    NoteProcess();
     if (!watch.started) {
         watch.scriptThread = pthread_self();
         InstallIdleHandler();
@@ -178,6 +185,7 @@ CScriptRun::CScriptRun() {
 }
 
 CScriptRun::~CScriptRun() {
+    EndIfCopy();
     Watch& watch = TheWatch();
     const int depth = watch.depth.load(std::memory_order_relaxed) - 1;
     watch.depth.store(depth, std::memory_order_release);
@@ -185,8 +193,9 @@ CScriptRun::~CScriptRun() {
         watch.overdueDepth = 0;
         PyEval_SetTrace(nullptr, nullptr);
     }
+    if (depth > 0) return;
     // The program's signals, as the call may have left them through C code.
-    if (depth == 0 && SignalsMayHaveChanged()) RestoreSignalHandlers();
+    if (SignalsMayHaveChanged()) RestoreSignalHandlers();
 }
 
 bool CScriptRun::TimedOut() const {

@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zel::script {
+// ctypes (or faulthandler) ran: its functions can be called at any time.
+std::atomic<bool> g_cCodeRan{false};
+
 namespace {
 
 // Stack per level of the recursion limit, above the deepest measured: about 210 bytes for repr,
@@ -22,7 +26,23 @@ constexpr long kStackPerLevel = 2048;
 constexpr long kStackReserve = 1024 * 1024;
 
 std::atomic<bool> g_mayHaveChanged{false}; // until the next answer
-std::atomic<bool> g_alwaysCheck{false};    // ctypes ran: its functions can be called at any time
+std::atomic<pid_t> g_process{0};           // the process of the running calls, once ctypes ran
+// The interpreter's own _signal, which holds the program's handlers, and the wake signal's
+// number: borrowed from the interpreter's dictionary, which keeps them until the interpreter
+// stops.
+PyObject* g_signalModule = nullptr;
+PyObject* g_wakeNumber = nullptr;
+
+void AlwaysCheck() {
+    if (!g_cCodeRan.exchange(true)) g_process = ::getpid();
+}
+
+constexpr const char* kSignalRefused = "_signal is the client's own: a script cannot load it again";
+
+bool Named(PyObject* args, const char* module) {
+    PyObject* name = PyTuple_Size(args) > 0 ? PyTuple_GetItem(args, 0) : nullptr;
+    return name && PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, module) == 0;
+}
 
 int AuditHook(const char* event, PyObject* args, void*) {
     if (std::strcmp(event, "os.fork") == 0 || std::strcmp(event, "os.forkpty") == 0) {
@@ -30,13 +50,17 @@ int AuditHook(const char* event, PyObject* args, void*) {
         return -1;
     }
     if (std::strncmp(event, "ctypes.", 7) == 0) {
-        g_alwaysCheck = true;
+        AlwaysCheck();
     } else if (std::strcmp(event, "import") == 0) {
+        // A second load of _signal sets the Python handler of every signal it did not set itself
+        // to None, the deadline's among them.
+        if (g_signalModule && Named(args, "_signal")) {
+            PyErr_SetString(PyExc_PermissionError, kSignalRefused);
+            return -1;
+        }
         // A module's first load runs its code, C code too. faulthandler.register takes any signal.
         g_mayHaveChanged = true;
-        PyObject* name = PyTuple_Size(args) > 0 ? PyTuple_GetItem(args, 0) : nullptr;
-        if (name && PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, "faulthandler") == 0)
-            g_alwaysCheck = true;
+        if (Named(args, "faulthandler")) AlwaysCheck();
     }
     return 0;
 }
@@ -48,6 +72,8 @@ using FastFunction = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t);
 FastFunction g_signal = nullptr;
 FastFunction g_siginterrupt = nullptr;
 FastFunction g_sigmask = nullptr;
+PyCFunction g_getsignal = nullptr; // kept as it is
+PyCFunction g_execBuiltin = nullptr;
 PyCFunction g_setRecursionLimit = nullptr;
 PyCFunction g_stackSize = nullptr;
 
@@ -117,6 +143,17 @@ PyObject* CappedRecursionLimit(PyObject* module, PyObject* limit) {
     return cap ? g_setRecursionLimit(module, cap.Get()) : nullptr;
 }
 
+// _imp.exec_builtin(module): the set-up of a _signal that _imp.create_builtin made is refused, as
+// its import is (on a module already set up it does nothing, as importlib.reload expects).
+PyObject* GuardedExecBuiltin(PyObject* module, PyObject* target) {
+    if (g_signalModule && PyModule_Check(target) && PyModule_GetDef(target) == PyModule_GetDef(g_signalModule) &&
+        !PyModule_GetState(target)) {
+        PyErr_SetString(PyExc_PermissionError, kSignalRefused);
+        return nullptr;
+    }
+    return g_execBuiltin(module, target);
+}
+
 long StackForCap() {
     return RecursionCap() * kStackPerLevel + kStackReserve;
 }
@@ -134,18 +171,25 @@ PyObject* CheckedStackSize(PyObject* module, PyObject* args) {
     return g_stackSize(module, args);
 }
 
-// Replaces the function's method-table entry once in the process (the table outlives the
-// interpreter); false when the function is not a built-in one of the calling convention given.
-template <class Function>
-bool Replace(const char* moduleName, const char* name, int flags, Function guard, Function& original) {
+// The method-table entry of a built-in function of the calling convention given; null when the
+// function is not that.
+PyMethodDef* MethodOf(const char* moduleName, const char* name, int flags) {
     CPyRef module(PyImport_ImportModule(moduleName));
     CPyRef function(module ? PyObject_GetAttrString(module.Get(), name) : nullptr);
     if (!function || !PyCFunction_Check(function.Get()) || PyCFunction_GET_FLAGS(function.Get()) != flags) {
         PyErr_Clear();
         std::fprintf(stderr, "Python: %s.%s is not the function the script guards expect\n", moduleName, name);
-        return false;
+        return nullptr;
     }
-    PyMethodDef* method = reinterpret_cast<PyCFunctionObject*>(function.Get())->m_ml;
+    return reinterpret_cast<PyCFunctionObject*>(function.Get())->m_ml;
+}
+
+// Replaces the function's method-table entry once in the process (the table outlives the
+// interpreter); false when the function is not a built-in one of the calling convention given.
+template <class Function>
+bool Replace(const char* moduleName, const char* name, int flags, Function guard, Function& original) {
+    PyMethodDef* method = MethodOf(moduleName, name, flags);
+    if (!method) return false;
     using Untyped = void (*)();
     const auto current = reinterpret_cast<Function>(reinterpret_cast<Untyped>(method->ml_meth));
     if (current == guard) return true;
@@ -157,28 +201,57 @@ bool Replace(const char* moduleName, const char* name, int flags, Function guard
 } // namespace
 
 bool AddForkRefusal() {
+    g_signalModule = nullptr;
     return PySys_AddAuditHook(AuditHook, nullptr) == 0;
 }
 
 bool GuardInterpreter() {
+    PyMethodDef* getsignal = MethodOf("_signal", "getsignal", METH_O);
+    if (!getsignal) return false;
+    g_getsignal = getsignal->ml_meth;
+    CPyRef module(PyImport_ImportModule("_signal"));
+    CPyRef wake(PyLong_FromLong(WakeSignal()));
+    PyObject* own = PyInterpreterState_GetDict(PyInterpreterState_Get());
+    if (!module || !wake || !own || PyDict_SetItemString(own, "zel_signal", module.Get()) < 0 ||
+        PyDict_SetItemString(own, "zel_wake", wake.Get()) < 0) {
+        PyErr_Clear();
+        return false;
+    }
+    g_signalModule = module.Get();
+    g_wakeNumber = wake.Get();
     return Replace("_signal", "signal", METH_FASTCALL, &GuardedBySignal<&g_signal>, g_signal) &&
            Replace("_signal", "siginterrupt", METH_FASTCALL, &GuardedBySignal<&g_siginterrupt>, g_siginterrupt) &&
            Replace("_signal", "pthread_sigmask", METH_FASTCALL, &GuardedSigmask, g_sigmask) &&
+           Replace("_imp", "exec_builtin", METH_O, &GuardedExecBuiltin, g_execBuiltin) &&
            Replace("sys", "setrecursionlimit", METH_O, &CappedRecursionLimit, g_setRecursionLimit) &&
            Replace("_thread", "stack_size", METH_VARARGS, &CheckedStackSize, g_stackSize);
 }
 
 bool SetProgramSignalHandler(int signal, PyObject* handler) {
-    CPyRef module(PyImport_ImportModule("_signal"));
     CPyRef number(PyLong_FromLong(signal));
-    if (!module || !number || !g_signal) return false;
+    if (!g_signalModule || !number || !g_signal) return false;
     PyObject* args[] = {number.Get(), handler};
-    CPyRef previous(g_signal(module.Get(), args, 2));
+    CPyRef previous(g_signal(g_signalModule, args, 2));
     return static_cast<bool>(previous);
 }
 
+bool WakeHandlerIs(PyCFunction function) {
+    PyObject* handler = g_signalModule ? g_getsignal(g_signalModule, g_wakeNumber) : nullptr;
+    const bool same = handler && PyCFunction_Check(handler) && PyCFunction_GET_FUNCTION(handler) == function;
+    Py_XDECREF(handler);
+    return same;
+}
+
+void NoteThisProcess() {
+    g_process.store(::getpid(), std::memory_order_relaxed);
+}
+
+void EndIfNotTheNotedProcess() {
+    if (::getpid() != g_process.load(std::memory_order_relaxed)) ::_exit(0);
+}
+
 bool SignalsMayHaveChanged() {
-    if (!g_mayHaveChanged.load(std::memory_order_relaxed)) return g_alwaysCheck.load(std::memory_order_relaxed);
+    if (!g_mayHaveChanged.load(std::memory_order_relaxed)) return g_cCodeRan.load(std::memory_order_relaxed);
     g_mayHaveChanged.store(false, std::memory_order_relaxed);
     return true;
 }

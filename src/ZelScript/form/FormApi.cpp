@@ -49,29 +49,30 @@ QWidget* ScreenFrameOf(IZelForm* form) {
     return nullptr;
 }
 
-bool TextsOfList(PyObject* object, std::vector<std::string>& texts) {
-    if (!object || !PyList_Check(object)) return false;
-    texts.clear();
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(object); ++i) {
+namespace {
+// The texts of the items of a list or tuple, read from a copy that holds every item: str() runs
+// an item's own code, which may change the list.
+bool TextsOfItems(PyObject* object, std::vector<std::string>& texts) {
+    CPyRef items(PySequence_List(object));
+    if (!items) return false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.Get()); ++i) {
         std::string text;
-        if (!StrOf(PyList_GET_ITEM(object, i), text)) return false;
+        if (!StrOf(PyList_GET_ITEM(items.Get(), i), text)) return false;
         texts.push_back(std::move(text));
     }
     return true;
 }
+} // namespace
+
+bool TextsOfList(PyObject* object, std::vector<std::string>& texts) {
+    if (!object || !PyList_Check(object)) return false;
+    texts.clear();
+    return TextsOfItems(object, texts);
+}
 
 bool TextsOfArgument(PyObject* object, std::vector<std::string>& texts) {
     texts.clear();
-    if (PyTuple_Check(object) || PyList_Check(object)) {
-        CPyRef items(PySequence_Fast(object, ""));
-        if (!items) return false;
-        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.Get()); ++i) {
-            std::string text;
-            if (!StrOf(PySequence_Fast_GET_ITEM(items.Get(), i), text)) return false;
-            texts.push_back(std::move(text));
-        }
-        return true;
-    }
+    if (PyTuple_Check(object) || PyList_Check(object)) return TextsOfItems(object, texts);
     std::string text;
     if (!StrOf(object, text)) return false;
     texts.push_back(std::move(text));

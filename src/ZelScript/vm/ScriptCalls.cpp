@@ -3,10 +3,12 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/files/ZelPath.h"
 
 #include <algorithm>
 #include <cctype>
-#include <istream>
+#include <filesystem>
+#include <fstream>
 
 namespace zel::script {
 IZelForm* FormOf(PyObject* vm) {
@@ -96,7 +98,15 @@ void OpenFront(IZelFormVar& variable, int count) {
     variable.SetChange();
 }
 
-long long CountLines(std::istream& in) {
+bool OpenRegularFile(const std::string& path, std::ifstream& in) {
+    const std::filesystem::path resolved = CZelPath::Resolve(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(resolved, error)) return false;
+    in.open(resolved, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+bool LinesWithinCap(const std::string& big5Name, std::istream& in) {
     const std::istream::pos_type start = in.tellg();
     long long lines = 0;
     char last = '\n';
@@ -105,9 +115,11 @@ long long CountLines(std::istream& in) {
         const std::streamsize read = in.gcount();
         lines += std::count(buffer, buffer + read, '\n');
         last = buffer[read - 1];
+        // A huge file takes long: the deadline's signal handler may end the count.
+        if (PyErr_CheckSignals() < 0) return false;
     }
     in.clear();
     in.seekg(start);
-    return last == '\n' ? lines : lines + 1;
+    return WithinCap(big5Name, last == '\n' ? lines : lines + 1);
 }
 } // namespace zel::script

@@ -37,9 +37,14 @@ Storage StorageOf(int kind);
 // Makes room for count elements at the front of the variable in one step, its elements moving
 // back unchanged; the caller stores the new front elements.
 void OpenFront(IZelFormVar& variable, int count);
-// The lines std::getline reads from the stream's place on (a last line without an end counts);
-// the stream is back at that place after.
-long long CountLines(std::istream& in);
+// Opens the file (engine path) for reading when it is a regular file. A device that never ends
+// or a pipe that blocks counts as a file that does not open: checked before the open, which
+// would wait for a pipe's writer.
+bool OpenRegularFile(const std::string& path, std::ifstream& in);
+// Whether the lines std::getline reads from the stream's place on (a last line without an end
+// counts) fit a variable; false with the Python error (IndexError past the cap, or the deadline's
+// interrupt of a long count). The stream is back at that place after.
+bool LinesWithinCap(const std::string& big5Name, std::istream& in);
 // Runs a method body; a host exception becomes a RuntimeError.
 template <class Body> PyObject* Guarded(Body body) {
     try {
