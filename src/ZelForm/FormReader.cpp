@@ -10,6 +10,7 @@
 #include "IZelMainFrame.h"
 #include "IZelScript.h"
 #include "ZelCommon/system/Prompt.h"
+#include "ZelCommon/system/TermSignal.h"
 #include "ZelCommon/xml/XMLParser.h"
 #include "ZelCtrls/list/ZelRefColor.h"
 
@@ -234,6 +235,9 @@ void CZelForm::ReadRefColor(CFormVarGroup& group, const CXMLNode& node) {
 }
 
 void CZelForm::hdlControl(std::string&, std::string&, uint32_t&, uint32_t&) {
+    // Told to stop, the program closes the form it is building: the controls still to come would
+    // only hold the close past its grace period.
+    if (CTermSignal::Caught()) return;
     const CXMLNode node = m_traverse.GetCurrentNode();
     std::string type;
     std::string name;

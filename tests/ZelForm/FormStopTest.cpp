@@ -61,9 +61,9 @@ TEST_F(FormStop, SigtermDuringABuildEndsThroughTheOrdinaryCloseWithoutItsBoxes) 
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::close(ready[0]);
     ::kill(child, SIGTERM);
-    // The event loop takes the signal once the build returns. Had it not taken it within the
-    // grace period of 3 s, or had the close not ended the program in time, the program would
-    // have ended by the signal itself.
+    // The event loop takes the signal once the build returns, which makes no more controls. Had
+    // the loop not taken it within the grace period of 3 s, or had the close not ended the
+    // program in time, the program would have ended by the signal itself.
     const std::optional<int> status = WaitForChild(child, std::chrono::seconds(120));
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
