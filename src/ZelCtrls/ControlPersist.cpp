@@ -3,10 +3,10 @@
 // Values are escaped once, by the XML writer, and decoded once, by the XML reader, so whatever
 // is written reads back unchanged.
 
-#include "base/ControlFault.h"
 #include "ZelCommon/xml/XMLData.h"
 #include "ZelCommon/xml/XMLNode.h"
 #include "ZelControl.h"
+#include "base/ControlFault.h"
 
 #include <strings.h>
 

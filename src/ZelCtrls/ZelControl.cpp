@@ -1,12 +1,12 @@
 #include "ZelControl.h"
 
 #include "CtrlCommon.h"
-#include "base/ControlFault.h"
 #include "IZelForm.h"
 #include "IZelScript.h"
 #include "ZelCommon/text/Cp950.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/text/QtText.h"
+#include "base/ControlFault.h"
 
 #include <QAction>
 #include <QMenu>

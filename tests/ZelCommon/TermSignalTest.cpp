@@ -185,7 +185,8 @@ TEST(TermSignal, BoxesAfterTheSignalAreNotShownAndAnswerAsClosedByTheirUser) {
             {zel::MB_ABORTRETRYIGNORE, zel::IDCANCEL}, // no Escape: dismissed
         };
         for (size_t i = 0; i < std::size(cases); ++i)
-            if (CPrompt::Show("after", {}, cases[i].first) != cases[i].second) return 20 + static_cast<int>(i);
+            if (CPrompt::Show("after", {}, cases[i].first) != cases[i].second)
+                return 20 + static_cast<int>(i);
         return shown == 1 ? 10 : 3;
     });
     ASSERT_GT(child, 0);

@@ -154,7 +154,9 @@ TEST_F(GridDesignTest, ColumnsSelectedInTheViewTakeTheWidthOfTheGridsWidthComman
     const QStringList offered = RightClickMenu(CellPoint(2, 3), "Width...");
     ASSERT_TRUE(offered.contains("Width...")) << offered.join("|").toStdString();
     ASSERT_TRUE(answer.Wait()) << "the width dialog was not shown"
-                               << (m_prompts.prompts.empty() ? "" : ", but a box: " + m_prompts.prompts.back().text);
+                               << (m_prompts.prompts.empty()
+                                       ? ""
+                                       : ", but a box: " + m_prompts.prompts.back().text);
     EXPECT_EQ(shown, QString::number(kept));
     const auto widened = [this] {
         for (int col = 2; col <= 4; ++col)
@@ -247,16 +249,19 @@ TEST_F(GridDesignTest, AVariableDraggedOntoACellIsBoundThereAndLoadPrevSetCarrie
     // What the cell binding dialog shows, then the user's edits and OK.
     const auto onDialog = [](Values& shown, const std::function<void(QWidget&)>& edit) {
         return std::make_unique<CAnswerWhenShown>([&shown, edit] {
-            QWidget* dialog =
-                ShownModal([](QWidget& shownModal) { return shownModal.windowTitle() == "GridCellSetEx [ ZelGridCtrl1 ]"; });
+            QWidget* dialog = ShownModal([](QWidget& shownModal) {
+                return shownModal.windowTitle() == "GridCellSetEx [ ZelGridCtrl1 ]";
+            });
             if (!dialog) return false;
             const std::pair<const char*, int> texts[] = {
                 {"FormVar", 6354}, {"Format", 6355}, {"StartIndex", 6356}, {"EndIndex", 6357}, {"Inc", 6358}};
             for (const auto& [name, id] : texts)
                 if (auto* field = dialog->findChild<QLineEdit*>(QString::number(id)))
                     shown[name] = field->text().toStdString();
-            if (auto* align = dialog->findChild<QComboBox*>("6372")) shown["Align"] = std::to_string(align->currentIndex());
-            if (auto* prevSet = dialog->findChild<QCheckBox*>("32777")) shown["PREVSET"] = prevSet->isChecked() ? "1" : "0";
+            if (auto* align = dialog->findChild<QComboBox*>("6372"))
+                shown["Align"] = std::to_string(align->currentIndex());
+            if (auto* prevSet = dialog->findChild<QCheckBox*>("32777"))
+                shown["PREVSET"] = prevSet->isChecked() ? "1" : "0";
             edit(*dialog);
             QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
             return true;

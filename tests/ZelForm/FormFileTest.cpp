@@ -209,8 +209,7 @@ TEST_F(FormFile, FaultsOfKeptControlsAreToldInOneBox) {
     } cases[] = {
         {"<CONTROL TYPE='ZelActiveXCtrl' NAME='C#'><PROGID>No.Such#</PROGID></CONTROL>",
          "Can not create active control No.Such0"},
-        {"<CONTROL TYPE='ZelText' NAME='C#'><EVENT>OnX</EVENT></CONTROL>",
-         "event must has attribute."},
+        {"<CONTROL TYPE='ZelText' NAME='C#'><EVENT>OnX</EVENT></CONTROL>", "event must has attribute."},
     };
     for (const Case& c : cases) {
         for (int count : {1, 5000}) {

@@ -30,7 +30,8 @@ TEST_F(FormStop, SigtermDuringABuildEndsThroughTheOrdinaryCloseWithoutItsBoxes) 
     // Every control of the form has a fault that raises a box while it is created.
     std::string text = "<FORM>";
     for (int i = 0; i < 5000; ++i)
-        text += "<CONTROL TYPE='ZelActiveXCtrl' NAME='C" + std::to_string(i) + "'><PROGID>No.Such</PROGID></CONTROL>";
+        text += "<CONTROL TYPE='ZelActiveXCtrl' NAME='C" + std::to_string(i) +
+                "'><PROGID>No.Such</PROGID></CONTROL>";
     text += "</FORM>";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);

@@ -49,11 +49,14 @@ TEST_F(PromptBoxTest, FlagsGiveTheButtonsAndIcon) {
          QMessageBox::Cancel},
         {zel::MB_YESNO | zel::MB_ICONQUESTION, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
          QMessageBox::No},
-        {zel::MB_YESNOCANCEL | zel::MB_ICONINFORMATION, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::Information, QMessageBox::Cancel},
-        {zel::MB_ABORTRETRYIGNORE | zel::MB_ICONERROR, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
-         QMessageBox::Critical, QMessageBox::NoButton},
-        {zel::MB_RETRYCANCEL, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon, QMessageBox::Cancel},
+        {zel::MB_YESNOCANCEL | zel::MB_ICONINFORMATION,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Information,
+         QMessageBox::Cancel},
+        {zel::MB_ABORTRETRYIGNORE | zel::MB_ICONERROR,
+         QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Critical,
+         QMessageBox::NoButton},
+        {zel::MB_RETRYCANCEL, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon,
+         QMessageBox::Cancel},
     };
     for (const Case& c : cases) {
         auto box = CPromptBox::Make("text", "caption", c.flags);
