@@ -3,10 +3,10 @@
 // Values are escaped once, by the XML writer, and decoded once, by the XML reader, so whatever
 // is written reads back unchanged.
 
-#include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/xml/XMLData.h"
 #include "ZelCommon/xml/XMLNode.h"
 #include "ZelControl.h"
+#include "base/ControlFault.h"
 
 #include <strings.h>
 
@@ -33,7 +33,7 @@ void CZelControl::ReadData(const CXMLNode& first) {
         if (SetPropA(name, node.GetText()) || !EqualsNoCase(name, "EVENT")) continue;
         const CXMLNode::Attributes attributes = node.GetAttrs();
         if (attributes.empty()) {
-            CPrompt::Show("event must has attribute.");
+            NoteControlFault(m_pForm, "event must has attribute.");
             continue;
         }
         for (const auto& [attribute, value] : attributes) {

@@ -6,6 +6,7 @@
 #include "ZelCommon/text/Cp950.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/text/QtText.h"
+#include "base/ControlFault.h"
 
 #include <QAction>
 #include <QMenu>
@@ -262,6 +263,13 @@ std::string CZelControl::GetControlName() const {
 }
 std::string CZelControl::GetControlClass() const {
     return m_strClassName;
+}
+
+void NoteControlFault(IZelForm* form, const std::string& message) {
+    if (form)
+        form->NoteControlFault(message);
+    else
+        CPrompt::Show(message);
 }
 
 // A windowless control needs no window: it draws into its parent when the form paints.

@@ -10,6 +10,7 @@
 #include "IZelMainFrame.h"
 #include "IZelScript.h"
 #include "ZelCommon/system/Prompt.h"
+#include "ZelCommon/system/TermSignal.h"
 #include "ZelCommon/xml/XMLParser.h"
 #include "ZelCtrls/list/ZelRefColor.h"
 
@@ -121,12 +122,14 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
     handlers["SCRIPT"] = &CZelForm::hdlScript;
     m_strControlFault.clear();
     m_nMoreControlFaults = 0;
+    m_bCollectControlFaults = true;
     m_traverse.TraverseNode(root, "");
+    m_bCollectControlFaults = false;
     // A damaged form may hold thousands of faulty controls: one box tells of them all.
     if (!m_strControlFault.empty()) {
         std::string message = std::move(m_strControlFault);
         if (m_nMoreControlFaults > 0)
-            message += "\n" + std::to_string(m_nMoreControlFaults) + " more faulty <control> tags were skipped.";
+            message += "\n" + std::to_string(m_nMoreControlFaults) + " more faults were found in <control> tags.";
         m_strControlFault.clear();
         CPrompt::Show(message);
     }
@@ -232,6 +235,9 @@ void CZelForm::ReadRefColor(CFormVarGroup& group, const CXMLNode& node) {
 }
 
 void CZelForm::hdlControl(std::string&, std::string&, uint32_t&, uint32_t&) {
+    // Told to stop, the program closes the form it is building: the controls still to come would
+    // only hold the close past its grace period.
+    if (CTermSignal::Caught()) return;
     const CXMLNode node = m_traverse.GetCurrentNode();
     std::string type;
     std::string name;
@@ -266,7 +272,9 @@ void CZelForm::hdlControl(std::string&, std::string&, uint32_t&, uint32_t&) {
 }
 
 void CZelForm::NoteControlFault(const std::string& message) {
-    if (m_strControlFault.empty())
+    if (!m_bCollectControlFaults)
+        CPrompt::Show(message);
+    else if (m_strControlFault.empty())
         m_strControlFault = message;
     else
         ++m_nMoreControlFaults;

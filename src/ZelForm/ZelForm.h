@@ -158,6 +158,7 @@ public:
     // Draws the windowless controls, bottom first.
     void OnDraw(QPainter* painter) override;
     void OnRealtimeUpdate(const std::string& key) override;
+    void NoteControlFault(const std::string& message) override;
     void SetTabOrder();
     void NextTab();
     void PrevTab();
@@ -227,7 +228,6 @@ protected:
     // Handlers of the form file's elements.
     void hdlDefault(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlControl(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
-    void NoteControlFault(const std::string& message);
     void hdlScript(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void hdlRequest(std::string& name, std::string& text, uint32_t& word1, uint32_t& word2);
     void ReadExFormvar(CFormVarGroup& group, const CXMLNode& node);
@@ -255,8 +255,10 @@ protected:
     IZelControl* m_pBaseCtrl = nullptr;
     ZelMenu* m_pMenuNode = nullptr;
     int m_nNextCtrlID = 3000;
-    // The faulty CONTROL elements of the form being read: the first one's message, and how many
-    // more were skipped, told in one box once the form is built.
+    // The faults of the CONTROL elements of the form being read (elements skipped, controls kept
+    // with a fault): the first one's message, and how many more, told in one box once the form
+    // is built.
+    bool m_bCollectControlFaults = false;
     std::string m_strControlFault;
     int m_nMoreControlFaults = 0;
     QPointer<QWidget> m_pFormWnd;

@@ -2,6 +2,7 @@
 #include "QtTranslations.h"
 
 #include "ZelCommon/system/Prompt.h"
+#include "ZelCommon/system/PromptEscape.h"
 #include "ZelCommon/text/QtText.h"
 
 #include <QApplication>
@@ -88,15 +89,12 @@ std::unique_ptr<QMessageBox> CPromptBox::Make(const std::string& text, const std
                                               QWidget* parent) {
     const QString shown = Readable(flags & zel::MB_UTF8TEXT ? QString::fromUtf8(text) : zel::ToQString(text));
     auto box = std::make_unique<QMessageBox>(IconOf(flags), zel::ToQString(caption), shown, ButtonsOf(flags), parent);
-    // Closing the box answers as the platform's box does: Cancel where there is one, else the
-    // only button or No.
-    QMessageBox::StandardButtons buttons = ButtonsOf(flags);
-    if (buttons & QMessageBox::Cancel)
-        box->setEscapeButton(QMessageBox::Cancel);
-    else if (buttons & QMessageBox::No)
-        box->setEscapeButton(QMessageBox::No);
-    else if (buttons == QMessageBox::Ok)
-        box->setEscapeButton(QMessageBox::Ok);
+    // Closing the box answers as the platform's box does; a box without such a button refuses
+    // Escape and its close box.
+    const QMessageBox::StandardButtons buttons = ButtonsOf(flags);
+    const int escape = zel::EscapeAnswer(flags);
+    for (const ButtonId& b : kButtons)
+        if (b.id == escape && (buttons & b.button)) box->setEscapeButton(b.button);
     return box;
 }
 

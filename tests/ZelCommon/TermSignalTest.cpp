@@ -3,6 +3,7 @@
 // with message boxes open one after another. Each case runs a child program.
 
 #include "ChildWait.h"
+#include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/system/TermSignal.h"
 
 #include <QApplication>
@@ -153,4 +154,44 @@ TEST(TermSignal, OpenBoxesAreClosedAndTheCallbackEndsTheProgram) {
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
     EXPECT_EQ(WEXITSTATUS(*status), 7);
+}
+
+TEST(TermSignal, BoxesAfterTheSignalAreNotShownAndAnswerAsClosedByTheirUser) {
+    const pid_t child = ForkChild([](int ready) {
+        int argc = 1;
+        char name[] = "term";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        int shown = 0;
+        CPrompt::SetHandler([&shown](const std::string&, const std::string&, uint32_t) {
+            ++shown;
+            return zel::IDYES;
+        });
+        bool taken = false;
+        CTermSignal::Install([&taken] { taken = true; });
+        SayReady(ready);
+        if (CPrompt::Show("before", {}, zel::MB_YESNO) != zel::IDYES) return 2;
+        ::raise(SIGINT);
+        // Taken by the loop, the grace period is the close's, ample for the boxes below.
+        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!taken && std::chrono::steady_clock::now() < due)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        const std::pair<uint32_t, int> cases[] = {
+            {zel::MB_OK, zel::IDOK},
+            {zel::MB_OKCANCEL | zel::MB_ICONWARNING, zel::IDCANCEL},
+            {zel::MB_YESNO | zel::MB_ICONQUESTION, zel::IDNO},
+            {zel::MB_YESNOCANCEL, zel::IDCANCEL},
+            {zel::MB_RETRYCANCEL, zel::IDCANCEL},
+            {zel::MB_ABORTRETRYIGNORE, zel::IDCANCEL}, // no Escape: dismissed
+        };
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (CPrompt::Show("after", {}, cases[i].first) != cases[i].second)
+                return 20 + static_cast<int>(i);
+        return shown == 1 ? 10 : 3;
+    });
+    ASSERT_GT(child, 0);
+    const std::optional<int> status = WaitForChild(child, std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 10); // 3: a box was shown; 20 + n: case n answered otherwise
 }

@@ -30,32 +30,34 @@ TEST_F(ChartSetCommandTest, TheChartsPropertyCommandOpensItsTreeAndTheChartShows
     ASSERT_FALSE(chart->GetPager()->IsShow());
 
     QStringList offered;
-    ChooseInNextMenu(&offered, "Property", 100);
+    CAnswerWhenShown menu(PickInMenu(offered, "Property"));
     QString title, root;
     bool pagerShown = false;
-    int buildsBefore = 0, buildsAfter = 0;
-    QTimer::singleShot(400, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) return;
+    bool rebuilt = false;
+    CAnswerWhenShown answer([&] {
+        QWidget* dialog = ShownModal();
+        if (!dialog) return false;
         title = dialog->windowTitle();
         if (auto* tree = dialog->findChild<QTreeView*>("6207"))
             root = tree->model()->index(0, 0).data().toString();
-        buildsBefore = chart->GetBackBufferBuilds();
+        const int buildsBefore = chart->GetBackBufferBuilds();
         if (auto* pager = dialog->findChild<QCheckBox*>("6223")) QTest::mouseClick(pager, Qt::LeftButton);
         pagerShown = chart->GetPager()->IsShow();
-        QTest::qWait(100);
-        buildsAfter = chart->GetBackBufferBuilds();
+        // The chart shows the change while the dialog is still open.
+        rebuilt = WaitWithEvents([&] { return chart->GetBackBufferBuilds() > buildsBefore; }, 60000);
         SaveGalleryWidget("ChartSetDlg-DesignerChartWithTabs", *chart->GetWnd());
         dialog->findChild<QPushButton*>("1")->click();
+        return true;
     });
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(500, 300));
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(500, 300));
-    QTest::qWait(700);
+    ASSERT_TRUE(menu.Wait()) << "no menu at the right click";
+    ASSERT_TRUE(answer.Wait()) << offered.join("|").toStdString();
 
     ASSERT_EQ(title, "Chart Property - Chart") << offered.join("|").toStdString();
     EXPECT_EQ(root, "Chart");
     EXPECT_TRUE(pagerShown);
-    EXPECT_GT(buildsAfter, buildsBefore);
+    EXPECT_TRUE(rebuilt);
     // The dialog gave the chart its tabs for good; the chart takes input again.
     EXPECT_TRUE(chart->GetPager()->IsShow());
     EXPECT_FALSE(chart->IsInModalState());

@@ -66,33 +66,22 @@ TEST_F(ControlDataDialogsTest, SettingTabSelItemInTheTabControlsMenuOpensTheTitl
     Window().show();
     QCoreApplication::processEvents();
     QStringList offered;
+    CAnswerWhenShown menu(PickInMenu(offered, "Setting TabSelItem"));
+    // The title dialog comes up once the menu has closed; it ends with Close only.
     std::string title;
-    QTimer::singleShot(100, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        QAction* wanted = nullptr;
-        for (QAction* action : menu->actions()) {
-            offered << action->text();
-            if (action->text() == "Setting TabSelItem") wanted = action;
-        }
-        if (!wanted) {
-            menu->close();
-            return;
-        }
-        // The title dialog comes up once the menu has closed; it ends with Close only.
-        QTimer::singleShot(100, [&title] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog) return;
-            title = dialog->windowTitle().toStdString();
-            if (auto* close = dialog->findChild<QPushButton*>("1")) close->click();
-        });
-        menu->setActiveAction(wanted);
-        QTest::keyClick(menu, Qt::Key_Return);
+    CAnswerWhenShown answer([&title] {
+        QWidget* dialog = ShownModal();
+        auto* close = dialog ? dialog->findChild<QPushButton*>("1") : nullptr;
+        if (!close) return false;
+        title = dialog->windowTitle().toStdString();
+        close->click();
+        return true;
     });
     // On the tab strip: the tab control's window is its strip.
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 108));
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 108));
-    QTest::qWait(400);
+    ASSERT_TRUE(menu.Wait()) << "no menu at the right click";
+    ASSERT_TRUE(answer.Wait()) << offered.join("|").toStdString();
     EXPECT_EQ(title, "Tab SelItem Setting") << offered.join("|").toStdString();
 }
 

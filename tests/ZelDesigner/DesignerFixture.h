@@ -2,6 +2,7 @@
 // The designer on an installed-like tree: every library of the build in Bin, the shipped data
 // files, and a copy of the shipped forms, with the designer's frame found through ZelFormEdit.
 
+#include "AnswerWhenShown.h"
 #include "DesignView.h"
 #include "DesignerWindow.h"
 #include "Gallery.h"
@@ -30,31 +31,6 @@ inline std::string FileText(const std::filesystem::path& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// Once the next popup menu is open (after delayMs), notes its entries in *offered and chooses
-// the one titled entry as a user does, with the keyboard; a menu without it is closed.
-inline void ChooseInNextMenu(QStringList* offered, const QString& entry, int delayMs = 100, int triesLeft = 200) {
-    QTimer::singleShot(delayMs, [offered, entry, delayMs, triesLeft] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        // The click that opens the menu may still be on its way (a slow machine runs the
-        // timer while the press is handled): look again until the menu shows.
-        if (!menu) {
-            if (triesLeft > 0) ChooseInNextMenu(offered, entry, delayMs, triesLeft - 1);
-            return;
-        }
-        QAction* wanted = nullptr;
-        for (QAction* action : menu->actions()) {
-            *offered << action->text();
-            if (action->text() == entry) wanted = action;
-        }
-        if (!wanted) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(wanted);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
 }
 
 class DesignerTree : public ::testing::Test {

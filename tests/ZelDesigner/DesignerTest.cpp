@@ -501,14 +501,12 @@ TEST_F(DesignerTest, GridSetFromARightClickOnAGridOpensItsCellSettings) {
     Window().show();
     QCoreApplication::processEvents();
     QStringList offered;
-    ChooseInNextMenu(&offered, "Grid Set...", 100);
+    CAnswerWhenShown menu(PickInMenu(offered, "Grid Set..."));
     QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(450, 150));
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(450, 150));
-    QTest::qWait(300);
-    QWidget* cellSet = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowTitle() == "Grid Cell Set (ZelGridCtrl1)") cellSet = top;
+    ASSERT_TRUE(menu.Wait()) << "no menu at the right click";
+    QWidget* cellSet = ShownWindow("Grid Cell Set (ZelGridCtrl1)");
     ASSERT_NE(cellSet, nullptr) << offered.join("|").toStdString();
     cellSet->close();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
 }

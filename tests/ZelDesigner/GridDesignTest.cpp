@@ -77,13 +77,14 @@ protected:
         Release(to);
         QCoreApplication::processEvents();
     }
-    // A right click at the point, then the entry of that text in the menu it shows.
+    // A right click at the point, then the entry of that text in the menu it shows; the entries
+    // offered once it was chosen.
     QStringList RightClickMenu(QPoint at, const QString& entry) {
         QStringList offered;
-        ChooseInNextMenu(&offered, entry, 50);
+        CAnswerWhenShown menu(PickInMenu(offered, entry));
         Press(at, Qt::RightButton);
         Release(at, Qt::RightButton);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu.Wait()) << "no menu at the right click";
         return offered;
     }
     // The form variable list's drag of that variable ends at the point: the window is given the
@@ -119,6 +120,9 @@ protected:
 };
 
 TEST_F(GridDesignTest, ColumnsSelectedInTheViewTakeTheWidthOfTheGridsWidthCommand) {
+    // The designer's window is active, as it is under a user's clicks: the grid's selection lasts
+    // only while the grid has the focus.
+    ActivateDesigner();
     // A click beside the grid leaves it unselected; the next press on it selects it as a control
     // and leaves its cells alone; then a press inside it reaches its cells.
     const QPoint beside = m_view->mapTo(m_view->window(), QPoint(100, 200));
@@ -137,22 +141,29 @@ TEST_F(GridDesignTest, ColumnsSelectedInTheViewTakeTheWidthOfTheGridsWidthComman
     // "Width..." of the grid's design menu, at a right click on the selection.
     // The dialog runs its own loop: it is answered once it is shown.
     QString shown;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&answer, &shown] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        auto* width = dialog && dialog->isVisible() ? dialog->findChild<QLineEdit*>("6252") : nullptr;
-        if (!width) return;
-        answer.stop();
+    CAnswerWhenShown answer([&shown] {
+        QWidget* dialog = ShownModal();
+        auto* width = dialog ? dialog->findChild<QLineEdit*>("6252") : nullptr;
+        if (!width) return false;
         shown = width->text();
         width->selectAll();
         QTest::keyClicks(width, "77");
         QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+        return true;
     });
-    answer.start(5);
     const QStringList offered = RightClickMenu(CellPoint(2, 3), "Width...");
     ASSERT_TRUE(offered.contains("Width...")) << offered.join("|").toStdString();
+    ASSERT_TRUE(answer.Wait()) << "the width dialog was not shown"
+                               << (m_prompts.prompts.empty()
+                                       ? ""
+                                       : ", but a box: " + m_prompts.prompts.back().text);
     EXPECT_EQ(shown, QString::number(kept));
-    for (int col = 2; col <= 4; ++col) EXPECT_EQ(m_grid->GetColumnWidth(col), 77) << col;
+    const auto widened = [this] {
+        for (int col = 2; col <= 4; ++col)
+            if (m_grid->GetColumnWidth(col) != 77) return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitWithEvents(widened, 60000)) << m_grid->GetColumnWidth(2);
     EXPECT_EQ(m_grid->GetColumnWidth(1), kept);
     EXPECT_EQ(m_grid->GetColumnWidth(5), kept);
     EXPECT_EQ(Prop("CELLWIDTH"), "30,30,77,77,77,30");
@@ -169,9 +180,7 @@ TEST_F(GridDesignTest, ASelectionEndedInTheViewLoadsIntoTheOpenCellSettings) {
     other.activateWindow();
     ASSERT_TRUE(WaitWithEvents([&other] { return other.isActiveWindow(); }, 2000));
     RightClickMenu(CellPoint(1, 1), "Grid Set...");
-    QWidget* cellSet = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowTitle() == "Grid Cell Set (ZelGridCtrl1)") cellSet = top;
+    QWidget* cellSet = ShownWindow("Grid Cell Set (ZelGridCtrl1)");
     ASSERT_NE(cellSet, nullptr);
     // It belongs to the designer's window, never to whichever window was active.
     EXPECT_EQ(cellSet->parentWidget(), &Window());
@@ -213,9 +222,7 @@ TEST_F(GridDesignTest, ASelectionEndedInTheViewLoadsIntoTheOpenCellSettings) {
 
 TEST_F(GridDesignTest, EditsInTheCellSettingsMarkTheFormModifiedAndUndo) {
     RightClickMenu(CellPoint(1, 1), "Grid Set...");
-    QWidget* cellSet = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowTitle() == "Grid Cell Set (ZelGridCtrl1)") cellSet = top;
+    QWidget* cellSet = ShownWindow("Grid Cell Set (ZelGridCtrl1)");
     ASSERT_NE(cellSet, nullptr);
     EXPECT_FALSE(m_view->IsModified());
     const size_t depth = m_view->UndoDepth();
@@ -241,22 +248,27 @@ TEST_F(GridDesignTest, AVariableDraggedOntoACellIsBoundThereAndLoadPrevSetCarrie
     using Values = std::map<std::string, std::string>;
     // What the cell binding dialog shows, then the user's edits and OK.
     const auto onDialog = [](Values& shown, const std::function<void(QWidget&)>& edit) {
-        QTimer::singleShot(0, [&shown, edit] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || dialog->windowTitle() != "GridCellSetEx [ ZelGridCtrl1 ]") return;
+        return std::make_unique<CAnswerWhenShown>([&shown, edit] {
+            QWidget* dialog = ShownModal([](QWidget& shownModal) {
+                return shownModal.windowTitle() == "GridCellSetEx [ ZelGridCtrl1 ]";
+            });
+            if (!dialog) return false;
             const std::pair<const char*, int> texts[] = {
                 {"FormVar", 6354}, {"Format", 6355}, {"StartIndex", 6356}, {"EndIndex", 6357}, {"Inc", 6358}};
             for (const auto& [name, id] : texts)
                 if (auto* field = dialog->findChild<QLineEdit*>(QString::number(id)))
                     shown[name] = field->text().toStdString();
-            if (auto* align = dialog->findChild<QComboBox*>("6372")) shown["Align"] = std::to_string(align->currentIndex());
-            if (auto* prevSet = dialog->findChild<QCheckBox*>("32777")) shown["PREVSET"] = prevSet->isChecked() ? "1" : "0";
+            if (auto* align = dialog->findChild<QComboBox*>("6372"))
+                shown["Align"] = std::to_string(align->currentIndex());
+            if (auto* prevSet = dialog->findChild<QCheckBox*>("32777"))
+                shown["PREVSET"] = prevSet->isChecked() ? "1" : "0";
             edit(*dialog);
             QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+            return true;
         });
     };
     Values first;
-    onDialog(first, [](QWidget& dialog) {
+    const auto firstAnswer = onDialog(first, [](QWidget& dialog) {
         for (const auto& [id, text] : {std::pair{6355, "FVAL(%.2f)"}, std::pair{6357, "9"}}) {
             auto* field = dialog.findChild<QLineEdit*>(QString::number(id));
             ASSERT_NE(field, nullptr);
@@ -268,6 +280,7 @@ TEST_F(GridDesignTest, AVariableDraggedOntoACellIsBoundThereAndLoadPrevSetCarrie
         QTest::mouseClick(dialog.findChild<QCheckBox*>("32777"), Qt::LeftButton); // "Load PrevSet"
     });
     DropVariable("EXFORMVAR.NAME", CellPoint(2, 1));
+    ASSERT_TRUE(firstAnswer->Wait()) << "the binding dialog was not shown";
     EXPECT_EQ(first["FormVar"], "EXFORMVAR.NAME");
     EXPECT_EQ(first["PREVSET"], "0");
     const Values written{{"FORMVAR", "EXFORMVAR.NAME"}, {"FORMAT", "FVAL(%.2f)"}, {"STARTIDX", "0"},
@@ -278,8 +291,9 @@ TEST_F(GridDesignTest, AVariableDraggedOntoACellIsBoundThereAndLoadPrevSetCarrie
 
     // The next drop starts from those values.
     Values next;
-    onDialog(next, [](QWidget&) {});
+    const auto nextAnswer = onDialog(next, [](QWidget&) {});
     DropVariable("EXFORMVAR.RTCODE", CellPoint(3, 2));
+    ASSERT_TRUE(nextAnswer->Wait()) << "the binding dialog was not shown";
     EXPECT_EQ(next, (Values{{"FormVar", "EXFORMVAR.RTCODE"}, {"Format", "FVAL(%.2f)"}, {"StartIndex", "0"},
                             {"EndIndex", "9"}, {"Inc", "2"}, {"Align", "2"}, {"PREVSET", "1"}}));
     EXPECT_EQ(Prop("CELL[2,3,2,3].FORMVAR"), "EXFORMVAR.RTCODE");

@@ -147,7 +147,7 @@ TEST_F(FormFile, FaultyElementsAreReportedOrSkippedAndTheRestIsBuilt) {
         std::vector<std::string> controls;
     } cases[] = {
         {"<CONTROL TYPE='ZelButton'/><CONTROL NAME='B'/><CONTROL/><CONTROL TYPE='ZelButton' NAME='A'/>",
-         {"<control> tag require TYPE, NAME attribute.\n2 more faulty <control> tags were skipped."},
+         {"<control> tag require TYPE, NAME attribute.\n2 more faults were found in <control> tags."},
          {"A"}},
         {"<CONTROL TYPE='ZelNoSuchType' NAME='X'/><CONTROL type='ZelText' name='T'/>", {}, {"T"}},
         {"<CONTROL TYPE='ZelText' NAME='T'><CAPTION>one</CAPTION></CONTROL>"
@@ -181,7 +181,7 @@ TEST_F(FormFile, FaultyElementsAreReportedOrSkippedAndTheRestIsBuilt) {
     CZelForm& damagedForm = MakeForm();
     damagedForm.Load(damaged);
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{"<control> tag require TYPE, NAME attribute.\n"
-                                                      "4999 more faulty <control> tags were skipped."});
+                                                      "4999 more faults were found in <control> tags."});
     EXPECT_TRUE(damagedForm.GetControls().empty());
     EXPECT_EQ(m_script.source, "built = 1"); // the rest of the form is built
     // The next load tells of its own faults only.
@@ -198,6 +198,48 @@ TEST_F(FormFile, FaultyElementsAreReportedOrSkippedAndTheRestIsBuilt) {
                        "<CONTROL TYPE='ZelButton' NAME='T'/></FORM>";
     form.Load(text);
     EXPECT_EQ(form.GetControl("T")->GetControlClass(), "ZelText");
+}
+
+// Controls kept with a fault met while they are read or created are told in the form's one box
+// too; a single fault is its own text.
+TEST_F(FormFile, FaultsOfKeptControlsAreToldInOneBox) {
+    struct Case {
+        const char* control; // # stands for the control's number
+        const char* first;
+    } cases[] = {
+        {"<CONTROL TYPE='ZelActiveXCtrl' NAME='C#'><PROGID>No.Such#</PROGID></CONTROL>",
+         "Can not create active control No.Such0"},
+        {"<CONTROL TYPE='ZelText' NAME='C#'><EVENT>OnX</EVENT></CONTROL>", "event must has attribute."},
+    };
+    for (const Case& c : cases) {
+        for (int count : {1, 5000}) {
+            SCOPED_TRACE(std::string(c.control) + " x" + std::to_string(count));
+            std::string text = "<FORM>";
+            for (int i = 0; i < count; ++i) {
+                std::string control = c.control;
+                for (size_t at; (at = control.find('#')) != std::string::npos;)
+                    control.replace(at, 1, std::to_string(i));
+                text += control;
+            }
+            text += "</FORM>";
+            m_prompts.prompts.clear();
+            CZelForm& form = MakeForm();
+            form.Load(text);
+            const std::string box = count == 1 ? std::string(c.first)
+                                               : std::string(c.first) + "\n" + std::to_string(count - 1) +
+                                                     " more faults were found in <control> tags.";
+            EXPECT_EQ(PromptTexts(), std::vector<std::string>{box});
+            EXPECT_EQ(form.GetControls().size(), static_cast<size_t>(count));
+            form.ClearAll();
+        }
+    }
+    // Outside a build the fault is a box at once: a control given a new PROGID is created again.
+    CZelForm& form = MakeForm();
+    std::string text = "<FORM><CONTROL TYPE='ZelActiveXCtrl' NAME='X'/></FORM>";
+    form.Load(text);
+    m_prompts.prompts.clear();
+    ASSERT_TRUE(form.GetControl("X")->SetPropA("PROGID", "Other.Ctl"));
+    EXPECT_EQ(PromptTexts(), std::vector<std::string>{"Can not create active control Other.Ctl"});
 }
 
 TEST_F(FormFile, NothingToReadLeavesAnEmptyScriptAndNoControls) {

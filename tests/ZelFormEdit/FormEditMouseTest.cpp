@@ -1,6 +1,7 @@
 // Mouse editing in layout mode, driven with pointer presses, moves and releases on the design
 // view as a user makes them.
 
+#include "AnswerWhenShown.h"
 #include "FormEditFixture.h"
 
 #include <QAction>
@@ -234,9 +235,9 @@ protected:
     // Runs once the next popup menu is up: what it offers, then the action to pick (null
     // closes it unpicked).
     void OnMenu(std::function<QAction*(QMenu&)> pick) {
-        QTimer::singleShot(0, [this, pick] {
+        m_menu = std::make_unique<CAnswerWhenShown>([this, pick] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
+            if (!menu || !menu->isVisible()) return false;
             m_menuShown = true;
             for (QAction* action : menu->actions())
                 if (!action->isSeparator()) m_offered.push_back(action->text().toStdString());
@@ -245,11 +246,13 @@ protected:
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
             else
                 QTest::keyClick(menu, Qt::Key_Escape);
+            return true;
         });
     }
+    // A right click that opens a menu, handled by the last OnMenu.
     void RightClick(QPoint at) {
         QTest::mouseClick(m_view.get(), Qt::RightButton, {}, at);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_menu->Wait()) << "no menu at the right click";
     }
     static QAction* Named(QMenu& menu, const char* text) {
         for (QAction* action : menu.actions())
@@ -258,6 +261,7 @@ protected:
     }
     bool m_menuShown = false;
     std::vector<std::string> m_offered;
+    std::unique_ptr<CAnswerWhenShown> m_menu;
 };
 
 TEST_F(FormEditMenuTest, ATabControlsPageItemReachesItWithoutTheControlBase) {

@@ -41,21 +41,28 @@ TEST_F(PromptBoxTest, FlagsGiveTheButtonsAndIcon) {
         uint32_t flags;
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon;
+        QMessageBox::StandardButton escape; // the answer of the box closed by its user
     };
     const Case cases[] = {
-        {zel::MB_OK, QMessageBox::Ok, QMessageBox::NoIcon},
-        {zel::MB_OKCANCEL | zel::MB_ICONWARNING, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning},
-        {zel::MB_YESNO | zel::MB_ICONQUESTION, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question},
-        {zel::MB_YESNOCANCEL | zel::MB_ICONINFORMATION, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::Information},
-        {zel::MB_ABORTRETRYIGNORE | zel::MB_ICONERROR, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
-         QMessageBox::Critical},
-        {zel::MB_RETRYCANCEL, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon},
+        {zel::MB_OK, QMessageBox::Ok, QMessageBox::NoIcon, QMessageBox::Ok},
+        {zel::MB_OKCANCEL | zel::MB_ICONWARNING, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning,
+         QMessageBox::Cancel},
+        {zel::MB_YESNO | zel::MB_ICONQUESTION, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+         QMessageBox::No},
+        {zel::MB_YESNOCANCEL | zel::MB_ICONINFORMATION,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Information,
+         QMessageBox::Cancel},
+        {zel::MB_ABORTRETRYIGNORE | zel::MB_ICONERROR,
+         QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Critical,
+         QMessageBox::NoButton},
+        {zel::MB_RETRYCANCEL, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon,
+         QMessageBox::Cancel},
     };
     for (const Case& c : cases) {
         auto box = CPromptBox::Make("text", "caption", c.flags);
         EXPECT_EQ(box->standardButtons(), c.buttons) << c.flags;
         EXPECT_EQ(box->icon(), c.icon) << c.flags;
+        EXPECT_EQ(box->escapeButton(), box->button(c.escape)) << c.flags;
     }
 }
 

@@ -1,5 +1,6 @@
 // The icon desk on a real QMdiArea: reading the user file or the set-up file's default sections,
 // writing it back, placing icons, the timed double press, the right-click menu and the picture.
+#include "AnswerWhenShown.h"
 #include "Gallery.h"
 #include "NullDialog.h"
 #include "IZelMenu.h"
@@ -206,14 +207,18 @@ protected:
         QTest::mouseRelease(Desk(), Qt::LeftButton, {}, CentreOf(index));
     }
     // Chooses the command of the right-click menu once it shows.
-    void ChooseFromPopup(int command) {
-        QTimer::singleShot(0, [command] {
+    // A right press on the desk at the point, then the command's entry in the menu it shows.
+    void ChooseAtRightPress(int command, QPoint at) {
+        CAnswerWhenShown menu([command] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
+            if (!menu || !menu->isVisible()) return false;
             for (QAction* action : menu->actions())
                 if (action->data().toInt() == command) menu->setActiveAction(action);
             QTest::keyClick(menu, Qt::Key_Return);
+            return true;
         });
+        QTest::mousePress(Desk(), Qt::RightButton, {}, at);
+        EXPECT_TRUE(menu.Wait()) << "no menu at the right press";
     }
 
     TempDir m_root;
@@ -421,8 +426,7 @@ TEST_F(MainView, TheRightClickMenuDeletesAndRenamesAndTheTipsFollow) {
     m_view->DelIcon(-1);
 
     m_main.frame.prompt.typed = Big5("新&'<名");
-    ChooseFromPopup(CZelMainView::ID_RENAME_ICON);
-    QTest::mousePress(Desk(), Qt::RightButton, {}, CentreOf(1));
+    ChooseAtRightPress(CZelMainView::ID_RENAME_ICON, CentreOf(1));
     EXPECT_EQ(m_view->GetZelIconList()[1]->m_strCaption, Big5("新&'<名"));
     EXPECT_EQ(m_main.frame.prompt.values,
               (std::map<std::string, std::string>{
@@ -436,15 +440,13 @@ TEST_F(MainView, TheRightClickMenuDeletesAndRenamesAndTheTipsFollow) {
     m_main.frame.prompt.typed.clear();
     {
         PromptRecorder prompts;
-        ChooseFromPopup(CZelMainView::ID_RENAME_ICON);
-        QTest::mousePress(Desk(), Qt::RightButton, {}, CentreOf(1));
+        ChooseAtRightPress(CZelMainView::ID_RENAME_ICON, CentreOf(1));
         ASSERT_EQ(prompts.prompts.size(), 1u);
         EXPECT_EQ(prompts.prompts[0].text, Big5("不可使用空白"));
     }
     EXPECT_EQ(m_view->GetZelIconList()[1]->m_strCaption, Big5("新&'<名"));
 
-    ChooseFromPopup(CZelMainView::ID_DELETE_ICON);
-    QTest::mousePress(Desk(), Qt::RightButton, {}, CentreOf(0));
+    ChooseAtRightPress(CZelMainView::ID_DELETE_ICON, CentreOf(0));
     EXPECT_EQ(Codes(*m_view), (std::vector<std::string>{"2101", "4101"}));
 
     // The renamed caption survives the user file.
@@ -492,23 +494,20 @@ TEST_F(MainView, RenamingAnIconTakesWhatTheUserTypedIntoThePrompt) {
     m_main.frame.realDialogs = true;
     QString title, label, start;
     // Answers the prompt once it is open, as the user would.
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        QWidget* prompt = QApplication::activeModalWidget();
+    CAnswerWhenShown user([&] {
+        QWidget* prompt = ShownModal();
         QLineEdit* edit = prompt ? prompt->findChild<QLineEdit*>("21230") : nullptr;
-        if (!edit) return;
-        user.stop();
+        if (!edit) return false;
         title = prompt->windowTitle();
         label = prompt->findChild<QLabel*>("21228")->text();
         start = edit->text();
         // Typed text replaces the selected value (QTest types only Latin keys).
         edit->insert(QStringLiteral("新名"));
         QTest::keyClick(edit, Qt::Key_Return);
+        return true;
     });
-    user.start(5);
-    ChooseFromPopup(CZelMainView::ID_RENAME_ICON);
-    QTest::mousePress(Desk(), Qt::RightButton, {}, CentreOf(1));
-    EXPECT_FALSE(user.isActive());
+    ChooseAtRightPress(CZelMainView::ID_RENAME_ICON, CentreOf(1));
+    ASSERT_TRUE(user.Wait()) << "the prompt was not shown";
     EXPECT_EQ(title, QStringLiteral("更名"));
     EXPECT_EQ(label, QStringLiteral("畫面名稱"));
     EXPECT_EQ(start, QStringLiteral("Screen 2101"));

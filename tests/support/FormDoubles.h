@@ -6,6 +6,7 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/format/TextNumber.h"
+#include "ZelCommon/system/Prompt.h"
 #include "ZelItem.h"
 
 #include <cstdlib>
@@ -163,6 +164,8 @@ public:
     int PreTranslateMessage(zel::MSG*) override { return 0; }
     void OnDraw(QPainter*) override {}
     void OnRealtimeUpdate(const std::string&) override {}
+    // As a form outside its build: the box is shown at once.
+    void NoteControlFault(const std::string& message) override { CPrompt::Show(message); }
 
     IZelControl* view = nullptr; // the form's own control view
     CControlMap controls;

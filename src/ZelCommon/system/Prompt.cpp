@@ -1,6 +1,8 @@
 #include "ZelCommon/system/Prompt.h"
 
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/system/PromptEscape.h"
+#include "ZelCommon/system/TermSignal.h"
 
 #include <cstdio>
 #include <mutex>
@@ -27,7 +29,23 @@ int FirstButton(uint32_t flags) {
 
 }  // namespace
 
+int zel::EscapeAnswer(uint32_t flags) {
+    switch (flags & 0x0F) {
+    case zel::MB_OKCANCEL:
+    case zel::MB_ABORTRETRYIGNORE:
+    case zel::MB_YESNOCANCEL:
+    case zel::MB_RETRYCANCEL:
+        return zel::IDCANCEL;
+    case zel::MB_YESNO:
+        return zel::IDNO;
+    default: // a box of OK alone
+        return zel::IDOK;
+    }
+}
+
 int CPrompt::Show(const std::string& text, const std::string& caption, uint32_t flags) {
+    // Told to stop, the program shows no more boxes: each would hold the close in its own loop.
+    if (CTermSignal::Caught()) return zel::EscapeAnswer(flags);
     Handler handler;
     {
         std::lock_guard lock(g_mutex);

@@ -101,6 +101,10 @@ void GraceLoop() {
 
 } // namespace
 
+bool CTermSignal::Caught() {
+    return g_received > 0;
+}
+
 void CTermSignal::Install(std::function<void()> onTerm) {
     g_onTerm = std::move(onTerm);
     if (g_pipe[0] >= 0) return;

@@ -17,4 +17,7 @@ class ZEL_COMMON_API CTermSignal {
 public:
     // After the application object exists; a second call replaces the callback.
     static void Install(std::function<void()> onTerm);
+    // Whether SIGTERM or SIGINT has been caught: from then on a message box is not shown (it
+    // would only hold the close) and gets the answer of a box closed by its user.
+    static bool Caught();
 };

@@ -7,6 +7,7 @@
 #include "ZelCommon/xml/XMLData.h"
 #include "ZelCommon/xml/XMLNode.h"
 #include "ZelCtrls/CtrlFactories.h"
+#include "ZelCtrls/base/ControlFault.h"
 
 #include <strings.h>
 
@@ -280,14 +281,14 @@ bool CZelListCtrl::WriteDataHook(std::ostream& file, const CBaseProperty& proper
 bool CZelListCtrl::ReadDataHook(const CXMLNode& node) {
     if (node.GetType() != CXMLNode::Element || !EqualsNoCase(node.GetName(), "ITEM")) return false;
     const CXMLNode::Attributes attributes = node.GetAttrs();
-    if (attributes.empty()) CPrompt::Show("cell must have more than one attribute.");
+    if (attributes.empty()) NoteControlFault(m_pForm, "cell must have more than one attribute.");
     int index = 0;
     for (const auto& [attribute, value] : attributes) {
         if (!EqualsNoCase(attribute, "IDX")) continue;
         index = ReadDecimal(value);
         if (index < 0 || index >= kMaxColumns) {
             // Refused rather than allocated: a column index from a file is capped.
-            CPrompt::Show("ITEM IDX[" + value + "]" + " Invalid index in CListCtrl");
+            NoteControlFault(m_pForm, "ITEM IDX[" + value + "]" + " Invalid index in CListCtrl");
             return true;
         }
         if (m_arrItems.size() <= static_cast<size_t>(index))

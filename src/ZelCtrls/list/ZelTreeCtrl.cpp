@@ -1,12 +1,12 @@
 #include "ZelTreeCtrl.h"
 
 #include "../CtrlCommon.h"
+#include "../base/ControlFault.h"
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/text/NoCaseText.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/paint/FormBitmap.h"
-#include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/paint/QtColor.h"
 #include "ZelCommon/text/QtText.h"
 #include "ZelCommon/UtilLib.h"
@@ -534,7 +534,7 @@ bool CZelTreeCtrl::ReadDataHook(const CXMLNode& node) {
     for (CXMLNode child = node.GetFirstChild(); child; child = child.GetNextSibling()) {
         if (child.GetType() == CXMLNode::Comment) continue;
         if (child.GetType() != CXMLNode::Element) {
-            CPrompt::Show("ZelTreeCtrl DATA must has more than one attribute.");
+            NoteControlFault(m_pForm, "ZelTreeCtrl DATA must has more than one attribute.");
             continue;
         }
         const CXMLNode::Attributes attributes = child.GetAttrs();

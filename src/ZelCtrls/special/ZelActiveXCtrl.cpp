@@ -1,7 +1,7 @@
 #include "ZelActiveXCtrl.h"
 
-#include "ZelCommon/system/Prompt.h"
 #include "ZelCtrls/CtrlFactories.h"
+#include "ZelCtrls/base/ControlFault.h"
 
 #include <QFrame>
 
@@ -43,7 +43,7 @@ void CZelActiveXCtrl::InitControl(const CXMLNode& node) {
 
 bool CZelActiveXCtrl::CreateControl(int id, QWidget* parent) {
     // No ActiveX control can be made here, so a PROGID is always one that fails.
-    if (!m_strProgID.empty()) CPrompt::Show("Can not create active control " + m_strProgID);
+    if (!m_strProgID.empty()) NoteControlFault(m_pForm, "Can not create active control " + m_strProgID);
     return AttachWindow(new CActiveXWnd, id, parent);
 }
 

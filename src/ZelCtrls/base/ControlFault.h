@@ -1,0 +1,10 @@
+#pragma once
+// A fault met while a control is read from its CONTROL element or created.
+
+#include <string>
+
+class IZelForm;
+
+// Told to the form, which shows all of its build's faults in one box; without a form it is a box
+// of its own.
+void NoteControlFault(IZelForm* form, const std::string& message);
