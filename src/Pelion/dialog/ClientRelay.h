@@ -47,7 +47,6 @@ public:
     CClientRelay& operator=(const CClientRelay&) = delete;
 
     void SetSender(Sender sender) { m_sender = std::move(sender); }
-    void SetTakeTimeLimit(int milliseconds) { m_takeLimit = std::chrono::milliseconds(milliseconds); }
     // The clock the take time limit is measured on; tests move their own.
     void SetClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
     // The bytes of the copies not yet taken by their windows, for the connection that must not
@@ -142,7 +141,7 @@ private:
     zel::HWND m_dialog;
     LogLine m_log;
     Sender m_sender;
-    std::chrono::milliseconds m_takeLimit{kTakeTimeLimitMs};
+    const std::chrono::milliseconds m_takeLimit{kTakeTimeLimitMs};
     std::shared_ptr<std::atomic<size_t>> m_held = std::make_shared<std::atomic<size_t>>(0);
     std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
     std::map<zel::HWND, Window> m_windows; // never erased: references stay valid
