@@ -41,13 +41,13 @@ void CClientRelay::Queue(zel::HWND to, Copy copy, std::string_view data, std::sh
                          bool first) {
     Window& window = m_windows[to];
     copy.bytes = data.size();
-    if (window.givenUp && window.onWay) {
-        Dropped(to, copy, "still has not taken the copy sent after it was given up");
+    if (window.givenUp) {
+        Dropped(to, copy, "has taken nothing since it was given up");
+        if (!window.onWay) SendProbe(to, window);
         return;
     }
-    // A window given up gets one copy at a time, counted nowhere: it holds up no reading.
-    copy.counted = !window.givenUp;
-    if (copy.counted) *m_held += copy.bytes;
+    copy.counted = true;
+    *m_held += copy.bytes;
     // A window still busy with earlier copies gets this one later, from a copy of the bytes (one
     // for all such windows); an idle window gets them as they are, without a copy.
     if (window.onWay || window.pumping || !window.queue.empty()) {
@@ -136,7 +136,9 @@ void CClientRelay::Ended(zel::HWND to, uint64_t id, Outcome outcome) {
     case Outcome::Abandoned:
         // Its connection was given up for another window of its process: not handled, so it
         // goes again, ahead of the others; a second time it is dropped.
-        if (!copy.retried && copy.data) {
+        if (window.givenUp) {
+            SendProbe(to, window);
+        } else if (!copy.retried && copy.data) {
             copy.retried = true;
             window.queue.push_front(std::move(copy));
         } else {
@@ -144,7 +146,8 @@ void CClientRelay::Ended(zel::HWND to, uint64_t id, Outcome outcome) {
         }
         break;
     case Outcome::Gone:
-        Dropped(to, copy, "is not reached");
+        // A probe is this relay's own: the next copy relayed sends another.
+        if (!window.givenUp) Dropped(to, copy, "is not reached");
         break;
     }
     Pump(to);
@@ -178,6 +181,18 @@ void CClientRelay::GiveUp(zel::HWND to) {
     if (onWay) Dropped(to, *onWay, why);
     for (Copy& copy : queue)
         Dropped(to, copy, why);
+    SendProbe(to, window);
+}
+
+void CClientRelay::SendProbe(zel::HWND to, Window& window) {
+    // The bus switch, which a window may be told any time: two bytes that tell when the window
+    // takes again, where a relayed copy (up to a whole frame) would wait in the socket to a
+    // stopped process, counted nowhere.
+    Copy probe = NewCopy(PT_BUS_SWITCH);
+    auto bytes = std::make_shared<const std::string>(BusStateText());
+    probe.data = bytes;
+    probe.bytes = bytes->size();
+    Send(to, window, std::move(probe), *bytes, bytes);
 }
 
 void CClientRelay::Dropped(zel::HWND to, Copy& copy, const char* why) {

@@ -6,9 +6,9 @@
 // a window gets its copies in order and a slow or stopped window holds up neither the others nor
 // this thread. The bytes queued count against the main connection's receive limit (Held).
 // A window that takes nothing for the take time limit is given up: its copies are dropped and
-// logged, and until it takes again one copy at a time goes to it (counted nowhere) while the
-// others are dropped and logged. Once it takes, it gets the session tag and the bus switch first,
-// then what is relayed after. A copy whose window is gone is dropped and logged; one that lost its
+// logged, and so is every copy relayed to it until it takes again; meanwhile the bus switch
+// alone goes to it, one at a time, to tell when it does. Then it gets the session tag and the
+// bus switch first, and what is relayed after. A copy whose window is gone is dropped and logged; one that lost its
 // way only because another window of its process was given up goes again, first, once.
 
 #include "PelionMessages.h"
@@ -132,6 +132,8 @@ private:
     void Ended(zel::HWND to, uint64_t sendId, Outcome outcome);
     void CheckTakes();
     void GiveUp(zel::HWND to);
+    // What goes to a window given up, so that it is seen to take again.
+    void SendProbe(zel::HWND to, Window& window);
     // Forgets the copy: its bytes no longer count, the line says why, a watcher hears of it.
     void Dropped(zel::HWND to, Copy& copy, const char* why);
     void Settle(Copy& copy);

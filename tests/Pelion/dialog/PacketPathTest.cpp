@@ -290,11 +290,11 @@ TEST(RelayQueue, CopiesNotTakenHoldTheReadingOnceLoggedInButNeverALogin) {
 }
 
 // A window that takes nothing for the time limit is given up, not forgotten: each copy it was
-// sent or had waiting is logged by TR and size and dropped, and so is every copy relayed while the
-// one sent after that is on its way; none of them holds the reading back. Its late answer to a
-// copy given up changes nothing. Once it takes again it gets the session tag of the moment and
-// the bus switch first, then what is relayed next.
-TEST(RelayQueue, AWindowGivenUpGetsOneCopyAtATimeAndTheCurrentTagFirstWhenItTakesAgain) {
+// sent or had waiting is logged by TR and size and dropped, and so is every copy relayed until it
+// takes again; the bus switch alone goes to it meanwhile, and nothing holds the reading back. Its
+// late answer to a copy given up changes nothing. Once it takes again it gets the session tag of
+// the moment and the bus switch first, then what is relayed next.
+TEST(RelayQueue, AWindowGivenUpIsToldTheCurrentTagFirstWhenItTakesAgain) {
     PacketDialog d;
     CClientRelay& relay = d.dlg.Relay();
     HeldWindow window(relay);
@@ -325,12 +325,13 @@ TEST(RelayQueue, AWindowGivenUpGetsOneCopyAtATimeAndTheCurrentTagFirstWhenItTake
     d.Packet(130, Frame(70001, "tock"));
     d.Packet(5, Frame(50002, "lost"));
     relay.SetSessionTag("tag-2"); // a re-login meanwhile
-    EXPECT_EQ(window.From(given), std::vector<std::string>{"130:tock"});
-    const std::string still = "still has not taken the copy sent after it was given up: ";
-    EXPECT_EQ(LogLines(d.dlg, still),
-              (std::vector<std::string>{w + still + "TR050002, " + std::to_string(ClientResultHeader::kSize + 4) +
+    EXPECT_EQ(window.From(given), std::vector<std::string>{"80:1."});
+    const std::string since = "has taken nothing since it was given up: ";
+    EXPECT_EQ(LogLines(d.dlg, since),
+              (std::vector<std::string>{w + since + "TR070001, 4 bytes dropped",
+                                        w + since + "TR050002, " + std::to_string(ClientResultHeader::kSize + 4) +
                                             " bytes dropped",
-                                        w + still + "TR000000, 5 bytes dropped"}));
+                                        w + since + "TR000000, 5 bytes dropped"}));
     EXPECT_EQ(relay.Held()->load(), 0u);
 
     window.End(given - 1); // late
@@ -340,7 +341,7 @@ TEST(RelayQueue, AWindowGivenUpGetsOneCopyAtATimeAndTheCurrentTagFirstWhenItTake
     d.Packet(5, Frame(50003, "answer"));
     window.TakeAll();
     EXPECT_EQ(window.From(given),
-              (std::vector<std::string>{"130:tock", "154:tag-2", "80:1.", "130:next", "5:answer"}));
+              (std::vector<std::string>{"80:1.", "154:tag-2", "80:1.", "130:next", "5:answer"}));
     char again[64];
     std::snprintf(again, sizeof again, "Client window %#x takes again", hwnd);
     EXPECT_EQ(LogLines(d.dlg, "takes again"), std::vector<std::string>{again});

@@ -106,9 +106,10 @@ struct TestRelay {
 } // namespace
 
 // The process stops for 90 s: its window is given up at 60 s, the copy on its way and the one
-// waiting dropped. It gets one copy at a time meanwhile, the rest dropped. Running again, it takes
-// that copy, then the session tag of the moment and the bus switch, then the next report and
-// reply; what it was given up with it never handles, though its bytes reached the process.
+// waiting dropped, and so is what is relayed meanwhile. Running again, it takes the bus switch
+// sent to tell when it does, then the session tag of the moment and the bus switch, then the
+// next report and reply; what it was given up with it never handles, though its bytes reached
+// the process.
 TEST(RelayProcess, AWindowStopped90SecondsGetsTheCurrentTagThenTheNextReportAndReply) {
     ClientProcess client;
     const zel::HWND window = client.windows[0];
@@ -127,7 +128,7 @@ TEST(RelayProcess, AWindowStopped90SecondsGetsTheCurrentTagThenTheNextReportAndR
     t.Realtime("r2");
     t.Realtime("r3");
     t.relay.SetSessionTag("tag-2");
-    EXPECT_EQ(t.Lines("still has not taken"), 2u);
+    EXPECT_EQ(t.Lines("has taken nothing since it was given up"), 3u);
     EXPECT_EQ(t.relay.Held()->load(), 0u);
 
     client.Continue();
@@ -137,14 +138,14 @@ TEST(RelayProcess, AWindowStopped90SecondsGetsTheCurrentTagThenTheNextReportAndR
     ASSERT_TRUE(WaitFor([&] { return t.relay.Quiet(); }));
     const std::vector<std::string> took = client.Took(window);
     EXPECT_EQ(std::vector<std::string>(took.begin() + std::ptrdiff_t(before), took.end()),
-              (std::vector<std::string>{"130:r2", "154:tag-2", "80:1.", "130:r4", "5:reply-2"}));
-    EXPECT_EQ(t.Lines("bytes dropped"), 4u);
+              (std::vector<std::string>{"80:1.", "154:tag-2", "80:1.", "130:r4", "5:reply-2"}));
+    EXPECT_EQ(t.Lines("bytes dropped"), 5u);
     EXPECT_EQ(t.relay.Held()->load(), 0u);
 }
 
 // Two windows of one process that stops: the first is given up while a copy to the second waits
 // behind its large copy, still in this process. The second gets every copy once, in order, when
-// the process runs again.
+// the process runs again; the first never handles the copy given up.
 TEST(RelayProcess, AWindowGivenUpLosesNoCopyOfAnotherWindowOfItsProcess) {
     ClientProcess client;
     const auto [first, second] = client.windows;
@@ -168,7 +169,9 @@ TEST(RelayProcess, AWindowGivenUpLosesNoCopyOfAnotherWindowOfItsProcess) {
     const std::vector<std::string> took = client.Took(second);
     EXPECT_EQ(std::vector<std::string>(took.begin() + std::ptrdiff_t(before[1]), took.end()),
               (std::vector<std::string>{"5:b1", "5:b2", "5:b3"}));
-    EXPECT_EQ(client.Took(first).size(), before[0]);
+    const std::vector<std::string> tookFirst = client.Took(first); // the bus switch as it runs again, then again
+    EXPECT_EQ(std::vector<std::string>(tookFirst.begin() + std::ptrdiff_t(before[0]), tookFirst.end()),
+              (std::vector<std::string>{"80:1.", "80:1."}));
     EXPECT_EQ(t.Lines("bytes dropped"), 1u);
     EXPECT_EQ(t.relay.Held()->load(), 0u);
 }
