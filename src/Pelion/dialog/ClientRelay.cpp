@@ -181,7 +181,7 @@ void CClientRelay::GiveUp(zel::HWND to) {
     if (onWay) Dropped(to, *onWay, why);
     for (Copy& copy : queue)
         Dropped(to, copy, why);
-    SendProbe(to, window);
+    if (!window.onWay) SendProbe(to, window); // (a watcher told of a drop may have relayed meanwhile)
 }
 
 void CClientRelay::SendProbe(zel::HWND to, Window& window) {
