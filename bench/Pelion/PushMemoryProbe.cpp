@@ -208,11 +208,12 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid
         runUntil([&] { return timer.elapsed() >= stopSeconds * 1000; });
         ::kill(peerPid, SIGCONT);
     }
-    // Every report at the window, or, for a window given up, everything pushed.
+    // Every report at the window, or, for a window given up, everything pushed and nothing left
+    // waiting for it or on its way.
     bool pushed = false;
     runUntil([&] {
         pushed = pushed || server.readLine().trimmed() == "pushed";
-        return (pushed && dlg.Relay().Clients().empty()) ||
+        return (pushed && stopSeconds * 1000 > CClientRelay::kTakeTimeLimitMs && dlg.Relay().Quiet()) ||
                CWinMsg::Send(peer, kAskCount, 0, 0).result - before >= kPushes;
     });
     figures.seconds = double(timer.elapsed()) / 1000;

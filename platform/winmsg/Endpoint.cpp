@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -213,9 +214,11 @@ public:
     }
     bool IsUp() const { return !m_failed && m_socket->state() == QLocalSocket::ConnectedState; }
 
-    // Gives up the connection: what is queued is dropped without a report, sends end undelivered.
+    // Gives up the connection: what is queued is dropped without a report, sends end undelivered
+    // and abandoned (also when the abort reports the loss itself).
     void Abandon() {
         m_failed = true;
+        m_abandoned = true;
         m_socket->abort();
         Fail();
     }
@@ -339,8 +342,10 @@ private:
         m_failed = true;
         auto pending = std::move(m_pending);
         m_pending.clear();
-        for (auto& [seq, p] : pending)
+        for (auto& [seq, p] : pending) {
+            p->result.abandoned = m_abandoned;
             Finish(*p);
+        }
     }
 
     QLocalSocket* m_socket;
@@ -349,6 +354,7 @@ private:
     uint16_t m_block = 0;
     uint32_t m_seq = 0;
     bool m_failed = false;
+    bool m_abandoned = false;
     std::unordered_map<uint32_t, std::shared_ptr<Pending>> m_pending;
 };
 
@@ -496,10 +502,14 @@ private:
             DeliverLocal(frame.target, msg);
             return;
         case FrameKind::Send:
+            if (SenderGone())
+                return;
             msg.reply = &reply;
             result = DeliverLocal(frame.target, msg);
             break;
         case FrameKind::CopyData:
+            if (SenderGone())
+                return;
             msg.message = zel::WM_COPYDATA;
             msg.copyId = frame.message;
             msg.lParam = 0;
@@ -515,6 +525,18 @@ private:
         if (!self || m_socket->state() != QLocalSocket::ConnectedState)
             return;
         WriteFrame(*m_socket, m_out, FrameKind::Reply, frame.seq, result ? 1 : 0, 0, 0, result.value_or(0), reply);
+    }
+
+    // Whether the peer closed its end. A send read after that is not handled: the peer has
+    // reported it undelivered (it gave the connection up, CWinMsg::AbandonSends, or it ended) and
+    // may send it again on a new connection. The kernel keeps the bytes written before the close
+    // readable, so this is asked of the socket, not told by reading.
+    bool SenderGone() const {
+        const auto fd = static_cast<int>(m_socket->socketDescriptor());
+        if (fd < 0 || m_socket->state() != QLocalSocket::ConnectedState)
+            return true;
+        pollfd check{fd, POLLRDHUP, 0};
+        return ::poll(&check, 1, 0) == 1 && (check.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
     }
 
     QLocalSocket* m_socket;

@@ -46,6 +46,10 @@ struct CSendResult {
     bool delivered = false;
     int64_t result = 0;
     std::string data;
+    // Not delivered because the connection to the window's process was given up
+    // (CWinMsg::AbandonSends, for this window or another of that process): the window itself may
+    // well be there, and the message was not handled.
+    bool abandoned = false;
 };
 
 class ZEL_WINMSG_API CMsgWindow {
@@ -92,8 +96,9 @@ public:
     static void SendCopyDataAsync(zel::HWND target, zel::HWND from, uint32_t copyId, std::string_view data,
                                   SendDone done);
     // Gives up what is still on its way to the window's process (another process's only): the
-    // connection to it ends, its sends end undelivered and the bytes queued for it are freed.
-    // For a process that has stopped taking messages; the next message connects anew.
+    // connection to it ends, its sends (to any of its windows) end undelivered and abandoned, and
+    // the bytes queued for it are freed. That process handles none of them, not even those it
+    // reads later. For a process that has stopped taking messages; the next message connects anew.
     static void AbandonSends(zel::HWND target);
 
     // The window holding the name, or 0.

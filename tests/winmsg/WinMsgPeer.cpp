@@ -4,6 +4,8 @@
 //                             its input, or prints "busy" and exits with 1
 //   WinMsgPeer post <id> <n>  posts n UM_SEQ to the window and returns from main at once
 //   WinMsgPeer wpost <id> <n> the same, the posts made on a worker thread
+//   WinMsgPeer pair <name>    two windows, the first named; prints "ready <id> <id>"; each keeps
+//                             the copy-data it takes, which UM_RECORD answers; serves until WM_CLOSE
 
 #include "PeerMessages.h"
 #include "winmsg/InstanceLock.h"
@@ -61,6 +63,39 @@ int RunWindow(QCoreApplication& app, const std::string& name) {
     return app.exec();
 }
 
+int RunPair(QCoreApplication& app, const std::string& name) {
+    // Per window: "<copy id> <length>\n<bytes>" for each copy-data taken, in order.
+    std::string records[2];
+    auto handler = [&](std::string& record) {
+        return [&](const CMsg& msg) -> int64_t {
+            switch (msg.message) {
+            case zel::WM_COPYDATA:
+                record += std::to_string(msg.copyId) + " " + std::to_string(msg.data.size()) + "\n";
+                record += msg.data;
+                return 0;
+            case peer::UM_RECORD:
+                if (msg.reply)
+                    *msg.reply = record;
+                return 0;
+            case zel::WM_CLOSE:
+                app.quit();
+                return 0;
+            default:
+                return -1;
+            }
+        };
+    };
+    CMsgWindow first(handler(records[0]));
+    CMsgWindow second(handler(records[1]));
+    if (!first.SetName(name)) {
+        std::printf("name taken\n");
+        return 2;
+    }
+    std::printf("ready %u %u\n", first.GetHwnd(), second.GetHwnd());
+    std::fflush(stdout);
+    return app.exec();
+}
+
 int RunLock(const std::string& name) {
     CInstanceLock lock;
     switch (lock.TryAcquire(name)) {
@@ -108,6 +143,8 @@ int main(int argc, char** argv) {
         return 2;
     if (mode == "window")
         return RunWindow(app, argv[2]);
+    if (mode == "pair")
+        return RunPair(app, argv[2]);
     if (mode == "lock")
         return RunLock(argv[2]);
     return 2;

@@ -315,11 +315,17 @@ TEST(WinMsgProcess, AsyncCopiesWaitForAStoppedPeerUnlessAbandoned) {
     CWinMsg::AbandonSends(remote);
     ASSERT_TRUE(WaitFor([&] { return done.size() == 4; }, 10000));
     EXPECT_FALSE(done[3].delivered);
+    EXPECT_TRUE(done[3].abandoned);
     ::kill(pid, SIGCONT);
     winmsg::CEndpoint::SetSendTimeLimit(30000);
     CSendResult again = CWinMsg::SendCopyData(remote, 0, 1, "e");
     EXPECT_TRUE(again.delivered);
     EXPECT_EQ(again.data, "e");
+    // A window its process does not have is simply gone.
+    CWinMsg::SendCopyDataAsync(remote + 1000, 0, 1, "f", [&](const CSendResult& sent) { done.push_back(sent); });
+    ASSERT_TRUE(WaitFor([&] { return done.size() == 5; }, 10000));
+    EXPECT_FALSE(done[4].delivered);
+    EXPECT_FALSE(done[4].abandoned);
 }
 
 // Running out of descriptors refuses the connections waiting then, but never ends the

@@ -10,8 +10,11 @@
 
 CClientRelay::CClientRelay(zel::HWND dialog, LogLine log)
     : m_dialog(dialog), m_log(std::move(log)), m_watch(std::make_unique<QTimer>()) {
-    m_sender = [](zel::HWND to, zel::HWND from, uint32_t copyId, std::string_view data, std::function<void()> taken) {
-        CWinMsg::SendCopyDataAsync(to, from, copyId, data, [taken = std::move(taken)](const CSendResult&) { taken(); });
+    m_sender = [](zel::HWND to, zel::HWND from, uint32_t copyId, std::string_view data,
+                  std::function<void(Outcome)> ended) {
+        CWinMsg::SendCopyDataAsync(to, from, copyId, data, [ended = std::move(ended)](const CSendResult& sent) {
+            ended(sent.delivered ? Outcome::Taken : sent.abandoned ? Outcome::Abandoned : Outcome::Gone);
+        });
     };
     QObject::connect(m_watch.get(), &QTimer::timeout, [this] { CheckTakes(); });
 }
@@ -21,117 +24,189 @@ CClientRelay::~CClientRelay() = default;
 bool CClientRelay::Register(zel::HWND client, std::string_view loginBlock) {
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end()) return false;
     m_clients.push_back(client);
+    m_windows[client].process = CWinMsg::ProcessOf(client);
     std::shared_ptr<const std::string> block, tag;
-    Queue(client, 0, PT_LOGIN_BLOCK, 0, loginBlock, block);
-    if (!m_sessionTag.empty()) Queue(client, 0, PT_SESSION_TAG, 0, m_sessionTag, tag);
+    Queue(client, NewCopy(PT_LOGIN_BLOCK), loginBlock, block);
+    if (!m_sessionTag.empty()) Queue(client, NewCopy(PT_SESSION_TAG), m_sessionTag, tag);
     BroadcastBusState();
     return true;
 }
 
-void CClientRelay::Queue(zel::HWND to, zel::HWND from, uint32_t copyId, uint32_t tr, std::string_view data,
-                         std::shared_ptr<const std::string>& kept) {
-    auto [it, added] = m_windows.try_emplace(to);
-    if (added) it->second.id = ++m_nextWindowId;
-    Window& window = it->second;
-    *m_held += data.size();
+bool CClientRelay::Quiet() const {
+    return std::none_of(m_windows.begin(), m_windows.end(),
+                        [](const auto& entry) { return entry.second.onWay || !entry.second.queue.empty(); });
+}
+
+void CClientRelay::Queue(zel::HWND to, Copy copy, std::string_view data, std::shared_ptr<const std::string>& kept,
+                         bool first) {
+    Window& window = m_windows[to];
+    copy.bytes = data.size();
+    if (window.givenUp) {
+        Dropped(to, copy, "has taken nothing since it was given up");
+        if (!window.onWay) SendProbe(to, window);
+        return;
+    }
+    copy.counted = true;
+    *m_held += copy.bytes;
     // A window still busy with earlier copies gets this one later, from a copy of the bytes (one
     // for all such windows); an idle window gets them as they are, without a copy.
-    if (window.sending || window.pumping || !window.queue.empty()) {
+    if (window.onWay || window.pumping || !window.queue.empty()) {
         if (!kept) kept = std::make_shared<const std::string>(data);
-        window.queue.push_back(Copy{from, copyId, tr, kept});
+        copy.data = kept;
+        if (first)
+            window.queue.push_front(std::move(copy));
+        else
+            window.queue.push_back(std::move(copy));
         return;
     }
     window.pumping = true;
-    Send(to, window, from, copyId, tr, data);
-    if (auto again = m_windows.find(to); again != m_windows.end()) again->second.pumping = false;
+    Send(to, window, std::move(copy), data, kept);
+    window.pumping = false;
     Pump(to);
 }
 
-void CClientRelay::Send(zel::HWND to, Window& window, zel::HWND from, uint32_t copyId, uint32_t tr,
-                        std::string_view data) {
-    window.sending = true;
-    window.sendingTr = tr;
-    window.sendingBytes = data.size();
-    window.since = Clock::now();
-    if (!m_watch->isActive()) m_watch->start(int(std::clamp<int64_t>(m_takeLimit.count() / 4, 1, 1000)));
-    m_sender(to, from, copyId, data, [this, alive = std::weak_ptr<int>(m_lifetime), to, id = window.id] {
-        if (alive.lock()) Taken(to, id);
+void CClientRelay::Send(zel::HWND to, Window& window, Copy copy, std::string_view data,
+                        std::shared_ptr<const std::string>& kept) {
+    const uint64_t id = ++m_nextSendId;
+    const zel::HWND from = copy.from;
+    const uint32_t copyId = copy.copyId;
+    window.sendId = id;
+    window.since = m_now();
+    window.onWay = std::move(copy);
+    if (!window.givenUp && !m_watch->isActive())
+        m_watch->start(int(std::clamp<int64_t>(m_takeLimit.count() / 4, 1, 1000)));
+    m_sender(to, from, copyId, data, [this, alive = std::weak_ptr<int>(m_lifetime), to, id](Outcome outcome) {
+        if (alive.lock()) Ended(to, id, outcome);
     });
-}
-
-void CClientRelay::Pump(zel::HWND to) {
-    auto it = m_windows.find(to);
-    if (it == m_windows.end() || it->second.pumping) return;
-    it->second.pumping = true;
-    // A loop, not a call per copy from the last one's taken: a window of this process takes each
-    // copy before its send returns.
-    for (;;) {
-        it = m_windows.find(to);
-        if (it == m_windows.end()) return; // dropped by a handler meanwhile
-        Window& window = it->second;
-        if (window.sending || window.queue.empty()) {
-            window.pumping = false;
-            return;
-        }
-        const Copy copy = std::move(window.queue.front());
-        window.queue.pop_front();
-        Send(to, window, copy.from, copy.copyId, copy.tr, *copy.data);
+    // Still on its way to a window of another process that has other windows: the bytes are kept
+    // for a send again should the connection be given up for one of those.
+    if (window.sendId == id && window.onWay && !window.onWay->data && HasSibling(to, window)) {
+        if (!kept) kept = std::make_shared<const std::string>(data);
+        window.onWay->data = kept;
     }
 }
 
-void CClientRelay::Taken(zel::HWND to, uint64_t id) {
+bool CClientRelay::HasSibling(zel::HWND to, const Window& window) const {
+    return window.process != 0 && std::any_of(m_clients.begin(), m_clients.end(), [&](zel::HWND client) {
+               const auto it = m_windows.find(client);
+               return client != to && it != m_windows.end() && it->second.process == window.process;
+           });
+}
+
+void CClientRelay::Pump(zel::HWND to) {
+    Window& window = m_windows[to];
+    if (window.pumping) return;
+    window.pumping = true;
+    // A loop, not a call per copy from the last one's end: a window of this process takes each
+    // copy before its send returns.
+    while (!window.onWay && !window.queue.empty()) {
+        Copy copy = std::move(window.queue.front());
+        window.queue.pop_front();
+        std::shared_ptr<const std::string> bytes = copy.data; // alive while the send reads them
+        Send(to, window, std::move(copy), *bytes, bytes);
+    }
+    window.pumping = false;
+}
+
+void CClientRelay::Ended(zel::HWND to, uint64_t id, Outcome outcome) {
     auto it = m_windows.find(to);
-    if (it == m_windows.end() || it->second.id != id || !it->second.sending) return;
+    if (it == m_windows.end() || it->second.sendId != id || !it->second.onWay) return;
     Window& window = it->second;
-    *m_held -= window.sendingBytes;
-    window.sending = false;
-    window.sendingBytes = 0;
-    window.since = Clock::now();
+    Copy copy = std::move(*window.onWay);
+    window.onWay.reset();
+    window.since = m_now();
+    switch (outcome) {
+    case Outcome::Taken:
+        if (copy.counted) *m_held -= copy.bytes;
+        Settle(copy);
+        if (window.givenUp) {
+            // It runs again: what it missed may have changed the session and the bus switch.
+            window.givenUp = false;
+            char line[96];
+            std::snprintf(line, sizeof line, "Client window %#x takes again", to);
+            if (m_log) m_log(line);
+            std::shared_ptr<const std::string> bus, tag;
+            const std::string state = BusStateText();
+            const bool pumping = std::exchange(window.pumping, true); // both wait, so that the tag goes first
+            Queue(to, NewCopy(PT_BUS_SWITCH), state, bus, true);
+            if (!m_sessionTag.empty()) Queue(to, NewCopy(PT_SESSION_TAG), m_sessionTag, tag, true);
+            window.pumping = pumping;
+        }
+        break;
+    case Outcome::Abandoned:
+        // Its connection was given up for another window of its process: not handled, so it
+        // goes again, ahead of the others; a second time it is dropped.
+        if (window.givenUp) {
+            SendProbe(to, window);
+        } else if (!copy.retried && copy.data) {
+            copy.retried = true;
+            window.queue.push_front(std::move(copy));
+        } else {
+            Dropped(to, copy, "lost the copy on its way to a connection given up");
+        }
+        break;
+    case Outcome::Gone:
+        // A probe is this relay's own: the next copy relayed sends another.
+        if (!window.givenUp) Dropped(to, copy, "is not reached");
+        break;
+    }
     Pump(to);
 }
 
 void CClientRelay::CheckTakes() {
-    const Clock::time_point now = Clock::now();
     std::vector<zel::HWND> stalled;
-    bool waiting = false;
-    for (const auto& [hwnd, window] : m_windows) {
-        if (!window.sending) continue;
-        if (now - window.since >= m_takeLimit)
-            stalled.push_back(hwnd);
-        else
-            waiting = true;
+    for (const auto& [hwnd, window] : m_windows)
+        if (window.onWay && !window.givenUp && m_now() - window.since >= m_takeLimit) stalled.push_back(hwnd);
+    for (zel::HWND hwnd : stalled) {
+        // Giving up one window sends the copies of its siblings again, which starts their time anew.
+        const Window& window = m_windows[hwnd];
+        if (window.onWay && !window.givenUp && m_now() - window.since >= m_takeLimit) GiveUp(hwnd);
     }
-    for (zel::HWND hwnd : stalled)
-        Drop(hwnd);
+    const bool waiting = std::any_of(m_windows.begin(), m_windows.end(),
+                                     [](const auto& entry) { return entry.second.onWay && !entry.second.givenUp; });
     if (!waiting) m_watch->stop();
 }
 
-void CClientRelay::Drop(zel::HWND to) {
-    auto it = m_windows.find(to);
-    if (it == m_windows.end()) return;
-    Window window = std::move(it->second);
-    m_windows.erase(it);
-    std::erase(m_clients, to);
-    std::erase_if(m_trWindows, [to](const auto& entry) { return entry.second == to; });
-    auto log = [this, to](uint32_t tr, size_t bytes) {
-        char line[160];
-        std::snprintf(line, sizeof line, "ERROR: Client window %#x took nothing for %lld ms: TR%06u, %zu bytes dropped",
-                      to, static_cast<long long>(m_takeLimit.count()), tr, bytes);
-        if (m_log) m_log(line);
-    };
-    size_t bytes = 0;
-    if (window.sending) {
-        log(window.sendingTr, window.sendingBytes);
-        bytes += window.sendingBytes;
-        // The copy on its way waits in the socket to the window's process, which takes nothing:
-        // given up, its bytes are freed now, not when (or if) the process runs again.
-        CWinMsg::AbandonSends(to);
-    }
-    for (const Copy& copy : window.queue) {
-        log(copy.tr, copy.data->size());
-        bytes += copy.data->size();
-    }
-    *m_held -= bytes;
+void CClientRelay::GiveUp(zel::HWND to) {
+    Window& window = m_windows[to];
+    window.givenUp = true;
+    std::optional<Copy> onWay = std::exchange(window.onWay, std::nullopt);
+    std::deque<Copy> queue = std::exchange(window.queue, {});
+    // The copy on its way waits in the socket to the window's process, which takes nothing:
+    // given up, its bytes are freed now, not when (or if) the process runs again. First, so that
+    // what the drops below post to that process goes on a connection of its own.
+    if (onWay) CWinMsg::AbandonSends(to);
+    char why[64];
+    std::snprintf(why, sizeof why, "took nothing for %lld ms", static_cast<long long>(m_takeLimit.count()));
+    if (onWay) Dropped(to, *onWay, why);
+    for (Copy& copy : queue)
+        Dropped(to, copy, why);
+    if (!window.onWay) SendProbe(to, window); // (a watcher told of a drop may have relayed meanwhile)
+}
+
+void CClientRelay::SendProbe(zel::HWND to, Window& window) {
+    // The bus switch, which a window may be told any time: two bytes that tell when the window
+    // takes again, where a relayed copy (up to a whole frame) would wait in the socket to a
+    // stopped process, counted nowhere.
+    Copy probe = NewCopy(PT_BUS_SWITCH);
+    auto bytes = std::make_shared<const std::string>(BusStateText());
+    probe.data = bytes;
+    probe.bytes = bytes->size();
+    Send(to, window, std::move(probe), *bytes, bytes);
+}
+
+void CClientRelay::Dropped(zel::HWND to, Copy& copy, const char* why) {
+    if (copy.counted) *m_held -= copy.bytes;
+    copy.counted = false;
+    char line[192];
+    std::snprintf(line, sizeof line, "ERROR: Client window %#x %s: TR%06u, %zu bytes dropped", to, why, copy.tr,
+                  copy.bytes);
+    if (m_log) m_log(line);
+    Settle(copy);
+}
+
+void CClientRelay::Settle(Copy& copy) {
+    if (copy.settled) std::exchange(copy.settled, nullptr)();
 }
 
 std::string CClientRelay::MakeResult(const uint8_t* frame, size_t length) {
@@ -160,7 +235,7 @@ void CClientRelay::RelayResult(const uint8_t* frame, size_t length) {
         const zel::HWND window = asked->second;
         m_trWindows.erase(asked);
         std::shared_ptr<const std::string> kept;
-        Queue(window, m_dialog, PT_RESULT, server.trNumber, result, kept);
+        Queue(window, NewCopy(PT_RESULT, m_dialog, server.trNumber), result, kept);
         return;
     }
     Broadcast(PT_RESULT, result, 0, server.trNumber);
@@ -181,17 +256,45 @@ void CClientRelay::Broadcast(uint32_t copyId, std::string_view data, zel::HWND f
     const std::vector<zel::HWND> clients = m_clients;
     std::shared_ptr<const std::string> kept;
     for (zel::HWND client : clients)
-        Queue(client, from, copyId, tr, data, kept);
+        Queue(client, NewCopy(copyId, from, tr), data, kept);
 }
 
-void CClientRelay::BroadcastBusState() {
+std::string CClientRelay::BusStateText() const {
     const std::string text = std::to_string(m_nBusEnabled);
-    Broadcast(PT_BUS_SWITCH, std::string_view(text.c_str(), text.size() + 1));
+    return std::string(text.c_str(), text.size() + 1);
 }
 
-void CClientRelay::SetSessionTag(std::string tag) {
+void CClientRelay::BroadcastBusState() { Broadcast(PT_BUS_SWITCH, BusStateText()); }
+
+void CClientRelay::SetSessionTag(std::string tag, zel::HWND watched, std::function<void()> settled) {
     m_sessionTag = std::move(tag);
-    if (!m_sessionTag.empty()) Broadcast(PT_SESSION_TAG, m_sessionTag);
+    bool watching = false;
+    if (!m_sessionTag.empty()) {
+        const std::vector<zel::HWND> clients = m_clients;
+        std::shared_ptr<const std::string> kept;
+        for (zel::HWND client : clients) {
+            // A tag still waiting is an earlier session's: behind this one it would undo it.
+            std::deque<Copy>& queue = m_windows[client].queue;
+            for (auto it = queue.begin(); it != queue.end();) {
+                if (it->copyId != PT_SESSION_TAG) {
+                    ++it;
+                    continue;
+                }
+                Copy old = std::move(*it);
+                it = queue.erase(it);
+                if (old.counted) *m_held -= old.bytes;
+                Settle(old);
+            }
+            Copy copy = NewCopy(PT_SESSION_TAG);
+            if (client == watched && settled) {
+                copy.settled = std::exchange(settled, nullptr);
+                watching = true;
+            }
+            // Ahead of the copies waiting: the window may act on them, and must do so for this session.
+            Queue(client, std::move(copy), m_sessionTag, kept, true);
+        }
+    }
+    if (!watching && settled) settled();
 }
 
 std::string CClientRelay::MakeLoginBlock(std::string_view loginBlock, std::string_view accountBlock,

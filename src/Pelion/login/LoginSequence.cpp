@@ -22,6 +22,7 @@
 #include "winmsg/ProgramRunner.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -301,18 +302,21 @@ int CPelionDlg::FinishOrForward(std::string_view request) {
     // From now on the copies still waiting for the client windows, this session's and those of
     // the connection before, hold this connection's reading back.
     m_pConn[CONN_MAIN_SERVER]->CountHeldElsewhere(m_relay->Held());
-    // Before the main client hears that the link is back: its next order is signed for this
-    // session.
-    m_relay->SetSessionTag(CSessionTag::Of(m_sessionKey));
+    const zel::HWND main = m_nReconnectMode ? CWinMsg::FindWindow(CEnvMgr::GetZelClassName("Zelta_MAIN")) : 0;
+    // The tag goes to every window ahead of the copies waiting for it, and the main client hears
+    // that the link is back only once its window has taken the tag (or it was dropped): an order
+    // it sends on what it reads next is signed for this session.
+    std::function<void()> linkBack;
+    if (main) linkBack = [main] { CWinMsg::PostMessage(main, UM_CONN_STATE, 0, 1); };
+    m_relay->SetSessionTag(CSessionTag::Of(m_sessionKey), main, std::move(linkBack));
     if (IZelLogin* login = m_modules.Login()) login->SetLoginState(1);
     WriteLog("Polling Timer was started.");
     m_timerControl(ID_TIMER_CLIENTPOLL, kClientPollMs);
     UnloadLoginModule();
     if (m_nReconnectMode) {
-        if (zel::HWND main = CWinMsg::FindWindow(CEnvMgr::GetZelClassName("Zelta_MAIN"))) {
+        if (main) {
             WriteLog("\t> ReCall-Main");
             ShowNotice("已重新連線完成，斷線期間的報價不會自動補齊，請自行將畫面關閉並重新開啟即可。", 500, 3000, 500);  // UTF-8
-            CWinMsg::PostMessage(main, UM_CONN_STATE, 0, 1);
         } else {
             WriteLog("\t> No Main window");
             StartMainClient();

@@ -2,6 +2,7 @@
 // by TR window or to all, real-time types without header, login-phase errors, the kept login
 // replies, and frames made plain by the crypto and codec modules.
 #include "../ConnTestSupport.h"
+#include "../HeldSends.h"
 #include "../PelionRoot.h"
 #include "PromptRecorder.h"
 
@@ -192,40 +193,10 @@ TEST(PacketPath, PublicKeyMustFitItsBody) {
 
 namespace {
 
-// A client window whose copies wait until the test lets it take them: the relay's sender keeps
-// each with its taken call.
-struct HeldWindow {
-    struct Sent {
-        uint32_t copyId;
-        std::string data;
-        std::function<void()> taken;
-    };
-    explicit HeldWindow(CClientRelay& relay) : relay(relay) {
-        relay.SetSender([this](zel::HWND, zel::HWND, uint32_t copyId, std::string_view data,
-                               std::function<void()> taken) { sent.push_back({copyId, std::string(data), taken}); });
-    }
-    // The window takes everything sent to it so far, and what each take brings on.
-    void TakeAll() {
-        while (taken < sent.size()) {
-            const std::function<void()> call = sent[taken++].taken;
-            call();
-        }
-    }
-    // The first body byte of every result it was sent, in order.
-    std::string Results() const {
-        std::string ordinals;
-        for (const Sent& s : sent)
-            if (s.copyId == PT_RESULT) ordinals += s.data.at(ClientResultHeader::kSize);
-        return ordinals;
-    }
-    // What the dialog relays while it ends goes nowhere.
-    ~HeldWindow() {
-        relay.SetSender([](zel::HWND, zel::HWND, uint32_t, std::string_view, std::function<void()>) {});
-    }
-    CClientRelay& relay;
+// A client window whose copies wait until the test lets it take them.
+struct HeldWindow : HeldSends {
+    explicit HeldWindow(CClientRelay& relay) : HeldSends(relay) {}
     ClientWindow client;
-    std::vector<Sent> sent;
-    size_t taken = 0;
 };
 
 constexpr size_t kReplyBody = 64 * 1024;
@@ -318,36 +289,96 @@ TEST(RelayQueue, CopiesNotTakenHoldTheReadingOnceLoggedInButNeverALogin) {
     d.dlg.SetConnection(1, nullptr);
 }
 
-// A window that takes nothing for the time limit is treated as ended: each copy it was sent or
-// still had waiting is logged by TR and size and dropped, it gets nothing more, and its late
-// answer changes nothing. It may register again.
-TEST(RelayQueue, AWindowThatTakesNothingIsDroppedWithALineForEachCopy) {
+// A window that takes nothing for the time limit is given up, not forgotten: each copy it was
+// sent or had waiting is logged by TR and size and dropped, and so is every copy relayed until it
+// takes again; the bus switch alone goes to it meanwhile, and nothing holds the reading back. Its
+// late answer to a copy given up changes nothing. Once it takes again it gets the session tag of
+// the moment and the bus switch first, then what is relayed next.
+TEST(RelayQueue, AWindowGivenUpIsToldTheCurrentTagFirstWhenItTakesAgain) {
     PacketDialog d;
-    HeldWindow window(d.dlg.Relay());
-    d.dlg.Relay().SetTakeTimeLimit(200);
+    CClientRelay& relay = d.dlg.Relay();
+    HeldWindow window(relay);
+    CClientRelay::Clock::time_point now = CClientRelay::Clock::now();
+    relay.SetClock([&] { return now; });
     const zel::HWND hwnd = window.client.window.GetHwnd();
     CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, hwnd);
+    relay.SetSessionTag("tag-1");
     window.TakeAll();
     d.Packet(5, Frame(50001, "reply"));
     d.Packet(130, Frame(70001, "tick"));
-    ASSERT_EQ(window.sent.size(), 3u); // the second waits for the first to be taken
-    ASSERT_TRUE(WaitFor([&] { return d.dlg.Relay().Clients().empty(); }));
-    const std::vector<std::string> dropped = LogLines(d.dlg, "took nothing");
-    char window0[96];
-    std::snprintf(window0, sizeof window0, "ERROR: Client window %#x took nothing for 200 ms: ", hwnd);
-    EXPECT_EQ(dropped, (std::vector<std::string>{
-                           window0 + std::string("TR050001, ") + std::to_string(ClientResultHeader::kSize + 5) +
-                               " bytes dropped",
-                           window0 + std::string("TR070001, 4 bytes dropped")}));
-    EXPECT_EQ(d.dlg.Relay().Held()->load(), 0u);
+    ASSERT_EQ(window.sent.at(0).copyId, uint32_t(PT_LOGIN_BLOCK));
+    ASSERT_EQ(window.From(1), (std::vector<std::string>{"154:tag-1", "80:1.", "5:reply"})); // the tick waits
+    const size_t given = window.sent.size();
+
+    now += std::chrono::seconds(90); // the window's process is stopped
+    ASSERT_TRUE(WaitFor([&] { return LogLines(d.dlg, "took nothing").size() == 2; }));
+    char line[96];
+    std::snprintf(line, sizeof line, "ERROR: Client window %#x ", hwnd);
+    const std::string w = line;
+    EXPECT_EQ(LogLines(d.dlg, "took nothing"),
+              (std::vector<std::string>{w + "took nothing for 60000 ms: TR050001, " +
+                                            std::to_string(ClientResultHeader::kSize + 5) + " bytes dropped",
+                                        w + "took nothing for 60000 ms: TR070001, 4 bytes dropped"}));
+    EXPECT_EQ(relay.Clients(), std::vector<zel::HWND>{hwnd});
+    EXPECT_EQ(relay.Held()->load(), 0u);
 
     d.Packet(130, Frame(70001, "tock"));
-    window.TakeAll(); // late
-    EXPECT_EQ(window.sent.size(), 3u);
-    EXPECT_EQ(d.dlg.Relay().Held()->load(), 0u);
+    d.Packet(5, Frame(50002, "lost"));
+    relay.SetSessionTag("tag-2"); // a re-login meanwhile
+    EXPECT_EQ(window.From(given), std::vector<std::string>{"80:1."});
+    const std::string since = "has taken nothing since it was given up: ";
+    EXPECT_EQ(LogLines(d.dlg, since),
+              (std::vector<std::string>{w + since + "TR070001, 4 bytes dropped",
+                                        w + since + "TR050002, " + std::to_string(ClientResultHeader::kSize + 4) +
+                                            " bytes dropped",
+                                        w + since + "TR000000, 5 bytes dropped"}));
+    EXPECT_EQ(relay.Held()->load(), 0u);
+
+    window.End(given - 1); // late
+    EXPECT_EQ(window.sent.size(), given + 1);
+    window.End(given); // running again
+    d.Packet(130, Frame(70001, "next"));
+    d.Packet(5, Frame(50003, "answer"));
+    window.TakeAll();
+    EXPECT_EQ(window.From(given),
+              (std::vector<std::string>{"80:1.", "154:tag-2", "80:1.", "130:next", "5:answer"}));
+    char again[64];
+    std::snprintf(again, sizeof again, "Client window %#x takes again", hwnd);
+    EXPECT_EQ(LogLines(d.dlg, "takes again"), std::vector<std::string>{again});
+    EXPECT_EQ(relay.Held()->load(), 0u);
+}
+
+// A copy whose connection was given up for another window of its process goes again, ahead of
+// the copies waiting, once; lost so a second time, or not delivered because its window is gone,
+// it is dropped with a line, and the next one goes. The other window gets all.
+TEST(RelayQueue, ACopyLostToAConnectionGivenUpGoesAgainFirstOnceAndOneToAWindowGoneIsLogged) {
+    using Outcome = CClientRelay::Outcome;
+    PacketDialog d;
+    CClientRelay& relay = d.dlg.Relay();
+    HeldWindow window(relay);
+    ClientWindow sibling;
+    const zel::HWND hwnd = window.client.window.GetHwnd();
     CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, hwnd);
-    ASSERT_EQ(window.sent.size(), 4u);
-    EXPECT_EQ(window.sent[3].copyId, uint32_t(PT_LOGIN_BLOCK));
+    CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_REGISTER_CLIENT, sibling.window.GetHwnd());
+    window.TakeAll();
+    const size_t start = window.sent.size();
+    for (const char* tick : {"t1", "t2", "t3", "t4"})
+        d.Packet(130, Frame(70001, tick));
+    ASSERT_EQ(window.sent.at(start).to, hwnd);
+    window.End(start, Outcome::Abandoned); // t1 goes again: start + 2
+    window.End(start + 2, Outcome::Abandoned); // then t2: start + 3
+    window.End(start + 3, Outcome::Gone);
+    window.TakeAll();
+    EXPECT_EQ(window.From(start, hwnd), (std::vector<std::string>{"130:t1", "130:t1", "130:t2", "130:t3", "130:t4"}));
+    EXPECT_EQ(window.From(start, sibling.window.GetHwnd()),
+              (std::vector<std::string>{"130:t1", "130:t2", "130:t3", "130:t4"}));
+    char line[96];
+    std::snprintf(line, sizeof line, "ERROR: Client window %#x ", hwnd);
+    EXPECT_EQ(LogLines(d.dlg, "bytes dropped"),
+              (std::vector<std::string>{
+                  line + std::string("lost the copy on its way to a connection given up: TR070001, 2 bytes dropped"),
+                  line + std::string("is not reached: TR070001, 2 bytes dropped")}));
+    EXPECT_EQ(relay.Held()->load(), 0u);
 }
 
 class ReceivedFrameTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Losing the main-server connection while the main client runs: what the main client is told,
 // the countdown on the notifier, the re-login attempts on a recorded clock and when they stop,
 // and the new session's tag each re-login hands the client windows.
+#include "../HeldSends.h"
 #include "../PelionRoot.h"
 
 #include "ClientHeaders.h"
@@ -373,6 +374,48 @@ TEST_F(ReconnectTest, EachReloginTellsTheClientWindowsItsSessionTagFirst) {
     dlg.DestroyWindow();
     for (const int server : servers)
         ::close(server);
+}
+
+// Copies waiting for the main window at a re-login (quotes relayed while it was busy): the new
+// session's tag goes ahead of them, and the main client hears that the link is back only once
+// its window has taken the tag, so that an order it places on what it reads next is signed for
+// the new session.
+TEST_F(ReconnectTest, TheTagGoesAheadOfTheWaitingCopiesAndTheLinkIsBackOnceTheMainWindowHasIt) {
+    ASSERT_TRUE(StartMainClient());
+    HeldSends sends(dlg.Relay());
+    ASSERT_EQ(CWinMsg::SendMessage(dlg.GetHwnd(), UM_REGISTER_CLIENT, mainClient.GetHwnd()), 0);
+    sends.TakeAll();
+    Post(UM_CONN_NOTICE, 2, 1);
+    ASSERT_EQ(dlg.ReconnectMode(), 1);
+    const size_t start = sends.sent.size();
+    for (const char* quote : {"q1", "q2", "q3", "q4"})
+        dlg.Relay().Broadcast(130, quote);
+    const int server = ConnectNewMainConnection();
+    ASSERT_GE(server, 0);
+    const std::string key(IZelCrypto::kSessionKeySize, 'c');
+    dlg.SetSession(nullptr, key);
+    std::string tag = CSessionTag::Of(key);
+    std::replace(tag.begin(), tag.end(), '\0', '.');
+    told.clear();
+    dlg.OnLoginStep(10);
+    Settle();
+    EXPECT_EQ(dlg.ReconnectMode(), 0);
+    EXPECT_TRUE(told.empty()); // q1 is still on its way
+    sends.End(start);
+    Settle();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(sends.From(start), (std::vector<std::string>{"130:q1", "154:" + tag}));
+    sends.End(start + 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (told.empty() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), State(0, 1));
+    sends.TakeAll();
+    EXPECT_EQ(sends.From(start), (std::vector<std::string>{"130:q1", "154:" + tag, "130:q2", "130:q3", "130:q4"}));
+    dlg.DestroyWindow();
+    ::close(server);
 }
 
 // The re-login's connection appends to the packet log of the one that was lost, so the line
