@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <openssl/crypto.h>
@@ -26,10 +25,6 @@ void Refuse(QTcpSocket* client, const QByteArray& status, const QByteArray& extr
 
 void Cleanse(QByteArray& bytes) {
     OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
-}
-
-bool Connected(const QPointer<QTcpSocket>& client) {
-    return client && client->state() == QAbstractSocket::ConnectedState;
 }
 
 // Joins two sockets: what one reads the other writes; either closing closes both.
@@ -50,10 +45,10 @@ CConnectProxy::CConnectProxy(const CPasswordStore& passwords) : m_passwords(pass
 }
 
 CConnectProxy::~CConnectProxy() {
-    // A check still running reads the store and answers through the server.
+    // A check still running reads the store and answers through the server; those not started
+    // are skipped.
+    m_closing = true;
     m_hashing.waitForDone();
-    for (Check& check : m_waiting)
-        Cleanse(check.credentials);
 }
 
 uint16_t CConnectProxy::Listen(uint16_t port) {
@@ -94,62 +89,53 @@ void CConnectProxy::Accept() {
                 // No credentials at all is how a client asks which scheme to use: no answer to
                 // count, nothing to hash.
                 if (credentials.isEmpty()) return Answer(client, target, rest, false);
-                Queue({client, std::move(credentials), target, rest});
+                Queue(client, std::move(credentials), target, rest);
             });
     }
 }
 
-void CConnectProxy::Queue(Check check) {
-    // Checks whose connection has gone cost no hash and hold no place.
-    std::erase_if(m_waiting, [](Check& waiting) {
-        if (Connected(waiting.client)) return false;
-        Cleanse(waiting.credentials);
-        return true;
-    });
-    if (int(m_waiting.size()) >= kMaxWaitingChecks) {
-        Cleanse(check.credentials);
+void CConnectProxy::Queue(QTcpSocket* client, QByteArray credentials, const QByteArray& target,
+                          const QByteArray& rest) {
+    if (m_waiting.load() >= kMaxWaitingChecks) {
+        Cleanse(credentials);
         std::fprintf(stderr, "proxy: 503 for a request past %d waiting checks\n", kMaxWaitingChecks);
-        QTimer::singleShot(kWrongAnswerDelay, check.client, [client = check.client] {
-            Refuse(client, "503 Service Unavailable");
-        });
+        QTimer::singleShot(kWrongAnswerDelay, client, [client] { Refuse(client, "503 Service Unavailable"); });
         return;
     }
-    m_waiting.push_back(std::move(check));
-    HashNext();
-}
-
-void CConnectProxy::HashNext() {
-    while (m_running < kHashThreads && !m_waiting.empty()) {
-        Check check = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        if (!Connected(check.client)) {
-            Cleanse(check.credentials);
-            continue;
-        }
-        ++m_running;
-        // The hash runs on the pool; the answer comes back to this thread, if the client is still
-        // there.
-        m_hashing.start([this, check = std::move(check)]() mutable {
-            const qsizetype split = check.credentials.indexOf(':');
-            std::string password = check.credentials.mid(split + 1).toStdString();
-            const bool allowed =
-                split > 0 && m_passwords.CheckProxy(check.credentials.left(split).toStdString(), password);
-            OPENSSL_cleanse(password.data(), password.size());
-            Cleanse(check.credentials);
-            QMetaObject::invokeMethod(
-                &m_server,
-                [this, guarded = check.client, allowed, rest = check.rest, target = check.target] {
-                    --m_running;
-                    HashNext();
-                    if (!guarded) return;
-                    if (allowed) return Answer(guarded, target, rest, true);
-                    // The connection's own timer: the others are served meanwhile.
-                    QTimer::singleShot(kWrongAnswerDelay, guarded,
-                                       [this, guarded] { Answer(guarded, {}, {}, false); });
-                },
-                Qt::QueuedConnection);
-        });
-    }
+    // Waiting, then taken by whichever comes first: its hashing thread, or its connection going
+    // (which gives the place back at once, and the thread skips the hash).
+    enum State { Waiting, Started, Gone };
+    auto state = std::make_shared<std::atomic<int>>(Waiting);
+    ++m_waiting;
+    auto gone = [this, state] {
+        int waiting = Waiting;
+        if (state->compare_exchange_strong(waiting, Gone)) --m_waiting;
+    };
+    QObject::connect(client, &QTcpSocket::disconnected, client, gone);
+    QObject::connect(client, &QObject::destroyed, gone);
+    // The hash runs on the pool; the answer comes back to this thread, if the client is still
+    // there.
+    QPointer<QTcpSocket> guarded(client);
+    m_hashing.start([this, state, guarded, credentials = std::move(credentials), target, rest]() mutable {
+        int waiting = Waiting;
+        if (m_closing || !state->compare_exchange_strong(waiting, Started)) return Cleanse(credentials);
+        --m_waiting;
+        const qsizetype split = credentials.indexOf(':');
+        std::string password = credentials.mid(split + 1).toStdString();
+        const bool allowed =
+            split > 0 && m_passwords.CheckProxy(credentials.left(split).toStdString(), password);
+        OPENSSL_cleanse(password.data(), password.size());
+        Cleanse(credentials);
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this, guarded, allowed, rest, target] {
+                if (!guarded) return;
+                if (allowed) return Answer(guarded, target, rest, true);
+                // The connection's own timer: the others are served meanwhile.
+                QTimer::singleShot(kWrongAnswerDelay, guarded, [this, guarded] { Answer(guarded, {}, {}, false); });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const QByteArray& rest,

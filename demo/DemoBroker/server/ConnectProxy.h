@@ -17,22 +17,20 @@
 #include <QTcpServer>
 #include <QThreadPool>
 
-#include <QByteArray>
-#include <QPointer>
-#include <QTcpSocket>
-
+#include <atomic>
 #include <chrono>
-#include <deque>
 
 class CPasswordStore;
+class QTcpSocket;
 
 class CConnectProxy {
 public:
     static constexpr std::chrono::seconds kWrongAnswerDelay{1};
     static constexpr int kHashThreads = 2;
     // One check's hash (60,000 rounds of PBKDF2-HMAC-SHA256) took 15 ms on the development
-    // machine at load 10, and some 33 ms at load 20 and more: bounded at 40 ms.
-    static constexpr std::chrono::milliseconds kHashCostBound{40};
+    // machine (8 cores) at load 10 and 55 to 80 ms at load 30 (its wall time on a hashing
+    // thread): bounded at 100 ms.
+    static constexpr std::chrono::milliseconds kHashCostBound{100};
     // As many checks as the threads hash within a second at that cost.
     static constexpr int kMaxWaitingChecks =
         int(kHashThreads * std::chrono::milliseconds(std::chrono::seconds(1)) / kHashCostBound);
@@ -43,22 +41,19 @@ public:
     uint16_t Listen(uint16_t port = 0);
 
 private:
-    struct Check {
-        QPointer<QTcpSocket> client;
-        QByteArray credentials, target, rest;
-    };
     void Accept();
-    // Queues a check, or refuses it when kMaxWaitingChecks wait already.
-    void Queue(Check check);
-    // Starts waiting checks while a hashing thread is free.
-    void HashNext();
+    // Queues the check of a request's credentials on the pool, or refuses the request when
+    // kMaxWaitingChecks wait already.
+    void Queue(QTcpSocket* client, QByteArray credentials, const QByteArray& target, const QByteArray& rest);
     // A CONNECT request once its credentials are checked: its target and the bytes after its head.
     void Answer(QTcpSocket* client, const QByteArray& target, const QByteArray& rest, bool allowed);
 
     const CPasswordStore& m_passwords;
     QThreadPool m_hashing;
-    std::deque<Check> m_waiting;
-    int m_running = 0; // checks on the hashing threads
+    // Checks queued whose hash has not started and whose connection is still there. Before the
+    // server: a socket going with it gives its place back.
+    std::atomic<int> m_waiting{0};
+    std::atomic<bool> m_closing{false};
     CConnectionGuard m_guard{CConnectionGuard::Rule::Login}; // before the server: it outlives the sockets
     QTcpServer m_server;
 };
