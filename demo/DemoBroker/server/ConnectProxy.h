@@ -27,9 +27,9 @@ class CConnectProxy {
 public:
     static constexpr std::chrono::seconds kWrongAnswerDelay{1};
     static constexpr int kHashThreads = 2;
-    // One check's hash (60,000 rounds of PBKDF2-HMAC-SHA256) took 15 ms on the development
-    // machine (8 cores) at load 10 and 55 to 80 ms at load 30 (its wall time on a hashing
-    // thread): bounded at 100 ms.
+    // One check's hash (60,000 rounds of PBKDF2-HMAC-SHA256, wall time on its thread) took 15 ms
+    // on the development machine (8 cores) at load 10, 55 to 80 ms at load 30 and up to 250 ms
+    // at load 40: bounded at 100 ms, which holds to a load of about three times the cores.
     static constexpr std::chrono::milliseconds kHashCostBound{100};
     // As many checks as the threads hash within a second at that cost.
     static constexpr int kMaxWaitingChecks =
