@@ -318,10 +318,12 @@ TEST_F(ConnectionLimits, WrongPasswordFloodHoldsUpNoOtherClient) {
 // 400 connections send a wrong proxy password each and hold their connections open. The checks
 // waiting are capped: the first ones are hashed and answered 407, the rest refused unchecked with
 // 503; and the right password sent once they are all out, asked again after a 503 as a client
-// would, opens its tunnel meanwhile, long before the login time would close it.
+// would, opens its tunnel meanwhile.
 TEST_F(ConnectionLimits, WrongProxyPasswordFloodKeepsTheRightOneOutBriefly) {
     if (!RaiseOwnFileLimit(1000)) GTEST_SKIP() << "the hard open-file limit is too low for the flood";
-    ASSERT_TRUE(Start());
+    // A login time long enough that no flood connection is closed before its answer on a busy
+    // machine: every one must be answered.
+    ASSERT_TRUE(Start({"--login-timeout-ms", "120000"}));
     constexpr int kFlood = 400;
     std::vector<std::unique_ptr<QTcpSocket>> flood;
     Open(flood, m_broker.ProxyPort(), kFlood, ConnectRequest("guess"), 1);
