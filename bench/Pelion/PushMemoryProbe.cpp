@@ -53,6 +53,7 @@ constexpr double kGoalMB = 300;
 // A session ends after this even when not done: beside a full build a form runs for well over
 // ten minutes, each report costing seconds of copies and page faults.
 constexpr int kTimeLimitMs = 3600000;
+constexpr int kSettledMs = 60000;
 constexpr uint32_t kCount = zel::WM_USER + 1;
 const std::string kBin = std::string(ZEL_BINARY_DIR) + "/Bin";
 
@@ -222,11 +223,21 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, const int64_t& delivered, pid
         runUntil([&] { return timer.elapsed() >= stopSeconds * 1000; });
         ::kill(peerPid, SIGCONT);
     }
-    // Every report at the window, or, for a window given up, everything pushed.
+    // Every report at the window, or, for a window given up, everything pushed. A copy lost on
+    // its way leaves the count short for good: once everything was pushed, the relay holds
+    // nothing and the count has not moved for a minute, the session is over.
     bool pushed = false;
+    int64_t counted = -1;
+    qint64 countedAt = 0;
     runUntil([&] {
         pushed = pushed || server.readLine().trimmed() == "pushed";
-        return (pushed && dlg.Relay().Clients().empty()) || delivered >= kPushes;
+        if (delivered != counted) {
+            counted = delivered;
+            countedAt = timer.elapsed();
+        }
+        const bool settled =
+            pushed && dlg.Relay().Held()->load() == 0 && timer.elapsed() - countedAt > kSettledMs;
+        return (pushed && dlg.Relay().Clients().empty()) || delivered >= kPushes || settled;
     });
     figures.seconds = double(timer.elapsed()) / 1000;
     figures.peakMB = double(StatusBytes("VmHWM")) / 1e6;
