@@ -8,8 +8,11 @@
 // the relay waits for a window: the window is given up) or for 20 s (every report arrives, in
 // order, once it runs again). Measured: this process's peak resident size for each form, from
 // the session's start, and the reports that arrived in order. Goal: under 300 MB (decimal) for
-// all. Run by hand: bench/run-all leaves it out (it takes some twenty minutes on a busy machine,
-// most of it the relay of 8 GiB between processes).
+// all. Run by hand: bench/run-all leaves it out (a form takes some six minutes alone on a busy
+// machine and up to twenty with the other three and a build beside it, most of it the relay of
+// 8 GiB between processes). The forms share nothing but the machine: each has its own
+// installation folder and so its own dialog window name, its own window and server processes,
+// a free port and its own block of window ids.
 //
 //   PushMemoryProbe            the probe, each form in a process of its own (this program again,
 //                              as are the server and the client window)
