@@ -8,14 +8,17 @@
 // the relay waits for a window: the window is given up) or for 20 s (every report arrives, in
 // order, once it runs again). Measured: this process's peak resident size for each form, from
 // the session's start, and the reports that arrived in order. Goal: under 300 MB (decimal) for
-// all. Run by hand: bench/run-all leaves it out (it takes some twenty minutes on a busy machine,
-// most of it the relay of 8 GiB between processes).
+// all. Run by hand: bench/run-all leaves it out (a form takes some six minutes alone on a busy
+// machine and up to twenty with the other three and a build beside it, most of it the relay of
+// 8 GiB between processes). The forms share nothing but the machine: each has its own
+// installation folder and so its own dialog window name, its own window and server processes,
+// a free port and its own block of window ids.
 //
 //   PushMemoryProbe            the probe, each form in a process of its own (this program again,
 //                              as are the server and the client window)
 //   PushMemoryProbe whole|segmented|stopped90|stopped20
 //   PushMemoryProbe --server <key in hex> <segment size>
-//   PushMemoryProbe --peer <window name>
+//   PushMemoryProbe --peer <window name> <the probe's window>
 
 #include "ConnTestSupport.h"
 #include "PelionRoot.h"
@@ -50,7 +53,11 @@ constexpr uint32_t kPushTr = 190085;
 constexpr uint32_t kPushType = 85; // Data/Realconfig.cfg
 constexpr size_t kSegment = 16 * 1024;
 constexpr double kGoalMB = 300;
-constexpr uint32_t kAskCount = zel::WM_USER + 1;
+// A session ends after this even when not done: beside a full build a form runs for well over
+// ten minutes, each report costing seconds of copies and page faults.
+constexpr int kTimeLimitMs = 3600000;
+constexpr int kSettledMs = 60000;
+constexpr uint32_t kCount = zel::WM_USER + 1;
 const std::string kBin = std::string(ZEL_BINARY_DIR) + "/Bin";
 
 std::string Hex(const std::string& bytes) {
@@ -122,7 +129,7 @@ int RunServer(const std::string& key, size_t segment) {
         }
         std::printf("pushed\n");
         std::fflush(stdout);
-        CFakeServer::ReadUntilClosed(fd, 600000);
+        CFakeServer::ReadUntilClosed(fd, kTimeLimitMs);
     });
     std::printf("%s\n", server.Address().c_str());
     std::fflush(stdout);
@@ -133,9 +140,12 @@ int RunServer(const std::string& key, size_t segment) {
     return 0;
 }
 
-// The main client's place: takes the relayed reports and counts those that come whole and in
-// order (a report after a gap counts from there on).
+// The main client's place: takes the relayed reports, counts those that come whole and in order
+// (a report after a gap counts from there on) and posts the count to the probe's window. Posted,
+// not asked for: a question would wait behind the reports on their way, as long as the machine
+// makes it, and time the probe by the scheduler.
 int RunPeer(int argc, char** argv) {
+    const auto probe = zel::HWND(std::stoul(argv[3]));
     QCoreApplication app(argc, argv);
     int64_t reports = 0;
     int next = 0;
@@ -144,10 +154,10 @@ int RunPeer(int argc, char** argv) {
         if (msg.message == zel::WM_COPYDATA && msg.copyId == kPushType &&
             msg.data.size() == CServerPacket::kMaxBodyLength - IZelCrypto::kBodyOverhead) {
             const int ordinal = std::stoi(std::string(msg.data.substr(0, 4)));
-            if (ordinal == next) ++reports;
+            if (ordinal == next) CWinMsg::PostMessage(probe, kCount, uint64_t(++reports));
             next = ordinal + 1;
         }
-        return msg.message == kAskCount ? reports : 0;
+        return 0;
     });
     if (!window.SetName(argv[2])) return 1;
     std::printf("ready\n");
@@ -161,8 +171,9 @@ struct Figures {
 };
 
 // One session: a new key, a server of the form, the login, the reports relayed to the peer, whose
-// process is stopped for the given seconds from the start.
-Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid, size_t segment, int stopSeconds) {
+// process is stopped for the given seconds from the start. delivered is the peer's count.
+Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, const int64_t& delivered, pid_t peerPid, size_t segment,
+              int stopSeconds) {
     Figures figures;
     uint8_t *key = nullptr, *companion = nullptr;
     int keyLength = 0, companionLength = 0;
@@ -184,7 +195,6 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid
     if (!conn->Connect(address, "")) return figures;
     dlg.SetConnection(1, std::move(conn));
     dlg.SetSession(crypto, sessionKey);
-    const int64_t before = CWinMsg::Send(peer, kAskCount, 0, 0).result;
 
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
     figures.beforeMB = double(StatusBytes("VmRSS")) / 1e6;
@@ -193,8 +203,16 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid
     // Waits for events rather than polling for them: the session's threads need the processors.
     QTimer wake;
     wake.start(200);
+    // Progress every 10 s: a run beside other work may take many minutes.
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        std::fprintf(stderr, "%.0f s: %lld reports at the window; resident %.0f MB, peak %.0f MB\n",
+                     double(timer.elapsed()) / 1000, static_cast<long long>(delivered),
+                     double(StatusBytes("VmRSS")) / 1e6, double(StatusBytes("VmHWM")) / 1e6);
+    });
+    progress.start(10000);
     auto runUntil = [&](const std::function<bool()>& done) {
-        while (!done() && timer.elapsed() < 600000)
+        while (!done() && timer.elapsed() < kTimeLimitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     };
     // The key, its answer (which sends the login request), the login's last step, then the
@@ -209,16 +227,26 @@ Figures Probe(CPelionDlg& dlg, IZelCrypto* crypto, zel::HWND peer, pid_t peerPid
         ::kill(peerPid, SIGCONT);
     }
     // Every report at the window, or, for a window given up, everything pushed and nothing left
-    // waiting for it or on its way.
+    // waiting for it or on its way. A copy lost on its way leaves the count short for good: once
+    // everything was pushed, the relay holds nothing and the count has not moved for a minute, the
+    // session is over.
     bool pushed = false;
+    int64_t counted = -1;
+    qint64 countedAt = 0;
     runUntil([&] {
         pushed = pushed || server.readLine().trimmed() == "pushed";
+        if (delivered != counted) {
+            counted = delivered;
+            countedAt = timer.elapsed();
+        }
+        const bool settled =
+            pushed && dlg.Relay().Held()->load() == 0 && timer.elapsed() - countedAt > kSettledMs;
         return (pushed && stopSeconds * 1000 > CClientRelay::kTakeTimeLimitMs && dlg.Relay().Quiet()) ||
-               CWinMsg::Send(peer, kAskCount, 0, 0).result - before >= kPushes;
+               delivered >= kPushes || settled;
     });
     figures.seconds = double(timer.elapsed()) / 1000;
     figures.peakMB = double(StatusBytes("VmHWM")) / 1e6;
-    figures.delivered = int(CWinMsg::Send(peer, kAskCount, 0, 0).result - before);
+    figures.delivered = int(delivered);
     dlg.SetConnection(1, nullptr);
     server.closeWriteChannel();
     server.waitForFinished(30000);
@@ -233,9 +261,15 @@ int RunForm(int argc, char** argv, const char* form, size_t segment, int stopSec
     // The login's last step starts the main client, which this installation has not.
     PromptRecorder prompts;
     const std::string name = "ZeltaPushMemoryProbeClient" + std::to_string(::getpid());
+    int64_t delivered = 0;
+    CMsgWindow counter([&](const CMsg& msg) -> int64_t {
+        if (msg.message == kCount) delivered = std::max(delivered, int64_t(msg.wParam));
+        return 0;
+    });
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(QCoreApplication::applicationFilePath(), {"--peer", QString::fromStdString(name)});
+    peer.start(QCoreApplication::applicationFilePath(),
+               {"--peer", QString::fromStdString(name), QString::number(counter.GetHwnd())});
     const zel::HWND client = peer.waitForReadyRead(10000) ? CWinMsg::FindWindow(name) : 0;
     if (!client) {
         std::fprintf(stderr, "the client window did not start\n");
@@ -256,7 +290,7 @@ int RunForm(int argc, char** argv, const char* form, size_t segment, int stopSec
         return 1;
     }
     const Figures figures =
-        Probe(dlg, crypto.Get(), client, pid_t(peer.processId()), segment, stopSeconds);
+        Probe(dlg, crypto.Get(), delivered, pid_t(peer.processId()), segment, stopSeconds);
     std::printf("%s: %d of %d pushed reports of 64 MiB relayed in order in %.1f s; resident %.0f MB before, peak %.0f MB\n",
                 form, figures.delivered, kPushes, figures.seconds, figures.beforeMB, figures.peakMB);
     // A window stopped for longer than the relay waits is given up: its reports are dropped.
@@ -277,7 +311,7 @@ int RunForm(int argc, char** argv, const char* form, size_t segment, int stopSec
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--server") return RunServer(Unhex(argv[2]), std::stoul(argv[3]));
-    if (argc == 3 && std::string(argv[1]) == "--peer") return RunPeer(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--peer") return RunPeer(argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::signal(SIGPIPE, SIG_IGN);
     if (argc == 2 && std::string(argv[1]) == "whole") return RunForm(argc, argv, "whole", 0, 0);

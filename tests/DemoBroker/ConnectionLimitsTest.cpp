@@ -1,7 +1,8 @@
 // What idle or hostile peers can take from the broker. A connection that does not log in is closed
 // when its login time is up, whatever it sends meanwhile; a full table makes room by closing the
 // oldest connection that has not logged in (the file server: the one idle longest); a user holds
-// a bounded number of sessions; and a flood of wrong passwords holds up no other client.
+// a bounded number of sessions; and a flood of wrong passwords holds up no other client, nor keeps
+// the right proxy password out.
 
 #include "BrokerClient.h"
 #include "DemoBrokerFixture.h"
@@ -68,12 +69,16 @@ protected:
         const CBrokerReply reply = client.Read();
         return reply.ok ? reply.header.errorCode : ~0u;
     }
+    // A CONNECT to the main server with the proxy user's credentials (by default the right ones).
+    std::string ConnectRequest(const std::string& password = {}) {
+        const QByteArray credentials =
+            QByteArray("proxy:") + (password.empty() ? m_broker.Password("proxy") : password).c_str();
+        return "CONNECT 127.0.0.1:" + std::to_string(m_broker.MainPort()) +
+               " HTTP/1.0\r\nProxy-Authorization: Basic " + credentials.toBase64().toStdString() + "\r\n\r\n";
+    }
     // The proxy's status line for a CONNECT to the main server with the proxy user's credentials.
     std::string Tunnel(CBrokerClient& client) {
-        const QByteArray credentials = QByteArray("proxy:") + m_broker.Password("proxy").c_str();
-        client.SendRaw("CONNECT 127.0.0.1:" + std::to_string(m_broker.MainPort()) +
-                       " HTTP/1.0\r\nProxy-Authorization: Basic " + credentials.toBase64().toStdString() +
-                       "\r\n\r\n");
+        client.SendRaw(ConnectRequest());
         if (!client.SkipHttpHead()) return {};
         return client.LastHead().substr(0, client.LastHead().find("\r\n"));
     }
@@ -308,6 +313,42 @@ TEST_F(ConnectionLimits, WrongPasswordFloodHoldsUpNoOtherClient) {
     EXPECT_TRUE(log.contains("login of DEMO000052 refused: locked")) << log.toStdString();
     auto owner = Keyed();
     EXPECT_EQ(LogIn(*owner, "DEMO000052"), 72101u);
+}
+
+// 400 connections send a wrong proxy password each and hold their connections open. The checks
+// waiting are capped: the first ones are hashed and answered 407, the rest refused unchecked with
+// 503; and the right password sent once they are all out, asked again after a 503 as a client
+// would, opens its tunnel meanwhile.
+TEST_F(ConnectionLimits, WrongProxyPasswordFloodKeepsTheRightOneOutBriefly) {
+    if (!RaiseOwnFileLimit(1000)) GTEST_SKIP() << "the hard open-file limit is too low for the flood";
+    // A login time long enough that no flood connection is closed before its answer on a busy
+    // machine: every one must be answered.
+    ASSERT_TRUE(Start({"--login-timeout-ms", "120000"}));
+    constexpr int kFlood = 400;
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    Open(flood, m_broker.ProxyPort(), kFlood, ConnectRequest("guess"), 1);
+    ASSERT_EQ(flood.size(), size_t(kFlood));
+
+    std::string status;
+    for (int attempt = 0; attempt < 5 && status != "HTTP/1.0 200 Connection established"; ++attempt) {
+        CBrokerClient right(m_broker.ProxyPort());
+        status = Tunnel(right);
+        if (status != "HTTP/1.0 503 Service Unavailable") break;
+    }
+    EXPECT_EQ(status, "HTTP/1.0 200 Connection established");
+
+    int wrong = 0, unchecked = 0;
+    for (auto& socket : flood) {
+        QByteArray answer = socket->readAll();
+        while (!answer.contains("\r\n") && socket->waitForReadyRead(20000))
+            answer += socket->readAll();
+        const QByteArray line = answer.left(answer.indexOf("\r\n"));
+        if (line == "HTTP/1.0 407 Proxy Authentication Required") ++wrong;
+        else if (line == "HTTP/1.0 503 Service Unavailable") ++unchecked;
+        else ADD_FAILURE() << "a flood connection was answered \"" << line.toStdString() << "\"";
+    }
+    EXPECT_GT(wrong, 0);
+    EXPECT_GT(unchecked, 0);
 }
 
 // 1,100 idle connections against a broker started under a soft limit of 1,024 open files: a new

@@ -23,6 +23,10 @@ void Refuse(QTcpSocket* client, const QByteArray& status, const QByteArray& extr
     client->disconnectFromHost();
 }
 
+void Cleanse(QByteArray& bytes) {
+    OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+}
+
 // Joins two sockets: what one reads the other writes; either closing closes both.
 void Tunnel(QTcpSocket* client, QTcpSocket* target) {
     QObject::connect(client, &QTcpSocket::readyRead, target,
@@ -41,7 +45,9 @@ CConnectProxy::CConnectProxy(const CPasswordStore& passwords) : m_passwords(pass
 }
 
 CConnectProxy::~CConnectProxy() {
-    // A check still running reads the store and answers through the server.
+    // A check still running reads the store and answers through the server; those not started
+    // are skipped.
+    m_closing = true;
     m_hashing.waitForDone();
 }
 
@@ -83,30 +89,53 @@ void CConnectProxy::Accept() {
                 // No credentials at all is how a client asks which scheme to use: no answer to
                 // count, nothing to hash.
                 if (credentials.isEmpty()) return Answer(client, target, rest, false);
-                // The hash runs on the pool; the answer comes back to this thread, if the client
-                // is still there.
-                QPointer<QTcpSocket> guarded(client);
-                m_hashing.start([this, guarded, credentials = std::move(credentials), rest,
-                                 target]() mutable {
-                    qsizetype split = credentials.indexOf(':');
-                    std::string password = credentials.mid(split + 1).toStdString();
-                    const bool allowed =
-                        split > 0 && m_passwords.CheckProxy(credentials.left(split).toStdString(), password);
-                    OPENSSL_cleanse(password.data(), password.size());
-                    OPENSSL_cleanse(credentials.data(), size_t(credentials.size()));
-                    QMetaObject::invokeMethod(
-                        &m_server,
-                        [this, guarded, allowed, rest, target] {
-                            if (!guarded) return;
-                            if (allowed) return Answer(guarded, target, rest, true);
-                            // The connection's own timer: the others are served meanwhile.
-                            QTimer::singleShot(kWrongAnswerDelay, guarded,
-                                               [this, guarded] { Answer(guarded, {}, {}, false); });
-                        },
-                        Qt::QueuedConnection);
-                });
+                Queue(client, std::move(credentials), target, rest);
             });
     }
+}
+
+void CConnectProxy::Queue(QTcpSocket* client, QByteArray credentials, const QByteArray& target,
+                          const QByteArray& rest) {
+    if (m_waiting.load() >= kMaxWaitingChecks) {
+        Cleanse(credentials);
+        std::fprintf(stderr, "proxy: 503 for a request past %d waiting checks\n", kMaxWaitingChecks);
+        QTimer::singleShot(kWrongAnswerDelay, client, [client] { Refuse(client, "503 Service Unavailable"); });
+        return;
+    }
+    // Waiting, then taken by whichever comes first: its hashing thread, or its connection going
+    // (which gives the place back at once, and the thread skips the hash).
+    enum State { Waiting, Started, Gone };
+    auto state = std::make_shared<std::atomic<int>>(Waiting);
+    ++m_waiting;
+    auto gone = [this, state] {
+        int waiting = Waiting;
+        if (state->compare_exchange_strong(waiting, Gone)) --m_waiting;
+    };
+    QObject::connect(client, &QTcpSocket::disconnected, client, gone);
+    QObject::connect(client, &QObject::destroyed, gone);
+    // The hash runs on the pool; the answer comes back to this thread, if the client is still
+    // there.
+    QPointer<QTcpSocket> guarded(client);
+    m_hashing.start([this, state, guarded, credentials = std::move(credentials), target, rest]() mutable {
+        int waiting = Waiting;
+        if (m_closing || !state->compare_exchange_strong(waiting, Started)) return Cleanse(credentials);
+        --m_waiting;
+        const qsizetype split = credentials.indexOf(':');
+        std::string password = credentials.mid(split + 1).toStdString();
+        const bool allowed =
+            split > 0 && m_passwords.CheckProxy(credentials.left(split).toStdString(), password);
+        OPENSSL_cleanse(password.data(), password.size());
+        Cleanse(credentials);
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this, guarded, allowed, rest, target] {
+                if (!guarded) return;
+                if (allowed) return Answer(guarded, target, rest, true);
+                // The connection's own timer: the others are served meanwhile.
+                QTimer::singleShot(kWrongAnswerDelay, guarded, [this, guarded] { Answer(guarded, {}, {}, false); });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const QByteArray& rest,
