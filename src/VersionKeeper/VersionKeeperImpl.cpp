@@ -16,6 +16,7 @@
 #include "versign/AccountStamp.h"
 #include "versign/VerSign.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <array>
 #include <chrono>
@@ -67,6 +68,13 @@ CVersionKeeperImpl::~CVersionKeeperImpl() {
     // and waited for rather than left touching a deleted object.
     if (m_worker.joinable()) {
         Signal(Cancelled);
+        // The worker may be waiting for this thread to handle a message it sends to a window of
+        // this process (those run on the application thread): they are handled until it has
+        // ended, or the join would wait for ever.
+        while (!m_workerEnded) {
+            QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         m_worker.join();
     }
     CAccountProof::Wipe(m_accountKey);
@@ -95,7 +103,11 @@ void CVersionKeeperImpl::SetAccountKey(const std::string& key) {
 }
 
 int CVersionKeeperImpl::CheckVersion(const std::string& mainVersion) {
-    if (!m_worker.joinable()) m_worker = std::thread([this] { RunUpdate(); });
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] {
+            RunUpdate();
+            m_workerEnded = true;
+        });
     if (mainVersion.empty()) return 1;
     CVersionTable table;
     table.Open(CEnvMgr::GetDataDir() + "/" + kTable);

@@ -11,6 +11,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -81,6 +82,7 @@ private:
 
     size_t m_currentFile = 0;
     std::thread m_worker;
+    std::atomic<bool> m_workerEnded{false};
     bool m_restartNeeded = false;
     bool m_masterQueued = false;
     IZelCmpr* m_codec = nullptr;

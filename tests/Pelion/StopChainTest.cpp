@@ -218,7 +218,13 @@ TEST(StopChain, CtrlCEndsTheServersRestartedByHandOnItsStateFolderAndNoOthers) {
     ASSERT_TRUE(WaitFor(
         [&] { return !(pelion = ProcessesOf(fs::path(prepared.root) / "Bin/Pelion")).empty(); }, 180000))
         << log();
-    const std::string environment = ProcFile("/proc/" + std::to_string(pelion.front()) + "/environ");
+    // Found by its executable, it may still be inside its exec, with its environment not yet in
+    // place (read as empty): the test's own variable tells that it is.
+    const std::string environFile = "/proc/" + std::to_string(pelion.front()) + "/environ";
+    std::string environment;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (environment = ProcFile(environFile)).find("ZEL_RUN_TREE=") != std::string::npos; }, 30000))
+        << environment.size() << " bytes of environment";
     EXPECT_EQ(environment.find(std::string("QTWEBENGINE_DISABLE_SANDBOX=1") + '\0') != std::string::npos,
               ::geteuid() == 0);
     const std::string marker = "message bus: nats://127.0.0.1:";
