@@ -236,8 +236,8 @@ protected:
     // closes it unpicked).
     void OnMenu(std::function<QAction*(QMenu&)> pick) {
         m_menu = std::make_unique<CAnswerWhenShown>([this, pick] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible()) return false;
+            QMenu* menu = ShownMenu();
+            if (!menu) return false;
             m_menuShown = true;
             for (QAction* action : menu->actions())
                 if (!action->isSeparator()) m_offered.push_back(action->text().toStdString());

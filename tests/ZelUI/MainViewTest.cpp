@@ -210,8 +210,8 @@ protected:
     // A right press on the desk at the point, then the command's entry in the menu it shows.
     void ChooseAtRightPress(int command, QPoint at) {
         CAnswerWhenShown menu([command] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible()) return false;
+            QMenu* menu = ShownMenu();
+            if (!menu) return false;
             for (QAction* action : menu->actions())
                 if (action->data().toInt() == command) menu->setActiveAction(action);
             QTest::keyClick(menu, Qt::Key_Return);

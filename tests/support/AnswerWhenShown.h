@@ -46,12 +46,26 @@ private:
     bool m_answered = false;
 };
 
+// The popup menu shown, once it can be answered, else null.
+// The offscreen platform activates every window it shows, popups too, and that activation is queued
+// behind the show. On a busy machine it can arrive after a menu answered at once is gone: it then
+// deactivates the window beneath, whose focused control loses the focus and what goes with it (a
+// grid's selection). So where the platform does that, a menu is answered once it has the activation,
+// as a user's click on it always comes after.
+inline QMenu* ShownMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return nullptr;
+    if (QGuiApplication::platformName() == "offscreen" && QGuiApplication::focusWindow() != menu->windowHandle())
+        return nullptr;
+    return menu;
+}
+
 // The answer that picks the entry of that text in the popup menu shown, or closes the menu when it
 // has none; offered gets the menu's entries.
 inline std::function<bool()> PickInMenu(QStringList& offered, const QString& entry) {
     return [&offered, entry] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) return false;
+        QMenu* menu = ShownMenu();
+        if (!menu) return false;
         QAction* wanted = nullptr;
         for (QAction* action : menu->actions()) {
             offered << action->text();
