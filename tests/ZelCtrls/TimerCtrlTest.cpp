@@ -1,4 +1,5 @@
 #include "ContainerFixture.h"
+#include "ToolRun.h"
 #include "ZelCtrls/special/ZelTimer.h"
 #include "ZelCtrls/special/ZelTimer1.h"
 
@@ -147,8 +148,7 @@ TEST(ZelTimer1, ATimerArmedBeforeItsWindowStartsWithTheWindow) {
     RunEventsFor(150); // its first tick found no window
     EXPECT_TRUE(script.starts.empty());
     ASSERT_TRUE(timer.CreateControl(1, &window));
-    RunEventsFor(250);
-    EXPECT_GE(script.starts.size(), 3u);
+    EXPECT_TRUE(WaitWithEvents([&script] { return script.starts.size() >= 3; }, 60000));
 }
 
 TEST(ZelTimer1, WritingTheSameIntervalKeepsTheScheduleAndZeroStops) {
@@ -177,8 +177,7 @@ TEST(ZelTimer1, NoTickReachesADestroyedTimer) {
     Prepare(*timer, script);
     ASSERT_TRUE(timer->CreateControl(1, &window));
     timer->SetPropA("INTERVAL", "1");
-    RunEventsFor(60);
-    EXPECT_FALSE(script.starts.empty());
+    ASSERT_TRUE(WaitWithEvents([&script] { return !script.starts.empty(); }, 60000));
     // Destruction returns with the worker stopped; ticks already posted go with the window.
     timer.reset();
     const size_t ticks = script.starts.size();
@@ -194,10 +193,9 @@ TEST(ZelTimer1, AWindowDestroyedWithItsParentStopsTheTicks) {
         QWidget window;
         ASSERT_TRUE(timer.CreateControl(1, &window));
         timer.SetPropA("INTERVAL", "3");
-        RunEventsFor(30);
+        ASSERT_TRUE(WaitWithEvents([&script] { return !script.starts.empty(); }, 60000));
     } // the window goes with its parent while the worker runs
     EXPECT_EQ(timer.GetHwnd(), nullptr);
-    EXPECT_FALSE(script.starts.empty());
     const size_t ticks = script.starts.size();
     RunEventsFor(40);
     EXPECT_EQ(script.starts.size(), ticks);

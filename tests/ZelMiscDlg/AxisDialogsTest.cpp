@@ -118,13 +118,14 @@ TEST_F(XAxisDialog, HoldingAnArrowForASecondStepsByTwenty) {
             spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin).center();
         QTest::mousePress(spin, Qt::LeftButton, {}, up);
         EXPECT_EQ(GapEdit(dialog)->text(), "101") << "a click steps by one";
-        QTest::qWait(700);
+        // The arrow's own repeat runs on the toolkit's timers: its steps are waited for, however
+        // late a busy machine fires them.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return GapEdit(dialog)->text().toInt() > 101; }, 60000))
+            << "held: the arrow repeats";
         const int slow = GapEdit(dialog)->text().toInt();
-        EXPECT_GT(slow, 101) << "held: the arrow repeats";
         now += CGapSpinBox::kFastAfterMs;
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return GapEdit(dialog)->text().toInt() >= slow + 20; }, 60000));
         const int fast = GapEdit(dialog)->text().toInt();
-        EXPECT_GE(fast, slow + 20);
         EXPECT_EQ((fast - slow) % 20, 0) << fast << " after " << slow;
         QTest::mouseRelease(spin, Qt::LeftButton, {}, up);
         EXPECT_EQ(Pane()->GetXAxis()->GetRightSpan(), fast) << "each step is applied";

@@ -4,6 +4,7 @@
 // its pid when the fixture goes. The shipped code files are copied into the root, since the
 // broker serves its master data from them.
 
+#include "ReadyLine.h"
 #include "TempDir.h"
 #include "ZelCommon/files/Profile.h"
 
@@ -59,21 +60,16 @@ public:
                                                QString::fromStdString(Root())} +
                                        extra);
         if (!m_process.waitForStarted(10000)) return false;
-        while (m_process.waitForReadyRead(20000)) {
-            QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("DemoBroker ready ")) {
-                for (const QByteArray& item : line.mid(17).split(' ')) {
-                    QList<QByteArray> pair = item.split('=');
-                    if (pair.size() == 2)
-                        (pair[0] == "main"   ? m_mainPort
-                         : pair[0] == "file" ? m_filePort
-                                             : m_proxyPort) = pair[1].toUShort();
-                }
-                return m_mainPort && m_filePort && m_proxyPort;
-            }
-            m_initOutput += line.toStdString() + "\n";
+        const QByteArray line = WaitForReadyLine(m_process, "DemoBroker ready ", &m_initOutput);
+        if (line.isEmpty()) return false;
+        for (const QByteArray& item : line.mid(17).split(' ')) {
+            QList<QByteArray> pair = item.split('=');
+            if (pair.size() == 2)
+                (pair[0] == "main"   ? m_mainPort
+                 : pair[0] == "file" ? m_filePort
+                                     : m_proxyPort) = pair[1].toUShort();
         }
-        return false;
+        return m_mainPort && m_filePort && m_proxyPort;
     }
     void Stop() {
         if (m_process.state() == QProcess::NotRunning) return;

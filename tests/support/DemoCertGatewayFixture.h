@@ -4,6 +4,7 @@
 // then the gateway started on a free 127.0.0.1 port and stopped by its pid when the fixture goes.
 
 #include "DemoBrokerFixture.h"
+#include "ReadyLine.h"
 #include "ZelCommon/files/FileBytes.h"
 
 #include <QProcess>
@@ -50,18 +51,13 @@ public:
                                                QString::fromStdString(Root())} +
                                        extra);
         if (!m_process.waitForStarted(10000)) return false;
-        while (m_process.waitForReadyRead(20000)) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("DemoCertGateway ready port=")) {
-                // "DemoCertGateway ready port=<port> validity=<port>"
-                const QList<QByteArray> words = line.split(' ');
-                m_port = words.value(2).mid(5).toUShort();
-                m_validityPort = words.value(3).mid(9).toUShort();
-                return m_port != 0 && m_validityPort != 0;
-            }
-            m_output += line.toStdString() + "\n";
-        }
-        return false;
+        // "DemoCertGateway ready port=<port> validity=<port>"
+        const QByteArray line = WaitForReadyLine(m_process, "DemoCertGateway ready port=", &m_output);
+        if (line.isEmpty()) return false;
+        const QList<QByteArray> words = line.split(' ');
+        m_port = words.value(2).mid(5).toUShort();
+        m_validityPort = words.value(3).mid(9).toUShort();
+        return m_port != 0 && m_validityPort != 0;
     }
     void Stop() {
         if (m_process.state() == QProcess::NotRunning) return;

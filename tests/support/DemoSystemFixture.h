@@ -6,6 +6,7 @@
 
 #include "DemoBrokerFixture.h"
 #include "NatsServer.h"
+#include "ReadyLine.h"
 #include "msgbus/BusSession.h"
 
 #include <QProcess>
@@ -55,10 +56,7 @@ public:
         m_gateway.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway",
                         {"--state", QString::fromStdString(m_broker.State()), "--install",
                          QString::fromStdString(m_broker.Root())});
-        bool ready = false;
-        while (!ready && m_gateway.waitForReadyRead(20000))
-            ready = m_gateway.readLine().startsWith("DemoCertGateway ready");
-        if (!ready)
+        if (WaitForReadyLine(m_gateway, "DemoCertGateway ready").isEmpty())
             return Failed("DemoCertGateway did not start:\n" +
                           m_gateway.readAllStandardError().toStdString());
         return true;
@@ -75,10 +73,7 @@ public:
     bool StartService() {
         m_service.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBus", {"--state", QString::fromStdString(m_broker.State()),
                                                                    "--bus-port", QString::number(m_bus.Port())});
-        bool ready = false;
-        while (!ready && m_service.waitForReadyRead(20000))
-            ready = m_service.readLine().startsWith("DemoBus ready");
-        if (!ready)
+        if (WaitForReadyLine(m_service, "DemoBus ready").isEmpty())
             return Failed("DemoBus did not start:\n" + m_service.readAllStandardError().toStdString());
         return true;
     }

@@ -425,7 +425,8 @@ TEST(WinMsgProcess, APeerStalledInsideALargeFrameLosesItsRoom) {
         return 0;
     });
     std::string path = winmsg::CEndpoint::SocketPath(static_cast<uint16_t>(window.GetHwnd() >> 16));
-    winmsg::CEndpoint::SetFrameStallLimit(400);
+    // Far over the steady peer's pauses, so that a busy machine's late writes are not a stall.
+    winmsg::CEndpoint::SetFrameStallLimit(2000);
     auto pattern = [](size_t size, int seed) {
         std::string bytes(size, '\0');
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -450,10 +451,10 @@ TEST(WinMsgProcess, APeerStalledInsideALargeFrameLosesItsRoom) {
                 if (n > 0) written += static_cast<size_t>(n);
                 return written == count;
             },
-            2000));
+            60000));
         WaitFor([] { return false; }, 150);
     }
-    EXPECT_TRUE(WaitFor([&] { return received.size() == 1; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return received.size() == 1; }, 60000));
     EXPECT_TRUE(!received.empty() && received[0] == slowPayload);
     EXPECT_FALSE(Refused(slow));
 
@@ -484,8 +485,8 @@ TEST(WinMsgProcess, APeerStalledInsideALargeFrameLosesItsRoom) {
             }
             return true;
         },
-        5000));
-    EXPECT_TRUE(WaitFor([&] { return received.size() == 2; }, 5000));
+        60000));
+    EXPECT_TRUE(WaitFor([&] { return received.size() == 2; }, 60000));
     EXPECT_TRUE(received.size() == 2 && received[1] == payload);
     EXPECT_EQ(CountRefused(stalled), 2) << "the stalled peers are dropped";
     winmsg::CEndpoint::SetFrameStallLimit(5000);

@@ -1,0 +1,27 @@
+#pragma once
+// Waiting for the line a server program writes once it is ready. A program under the sanitizers on
+// a busy machine can be silent for a long while before it: the wait is for the line, within one
+// generous bound, never for a time between lines.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <string>
+
+// The first line that starts with prefix; empty when the program ended or the bound passed
+// without it. The lines before it are added to skipped.
+inline QByteArray WaitForReadyLine(QProcess& process, const QByteArray& prefix, std::string* skipped = nullptr,
+                                   int milliseconds = 180000) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith(prefix)) return line;
+            if (skipped) *skipped += line.toStdString() + "\n";
+        }
+        if (process.state() == QProcess::NotRunning || clock.elapsed() > milliseconds) return {};
+        process.waitForReadyRead(1000);
+    }
+}
