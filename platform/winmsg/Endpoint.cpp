@@ -420,6 +420,13 @@ private:
             return;
         if (!Arriving())
             return;
+        // The room is taken from a stalled peer only for another that waits for it: with nobody
+        // waiting, a peer that is slow (a busy machine, a process held for a while) keeps its room
+        // and its frame, and the clock looks again.
+        if (!OthersWaiting()) {
+            m_stall->start(g_frameStallLimit);
+            return;
+        }
         std::fprintf(stderr,
                      "winmsg: a peer sent %zu of a %llu-byte frame, then nothing for %d ms; dropped\n",
                      m_reader.Buffered(), static_cast<unsigned long long>(m_reader.NextFrameBytes()),
@@ -427,6 +434,13 @@ private:
         Release();
         m_socket->abort();
         deleteLater();
+    }
+
+    bool OthersWaiting() const {
+        for (const QPointer<CInConn>& conn : g_budget.waiting)
+            if (conn && conn != this)
+                return true;
+        return false;
     }
 
     bool MayRead() {

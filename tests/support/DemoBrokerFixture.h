@@ -33,7 +33,7 @@ public:
         init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
                                QString::fromStdString(Root())});
         m_initialised =
-            init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
+            init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
         m_initOutput = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
     }
     ~CDemoBrokerFixture() { Stop(); }

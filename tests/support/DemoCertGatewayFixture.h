@@ -38,7 +38,7 @@ public:
         init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
                                QString::fromStdString(Root())});
         const bool ok =
-            init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
+            init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
         m_output = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
         return ok;
     }

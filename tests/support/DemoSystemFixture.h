@@ -44,7 +44,7 @@ public:
         init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway",
                    {"--init", "--state", QString::fromStdString(m_broker.State()), "--install",
                     QString::fromStdString(m_broker.Root())});
-        if (init.waitForFinished(60000) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0)
+        if (init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0)
             return true;
         return Failed("DemoCertGateway --init failed:\n" + (init.readAllStandardOutput() + init.readAllStandardError()).toStdString());
     }

@@ -9,10 +9,13 @@
 
 #include <string>
 
+// How long a server program may take to get ready, or to end its one-off setup run.
+constexpr int kReadyBoundMs = 180000;
+
 // The first line that starts with prefix; empty when the program ended or the bound passed
 // without it. The lines before it are added to skipped.
 inline QByteArray WaitForReadyLine(QProcess& process, const QByteArray& prefix, std::string* skipped = nullptr,
-                                   int milliseconds = 180000) {
+                                   int milliseconds = kReadyBoundMs) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {

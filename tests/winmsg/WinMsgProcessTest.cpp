@@ -415,8 +415,8 @@ TEST(WinMsgProcess, MemoryForFramesStillArrivingIsCapped) {
     ::close(third);
 }
 
-// Peers that announce the largest frames and then send nothing more lose their room after the
-// stall time and are dropped: a third peer's large frame, waiting behind them, then arrives. A
+// A peer that announces the largest frame and then sends nothing more loses its room after the
+// stall time, for a third peer that waits for it: its large frame then arrives. A
 // peer that sends its large frame slowly but steadily keeps its room.
 TEST(WinMsgProcess, APeerStalledInsideALargeFrameLosesItsRoom) {
     std::vector<std::string> received;
@@ -488,11 +488,52 @@ TEST(WinMsgProcess, APeerStalledInsideALargeFrameLosesItsRoom) {
         60000));
     EXPECT_TRUE(WaitFor([&] { return received.size() == 2; }, 60000));
     EXPECT_TRUE(received.size() == 2 && received[1] == payload);
-    EXPECT_EQ(CountRefused(stalled), 2) << "the stalled peers are dropped";
+    // One stalled peer's room was enough for the third; with nobody waiting after it, the other
+    // keeps its room.
+    EXPECT_EQ(CountRefused(stalled), 1) << "a stalled peer is dropped for the one waiting";
     winmsg::CEndpoint::SetFrameStallLimit(5000);
     CloseAll(stalled);
     ::close(third);
     ::close(slow);
+}
+
+// A peer that pauses inside a large frame for many times the stall time, while no other peer
+// waits for room, is only slow (a busy machine, a process held for a while): it keeps its room,
+// and its frame arrives once it goes on.
+TEST(WinMsgProcess, APeerPausedInsideALargeFrameWithNobodyWaitingKeepsItsRoom) {
+    std::vector<std::string> received;
+    CMsgWindow window([&](const CMsg& msg) -> int64_t {
+        received.emplace_back(msg.data);
+        return 0;
+    });
+    winmsg::CEndpoint::SetFrameStallLimit(200);
+    std::string payload(1 << 20, '\0');
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i % 251);
+    std::string frame;
+    winmsg::AppendFrame(frame, winmsg::FrameKind::Post, 0, window.GetHwnd(), zel::WM_USER, 0, 0, payload);
+    int peer = RawConnect(winmsg::CEndpoint::SocketPath(static_cast<uint16_t>(window.GetHwnd() >> 16)));
+    ASSERT_GE(peer, 0);
+    const auto send = [&](size_t from, size_t to) {
+        return WaitFor(
+            [&] {
+                while (from < to) {
+                    ssize_t n = ::write(peer, frame.data() + from, to - from);
+                    if (n <= 0) return false;
+                    from += static_cast<size_t>(n);
+                }
+                return true;
+            },
+            60000);
+    };
+    ASSERT_TRUE(send(0, frame.size() / 4));
+    WaitFor([] { return false; }, 2000); // ten stall times with nothing sent
+    EXPECT_FALSE(Refused(peer));
+    EXPECT_TRUE(send(frame.size() / 4, frame.size()));
+    EXPECT_TRUE(WaitFor([&] { return received.size() == 1; }, 60000));
+    EXPECT_TRUE(received.size() == 1 && received[0] == payload);
+    winmsg::CEndpoint::SetFrameStallLimit(5000);
+    ::close(peer);
 }
 
 TEST(WinMsgProcess, KillingTheOwnerEndsTheWindowAndCloseEndsTheProgram) {
