@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <numeric>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -31,11 +32,6 @@ public:
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-double Mean(const std::vector<double>& values) {
-    return values.empty()
-               ? 0
-               : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 const char* const kTimerEvent = "<C><RECT>30,40,90,70</RECT><EVENT NAME='TIMER'>OnTimer</EVENT></C>";
@@ -60,9 +56,11 @@ TEST(ZelTimer, FiresEveryIntervalSecondsOnceItHasItsWindow) {
     EXPECT_TRUE(label->isVisibleTo(&window));
 
     const Clock::time_point start = Clock::now();
-    RunEventsFor(1300);
+    ASSERT_TRUE(WaitWithEvents([&script] { return !script.starts.empty(); }, 60000));
     ASSERT_EQ(script.starts.size(), 1u);
-    EXPECT_NEAR(Ms(script.starts[0] - start), 1000, 150);
+    // A second, not a millisecond (the toolkit's coarse timers may fire 5% early); a busy machine
+    // may only deliver it later.
+    EXPECT_GE(Ms(script.starts[0] - start), 900);
     EXPECT_EQ(script.calls[0], (std::pair<std::string, std::vector<std::string>>{"OnTimer", {}}));
 
     timer.SetPropA("INTERVAL", "0");
@@ -94,26 +92,24 @@ TEST(ZelTimer1, IntervalInSecondsRoundsUpAndWritesMilliseconds) {
     }
 }
 
-// The period: a 100 ms script does not stretch a 250 ms interval.
+// The period: a 300 ms script does not stretch a 1 s interval. The next tick is due an interval
+// after the last one began, not after it ended; how late a busy machine then delivers it is not
+// the schedule's doing.
 TEST(ZelTimer1, ScriptTimeIsTakenOffTheNextWait) {
     QWidget window;
     CTimedScript script;
-    script.work = std::chrono::milliseconds(100);
+    script.work = std::chrono::milliseconds(300);
     CZelTimer1 timer;
     Prepare(timer, script);
     ASSERT_TRUE(timer.CreateControl(1, &window));
-    timer.SetPropA("INTERVAL", "250");
-    RunEventsFor(1400);
+    timer.SetPropA("INTERVAL", "1000");
+    ASSERT_TRUE(WaitWithEvents([&script] { return !script.ends.empty(); }, 60000));
+    const std::optional<Clock::time_point> due = timer.NextDue();
     timer.SetPropA("INTERVAL", "0");
-    ASSERT_GE(script.starts.size(), 4u);
-    std::vector<double> periods;
-    for (size_t i = 1; i < script.starts.size(); ++i)
-        periods.push_back(Ms(script.starts[i] - script.starts[i - 1]));
-    // Single ticks get a wide margin (a busy machine wakes threads late); the mean still tells
-    // 250 ms from the 350 ms that adding the script's time would give.
-    for (double period : periods)
-        EXPECT_NEAR(period, 250, 90);
-    EXPECT_NEAR(Mean(periods), 250, 40);
+    ASSERT_TRUE(due.has_value());
+    // The tick began a little before its script; 1300 ms would be the script's time added.
+    EXPECT_LE(Ms(*due - script.starts[0]), 1005);
+    EXPECT_GE(Ms(*due - script.starts[0]), 900);
 }
 
 // A script longer than the interval is followed by a 50 ms pause, never by a pile of ticks.
@@ -125,18 +121,16 @@ TEST(ZelTimer1, ASlowScriptGetsAShortPause) {
     Prepare(timer, script);
     ASSERT_TRUE(timer.CreateControl(1, &window));
     timer.SetPropA("INTERVAL", "250");
-    RunEventsFor(1700);
+    ASSERT_TRUE(WaitWithEvents([&script] { return script.starts.size() >= 5; }, 60000));
     timer.SetPropA("INTERVAL", "0");
-    ASSERT_GE(script.starts.size(), 3u);
     std::vector<double> pauses;
     for (size_t i = 1; i < script.starts.size(); ++i)
         pauses.push_back(Ms(script.starts[i] - script.ends[i - 1]));
-    // Late wake-ups only lengthen a pause; the mean still tells 50 ms from no pause or a full interval.
-    for (double pause : pauses) {
-        EXPECT_GE(pause, 10);
-        EXPECT_LE(pause, 150);
-    }
-    EXPECT_NEAR(Mean(pauses), 50, 40);
+    // Late wake-ups only lengthen a pause: none is shorter than 50 ms, and the shortest of them
+    // tells 50 ms from a full interval.
+    for (double pause : pauses)
+        EXPECT_GE(pause, 49);
+    EXPECT_LT(*std::min_element(pauses.begin(), pauses.end()), 200);
 }
 
 TEST(ZelTimer1, ATimerArmedBeforeItsWindowStartsWithTheWindow) {
@@ -157,17 +151,19 @@ TEST(ZelTimer1, WritingTheSameIntervalKeepsTheScheduleAndZeroStops) {
     CZelTimer1 timer;
     Prepare(timer, script);
     ASSERT_TRUE(timer.CreateControl(1, &window));
-    const Clock::time_point start = Clock::now();
     timer.SetPropA("INTERVAL", "300");
-    RunEventsFor(200);
+    const std::optional<Clock::time_point> due = timer.NextDue();
+    ASSERT_TRUE(due.has_value());
     timer.SetPropA("INTERVAL", "300");
-    RunEventsFor(200);
-    ASSERT_EQ(script.starts.size(), 1u); // at 300 ms, not 500
-    EXPECT_NEAR(Ms(script.starts[0] - start), 300, 80);
+    EXPECT_EQ(timer.NextDue(), due) << "the same interval again starts no new wait";
+    ASSERT_TRUE(WaitWithEvents([&script] { return !script.starts.empty(); }, 60000));
+    EXPECT_GE(script.starts[0], *due);
 
     timer.SetPropA("INTERVAL", "0");
+    EXPECT_FALSE(timer.NextDue().has_value());
+    const size_t ticks = script.starts.size();
     RunEventsFor(400);
-    EXPECT_EQ(script.starts.size(), 1u);
+    EXPECT_EQ(script.starts.size(), ticks);
 }
 
 TEST(ZelTimer1, NoTickReachesADestroyedTimer) {

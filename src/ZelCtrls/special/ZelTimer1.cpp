@@ -88,6 +88,11 @@ void CZelTimer1::OnTick() {
     ArmLocked(next > std::chrono::microseconds::zero() ? next : kMinPause);
 }
 
+std::optional<CZelTimer1::Clock::time_point> CZelTimer1::NextDue() const {
+    std::lock_guard lock(m_lock);
+    return m_due;
+}
+
 void CZelTimer1::WindowGone(CTimerWnd* window) {
     std::lock_guard lock(m_lock);
     if (m_pTickWnd == window) m_pTickWnd = nullptr;

@@ -42,6 +42,10 @@ public:
     // The shortest pause between the end of one tick's script and the next tick.
     static constexpr std::chrono::microseconds kMinPause{50'000};
 
+    // When the next tick is due; empty while the timer is idle. What the schedule decided, apart
+    // from how late a busy machine wakes the worker and delivers the tick.
+    std::optional<Clock::time_point> NextDue() const;
+
 private:
     void TimerThreadProc();
     // Runs on the user-interface thread for each posted tick.
