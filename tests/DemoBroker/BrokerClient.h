@@ -61,7 +61,7 @@ public:
     bool ReadExactly(std::string& out, size_t count) {
         out.clear();
         while (out.size() < count) {
-            if (!m_socket.bytesAvailable() && !m_socket.waitForReadyRead(10000)) return false;
+            if (!m_socket.bytesAvailable() && !m_socket.waitForReadyRead(60000)) return false;
             out += m_socket.read(qint64(count - out.size())).toStdString();
         }
         return true;

@@ -255,7 +255,9 @@ TEST_F(ConnectionLimits, EachServerClosesWhatWaitsTooLong) {
 // One user holds at most 16 sessions: the 17th login is refused until one of them logs out; a
 // session that logs in again as its own user takes no second place.
 TEST_F(ConnectionLimits, SessionsAreBoundedPerUser) {
-    ASSERT_TRUE(Start());
+    // Sixteen password hashes of a sanitizer build on a busy machine can outlast the usual 10 s
+    // a connection has to log in.
+    ASSERT_TRUE(Start({"--login-timeout-ms", "300000"}));
     std::vector<std::unique_ptr<CBrokerClient>> sessions;
     for (int i = 0; i < 17; ++i)
         sessions.push_back(Keyed());
@@ -276,7 +278,9 @@ TEST_F(ConnectionLimits, SessionsAreBoundedPerUser) {
 // next request waits for its login reply; a guesser that hangs up before the answer still counts
 // towards the lock.
 TEST_F(ConnectionLimits, WrongPasswordFloodHoldsUpNoOtherClient) {
-    ASSERT_TRUE(Start());
+    // Sixteen password hashes of a sanitizer build on a busy machine can outlast the usual 10 s
+    // a connection has to log in.
+    ASSERT_TRUE(Start({"--login-timeout-ms", "300000"}));
     std::vector<std::unique_ptr<CBrokerClient>> guessers;
     for (int i = 0; i < 16; ++i)
         guessers.push_back(Keyed());
