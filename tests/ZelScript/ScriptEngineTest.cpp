@@ -366,6 +366,13 @@ class ScriptDeadlineTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
+        // The library modules the cases use are loaded under the program's own limit first: under
+        // the sanitizers on a busy machine a first import can take longer than the short limit,
+        // and an import cut off half-way leaves its module half made for every later case.
+        OpenScript("import ctypes, json, multiprocessing, os, pickle, select, signal, socket, subprocess, sys, "
+                   "threading, time\n",
+                   "2100");
+        ASSERT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
         zel::script::SetRunTimeLimit(std::chrono::milliseconds(300));
     }
     void TearDown() override {
