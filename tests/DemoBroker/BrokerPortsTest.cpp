@@ -66,7 +66,7 @@ TEST(BrokerPorts, AStoredPortTakenByAnotherProgramIsAClearError) {
     ASSERT_TRUE(broker.Initialised()) << broker.Output();
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::LocalHost, Stored(broker, "file")));
-    EXPECT_FALSE(broker.Start());
+    // Run by hand: the fixture's start would draw the ports again.
     QProcess run;
     run.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker",
               {"--state", QString::fromStdString(broker.State()), "--install",
@@ -78,6 +78,27 @@ TEST(BrokerPorts, AStoredPortTakenByAnotherProgramIsAClearError) {
         << error;
     EXPECT_NE(error.find("file= under [Ports] in " + broker.State() + "/ports.ini"), std::string::npos)
         << error;
+}
+
+// Tests draw their brokers' ports at the same time: a port one drew may be taken by another's
+// server before the first start, which then draws them again; a restart keeps them.
+TEST(BrokerPorts, TheFixturesFirstStartDrawsAgainWhenAStoredPortWasTaken) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Initialised()) << broker.Output();
+    QTcpServer other;
+    const uint16_t taken = Stored(broker, "file");
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, taken));
+    ASSERT_TRUE(broker.Start()) << broker.Output();
+    EXPECT_NE(broker.FilePort(), taken);
+    EXPECT_EQ(broker.FilePort(), Stored(broker, "file"));
+    EXPECT_NE(broker.Output().find("port " + std::to_string(taken) + " (file)"), std::string::npos)
+        << broker.Output();
+
+    broker.Stop();
+    other.close();
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, broker.FilePort()));
+    EXPECT_FALSE(broker.Start());
+    EXPECT_EQ(Stored(broker, "file"), broker.FilePort());
 }
 
 } // namespace

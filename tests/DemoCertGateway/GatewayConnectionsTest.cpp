@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -23,7 +20,10 @@ TEST(GatewayConnections, AnIdleFloodLeavesRoomAndIsClosedAfterTheTimeOut) {
     usual.rlim_cur = 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &usual), 0);
     CDemoCertGatewayFixture gateway;
-    const bool started = gateway.Start({"--idle-timeout-ms", "3000"});
+    // Far longer than a busy machine takes for the flood and one exchange: a connection the
+    // gateway closes before it is closed to make room, never by the clock.
+    constexpr int kTimeOutMs = 30000;
+    const bool started = gateway.Start({"--idle-timeout-ms", QString::number(kTimeOutMs)});
     struct rlimit own = saved;
     own.rlim_cur = saved.rlim_max;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
@@ -39,21 +39,24 @@ TEST(GatewayConnections, AnIdleFloodLeavesRoomAndIsClosedAfterTheTimeOut) {
         socket->flush();
         held.push_back(std::move(socket));
     }
-    QThread::msleep(300); // the gateway takes them in
 
-    QElapsedTimer answered;
-    answered.start();
+    // The gateway takes connections in the order they came: the exchange's comes after the whole
+    // flood, into a full table.
     const CHttpAnswer echo = HttpExchange(gateway.Port(), "GET", "/echo/ip");
     EXPECT_EQ(echo.status, 200);
     EXPECT_EQ(echo.body, "127.0.0.1\n");
-    // Answered well before the oldest held connection's idle time-out (3 s from its connect, under
-    // a second ago) could have made room; a busy machine may take a second for the exchange itself.
-    EXPECT_LT(answered.elapsed(), 2000);
+    const QString closedSoFar = gateway.ErrorOutput();
+    EXPECT_TRUE(closedSoFar.contains("connection closed: the longest idle, to make room"))
+        << closedSoFar.toStdString();
+    EXPECT_FALSE(closedSoFar.contains("connection closed: idle")) << closedSoFar.toStdString();
+    EXPECT_FALSE(closedSoFar.contains("connection closed: no whole request in time"))
+        << closedSoFar.toStdString();
 
     // Past the time-out every held connection is closed, none of them answered.
     int closed = 0, withAnswer = 0;
     for (const auto& socket : held) {
-        if (socket->state() != QAbstractSocket::UnconnectedState) socket->waitForDisconnected(6000);
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(kTimeOutMs + 60000);
         closed += socket->state() == QAbstractSocket::UnconnectedState;
         withAnswer += !socket->readAll().isEmpty();
     }

@@ -4,11 +4,11 @@
 // its pid when the fixture goes. The shipped code files are copied into the root, since the
 // broker serves its master data from them.
 
+#include "ErrorLog.h"
 #include "ReadyLine.h"
 #include "TempDir.h"
 #include "ZelCommon/files/Profile.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -29,12 +29,7 @@ public:
         std::filesystem::create_directories(Root() + "/Config");
         for (const auto& [path, bytes] : files)
             m_dir.Write("root/" + path, bytes);
-        QProcess init;
-        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
-                               QString::fromStdString(Root())});
-        m_initialised =
-            init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
-        m_initOutput = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+        m_initialised = Init();
     }
     ~CDemoBrokerFixture() { Stop(); }
     CDemoBrokerFixture(const CDemoBrokerFixture&) = delete;
@@ -44,32 +39,26 @@ public:
     // whose limit is that low.
     void SetFileLimit(rlim_t limit) {
         m_process.setChildProcessModifier([limit] {
-            const struct rlimit files {limit, limit};
+            const struct rlimit files { limit, limit };
             ::setrlimit(RLIMIT_NOFILE, &files);
         });
     }
 
-    // Starts the broker and waits for its ready line; false (with the output kept) when it fails.
+    // Starts the broker and waits for its ready line; false (with the output, the error output
+    // included, kept) when it fails. The ports --init drew were free then, but a server of another
+    // test may have drawn and taken one of them since: a first start refused for that draws them
+    // again.
     bool Start(const QStringList& extra = {}) {
         if (!m_initialised) return false;
-        // The broker's error output goes to a file, not a pipe: a broker that logs much (a flood
-        // of refused peers) while the test's thread waits in a blocking call would otherwise
-        // stall on a full pipe that nobody reads.
-        m_process.setStandardErrorFile(QString::fromStdString(ErrorFile()), QIODevice::Append);
-        m_process.start(Program(), QStringList{"--state", QString::fromStdString(State()), "--install",
-                                               QString::fromStdString(Root())} +
-                                       extra);
-        if (!m_process.waitForStarted(10000)) return false;
-        const QByteArray line = WaitForReadyLine(m_process, "DemoBroker ready ", &m_initOutput);
-        if (line.isEmpty()) return false;
-        for (const QByteArray& item : line.mid(17).split(' ')) {
-            QList<QByteArray> pair = item.split('=');
-            if (pair.size() == 2)
-                (pair[0] == "main"   ? m_mainPort
-                 : pair[0] == "file" ? m_filePort
-                                     : m_proxyPort) = pair[1].toUShort();
+        const bool first = !m_mainPort;
+        for (int attempt = 1;; ++attempt) {
+            if (Launch(extra)) return true;
+            const QString errors = StandardError();
+            m_initOutput += errors.toStdString();
+            if (!first || attempt == 3 || !errors.contains("is taken by another program")) return false;
+            std::filesystem::remove(State() + "/ports.ini");
+            if (!Init()) return false;
         }
-        return m_mainPort && m_filePort && m_proxyPort;
     }
     void Stop() {
         if (m_process.state() == QProcess::NotRunning) return;
@@ -102,13 +91,9 @@ public:
     // What --init and the broker wrote to their output so far (for failure messages).
     const std::string& Output() const { return m_initOutput; }
     // What the broker wrote to its error output since the last call.
-    QString StandardError() {
-        QFile file(QString::fromStdString(ErrorFile()));
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_errorRead)) return {};
-        const QByteArray bytes = file.readAll();
-        m_errorRead += bytes.size();
-        return QString::fromLocal8Bit(bytes);
-    }
+    QString StandardError() { return m_errors.ReadNew(); }
+    // The fixture's own folder: the root, the state and the servers' error output are below it.
+    std::string Folder() const { return m_dir.str(); }
     // A demo user's password from the credentials note that --init writes.
     std::string Password(const std::string& user) const {
         return CProfile::GetString(State() + "/demo-credentials.ini", user, "Password");
@@ -117,12 +102,42 @@ public:
     static QString Program() { return QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker"; }
 
 private:
-    std::string ErrorFile() const { return m_dir.str() + "/broker-errors.log"; }
+    // Runs "DemoBroker --init"; its output is kept.
+    bool Init() {
+        QProcess init;
+        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
+                               QString::fromStdString(Root())});
+        const bool ok = init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit &&
+                        init.exitCode() == 0;
+        m_initOutput += (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+        return ok;
+    }
+    bool Launch(const QStringList& extra) {
+        m_errors.Attach(m_process);
+        m_process.start(Program(), QStringList{"--state", QString::fromStdString(State()), "--install",
+                                               QString::fromStdString(Root())} +
+                                       extra);
+        if (!m_process.waitForStarted(10000)) return false;
+        const QByteArray line = WaitForReadyLine(m_process, "DemoBroker ready ", &m_initOutput);
+        if (line.isEmpty()) {
+            // Ended, or stopped here, so that its error output is whole and a new start may follow.
+            Kill();
+            return false;
+        }
+        for (const QByteArray& item : line.mid(17).split(' ')) {
+            QList<QByteArray> pair = item.split('=');
+            if (pair.size() == 2)
+                (pair[0] == "main"   ? m_mainPort
+                 : pair[0] == "file" ? m_filePort
+                                     : m_proxyPort) = pair[1].toUShort();
+        }
+        return m_mainPort && m_filePort && m_proxyPort;
+    }
 
     TempDir m_dir;
     QProcess m_process;
     bool m_initialised = false;
     std::string m_initOutput;
     uint16_t m_mainPort = 0, m_filePort = 0, m_proxyPort = 0;
-    qint64 m_errorRead = 0;
+    CErrorLog m_errors{m_dir.str() + "/broker-errors.log"};
 };

@@ -4,6 +4,7 @@
 // then the gateway started on a free 127.0.0.1 port and stopped by its pid when the fixture goes.
 
 #include "DemoBrokerFixture.h"
+#include "ErrorLog.h"
 #include "ReadyLine.h"
 #include "ZelCommon/files/FileBytes.h"
 
@@ -11,8 +12,8 @@
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -37,23 +38,28 @@ public:
         QProcess init;
         init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
                                QString::fromStdString(Root())});
-        const bool ok =
-            init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0;
+        const bool ok = init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit &&
+                        init.exitCode() == 0;
         m_output = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
         return ok;
     }
 
     // Starts the gateway (with extra arguments) and waits for its ready line; false (with the
-    // output kept) when it fails.
+    // output, the error output included, kept) when it fails.
     bool Start(const QStringList& extra = {}) {
         if (!m_initialised) return false;
+        m_errors.Attach(m_process);
         m_process.start(Program(), QStringList{"--state", QString::fromStdString(State()), "--install",
                                                QString::fromStdString(Root())} +
                                        extra);
         if (!m_process.waitForStarted(10000)) return false;
         // "DemoCertGateway ready port=<port> validity=<port>"
         const QByteArray line = WaitForReadyLine(m_process, "DemoCertGateway ready port=", &m_output);
-        if (line.isEmpty()) return false;
+        if (line.isEmpty()) {
+            Stop();
+            m_output += ErrorOutput().toStdString();
+            return false;
+        }
         const QList<QByteArray> words = line.split(' ');
         m_port = words.value(2).mid(5).toUShort();
         m_validityPort = words.value(3).mid(9).toUShort();
@@ -82,6 +88,8 @@ public:
     uint16_t ValidityPort() const { return m_validityPort; }
     bool Initialised() const { return m_initialised; }
     const std::string& Output() const { return m_output; }
+    // What the gateway wrote to its error output since the last call.
+    QString ErrorOutput() { return m_errors.ReadNew(); }
     // A demo user's password from the broker's credentials note.
     std::string Password(const std::string& user) const { return m_broker.Password(user); }
 
@@ -92,6 +100,7 @@ private:
     QProcess m_process;
     bool m_initialised = false;
     std::string m_output;
+    CErrorLog m_errors{m_broker.Folder() + "/gateway-errors.log"};
     uint16_t m_port = 0;
     uint16_t m_validityPort = 0;
 };
