@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <regex>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -816,4 +818,26 @@ TEST(ScriptGuards, ACopyForkedThroughTheCLibraryDoesNotRunOn) {
         return client.StopsAtSigterm() ? 10 : 11;
     });
     EXPECT_EQ(status, 10);
+}
+
+// The deadline's lock may be held by another thread at the moment the program forks (the
+// watchdog takes it each time it looks at the clock): the copy, which has that thread no more,
+// still sets the limit when it starts the interpreter.
+TEST(ScriptGuards, ACopyForkedWhileAnotherThreadHoldsTheDeadlinesLockCanSetTheLimit) {
+    std::atomic<bool> done{false};
+    std::thread setter([&done] {
+        while (!done)
+            zel::script::SetRunTimeLimit(std::chrono::seconds(5));
+    });
+    int stuck = 0;
+    for (int i = 0; i < 50 && !stuck; ++i) {
+        const std::optional<int> status = ExitOfChild([] {
+            zel::script::SetRunTimeLimit(std::chrono::seconds(5));
+            return 10;
+        });
+        stuck += status != 10;
+    }
+    done = true;
+    setter.join();
+    EXPECT_EQ(stuck, 0);
 }

@@ -44,8 +44,20 @@ struct Watch {
     pthread_t scriptThread{};                  // the user-interface thread, which runs scripts
 };
 
+Watch& TheWatch();
+
+// A copy of the program made by fork has only the thread that forked: a lock the watchdog (or a
+// change of the limit on another thread) held at that moment would stay held in the copy for
+// good, and the copy's first change of the limit would wait forever. The fork waits for the lock,
+// so that both sides find it free.
+Watch* MakeWatch() {
+    ::pthread_atfork([] { TheWatch().mutex.lock(); }, [] { TheWatch().mutex.unlock(); },
+                     [] { TheWatch().mutex.unlock(); });
+    return new Watch;
+}
+
 // Never destroyed: the watchdog runs until the process ends.
-Watch* const g_watch = new Watch;
+Watch* const g_watch = MakeWatch();
 
 Watch& TheWatch() {
     return *g_watch;
