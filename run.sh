@@ -146,17 +146,37 @@ now_us() { echo "${EPOCHREALTIME/./}"; }
 # The main client first (with its communications program gone it would ask to reconnect), then
 # the communications program, which ends the certificate manager it waits for, the certificate
 # manager itself and the launcher. SIGTERM closes each as its user would, so their sockets in the
-# runtime folder go with them. What is still there 15 s after the first signal is killed; so are
-# the certificate manager's web engine helpers (its child processes, taken while it runs).
+# runtime folder go with them. A program of the chain that starts while the chain stops (the
+# communications program starts the main client when a login ends, a main client that lost its
+# link starts the communications program again) is asked to close as well. What is still there
+# 15 s after the first signal is killed; so are the certificate manager's web engine helpers (its
+# child processes, taken while it runs).
+chain_asked=" "
+# Sends SIGTERM to each process of these programs not sent one yet as that program (a copy that a
+# program has forked and not yet turned into another is that program still); false once none of
+# them runs.
+ask_chain() {
+  local program pid running=1
+  for program in "$@"; do
+    for pid in $(chain_pids "$program"); do
+      running=0
+      [[ "$chain_asked" == *" $pid:$program "* ]] && continue
+      kill -TERM "$pid" 2>/dev/null || true
+      chain_asked+="$pid:$program "
+    done
+  done
+  return $running
+}
 stop_chain() {
-  local program pid left helpers deadline
+  local program left helpers deadline
+  local -a chain=(Main Pelion Vantor UpdateLauncher)
   deadline=$(($(now_us) + 15000000))
   helpers="$(descendants $(chain_pids Vantor))"
-  for program in Main Pelion Vantor UpdateLauncher; do
-    for pid in $(chain_pids "$program"); do kill -TERM "$pid" 2>/dev/null || true; done
-    while [ -n "$(chain_pids "$program")" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.1; done
+  for program in "${chain[@]}"; do
+    while ask_chain "$program" && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.1; done
   done
-  for program in Main Pelion Vantor UpdateLauncher; do
+  while ask_chain "${chain[@]}" && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.1; done
+  for program in "${chain[@]}"; do
     left="$(chain_pids "$program")"
     if [ -n "$left" ]; then
       echo "$program did not end; killed" >&2

@@ -21,6 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long an answer may take: a request the services work through (a statement over every
+// trade) can take many seconds under the sanitizers on a busy machine. Only a failing case waits
+// it out.
+constexpr auto kAnswerBound = 120s;
+
 struct Received {
     std::string topic;
     std::string correlationId;
@@ -73,7 +78,7 @@ struct Recorder {
         const bool sent =
             cache.SendCacheRequest(topic, id, OnCacheDone, this, kBusCacheRequestNoWait, 0) == kBusOk;
         std::unique_lock lock(mutex);
-        const bool ended = sent && changed.wait_for(lock, 10s, [&] {
+        const bool ended = sent && changed.wait_for(lock, kAnswerBound, [&] {
             return std::find(this->ended.begin(), this->ended.end(), std::make_pair(id, kBusOk)) !=
                    this->ended.end();
         });
@@ -88,11 +93,11 @@ struct Recorder {
         callbacks.rxMsgUser = this;
         return callbacks;
     }
-    // The replies with that correlation id, once count of them have come (fewer after 10 s).
+    // The replies with that correlation id, once count of them have come (fewer past the bound).
     std::vector<Received> RepliesTo(const std::string& id, size_t count) {
         std::unique_lock lock(mutex);
         std::vector<Received> found;
-        changed.wait_for(lock, 10s, [&] {
+        changed.wait_for(lock, kAnswerBound, [&] {
             found.clear();
             for (const Received& got : messages)
                 if (got.reply && got.correlationId == id) found.push_back(got);
