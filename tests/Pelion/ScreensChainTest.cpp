@@ -9,6 +9,7 @@
 
 #include <array>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -149,7 +150,10 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
         EXPECT_FALSE(d.Ask({"caption", "dialog"}, dialog)) << c.text;
     }
     EXPECT_EQ(d({"var", "2101", "ORDER.ORDNO_OUT"}), "");
-    d({"set", "2101", "Price", "1450"});
+    // Priced at the day's up limit (the checks above asked for the limits), the buy fills at once
+    // at the best ask, wherever the demo market's walk has taken it by now.
+    const long long upLimit = std::stoll(d({"var", "2101", "190001_1.UPLMT"}));
+    d({"set", "2101", "Price", QString::number(upLimit / 10000.0, 'f', 2)});
     d({"set", "2101", "Qty", "2000"});
 
     // A valid order goes to the order button, whose confirmation shows it; Cancel sends nothing.
@@ -174,12 +178,16 @@ TEST_F(ScreensChain, QuoteOrderAndPositionsAgainstTheDemoBroker) {
     std::string number;
     ASSERT_TRUE(d.Until({"var", "2101", "ORDER.ORDNO_OUT"}, nonEmpty, 20000, &number)) << Log();
     EXPECT_NE(status().find(number.substr(0, number.find(' '))), std::string::npos) << status();
-    // The broker's order report reaches the main window's fill ticker.
+    // The broker's order report reaches the main window's fill ticker, at the ask it filled at.
     std::string ticker;
-    EXPECT_TRUE(d.Until({"ticker"}, [](const std::string& s) { return s.find("[現買]台積電 量:2,000 價:1450[") != std::string::npos;
-                        },
-                        20000, &ticker))
+    const std::regex fill(R"(\[現買\]台積電 量:2,000 價:([0-9.]+)\[)");
+    EXPECT_TRUE(d.Until(
+        {"ticker"}, [&](const std::string& s) { return std::regex_search(s, fill); }, 20000, &ticker))
         << ticker;
+    if (std::smatch price; std::regex_search(ticker, price, fill)) {
+        EXPECT_GT(std::stod(price[1].str()), 0) << ticker;
+        EXPECT_LE(std::stod(price[1].str()), upLimit / 10000.0) << ticker;
+    }
     d.Picture("2101", "2101_order_sent");
 
     // Order insurance conditions for the account, written after its first order, hold from the

@@ -47,6 +47,9 @@ ZEL_GRID_IMPLEMENT_DYNCREATE(CCountCell, CGridCell)
 class CTestGrid : public CGridCtrl {
 public:
     void SetRun() { m_bRunMode = true; }
+    // The test gives the fading ticks itself: the window's own timer, which a busy machine may
+    // fire in any turn of the event loop, no longer ticks between them.
+    void StopShadowTimer() { m_pShadowTimer->stop(); }
     int getScrollBar() override { return forcedBars; }
     void OnVScrollEnd() override { ++scrollEnds; }
     int forcedBars = 0;
@@ -372,6 +375,7 @@ TEST_F(GridView, FlashedCellsFadeOverTwoTicks) {
 
     Render();
     QApplication::processEvents();
+    grid.StopShadowTimer();
     grid.AddShadowEffect(2, 3);
     EXPECT_EQ(grid.GetShadowEffect(2, 3), 2);
     for (int level : {1, 0}) {
