@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
