@@ -48,12 +48,8 @@ TEST(BrokerPorts, InitChoosesThePortsOnceAndARestartListensOnThem) {
 
     // --init again (run.sh runs it every time) keeps them.
     const std::string before = ReadText(broker.State() + "/ports.ini");
-    QProcess init;
-    init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker",
-               {"--init", "--state", QString::fromStdString(broker.State()), "--install",
-                QString::fromStdString(broker.Root())});
-    ASSERT_TRUE(init.waitForFinished(60000));
-    EXPECT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    std::string output;
+    EXPECT_TRUE(RunInit(CDemoBrokerFixture::Program(), broker.State(), broker.Root(), output)) << output;
     EXPECT_EQ(ReadText(broker.State() + "/ports.ini"), before);
 
     ASSERT_TRUE(broker.Start()) << broker.Output();

@@ -110,11 +110,8 @@ TEST(BrokerStateUpgrade, InitAddsAUserTheStateDoesNotKnowAndKeepsTheOthers) {
     const std::string loginBefore = CProfile::GetString(note, "DEMO01", "Password");
     ASSERT_TRUE(CProfile::GetString(busUsers, "DEMO00023", "Password").empty());
 
-    QProcess init;
-    init.start(CDemoBrokerFixture::Program(),
-               {"--init", "--state", QString::fromStdString(state), "--install", QString::fromStdString(broker.Root())});
-    ASSERT_TRUE(init.waitForFinished(60000));
-    ASSERT_EQ(init.exitCode(), 0) << (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
+    std::string output;
+    ASSERT_TRUE(RunInit(CDemoBrokerFixture::Program(), state, broker.Root(), output)) << output;
     EXPECT_EQ(CProfile::GetString(busUsers, "DEMO01", "Password"), busBefore);
     EXPECT_EQ(CProfile::GetString(note, "DEMO01", "Password"), loginBefore);
     EXPECT_GE(CProfile::GetString(busUsers, "DEMO00023", "Password").size(), 12u);

@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -346,12 +345,8 @@ TEST(FileServerState, InitGivesAnOlderStateTheAccountFileKeysOfItsPasswords) {
     ASSERT_NE(older, current);
     ASSERT_TRUE(CFileBytes::WriteReplacing(hashes, older));
 
-    QProcess init;
-    init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker",
-               {"--init", "--state", QString::fromStdString(broker.State()), "--install",
-                QString::fromStdString(broker.Root())});
-    ASSERT_TRUE(init.waitForFinished(60000));
-    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    std::string output;
+    ASSERT_TRUE(RunInit(CDemoBrokerFixture::Program(), broker.State(), broker.Root(), output)) << output;
     std::string upgraded;
     ASSERT_TRUE(CFileBytes::Read(hashes, upgraded));
     EXPECT_EQ(upgraded, current); // the keys the passwords give, where a new state has them
@@ -478,12 +473,8 @@ TEST(FileServerState, InitLeavesFormsPastTheFormLimitUnreadAndUnserved) {
     ASSERT_TRUE(CFileBytes::WriteReplacing((forms / "9999.fgx").string(), "<FORM CODE='9999'>"));
     std::filesystem::resize_file(forms / "9999.fgx", CFgxFormat::kFormLimit + 1);
 
-    QProcess init;
-    init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoBroker",
-               {"--init", "--state", QString::fromStdString(broker.State()), "--install",
-                QString::fromStdString(broker.Root())});
-    ASSERT_TRUE(init.waitForFinished(120000));
-    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    std::string output;
+    ASSERT_TRUE(RunInit(CDemoBrokerFixture::Program(), broker.State(), broker.Root(), output)) << output;
     const std::filesystem::path served = std::filesystem::path(broker.State()) / "served" / "Orvexa2";
     EXPECT_TRUE(std::filesystem::exists(served / "form" / "1001.fgx"));
     EXPECT_FALSE(std::filesystem::exists(served / "form" / "9999.fgx"));

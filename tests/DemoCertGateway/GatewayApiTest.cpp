@@ -50,12 +50,10 @@ TEST_F(GatewayApiTest, InitMakesTheCaPrivatelyAndInstallsThePublicFiles) {
     std::string before, after;
     CFileBytes::Read(folder + "/root.pem", before);
     std::filesystem::remove(s_gateway->Root() + "/Config/DemoRootCA.pem");
-    QProcess init;
-    init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway",
-               {"--init", "--state", QString::fromStdString(s_gateway->State()), "--install",
-                QString::fromStdString(s_gateway->Root())});
-    ASSERT_TRUE(init.waitForFinished(60000));
-    EXPECT_EQ(init.exitCode(), 0);
+    std::string output;
+    EXPECT_TRUE(RunInit(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway", s_gateway->State(),
+                        s_gateway->Root(), output))
+        << output;
     CFileBytes::Read(folder + "/root.pem", after);
     EXPECT_EQ(before, after);
     ASSERT_TRUE(CFileBytes::Read(s_gateway->Root() + "/Config/DemoRootCA.pem", after));

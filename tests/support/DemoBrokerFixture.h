@@ -103,15 +103,7 @@ public:
 
 private:
     // Runs "DemoBroker --init"; its output is kept.
-    bool Init() {
-        QProcess init;
-        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
-                               QString::fromStdString(Root())});
-        const bool ok = init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit &&
-                        init.exitCode() == 0;
-        m_initOutput += (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
-        return ok;
-    }
+    bool Init() { return RunInit(Program(), State(), Root(), m_initOutput); }
     bool Launch(const QStringList& extra) {
         m_errors.Attach(m_process);
         m_process.start(Program(), QStringList{"--state", QString::fromStdString(State()), "--install",

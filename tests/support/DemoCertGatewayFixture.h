@@ -35,13 +35,8 @@ public:
 
     // Runs "DemoCertGateway --init" (again); its output is kept.
     bool Init() {
-        QProcess init;
-        init.start(Program(), {"--init", "--state", QString::fromStdString(State()), "--install",
-                               QString::fromStdString(Root())});
-        const bool ok = init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit &&
-                        init.exitCode() == 0;
-        m_output = (init.readAllStandardOutput() + init.readAllStandardError()).toStdString();
-        return ok;
+        m_output.clear();
+        return RunInit(Program(), State(), Root(), m_output);
     }
 
     // Starts the gateway (with extra arguments) and waits for its ready line; false (with the

@@ -40,13 +40,11 @@ public:
     // "DemoCertGateway --init" on the broker's state, as run.sh runs it before the broker starts:
     // the demo CA the broker checks confirmations against and the users' initial certificates.
     bool InitCertificates() {
-        QProcess init;
-        init.start(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway",
-                   {"--init", "--state", QString::fromStdString(m_broker.State()), "--install",
-                    QString::fromStdString(m_broker.Root())});
-        if (init.waitForFinished(kReadyBoundMs) && init.exitStatus() == QProcess::NormalExit && init.exitCode() == 0)
+        std::string output;
+        if (RunInit(QString(ZEL_BINARY_DIR) + "/Bin/DemoCertGateway", m_broker.State(), m_broker.Root(),
+                    output))
             return true;
-        return Failed("DemoCertGateway --init failed:\n" + (init.readAllStandardOutput() + init.readAllStandardError()).toStdString());
+        return Failed("DemoCertGateway --init failed:\n" + output);
     }
 
     // The certificate gateway on the broker's state, as run.sh starts it once the broker runs: it
