@@ -71,7 +71,7 @@ void CClientRelay::Send(zel::HWND to, Window& window, Copy copy, std::string_vie
     const zel::HWND from = copy.from;
     const uint32_t copyId = copy.copyId;
     window.sendId = id;
-    window.since = m_now();
+    if (!copy.firstSent) copy.firstSent = m_now();
     window.onWay = std::move(copy);
     if (!window.givenUp && !m_watch->isActive())
         m_watch->start(int(std::clamp<int64_t>(m_takeLimit.count() / 4, 1, 1000)));
@@ -114,9 +114,9 @@ void CClientRelay::Ended(zel::HWND to, uint64_t id, Outcome outcome) {
     Window& window = it->second;
     Copy copy = std::move(*window.onWay);
     window.onWay.reset();
-    window.since = m_now();
     switch (outcome) {
     case Outcome::Taken:
+        window.lastTake = m_now();
         if (copy.counted) *m_held -= copy.bytes;
         Settle(copy);
         if (window.givenUp) {
@@ -153,15 +153,20 @@ void CClientRelay::Ended(zel::HWND to, uint64_t id, Outcome outcome) {
     Pump(to);
 }
 
+bool CClientRelay::Stalled(const Window& window) const {
+    if (!window.onWay || window.givenUp) return false;
+    const Clock::time_point since = std::max(window.lastTake, window.onWay->firstSent.value_or(window.lastTake));
+    return m_now() - since >= m_takeLimit;
+}
+
 void CClientRelay::CheckTakes() {
     std::vector<zel::HWND> stalled;
     for (const auto& [hwnd, window] : m_windows)
-        if (window.onWay && !window.givenUp && m_now() - window.since >= m_takeLimit) stalled.push_back(hwnd);
-    for (zel::HWND hwnd : stalled) {
-        // Giving up one window sends the copies of its siblings again, which starts their time anew.
-        const Window& window = m_windows[hwnd];
-        if (window.onWay && !window.givenUp && m_now() - window.since >= m_takeLimit) GiveUp(hwnd);
-    }
+        if (Stalled(window)) stalled.push_back(hwnd);
+    // Giving up one window sends the copy on its way to each of its siblings again; that copy
+    // keeps its time, so a sibling that took nothing either is given up in the same round.
+    for (zel::HWND hwnd : stalled)
+        if (Stalled(m_windows[hwnd])) GiveUp(hwnd);
     const bool waiting = std::any_of(m_windows.begin(), m_windows.end(),
                                      [](const auto& entry) { return entry.second.onWay && !entry.second.givenUp; });
     if (!waiting) m_watch->stop();

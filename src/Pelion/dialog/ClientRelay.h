@@ -5,11 +5,13 @@
 // to a window waits in that window's queue and goes when the window has taken the one before, so
 // a window gets its copies in order and a slow or stopped window holds up neither the others nor
 // this thread. The bytes queued count against the main connection's receive limit (Held).
-// A window that takes nothing for the take time limit is given up: its copies are dropped and
-// logged, and so is every copy relayed to it until it takes again; meanwhile the bus switch
-// alone goes to it, one at a time, to tell when it does. Then it gets the session tag and the
-// bus switch first, and what is relayed after. A copy whose window is gone is dropped and logged; one that lost its
-// way only because another window of its process was given up goes again, first, once.
+// A window that takes nothing for the take time limit (from its last take, or from the first
+// send of the copy on its way if later; a copy sent again keeps that time) is given up: its
+// copies are dropped and logged, and so is every copy relayed to it until it takes again;
+// meanwhile the bus switch alone goes to it, one at a time, to tell when it does. Then it gets
+// the session tag and the bus switch first, and what is relayed after. A copy whose window is
+// gone is dropped and logged; one that lost its way only because another window of its process
+// was given up goes again, first, once.
 
 #include "PelionMessages.h"
 #include "winmsg/WinMsg.h"
@@ -100,6 +102,8 @@ private:
         size_t bytes = 0;
         bool counted = false; // in Held
         bool retried = false; // sent again once after its connection was given up for another window
+        // Its first send: a copy sent again after its connection was given up keeps it.
+        std::optional<Clock::time_point> firstSent;
         std::function<void()> settled; // the watched window's session tag
     };
     static Copy NewCopy(uint32_t copyId, zel::HWND from = 0, uint32_t tr = 0) {
@@ -116,7 +120,7 @@ private:
         bool pumping = false;
         bool givenUp = false;
         int process = 0; // a registered window's (CWinMsg::ProcessOf), 0 when not told
-        Clock::time_point since; // the last take, or the send that followed a time with nothing to send
+        Clock::time_point lastTake;
     };
 
     // kept is the copy of the bytes made for a window that cannot take them now, shared by the
@@ -130,6 +134,9 @@ private:
     // Whether another registered window lives in the window's process.
     bool HasSibling(zel::HWND to, const Window& window) const;
     void Ended(zel::HWND to, uint64_t sendId, Outcome outcome);
+    // Whether the window has taken nothing for the limit: since the later of its last take and
+    // the first send of the copy on its way.
+    bool Stalled(const Window& window) const;
     void CheckTakes();
     void GiveUp(zel::HWND to);
     // What goes to a window given up, so that it is seen to take again.

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -173,5 +175,45 @@ TEST(RelayProcess, AWindowGivenUpLosesNoCopyOfAnotherWindowOfItsProcess) {
     EXPECT_EQ(std::vector<std::string>(tookFirst.begin() + std::ptrdiff_t(before[0]), tookFirst.end()),
               (std::vector<std::string>{"80:1.", "80:1."}));
     EXPECT_EQ(t.Lines("bytes dropped"), 1u);
+    EXPECT_EQ(t.relay.Held()->load(), 0u);
+}
+
+// Both windows of a process stopped past the limit are given up at 60 s, though giving up the
+// first abandons the copy on its way to the second, which goes again; running again, both take
+// again and get what is relayed next.
+TEST(RelayProcess, BothWindowsOfAStoppedProcessAreGivenUpAndBothTakeAgain) {
+    ClientProcess client;
+    const auto [first, second] = client.windows;
+    ASSERT_NE(second, 0u);
+    TestRelay t;
+    ASSERT_TRUE(t.relay.Register(first, "block"));
+    ASSERT_TRUE(t.relay.Register(second, "block"));
+    ASSERT_TRUE(WaitFor([&] { return t.relay.Quiet(); }));
+    const size_t before[] = {client.Took(first).size(), client.Took(second).size()};
+
+    client.Stop();
+    t.Realtime("r1");
+    t.now += std::chrono::seconds(59);
+    t.Realtime("r2"); // waits behind r1 and starts no time of its own
+    t.now += std::chrono::seconds(1);
+    ASSERT_TRUE(WaitFor([&] { return t.Lines("took nothing for 60000 ms") == 4; })) << testing::PrintToString(t.log);
+    for (const zel::HWND window : {first, second}) {
+        char given[64];
+        std::snprintf(given, sizeof given, "Client window %#x took nothing", window);
+        EXPECT_EQ(t.Lines(given), 2u) << window;
+    }
+    EXPECT_EQ(t.relay.Held()->load(), 0u);
+
+    client.Continue();
+    ASSERT_TRUE(WaitFor([&] { return t.Lines("takes again") == 2; })) << testing::PrintToString(t.log);
+    ASSERT_TRUE(WaitFor([&] { return t.relay.Quiet(); }));
+    t.Realtime("r3");
+    ASSERT_TRUE(WaitFor([&] { return t.relay.Quiet(); }));
+    for (const int i : {0, 1}) {
+        const std::vector<std::string> took = client.Took(client.windows[i]);
+        ASSERT_GT(took.size(), before[i]);
+        EXPECT_EQ(took.back(), "130:r3") << i;
+        EXPECT_EQ(std::count(took.begin() + std::ptrdiff_t(before[i]), took.end(), "130:r1"), 0) << i;
+    }
     EXPECT_EQ(t.relay.Held()->load(), 0u);
 }
