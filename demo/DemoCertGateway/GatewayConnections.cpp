@@ -1,5 +1,6 @@
 #include "GatewayConnections.h"
 
+#include "server/RefusalLog.h"
 #include "ZelCommon/system/FileLimit.h"
 
 #include <QDeadlineTimer>
@@ -7,7 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -28,7 +29,7 @@ void Closer(QTcpSocket* socket, const char* name, std::chrono::milliseconds time
     timer->setObjectName(name);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, socket, [socket, why] {
-        std::fprintf(stderr, "connection closed: %s\n", why);
+        CRefusalLog::Shared().Write(std::string("connection closed: ") + why);
         socket->abort();
     });
     timer->start(timeOut);
@@ -56,7 +57,7 @@ void CGatewayConnections::Admit(QTcpSocket* socket) {
                              [](const auto& a, const auto& b) { return a.second < b.second; });
         QTcpSocket* victim = idlest->first;
         m_lastActive.remove(victim);
-        std::fprintf(stderr, "connection closed: the longest idle, to make room\n");
+        CRefusalLog::Shared().Write("connection closed: the longest idle, to make room");
         victim->abort();
         victim->deleteLater();
     }

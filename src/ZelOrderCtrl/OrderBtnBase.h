@@ -327,6 +327,10 @@ protected:
     std::string m_strWebIdFO;
 
 private:
+    // The records SetPacketData packed last, signed for the user's session and ended with the
+    // handle: the same order for the session it now goes in. False, with its box shown, when a
+    // signature fails.
+    bool SignPackedRecords(const ZelUserInfo& user, uint32_t handle, CPacketData& body);
     // Body building: each returns false after showing why the record cannot be packed.
     bool PackRecords(const ZelRequest& request, std::vector<CPackedRecord>& records);
     bool MakeSingleInput(const ZelRecord& record, std::string& bytes, int line);
@@ -354,6 +358,10 @@ private:
     // has no real answer yet (a local time-out or "not connected" is none).
     std::string m_strOrderKey;
     std::string m_strBodyDigest;
+    // The records of the body built last, its TR code and the session its signatures name.
+    std::vector<CPackedRecord> m_packedRecords;
+    std::string m_strPackedCode;
+    std::string m_strSignedSession;
     std::string m_strPendingKey;
     std::string m_strPendingDigest;
     // The request and record being read from the definitions file.

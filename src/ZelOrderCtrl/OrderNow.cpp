@@ -107,8 +107,16 @@ int CZelOrderBase::OrderNow() {
             return 0;
         }
     }
+    // A re-login while the confirmation was open: the broker refuses signatures of the session
+    // that ended, so the records confirmed are signed again for the one they now go in.
+    CPacketData resigned;
+    const CPacketData* sending = &body;
+    if (user->m_strSessionTag != m_strSignedSession) {
+        if (!SignPackedRecords(*user, handle.Get(), resigned)) return 0;
+        sending = &resigned;
+    }
     // Marked before the hand-over: the answer may come back while it runs.
     MarkOrderSent();
-    frame->SendRequest(body.GetData(), body.GetLength(), kRequestMessageId);
+    frame->SendRequest(sending->GetData(), sending->GetLength(), kRequestMessageId);
     return 1;
 }

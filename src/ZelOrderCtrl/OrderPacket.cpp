@@ -72,13 +72,12 @@ bool CZelOrderBase::SetPacketData(const CRequestInfo& info, uint32_t handle, CPa
     // The same content as an order still without an answer goes again under its key, so the
     // server answers that order instead of placing another; any other content is a new order.
     // The key is packed into the records, so a new key means packing them again.
-    std::vector<CPackedRecord> records;
     const auto packUnder = [&](std::string key) {
         m_strOrderKey = std::move(key);
-        records.clear();
-        if (m_strOrderKey.empty() || !PackRecords(*found->second, records)) return false;
+        m_packedRecords.clear();
+        if (m_strOrderKey.empty() || !PackRecords(*found->second, m_packedRecords)) return false;
         std::string content;
-        for (const CPackedRecord& record : records)
+        for (const CPackedRecord& record : m_packedRecords)
             content += record.bytes;
         m_strBodyDigest = Sha256Hex(content);
         return true;
@@ -86,12 +85,18 @@ bool CZelOrderBase::SetPacketData(const CRequestInfo& info, uint32_t handle, CPa
     if (!packUnder(m_strPendingKey.empty() ? NewOrderKey() : m_strPendingKey)) return false;
     if (!m_strPendingKey.empty() && m_strBodyDigest != m_strPendingDigest && !packUnder(NewOrderKey()))
         return false;
-    const std::string userId = WithoutTrailingBlanks(user->m_strUserID);
-    for (const CPackedRecord& record : records) {
+    m_strPackedCode = code;
+    return SignPackedRecords(*user, handle, body);
+}
+
+bool CZelOrderBase::SignPackedRecords(const ZelUserInfo& user, uint32_t handle, CPacketData& body) {
+    m_strSignedSession = user.m_strSessionTag;
+    const std::string userId = WithoutTrailingBlanks(user.m_strUserID);
+    for (const CPackedRecord& record : m_packedRecords) {
         if (record.signedRecord) {
             // Signed for this session alone: a retry after a re-login is signed again.
-            const std::string text = "ZORD2|" + code + "|" + m_strOrderKey + "|" + userId + "|" +
-                                     user->m_strSessionTag + "|" + record.line + "|" + m_strBodyDigest;
+            const std::string text = "ZORD2|" + m_strPackedCode + "|" + m_strOrderKey + "|" + userId + "|" +
+                                     m_strSignedSession + "|" + record.line + "|" + m_strBodyDigest;
             if (AddCertification(record.account, text, body) <= 0) return false;
         }
         body.AddBinary(record.bytes.data(), static_cast<int32_t>(record.bytes.size()));

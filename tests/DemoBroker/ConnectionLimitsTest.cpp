@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -319,25 +320,50 @@ TEST_F(ConnectionLimits, WrongPasswordFloodHoldsUpNoOtherClient) {
     EXPECT_EQ(LogIn(*owner, "DEMO000052"), 72101u);
 }
 
+// How many refusals the broker's lines of that kind stand for: a line as it is for one, a
+// summary for the count it gives.
+size_t Refusals(const std::string& log, const std::string& kind) {
+    const std::string summary = " times since the last such line)";
+    size_t count = 0;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = log.substr(at, end - at);
+        if (!line.starts_with(kind)) continue;
+        count += line.ends_with(summary) ? std::stoul(line.substr(line.rfind(" (") + 2)) : 1;
+    }
+    return count;
+}
+
+size_t Lines(const std::string& log, const std::string& kind) {
+    size_t count = 0;
+    for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        count += log.compare(at, kind.size(), kind) == 0;
+    return count;
+}
+
 // 400 connections send a wrong proxy password each and hold their connections open. The checks
 // waiting are capped: the first ones are hashed and answered 407, the rest refused unchecked with
 // 503; and the right password sent once they are all out, asked again after a 503 as a client
-// would, opens its tunnel meanwhile.
+// would, opens its tunnel meanwhile. The broker's error output tells every refusal, in at most a
+// line a second of each kind.
 TEST_F(ConnectionLimits, WrongProxyPasswordFloodKeepsTheRightOneOutBriefly) {
     if (!RaiseOwnFileLimit(1000)) GTEST_SKIP() << "the hard open-file limit is too low for the flood";
     // A login time long enough that no flood connection is closed before its answer on a busy
     // machine: every one must be answered.
     ASSERT_TRUE(Start({"--login-timeout-ms", "120000"}));
+    QElapsedTimer elapsed;
+    elapsed.start();
     constexpr int kFlood = 400;
     std::vector<std::unique_ptr<QTcpSocket>> flood;
     Open(flood, m_broker.ProxyPort(), kFlood, ConnectRequest("guess"), 1);
     ASSERT_EQ(flood.size(), size_t(kFlood));
 
     std::string status;
+    int rightRefused = 0;
     for (int attempt = 0; attempt < 5 && status != "HTTP/1.0 200 Connection established"; ++attempt) {
         CBrokerClient right(m_broker.ProxyPort());
         status = Tunnel(right);
         if (status != "HTTP/1.0 503 Service Unavailable") break;
+        ++rightRefused;
     }
     EXPECT_EQ(status, "HTTP/1.0 200 Connection established");
 
@@ -353,6 +379,20 @@ TEST_F(ConnectionLimits, WrongProxyPasswordFloodKeepsTheRightOneOutBriefly) {
     }
     EXPECT_GT(wrong, 0);
     EXPECT_GT(unchecked, 0);
+
+    const std::string wrongKind = "proxy: 407 ", uncheckedKind = "proxy: 503 ";
+    std::string log;
+    for (int i = 0; i < 600 && (Refusals(log, wrongKind) < size_t(wrong) ||
+                                Refusals(log, uncheckedKind) < size_t(unchecked + rightRefused));
+         ++i) {
+        QThread::msleep(100);
+        log += m_broker.StandardError().toStdString();
+    }
+    EXPECT_EQ(Refusals(log, wrongKind), size_t(wrong)) << log;
+    EXPECT_EQ(Refusals(log, uncheckedKind), size_t(unchecked + rightRefused)) << log;
+    const size_t seconds = size_t(elapsed.elapsed() / 1000) + 2;
+    EXPECT_LE(Lines(log, wrongKind), seconds) << log;
+    EXPECT_LE(Lines(log, uncheckedKind), seconds) << log;
 }
 
 // 1,100 idle connections against a broker started under a soft limit of 1,024 open files: a new

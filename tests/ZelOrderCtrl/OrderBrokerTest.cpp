@@ -4,6 +4,10 @@
 #include "StoredBroker.h"
 #include "trs/CertSerial.h"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
 TEST_F(OrderBrokerTest, ASignedOrderIsCheckedAndPlacedAndItsNumberShows) {
     LogIn("DEMO00023", "B223456781", "0023456", "Y");
     SignerReady("B223456781");
@@ -220,6 +224,55 @@ TEST_F(OrderBrokerTest, AnOrderWhoseAnswerWasLostIsSignedAgainAndAnsweredNotPlac
         EXPECT_EQ(first->Market().Orders("E123456784").size(), placed.size());
         EXPECT_EQ(Number(), QString::number(placed.back().number).rightJustified(6, '0').toStdString());
     }
+}
+
+// The link drops and the client logs in again while the confirmation (2109) is open: OK sends
+// the records confirmed, signed again for the new session, and the broker places the order once.
+// A signature that fails then is shown as one failing before the confirmation, and nothing goes.
+TEST_F(OrderBrokerTest, AnOrderConfirmedAcrossAReLoginIsSignedForTheNewSession) {
+    // The new login lands as the confirmation closes, before the body goes.
+    class CReLoginScript : public CScriptCalls {
+    public:
+        int RunFunction(const std::string& function, const std::string& arguments) override {
+            CScriptCalls::RunFunction(function, arguments);
+            if (function == "ORDCOMFIRMEVENT" && reLogin) reLogin();
+            return 0;
+        }
+        std::function<void()> reLogin;
+    } script;
+    LogIn("E123456784", "E123456784", "0045678", "Y");
+    SignerReady("E123456784");
+    std::ofstream(m_root.path() / "Form" / "2109.xml") << 1;
+    CZelOrderBtn& button = Order();
+    button.SetPropA("SPEEDORD", "0");
+    button.SetPropA("POPUPDLG", "2109.xml");
+    button.SetScript(&script);
+    std::string signedTag;
+    script.reLogin = [&] {
+        signedTag = m_user.m_strSessionTag;
+        NewSession();
+    };
+    Send(button);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"2109.xml|" + CUtilLib::UTF8toANSI("下單")});
+    ASSERT_FALSE(signedTag.empty());
+    EXPECT_NE(m_user.m_strSessionTag, signedTag);
+    ASSERT_EQ(m_main->sent.size(), 1u);
+    EXPECT_EQ(script.calls.back(), "ORDRECEIVEAFTER(40001,0,0)") << m_refusal;
+    EXPECT_EQ(BookSize(), 1u);
+    EXPECT_FALSE(Number().empty());
+
+    // Logged in again once more, and the certificate's folder is gone meanwhile.
+    script.calls.clear();
+    script.reLogin = [&] {
+        NewSession();
+        m_user.m_mapCAInfo["E123456784"][3].clear();
+    };
+    Set("QUANTITY_IN", {"2"});
+    EXPECT_EQ(button.OrderNow(), 0);
+    EXPECT_EQ(std::count(script.calls.begin(), script.calls.end(), "ORDCAFAILEVENT()"), 1);
+    EXPECT_EQ(m_main->opened, std::vector<std::string>{"3303/1"});
+    EXPECT_EQ(m_main->sent.size(), 1u);
+    EXPECT_EQ(BookSize(), 1u);
 }
 
 TEST_F(OrderBrokerTest, AnIdWithoutItsCertificateFolderTakesTheUserTo3303) {

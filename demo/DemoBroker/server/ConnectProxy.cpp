@@ -2,6 +2,7 @@
 
 #include "DemoBroker/DemoUsers.h"
 #include "../state/PasswordStore.h"
+#include "RefusalLog.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -10,8 +11,8 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <openssl/crypto.h>
 
 namespace {
@@ -98,7 +99,8 @@ void CConnectProxy::Queue(QTcpSocket* client, QByteArray credentials, const QByt
                           const QByteArray& rest) {
     if (m_waiting.load() >= kMaxWaitingChecks) {
         Cleanse(credentials);
-        std::fprintf(stderr, "proxy: 503 for a request past %d waiting checks\n", kMaxWaitingChecks);
+        CRefusalLog::Shared().Write("proxy: 503 for a request past " + std::to_string(kMaxWaitingChecks) +
+                                    " waiting checks");
         QTimer::singleShot(kWrongAnswerDelay, client, [client] { Refuse(client, "503 Service Unavailable"); });
         return;
     }
@@ -141,7 +143,7 @@ void CConnectProxy::Queue(QTcpSocket* client, QByteArray credentials, const QByt
 void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const QByteArray& rest,
                            bool allowed) {
     if (!allowed) {
-        std::fprintf(stderr, "proxy: 407 for a request without valid credentials\n");
+        CRefusalLog::Shared().Write("proxy: 407 for a request without valid credentials");
         return Refuse(client, "407 Proxy Authentication Required",
                       "Proxy-Authenticate: Basic realm=\"DemoBroker\"\r\n");
     }
@@ -152,7 +154,7 @@ void CConnectProxy::Answer(QTcpSocket* client, const QByteArray& target, const Q
     if (colon <= 0 || !address.setAddress(QString::fromLatin1(target.left(colon))) ||
         address.protocol() != QAbstractSocket::IPv4Protocol || !address.isLoopback() || !portOk ||
         port == 0 || port > 65535) {
-        std::fprintf(stderr, "proxy: 403 for %s\n", target.constData());
+        CRefusalLog::Shared().Write("proxy: 403 for a target not allowed", "proxy: 403 for " + target.toStdString());
         return Refuse(client, "403 Forbidden");
     }
     auto* socket = new QTcpSocket(client);

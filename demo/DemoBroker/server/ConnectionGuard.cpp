@@ -1,5 +1,6 @@
 #include "ConnectionGuard.h"
 
+#include "RefusalLog.h"
 #include "ZelCommon/system/FileLimit.h"
 
 #include <QTcpServer>
@@ -7,7 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -39,7 +40,7 @@ CConnectionGuard::CConnectionGuard(Rule rule)
 bool CConnectionGuard::Admit(QTcpSocket* socket) {
     if (int(m_entries.size()) >= Total()) {
         if (m_line.empty()) {
-            std::fprintf(stderr, "connection refused: every connection is logged in\n");
+            CRefusalLog::Shared().Write("connection refused: every connection is logged in");
             socket->abort();
             socket->deleteLater();
             return false;
@@ -109,6 +110,6 @@ bool CConnectionGuard::Forget(QTcpSocket* socket) {
 void CConnectionGuard::Close(QTcpSocket* socket, const char* why) {
     // Forgotten at once, so that its place is free before the socket is deleted.
     if (!Forget(socket)) return;
-    std::fprintf(stderr, "connection closed: %s\n", why);
+    CRefusalLog::Shared().Write(std::string("connection closed: ") + why);
     socket->abort();
 }

@@ -2,6 +2,7 @@
 
 #include "BrokerErrors.h"
 #include "FrameStream.h"
+#include "RefusalLog.h"
 #include "../state/PasswordStore.h"
 #include "../state/ServedTree.h"
 #include "ZelCommon/files/FileBytes.h"
@@ -11,7 +12,6 @@
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -56,7 +56,7 @@ void CFileServer::Accept() {
                 CFrameStream::Status status = connection->stream.Next(frame);
                 if (status == CFrameStream::Status::NeedMore) return;
                 if (status == CFrameStream::Status::Bad || !HasTag(frame.header)) {
-                    std::fprintf(stderr, "file: bad frame, connection closed\n");
+                    CRefusalLog::Shared().Write("file: bad frame, connection closed");
                     socket->abort();
                     return;
                 }
@@ -100,9 +100,9 @@ std::string CFileServer::Answer(const std::string& body, std::string& challenge,
         const CPasswordStore::Result proof =
             m_passwords.CheckFileProof(user, used, key, parts[1].toStdString(), parts[2].toStdString());
         if (proof != CPasswordStore::Result::Accepted) {
-            std::fprintf(stderr, "file: account file refused: %s\n",
-                         proof == CPasswordStore::Result::Locked ? "locked after too many wrong proofs"
-                                                                 : "no proof or a wrong one");
+            CRefusalLog::Shared().Write(proof == CPasswordStore::Result::Locked
+                                            ? "file: account file refused: locked after too many wrong proofs"
+                                            : "file: account file refused: no proof or a wrong one");
             errorCode = BROKER_NO_ACCOUNT_PROOF;
             return {};
         }

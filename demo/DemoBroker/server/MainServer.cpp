@@ -2,6 +2,7 @@
 
 #include "../state/BrokerState.h"
 #include "FrameStream.h"
+#include "RefusalLog.h"
 #include "ReplySeal.h"
 #include "Zlib.h"
 
@@ -117,7 +118,7 @@ void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& co
         CFrameStream::Status status = connection->stream.Next(frame);
         if (status == CFrameStream::Status::NeedMore) break;
         if (status == CFrameStream::Status::Bad) {
-            std::fprintf(stderr, "main: bad frame, connection closed\n");
+            CRefusalLog::Shared().Write("main: bad frame, connection closed");
             socket->abort();
             return;
         }

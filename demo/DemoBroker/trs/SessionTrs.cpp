@@ -3,6 +3,7 @@
 #include "../state/BusUsers.h"
 #include "DemoBroker/DemoUsers.h"
 #include "TextFields.h"
+#include "../server/RefusalLog.h"
 #include "../server/TrRegistry.h"
 #include "versign/SessionTag.h"
 
@@ -88,15 +89,16 @@ CTrReply Settle(CBrokerState& state, CMainSession& session, const std::string& u
     const CPasswordStore::Result result = state.Passwords().Count(userId, match);
     const CDemoUser* user = CDemoUsers::Find(userId);
     if (result == CPasswordStore::Result::Locked) {
-        std::fprintf(stderr, "main: login of %s refused: locked\n", userId.c_str());
+        CRefusalLog::Shared().Write("main: login refused: locked", "main: login of " + userId + " refused: locked");
         return CTrReply::Error(BROKER_LOCKED, "locked after too many wrong passwords");
     }
     if (result != CPasswordStore::Result::Accepted || !user) {
-        std::fprintf(stderr, "main: login refused: wrong user id or password\n");
+        CRefusalLog::Shared().Write("main: login refused: wrong user id or password");
         return CTrReply::Error(BROKER_BAD_LOGIN, "wrong user id or password");
     }
     if (session.roomFor && !session.roomFor(user->id)) {
-        std::fprintf(stderr, "main: login of %s refused: too many sessions\n", user->id.c_str());
+        CRefusalLog::Shared().Write("main: login refused: too many sessions",
+                                    "main: login of " + user->id + " refused: too many sessions");
         return CTrReply::Error(BROKER_TOO_MANY_SESSIONS, "too many sessions of this user");
     }
     session.userId = user->id;
