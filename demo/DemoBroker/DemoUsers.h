@@ -32,6 +32,9 @@ struct CDemoUser {
     // The certificate mode of the login: "Y" signs every order, "S" and "I" sign for the ids
     // whose flag asks for it ("S" with PKCS#1), "N" signs nothing.
     std::string caMode = "N";
+    // The edition of the login window ("登入版本", the index of its choice) the user logs in
+    // with: staff with rights 370 are let in on edition 2 only.
+    std::string edition = "0";
 };
 
 class CDemoUsers {

@@ -119,8 +119,8 @@ void CBrelIntrImpl::OnTrayCommand(int command) {
 
 void CBrelIntrImpl::OnTrayRestore() {
     if (!m_pMainWnd) return;
-    // Hidden or only minimised (without a tray host), the main window comes back as it was:
-    // a window maximised before it went stays maximised.
+    // The main window comes back as it was, hidden or minimised: a window maximised before it
+    // went stays maximised.
     m_pMainWnd->setWindowState(m_pMainWnd->windowState() & ~Qt::WindowMinimized);
     m_pMainWnd->show();
     m_pMainWnd->activateWindow();

@@ -44,6 +44,7 @@ private:
     QPointer<QWidget> m_pMainWnd;
     int m_hTrayIcon = 0;
     std::map<std::string, QPointer<CBrelIntrDlg>> m_mapIntrDlg;
-    CSystemTray m_tray;
+    // Without a tray host its stand-in is in view: it is the way back to the main window.
+    CSystemTray m_tray{CSystemTray::StandIn::InView};
     bool m_bTrayMade = false;
 };

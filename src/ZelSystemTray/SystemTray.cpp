@@ -4,6 +4,7 @@
 #include "ZelCommon/text/QtText.h"
 #include "ZelMsg.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,24 +21,21 @@ namespace {
 
 const char* const kTipLabel = "trayTip";
 
-// The stand-in goes to the bottom-left corner of the screen's free area, where minimised windows
-// lie: without a window manager it shows as it is and must not cover another window's menus.
-void ShowAtBottomLeft(QWidget& window) {
-    window.adjustSize();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const auto place = [&window, screen] {
-        const QRect free = screen->availableGeometry();
-        window.move(free.left(), free.bottom() + 1 - window.frameGeometry().height());
-    };
-    // Its frame is known once shown: placed again then.
-    if (screen) place();
-    window.showMinimized();
-    if (screen) place();
-}
+// The stand-in that is the way back to a window: closing it would leave nothing to come back by,
+// so it has no close box and refuses the window manager's close.
+class CKeptWindow : public QWidget {
+public:
+    CKeptWindow() {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 } // namespace
 
-CSystemTray::CSystemTray() = default;
+CSystemTray::CSystemTray(StandIn standIn) : m_standIn(standIn) {}
 
 CSystemTray::~CSystemTray() {
     StopAnimation();
@@ -76,7 +74,7 @@ bool CSystemTray::Create(const std::string& tooltip, const QIcon& icon, unsigned
                                  OnTrayNotification(m_id, zel::WM_LBUTTONDBLCLK);
                          });
     } else {
-        m_status = std::make_unique<QWidget>();
+        m_status = m_standIn == StandIn::InView ? std::make_unique<CKeptWindow>() : std::make_unique<QWidget>();
         m_status->setWindowTitle(zel::ToQString(m_tooltip));
         m_status->setWindowIcon(m_icon);
         auto* tip = new QLabel;
@@ -101,7 +99,7 @@ bool CSystemTray::Create(const std::string& tooltip, const QIcon& icon, unsigned
         if (m_tray)
             m_tray->show();
         else
-            ShowAtBottomLeft(*m_status);
+            ShowStatusWindow();
     }
     return true;
 }
@@ -119,7 +117,7 @@ bool CSystemTray::ShowTrayIcon() {
     if (m_tray)
         m_tray->show();
     else
-        ShowAtBottomLeft(*m_status);
+        ShowStatusWindow();
     m_bHidden = false;
     m_bRemoved = false;
     return true;
@@ -190,6 +188,27 @@ void CSystemTray::OnTrayNotification(unsigned id, unsigned mouseMessage) {
         if (m_nDefaultItem >= 0 && size_t(m_nDefaultItem) < m_items.size())
             RunCommand(m_items[size_t(m_nDefaultItem)].command);
     }
+}
+
+// The stand-in goes to the bottom-left corner of the screen's free area, where minimised windows
+// lie: without a window manager it shows as it is and must not cover another window's menus.
+void CSystemTray::ShowStatusWindow() {
+    QWidget& window = *m_status;
+    window.adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const auto place = [&window, screen] {
+        const QRect free = screen->availableGeometry();
+        window.move(free.left(), free.bottom() + 1 - window.frameGeometry().height());
+    };
+    // Its frame is known once shown: placed again then.
+    if (screen) place();
+    if (m_standIn == StandIn::InView) {
+        window.showNormal();
+        window.raise();
+    } else {
+        window.showMinimized();
+    }
+    if (screen) place();
 }
 
 void CSystemTray::RunCommand(int command) const {

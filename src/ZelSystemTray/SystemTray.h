@@ -1,9 +1,11 @@
 #pragma once
 // A notification-area icon with a tooltip and a command menu. A right click opens the menu and a
 // double click runs its default item; commands go to the target's handler. Where no tray host
-// runs (many desktops, the offscreen platform) a small minimised status window stands in for the
-// icon, titled like it, with the same commands and the tooltip text, so nothing it offers is lost;
-// it lies in the bottom-left corner of the screen, clear of other windows' menus and tool bars.
+// runs (many desktops, the offscreen platform) a small status window stands in for the icon,
+// titled like it, with the same commands and the tooltip text, so nothing it offers is lost; it
+// lies in the bottom-left corner of the screen, clear of other windows' menus and tool bars. An
+// icon that only tells a state has it minimised; an icon that is the way back to a window taken
+// off the screen has it in view, and its close box does not take it away.
 
 #include "ZelSystemTray/ZelSystemTrayApi.h"
 
@@ -33,7 +35,9 @@ public:
     };
     using CommandHandler = std::function<void(int command)>;
 
-    CSystemTray();
+    enum class StandIn { Minimised, InView };
+
+    explicit CSystemTray(StandIn standIn = StandIn::Minimised);
     ~CSystemTray();
     CSystemTray(const CSystemTray&) = delete;
     CSystemTray& operator=(const CSystemTray&) = delete;
@@ -78,6 +82,9 @@ private:
     void RunCommand(int command) const;
     void ShowTooltip();
     void StepAnimation();
+    void ShowStatusWindow();
+
+    const StandIn m_standIn;
 
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;

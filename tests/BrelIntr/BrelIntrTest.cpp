@@ -180,17 +180,30 @@ TEST_F(BrelIntrTest, WithoutATrayHostTheStatusWindowCarriesTheCommands) {
     std::vector<std::string> texts;
     QPushButton* close = nullptr;
     QPushButton* miniQuote = nullptr;
+    QPushButton* restore = nullptr;
     for (QPushButton* button : status->findChildren<QPushButton*>()) {
         texts.push_back(button->text().toStdString());
+        if (button->property("command").toInt() == CBrelIntrImpl::ID_TRAY_RESTORE) restore = button;
         if (button->property("command").toInt() == CBrelIntrImpl::ID_TRAY_CLOSE) close = button;
         if (button->property("command").toInt() == CBrelIntrImpl::ID_TRAY_MINIQUOTE) miniQuote = button;
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"還原視窗", "迷你報價", "關閉"}));
     SaveGalleryWidget("BrelIntr_status_window", *status);
-    ASSERT_TRUE(close && miniQuote);
+    // It is the way back to the main window: in view, not minimised.
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->windowState() & Qt::WindowMinimized);
+    ASSERT_TRUE(close && miniQuote && restore);
     m_tray.IntrDlg(kMiniQuote)->hide();
     miniQuote->click();
     EXPECT_TRUE(m_tray.IntrDlg(kMiniQuote)->isVisible());
+    m_main->widget.hide();
+    restore->click();
+    Pump();
+    EXPECT_TRUE(m_main->widget.isVisible());
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_EQ(m_tray.IntrDlg(kMiniQuote), nullptr);
+    Init();
+    EXPECT_TRUE(status->isVisible());
     close->click();
     Pump();
     EXPECT_EQ(m_main->Count(UM_CLOSE_APP), 1);

@@ -125,6 +125,39 @@ TEST(BrokerStateUpgrade, InitAddsAUserTheStateDoesNotKnowAndKeepsTheOthers) {
     EXPECT_TRUE(broker.Start()) << broker.Output();
 }
 
+// The note names the login edition each user needs (staff with rights 370: edition 2); a note
+// written before it did gets the editions from --init, and keeps its passwords and privacy.
+TEST(BrokerStateUpgrade, TheNoteNamesTheUsersLoginEditionsAndInitAddsThemToAnOlderNote) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Initialised()) << broker.Output();
+    const std::string state = broker.State(), note = state + "/demo-credentials.ini";
+    const auto editions = [&note] {
+        std::vector<std::string> got;
+        for (const char* user : {"DEMO01", "DEMO00023", "DEMO000052", "DEMO000071", "E123456784"})
+            got.push_back(CProfile::GetString(note, user, "Edition"));
+        return got;
+    };
+    const std::vector<std::string> wanted{"0", "0", "2", "0", "0"};
+    EXPECT_EQ(editions(), wanted);
+
+    std::ifstream in(note);
+    std::string older, line;
+    while (std::getline(in, line))
+        if (!line.starts_with("Edition=")) older += line + "\n";
+    in.close();
+    std::ofstream(note, std::ios::trunc) << older;
+    ASSERT_EQ(editions(), std::vector<std::string>(5));
+    const std::string password = CProfile::GetString(note, "DEMO000052", "Password");
+
+    std::string output;
+    ASSERT_TRUE(RunInit(CDemoBrokerFixture::Program(), state, broker.Root(), output)) << output;
+    EXPECT_EQ(editions(), wanted);
+    EXPECT_EQ(CProfile::GetString(note, "DEMO000052", "Password"), password);
+    struct stat info {};
+    ASSERT_EQ(::stat(note.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(BusRightsTest, ConfigurationIsPrivateAndPasswordsAreDrawnPerUser) {
     struct stat info {};
     ASSERT_EQ(::stat(Conf().c_str(), &info), 0);

@@ -8,8 +8,12 @@
 #include "ZelUI/status/StatusBarXP.h"
 
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
 
 #include <ctime>
 #include <filesystem>
@@ -363,6 +367,60 @@ TEST_F(MainWindowTest, WithoutTheTrayLibraryTheWindowStaysShown) {
     Flush();
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_FALSE(m_frame->isMinimized());
+}
+
+// Without a tray host the trip to the notification area leaves the tray's stand-in in view, with
+// the mini quote, for as long as the main window is away; its "還原視窗" brings the main window back
+// and takes the stand-in and the mini quote away.
+TEST_F(MainWindowTest, WithoutATrayHostTheStandInInViewIsTheWayBack) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // the offscreen platform has none
+    const fs::path root = m_root.path();
+    fs::create_symlink(fs::path(ZEL_BINARY_DIR) / "Bin/libBrelIntr.so", root / "Bin/libBrelIntr.so");
+    fs::copy_file(fs::path(ZEL_BINARY_DIR) / "installation/Form/BIntr.fgx", root / "Form/BIntr.fgx");
+    StartPeer();
+    Login();
+    const auto topLevel = [](const QString& title) -> QWidget* {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->windowTitle() == title) return window;
+        return nullptr;
+    };
+    CWinMsg::SendMessage(m_frame->GetHwnd(), UM_MINI_TRAY);
+    Flush();
+    EXPECT_FALSE(m_frame->isVisible());
+    QPointer<QWidget> standIn = topLevel("Orvexa Tray Icon");
+    ASSERT_TRUE(standIn);
+    EXPECT_TRUE(standIn->isVisible());
+    EXPECT_FALSE(standIn->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(standIn->screen()->availableGeometry().contains(standIn->frameGeometry()));
+    QPointer<QWidget> miniQuote = topLevel(QString::fromUtf8("自選"));
+    ASSERT_TRUE(miniQuote);
+    EXPECT_TRUE(miniQuote->isVisible());
+    // The close box of the window manager leaves it where it is.
+    EXPECT_FALSE(standIn->windowFlags() & Qt::WindowCloseButtonHint);
+    standIn->close();
+    EXPECT_TRUE(standIn->isVisible());
+
+    // What the user sees: every shown window where it lies on the screen.
+    SaveGalleryWidget("MainWindow_tray_stand_in", *standIn);
+    const QRect screen = standIn->screen()->geometry();
+    QImage picture(screen.size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) painter.drawPixmap(window->frameGeometry().topLeft() - screen.topLeft(), window->grab());
+    painter.end();
+    SaveGalleryImage("MainWindow_tray_stand_in_screen", picture);
+
+    QPushButton* restore = nullptr;
+    for (QPushButton* button : standIn->findChildren<QPushButton*>())
+        if (button->text() == QString::fromUtf8("還原視窗")) restore = button;
+    ASSERT_NE(restore, nullptr);
+    restore->click();
+    Flush();
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_FALSE(m_frame->isMinimized());
+    EXPECT_FALSE(standIn && standIn->isVisible());
+    EXPECT_FALSE(miniQuote) << "the mini quote goes with the restore";
 }
 
 TEST_F(MainWindowTest, CertificateToConfirmFailsTheCreationWithoutTheSigningComponent) {

@@ -160,6 +160,72 @@ TEST_F(MainStatesTest, ASecondRunReopensTheScreensLeftOpen) {
     EXPECT_NE(FrameOf("1100"), nullptr);
 }
 
+// The window takes the place and state the recovery file holds: a maximised one comes back
+// maximised over the place a restore returns to, a minimised one comes back shown; without a
+// usable rectangle it has the first-start size.
+TEST_F(MainStatesTest, TheWindowTakesThePlaceAndStateOfTheRecoveryFile) {
+    m_bShowAtStart = true;
+    struct Case {
+        const char* what;
+        const char* mainPos;
+        QRect normal; // empty: only the first-start size is known
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"normal", "<MAINPOS CMD='SHOWNORMAL'><RECT>120,60,920,660</RECT></MAINPOS>", {120, 60, 800, 600}, false},
+        {"maximised", "<MAINPOS CMD='SHOWMAXIMIZED'><RECT>120,60,920,660</RECT></MAINPOS>", {120, 60, 800, 600},
+         true},
+        {"minimised", "<MAINPOS CMD='SHOWMINIMIZED'><RECT>30,40,730,540</RECT></MAINPOS>", {30, 40, 700, 500}, false},
+        {"no rectangle", "<MAINPOS CMD='SHOWNORMAL'></MAINPOS>", {}, false},
+        {"a rectangle without area", "<MAINPOS CMD='SHOWNORMAL'><RECT>5,5,5,300</RECT></MAINPOS>", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteUserFile("ZelRecoveryScreen.xml", std::string("<LAYOUTROOT>") + c.mainPos + "</LAYOUTROOT>");
+        CreateFrame();
+        Flush();
+        EXPECT_TRUE(m_frame->isVisible());
+        EXPECT_FALSE(m_frame->isMinimized());
+        EXPECT_EQ(m_frame->isMaximized(), c.maximised);
+        if (c.normal.isEmpty())
+            EXPECT_EQ(m_frame->size(), QSize(1280, 800));
+        else
+            EXPECT_EQ(m_frame->normalGeometry(), c.normal);
+        if (!c.maximised && !c.normal.isEmpty()) EXPECT_EQ(m_frame->geometry(), c.normal);
+        m_frame.reset();
+    }
+}
+
+// Moved, closed and started again, the window is where it was; closed maximised, it comes back
+// maximised over the same place.
+TEST_F(MainStatesTest, AWindowMovedAndClosedComesBackWhereItWas) {
+    m_bShowAtStart = true;
+    const auto restart = [this] {
+        answer = zel::IDYES;
+        m_frame->close();
+        Flush();
+        m_frame.reset();
+        StopPeer();
+        StartPeer();
+        Login();
+        Flush();
+    };
+    StartPeer();
+    Login();
+    EXPECT_EQ(m_frame->size(), QSize(1280, 800)) << "a first start";
+    m_frame->setGeometry(140, 90, 900, 640);
+    Flush();
+    restart();
+    EXPECT_EQ(m_frame->geometry(), QRect(140, 90, 900, 640));
+    EXPECT_FALSE(m_frame->isMaximized());
+
+    m_frame->showMaximized();
+    Flush();
+    restart();
+    EXPECT_TRUE(m_frame->isMaximized());
+    EXPECT_EQ(m_frame->normalGeometry(), QRect(140, 90, 900, 640));
+}
+
 TEST_F(MainStatesTest, LayoutScreenFlagAndItsMissingFile) {
     // The shipped flag switches the layout screen off; without the file it is asked for.
     ASSERT_TRUE(fs::exists(m_root.path() / "Data/UserDef/OpenFlag.xml"));

@@ -193,10 +193,15 @@ protected:
         return fixed + accounts + loginblock::List(4, "", 0);
     }
 
-    // A main window created as the program creates it.
+    // A main window created as the program creates it; shown at the size of the tests' pictures,
+    // or, with m_bShowAtStart, where and as the program shows it.
     void CreateFrame() {
         m_frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(m_frame->Create());
+        if (m_bShowAtStart) {
+            m_frame->ShowAtStart();
+            return;
+        }
         m_frame->resize(1024, 700);
         m_frame->show();
     }
@@ -234,6 +239,7 @@ protected:
     std::vector<std::string> prompts;
     std::function<void(const std::string&)> onPrompt;
     int answer = zel::IDYES;
+    bool m_bShowAtStart = false;
     CPrompt::Handler m_previous;
 };
 

@@ -112,6 +112,45 @@ TEST(LoginChain, MainClientIsKeptWhileTheBrokerRestarts) {
     EXPECT_EQ(told.find("\nstate 0 0\n"), std::string::npos) << told;
 }
 
+namespace {
+
+// Starts the chain at the launcher with the real main client in the environment given and waits
+// until the main client has pictured its main window (main-window.png in shots) and the chain has
+// ended; the programs' output goes to log.
+struct ChainRun {
+    bool opened = false;
+    bool ended = false;
+};
+ChainRun RunToTheMainWindow(const std::string& root, const std::string& shots, const std::string& log,
+                            const QProcessEnvironment& env) {
+    // The programs the launcher starts inherit its output: a file outlives them all, where a pipe
+    // would close under them when the launcher ends.
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.setStandardOutputFile(QString::fromStdString(log));
+    launcher.setStandardErrorFile(QString::fromStdString(log), QIODevice::Append);
+    launcher.start(QString::fromStdString(root + "/Bin/UpdateLauncher"), {});
+    ChainRun run;
+    if (!launcher.waitForFinished(30000)) return run;
+    const fs::path picture = fs::path(shots) / "main-window.png";
+    run.opened = WaitFor([&] { return fs::exists(picture) && fs::file_size(picture) > 0; }, 120000);
+    CEnvMgr::Reset(root + "/Bin/Pelion");
+    run.ended = WaitFor(
+        [] {
+            return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")) &&
+                   !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_MAIN"));
+        },
+        60000);
+    if (!run.ended)
+        for (const char* name : {"Zelta_MAIN", "Zelta_PELION"})
+            if (zel::HWND window = CWinMsg::FindWindow(CEnvMgr::GetZelWndName(name)))
+                CWinMsg::PostMessage(window, zel::WM_CLOSE);
+    CEnvMgr::Reset();
+    return run;
+}
+
+} // namespace
+
 // The chain run.sh --offscreen shows: the real main client logs in, opens its start screen, saves
 // its picture and closes with exit reason 1, which ends the communications program too.
 TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {
@@ -120,36 +159,13 @@ TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {
     const std::string root = broker.Root();
     LayOutInstallation(root, true);
     const std::string shots = root + "/../shots";
-
-    // The programs the launcher starts inherit its output: a file outlives them all, where a pipe
-    // would close under them when the launcher ends.
     const std::string log = root + "/../chain.log";
-    QProcess launcher;
-    launcher.setProcessEnvironment(HeadlessEnvironment(shots, broker));
-    launcher.setStandardOutputFile(QString::fromStdString(log));
-    launcher.setStandardErrorFile(QString::fromStdString(log), QIODevice::Append);
-    launcher.start(QString::fromStdString(root + "/Bin/UpdateLauncher"), {});
-    ASSERT_TRUE(launcher.waitForFinished(30000));
-
-    const fs::path picture = fs::path(shots) / "main-window.png";
-    const bool opened = WaitFor([&] { return fs::exists(picture) && fs::file_size(picture) > 0; }, 120000);
-    CEnvMgr::Reset(root + "/Bin/Pelion");
-    const bool ended = WaitFor(
-        [] {
-            return !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_PELION")) &&
-                   !CWinMsg::FindWindow(CEnvMgr::GetZelWndName("Zelta_MAIN"));
-        },
-        60000);
-    if (!ended)
-        for (const char* name : {"Zelta_MAIN", "Zelta_PELION"})
-            if (zel::HWND window = CWinMsg::FindWindow(CEnvMgr::GetZelWndName(name)))
-                CWinMsg::PostMessage(window, zel::WM_CLOSE);
-    CEnvMgr::Reset();
-    ASSERT_TRUE(opened);
-    EXPECT_TRUE(ended);
+    const ChainRun run = RunToTheMainWindow(root, shots, log, HeadlessEnvironment(shots, broker));
+    ASSERT_TRUE(run.opened);
+    EXPECT_TRUE(run.ended);
     // The main window holds its menus, bars and the start screen: a picture of a real window size.
     QImage image;
-    ASSERT_TRUE(image.load(QString::fromStdString(picture.string())));
+    ASSERT_TRUE(image.load(QString::fromStdString(shots + "/main-window.png")));
     EXPECT_GE(image.width(), 800);
     EXPECT_GE(image.height(), 600);
     // A clean start asks nothing of the user: no message box was answered on the way (headless
@@ -161,4 +177,41 @@ TEST(LoginChain, MainClientOpensItsStartScreenAndEndsTheChain) {
     }
     // Nothing waited out a send: the programs never held each other up.
     EXPECT_EQ(output.find("did not answer"), std::string::npos) << output;
+}
+
+// As run.sh --user starts them, the broker's staff reach the main window: DEMO000052 (rights 370)
+// on the login edition its section of the broker's note names, DEMO000071 (rights 999) on its own;
+// the edition is kept in the user settings the main client reads.
+TEST(LoginChain, StaffUsersReachTheMainWindowOnTheirEdition) {
+    CDemoBrokerFixture broker;
+    ASSERT_TRUE(broker.Start()) << broker.Output();
+    const std::string root = broker.Root();
+    LayOutInstallation(root, true);
+    const std::string shots = root + "/../shots";
+    const std::string note = Read(broker.State() + "/demo-credentials.ini");
+    const std::string defaultUser = "[Login]\nUser=DEMO01\n";
+    ASSERT_NE(note.find(defaultUser), std::string::npos) << note;
+    struct Case {
+        const char* user;
+        const char* edition;
+    };
+    for (const Case& c : {Case{"DEMO000052", "2"}, Case{"DEMO000071", "0"}}) {
+        SCOPED_TRACE(c.user);
+        // A private copy of the note whose [Login] names the user.
+        std::string text = note;
+        text.replace(text.find(defaultUser), defaultUser.size(), std::string("[Login]\nUser=") + c.user + "\n");
+        const std::string login = root + "/../login-" + c.user + ".ini";
+        std::ofstream(login) << text;
+        fs::permissions(login, fs::perms::owner_read | fs::perms::owner_write);
+        QProcessEnvironment env = HeadlessEnvironment(shots, broker);
+        env.insert("ZEL_DEMO_LOGIN", QString::fromStdString(login));
+        fs::remove_all(shots);
+        const std::string log = root + "/../chain-" + c.user + ".log";
+        const ChainRun run = RunToTheMainWindow(root, shots, log, env);
+        EXPECT_TRUE(run.opened) << Read(log);
+        EXPECT_TRUE(run.ended);
+        EXPECT_NE(Read(fs::path(root) / "Data/UserDef/PelionConf.xml")
+                      .find(std::string("<VERSION>") + c.edition + "</VERSION>"),
+                  std::string::npos);
+    }
 }

@@ -98,6 +98,34 @@ TEST_F(TrayFixture, WithoutATrayHostAStatusWindowCarriesTheIcon) {
     EXPECT_TRUE(tray.IsRemoved());
 }
 
+// A stand-in that is the way back to a window is in view in the same corner, whatever state it
+// was left in when it went; neither its close box, which it lacks, nor the window manager's close
+// takes it away.
+TEST(TrayInView, TheStandInOfAWayBackIsInViewAndStays) {
+    EnsureWidgetApp();
+    CSystemTray tray(CSystemTray::StandIn::InView);
+    std::vector<int> commands;
+    ASSERT_TRUE(tray.Create("Orvexa Tray Icon", QApplication::style()->standardIcon(QStyle::SP_ComputerIcon), 131,
+                            false, {{32771, "restore"}}, [&commands](int command) { commands.push_back(command); }));
+    QWidget* status = tray.StatusWindow();
+    ASSERT_NE(status, nullptr);
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "shown again after a minimise" : "first shown");
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_FALSE(status->windowState() & Qt::WindowMinimized);
+        EXPECT_EQ(status->frameGeometry().bottomLeft(), free.bottomLeft());
+        status->showMinimized();
+        ASSERT_TRUE(tray.HideTrayIcon());
+        EXPECT_FALSE(status->isVisible());
+        ASSERT_TRUE(tray.ShowTrayIcon());
+    }
+    EXPECT_FALSE(status->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(status->close());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(commands.empty());
+}
+
 TEST_F(TrayFixture, HiddenIconKeepsItsTextUntilShown) {
     ASSERT_TRUE(Make("Orvexa", true));
     EXPECT_TRUE(tray.IsHidden());

@@ -187,9 +187,10 @@ TEST_F(LayoutTest, MissingRecoveryFileReadsTheShippedDefault) {
     ASSERT_TRUE(m_layouts.Open("ZelRecoveryScreenNet.xml", CLayoutMgr::RECOVERY));
     EXPECT_EQ(m_layouts.GetRecoverySizeOfScreen(0), 0);
     EXPECT_EQ(m_layouts.GetMainShowCmd(), zel::SW_SHOWNORMAL);
-    QRect geometry;
-    m_layouts.RecoveryMainPosition(geometry);
-    EXPECT_EQ(geometry, QRect(0, 0, 1024, 768));
+    // The shipped layout holds no main-window position: the window keeps its first-start place.
+    QRect geometry(1, 2, 3, 4);
+    EXPECT_FALSE(m_layouts.RecoveryMainPosition(geometry));
+    EXPECT_EQ(geometry, QRect(1, 2, 3, 4));
     m_layouts.Save(CLayoutMgr::RECOVERY);
     EXPECT_NE(UserFile("ZelRecoveryScreenNet.xml").find("<LAYOUTROOT>"), std::string::npos);
     EXPECT_TRUE(m_prompts.prompts.empty());
@@ -215,6 +216,9 @@ TEST_F(LayoutTest, ReadingRules) {
     EXPECT_EQ(m_layouts.FindFormShowCmd("5555"), zel::SW_SHOW);
     EXPECT_EQ(m_layouts.GetMainShowCmd(), zel::SW_SHOW);
     EXPECT_EQ(m_layouts.m_nMainShowCmd, zel::SW_SHOW);
+    QRect geometry;
+    EXPECT_TRUE(m_layouts.RecoveryMainPosition(geometry));
+    EXPECT_EQ(geometry, QRect(1, 2, 800, 600));
 
     struct {
         const char* word;

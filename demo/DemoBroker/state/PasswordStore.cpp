@@ -98,7 +98,7 @@ bool MakeUserEntries(const std::string& name, std::string& hashes, std::string& 
     note += "[" + name + "]\n";
     if (user)
         note += "LoginKind=" + std::to_string(user->loginKind) + "\nRights=" + user->rights +
-                "\nAccounts=" + std::to_string(user->accounts.size()) + "\n";
+                "\nAccounts=" + std::to_string(user->accounts.size()) + "\nEdition=" + user->edition + "\n";
     note += "Password=" + password + "\n";
     OPENSSL_cleanse(password.data(), password.size());
     return true;
@@ -113,6 +113,16 @@ bool AppendPrivate(const std::string& path, const std::string& text) {
     const bool ok = CStateFiles::WritePrivate(path, bytes);
     OPENSSL_cleanse(bytes.data(), bytes.size());
     return ok;
+}
+
+// A note written before it named the users' login editions gets them.
+bool AddMissingEditions(const std::string& note) {
+    if (!CStateFiles::Exists(note)) return true;
+    for (const CDemoUser& user : CDemoUsers::All())
+        if (CProfile::GetString(note, user.id, "Edition").empty() &&
+            !CStateFiles::SetIniValue(note, user.id, "Edition", user.edition))
+            return false;
+    return true;
 }
 
 // A state made before a demo user joined gets that user, with a password in the note.
@@ -136,7 +146,9 @@ bool CPasswordStore::CreateIfMissing(const std::string& stateDir) {
     // A note kept from an older state is made private to the user as new ones are.
     if (CStateFiles::Exists(HashFile(stateDir))) {
         ::chmod(CredentialsFile(stateDir).c_str(), 0600);
-        if (!AddMissingUsers(stateDir) || !AddMissingFileKeys(stateDir)) return false;
+        if (!AddMissingUsers(stateDir) || !AddMissingFileKeys(stateDir) ||
+            !AddMissingEditions(CredentialsFile(stateDir)))
+            return false;
         return !CStateFiles::Exists(CredentialsFile(stateDir)) ||
                !CProfile::GetString(CredentialsFile(stateDir), "Login", "User").empty() ||
                CStateFiles::SetIniValue(CredentialsFile(stateDir), "Login", "User", CDemoUsers::All().front().id);

@@ -22,8 +22,8 @@ public:
     }
 
     // Draws passwords for every demo user and the proxy user, writes the hash file and the
-    // credentials note (both 0600). When the hash file exists, only adds the account-file keys an
-    // older state lacks, from the note's passwords.
+    // credentials note (both 0600). When the hash file exists, only adds what an older state
+    // lacks: account-file keys (from the note's passwords) and the users' login editions.
     static bool CreateIfMissing(const std::string& stateDir);
 
     static constexpr size_t kPasswordLength = 14;

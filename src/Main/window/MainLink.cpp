@@ -24,7 +24,6 @@
 #include "ZelCommon/system/Prompt.h"
 #include "ZelUI/status/StatusBarXP.h"
 
-#include <QSystemTrayIcon>
 #include <QApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -139,10 +138,8 @@ void CMainFrame::OnMiniTray() {
     IBrelIntr* tray = m_plugInLoader->GetTray();
     if (!tray || !m_pZelMainFrame) return;
     tray->Init(m_pZelMainFrame, GetHwnd(), 151, this);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        hide();
-    else
-        showMinimized();
+    // The icon, or without a tray host its stand-in in view, is the way back.
+    hide();
 }
 
 void CMainFrame::StartRegistration() {

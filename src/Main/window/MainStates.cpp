@@ -141,10 +141,27 @@ void CMainFrame::SetCTIData(const std::string& text) {
 }
 
 void CMainFrame::ShowAtStart() {
-    resize(1280, 800);
-    show();
+    // The place and state of the last close; a first start has the size the screens are laid
+    // out for and leaves the place to the platform. A window closed minimised comes back shown.
+    QRect saved;
+    if (m_layoutMgr.RecoveryMainPosition(saved))
+        setGeometry(saved);
+    else
+        resize(1280, 800);
+    const bool maximised = m_layoutMgr.GetMainShowCmd() == zel::SW_SHOWMAXIMIZED;
     // The headless platform's screen is a nominal one: its pictures show the window as sized.
-    if (QGuiApplication::platformName() == "offscreen") return;
+    if (QGuiApplication::platformName() == "offscreen") {
+        maximised ? showMaximized() : show();
+        return;
+    }
+    if (maximised) {
+        // The window manager fits the maximised window; the normal place a restore returns to
+        // is fitted here.
+        if (const QScreen* shown = screen()) setGeometry(FitInWorkArea(geometry(), shown->availableGeometry()));
+        showMaximized();
+        return;
+    }
+    show();
     m_bFramePending = true;
     KeepInWorkArea();
 }

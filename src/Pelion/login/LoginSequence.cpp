@@ -390,9 +390,11 @@ void CPelionDlg::OnLoginTimer(int id) {
 }
 
 bool CPelionDlg::TakeDemoLogin() {
-    std::string userId, password;
-    if (!CDemoLogin::Read(userId, password)) return false;
+    std::string userId, password, edition;
+    if (!CDemoLogin::Read(userId, password, edition)) return false;
     m_settings.m_strUserID = userId;
     m_settings.m_strPassword = password;
+    // The login window shows it chosen and the login saves it with the settings.
+    if (!edition.empty()) m_settings.m_strVersion = edition;
     return true;
 }

@@ -149,7 +149,11 @@ void CLayoutMgr::ReadXML(const CXMLNode& node, CUserLayoutItem* group) {
             if (!attributes.empty() && Is(attributes[0].first, "CMD"))
                 m_nMainShowCmd = static_cast<int>(MakeShowCmdID(attributes[0].second));
             const std::vector<CXMLNode> children = child.GetChildElements();
-            if (!children.empty() && Is(children[0].GetName(), "RECT")) CXMLData::ReadAttrRect(children[0], m_rcMain);
+            if (!children.empty() && Is(children[0].GetName(), "RECT")) {
+                CXMLData::ReadAttrRect(children[0], m_rcMain);
+                // A rectangle without area would make a window no one can see.
+                m_bMainRectRead = m_rcMain.Width() > 0 && m_rcMain.Height() > 0;
+            }
         } else if (Is(name, "LASTACTFORM")) {
             m_strLastActForm = child.GetText();
         } else if (Is(name, "LAYOUT")) {
@@ -294,15 +298,20 @@ void CLayoutMgr::WriteGroups(std::ostream& file) {
     }
 }
 
-void CLayoutMgr::RecoveryMainPosition(QRect& geometry) const {
-    geometry = QRect(m_rcMain.left, m_rcMain.top, m_rcMain.Width(), m_rcMain.Height());
+QRect CLayoutMgr::MainRect() const {
+    return {m_rcMain.left, m_rcMain.top, m_rcMain.Width(), m_rcMain.Height()};
+}
+
+bool CLayoutMgr::RecoveryMainPosition(QRect& geometry) const {
+    if (!m_bMainRectRead) return false;
+    geometry = MainRect();
+    return true;
 }
 
 void CLayoutMgr::RecoveryMainPosition() const {
     QMainWindow* main = AppMainWindow();
     if (!main) return;
-    QRect geometry;
-    RecoveryMainPosition(geometry);
+    const QRect geometry = MainRect();
     // The rectangle is the normal one: it is set in the normal state so that a restore returns to it.
     if (main->isMaximized() || main->isMinimized()) main->showNormal();
     main->setGeometry(geometry);

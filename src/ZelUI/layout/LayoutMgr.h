@@ -46,8 +46,9 @@ public:
     void Save(int mode);
     void WriteXML(std::ostream& file, int mode);
 
-    // The stored main-window rectangle as a geometry for the window being made.
-    void RecoveryMainPosition(QRect& geometry) const;
+    // The stored main-window rectangle as a geometry for the window being made; false, and the
+    // geometry left as it is, when the file read held none.
+    bool RecoveryMainPosition(QRect& geometry) const;
     // Gives the application's main window the stored show command and rectangle.
     void RecoveryMainPosition() const;
     void SaveMainPosition(const QWidget* window);
@@ -93,6 +94,7 @@ public:
 private:
     using GroupMap = std::map<std::string, std::unique_ptr<CUserLayoutItem>>;
     GroupMap::const_iterator FindGroup(const std::string& code) const;
+    QRect MainRect() const;
     void WriteRecovery(std::ostream& file);
     void WriteGroups(std::ostream& file);
 
@@ -103,6 +105,7 @@ private:
     GroupMap m_mapGroups;
     std::array<std::vector<std::unique_ptr<CLayoutForm>>, 4> m_arRecovery;
     CRect m_rcMain{0, 0, 1024, 768};
+    bool m_bMainRectRead = false;
     bool m_bReadGuard = true;
     // The group file exists but did not read: it is moved aside before the first save.
     bool m_bGroupFileUnread = false;

@@ -267,11 +267,13 @@ StandInRecord ReadStandIn(const CPelionRoot& root) {
     return record;
 }
 
-// A credentials note as the demo broker writes it, with the file mode given.
-std::string WriteNote(const TempDir& dir, const std::string& user, const std::string& password, int mode) {
+// A credentials note as the demo broker writes it, with the file mode and the user's login edition
+// (none when empty) given.
+std::string WriteNote(const TempDir& dir, const std::string& user, const std::string& password, int mode,
+                      const std::string& edition = {}) {
     const std::string path = dir.str() + "/demo-credentials.ini";
-    dir.Write("demo-credentials.ini",
-              "; note\n[Login]\nUser=" + user + "\n[" + user + "]\nPassword=" + password + "\n");
+    dir.Write("demo-credentials.ini", "; note\n[Login]\nUser=" + user + "\n[" + user + "]\nPassword=" + password +
+                                          "\n" + (edition.empty() ? "" : "Edition=" + edition + "\n"));
     ::chmod(path.c_str(), mode_t(mode));
     return path;
 }
@@ -348,6 +350,39 @@ TEST_F(LoginBrokerTest, DemoUserLogsInThroughTheVersionCheckAndTheMainClientGets
     // The poll goes to the main server on the clock's word.
     d.dlg.OnTimer(CPelionDlg::ID_TIMER_CLIENTPOLL);
     EXPECT_NE(d.Status(), "Error: Can't make a packet for PID_CLIENTPOLL.");
+}
+
+// Staff with rights 370 are let in on edition 2 only: the note's edition goes into the settings as
+// the user and password do, is saved with them for the main client, and on another edition the
+// login is refused as before, with no main client.
+TEST_F(LoginBrokerTest, TheNotesEditionLetsStaffWithRights370In) {
+    for (const bool in : {true, false}) {
+        const std::string edition = in ? "2" : "0";
+        SCOPED_TRACE("edition " + edition);
+        TempDir notes;
+        LoginDialog d;
+        Prepare(d.root);
+        ::setenv("ZEL_DEMO_LOGIN",
+                 WriteNote(notes, "DEMO000052", s_broker->Password("DEMO000052"), 0600, edition).c_str(), 1);
+        d.Start();
+        ASSERT_TRUE(d.root.WaitForTrace("login SetAutoLogin"));
+        EXPECT_EQ(d.dlg.Settings().m_strVersion, edition);
+        CWinMsg::SendMessage(d.dlg.GetHwnd(), UM_LOGIN_RESULT, 1);
+        EXPECT_NE(d.root.Read("Data/UserDef/PelionConf.xml").find("<VERSION>" + edition + "</VERSION>"),
+                  std::string::npos);
+        if (in) {
+            ASSERT_TRUE(WaitFor([&] { return d.dlg.GetLoginState() == 10; }, 60000)) << d.Log();
+            ASSERT_TRUE(WaitFor([&] { return !ReadStandIn(d.root).loginBlocks.empty(); })) << d.Log();
+            const std::string block = ReadStandIn(d.root).loginBlocks.at(0);
+            ASSERT_GE(block.size(), 165u);
+            EXPECT_EQ(block.substr(0, 11), std::string("DEMO000052") + '\0');
+            EXPECT_EQ(block[154], '2');
+        } else {
+            ASSERT_TRUE(d.root.WaitForTrace(std::string("login ShowMessage ") + kWrongEdition, 60000)) << d.Log();
+            EXPECT_NE(d.dlg.GetLoginState(), 10);
+            EXPECT_FALSE(d.root.Exists("Temp/MainStandIn.txt")); // no main client
+        }
+    }
 }
 
 // The shipped real-time rows: the order report that the main server pushes after an order reaches
