@@ -686,13 +686,24 @@ TEST_F(ScriptDeadlineTest, AModuleCutByTheDeadlineIsLoadedWholeByTheNextImport) 
                                "    thread.join()\n"
                                "    seen = ' '.join([by_statement().whole(), by_importlib().whole(), threaded])\n",
                                "2108");
-    for (const char* call : {"by_statement", "by_importlib", "while_a_thread_imports"}) {
+    const auto cut = [&](const char* call) {
         m_prompts.prompts.clear();
         screen.script->RunFunction(call, "");
         ASSERT_EQ(m_prompts.prompts.size(), 1u) << call << ": " << ::testing::PrintToString(PromptTexts());
         const std::string want = Big5("畫面 2108 的 ") + call + Big5(" 執行逾時, 已中止");
         EXPECT_EQ(m_prompts.prompts[0].text.rfind(want, 0), 0u) << Utf8(m_prompts.prompts[0].text);
+    };
+    for (const char* call : {"by_statement", "by_importlib"}) {
+        // A busy machine's import may be cut before the module's body runs: it is tried again
+        // until the body has taken the marker.
+        const std::filesystem::path marker = folder / ("cut_" + std::string(call) + ".py.first");
+        for (int attempt = 0; attempt < 20 && std::filesystem::exists(marker); ++attempt)
+            cut(call);
+        ASSERT_FALSE(std::filesystem::exists(marker)) << call;
     }
+    cut("while_a_thread_imports");
+    // The whole loads get the program's own limit, as the first imports of the other cases do.
+    zel::script::SetRunTimeLimit(std::chrono::seconds(5));
     m_prompts.prompts.clear();
     screen.script->RunFunction("again", "");
     EXPECT_EQ(Global(screen.script, "seen"), "whole whole whole");
