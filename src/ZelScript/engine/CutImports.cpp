@@ -8,8 +8,8 @@
 namespace zel::script {
 namespace {
 
-// What importlib made of the import; read without running any code of the script's: only
-// importlib's own types are looked into.
+// importlib's own types and its table of module locks: only a module whose spec is a ModuleSpec,
+// and a lock that is a _ModuleLock, are looked into.
 struct Bootstrap {
     CPyRef specType;  // ModuleSpec
     CPyRef lockType;  // _ModuleLock
