@@ -12,11 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -484,11 +487,16 @@ TEST_F(ScriptTest, ScriptsCannotForkTheClientButStartPrograms) {
                                "        p.join()\n"
                                "        return True\n"
                                "    attempt(start)\n"
+                               "def preexec():\n"
+                               "    attempt(lambda: subprocess.run(['true'], preexec_fn=int))\n"
                                "def program():\n"
                                "    global seen\n"
                                "    seen = str(subprocess.run(['true']).returncode)\n");
     for (const char* function : {"fork", "forkpty", "process"})
         EXPECT_EQ(CallAndSee(screen.script, function), "refused: a script cannot fork the client") << function;
+    // A preexec_fn would run in the copy subprocess forks, out of the deadline's reach.
+    EXPECT_EQ(CallAndSee(screen.script, "preexec"),
+              "refused: a script cannot run code in a copy of the client: preexec_fn must be None");
     EXPECT_EQ(CallAndSee(screen.script, "program"), "0");
     EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
 }
@@ -564,10 +572,10 @@ TEST_F(ScriptDeadlineTest, AWakeSignalIgnoredOrBlockedThroughTheCLibraryIsSetBac
     EXPECT_EQ(m_prompts.prompts[0].text.rfind(Big5("畫面 2106 的 loop 執行逾時, 已中止"), 0), 0u);
 }
 
-// _signal set up again sets the interpreter's handler of the wake signal to None: its import
-// and _imp.exec_builtin are refused, and a set-up through C code takes the deadline away only
-// until its call ends. The loop after it, in the same call or the next, ends at the deadline with
-// the box.
+// _signal set up again sets the interpreter's handler of the wake signal to None: its import,
+// _imp.exec_builtin and _imp.exec_dynamic are refused, and a set-up through C code takes the
+// deadline away only until its call ends. The loop after it, in the same call or the next, ends
+// at the deadline with the box.
 TEST_F(ScriptDeadlineTest, ASignalModuleSetUpAgainLeavesTheDeadlineOn) {
     Screen screen = OpenScript("import _imp, ctypes, signal, sys, time\n"
                                "class Spec:\n    name = '_signal'\n"
@@ -588,6 +596,8 @@ TEST_F(ScriptDeadlineTest, ASignalModuleSetUpAgainLeavesTheDeadlineOn) {
                                "        import signal\n"
                                "def by_imp():\n"
                                "    _imp.exec_builtin(_imp.create_builtin(Spec()))\n"
+                               "def by_dynamic():\n"
+                               "    _imp.exec_dynamic(_imp.create_builtin(Spec()))\n"
                                "def by_c():\n"
                                "    api = ctypes.pythonapi\n"
                                "    api.PyModule_GetDef.restype = ctypes.c_void_p\n"
@@ -603,7 +613,8 @@ TEST_F(ScriptDeadlineTest, ASignalModuleSetUpAgainLeavesTheDeadlineOn) {
                                "    while time.monotonic() - start < 60:\n"
                                "        pass\n"
                                "def reimport_loop():\n    reimport()\n    loop()\n"
-                               "def remake_loop():\n    remake()\n    loop()\n",
+                               "def remake_loop():\n    remake()\n    loop()\n"
+                               "def remake_dynamic_loop():\n    refused(by_dynamic)\n    loop()\n",
                                "2107");
     struct Case {
         const char* what;
@@ -614,6 +625,7 @@ TEST_F(ScriptDeadlineTest, ASignalModuleSetUpAgainLeavesTheDeadlineOn) {
         {"import, then loop in one call", {"reimport_loop"}, "refused"},
         {"import, then loop in the next call", {"reimport", "loop"}, "refused"},
         {"_imp, then loop in one call", {"remake_loop"}, "refused"},
+        {"_imp.exec_dynamic, then loop in one call", {"remake_dynamic_loop"}, "refused"},
         {"C code, then loop in the next call", {"set_up_in_c", "loop"}, ""},
     };
     for (const Case& c : cases) {
@@ -627,6 +639,142 @@ TEST_F(ScriptDeadlineTest, ASignalModuleSetUpAgainLeavesTheDeadlineOn) {
         ASSERT_EQ(m_prompts.prompts.size(), 1u) << c.what << ": " << ::testing::PrintToString(PromptTexts());
         const std::string want = Big5("畫面 2107 的 ") + c.calls.back() + Big5(" 執行逾時, 已中止");
         EXPECT_EQ(m_prompts.prompts[0].text.rfind(want, 0), 0u) << c.what << ": " << Utf8(m_prompts.prompts[0].text);
+    }
+}
+
+// The deadline cuts a module's first load in its body, and importlib's clean-up with it. The next
+// call's import, by statement or through importlib, loads the whole module; a module a script's
+// own thread is importing meanwhile is left to that thread.
+TEST_F(ScriptDeadlineTest, AModuleCutByTheDeadlineIsLoadedWholeByTheNextImport) {
+    const std::filesystem::path folder = Root() / "Temp" / "cut";
+    std::filesystem::create_directories(folder);
+    // A first load, while the marker is there, sleeps past the deadline.
+    for (const char* name : {"cut_by_statement", "cut_by_importlib"}) {
+        std::ofstream(folder / (std::string(name) + ".py")) << "import os, time\n"
+                                                                "MARK = __file__ + '.first'\n"
+                                                                "if os.path.exists(MARK):\n"
+                                                                "    os.remove(MARK)\n"
+                                                                "    time.sleep(600)\n"
+                                                                "def whole():\n    return 'whole'\n";
+        std::ofstream(folder / (std::string(name) + ".py.first"));
+    }
+    std::ofstream(folder / "gate.py") << "import threading\nstarted = threading.Event()\ngo = threading.Event()\n";
+    std::ofstream(folder / "by_thread.py") << "import gate\ngate.started.set()\ngate.go.wait()\n"
+                                              "def whole():\n    return 'whole'\n";
+    Screen screen = OpenScript("import importlib, sys, threading\n"
+                               "sys.path.insert(0, r'" + folder.string() + "')\n"
+                               "import gate\n"
+                               "def by_statement():\n    import cut_by_statement as m\n    return m\n"
+                               "def by_importlib():\n    return importlib.import_module('cut_by_importlib')\n"
+                               "def in_thread():\n"
+                               "    global threaded\n"
+                               "    try:\n"
+                               "        import by_thread\n"
+                               "        threaded = by_thread.whole()\n"
+                               "    except Exception as e:\n"
+                               "        threaded = repr(e)\n"
+                               "def while_a_thread_imports():\n"
+                               "    global thread\n"
+                               "    thread = threading.Thread(target=in_thread)\n"
+                               "    thread.start()\n"
+                               "    gate.started.wait()\n"
+                               "    while True:\n"
+                               "        pass\n"
+                               "def again():\n"
+                               "    global seen\n"
+                               "    gate.go.set()\n"
+                               "    thread.join()\n"
+                               "    seen = ' '.join([by_statement().whole(), by_importlib().whole(), threaded])\n",
+                               "2108");
+    const auto cut = [&](const char* call) {
+        m_prompts.prompts.clear();
+        screen.script->RunFunction(call, "");
+        ASSERT_EQ(m_prompts.prompts.size(), 1u) << call << ": " << ::testing::PrintToString(PromptTexts());
+        const std::string want = Big5("畫面 2108 的 ") + call + Big5(" 執行逾時, 已中止");
+        EXPECT_EQ(m_prompts.prompts[0].text.rfind(want, 0), 0u) << Utf8(m_prompts.prompts[0].text);
+    };
+    for (const char* call : {"by_statement", "by_importlib"}) {
+        // A busy machine's import may be cut before the module's body runs: it is tried again
+        // until the body has taken the marker.
+        const std::filesystem::path marker = folder / ("cut_" + std::string(call) + ".py.first");
+        for (int attempt = 0; attempt < 20 && std::filesystem::exists(marker); ++attempt)
+            cut(call);
+        ASSERT_FALSE(std::filesystem::exists(marker)) << call;
+    }
+    cut("while_a_thread_imports");
+    // The whole loads get the program's own limit, as the first imports of the other cases do.
+    zel::script::SetRunTimeLimit(std::chrono::seconds(5));
+    m_prompts.prompts.clear();
+    screen.script->RunFunction("again", "");
+    EXPECT_EQ(Global(screen.script, "seen"), "whole whole whole");
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+}
+
+// A level of a recursion through C code takes more of the user-interface thread's stack than a
+// level of plain Python. Run to the capped limit through the heaviest ways a script has, each
+// ends in RecursionError and the client goes on.
+TEST_F(ScriptTest, RecursionThroughCCodeEndsInRecursionErrorAtTheCap) {
+    const LiftedDeadline lifted;
+    Screen screen = OpenScript("import functools, json, re, sys\n"
+                               "def key(x):\n    return sorted([x, x + 1], key=key)[0]\n"
+                               "def low(x):\n    return min([x, x + 1], key=low)\n"
+                               "def high(x):\n    return max([x, x + 1], key=high)\n"
+                               "def compare(a, b):\n"
+                               "    sorted([a, b], key=functools.cmp_to_key(compare))\n"
+                               "    return 0\n"
+                               "class Less:\n"
+                               "    def __lt__(self, other):\n"
+                               "        sorted([Less(), Less()])\n"
+                               "        return False\n"
+                               "class Attr:\n"
+                               "    def __getattr__(self, name):\n        return getattr(Attr(), name)\n"
+                               "class Node:\n"
+                               "    def __init__(self, inner):\n        self.inner = inner\n"
+                               "    def __repr__(self):\n        return 'Node(%r)' % (self.inner,)\n"
+                               "def nested():\n"
+                               "    x = 0\n"
+                               "    for _ in range(100000):\n"
+                               "        x = Node(x)\n"
+                               "    return x\n"
+                               "def mapped(x):\n    return list(map(mapped, [x]))\n"
+                               "def kept(x):\n    return list(filter(kept, [x]))\n"
+                               "def substitute(match):\n    return re.sub('a', substitute, 'a')\n"
+                               "class Opaque:\n    pass\n"
+                               "def default(o):\n    return json.dumps(Opaque(), default=default)\n"
+                               "class Item:\n"
+                               "    def __float__(self):\n"
+                               "        ListToVar([Item()], 'D')\n"
+                               "        return 1.0\n"
+                               "def deep(shape):\n"
+                               "    global seen\n"
+                               "    sys.setrecursionlimit(10**6)\n"
+                               "    try:\n"
+                               "        eval(shape)\n"
+                               "        seen = 'returned'\n"
+                               "    except RecursionError:\n"
+                               "        seen = 'RecursionError'\n",
+                               "S001", "<FORMVAR TYPE=\"3\" LEN=\"8\">D</FORMVAR>");
+    ASSERT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
+    const char* const shapes[] = {"sorted([1, 2], key=key)",
+                                  "min([1, 2], key=low)",
+                                  "max([1, 2], key=high)",
+                                  "sorted([1, 2], key=functools.cmp_to_key(compare))",
+                                  "sorted([Less(), Less()])",
+                                  "Attr().x",
+                                  "repr(nested())",
+                                  "mapped(0)",
+                                  "kept(0)",
+                                  "re.sub('a', substitute, 'a')",
+                                  "json.dumps(Opaque(), default=default)",
+                                  "ListToVar([Item()], 'D')"};
+    for (const char* shape : shapes) {
+        const std::optional<int> status = ExitOfChild([&screen, shape] {
+            screen.script->RunFunctionArgs("deep", {shape});
+            const std::string seen = Global(screen.script, "seen");
+            if (seen != "RecursionError") std::fprintf(stderr, "%s: %s\n", shape, seen.c_str());
+            return seen == "RecursionError" ? 10 : 11;
+        });
+        EXPECT_EQ(status, 10) << shape;
     }
 }
 
@@ -815,6 +963,48 @@ TEST(ScriptGuards, ACopyForkedThroughTheCLibraryDoesNotRunOn) {
         engine->RunFunction("ok", "");
         PyObject* seen = PyDict_GetItemString(dict, "seen");
         if (!seen || !PyUnicode_Check(seen) || std::string(PyUnicode_AsUTF8(seen)) != "after") return 14;
+        return client.StopsAtSigterm() ? 10 : 11;
+    });
+    EXPECT_EQ(status, 10);
+}
+
+// A copy made by a raw clone runs none of fork's handlers: it keeps the program's stop handlers
+// and the pipe they wake the event loop through. SIGTERM sent to the copy ends it; the client
+// hears nothing and still stops at its own.
+TEST(ScriptGuards, ACopyClonedPastForksHandlersEndsAtSigtermAndTheClientLives) {
+    ASSERT_FALSE(Py_IsInitialized());
+    const std::optional<int> status = ExitOfChild([] {
+        ChildClient client;
+        const pid_t self = ::getpid();
+        // The copy says when it runs the script, then waits.
+        IZelScript* engine = ChildEngine("import ctypes, os, signal, time\n"
+                                         "libc = ctypes.CDLL(None)\n"
+                                         "def clone():\n"
+                                         "    global seen\n"
+                                         "    r, w = os.pipe()\n"
+                                         "    seen = libc.syscall(" + std::to_string(SYS_clone) +
+                                         ", signal.SIGCHLD, 0, 0, 0, 0)\n"
+                                         "    if seen == 0:\n"
+                                         "        os.write(w, b'x')\n"
+                                         "        time.sleep(600)\n"
+                                         "    os.read(r, 1)\n"
+                                         "    os.close(r)\n"
+                                         "    os.close(w)\n");
+        engine->RunFunction("clone", "");
+        if (::getpid() != self) ::_exit(20);
+        PyObject* seen = PyDict_GetItemString(PyModule_GetDict(engine->GetModule()), "seen");
+        const long copy = seen && PyLong_Check(seen) ? PyLong_AsLong(seen) : 0;
+        if (copy <= 0) return 12;
+        ::kill(static_cast<pid_t>(copy), SIGTERM);
+        const std::optional<int> ended = WaitForChild(static_cast<pid_t>(copy), std::chrono::seconds(30));
+        if (!ended || !WIFSIGNALED(*ended) || WTERMSIG(*ended) != SIGTERM) {
+            std::fprintf(stderr, "copy: %s %d\n", ended ? "ended" : "ran on", ended ? *ended : 0);
+            return 13;
+        }
+        // A wake-up the copy wrote would be taken by now.
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (client.stopped) return 14;
         return client.StopsAtSigterm() ? 10 : 11;
     });
     EXPECT_EQ(status, 10);

@@ -73,7 +73,16 @@ void CloseModalBoxes() {
         if (widget->isVisible() && IsModalBox(widget)) CloseModal(widget);
 }
 
+pid_t g_installer = 0; // the process the handlers belong to
+
 void OnSignal(int signal) {
+    // A copy of the program made past fork's handlers (a raw clone) shares the pipe: it ends as
+    // the signal's default would end it, and the program hears nothing.
+    if (::getpid() != g_installer) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     // Only async-signal-safe work here (lock-free atomics, write, sem_post); a full pipe already
     // holds a wake-up.
     g_signal = signal;
@@ -120,6 +129,7 @@ void CTermSignal::Install(std::function<void()> onTerm) {
         if (g_onTerm) g_onTerm();
     });
     std::thread(GraceLoop).detach();
+    g_installer = ::getpid();
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -2,6 +2,7 @@
 
 #include "../PyRef.h"
 #include "../ZelScriptExports.h"
+#include "CutImports.h"
 #include "ScriptGuards.h"
 #include "ZelCommon/system/OwnSignals.h"
 
@@ -206,6 +207,7 @@ CScriptRun::~CScriptRun() {
         PyEval_SetTrace(nullptr, nullptr);
     }
     if (depth > 0) return;
+    if (TimedOut()) ForgetCutImports();
     // The program's signals, as the call may have left them through C code.
     if (SignalsMayHaveChanged()) RestoreSignalHandlers();
 }

@@ -18,11 +18,14 @@ std::atomic<bool> g_cCodeRan{false};
 
 namespace {
 
-// Stack per level of the recursion limit, above the deepest measured: about 210 bytes for repr,
-// json and pickle of nested lists and dicts, 640 for a Python function that calls itself through
-// map, 740 through __getattr__, 1,700 through the key or the comparison of a sort. And the part of
-// the stack the program's own frames below a script call may take (nested event loops).
-constexpr long kStackPerLevel = 2048;
+// Stack per level of the recursion limit, a fifth above the deepest measured: a Python function
+// that calls itself through the key or the comparison of a sort (sorted, cmp_to_key, __lt__)
+// takes 2,570 bytes a level; through the __index__ of a struct or socket call 1,310, a sqlite3
+// function 1,270, __getattr__ 770, map, filter or a property 670, ListToVar's __float__ 460
+// (860 in the sanitizer build, whose interpreter is not instrumented and measures as this one),
+// re.sub 360, min or max with a key 340, repr or json of nested objects 270 and less. And the
+// part of the stack the program's own frames below a script call may take (nested event loops).
+constexpr long kStackPerLevel = 3072;
 constexpr long kStackReserve = 1024 * 1024;
 
 std::atomic<bool> g_mayHaveChanged{false}; // until the next answer
@@ -74,6 +77,8 @@ FastFunction g_siginterrupt = nullptr;
 FastFunction g_sigmask = nullptr;
 PyCFunction g_getsignal = nullptr; // kept as it is
 PyCFunction g_execBuiltin = nullptr;
+PyCFunction g_execDynamic = nullptr;
+PyCFunction g_forkExec = nullptr;
 PyCFunction g_setRecursionLimit = nullptr;
 PyCFunction g_stackSize = nullptr;
 
@@ -143,15 +148,32 @@ PyObject* CappedRecursionLimit(PyObject* module, PyObject* limit) {
     return cap ? g_setRecursionLimit(module, cap.Get()) : nullptr;
 }
 
-// _imp.exec_builtin(module): the set-up of a _signal that _imp.create_builtin made is refused, as
-// its import is (on a module already set up it does nothing, as importlib.reload expects).
-PyObject* GuardedExecBuiltin(PyObject* module, PyObject* target) {
+// _imp.exec_builtin(module) and _imp.exec_dynamic(module), which runs the same set-up for a
+// built-in module: the set-up of a _signal that _imp.create_builtin made is refused, as its import
+// is (on a module already set up they do nothing, as importlib.reload expects).
+template <PyCFunction* Original> PyObject* GuardedExec(PyObject* module, PyObject* target) {
     if (g_signalModule && PyModule_Check(target) && PyModule_GetDef(target) == PyModule_GetDef(g_signalModule) &&
         !PyModule_GetState(target)) {
         PyErr_SetString(PyExc_PermissionError, kSignalRefused);
         return nullptr;
     }
-    return g_execBuiltin(module, target);
+    return (*Original)(module, target);
+}
+
+// _posixsubprocess.fork_exec(args, ..., preexec_fn, allow_vfork), which subprocess starts
+// programs with: a preexec_fn runs Python in the forked copy of the client, where no deadline
+// reaches it and nothing ends the copy, so it is refused; without one the copy only starts the
+// program.
+constexpr Py_ssize_t kForkExecArgs = 23;
+constexpr Py_ssize_t kPreexecFn = 21;
+PyObject* GuardedForkExec(PyObject* module, PyObject* args) {
+    if (PyTuple_Check(args) && PyTuple_GET_SIZE(args) == kForkExecArgs &&
+        PyTuple_GET_ITEM(args, kPreexecFn) != Py_None) {
+        PyErr_SetString(PyExc_PermissionError,
+                        "a script cannot run code in a copy of the client: preexec_fn must be None");
+        return nullptr;
+    }
+    return g_forkExec(module, args);
 }
 
 long StackForCap() {
@@ -222,7 +244,9 @@ bool GuardInterpreter() {
     return Replace("_signal", "signal", METH_FASTCALL, &GuardedBySignal<&g_signal>, g_signal) &&
            Replace("_signal", "siginterrupt", METH_FASTCALL, &GuardedBySignal<&g_siginterrupt>, g_siginterrupt) &&
            Replace("_signal", "pthread_sigmask", METH_FASTCALL, &GuardedSigmask, g_sigmask) &&
-           Replace("_imp", "exec_builtin", METH_O, &GuardedExecBuiltin, g_execBuiltin) &&
+           Replace("_imp", "exec_builtin", METH_O, &GuardedExec<&g_execBuiltin>, g_execBuiltin) &&
+           Replace("_imp", "exec_dynamic", METH_O, &GuardedExec<&g_execDynamic>, g_execDynamic) &&
+           Replace("_posixsubprocess", "fork_exec", METH_VARARGS, &GuardedForkExec, g_forkExec) &&
            Replace("sys", "setrecursionlimit", METH_O, &CappedRecursionLimit, g_setRecursionLimit) &&
            Replace("_thread", "stack_size", METH_VARARGS, &CheckedStackSize, g_stackSize);
 }

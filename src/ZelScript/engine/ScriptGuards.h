@@ -2,9 +2,10 @@
 // What a script may not do to the client's process: fork it (the copy keeps the window and the
 // launcher's lock, and hears no stop), take the program's signals (the deadline's wake signal,
 // SIGTERM, SIGINT) by changing or blocking them or by loading _signal again, or raise the
-// recursion limit past what the user-interface thread's stack holds. Calls into the C library
-// through ctypes are not refused; the signals they change are set back after the call, and a
-// copy of the process they fork ends with the script call it was made in.
+// recursion limit past what the user-interface thread's stack holds, or run Python in the copy
+// subprocess forks (preexec_fn). Calls into the C library through ctypes are not refused; the
+// signals they change are set back after the call, and a copy of the process they fork ends with
+// the script call it was made in.
 
 #include <Python.h>
 
@@ -18,8 +19,10 @@ bool AddForkRefusal();
 
 // After the interpreter started, before the first script runs: the signal, siginterrupt and
 // pthread_sigmask functions of signal and _signal refuse the program's signals,
-// _imp.exec_builtin refuses to set up another _signal, and sys.setrecursionlimit and threading.stack_size keep to RecursionCap. False when this Python's
-// functions are not the ones expected.
+// _imp.exec_builtin and _imp.exec_dynamic refuse to set up another _signal,
+// _posixsubprocess.fork_exec (subprocess) refuses a preexec_fn, and sys.setrecursionlimit and
+// threading.stack_size keep to RecursionCap. False when this Python's functions are not the ones
+// expected.
 bool GuardInterpreter();
 
 // Sets the handler of one of the program's signals, as signal.signal did before it was guarded.
@@ -47,9 +50,8 @@ inline void EndIfCopy() {
 bool SignalsMayHaveChanged();
 
 // The highest recursion limit a script gets: the deepest C recursion per level of the limit
-// (repr, json, pickle of nested containers; Python functions called back from C, a sort's the
-// deepest) that the
-// user-interface thread's stack holds, and never below Python's own 1000.
+// (Python functions called back from C, a sort's the deepest; repr, json, pickle of nested
+// containers) that the user-interface thread's stack holds, and never below Python's own 1000.
 int RecursionCap();
 
 } // namespace zel::script
