@@ -344,6 +344,7 @@ TEST_F(XAxisDialog, ThePreviewShowsTheStrategyLegendAsTheChartDoes) {
     CGraphSysTrade* graph = AddStrategy(sheet, strategy);
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(LastLegend(graph), "程式交易(MaCrossStop/自動)");
+    parent.grab(); // the chart draws, placing its legends
     Open([&](CXAxisPropertyDlg& dialog) {
         CSubFrame* preview = dialog.GetPreviewPane();
         EXPECT_EQ(Graphs(preview), Graphs(Pane()));
