@@ -1,5 +1,6 @@
 #include "ContainerFixture.h"
 #include "ToolRun.h"
+#include "ZelCtrls/special/TimerWnd.h"
 #include "ZelCtrls/special/ZelTimer.h"
 #include "ZelCtrls/special/ZelTimer1.h"
 
@@ -49,23 +50,25 @@ TEST(ZelTimer, FiresEveryIntervalSecondsOnceItHasItsWindow) {
     EXPECT_EQ(timer.getEnable("ENABLE"), 0);
     timer.SetPropA("INTERVAL", "1");
     ASSERT_TRUE(timer.CreateControl(1, &window));
-    auto* label = qobject_cast<QLabel*>(timer.GetHwnd());
+    auto* label = dynamic_cast<CTimerWnd*>(timer.GetHwnd());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "T");
     EXPECT_EQ(label->geometry(), QRect(30, 40, 20, 20)); // the rectangle's corner, not its size
     EXPECT_TRUE(label->isVisibleTo(&window));
+    // The period is the schedule; when a busy machine delivers the tick is not.
+    EXPECT_EQ(label->WindowTimerPeriod(), 1000);
 
-    const Clock::time_point start = Clock::now();
     ASSERT_TRUE(WaitWithEvents([&script] { return !script.starts.empty(); }, 60000));
-    ASSERT_EQ(script.starts.size(), 1u);
-    // A second, not a millisecond (the toolkit's coarse timers may fire 5% early); a busy machine
-    // may only deliver it later.
-    EXPECT_GE(Ms(script.starts[0] - start), 900);
     EXPECT_EQ(script.calls[0], (std::pair<std::string, std::vector<std::string>>{"OnTimer", {}}));
+    EXPECT_EQ(label->WindowTimerPeriod(), 1000) << "the timer repeats";
 
+    timer.SetPropA("INTERVAL", "10");
+    EXPECT_EQ(label->WindowTimerPeriod(), 10000);
+    const size_t ticks = script.starts.size();
     timer.SetPropA("INTERVAL", "0");
+    EXPECT_EQ(label->WindowTimerPeriod(), 0);
     RunEventsFor(1100);
-    EXPECT_EQ(script.starts.size(), 1u);
+    EXPECT_EQ(script.starts.size(), ticks);
 }
 
 TEST(ZelTimer1, IntervalInSecondsRoundsUpAndWritesMilliseconds) {

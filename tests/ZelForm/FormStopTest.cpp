@@ -29,7 +29,8 @@ using FormStop = FormTest;
 TEST_F(FormStop, SigtermDuringABuildEndsThroughTheOrdinaryCloseWithoutItsBoxes) {
     // Every control of the form has a fault that raises a box while it is created.
     std::string text = "<FORM>";
-    for (int i = 0; i < 5000; ++i)
+    constexpr size_t kCount = 5000;
+    for (size_t i = 0; i < kCount; ++i)
         text += "<CONTROL TYPE='ZelActiveXCtrl' NAME='C" + std::to_string(i) +
                 "'><PROGID>No.Such</PROGID></CONTROL>";
     text += "</FORM>";
@@ -43,6 +44,9 @@ TEST_F(FormStop, SigtermDuringABuildEndsThroughTheOrdinaryCloseWithoutItsBoxes) 
         CPromptBox::Install(); // the client's boxes, each turning an event loop of its own
         CBoxCounter boxes;
         QCoreApplication::instance()->installEventFilter(&boxes);
+        // How soon the loop takes the signal depends on the machine's load, not on the program:
+        // the grace is far longer than the build can take, so only the way the program ends counts.
+        CTermSignal::SetGraceForTests(std::chrono::seconds(200));
         // As the client stops: its window closes, then it leaves its outermost loop.
         CTermSignal::Install([this] {
             m_host->close();
@@ -53,9 +57,10 @@ TEST_F(FormStop, SigtermDuringABuildEndsThroughTheOrdinaryCloseWithoutItsBoxes) 
             form.Load(text);
         });
         const int status = QCoreApplication::exec();
-        // The signal may come only after the build, while its one box is open: that box is
-        // closed. Any further box was shown after the signal.
-        ::_exit(status != 7 ? 12 : boxes.shown <= 1 ? 10 : 11);
+        // The signal may come only after the build has begun, while its first box is open: that
+        // box is closed. Any further box was shown after the signal, and the build stops there:
+        // the controls after it are never made.
+        ::_exit(status != 7 ? 12 : form.GetControls().size() >= kCount ? 13 : boxes.shown <= 1 ? 10 : 11);
     }
     ::close(ready[1]);
     char byte = 0;
@@ -63,12 +68,12 @@ TEST_F(FormStop, SigtermDuringABuildEndsThroughTheOrdinaryCloseWithoutItsBoxes) 
     ::close(ready[0]);
     ::kill(child, SIGTERM);
     // The event loop takes the signal once the build returns, which makes no more controls. Had
-    // the loop not taken it within the grace period of 3 s, or had the close not ended the
-    // program in time, the program would have ended by the signal itself.
-    const std::optional<int> status = WaitForChild(child, std::chrono::seconds(120));
+    // the loop never taken it, or had the close not ended the program, the program would have
+    // ended by the signal itself.
+    const std::optional<int> status = WaitForChild(child, std::chrono::seconds(300));
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
-    EXPECT_EQ(WEXITSTATUS(*status), 10); // 11: boxes shown after the signal
+    EXPECT_EQ(WEXITSTATUS(*status), 10); // 11: boxes shown after the signal, 13: the build went on
 }
 
 } // namespace

@@ -296,36 +296,84 @@ TEST_F(XAxisDialog, Gallery) {
     });
 }
 
+// A strategy on the pane as 1201 has it: candles, a moving average and the strategy's graph,
+// which reads the strategy kept by the caller.
+CGraphSysTrade* AddStrategy(CSheet* sheet, CSysTradeProp& strategy) {
+    CSubFrame* pane = sheet->GetFrame(0);
+    ChartDialogTest::Add(pane, "Ma");
+    CXMLParser parser;
+    EXPECT_TRUE(parser.OpenNoPrefer(std::string(ZEL_SOURCE_DIR) +
+                                        "/installation/Data/UserDef/SystemTrading/Strategy/MaCrossStop.xml",
+                                    false));
+    strategy.ReadXML(parser.GetRoot());
+    strategy.m_strName = "MaCrossStop";
+    auto* graph =
+        dynamic_cast<CGraphSysTrade*>(pane->CreateGraphByProp(CZelChartData::GetPropData("SysTrade"), 0, 0));
+    EXPECT_NE(graph, nullptr);
+    if (!graph) return nullptr;
+    graph->LoadSystem(&strategy);
+    graph->GetOrderInfo().m_nApply = 2;
+    pane->AppendGraph(graph);
+    pane->AppendProperty(graph, 1);
+    graph->Update();
+    sheet->UpdateThis();
+    sheet->UpdateAxis(nullptr);
+    return graph;
+}
+
+std::string LastLegend(CGraphBase* graph) {
+    return CUtilLib::ANSItoUTF8(graph->GetRemarkString(static_cast<int>(graph->GetRemarks().size()) - 1));
+}
+
+// The legends a pane drew at its last paint, in order (a legend that did not fit is not drawn).
+std::vector<std::string> DrawnLegends(CSubFrame* pane) {
+    std::vector<std::string> legends;
+    for (int g = 0; g < pane->GetGraphCnt(); ++g) {
+        CGraphBase* graph = pane->GetGraphByInsertOrder(g);
+        for (size_t r = 0; r < graph->GetRemarks().size(); ++r)
+            if (!graph->GetRemarks()[r]->m_rect.IsRectEmpty())
+                legends.push_back(CUtilLib::ANSItoUTF8(graph->GetRemarkString(static_cast<int>(r))));
+    }
+    return legends;
+}
+
 // The preview's copy of a strategy graph carries the strategy's name and order settings, which
 // its legend shows as the chart's does.
 TEST_F(XAxisDialog, ThePreviewShowsTheStrategyLegendAsTheChartDoes) {
     CSysTradeProp strategy;
-    CXMLParser parser;
-    ASSERT_TRUE(parser.OpenNoPrefer(
-        std::string(ZEL_SOURCE_DIR) + "/installation/Data/UserDef/SystemTrading/Strategy/MaCrossStop.xml", false));
-    strategy.ReadXML(parser.GetRoot());
-    strategy.m_strName = "MaCrossStop";
-    auto* graph =
-        dynamic_cast<CGraphSysTrade*>(Pane()->CreateGraphByProp(CZelChartData::GetPropData("SysTrade"), 0, 0));
+    CGraphSysTrade* graph = AddStrategy(sheet, strategy);
     ASSERT_NE(graph, nullptr);
-    graph->LoadSystem(&strategy);
-    graph->GetOrderInfo().m_nApply = 2;
-    Pane()->AppendGraph(graph);
-    Pane()->AppendProperty(graph, 1);
-    graph->Update();
-    sheet->UpdateAxis(nullptr);
-    const auto legend = [](CGraphBase* g) {
-        return CUtilLib::ANSItoUTF8(g->GetRemarkString(static_cast<int>(g->GetRemarks().size()) - 1));
-    };
-    ASSERT_EQ(legend(graph), "程式交易(MaCrossStop/自動)");
+    ASSERT_EQ(LastLegend(graph), "程式交易(MaCrossStop/自動)");
+    parent.grab(); // the chart draws, placing its legends
     Open([&](CXAxisPropertyDlg& dialog) {
         CSubFrame* preview = dialog.GetPreviewPane();
-        ASSERT_EQ(preview->GetGraphCnt(), 2);
-        CGraphBase* copy = preview->GetGraphByInsertOrder(1);
-        ASSERT_EQ(copy->GetType(), MO_TYPE_GRAPH_SYSTRADE);
-        EXPECT_EQ(legend(copy), legend(graph));
+        EXPECT_EQ(Graphs(preview), Graphs(Pane()));
+        CGraphBase* copy = preview->GetGraphByInsertOrder(preview->GetGraphCnt() - 1);
+        EXPECT_EQ(copy->GetType(), MO_TYPE_GRAPH_SYSTRADE);
+        EXPECT_EQ(LastLegend(copy), LastLegend(graph));
         QCoreApplication::processEvents();
         SaveGalleryWidget("XAxisPropertyDlg_strategy", dialog);
+        EXPECT_EQ(DrawnLegends(preview), DrawnLegends(Pane()));
+        Click(dialog, CZelDialog::kCancel);
+    });
+}
+
+// The narrower preview of the Y-axis dialog draws every legend the chart draws.
+TEST_F(YAxisDialog, ThePreviewShowsEveryLegendTheChartShows) {
+    // Four-digit prices: the candles' legend is then wider than the preview.
+    CDataSet& data = *sheet->GetFormInterface(0)->GetDataSet();
+    for (std::vector<double>* prices : {&data.m_arOpen, &data.m_arHigh, &data.m_arLow, &data.m_arClose})
+        for (double& price : *prices)
+            price += 1000;
+    CSysTradeProp strategy;
+    ASSERT_NE(AddStrategy(sheet, strategy), nullptr);
+    SaveGalleryWidget("YAxisPropertyDlg_chart", parent);
+    const std::vector<std::string> shown = DrawnLegends(Pane());
+    ASSERT_EQ(shown.size(), 3u);
+    Open([&](CYAxisPropertyDlg& dialog) {
+        QCoreApplication::processEvents();
+        SaveGalleryWidget("YAxisPropertyDlg_strategy", dialog);
+        EXPECT_EQ(DrawnLegends(dialog.GetPreviewPane()), shown);
         Click(dialog, CZelDialog::kCancel);
     });
 }

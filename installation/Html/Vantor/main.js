@@ -21,12 +21,17 @@ const state = {
 };
 
 // ---- channel ----
+// The calls that may take the user's certificate from a file, asking for it when they need to:
+// after each the file line names the file the program now holds.
+const FILE_CALLS = new Set(['qryClntCertInfo', 'qryIECertInfo', 'loadPfxFileWithDialog', 'changePfxPwd', 'deployCert']);
 async function call(name, ...args) {
     const external = await window.externalReady;
     state.busy++;
     $('divBusy').style.display = 'flex';
     try {
-        return await new Promise((resolve) => external[name](...args, resolve));
+        const reply = await new Promise((resolve) => external[name](...args, resolve));
+        if (FILE_CALLS.has(name)) await refreshFileLine();
+        return reply;
     } finally {
         if (--state.busy === 0) $('divBusy').style.display = 'none';
     }
@@ -292,13 +297,10 @@ async function showRecords(atLogin) {
     showServer(svr);
     if (atLogin && (svr.state === '20' || svr.state === '30')) return;
     showLocal(parseReply(await call('qryIECertInfo', state.loginId)));
-    // Reading the local certificate may have asked for its file: the line names the file read.
-    await refreshFileLine();
 }
 async function chooseFile() {
     const path = trim(await call('loadPfxFileWithDialog'));
     if (!path) return;
-    $('tdPfxFilePath').textContent = path;
     showLocal(parseReply(await call('qryClntCertInfo', state.loginId)));
     await showRecords(false);
 }

@@ -25,6 +25,7 @@ std::atomic<unsigned> g_received{0}; // signals caught
 std::atomic<unsigned> g_taken{0};    // of those, the ones the event loop has taken
 // Long enough for a loop busy with other work, short of the launcher's patience.
 constexpr std::chrono::seconds kGrace{3};
+std::atomic<std::chrono::seconds::rep> g_grace{kGrace.count()}; // tests may give longer
 // The close that the signal starts (screens saved, a script's thread given its second, files
 // written) is bounded too, counted from the moment the event loop took the signal.
 constexpr std::chrono::seconds kCloseGrace{20};
@@ -98,7 +99,7 @@ void OnSignal(int signal) {
 void GraceLoop() {
     while (::sem_wait(&g_signalled) != 0) {
     }
-    const auto due = std::chrono::steady_clock::now() + kGrace;
+    const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(g_grace.load());
     while (g_taken == 0 && std::chrono::steady_clock::now() < due)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (g_taken > 0) std::this_thread::sleep_for(kCloseGrace);
@@ -109,6 +110,10 @@ void GraceLoop() {
 }
 
 } // namespace
+
+void CTermSignal::SetGraceForTests(std::chrono::seconds grace) {
+    g_grace = grace.count();
+}
 
 bool CTermSignal::Caught() {
     return g_received > 0;

@@ -11,6 +11,7 @@
 
 #include "ZelCommon/ZelCommonApi.h"
 
+#include <chrono>
 #include <functional>
 
 class ZEL_COMMON_API CTermSignal {
@@ -20,4 +21,6 @@ public:
     // Whether SIGTERM or SIGINT has been caught: from then on a message box is not shown (it
     // would only hold the close) and gets the answer of a box closed by its user.
     static bool Caught();
+    // Tests on a loaded machine give the event loop longer than the 3 s to take the signal.
+    static void SetGraceForTests(std::chrono::seconds grace);
 };

@@ -20,10 +20,12 @@ QEvent::Type CTimerWnd::TickEventType() {
 }
 
 void CTimerWnd::StartWindowTimer(int milliseconds) {
-    if (milliseconds > 0)
+    if (milliseconds > 0) {
+        m_period = milliseconds;
         m_timer.start(milliseconds, this);
-    else
+    } else {
         m_timer.stop();
+    }
 }
 
 void CTimerWnd::StopWindowTimer() {

@@ -23,6 +23,8 @@ public:
     // A repeating window timer; a period of 0 or below stops it.
     void StartWindowTimer(int milliseconds);
     void StopWindowTimer();
+    // The running window timer's period in milliseconds; 0 while it is stopped.
+    int WindowTimerPeriod() const { return m_timer.isActive() ? m_period : 0; }
 
     std::function<void()> m_onTick;
     std::function<void()> m_onClose;
@@ -35,4 +37,5 @@ protected:
 
 private:
     QBasicTimer m_timer;
+    int m_period = 0;
 };

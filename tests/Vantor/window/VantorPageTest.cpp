@@ -372,6 +372,55 @@ TEST_F(VantorPageTest, TheFileLineNamesTheFileTheLocalCertificateWasReadFrom) {
     SaveGalleryWidget("VantorPageOwnFile", *m_owned);
 }
 
+TEST_F(VantorPageTest, EveryFileTheCertificateIsTakenFromIsTheOneTheFileLineNames) {
+    // The user's certificate in a file of its own and a copy of it elsewhere; no entry for the
+    // user in the properties file and no file at the default path (a first start).
+    s_gateway->SetScenario("[Scenario]\nOtp=off\nFnStatus=1\n");
+    const std::string cn = LogIn();
+    Vantor::CHalgateApi& api = Vantor::CHalgateApi::Instance();
+    api.RevokeCert(cn);
+    const std::string mine = Home() + "/my certificates/A123456789.pfx";
+    const std::string copy = Home() + "/a copy kept elsewhere/A123456789.pfx";
+    std::string text;
+    m_dialogs.saveAnswers.push_back(Typed(mine, "Apply0Pass"));
+    ASSERT_EQ(api.ApplyCertToPfx(cn, text), 0) << text;
+    Vantor::ResetHalgate();
+    std::filesystem::remove(Vantor::PropertiesFilePath());
+    Vantor::SetSetting("env.userPfxFilePath", PfxPath());
+    std::filesystem::create_directories(Home() + "/a copy kept elsewhere");
+    std::filesystem::copy_file(mine, copy);
+
+    // The local read at login asks for the file; the user cancels.
+    s_gateway->SetScenario("[Scenario]\nOtp=off\nFnStatus=00\n");
+    Open("A123456789", s_gateway->Password("DEMO01"));
+    ASSERT_TRUE(LoggedIn());
+    Js("stopIdleCheck(); 0");
+    ASSERT_FALSE(m_dialogs.loadShown.empty());
+    EXPECT_EQ(Text("tdPfxFilePath").toStdString(), "");
+
+    // "憑證匯入瀏覽器" asks for the file again; the browser's choice is then cancelled.
+    const size_t asked = m_dialogs.loadShown.size();
+    m_dialogs.loadAnswers.push_back(Vantor::LoadPfxForm{mine, "Apply0Pass"});
+    Click("btnDepCert");
+    ASSERT_TRUE(
+        WaitFor([&] { return m_dialogs.loadShown.size() > asked && !m_dialogs.depNoPwdShown.empty(); }));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text("tdPfxFilePath").toStdString(), mine);
+    Settle();
+    SaveGalleryWidget("VantorPageFileTakenByDeploy", *m_owned);
+
+    // "自行選取憑證": the copy chosen through the page's file call.
+    m_dialogs.loadAnswers.push_back(Vantor::LoadPfxForm{copy, "Apply0Pass"});
+    Click("btnOpnFMgr");
+    ASSERT_TRUE(WaitFor([&] { return m_dialogs.loadShown.size() > asked + 1; }));
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Text("tdClntCertInfo").contains(Js("state.svrSerial")))
+        << Text("tdClntCertInfo").toStdString();
+    EXPECT_EQ(Text("tdPfxFilePath").toStdString(), copy);
+    Settle();
+    SaveGalleryWidget("VantorPageChosenFile", *m_owned);
+}
+
 TEST_F(VantorPageTest, TheThirdWrongAnswerEndsEachCheck) {
     NoCertificate("[Scenario]\nFnStatus=1\nOtpCode=246810\n");
     Open("A123456789", s_gateway->Password("DEMO01")); // the guidance is declined

@@ -124,6 +124,8 @@ int CGraphBase::DrawRemark(QPainter* dc, int& x, int& y, int& columnWidth, int l
     const bool focused = IsFocused();
     int changed = 0;
     dc->save();
+    // A legend never spills out of its pane (one too wide for it is cut at its right edge).
+    dc->setClipRect(QRect(area.left, area.top, areaWidth, areaHeight), Qt::IntersectClip);
 
     // Text on the graph background, once more one pixel to the right for a bold look; in its
     // line's colour, or a darker (on a dark background lighter) shade of it where the colour
@@ -183,7 +185,10 @@ int CGraphBase::DrawRemark(QPainter* dc, int& x, int& y, int& columnWidth, int l
         const CSize extent = TextExtent(*dc, text);
         const int w = extent.cx, h = extent.cy;
         if (layout == 2) columnWidth = std::max(columnWidth, w);
-        if (layout == 1 && x + w > areaWidth) {
+        // A legend wider than the pane stays at the start of its line, cut at the pane's edge: on
+        // a line of its own it would not fit either, and a narrow pane (a dialog's preview) would
+        // lose it.
+        if (layout == 1 && x > 0 && x + w > areaWidth) {
             x = 0;
             y += h + 2;
         }
@@ -193,10 +198,12 @@ int CGraphBase::DrawRemark(QPainter* dc, int& x, int& y, int& columnWidth, int l
             columnWidth = w;
         }
         const CRect rect{x + area.left, y + area.top, x + area.left + w, y + area.top + h};
-        if (rect.right > area.right || rect.bottom > area.bottom) break;
+        if ((x > 0 && rect.right > area.right) || rect.bottom > area.bottom) break;
+        // The place that takes clicks is the part drawn.
+        const CRect shown{rect.left, rect.top, std::min(rect.right, area.right), rect.bottom};
         CRemarkNode& entry = *m_arRemark[i];
-        if (rect != entry.m_rect) {
-            entry.m_rect = rect;
+        if (shown != entry.m_rect) {
+            entry.m_rect = shown;
             changed = 1;
         }
         const COLORREF colour = focused ? morr::DarkenColor(entry.m_clrColor) : entry.m_clrColor;
