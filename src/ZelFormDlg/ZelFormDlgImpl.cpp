@@ -4,7 +4,6 @@
 #include "IZelControl.h"
 #include "IZelForm.h"
 #include "IZelMainFrame.h"
-#include "IZelRealtime.h"
 #include "IZelScript.h"
 #include "IZelToolBar.h"
 #include "ZelCommon/paint/FormColor.h"
@@ -13,7 +12,6 @@
 #include "ZelCommon/script/ScriptCallScope.h"
 #include "ZelCommon/text/QtText.h"
 #include "ZelFormRButton.h"
-#include "ZelRequest.h"
 #include "ZelQtKey.h"
 
 #include <QApplication>
@@ -227,22 +225,12 @@ void CZelFormDlgImpl::DestroyWindow() {
         FinishDestroy();
         return;
     }
-    UnregisterForm();
+    if (m_pForm) zel::UnregisterClosedForm(*m_pForm);
     m_bReleaseDue = true;
     zel::ReleaseOutsideScriptCalls(this, [this] {
         // Released already when the dialog was made again.
         if (m_bReleaseDue) FinishDestroy();
     });
-}
-
-void CZelFormDlgImpl::UnregisterForm() {
-    if (!m_pForm) return;
-    m_pForm->SetFormWindow(nullptr);
-    if (IZelRealtime* realtime = m_pForm->GetRealtime())
-        for (const auto& [key, request] : m_pForm->GetRequests())
-            for (const std::shared_ptr<RTPacket>& packet : request->m_arrRTPacket)
-                if (packet) realtime->UnregistRealtime(m_pForm, packet.get());
-    if (m_pScript && m_pScript->GetOwner() == m_pForm) m_pScript->SetOwner(nullptr);
 }
 
 void CZelFormDlgImpl::FinishDestroy() {

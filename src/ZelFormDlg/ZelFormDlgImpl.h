@@ -63,9 +63,6 @@ private:
     // variables or its controls, the form is only unregistered at once and the rest waits until
     // no call runs.
     void DestroyWindow();
-    // The form closed under a call loses its window and stops getting request results and
-    // real-time records; its engine no longer names it, so that a call resuming finds it closed.
-    void UnregisterForm();
     void FinishDestroy();
     void ReleaseForm();
     bool OwnsWidget(QObject* object) const;

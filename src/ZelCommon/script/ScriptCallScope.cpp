@@ -1,5 +1,10 @@
 #include "ScriptCallScope.h"
 
+#include "IZelForm.h"
+#include "IZelRealtime.h"
+#include "IZelScript.h"
+#include "ZelRequest.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -11,6 +16,7 @@ namespace zel {
 namespace {
 struct Waiting {
     QPointer<QObject> context;
+    bool guarded; // a context was given
     std::function<void()> release;
 };
 
@@ -27,7 +33,7 @@ void RunWaitingReleases() {
     // A release may close more (a screen's close event): those wait for their own turn.
     std::vector<Waiting> due = std::exchange(WaitingReleases(), {});
     for (Waiting& entry : due)
-        if (entry.context) entry.release();
+        if (entry.context || !entry.guarded) entry.release();
 }
 } // namespace
 
@@ -49,7 +55,17 @@ void ReleaseOutsideScriptCalls(QObject* context, std::function<void()> release) 
         release();
         return;
     }
-    WaitingReleases().push_back({context, std::move(release)});
+    WaitingReleases().push_back({context, context != nullptr, std::move(release)});
     state.waiting = true;
+}
+
+void UnregisterClosedForm(IZelForm& form) {
+    form.SetFormWindow(nullptr);
+    if (IZelRealtime* realtime = form.GetRealtime())
+        for (const auto& [key, request] : form.GetRequests())
+            for (const std::shared_ptr<RTPacket>& packet : request->m_arrRTPacket)
+                if (packet) realtime->UnregistRealtime(&form, packet.get());
+    if (IZelScript* script = form.GetFormScript(); script && script->GetOwner() == &form)
+        script->SetOwner(nullptr);
 }
 } // namespace zel

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class IZelForm;
 class QObject;
 
 namespace zel {
@@ -41,6 +42,11 @@ inline bool ScriptCallRunning() {
 // Runs release at once when no script call runs. Otherwise it is posted when the last call
 // returns (the caller of that call may still hold the objects), and kept for the next return when
 // it comes due while a call runs again (a posted event can run in the nested loop of a call: a
-// box, a modal dialog). Dropped when context is destroyed first.
+// box, a modal dialog). Dropped when a context given is destroyed first.
 ZEL_COMMON_API void ReleaseOutsideScriptCalls(QObject* context, std::function<void()> release);
+
+// A form closed under a running script call, until its release: it loses its window, no request
+// result or real-time record reaches it, and its engine no longer names it, so that a call
+// resuming finds it closed.
+ZEL_COMMON_API void UnregisterClosedForm(IZelForm& form);
 } // namespace zel
