@@ -9,6 +9,7 @@
 #include "IZelReplaceMgr.h"
 #include "../window/MainTabServices.h"
 #include "ScreenKeys.h"
+#include "ScreenRelease.h"
 #include "ScreenTabGroup.h"
 #include "ZelActTabItem.h"
 #include "ZelCommon/UtilLib.h"
@@ -309,6 +310,10 @@ int64_t CChildFrame::WindowProc(const CMsg& msg) {
     default:
         return CZelScreenFrame::WindowProc(msg);
     }
+}
+
+bool CChildFrame::event(QEvent* event) {
+    return screens::PutOffDeletionUnderScriptCall(*this, *event, GetForm()) || QMdiSubWindow::event(event);
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
