@@ -313,7 +313,10 @@ int64_t CChildFrame::WindowProc(const CMsg& msg) {
 }
 
 bool CChildFrame::event(QEvent* event) {
-    return screens::PutOffDeletionUnderScriptCall(*this, *event, GetForm()) || QMdiSubWindow::event(event);
+    // Only the deletion looks at the view: other events reach the frame while it is torn down.
+    if (event->type() == QEvent::DeferredDelete && screens::PutOffDeletionUnderScriptCall(*this, GetForm()))
+        return true;
+    return QMdiSubWindow::event(event);
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {

@@ -211,8 +211,10 @@ void CZelDeskTopChild::ReturnToMain() {
 
 bool CZelDeskTopChild::event(QEvent* event) {
     // A view handed over stays with the MDI frame, which puts off its own deletion.
-    return (m_pOwnView && screens::PutOffDeletionUnderScriptCall(*this, *event, GetForm())) ||
-           QWidget::event(event);
+    if (event->type() == QEvent::DeferredDelete && m_pOwnView &&
+        screens::PutOffDeletionUnderScriptCall(*this, GetForm()))
+        return true;
+    return QWidget::event(event);
 }
 
 void CZelDeskTopChild::closeEvent(QCloseEvent* event) {

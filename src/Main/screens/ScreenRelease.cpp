@@ -4,13 +4,12 @@
 #include "IZelScript.h"
 #include "ZelCommon/script/ScriptCallScope.h"
 
-#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
 namespace screens {
-bool PutOffDeletionUnderScriptCall(QWidget& frame, const QEvent& event, IZelForm* form) {
-    if (event.type() != QEvent::DeferredDelete || !zel::ScriptCallRunning()) return false;
+bool PutOffDeletionUnderScriptCall(QWidget& frame, IZelForm* form) {
+    if (!zel::ScriptCallRunning()) return false;
     frame.hide();
     if (form) zel::UnregisterClosedForm(*form);
     zel::ReleaseOutsideScriptCalls(&frame, [doomed = QPointer<QWidget>(&frame), form] {

@@ -6,10 +6,9 @@
 // runs.
 
 class IZelForm;
-class QEvent;
 class QWidget;
 
 namespace screens {
-// True when the event was the frame's deletion and it was put off.
-bool PutOffDeletionUnderScriptCall(QWidget& frame, const QEvent& event, IZelForm* form);
+// The frame's deletion came due (its DeferredDelete event): true when it was put off.
+bool PutOffDeletionUnderScriptCall(QWidget& frame, IZelForm* form);
 } // namespace screens
