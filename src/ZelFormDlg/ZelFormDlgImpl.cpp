@@ -9,6 +9,7 @@
 #include "ZelCommon/paint/FormColor.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/paint/QtColor.h"
+#include "ZelCommon/script/ScriptCallScope.h"
 #include "ZelCommon/text/QtText.h"
 #include "ZelFormRButton.h"
 #include "ZelQtKey.h"
@@ -84,7 +85,7 @@ void CZelFormDlgImpl::SetCaption(const std::string& caption) {
 
 int CZelFormDlgImpl::DoModal(std::vector<std::string>* outArgs) {
     // One nested loop per dialog: a dialog already up (modal or not) is not run again.
-    if (m_bWindow || !m_pForm) return -1;
+    if (m_bWindow || !GetForm()) return -1;
     m_bModal = 1;
     m_pOwner = QApplication::activeWindow();
     QMetaObject::Connection ownerGone;
@@ -109,6 +110,8 @@ int CZelFormDlgImpl::DoModeless(QWidget* parent, int hidden) {
         setFocus();
         return 1;
     }
+    // Closed under a script call: the form waits for its release and is not shown again.
+    if (m_bReleaseDue) return 0;
     m_bModal = 0;
     m_bHidden = hidden;
     m_pOwner = parent;
@@ -157,7 +160,7 @@ void CZelFormDlgImpl::RunGlobalMessage(const std::string& target, const std::str
     const size_t dot = target.find('.');
     const std::string type = target.substr(0, std::min(dot, kClassNameMax));
     const std::string rest = dot == std::string::npos ? std::string() : target.substr(dot + 1);
-    if (m_pForm) m_pForm->RunGlobalMessage(type.c_str(), rest.c_str(), value.c_str());
+    if (IZelForm* form = GetForm()) form->RunGlobalMessage(type.c_str(), rest.c_str(), value.c_str());
 }
 
 void CZelFormDlgImpl::OnInitDialog(QWidget* parent) {
@@ -218,11 +221,25 @@ void CZelFormDlgImpl::DestroyWindow() {
     m_bWindow = false;
     qApp->removeEventFilter(this);
     hide();
+    if (!zel::ScriptCallRunning()) {
+        FinishDestroy();
+        return;
+    }
+    if (m_pForm) zel::UnregisterClosedForm(*m_pForm);
+    m_bReleaseDue = true;
+    zel::ReleaseOutsideScriptCalls(this, [this] {
+        // Released already when the dialog was made again.
+        if (m_bReleaseDue) FinishDestroy();
+    });
+}
+
+void CZelFormDlgImpl::FinishDestroy() {
     ReleaseForm();
     if (!m_bModal && !m_bBarMode) deleteLater();
 }
 
 void CZelFormDlgImpl::ReleaseForm() {
+    m_bReleaseDue = false;
     if (m_pForm) {
         m_pForm->ClearAll();
         m_pMainFrame->DestroyForm(m_pForm);

@@ -37,7 +37,8 @@ public:
     void MoveWindow(int x, int y, int width, int height, int repaint) override;
     void SetPosition(int use, int x, int y) override;
     void CloseDialog(int result) override;
-    IZelForm* GetForm() override { return m_pForm; }
+    // Null once the dialog closed, also while the release of its form still waits.
+    IZelForm* GetForm() override { return m_bReleaseDue ? nullptr : m_pForm; }
     void RunGlobalMessage(const std::string& target, const std::string& value) override;
 
     // The style bits the DLG_ words gave (0 when none were given).
@@ -58,8 +59,11 @@ private:
     // The close protocol of Escape and the close button: the form's script may refuse.
     void TryClose();
     // The window goes: the form and its engine are given back; a modeless dialog outside a
-    // bar frees itself.
+    // bar frees itself. Under a running script call, which may still hold the form, its
+    // variables or its controls, the form is only unregistered at once and the rest waits until
+    // no call runs.
     void DestroyWindow();
+    void FinishDestroy();
     void ReleaseForm();
     bool OwnsWidget(QObject* object) const;
     // Keys reach the form first; 1 when the key was used up.
@@ -83,6 +87,8 @@ private:
     int m_bThin = 0;
     // Whether the window is up (between OnInitDialog and DestroyWindow).
     bool m_bWindow = false;
+    // The window went under a running script call: the form and engine wait for their release.
+    bool m_bReleaseDue = false;
     // The window the dialog was opened over; a modal dialog ends when it goes.
     QPointer<QWidget> m_pOwner;
 };

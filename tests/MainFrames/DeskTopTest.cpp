@@ -3,6 +3,7 @@
 
 #include "screens/CloseAllScreens.h"
 #include "ZelActTabItem.h"
+#include "ZelCommon/script/ScriptCallScope.h"
 #include "ZelUI/screens/ZelReplaceMgrImpl.h"
 
 #include <QCloseEvent>
@@ -114,6 +115,29 @@ TEST_F(ScreenTest, ClosingADesktopFrameClosesTheScreen) {
     EXPECT_TRUE(desk.isNull());
     EXPECT_TRUE(frame.isNull());
     EXPECT_TRUE(m_area->subWindowList().isEmpty());
+}
+
+// A desktop frame that holds its own screen (a test run) closed in the nested loop of a script
+// call goes once no call runs, as an MDI frame does.
+TEST_F(ScreenTest, ADesktopScreenClosedUnderAScriptCallGoesOnceNoCallRuns) {
+    auto* desk = new CZelDeskTopChild(&m_main);
+    desk->SetTestRunModeMain(1);
+    desk->SetMenuNode(&m_quote);
+    ASSERT_TRUE(desk->Create());
+    desk->show();
+    QPointer<QWidget> window(desk);
+    IZelForm* form = desk->GetForm();
+    ASSERT_NE(form, nullptr);
+    {
+        zel::CScriptCallScope call;
+        QMetaObject::invokeMethod(desk, &QWidget::close, Qt::QueuedConnection);
+        Flush();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(form->GetFormWindow(), nullptr);
+    }
+    Flush();
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(ScreenTest, AScreenReplacedOnTheDesktopReturnsWithTheNewFormAndSize) {

@@ -3,9 +3,11 @@
 
 #include "IZelControl.h"
 #include "ZelActTabItem.h"
+#include "ZelCommon/script/ScriptCallScope.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace {
 
@@ -127,6 +129,28 @@ TEST_F(ScreenTest, AFrameWhoseFormDoesNotOpenIsNotCreated) {
     m_main.frame = mainFrame;
     EXPECT_EQ(PromptTexts(), std::vector<std::string>{"ZelMain is not create."});
     Flush();
+    EXPECT_TRUE(m_area->subWindowList().isEmpty());
+}
+
+// A screen closed as CloseMe closes it (a posted close) that comes due in the nested loop of a
+// script call, a box say: the call may still hold the screen's form, so the frame only hides and
+// its form leaves the frame's reach; the frame and form go once no call runs.
+TEST_F(ScreenTest, AScreenClosedUnderAScriptCallGoesOnceNoCallRuns) {
+    CChildFrame* frame = OpenScreen(m_order);
+    ASSERT_NE(frame, nullptr);
+    QPointer<QWidget> window(frame);
+    IZelForm* form = frame->GetForm();
+    {
+        zel::CScriptCallScope call;
+        QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        Flush();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(form->GetFormWindow(), nullptr);
+        EXPECT_EQ(form->GetControls().size(), 6u);
+    }
+    Flush();
+    EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(m_area->subWindowList().isEmpty());
 }
 

@@ -2,8 +2,11 @@
 // arguments, the message box, the input, strategy-wizard and strategy dialogs of the dialogs
 // library, and the file and folder pickers.
 
+#include "ChildWait.h"
 #include "FormApiFixture.h"
 #include "IZelCmpr.h"
+#include "IZelFormDlg.h"
+#include "IZelFormVar.h"
 #include "ZelScript/form/FileDialogs.h"
 
 #include <QAbstractButton>
@@ -18,6 +21,7 @@
 #include <QTest>
 #include <QMdiArea>
 #include <QAbstractProxyModel>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -27,6 +31,20 @@ const char* const kDialogForm =
     "<RECT>0,0,200,120</RECT><EVENT NAME=\"ONLOAD\">OnLoad</EVENT>\n"
     "<SCRIPT><SOURCE><![CDATA[\nimport ZelApi\n"
     "def OnLoad():\n    a = []\n    GetDialogInArgs(a)\n    ZelApi.inargs = a\n    ZelApi.dialogvm = vm\n"
+    "]]></SOURCE><BINARY></BINARY></SCRIPT>\n</FORM>\n";
+
+// A dialog form whose items close the dialog while a call converts them; Run records what a
+// call of the dialog's own script gave.
+const char* const kCloserForm =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"Closer\" CODE=\"D002\">\n"
+    "<RECT>0,0,200,120</RECT>\n<EXFORMVAR><FORMVAR TYPE=\"3\" LEN=\"8\">D</FORMVAR></EXFORMVAR>\n"
+    "<CONTROL TYPE=\"ZelEdit\" NAME=\"Out\"><RECT>1,1,80,20</RECT></CONTROL>\n"
+    "<SCRIPT><SOURCE><![CDATA[\n"
+    "class Item:\n"
+    "    def __float__(self):\n        CloseDialog(0)\n        return 1.0\n"
+    "    def __str__(self):\n        CloseDialog(0)\n        return 'x'\n"
+    "def Run(call):\n    global r\n    try:\n        r = repr(eval(call))\n"
+    "    except Exception as e:\n        r = type(e).__name__ + ': ' + str(e)\n"
     "]]></SOURCE><BINARY></BINARY></SCRIPT>\n</FORM>\n";
 
 // Runs body once the event loop of a modal call turns.
@@ -46,11 +64,14 @@ protected:
     void SetUp() override {
         FormApiTest::SetUp();
         std::filesystem::create_directories(Root() / "Form");
-        const std::filesystem::path xml = Root() / "Temp" / "Dlg.xml";
-        std::ofstream(xml) << kDialogForm;
         IZelCmpr* codec = s_frame->GetZelCmpr();
         ASSERT_NE(codec, nullptr);
-        codec->EncodeFile((Root() / "Form" / "Dlg.fgx").c_str(), xml.c_str(), kZelCmprLocalVersion, 0);
+        for (const auto& [name, text] : {std::pair{"Dlg", kDialogForm}, std::pair{"Closer", kCloserForm}}) {
+            const std::filesystem::path xml = Root() / "Temp" / (std::string(name) + ".xml");
+            std::ofstream(xml) << text;
+            codec->EncodeFile((Root() / "Form" / (std::string(name) + ".fgx")).c_str(), xml.c_str(),
+                              kZelCmprLocalVersion, 0);
+        }
     }
 };
 
@@ -103,6 +124,48 @@ TEST_F(DialogApiTest, CloseMeInAModelessDialogClosesTheDialogAndNotTheMainWindow
     QCoreApplication::processEvents();
     EXPECT_EQ(ShownTopLevel("Notice"), nullptr);
     EXPECT_TRUE(main.isVisible());
+}
+
+// A modeless dialog's script closes its dialog from an item's conversion while a call still
+// holds the dialog's form: the call ends without touching the form, and the form, its engine and
+// the dialog go once the call has returned. Each case runs in a child, as a fault ends the process.
+TEST_F(DialogApiTest, ADialogClosedWhileACallReadsItsArgumentsGoesAfterTheCall) {
+    struct Case {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"ListToVar([Item()], 'D')", "None"},
+        {"OpenForm('1101', [Item()])", "None"},
+        {"SetCtrlArgs('Out', [Item()])", "None"},
+        {"RunDialog('Dlg.xml', 'Inner', 0, 0, 0, 0, [], [Item()])", "1"},
+        {"CloseDialog(0, [Item()])", "None"},
+    };
+    Screen screen = OpenProbes();
+    for (const Case& c : cases) {
+        const std::optional<int> status = ExitOfChild([&] {
+            if (Probe(screen, "RunDialog('Closer.xml', 'Closer', 0, 0, 0, 0)") != "1") return 2;
+            QPointer<QWidget> window = ShownTopLevel("Closer");
+            auto* dialog = dynamic_cast<IZelFormDlg*>(window.data());
+            IZelForm* form = dialog ? dialog->GetForm() : nullptr;
+            if (!form) return 3;
+            IZelScript* script = form->GetFormScript();
+            script->RunFunctionArgs("Run", {c.call});
+            // Read while the form still waits for its release.
+            const std::string result = Global(script, "r");
+            const bool untouched = form->GetFormVar("D")->GetSize() == 0 && m_main.calls.empty();
+            const bool hidden = !window->isVisible();
+            for (int turn = 0; turn < 1000 && window; ++turn) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            std::fprintf(stderr, "%s gave %s, untouched %d, hidden %d, gone %d, inner %d\n", c.call,
+                         result.c_str(), untouched, hidden, window.isNull(), ShownTopLevel("Inner") != nullptr);
+            return result == c.result && untouched && hidden && window.isNull() && !ShownTopLevel("Inner")
+                       ? 10
+                       : 11;
+        });
+        EXPECT_EQ(status, 10) << c.call;
+    }
 }
 
 TEST_F(DialogApiTest, MessageBoxAnswersWithTheButtonAndStaysOnTopWithItsFrame) {

@@ -3,12 +3,14 @@
 // frame's menu, with their own engines, and clicked, switched, refreshed and closed as a user
 // and the host's scripts do.
 
+#include "ChildWait.h"
 #include "EmbedFrame.h"
 #include "FormApiFixture.h"
 #include "ZelCommon/script/HandleRegistry.h"
 #include "ZelCtrls/embed/ZelDynTabFormCtrl.h"
 #include "ZelCtrls/embed/ZelFormCtrl.h"
 #include "ZelCtrls/embed/ZelFormWnd.h"
+#include "IZelFormVar.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -456,5 +458,42 @@ TEST_F(EmbeddedScreensTest, ScriptArgumentsReachOnlyTheLoadedCurrentTabOfDynamic
     // The loaded current tab takes them at once and runs its load event again.
     EXPECT_EQ(Probe(host, "SetCtrlArgs('Tabs', ['2330', '台'])"), "None");
     EXPECT_EQ(loadsAndArgs(), "(2, ['2330', '台'])");
+    CloseAndCount(host);
+}
+
+// An embedded screen's call converts an item whose code has the host switch the sub-form away
+// from that screen: the call ends without touching the screen, which goes once the call has
+// returned. In a child, as a fault ends the process.
+TEST_F(EmbeddedScreensTest, AScreenSwitchedAwayWhileItsCallReadsItsArgumentsGoesAfterTheCall) {
+    ASSERT_TRUE(m_frame.AddScreen(
+        Root() / "Form", "E009", "Switcher",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM NAME=\"SE009\" CODE=\"E009\">"
+        "<RECT>0,0,200,120</RECT><EXFORMVAR><FORMVAR TYPE=\"3\" LEN=\"8\">D</FORMVAR></EXFORMVAR>"
+        "<SCRIPT><SOURCE><![CDATA[\nclass Item:\n    def __float__(self):\n"
+        "        GetParentVM().Sub.CURSEL = 1\n        return 1.0\n"
+        "def Run(call):\n    global r\n    r = repr(eval(call))\n]]></SOURCE><BINARY></BINARY></SCRIPT>"
+        "</FORM>\n"));
+    Screen host = OpenHost("<CONTROL TYPE=\"ZelFormCtrl\" NAME=\"Sub\"><RECT>10,10,310,210</RECT>"
+                           "<FORMTRLIST>0,E009^1,E001</FORMTRLIST></CONTROL>");
+    auto& sub = Control<CZelFormCtrl>(host, "Sub");
+    IZelForm* shown = sub.GetControlsForm();
+    ASSERT_EQ(Code(shown), "E009");
+    const std::optional<int> status = ExitOfChild([&] {
+        IZelScript* script = shown->GetFormScript();
+        script->RunFunctionArgs("Run", {"ListToVar([Item()], 'D')"});
+        // Read while the screen still waits for its release.
+        const std::string result = Global(script, "r");
+        const bool untouched = shown->GetFormVar("D")->GetSize() == 0;
+        for (int turn = 0; turn < 1000 && m_frame.LiveForms() > 1; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const std::string now = Code(sub.GetControlsForm());
+        std::fprintf(stderr, "gave %s, untouched %d, shown %s, forms %d, engines %d\n", result.c_str(), untouched,
+                     now.c_str(), m_frame.LiveForms(), m_frame.LiveScripts());
+        return result == "None" && untouched && now == "E001" && m_frame.LiveForms() == 1 &&
+                       m_frame.LiveScripts() == 1
+                   ? 10
+                   : 11;
+    });
+    EXPECT_EQ(status, 10);
     CloseAndCount(host);
 }

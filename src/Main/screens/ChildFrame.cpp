@@ -9,6 +9,7 @@
 #include "IZelReplaceMgr.h"
 #include "../window/MainTabServices.h"
 #include "ScreenKeys.h"
+#include "ScreenRelease.h"
 #include "ScreenTabGroup.h"
 #include "ZelActTabItem.h"
 #include "ZelCommon/UtilLib.h"
@@ -309,6 +310,13 @@ int64_t CChildFrame::WindowProc(const CMsg& msg) {
     default:
         return CZelScreenFrame::WindowProc(msg);
     }
+}
+
+bool CChildFrame::event(QEvent* event) {
+    // Only the deletion looks at the view: other events reach the frame while it is torn down.
+    if (event->type() == QEvent::DeferredDelete && screens::PutOffDeletionUnderScriptCall(*this, GetForm()))
+        return true;
+    return QMdiSubWindow::event(event);
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {

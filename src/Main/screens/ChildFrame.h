@@ -91,6 +91,7 @@ public:
 
 protected:
     int64_t WindowProc(const CMsg& msg) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

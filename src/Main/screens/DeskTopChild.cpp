@@ -9,6 +9,7 @@
 #include "../window/MainTabServices.h"
 #include "ScreenKeys.h"
 #include "ScreenMessages.h"
+#include "ScreenRelease.h"
 #include "ScreenTabGroup.h"
 #include "ZelActTabItem.h"
 #include "ZelUI/ZelUIWrappers.h"
@@ -206,6 +207,14 @@ void CZelDeskTopChild::ReturnToMain() {
     if (m_pReplaceMgr) m_pReplaceMgr->UnRegDtChild(GetHwnd());
     GiveScreenBack(GiveBack::ByReturn);
     CloseQuietly();
+}
+
+bool CZelDeskTopChild::event(QEvent* event) {
+    // A view handed over stays with the MDI frame, which puts off its own deletion.
+    if (event->type() == QEvent::DeferredDelete && m_pOwnView &&
+        screens::PutOffDeletionUnderScriptCall(*this, GetForm()))
+        return true;
+    return QWidget::event(event);
 }
 
 void CZelDeskTopChild::closeEvent(QCloseEvent* event) {

@@ -77,6 +77,7 @@ public:
 
 protected:
     int64_t WindowProc(const CMsg& msg) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -5,6 +5,7 @@
 #include "IZelMenu.h"
 #include "ZelCommon/paint/FormColor.h"
 #include "ZelCommon/paint/GdiPaint.h"
+#include "ZelCommon/script/ScriptCallScope.h"
 #include "ZelCommon/text/NoCaseText.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCtrls/base/CtrlDropEvent.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <utility>
 
 namespace embed {
 
@@ -34,15 +36,30 @@ CScreen MakeScreen(IZelMainFrame& frame, IZelControl& container, CZelFormWnd& ho
     return screen;
 }
 
-void ReleaseScreen(IZelMainFrame* frame, CScreen& screen, CZelFormWnd* host, bool runOnClose) {
-    if (host) host->SetForm(nullptr);
-    if (screen.form) {
-        if (runOnClose) screen.form->OnClose();
-        screen.form->ClearAll();
-        if (frame) frame->DestroyForm(screen.form);
+void ReleaseScreen(IZelMainFrame* frame, CScreen& screen, QPointer<CZelFormWnd>& host, bool runOnClose) {
+    const CScreen closed = std::exchange(screen, CScreen{});
+    CZelFormWnd* window = std::exchange(host, nullptr);
+    if (window) window->SetForm(nullptr);
+    if (closed.form && runOnClose) closed.form->OnClose();
+    auto release = [frame, closed, window] {
+        if (closed.form) {
+            closed.form->ClearAll();
+            if (frame) frame->DestroyForm(closed.form);
+        }
+        if (closed.script && frame) frame->DestroyZelScript(closed.script);
+        delete window;
+    };
+    if (!zel::ScriptCallRunning()) {
+        release();
+        return;
     }
-    if (screen.script && frame) frame->DestroyZelScript(screen.script);
-    screen = CScreen{};
+    if (closed.form) zel::UnregisterClosedForm(*closed.form);
+    if (window) {
+        // The container may go before the release: the host's controls stay the form's.
+        window->hide();
+        window->setParent(nullptr);
+    }
+    zel::ReleaseOutsideScriptCalls(window, release);
 }
 
 int OpenScreen(IZelForm& form, ZelMenu* node, const std::string& code, CZelFormWnd& host, double xScale,

@@ -7,6 +7,8 @@
 #include "IZelControl.h"
 #include "ZelCommon/paint/ColorRef.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
@@ -34,8 +36,11 @@ ZelMenu* MenuNode(IZelMainFrame* frame, const std::string& code);
 // container (the screen's base control). Either may be null when its module is missing.
 CScreen MakeScreen(IZelMainFrame& frame, IZelControl& container, CZelFormWnd& host);
 // The form's close event (when asked), its controls cleared, then form and engine back to the
-// frame; the host window forgets the form. The screen is empty afterwards.
-void ReleaseScreen(IZelMainFrame* frame, CScreen& screen, CZelFormWnd* host, bool runOnClose);
+// frame and the host window deleted. The screen and the host are empty afterwards. Under a
+// running script call, which may still hold the form, its variables or its controls, the host is
+// hidden and taken out of the container and the form unregistered at once; the rest follows once
+// no call runs.
+void ReleaseScreen(IZelMainFrame* frame, CScreen& screen, QPointer<CZelFormWnd>& host, bool runOnClose);
 
 // Opens the screen of the node into the host window: the file, the form fitted to the host at
 // the container's scale, the load event, then the host form's font offset. The Open result; 0

@@ -277,8 +277,7 @@ void CZelDynTabFormCtrl::CreateTabWindow(int index) {
 
 void CZelDynTabFormCtrl::ReleaseTab(CWndAndInf& tab) {
     IZelMainFrame* frame = MainFrame();
-    embed::ReleaseScreen(frame, tab.m_screen, tab.m_pWnd.data(), false);
-    delete tab.m_pWnd.data();
+    embed::ReleaseScreen(frame, tab.m_screen, tab.m_pWnd, false);
     tab.m_bLoaded = 0;
 }
 

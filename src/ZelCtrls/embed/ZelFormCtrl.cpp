@@ -108,8 +108,7 @@ int CZelFormCtrl::OpenChildForm() {
 
 void CZelFormCtrl::CloseChildForm() {
     IZelMainFrame* frame = MainFrame();
-    embed::ReleaseScreen(frame, m_screen, m_pHost.data(), true);
-    delete m_pHost.data();
+    embed::ReleaseScreen(frame, m_screen, m_pHost, true);
 }
 
 void CZelFormCtrl::OnTabChange(int index) {

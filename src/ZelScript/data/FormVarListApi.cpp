@@ -73,6 +73,7 @@ PyObject* ListToVar(PyObject* vm, PyObject* args) {
         for (size_t i = 0; i < items.size(); ++i)
             if (!Convert(PyList_GET_ITEM(copy.Get(), static_cast<Py_ssize_t>(i)), storage, items[i]))
                 return nullptr;
+        if (!StillOwner(vm, form)) Py_RETURN_NONE;
         variable->SetSize(static_cast<int>(items.size()));
         for (size_t i = 0; i < items.size(); ++i) {
             const int at = static_cast<int>(i);

@@ -7,6 +7,7 @@
 #include "../vm/ZelApiModule.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/script/HandleRegistry.h"
+#include "ZelCommon/script/ScriptCallScope.h"
 #include "ZelCommon/text/LiteralText.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/UtilLib.h"
@@ -233,6 +234,7 @@ void CZelScript::LoadScript(const std::string& source, const unsigned char*, int
                                              &flags, -1));
     }
     if (m_code) {
+        zel::CScriptCallScope call;
         zel::script::CScriptRun run;
         CPyRef result(PyEval_EvalCode(m_code.Get(), m_pDict, m_pDict));
         if (!result && TimedOut(run)) {
@@ -417,6 +419,7 @@ template <class MakeArgs> int CZelScript::Run(const std::string& function, MakeA
     const uint64_t start = counted ? CRunStatistics::Ticks() : 0;
     bool timedOut = false;
     {
+        zel::CScriptCallScope call;
         zel::script::CScriptRun run;
         if (CPyRef callable{site ? FindFunction(*site) : nullptr}) {
             CTextArgs args;
@@ -467,6 +470,7 @@ std::string CZelScript::StatisticsPrefix() {
 int CZelScript::RunString(const std::string& statement) {
     if (!m_pDict) return 0;
     PyCompilerFlags flags = CompilerFlags();
+    zel::CScriptCallScope call;
     zel::script::CScriptRun run;
     CPyRef result(
         PyRun_StringFlags(CUtilLib::ANSItoUTF8(statement).c_str(), Py_file_input, m_pDict, m_pDict, &flags));

@@ -63,7 +63,8 @@ PyObject* RunDialog(PyObject* vm, PyObject* args) {
         (inObject && PyList_Check(inObject) && !TextsOfList(inObject, inArgs)))
         return nullptr;
     PyObject* outList = outObject && PyList_Check(outObject) ? outObject : nullptr;
-    IZelMainFrame* frame = MainFrameOf(form);
+    // A form closed by the arguments' own code opens nothing, as a form without a frame.
+    IZelMainFrame* frame = StillOwner(vm, form) ? MainFrameOf(form) : nullptr;
     if (!frame) return PyLong_FromLong(1);
     return Guarded([&]() -> PyObject* {
         const std::string path = CEnvMgr::GetFormDir() + "/" + Utf8ToBig5(file);
@@ -107,6 +108,7 @@ PyObject* CloseDialog(PyObject* vm, PyObject* args) {
     if (!OwnerOf(vm, form) || !PyArg_ParseTuple(args, "i|O", &result, &list)) return nullptr;
     std::vector<std::string> outArgs;
     if (list && PyList_Check(list) && !TextsOfList(list, outArgs)) return nullptr;
+    if (!StillOwner(vm, form)) Py_RETURN_NONE;
     return Guarded([&] {
         if (IZelFormDlg* dialog = form ? form->GetZelFormDlg() : nullptr) {
             dialog->SetOutArgs(&outArgs);

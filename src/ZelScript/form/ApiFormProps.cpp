@@ -71,6 +71,7 @@ PyObject* SetCtrlArgs(PyObject* vm, PyObject* args) {
     // else the object's text. The control keeps the texts, not the object.
     std::vector<std::string> texts;
     if (!TextsOfArgument(object, texts)) return nullptr;
+    if (!StillOwner(vm, form)) Py_RETURN_NONE;
     return Guarded([&] {
         if (IZelControl* control = form ? form->GetControl(Utf8ToBig5(name).c_str()) : nullptr)
             control->SetArgs(texts);

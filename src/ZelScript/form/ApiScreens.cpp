@@ -92,6 +92,7 @@ PyObject* OpenForm(PyObject* vm, PyObject* args) {
     // The main program takes texts: one per item of a tuple or list, else the object's text.
     std::vector<std::string> texts;
     if (argument && !TextsOfArgument(argument, texts)) return nullptr;
+    if (!StillOwner(vm, form)) Py_RETURN_NONE;
     return Guarded([&] {
         if (IZelMainProc* mainProc = MainProcOf(form))
             mainProc->OpenScreen(Utf8ToBig5(code), argument ? &texts : nullptr, 1);

@@ -101,6 +101,13 @@ IZelScript* EngineOf(PyObject* vm) {
     return engine;
 }
 
+bool StillOwner(PyObject* vm, IZelForm* form) {
+    PyTypeObject* type = VMType();
+    if (!type || !vm || !PyObject_TypeCheck(vm, type)) return false;
+    CZelScript* engine = CZelScript::FromHandle(reinterpret_cast<VMObject*>(vm)->engine);
+    return engine && engine->GetOwner() == form;
+}
+
 CZelScript* CallingEngine(uint32_t& handle) {
     PyObject* globals = PyEval_GetGlobals();
     PyObject* vmptr = globals ? PyDict_GetItemString(globals, "vmptr") : nullptr;
