@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -50,10 +51,9 @@ TEST(RegularFile, ReadsWholeFilesAndStreamsWithinTheirCap) {
 // open it: none waits for a writer, in a child that is let go after a generous bound.
 TEST(RegularFile, ANameSwappedForAPipeNeverMakesAReaderWait) {
     TempDir dir;
-    const std::string name = dir.str() + "/form.xml";
-    const std::string file = dir.Write("file", "<FORM/>").string();
-    const std::string pipe = dir.str() + "/pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string name = dir.Write("form.xml", "<FORM/>").string();
+    const std::string other = dir.str() + "/other";
+    ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
     const std::pair<const char*, std::function<void()>> readers[] = {
         {"CFileBytes::Read",
          [&] {
@@ -72,14 +72,14 @@ TEST(RegularFile, ANameSwappedForAPipeNeverMakesAReaderWait) {
         const std::optional<int> exit = ExitOfChild([&, &read = read] {
             CPrompt::SetHandler([](const std::string&, const std::string&, uint32_t) { return 0; });
             std::atomic<bool> done = false;
+            std::atomic<long> swaps = 0;
             std::thread swapper([&] {
-                while (!done) {
-                    std::rename(file.c_str(), name.c_str());
-                    std::rename(name.c_str(), file.c_str());
-                    std::rename(pipe.c_str(), name.c_str());
-                    std::rename(name.c_str(), pipe.c_str());
-                }
+                // The name is always there, a file or a pipe, and changes from one to the other.
+                while (!done)
+                    swaps += ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
             });
+            while (swaps == 0)
+                std::this_thread::yield();
             for (int i = 0; i < 200; ++i)
                 read();
             done = true;

@@ -265,7 +265,7 @@ TEST_F(ZelApiTest, FormVarFilesStayWithinTheCapOfFormFiles) {
     const std::string written = ReadFile(Root() / "Data" / "t.xml");
     EXPECT_EQ(Run(screen, "v = FormVar('T'); v.SetSize(65); v.SetAll('x' * 2**20)"), "ok");
     EXPECT_EQ(Probe(screen, "FormVar('T').ToFile('t.xml')"), "0");
-    EXPECT_EQ(ReadFile(Root() / "Data" / "t.xml"), written); // the earlier file stays
+    EXPECT_TRUE(ReadFile(Root() / "Data" / "t.xml") == written); // the earlier file stays
     EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
 }
 
