@@ -151,7 +151,8 @@ public:
     // New real-time data reached the variables of a key: colour rules and controls update,
     // ONRTUPDATEAFTER runs and every variable's changed flag is cleared. Nothing without a window.
     virtual void OnRealtimeUpdate(const std::string& key) = 0;
-    // A fault of a control met while a CONTROL element is read and created: told in the one box
-    // the form shows once it is built; outside a build it is shown at once.
+    // A fault of a control met while a CONTROL element is read and created, or of a colour rule's
+    // condition: told in the one box the form shows once it is built; outside a build it is shown
+    // at once.
     virtual void NoteControlFault(const std::string& message) = 0;
 };

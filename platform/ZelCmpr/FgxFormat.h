@@ -2,6 +2,8 @@
 // The .fgx file format: the 4 bytes "ZFGX", the version number as 32 bits little-endian at
 // bytes 4 to 7, then the XML text as one zlib stream.
 
+#include "ZelCommon/files/FileBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +12,8 @@
 class CFgxFormat {
 public:
     static constexpr size_t kHeaderSize = 8;
-    // Text of one form file, packed or plain. A file that holds or unpacks to more is a damaged
-    // or hostile file: failing it keeps a small file from taking gigabytes.
-    static constexpr size_t kFormLimit = 64u << 20;
+    // Text of one form file, packed or plain: a file that holds or unpacks to more is refused.
+    static constexpr size_t kFormLimit = CFileBytes::kFormLimit;
 
     // True when the bytes begin with the magic ("ZFGX" can never begin a zlib stream or XML text).
     static bool IsFgx(std::string_view bytes);

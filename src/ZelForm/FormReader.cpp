@@ -122,6 +122,7 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
     handlers["SCRIPT"] = &CZelForm::hdlScript;
     m_strControlFault.clear();
     m_nMoreControlFaults = 0;
+    m_bElementFaults = false;
     m_bCollectControlFaults = true;
     m_traverse.TraverseNode(root, "");
     m_bCollectControlFaults = false;
@@ -129,7 +130,8 @@ bool CZelForm::BuildFrom(const CXMLNode& root) {
     if (!m_strControlFault.empty()) {
         std::string message = std::move(m_strControlFault);
         if (m_nMoreControlFaults > 0)
-            message += "\n" + std::to_string(m_nMoreControlFaults) + " more faults were found in <control> tags.";
+            message += "\n" + std::to_string(m_nMoreControlFaults) + " more faults were found in " +
+                       (m_bElementFaults ? "the form's elements." : "<control> tags.");
         m_strControlFault.clear();
         CPrompt::Show(message);
     }
@@ -272,9 +274,13 @@ void CZelForm::hdlControl(std::string&, std::string&, uint32_t&, uint32_t&) {
 }
 
 void CZelForm::NoteControlFault(const std::string& message) {
-    if (!m_bCollectControlFaults)
+    if (!m_bCollectControlFaults) {
         CPrompt::Show(message);
-    else if (m_strControlFault.empty())
+        return;
+    }
+    // The colour rules' conditions fault outside any CONTROL element.
+    if (!EqualsNoCase(m_traverse.GetCurrentNode().GetName(), "CONTROL")) m_bElementFaults = true;
+    if (m_strControlFault.empty())
         m_strControlFault = message;
     else
         ++m_nMoreControlFaults;

@@ -256,11 +256,12 @@ protected:
     ZelMenu* m_pMenuNode = nullptr;
     int m_nNextCtrlID = 3000;
     // The faults of the CONTROL elements of the form being read (elements skipped, controls kept
-    // with a fault): the first one's message, and how many more, told in one box once the form
-    // is built.
+    // with a fault) and of its colour rules: the first one's message, and how many more, told in
+    // one box once the form is built; whether any was met outside a CONTROL element.
     bool m_bCollectControlFaults = false;
     std::string m_strControlFault;
     int m_nMoreControlFaults = 0;
+    bool m_bElementFaults = false;
     QPointer<QWidget> m_pFormWnd;
     std::unique_ptr<CMsgWindow> m_pMsgWnd;
     std::string m_strFileName;

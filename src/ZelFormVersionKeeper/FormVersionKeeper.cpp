@@ -8,6 +8,7 @@
 #include "RequestResult.h"
 #include "VersionKeeper/FileExchange.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/text/LiteralText.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/files/ZelPath.h"
@@ -47,9 +48,9 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
                       [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
 }
 
-// Bytes 4 to 7 of a form file, the version its writer gave it.
+// Bytes 4 to 7 of a form file, the version its writer gave it; false for what is no regular file.
 bool ReadFormVersion(const std::string& path, uint32_t& version) {
-    std::ifstream in(CZelPath::Resolve(path), std::ios::binary);
+    CRegularFileStream in(CZelPath::Resolve(path).string());
     uint8_t bytes[8];
     if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
     version = zel::wire::GetLE<uint32_t>(bytes + 4);

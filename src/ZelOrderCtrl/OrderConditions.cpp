@@ -7,6 +7,7 @@
 #include "OrdCondMap.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/xml/XMLParser.h"
@@ -14,8 +15,6 @@
 #include "ZelUserInfo.h"
 
 #include <strings.h>
-
-#include <fstream>
 
 namespace {
 
@@ -63,7 +62,7 @@ COrdCondMap* CZelOrderBase::GetCondition(const std::string& account) {
     if (const auto found = cache.find(key); found != cache.end()) return found->second.get();
     if (IsPlainFileName(key)) {
         // An account without a file has no conditions; it is looked for again at the next order.
-        if (!std::ifstream(CZelPath::Resolve(ConditionFile(key)))) return nullptr;
+        if (!CRegularFile(CZelPath::Resolve(ConditionFile(key)).string()).IsOpen()) return nullptr;
         COrdCondMap* map = (cache[key] = std::make_unique<COrdCondMap>(m_kind.conditions)).get();
         LoadCondition(key);
         return map;

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "IZelCmpr.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/FileBytes.h"
 #include "ZelCommon/system/ModuleLoader.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/xml/XMLParser.h"
@@ -170,6 +171,25 @@ TEST_F(XMLParserTest, MissingFilesAndParseErrors) {
     EXPECT_EQ(m_prompts.prompts.size(), shown);
     EXPECT_TRUE(parser.FindXMLFile(Write("other.xml", "<OTHER/>")));
     EXPECT_EQ(parser.GetRoot().GetName(), "A");
+}
+
+// A file past the cap is one that cannot be read, refused before it is read: the same box as a
+// damaged file's where boxes are shown, none where they are not. A file at the cap is read.
+TEST_F(XMLParserTest, AFilePastTheCapIsRefusedAsUnreadable) {
+    const std::string big = Write("big.xml", "");
+    std::filesystem::resize_file(big, CFileBytes::kFormLimit + 1);  // sparse: takes no disk
+    CXMLParser parser;
+    ASSERT_TRUE(parser.Open(Write("good.xml", "<A/>")));
+    EXPECT_FALSE(parser.FindXMLFile(big));
+    EXPECT_TRUE(m_prompts.prompts.empty());
+    EXPECT_FALSE(parser.Open(big, true));
+    ASSERT_EQ(m_prompts.prompts.size(), 1u);
+    EXPECT_EQ(m_prompts.prompts[0].text, CUtilLib::UTF8toANSI("檔案 ") + big + CUtilLib::UTF8toANSI(" 過大或已損毀"));
+
+    std::string atCap = "<A>" + std::string(CFileBytes::kFormLimit - 7, 'x') + "</A>";
+    ASSERT_EQ(atCap.size(), CFileBytes::kFormLimit);
+    ASSERT_TRUE(parser.Open(Write("cap.xml", atCap)));
+    EXPECT_EQ(parser.GetRoot().GetText().size(), CFileBytes::kFormLimit - 7);
 }
 
 // A pipe is no file: refused at once, not waited on for a writer, also where the codec would

@@ -200,36 +200,45 @@ TEST_F(FormFile, FaultyElementsAreReportedOrSkippedAndTheRestIsBuilt) {
     EXPECT_EQ(form.GetControl("T")->GetControlClass(), "ZelText");
 }
 
-// Controls kept with a fault met while they are read or created are told in the form's one box
-// too; a single fault is its own text.
+// Controls kept with a fault met while they are read or created, and colour rules whose condition
+// names no variable, are told in the form's one box too; a single fault is its own text.
 TEST_F(FormFile, FaultsOfKeptControlsAreToldInOneBox) {
+    const std::string missingItems = CEnvMgr::GetDataDir() + "/cmb/none0.txt";
     struct Case {
-        const char* control; // # stands for the control's number
-        const char* first;
+        const char* element; // # stands for the element's number
+        std::string first;
+        bool control;        // a CONTROL element, else a colour rule
     } cases[] = {
         {"<CONTROL TYPE='ZelActiveXCtrl' NAME='C#'><PROGID>No.Such#</PROGID></CONTROL>",
-         "Can not create active control No.Such0"},
-        {"<CONTROL TYPE='ZelText' NAME='C#'><EVENT>OnX</EVENT></CONTROL>", "event must has attribute."},
+         "Can not create active control No.Such0", true},
+        {"<CONTROL TYPE='ZelText' NAME='C#'><EVENT>OnX</EVENT></CONTROL>", "event must has attribute.", true},
+        {"<CONTROL TYPE='ZelCombo' NAME='C#'><ITEM><SOURCETYPE>1</SOURCETYPE><FILE>none#.txt</FILE></ITEM></CONTROL>",
+         "CZelCombo::LoadData(): " + missingItems + " Path Not Found", true},
+        {"<CONTROL TYPE='ZelSpinButton' NAME='C#'><BUDDY_CTRL>NONE</BUDDY_CTRL><AUTOBUDDY>1</AUTOBUDDY></CONTROL>",
+         "ZelSpinButton Buddy : Can't Find Buddy Target.", true},
+        {"<REFCOLOR><FORMVAR NAME='R#'><COND TYPE='2'><BASEFORMVAR>Q.NONE#</BASEFORMVAR>"
+         "<COMP TYPE='LT'>0,255,0,0</COMP></COND></FORMVAR></REFCOLOR>",
+         "Q.NONE0: Can not find", false},
     };
     for (const Case& c : cases) {
         for (int count : {1, 5000}) {
-            SCOPED_TRACE(std::string(c.control) + " x" + std::to_string(count));
+            SCOPED_TRACE(std::string(c.element) + " x" + std::to_string(count));
             std::string text = "<FORM>";
             for (int i = 0; i < count; ++i) {
-                std::string control = c.control;
-                for (size_t at; (at = control.find('#')) != std::string::npos;)
-                    control.replace(at, 1, std::to_string(i));
-                text += control;
+                std::string element = c.element;
+                for (size_t at; (at = element.find('#')) != std::string::npos;)
+                    element.replace(at, 1, std::to_string(i));
+                text += element;
             }
             text += "</FORM>";
             m_prompts.prompts.clear();
             CZelForm& form = MakeForm();
             form.Load(text);
-            const std::string box = count == 1 ? std::string(c.first)
-                                               : std::string(c.first) + "\n" + std::to_string(count - 1) +
-                                                     " more faults were found in <control> tags.";
+            const std::string box = count == 1 ? c.first
+                                               : c.first + "\n" + std::to_string(count - 1) + " more faults were found in " +
+                                                     (c.control ? "<control> tags." : "the form's elements.");
             EXPECT_EQ(PromptTexts(), std::vector<std::string>{box});
-            EXPECT_EQ(form.GetControls().size(), static_cast<size_t>(count));
+            EXPECT_EQ(form.GetControls().size(), c.control ? static_cast<size_t>(count) : 0u);
             form.ClearAll();
         }
     }

@@ -3,6 +3,7 @@
 #include "FormVersionKeeper.h"
 #include "ClientHeaders.h"
 #include "GzipText.h"
+#include "HeldPipe.h"
 #include "IZelCmpr.h"
 #include "NullDialog.h"
 #include "KeeperFiles.h"
@@ -286,6 +287,18 @@ TEST_F(FormVersionKeeper, ComparesLocalFormsWithTheTableAndDownloadsNewerOnes) {
         EXPECT_EQ(PromptTexts(), prompts);
         EXPECT_FALSE(std::filesystem::exists(m_root.path() / "Temp/A.fgx"));
     }
+}
+
+// A pipe named like a form has no version to read: told at once, not waited on for a writer.
+TEST_F(FormVersionKeeper, APipeNamedLikeAFormAnswersAtOnce) {
+    WriteFormTable(Entry("A.fgx", 11, FormBytes(11, "<FORM/>")));
+    HeldPipe pipe(m_root.path() / "Form" / "A.fgx", false);
+    ASSERT_TRUE(pipe.Ready());
+    auto keeper = MakeKeeper();
+    EXPECT_EQ(keeper->UpdateForms(m_root.str() + "/Form/A.fgx"), -4);
+    pipe.Done();
+    EXPECT_FALSE(pipe.ReaderWaited());
+    EXPECT_EQ(PromptTexts(), Texts{"Error: unknown version number[MODE: FORM]"});
 }
 
 TEST_F(FormVersionKeeper, RefusedFormDownloadsKeepTheOldFile) {

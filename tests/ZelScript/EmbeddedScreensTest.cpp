@@ -370,6 +370,19 @@ TEST_F(EmbeddedScreensTest, UserClicksFireTabChangedAndEachTabKeepsItsScreen) {
     CloseAndCount(host);
 }
 
+// Screens that no menu item names, met while the host's controls are made, are told in the host
+// form's one box.
+TEST_F(EmbeddedScreensTest, ScreensWithoutAMenuItemAtTheBuildAreToldInOneBox) {
+    std::string controls;
+    for (int i = 0; i < 3; ++i)
+        controls += "<CONTROL TYPE=\"ZelDynTabFormCtrl\" NAME=\"Tabs" + std::to_string(i) +
+                    "\"><RECT>0,0,300,200</RECT><CLONE>Ghost" + std::to_string(i) + "</CLONE><CLONENUM>1</CLONENUM></CONTROL>";
+    Screen host = OpenHost(controls);
+    EXPECT_EQ(PromptTexts(),
+              std::vector<std::string>{"Cannot find menu Ghost0\n2 more faults were found in <control> tags."});
+    CloseAndCount(host);
+}
+
 TEST_F(EmbeddedScreensTest, FailedLoadsAndANewWindowLeaveNothingBehind) {
     Screen host = OpenHost("<CONTROL TYPE=\"ZelDynTabFormCtrl\" NAME=\"Tabs\"><RECT>0,0,300,200</RECT>"
                            "<CLONE>E001^Ghost,Bad</CLONE></CONTROL>");

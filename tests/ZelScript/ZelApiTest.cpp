@@ -2,11 +2,14 @@
 // FormVar items, methods and files, Control properties, and objects kept past their form.
 
 #include "ScriptFixture.h"
+#include "ZelCommon/files/FileBytes.h"
 #include "ZelCommon/script/HandleRegistry.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelScript/vm/ScriptApi.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -224,6 +227,46 @@ TEST_F(ZelApiTest, FormVarFilesKeepTextsAndStayInData) {
     std::ofstream(Root() / "outside.xml") << "<FORMVAR><ITEM>y</ITEM></FORMVAR>";
     EXPECT_EQ(Probe(screen, "FormVar('T').FromFile('../outside.xml')"), "0");
     EXPECT_EQ(Items(screen, "T").size(), 2u);
+}
+
+namespace {
+// The most memory the program held while the body ran, above what it held when it began.
+long long PeakGrowth(const std::function<void()>& body) {
+    const auto peak = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+        return -1LL;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from what is held now
+    const long long before = peak();
+    body();
+    return before < 0 ? -1 : peak() - before;
+}
+} // namespace
+
+// A file is read only up to the cap of form files, refused before it is read; ToFile writes no
+// file that FromFile could not read back.
+TEST_F(ZelApiTest, FormVarFilesStayWithinTheCapOfFormFiles) {
+    Screen screen = OpenProbes();
+    const LiftedDeadline lifted;
+    std::filesystem::create_directories(Root() / "Data");
+    std::ofstream(Root() / "Data" / "huge.xml");
+    std::filesystem::resize_file(Root() / "Data" / "huge.xml", CFileBytes::kFormLimit + 1); // sparse
+    Var(screen, "T").SetStr("kept", 0);
+    std::string read;
+    const long long growth = PeakGrowth([&] { read = Probe(screen, "FormVar('T').FromFile('huge.xml')"); });
+    EXPECT_EQ(read, "0");
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 16ll << 20);
+    EXPECT_EQ(Items(screen, "T"), std::vector<std::string>{"kept"});
+
+    EXPECT_EQ(Probe(screen, "FormVar('T').ToFile('t.xml')"), "1");
+    const std::string written = ReadFile(Root() / "Data" / "t.xml");
+    EXPECT_EQ(Run(screen, "v = FormVar('T'); v.SetSize(65); v.SetAll('x' * 2**20)"), "ok");
+    EXPECT_EQ(Probe(screen, "FormVar('T').ToFile('t.xml')"), "0");
+    EXPECT_TRUE(ReadFile(Root() / "Data" / "t.xml") == written); // the earlier file stays
+    EXPECT_TRUE(m_prompts.prompts.empty()) << ::testing::PrintToString(PromptTexts());
 }
 
 TEST_F(ZelApiTest, ControlAttributesAreProperties) {

@@ -2,6 +2,7 @@
 
 #include "MorrChart/data/DataSet.h"
 #include "ZelCommon/files/FileBytes.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/format/TextNumber.h"
 #include "ZelCommon/UtilLib.h"
@@ -11,10 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -64,14 +62,6 @@ std::string FsPath(const std::string& path) {
     return CZelPath::Resolve(path).string();
 }
 
-// The file's size, or nothing when it cannot be read.
-std::optional<std::uintmax_t> FileSize(const std::string& fsPath) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fsPath, error)) return std::nullopt;
-    const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
-    return error ? std::nullopt : std::optional(size);
-}
-
 int32_t ReadInt32(const std::string& bytes, size_t offset) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
@@ -82,14 +72,13 @@ int32_t ReadInt32(const std::string& bytes, size_t offset) {
 } // namespace
 
 int LoadChartCSV(CDataSet& data, const std::string& path, int* skippedLines) {
-    const std::string file = FsPath(path);
-    const std::optional<std::uintmax_t> size = FileSize(file);
-    if (size && *size > kMaxChartFileBytes) {
+    CRegularFile file(FsPath(path));
+    if (file.IsOpen() && file.Size() > kMaxChartFileBytes) {
         CPrompt::Show(kTooLarge + path + ")");
         return 0;
     }
     std::string text;
-    if (!size || !CFileBytes::Read(file, text, kMaxChartFileBytes)) {
+    if (!file.ReadAll(text, kMaxChartFileBytes)) {
         CPrompt::Show(kCannotOpen + path + ")");
         return 0;
     }
@@ -159,24 +148,22 @@ int SaveChartCSV(const CDataSet& data, const std::string& path) {
 }
 
 int LoadChartDat(CDataSet& data, const std::string& path) {
-    const std::string file = FsPath(path);
-    const std::optional<std::uintmax_t> size = FileSize(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!size || !in) {
+    CRegularFileStream in(FsPath(path));
+    if (!in) {
         CPrompt::Show(kCannotOpenDat);
         return 0;
     }
-    if (*size > kMaxChartFileBytes) {
+    if (in.Size() > kMaxChartFileBytes) {
         CPrompt::Show(kTooLarge + path + ")");
         return 0;
     }
     // The header first: its counts must fit the file before the rest is read.
     std::string bytes(8, '\0');
-    if (*size < 8 || !in.read(bytes.data(), 8)) {
+    if (in.Size() < 8 || !in.read(bytes.data(), 8)) {
         CPrompt::Show(kBadLength);
         return 0;
     }
-    const auto fileSize = static_cast<int64_t>(*size);
+    const auto fileSize = static_cast<int64_t>(in.Size());
     const int64_t n = ReadInt32(bytes, 0), m = ReadInt32(bytes, 4);
     if (m < 0 || 8 + 20 * m > fileSize) {
         CPrompt::Show(kBadDescriptor);

@@ -1,27 +1,15 @@
 #include "ZelCommon/files/FileBytes.h"
 
+#include "ZelCommon/files/RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <unistd.h>
 
 bool CFileBytes::Read(const std::string& path, std::string& bytes, size_t maxBytes) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uintmax_t>(size) > maxBytes || !in.seekg(0))
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return !in.bad();
+    return CRegularFile(path).ReadAll(bytes, maxBytes);
 }
 
 bool CFileBytes::WriteReplacing(const std::string& path, std::string_view bytes, unsigned mode) {

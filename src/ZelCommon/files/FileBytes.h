@@ -11,7 +11,12 @@
 
 class ZEL_COMMON_API CFileBytes {
 public:
-    // False also for a file longer than maxBytes, refused before anything is read.
+    // The most a form file, or another XML file read whole, may hold, packed or plain: a longer
+    // one is a damaged or hostile file, and failing it keeps one file from taking gigabytes.
+    static constexpr size_t kFormLimit = 64u << 20;
+
+    // False for what is no regular file (a pipe or a device, refused without waiting), and for a
+    // file longer than maxBytes, refused before anything is read.
     static bool Read(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
     // mode: the new file's permissions before the umask (0600 for a file of secrets).
     static bool WriteReplacing(const std::string& path, std::string_view bytes, unsigned mode = 0666);

@@ -1,9 +1,9 @@
 #include "ZelCommon/files/Profile.h"
 
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/files/ZelPath.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <strings.h>
 
 namespace {
@@ -21,7 +21,7 @@ std::string Trim(const std::string& s) {
 std::vector<std::pair<std::string, std::string>> CProfile::GetSection(const std::string& file,
                                                                       const std::string& section) {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::ifstream in(CZelPath::Resolve(file));
+    CRegularFileStream in(CZelPath::Resolve(file).string());
     std::string line;
     bool inSection = false;
     bool first = true;

@@ -4,6 +4,7 @@
 #include "XMLText.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/files/FileBytes.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/system/ModuleLoader.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/UtilLib.h"
@@ -12,14 +13,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
 #include <strings.h>
-#include <sys/stat.h>
 #include <tinyxml2.h>
-#include <unistd.h>
 
 using zel::xml::ToDom;
 
@@ -111,39 +109,8 @@ std::string RefusedFileText(const std::string& name) {
     return CUtilLib::UTF8toANSI("檔案 ") + name + CUtilLib::UTF8toANSI(" 過大或已損毀");
 }
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-// The file of that name, open for reading; null when there is no such regular file. Opened
-// without waiting, so that a pipe without a writer is refused at once, not waited for.
-FilePtr OpenRegularFile(const std::string& name) {
-    const int fd = ::open(CZelPath::Resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0)
-        return nullptr;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FilePtr file(::fdopen(fd, "rb"));
-    if (!file)
-        ::close(fd);
-    return file;
-}
-
-std::string ReadWholeFile(FILE* file) {
-    std::string bytes;
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return bytes;
-    long size = std::ftell(file);
-    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
-        return bytes;
-    bytes.resize(static_cast<size_t>(size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    return bytes;
-}
+// The file of that name, open for reading when it is a regular file.
+CRegularFile OpenRegularFile(const std::string& name) { return CRegularFile(CZelPath::Resolve(name).string()); }
 
 std::string ParseReport(std::string_view utf8, const std::string& reportName, int line,
                         const std::string& reason, int code) {
@@ -302,14 +269,19 @@ bool CXMLParser::Parse(std::string_view utf8, const std::string& reportName, boo
 
 bool CXMLParser::ParseFile(const std::string& name, bool showMessages, bool keepRoot, bool& found) {
     CreateXMLDocument();
-    FilePtr file = OpenRegularFile(name);
-    found = file != nullptr;
-    if (!file)
+    CRegularFile file = OpenRegularFile(name);
+    found = file.IsOpen();
+    if (!found)
         return false;
     // One read of the whole file; the parser copies it once into the buffer it parses in place.
     // The text itself is needed too: bare ampersands and content after the root element are
-    // found in it.
-    std::string bytes = ReadWholeFile(file.get()), converted;
+    // found in it. A file past the cap is one that cannot be read, refused before it is read.
+    std::string bytes, converted;
+    if (!file.ReadAll(bytes, CFileBytes::kFormLimit)) {
+        if (showMessages)
+            CPrompt::Show(RefusedFileText(name), "", zel::MB_OK);
+        return false;
+    }
     return Parse(FileTextAsUtf8(bytes, converted), name, showMessages, keepRoot);
 }
 
@@ -363,7 +335,7 @@ bool CXMLParser::OpenFGX(const std::string& name) {
     std::unique_ptr<char[]> buffer;
     bool libraryMissing = false;
     // The codec opens the file itself and would wait on a pipe: only a regular file goes to it.
-    const bool regular = OpenRegularFile(name) != nullptr;
+    const bool regular = OpenRegularFile(name).IsOpen();
     {
         std::lock_guard lock(g_codecMutex);
         CModuleObject<IZelCmpr>& codec = Codec();

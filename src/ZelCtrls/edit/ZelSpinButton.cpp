@@ -3,9 +3,9 @@
 #include "../CtrlFactories.h"
 #include "IZelForm.h"
 #include "UpDownWnd.h"
-#include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/text/QtText.h"
 #include "ZelCommon/format/TextNumber.h"
+#include "ZelCtrls/base/ControlFault.h"
 #include "ZelEdit.h"
 
 #include <QLineEdit>
@@ -209,7 +209,7 @@ bool CZelSpinButton::CreateControl(int id, QWidget* parent) {
         }
         buddy->ReposWindow();
     } else if (!named && m_bAutoBuddy) {
-        CPrompt::Show("ZelSpinButton Buddy : Can't Find Buddy Target.");
+        NoteControlFault(m_pForm, "ZelSpinButton Buddy : Can't Find Buddy Target.");
         m_bAutoBuddy = 0;
     }
     return true;

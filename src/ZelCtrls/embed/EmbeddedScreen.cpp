@@ -8,6 +8,7 @@
 #include "ZelCommon/script/ScriptCallScope.h"
 #include "ZelCommon/text/NoCaseText.h"
 #include "ZelCommon/system/Prompt.h"
+#include "ZelCtrls/base/ControlFault.h"
 #include "ZelCtrls/base/CtrlDropEvent.h"
 #include "ZelCtrls/base/PropertyText.h"
 #include "ZelFormWnd.h"
@@ -66,7 +67,7 @@ int OpenScreen(IZelForm& form, ZelMenu* node, const std::string& code, CZelFormW
                double yScale, IZelForm* hostForm) {
     form.SetZelMenuNode(node);
     if (!node) {
-        CPrompt::Show("Cannot find menu " + code);
+        NoteControlFault(hostForm, "Cannot find menu " + code);
         return 0;
     }
     form.SetFileName(node->m_strFile);

@@ -8,6 +8,7 @@
 #include "ZelCommon/paint/QtColor.h"
 #include "ZelCtrls/CtrlCommon.h"
 #include "ZelCtrls/CtrlFactories.h"
+#include "ZelCtrls/base/ControlFault.h"
 #include "ZelFormWnd.h"
 
 #include <QPainter>
@@ -72,7 +73,7 @@ void CZelFormCtrl::BuildTabs() {
         if (ZelMenu* node = embed::MenuNode(frame, item.m_strCode))
             labels.push_back(node->m_strName);
         else
-            CPrompt::Show("There's no menu item for TR:" + item.m_strCode);
+            NoteControlFault(m_pForm, "There's no menu item for TR:" + item.m_strCode);
     }
     m_tab.SetLabels(std::move(labels));
     m_tab.setCurSel("CURSEL", m_nCurSel);

@@ -2,6 +2,7 @@
 
 #include "IZelForm.h"
 #include "IZelFormVar.h"
+#include "ZelCtrls/base/ControlFault.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/xml/XMLData.h"
 #include "ZelCommon/xml/XMLNode.h"
@@ -166,7 +167,7 @@ void ZelRefColor::ProcessCondition(const CXMLNode& cond, ZelRefColorCond& condit
         const std::string text = child.GetText();
         if (EqualsNoCase(name, "BASEFORMVAR")) {
             condition.m_pBaseVar = m_pForm ? m_pForm->GetFormVar(text.c_str()) : nullptr;
-            if (!condition.m_pBaseVar) CPrompt::Show(text + ": Can not find");
+            if (!condition.m_pBaseVar) NoteControlFault(m_pForm, text + ": Can not find");
             for (const auto& [attribute, value] : child.GetAttrs())
                 // A start row before the first row would test rows that do not exist.
                 if (EqualsNoCase(attribute, "RIDX")) condition.m_nBaseStart = std::max(0, ReadDecimal(value));

@@ -8,11 +8,11 @@
 #include "ZelCommon/text/Big5Bytes.h"
 #include "ZelCommon/files/EnvMgr.h"
 #include "ZelCommon/files/FileBytes.h"
-#include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/text/QtText.h"
 #include "ZelCommon/xml/XMLData.h"
 #include "ZelCommon/xml/XMLNode.h"
 #include "ZelCommon/files/ZelPath.h"
+#include "ZelCtrls/base/ControlFault.h"
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
@@ -260,7 +260,7 @@ bool CZelCombo::ReadSourceLines(std::vector<std::string>& lines) const {
         std::string bytes;
         // The name comes from the form file: it may name a file in the folder, nothing outside it.
         if (!CZelPath::IsUnder(path, folder) || !CFileBytes::Read(CZelPath::Resolve(path).string(), bytes)) {
-            CPrompt::Show("CZelCombo::LoadData(): " + path + " Path Not Found");
+            NoteControlFault(m_pForm, "CZelCombo::LoadData(): " + path + " Path Not Found");
             return false;
         }
         lines = SplitLines(bytes);

@@ -8,6 +8,7 @@
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/xml/XMLData.h"
 #include "ZelCommon/xml/XMLNode.h"
+#include "ZelCtrls/base/ControlFault.h"
 #include "ZelGridCtrl.h"
 
 #include <strings.h>
@@ -170,7 +171,7 @@ bool CZelGridCtrl::ReadDataHook(const CXMLNode& node) {
     std::string index;
     CRect block;
     const CXMLNode::Attributes attributes = node.GetAttrs();
-    if (attributes.empty()) CPrompt::Show("cell must have more than 1 attribute");
+    if (attributes.empty()) NoteControlFault(m_pForm, "cell must have more than 1 attribute");
     for (const auto& [attribute, value] : attributes) {
         if (strcasecmp(attribute.c_str(), "IDX") != 0) continue;
         index = value;

@@ -7,11 +7,11 @@
 #include "../vm/ScriptCalls.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/UtilLib.h"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
 
 namespace {
@@ -24,7 +24,7 @@ PyObject* GetCmbTxt(PyObject* vm, PyObject* args) {
     IZelForm* form = FormOf(vm);
     if (!form) return nullptr;
     return Guarded([&]() -> PyObject* {
-        std::ifstream in;
+        CRegularFileStream in;
         if (!OpenRegularFile(CEnvMgr::GetDataDir() + "/cmb/" + Big5Arg(file), in)) {
             CPrompt::Show("Can't open file");
             RaiseRuntimeError("Can't open file");

@@ -4,12 +4,12 @@
 #include "../vm/ScriptCalls.h"
 #include "ZelCode/CodeTable.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/system/Prompt.h"
 #include "ZelCommon/format/TextNumber.h"
 #include "ZelCommon/UtilLib.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
 
 namespace zel::script {
@@ -29,7 +29,7 @@ long TickBand::Tick(long divisor) const {
 
 bool CTickTable::Read() {
     const std::string path = CEnvMgr::GetDataDir() + "/PriceUnit.txt";
-    std::ifstream file(path, std::ios::binary);
+    CRegularFileStream file(path);
     if (!file) return false;
     static std::set<int> s_reported; // line numbers already reported
     m_bands.clear();

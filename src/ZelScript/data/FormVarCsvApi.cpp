@@ -5,6 +5,7 @@
 #include "IZelFormVar.h"
 #include "../vm/ScriptCalls.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/files/ZelPath.h"
 
@@ -48,7 +49,7 @@ PyObject* CSVToFormVar(PyObject* vm, PyObject* args) {
             if (!variable) return nullptr;
             variables.push_back(variable);
         }
-        std::ifstream in;
+        CRegularFileStream in;
         if (!OpenRegularFile(path, in)) return Int(0);
         // Each line is an entry of every variable: a file past the cap changes nothing.
         if (!LinesWithinCap(list[0], in)) return nullptr;

@@ -9,13 +9,13 @@
 #include "../vm/ScriptCalls.h"
 #include "ZelCommon/script/DB.h"
 #include "ZelCommon/files/EnvMgr.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/script/OfflineTables.h"
 #include "ZelCommon/UtilLib.h"
 #include "ZelCommon/files/ZelPath.h"
 
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 
 namespace {
 using namespace zel::script;
@@ -168,7 +168,7 @@ int DateNumber(const std::tm& date, int yearsBack) {
 // The date that starts the last record of a symbol's data file; false when the file cannot
 // tell it.
 bool LastRecordDate(const std::string& path, int32_t& date) {
-    std::ifstream in(CZelPath::Resolve(path), std::ios::binary);
+    CRegularFileStream in(CZelPath::Resolve(path).string());
     uint8_t bytes[4];
     auto readInt = [&](int32_t& value) {
         if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;

@@ -47,10 +47,14 @@ int WriteFormVarFile(IZelFormVar& formVar, const std::string& name) {
                           {{"NAME", formVar.GetName()},
                            {"TYPE", std::to_string(formVar.GetType())},
                            {"SIZE", std::to_string(size)}});
-    // Item texts are escaped, so that a value holding markup reads back as it was written.
-    for (int i = 0; i < size; ++i)
+    // Item texts are escaped, so that a value holding markup reads back as it was written. A file
+    // past what FromFile reads is not written: nothing could read it back.
+    for (int i = 0; i < size; ++i) {
         CXMLData::WriteWide(out, "\t<ITEM>" + CXMLData::Escape(formVar.GetStr(i)) + "</ITEM>\n");
+        if (static_cast<size_t>(out.tellp()) > CFileBytes::kFormLimit) return 0;
+    }
     CXMLData::WriteNodeEnd(out, 0, "FORMVAR");
+    if (static_cast<size_t>(out.tellp()) > CFileBytes::kFormLimit) return 0;
     return CFileBytes::WriteReplacing(CZelPath::Resolve(path).string(), out.str()) ? 1 : 0;
 }
 } // namespace zel::script

@@ -13,6 +13,7 @@ std::string FormVarFilePath(const std::string& name);
 // 0 when it is missing, unreadable or outside Data, -1 with IndexError raised (naming varName)
 // and the variable as it was when it holds more items than a variable may.
 int ReadFormVarFile(IZelFormVar& formVar, const std::string& varName, const std::string& name);
-// 1 when written, 0 when the name leads out of Data or the file cannot be written.
+// 1 when written, 0 when the name leads out of Data, the file would be longer than FromFile
+// reads (the file is then left as it was) or cannot be written.
 int WriteFormVarFile(IZelFormVar& formVar, const std::string& name);
 } // namespace zel::script

@@ -3,12 +3,11 @@
 #include "IZelForm.h"
 #include "IZelFormVar.h"
 #include "ZelCommon/UtilLib.h"
+#include "ZelCommon/files/RegularFile.h"
 #include "ZelCommon/files/ZelPath.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 
 namespace zel::script {
 IZelForm* FormOf(PyObject* vm) {
@@ -98,12 +97,8 @@ void OpenFront(IZelFormVar& variable, int count) {
     variable.SetChange();
 }
 
-bool OpenRegularFile(const std::string& path, std::ifstream& in) {
-    const std::filesystem::path resolved = CZelPath::Resolve(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(resolved, error)) return false;
-    in.open(resolved, std::ios::binary);
-    return static_cast<bool>(in);
+bool OpenRegularFile(const std::string& path, CRegularFileStream& in) {
+    return in.Open(CZelPath::Resolve(path).string());
 }
 
 bool LinesWithinCap(const std::string& big5Name, std::istream& in) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CRegularFileStream;
 class IZelForm;
 class IZelFormVar;
 
@@ -38,9 +39,8 @@ Storage StorageOf(int kind);
 // back unchanged; the caller stores the new front elements.
 void OpenFront(IZelFormVar& variable, int count);
 // Opens the file (engine path) for reading when it is a regular file. A device that never ends
-// or a pipe that blocks counts as a file that does not open: checked before the open, which
-// would wait for a pipe's writer.
-bool OpenRegularFile(const std::string& path, std::ifstream& in);
+// or a pipe that blocks counts as a file that does not open, refused at once.
+bool OpenRegularFile(const std::string& path, CRegularFileStream& in);
 // Whether the lines std::getline reads from the stream's place on (a last line without an end
 // counts) fit a variable; false with the Python error (IndexError past the cap, or the deadline's
 // interrupt of a long count). The stream is back at that place after.
