@@ -45,8 +45,9 @@ public:
     bool Keyed() const;
     size_t Waiting() const;
 
-    // The packet-log line of a verdict other than Take.
+    // The packet-log line of a verdict other than Take, or of another fault of a frame.
     static std::string Describe(Verdict verdict, const ServerPacketHeader& frame);
+    static std::string Describe(const char* what, const ServerPacketHeader& frame);
 
 private:
     struct Request {
