@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -124,10 +126,23 @@ TEST_F(DropChainTest, ALateAnswerToAQueryThatTimedOutKeepsTheConnection) {
     EXPECT_EQ(m_tap->Logins(), logins);
 }
 
+// The communications program keeps its logs, which tell what became of each frame.
+class DropChainLoggedTest : public CRelayChainTest {
+protected:
+    void BeforeStart() override {
+        CRelayChainTest::BeforeStart();
+        std::ofstream(m_root + "/Data/UserDef/PelionConf.xml") << "<PELIONCONF><LOG>YES</LOG></PELIONCONF>";
+    }
+    std::string Logs() const {
+        return Read(m_root + "/Log/PelionDlg.log") + "\n----\n" + Read(m_root + "/Log/PelionMainServer.log");
+    }
+};
+
 // After a restart of the broker, now sending its replies in segments of 1 KB, the connection ends
-// inside the segments of 1201's history twice: each time the chart's request ends in its
-// time-out, which frees it, and the chart asked again on the new session is drawn.
-TEST_F(DropChainTest, AQueryCutInsideItsSegmentsEndsInItsTimeOutAndIsAskedAgain) {
+// inside the segments of 1201's history twice: each time the chart's requests end in their
+// time-outs, which free them, and the chart asked again on the new session is drawn. (Choosing the
+// code may ask twice: a query while the other is on its way is refused, until its time-out.)
+TEST_F(DropChainLoggedTest, AQueryCutInsideItsSegmentsEndsInItsTimeOutAndIsAskedAgain) {
     CScreenDriver& d = m_driver;
     const int before = m_tap->Logins();
     m_system.Broker().Kill();
@@ -136,24 +151,32 @@ TEST_F(DropChainTest, AQueryCutInsideItsSegmentsEndsInItsTimeOutAndIsAskedAgain)
         << m_system.Broker().Output();
     ASSERT_TRUE(WaitFor([&] { return m_tap->Logins() > before; }, 180000)) << Log();
     d({"open", "1201"});
+    ASSERT_TRUE(d.ChooseCode("1201", "2330")) << Log();
+    // Asks again until the query goes out (the screen takes it) and the condition is met.
+    const auto askUntil = [&](const std::function<bool()>& met) {
+        return WaitFor(
+            [&] {
+                d({"click", "1201", "Query"});
+                return WaitFor(met, 40000);
+            },
+            240000);
+    };
     for (int cut = 1; cut <= 2; ++cut) {
         SCOPED_TRACE(cut);
         const int logins = m_tap->Logins();
         m_tap->Arm(Forgery::CutInside, 190010);
-        if (cut == 1)
-            ASSERT_TRUE(d.ChooseCode("1201", "2330")) << Log();
-        else
-            d({"click", "1201", "Query"});
-        ASSERT_TRUE(WaitFor([&] { return m_tap->Forged() == cut; }, 60000))
-            << d({"prop", "1201", "Status.TEXT"}) << " / " << d({"caption", "1201"});
-        ASSERT_TRUE(WaitFor([&] { return m_tap->Logins() > logins; }, 180000)) << Log();
+        ASSERT_TRUE(askUntil([&] { return m_tap->Forged() == cut; }))
+            << d({"prop", "1201", "Status.TEXT"}) << " / " << d({"caption", "1201"}) << "\n" << Logs();
+        ASSERT_TRUE(WaitFor([&] { return m_tap->Logins() > logins; }, 180000)) << Logs();
         PrintTime("a reply cut inside its segments", m_tap->SecondsToLogin());
         std::string status;
         EXPECT_TRUE(d.Until({"prop", "1201", "Status.TEXT"}, Shows("(-9992)"), 120000, &status)) << status;
     }
-    d({"click", "1201", "Query"});
     std::string status;
-    EXPECT_TRUE(d.Until({"prop", "1201", "Status.TEXT"}, Shows("即時更新中"), 60000, &status)) << status;
+    EXPECT_TRUE(askUntil([&] {
+        status = d({"prop", "1201", "Status.TEXT"});
+        return status.find("即時更新中") != std::string::npos;
+    })) << status;
     EXPECT_EQ(status.substr(0, 4), "2330");
 }
 

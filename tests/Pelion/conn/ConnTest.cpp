@@ -170,8 +170,8 @@ TEST_F(ConnTest, FramesThatAreNotTheRepliesOfTheirRequestsAreDroppedBeforeTheKey
 }
 
 // Once keyed, each sealed body has its turn in the count that the owner opens them by, and the
-// server writes a reply's segments together: a frame the connection cannot place ends it at once,
-// with what came before it handed over. Requests: the key (1), TR 999 with keys 5 and 6 (2, 3).
+// server writes a reply's segments together: a frame the connection cannot place ends it at once.
+// Requests: the key (1), TR 999 with keys 5 and 6 (2, 3).
 TEST_F(ConnTest, AFrameAKeyedConnectionCannotPlaceEndsIt) {
     const auto frame = [](uint32_t tr, const char* body, uint16_t sequence, uint8_t more, uint16_t key) {
         return OnWire(Sealed(MakeFrame(tr, body, sequence, more, key)));
@@ -219,14 +219,13 @@ TEST_F(ConnTest, AFrameAKeyedConnectionCannotPlaceEndsIt) {
         ASSERT_TRUE(Ask(conn, 999, 6));
         ASSERT_TRUE(owner.WaitFor([&] { return owner.DisconnectNotices() == 1; }, 30000));
         owner.Pump(100);
-        ASSERT_GE(owner.record.packets.size(), 1u);
-        EXPECT_EQ(owner.record.packets[0].frame, MakeFrame(11, "", 1));
-        if (c.wire.starts_with(reply)) {
-            ASSERT_EQ(owner.record.packets.size(), 2u);
-            EXPECT_EQ(owner.record.packets[1].frame, Sealed(MakeFrame(999, "whole", 2, 0, 5)));
-        } else {
-            EXPECT_EQ(owner.record.packets.size(), 1u);
-        }
+        // Nothing of the frame or after it reached the owner (the whole reply before it may have,
+        // unless the end came first).
+        const auto& packets = owner.record.packets;
+        ASSERT_GE(packets.size(), 1u);
+        EXPECT_EQ(packets[0].frame, MakeFrame(11, "", 1));
+        EXPECT_LE(packets.size(), c.wire.starts_with(reply) ? 2u : 1u);
+        if (packets.size() > 1) EXPECT_EQ(packets[1].frame, Sealed(MakeFrame(999, "whole", 2, 0, 5)));
         EXPECT_NE(ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log").find(std::string("PROTOCOL ERROR: ") + c.log),
                   std::string::npos);
         conn.WaitThreadsEnd();
