@@ -662,14 +662,18 @@ TEST_F(KeyedSessionTest, FramesInTheClearAfterTheKeyCloseTheConnection) {
 }
 
 // Every sealed body is opened in the order it came, the answer to a real-time registration (a
-// service reply, which reaches no window) too: the reply after it opens and is relayed.
+// service reply, which reaches no window) too: the reply after it follows in the count, opens and
+// is relayed.
 TEST_F(KeyedSessionTest, AServiceReplyIsOpenedInItsTurnAndReachesNoWindow) {
-    const std::string service = Reply(50000, 1, "", 0, 2), reply = Reply(999, 1, "", 0, 3);
-    const std::string wire = OnWire(service + Seal(service, "srvce")) + OnWire(reply + Seal(reply, "reply"));
+    const std::string first = Reply(999, 1, "", 0, 2), service = Reply(50000, 1, "", 0, 3),
+                      after = Reply(999, 1, "", 0, 4);
+    const std::string wire = OnWire(first + Seal(first, "first")) + OnWire(service + Seal(service, "srvce")) +
+                             OnWire(after + Seal(after, "after"));
     std::vector<Received> relayed;
-    EXPECT_FALSE(ServerSends({50000, 999}, wire, relayed));
-    ASSERT_EQ(relayed.size(), 1u);
-    EXPECT_EQ(relayed[0].data.substr(ClientResultHeader::kSize), "reply");
+    EXPECT_FALSE(ServerSends({999, 50000, 999}, wire, relayed));
+    ASSERT_EQ(relayed.size(), 2u);
+    EXPECT_EQ(relayed[0].data.substr(ClientResultHeader::kSize), "first");
+    EXPECT_EQ(relayed[1].data.substr(ClientResultHeader::kSize), "after");
 }
 
 TEST(PacketPathVersion, FileRepliesGoToTheVersionManagerOnlyWhileItRuns) {
