@@ -3,8 +3,9 @@
 // connection has its own session (session key, logged-in user); requests go to the TR registry.
 // Encrypted requests are opened with the session key and answered encrypted, each in its turn; one
 // that does not open closes the connection. Once a session has its key, a request in the clear is
-// refused unless it is one that comes before the key (TR 2, 10 and 11). Replies longer than the segment size go out in segments; with compression on, bodies
-// are deflated before sealing. A reply with slow work (the password hash of a login) is made on a
+// refused unless it is one that comes before the key (TR 2, 10 and 11). Replies longer than the
+// segment size go out in segments, written together; with compression on, bodies are deflated
+// before sealing. A reply with slow work (the password hash of a login) is made on a
 // small pool of worker threads while the event thread serves the other connections; the
 // connection's later requests wait until that reply is written.
 

@@ -24,9 +24,10 @@ public:
         Plain,
         // Of a pushed type, answering no request, before the key: the connection ends as for Plain.
         PushedBeforeTheKey,
-        // Its sequence names a waiting request of another TR or request key: the frame is dropped.
+        // Its sequence names a waiting request of another TR or request key: the frame is dropped
+        // before the key; on a keyed connection it ends the connection.
         NotItsRequest,
-        // It answers no waiting request and is of no pushed type: the frame is dropped.
+        // It answers no waiting request and is of no pushed type: as NotItsRequest.
         Unasked,
     };
 
