@@ -667,8 +667,11 @@ TEST_F(KeyedSessionTest, FramesInTheClearAfterTheKeyCloseTheConnection) {
 TEST_F(KeyedSessionTest, AServiceReplyIsOpenedInItsTurnAndReachesNoWindow) {
     const std::string first = Reply(999, 1, "", 0, 2), service = Reply(50000, 1, "", 0, 3),
                       after = Reply(999, 1, "", 0, 4);
-    const std::string wire = OnWire(first + Seal(first, "first")) + OnWire(service + Seal(service, "srvce")) +
-                             OnWire(after + Seal(after, "after"));
+    // Sealed one after the other, in the order they go out.
+    const std::string sealedFirst = Seal(first, "first"), sealedService = Seal(service, "srvce"),
+                      sealedAfter = Seal(after, "after");
+    const std::string wire =
+        OnWire(first + sealedFirst) + OnWire(service + sealedService) + OnWire(after + sealedAfter);
     std::vector<Received> relayed;
     EXPECT_FALSE(ServerSends({999, 50000, 999}, wire, relayed));
     ASSERT_EQ(relayed.size(), 2u);
