@@ -19,7 +19,7 @@ using DropChainTest = CRelayChainTest;
 using Forgery = CMainServerTap::Forgery;
 using Clock = std::chrono::steady_clock;
 
-// The status of 2102 once it shows what its query came to.
+// A screen's status that shows the text.
 auto Shows(const char* text) {
     return [text](const std::string& s) { return s.find(text) != std::string::npos; };
 }
