@@ -38,8 +38,8 @@ enum ZelCryptoError : int {
     ZELCRYPTO_BAD_PRIVATE_KEY = 7,
     // An encrypted session key that does not open under the private key.
     ZELCRYPTO_BAD_KEY_BLOCK = 8,
-    // A body whose nonce is not above that of the last body this object opened under the key:
-    // one sent again, or an older one.
+    // A body whose nonce does not follow that of the last body this object opened under the key:
+    // one sent again, an older one, or one after a body left out.
     ZELCRYPTO_REPLAYED = 9,
 };
 
@@ -78,10 +78,11 @@ public:
     virtual int SealWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength,
                              uint8_t** out, int* outLength, const uint8_t* key) = 0;
     // 10. Decrypts and authenticates a body of SealWithData with its additional data, and takes it
-    //    only when its nonce is above that of the last body this object took so under the same
-    //    key (ZELCRYPTO_REPLAYED otherwise): the other side's bodies, numbered in the order they
-    //    were sealed, are each taken once and in that order. The mark follows one key at a time:
-    //    a session needs an object of its own. 1 on success, -1 on failure.
+    //    only when its nonce is the one after that of the last body this object took so under
+    //    the same key (the first under a key wherever it starts; ZELCRYPTO_REPLAYED otherwise):
+    //    the other side's bodies, numbered in the order they were sealed, are each taken once, in
+    //    that order, none left out. The mark follows one key at a time: a session needs an object
+    //    of its own, and so does each sealing side of a key. 1 on success, -1 on failure.
     virtual int OpenWithData(const uint8_t* data, int length, const uint8_t* additional, int additionalLength,
                              uint8_t** out, int* outLength, const uint8_t* key) = 0;
 };

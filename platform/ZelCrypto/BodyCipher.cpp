@@ -44,10 +44,14 @@ int CBodyCipher::SetKey(Direction& direction, bool encrypt, const uint8_t* key) 
     return ZELCRYPTO_OK;
 }
 
-void CBodyCipher::NextNonce(uint8_t* nonce) {
-    for (size_t i = m_nonce.size(); i-- > 0;)
-        if (++m_nonce[i] != 0)
+void CBodyCipher::Increment(std::array<uint8_t, 12>& nonce) {
+    for (size_t i = nonce.size(); i-- > 0;)
+        if (++nonce[i] != 0)
             break;
+}
+
+void CBodyCipher::NextNonce(uint8_t* nonce) {
+    Increment(m_nonce);
     std::memcpy(nonce, m_nonce.data(), m_nonce.size());
 }
 
@@ -90,9 +94,13 @@ int CBodyCipher::Open(const uint8_t* key, const uint8_t* data, int length, Addit
     int written = 0, last = 0;
     if (int error = SetKey(m_open, false, key); error != ZELCRYPTO_OK)
         return error;
-    // Nonces are big-endian counts: the later body compares greater byte by byte.
-    if (inOrder && m_open.anyTaken && std::memcmp(nonce, m_open.taken.data(), m_open.taken.size()) <= 0)
-        return ZELCRYPTO_REPLAYED;
+    // Nonces are big-endian counts and the sealing side takes the next one for each body: a body
+    // left out on the way, held back or sent again does not carry the one that follows.
+    if (inOrder && m_open.anyTaken) {
+        std::array<uint8_t, 12> next = m_open.taken;
+        Increment(next);
+        if (CRYPTO_memcmp(nonce, next.data(), next.size()) != 0) return ZELCRYPTO_REPLAYED;
+    }
     if (EVP_DecryptInit_ex2(context, nullptr, nullptr, nonce, nullptr) != 1)
         return ZELCRYPTO_CIPHER;
     int ignored = 0;

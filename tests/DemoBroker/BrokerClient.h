@@ -13,6 +13,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,12 +157,19 @@ public:
     }
     const std::string& Key() const { return m_key; }
     // The wire bytes of a sealed request, as the main-server connection sends it: numbered by the
-    // client first, then the body sealed bound to the header.
+    // client first, then the body sealed bound to the header. Each connection seals with an object
+    // of its own, as each login of the communications process has its own key: the server takes a
+    // connection's bodies only one after the other in the count they were sealed with.
     std::string SealedFrame(CBrokerClient& client, uint32_t tr, const std::string& body,
                             uint32_t requester = 0x1234, uint32_t requestKey = 77) {
+        std::unique_ptr<CModuleObject<IZelCrypto>>& sealer = m_sealers[&client];
+        if (!sealer) {
+            sealer = std::make_unique<CModuleObject<IZelCrypto>>();
+            if (!sealer->Create("ZelCrypto", m_binDir)) return {};
+        }
         const std::string wire = client.Frame(tr, body, true, requester, requestKey);
         std::vector<uint8_t> bytes(wire.begin(), wire.end());
-        if (!CServerPacket::SealFrame(m_crypto.Get(), m_key, bytes)) return {};
+        if (!CServerPacket::SealFrame(sealer->Get(), m_key, bytes)) return {};
         return std::string(bytes.begin(), bytes.end());
     }
     // A sealed reply's body opened under the header it came with; "<failed>" when it does not open.
@@ -187,6 +196,9 @@ private:
     std::string m_binDir;
     CModuleObject<IZelCrypto> m_crypto;
     std::string m_key;
+    // By connection; a connection gone and another made in its place takes its object on, whose
+    // count the server takes wherever it starts.
+    std::map<const CBrokerClient*, std::unique_ptr<CModuleObject<IZelCrypto>>> m_sealers;
 };
 
 // The key exchange as the communications process makes it: the server's public key (TR 10), then

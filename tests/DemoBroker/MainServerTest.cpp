@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <openssl/pem.h>
 
 namespace {
@@ -365,39 +366,52 @@ TEST_F(MainServerTest, KeyedSessionRefusesRequestsInTheClear) {
 }
 
 // A sealed request recorded on the way is not taken again: sent as it was, or its body under the
-// header of a later request (renumbered, or of another TR). The session itself goes on.
+// header of a later request (renumbered, or of another TR); nor is the request after one left out
+// on the way. Each ends its connection, and only that one: the user logs in again on a new one.
 TEST_F(MainServerTest, ARecordedSealedRequestIsTakenOnce) {
-    CBrokerClient client(m_broker->MainPort());
-    ASSERT_TRUE(ExchangeKeys(client));
-    ASSERT_EQ(Login(client, "DEMO01", m_broker->Password("DEMO01")).header.errorCode, 0u);
+    CBrokerClient other(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(other));
+    ASSERT_EQ(Login(other, "DEMO00023", m_broker->Password("DEMO00023")).header.errorCode, 0u);
     const std::string list = Field("DEMO01", 10) + Field("A123456789", 10) + "Y";
-    const std::string recorded = m_crypto.SealedFrame(client, 10020, list);
-    client.SendRaw(recorded);
-    CBrokerReply first = client.Read();
-    EXPECT_EQ(first.header.errorCode, 0u);
-    EXPECT_EQ(m_crypto.Open(first).substr(0, 4), "0004");
-
-    const auto underHeader = [&](uint32_t tr) {
+    const auto underHeader = [](CBrokerClient& client, const std::string& recorded, uint32_t tr) {
         std::string moved = client.Frame(tr, "", true);
         moved.replace(0, 4, recorded.substr(0, 4)); // the body length
         return moved + recorded.substr(4 + ServerPacketHeader::kSize);
     };
     const struct {
         const char* name;
-        std::string frame;
-    } replays[] = {
-        {"as it was", recorded},
-        {"under the next sequence", underHeader(10020)},
-        {"under another TR", underHeader(10021)},
+        std::function<std::string(CBrokerClient&, const std::string&)> next;
+    } cases[] = {
+        {"as it was", [](CBrokerClient&, const std::string& recorded) { return recorded; }},
+        {"under the next sequence",
+         [&](CBrokerClient& client, const std::string& recorded) { return underHeader(client, recorded, 10020); }},
+        {"under another TR",
+         [&](CBrokerClient& client, const std::string& recorded) { return underHeader(client, recorded, 10021); }},
+        {"the request after one left out",
+         [&](CBrokerClient& client, const std::string&) {
+             m_crypto.SealedFrame(client, 10020, list); // never sent
+             return m_crypto.SealedFrame(client, 10020, list);
+         }},
     };
-    for (const auto& replay : replays) {
-        SCOPED_TRACE(replay.name);
-        client.SendRaw(replay.frame);
-        CBrokerReply reply = client.Read();
-        EXPECT_EQ(reply.header.errorCode, 90006u);
-        EXPECT_EQ(m_crypto.Open(reply).find("A123456789"), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBrokerClient client(m_broker->MainPort());
+        ASSERT_TRUE(ExchangeKeys(client));
+        ASSERT_EQ(Login(client, "DEMO01", m_broker->Password("DEMO01")).header.errorCode, 0u);
+        const std::string recorded = m_crypto.SealedFrame(client, 10020, list);
+        client.SendRaw(recorded);
+        CBrokerReply first = client.Read();
+        EXPECT_EQ(first.header.errorCode, 0u);
+        EXPECT_EQ(m_crypto.Open(first).substr(0, 4), "0004");
+        client.SendRaw(c.next(client, recorded));
+        EXPECT_TRUE(client.ClosedByServer());
+        EXPECT_EQ(client.Read().body.find("A123456789"), std::string::npos);
     }
-    EXPECT_EQ(CallSealed(client, m_crypto, 10020, list).header.errorCode, 0u);
+    EXPECT_EQ(CallSealed(other, m_crypto, 20001, "").header.errorCode, 0u);
+    CBrokerClient again(m_broker->MainPort());
+    ASSERT_TRUE(ExchangeKeys(again));
+    ASSERT_EQ(Login(again, "DEMO01", m_broker->Password("DEMO01")).header.errorCode, 0u);
+    EXPECT_EQ(CallSealed(again, m_crypto, 10020, list).header.errorCode, 0u);
 }
 
 TEST_F(MainServerTest, BadFrameClosesOnlyItsConnection) {

@@ -6,10 +6,15 @@
 // reply of the TR opened and passed on in the clear, or (needing no key) the next sealed reply of
 // the TR recorded and sent back, in place of the answer, to the request of the TR after it, under
 // that request's sequence, request key and window, the request itself withheld from the server.
-// It can also end the connection, as a failing network would, and write frames of its own to the
-// client first thing on the next one, before the key exchange; or write, between two frames of
-// the server's, a pushed report whose sealed body fails its tag with a burst of frames behind it.
-// One connection at a time; a new one (a login after a drop) is tapped again.
+// Without the key it can also change the next frame of a TR from the server: leave it out (a
+// sealed one), set its more-segments flag, give it a TR the client's table does not know or
+// another request key, or hold it and everything behind it back until the test lets them go (a
+// slow network), or pass the first segment of a reply and end the connection there. It can end
+// the connection, as a failing network would, and write frames of its own to the client first
+// thing on the next one, before the key exchange; or write, between two frames of the server's, a
+// pushed report whose sealed body fails its tag with a burst of frames behind it. It tells how long
+// the client took from the last forgery to the end of its next login. One connection at a time;
+// a new one (a login after a drop) is tapped again.
 
 #include "ConnTestSupport.h"
 #include "IZelCrypto.h"
@@ -18,13 +23,27 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <poll.h>
 #include <random>
 
 class CMainServerTap {
 public:
-    enum class Forgery { None, WrittenInTheClear, OpenedInTheClear, Replayed };
+    enum class Forgery {
+        None,
+        WrittenInTheClear,
+        OpenedInTheClear,
+        Replayed,
+        LeftOut,
+        MoreSegments,
+        UnknownTr,
+        OtherRequestKey,
+        HeldBack,
+        CutInside,
+    };
+    // The TR a frame changed by UnknownTr gets: no row of the client's table.
+    static constexpr uint32_t kUnknownTr = 190099;
 
     CMainServerTap(uint16_t serverPort, std::string privateKey)
         : m_serverPort(serverPort), m_privateKey(std::move(privateKey)) {
@@ -62,6 +81,15 @@ public:
     // pushed TR 190085 flagged sealed whose body is random bytes (it fails its tag), followed by
     // that many keep-alives that answer no request (each dropped, and read past, by the client).
     void FailTagThenBurst(int keepAlives) { m_burst = keepAlives; }
+    // Lets what HeldBack holds go on to the client.
+    void Release() { m_release = true; }
+    // Seconds from the last forgery to the end of the first login after it; negative while
+    // there is none.
+    double SecondsToLogin() const {
+        std::lock_guard lock(m_lock);
+        if (m_forgedAt == Clock::time_point() || m_loginAt < m_forgedAt) return -1;
+        return std::chrono::duration<double>(m_loginAt - m_forgedAt).count();
+    }
     // Connections tapped so far, forgeries sent, and logins completed (the last login-phase
     // reply, the certificate information, passed to the client).
     int Connections() const { return m_connections; }
@@ -69,6 +97,7 @@ public:
     int Logins() const { return m_logins; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     static sockaddr_in Loopback(uint16_t port) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -94,12 +123,15 @@ private:
                 }
                 if (!first.empty()) {
                     CFakeServer::SendAll(client, first);
-                    ++m_forged;
+                    CountForgery();
                 }
                 Relay(client, server);
             }
             ::close(server);
             ::close(client);
+            // What was held belonged to the connection that ended.
+            m_holding = false;
+            m_held.clear();
         }
     }
 
@@ -118,11 +150,16 @@ private:
             std::string frame;
             while (TakeFrame(fromClient, frame))
                 ToServer(frame, client, server);
-            while (TakeFrame(fromServer, frame))
+            while (!m_cut && TakeFrame(fromServer, frame))
                 ToClient(frame, client);
             if (const int keepAlives = m_burst.exchange(0)) {
                 CFakeServer::SendAll(client, TagFailureAndBurst(keepAlives));
-                ++m_forged;
+                CountForgery();
+            }
+            if (m_release.exchange(false)) {
+                CFakeServer::SendAll(client, m_held);
+                m_held.clear();
+                m_holding = false;
             }
         }
     }
@@ -168,11 +205,18 @@ private:
     }
     // Takes the armed forgery when it is of this kind and TR.
     bool Take(Forgery forgery, uint32_t tr) {
-        std::lock_guard lock(m_lock);
-        if (m_forgery != forgery || m_tr != tr) return false;
-        m_forgery = Forgery::None;
-        ++m_forged;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_forgery != forgery || m_tr != tr) return false;
+            m_forgery = Forgery::None;
+        }
+        CountForgery();
         return true;
+    }
+    void CountForgery() {
+        std::lock_guard lock(m_lock);
+        m_forgedAt = Clock::now();
+        ++m_forged;
     }
 
     void ToServer(const std::string& frame, int client, int server) {
@@ -198,8 +242,37 @@ private:
     }
 
     void ToClient(std::string frame, int client) {
+        if (m_holding) {
+            m_held += OnWire(frame);
+            return;
+        }
         ServerPacketHeader header = HeaderOf(frame);
-        if (header.trNumber == 10021 && header.moreSegments == 0) ++m_logins;
+        if (header.trNumber == 10021 && header.moreSegments == 0) {
+            std::lock_guard lock(m_lock);
+            if (m_loginAt < m_forgedAt) m_loginAt = Clock::now();
+            ++m_logins;
+        }
+        if (header.encrypted == 1 && Take(Forgery::LeftOut, header.trNumber)) return;
+        if (Take(Forgery::HeldBack, header.trNumber)) {
+            m_holding = true;
+            m_held = OnWire(frame);
+            return;
+        }
+        if (header.moreSegments == 1 && Take(Forgery::CutInside, header.trNumber)) {
+            CFakeServer::SendAll(client, OnWire(frame));
+            m_cut = true;
+            return;
+        }
+        bool changed = true;
+        if (Take(Forgery::MoreSegments, header.trNumber))
+            header.moreSegments = 1;
+        else if (Take(Forgery::UnknownTr, header.trNumber))
+            header.trNumber = kUnknownTr;
+        else if (Take(Forgery::OtherRequestKey, header.trNumber))
+            ++header.requestKey;
+        else
+            changed = false;
+        if (changed) header.Write(reinterpret_cast<uint8_t*>(frame.data()));
         if (header.encrypted == 1 && header.moreSegments == 0 && m_recorded.empty() && Armed(Forgery::Replayed, header.trNumber))
             m_recorded = frame;
         if (header.encrypted == 1 && !m_key.empty() && Take(Forgery::OpenedInTheClear, header.trNumber)) {
@@ -248,11 +321,15 @@ private:
     std::atomic<bool> m_cut{false};
     std::atomic<int> m_connections{0}, m_forged{0}, m_logins{0};
     std::atomic<int> m_burst{0}; // keep-alives to write behind a report that fails its tag
+    std::atomic<bool> m_release{false};
+    bool m_holding = false; // the tap's thread only, as m_held
+    std::string m_held;     // frames from the server held back, on the wire
     std::minstd_rand m_random{std::random_device{}()};
     std::string m_first; // frames for the client on the next connection
     std::string m_key;
     std::string m_recorded; // a sealed reply kept to be sent again
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
+    Clock::time_point m_forgedAt, m_loginAt;
     Forgery m_forgery = Forgery::None;
     uint32_t m_tr = 0;
 };

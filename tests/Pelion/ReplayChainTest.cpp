@@ -7,60 +7,14 @@
 // The same relay writes reports of its own before the key on a new connection: no window takes
 // them, and the client logs in and trades on. And it writes a report that fails its tag with a
 // burst of frames behind it: the client drops the connection, logs in again and trades on.
-#include "MainServerTap.h"
-#include "ScreenChain.h"
+#include "RelayChain.h"
 
-#include "ZelCommon/files/FileBytes.h"
 #include "market/Order.h"
 #include "trs/OrderReports.h"
 
 #include <fstream>
-#include <memory>
 
-class ReplayChainTest : public CScreenChainTest {
-protected:
-    // The installation's main server is the relay.
-    void BeforeStart() override {
-        std::string privateKey;
-        ASSERT_TRUE(CFileBytes::Read(m_system.Broker().State() + "/server-key.der", privateKey));
-        m_tap = std::make_unique<CMainServerTap>(m_system.Broker().MainPort(), privateKey);
-        const std::string file = m_root + "/Data/PelionData.xml";
-        std::string servers = Read(file);
-        const std::string port = "<MAIN>" + std::to_string(m_system.Broker().MainPort()) + "</MAIN>";
-        ASSERT_NE(servers.find(port), std::string::npos) << servers;
-        servers.replace(servers.find(port), port.size(), "<MAIN>" + std::to_string(m_tap->Port()) + "</MAIN>");
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << servers;
-    }
-    void TearDown() override {
-        CScreenChainTest::TearDown();
-        m_tap.reset();
-    }
-
-    // 2101 sends a board lot of the given lots of 2330, confirmed in 2109; the status it ends with
-    // once the order is answered (or has timed out).
-    std::string PlaceOrder(int lots) {
-        CScreenDriver& d = m_driver;
-        d({"set", "2101", "Qty", QString::number(lots * 1000)});
-        d({"click", "2101", "Send"});
-        std::string caption;
-        EXPECT_TRUE(d.Until({"caption", "dialog"}, [](const std::string& c) { return !c.empty(); }, 30000, &caption))
-            << d({"prop", "2101", "Status.TEXT"}) << Log();
-        EXPECT_EQ(caption, "下單");
-        d({"click", "dialog", "OK"});
-        std::string status;
-        // The screen's own time-out is 30 s; a login again may come first.
-        d.Until(
-            {"prop", "2101", "Status.TEXT"},
-            [](const std::string& s) {
-                return s.starts_with("委託成功") || s.starts_with("委託失敗") || s.starts_with("委託結果未明");
-            },
-            120000,
-            &status);
-        return status;
-    }
-
-    std::unique_ptr<CMainServerTap> m_tap;
-};
+using ReplayChainTest = CRelayChainTest;
 
 TEST_F(ReplayChainTest, AnOldOrderAnswerUnderTheNextOrdersHeaderIsNotASuccess) {
     CScreenDriver& d = m_driver;

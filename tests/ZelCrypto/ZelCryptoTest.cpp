@@ -204,7 +204,8 @@ TEST_F(CryptoTest, AlteredBodiesFail) {
 }
 
 // Bodies bound to a frame's header, sealed by the other side's own object: they open only with
-// the same header, each once and in the order sealed; a new key starts the order anew.
+// the same header, each once, in the order sealed and none left out; a new key starts the order
+// anew.
 TEST_F(CryptoTest, BoundBodiesOpenWithTheirDataOnceAndInOrder) {
     CModuleObject<IZelCrypto> peer;
     ASSERT_TRUE(peer.Create("ZelCrypto", kBin));
@@ -234,7 +235,8 @@ TEST_F(CryptoTest, BoundBodiesOpenWithTheirDataOnceAndInOrder) {
         return other;
     }();
     const Bytes first = seal(Bytes(100, '1'), header, m_key), second = seal(Bytes(100, '2'), header, m_key),
-                third = seal(Bytes(100, '3'), header, m_key);
+                third = seal(Bytes(100, '3'), header, m_key), fourth = seal(Bytes(100, '4'), header, m_key),
+                fifth = seal(Bytes(100, '5'), header, m_key);
     // The count starts in the lower half of the nonces: it never wraps.
     EXPECT_LT(first[0], 0x80);
 
@@ -250,6 +252,11 @@ TEST_F(CryptoTest, BoundBodiesOpenWithTheirDataOnceAndInOrder) {
     forged.back() ^= 1;
     EXPECT_EQ(open(forged, header, m_key).first, ZELCRYPTO_AUTHENTICATION);
     EXPECT_EQ(open(third, header, m_key), std::pair(int(ZELCRYPTO_OK), Bytes(100, '3')));
+    // One left out on the way: the body after it is refused, and so is every later one until the
+    // missing one came.
+    EXPECT_EQ(open(fifth, header, m_key).first, ZELCRYPTO_REPLAYED);
+    EXPECT_EQ(open(fourth, header, m_key), std::pair(int(ZELCRYPTO_OK), Bytes(100, '4')));
+    EXPECT_EQ(open(fifth, header, m_key), std::pair(int(ZELCRYPTO_OK), Bytes(100, '5')));
 
     // A new session's key: its first body is taken wherever its count started.
     const Bytes next = SessionKey();

@@ -2,11 +2,12 @@
 // 44-byte header and the body. Every header reads back to its bytes, and a frame completed for
 // sending reads as the same frame with only the connection's own fields changed. The same frames
 // then go through the main-server connection's rules and segment join as a mix of requests going
-// out and frames coming in: a frame is taken only as the rules allow, and a joined reply is always
-// every segment of its reply, never a part. Each frame is also opened as the dialog opens a
-// received frame, under a session key: an arbitrary sealed body never opens; a body sealed under
-// the frame's header opens to its bytes once, and not under a header changed in a field it is bound
-// to (any other change leaves it good).
+// out and frames coming in: a frame is taken only as the rules allow, a joined reply is always
+// every segment of its reply, never a part, and a frame that follows the replies whole (as a
+// keyed connection requires) never makes the join drop one. Each frame is also opened as the
+// dialog opens a received frame, under a session key: an arbitrary sealed body never opens; a body
+// sealed under the frame's header opens to its bytes once, and not under a header changed in a
+// field it is bound to (any other change leaves it good).
 
 #include "FuzzSupport.h"
 #include "IZelCrypto.h"
@@ -91,7 +92,12 @@ void FollowConnection(const std::vector<std::pair<const uint8_t*, size_t>>& fram
         model.bodies.append(reinterpret_cast<const char*>(frame) + kHeader, length - kHeader);
 
         std::vector<uint8_t> out;
-        const CSegmentJoin::Result result = join.Add(std::vector<uint8_t>(frame, frame + length), out);
+        std::vector<uint8_t> bytes(frame, frame + length);
+        // A frame that keeps to a stream of whole replies (what a keyed connection takes) never
+        // makes the join drop a reply.
+        const bool follows = join.Follows(bytes);
+        const CSegmentJoin::Result result = join.Add(std::move(bytes), out);
+        FUZZ_CHECK(!follows || (result != CSegmentJoin::Result::Dropped && join.Dropped().empty()));
         FUZZ_CHECK(join.OpenKeys() <= CSegmentJoin::kMaxOpenKeys && join.PassedOverKeys() <= CSegmentJoin::kMaxOpenKeys);
         FUZZ_CHECK(join.OpenBytes() <= CSegmentJoin::kMaxOpenBytes);
         if (result == CSegmentJoin::Result::Error) return; // the connection ends

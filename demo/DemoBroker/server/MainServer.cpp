@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -132,7 +133,15 @@ void CMainServer::Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& co
 void CMainServer::Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection,
                         const CRequestFrame& frame) {
     bool encrypted = false;
-    CTrReply reply = Handle(*connection, frame, encrypted);
+    std::optional<CTrReply> handled = Handle(*connection, frame, encrypted);
+    if (!handled) {
+        // Left out, held back, sent again or altered on the way: what comes after it cannot be
+        // trusted either, and the client logs in again on a new connection.
+        std::fprintf(stderr, "main: a sealed request did not open, connection closed\n");
+        socket->abort();
+        return;
+    }
+    CTrReply reply = std::move(*handled);
     if (!reply.slowWork) return Write(socket, *connection, frame.header, encrypted, std::move(reply));
     connection->waiting = true;
     m_slowWork.start([this, guarded = QPointer<QTcpSocket>(socket), connection, header = frame.header, encrypted,
@@ -188,13 +197,14 @@ void CMainServer::EndPush(Connection& connection) {
     connection.pushUser.clear();
 }
 
-CTrReply CMainServer::Handle(Connection& connection, const CRequestFrame& frame, bool& encrypted) {
+std::optional<CTrReply> CMainServer::Handle(Connection& connection, const CRequestFrame& frame, bool& encrypted) {
     CMainSession& session = connection.session;
     CTrRequest request{frame.header, frame.body, frame.header.encrypted != 0};
     encrypted = request.encrypted;
     if (request.encrypted) {
-        // Bound to the header it came under, and taken once: a body moved under another header,
-        // or a recorded request sent again, does not open.
+        // Bound to the header it came under, and taken once and in its turn: a body moved under
+        // another header, a recorded request sent again, or the one after a request left out
+        // does not open.
         uint8_t header[ServerPacketHeader::kSize], bound[ServerPacketHeader::kBoundSize];
         frame.header.Write(header);
         ServerPacketHeader::BoundFields(header, bound);
@@ -210,7 +220,9 @@ CTrReply CMainServer::Handle(Connection& connection, const CRequestFrame& frame,
             crypto->FreeBuffer(plain);
             return m_registry.Handle(session, request);
         }
-        return CTrReply::Error(BROKER_NO_SESSION_KEY, "the request does not open under the session key");
+        // Without a session key there is no sealed session to guard: the request is refused.
+        if (!crypto) return CTrReply::Error(BROKER_NO_SESSION_KEY, "an encrypted request without a session key");
+        return std::nullopt;
     }
     // Nothing of a keyed session travels in the clear (account and bank numbers, orders).
     if (!session.sessionKey.empty() && !ComesBeforeTheKey(frame.header.trNumber))
@@ -238,6 +250,7 @@ void CMainServer::Write(QTcpSocket* socket, Connection& connection, const Server
         socket->abort();
         return;
     }
+    // A reply's segments go out together: nothing the session seals comes between them.
     for (const std::string& out : MakeReplyFrames(request, header, body, m_options.segmentSize))
         socket->write(out.data(), qint64(out.size()));
     m_guard.SetUser(socket, connection.session.userId);

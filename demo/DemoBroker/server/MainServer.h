@@ -1,10 +1,11 @@
 #pragma once
 // The main server: frames of the client's communications process on 127.0.0.1. Each
 // connection has its own session (session key, logged-in user); requests go to the TR registry.
-// Encrypted requests are opened with the session key and answered encrypted; once a session has
-// its key, a request in the clear is refused unless it is one that comes before the key (TR 2, 10
-// and 11). Replies longer than the segment size go out in segments; with compression on, bodies
-// are deflated before sealing. A reply with slow work (the password hash of a login) is made on a
+// Encrypted requests are opened with the session key and answered encrypted, each in its turn; one
+// that does not open closes the connection. Once a session has its key, a request in the clear is
+// refused unless it is one that comes before the key (TR 2, 10 and 11). Replies longer than the
+// segment size go out in segments, written together; with compression on, bodies are deflated
+// before sealing. A reply with slow work (the password hash of a login) is made on a
 // small pool of worker threads while the event thread serves the other connections; the
 // connection's later requests wait until that reply is written.
 
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBrokerState;
@@ -56,8 +58,9 @@ private:
     void Pump(QTcpSocket* socket, const std::shared_ptr<Connection>& connection);
     void Serve(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const CRequestFrame& frame);
     // The reply of one request as its handler gives it (slow work still to run, maybe); encrypted
-    // tells whether the request came sealed.
-    CTrReply Handle(Connection& connection, const CRequestFrame& frame, bool& encrypted);
+    // tells whether the request came sealed. None when a sealed request of a keyed session does not
+    // open (its tag or its turn): the connection closes.
+    std::optional<CTrReply> Handle(Connection& connection, const CRequestFrame& frame, bool& encrypted);
     // Seals and writes a reply, then follows the connection's user.
     void Write(QTcpSocket* socket, Connection& connection, const ServerPacketHeader& request, bool encrypted,
                CTrReply reply);

@@ -48,15 +48,25 @@ int CConnTCPMainServer::RecvPacket(size_t& length, int& error) {
     }
     length = frame.size();
     const CReplyRules::Verdict verdict = m_rules.Judge(header, m_pTRTable);
+    // Once keyed, every sealed body counts: one that is not opened in its turn would make the
+    // next fail its check anyway. A frame that cannot be placed ends the connection now, as a
+    // frame failing its tag does, and the login starts again; before the key it is dropped.
+    const bool keyed = m_rules.Keyed();
     if (verdict != CReplyRules::Verdict::Take) {
         LogText(CReplyRules::Describe(verdict, header), true);
-        // Nothing read after a forged frame can be trusted: it ends the connection as a frame
-        // failing its tag does, and the login starts again.
-        if (verdict == CReplyRules::Verdict::Plain || verdict == CReplyRules::Verdict::PushedBeforeTheKey) {
+        if (keyed || verdict == CReplyRules::Verdict::Plain ||
+            verdict == CReplyRules::Verdict::PushedBeforeTheKey) {
             error = -1;
             return -1;
         }
         return 0;
+    }
+    // The server writes each reply's segments together: on a keyed connection anything else
+    // inside an unfinished reply is not the server's.
+    if (keyed && !m_segments.Follows(frame)) {
+        LogText(CReplyRules::Describe("a frame inside another reply", header), true);
+        error = -1;
+        return -1;
     }
     JoinSegment(std::move(frame));
     // A dropped reply is never answered: its requester's own time-out reports it.
@@ -96,7 +106,7 @@ void CConnTCPMainServer::Dispatch(const uint8_t* frame, size_t length) {
     ServerPacketHeader header;
     if (!ServerPacketHeader::Read(frame, length, header)) return;
     int32_t type = m_pTRTable ? m_pTRTable->FindByTR(CServerPacket::TrText(header.trNumber)).type : 0;
-    if (type == PT_SERVICE) return;
+    // A service reply (PT_SERVICE) goes to the owner too, which opens it in its turn and drops it.
     if (type == 0) type = 5; // PT_RESULT
     CWinMsg::Send(m_hOwner, UM_SERVER_PACKET, m_nConnId, type,
                   std::string_view(reinterpret_cast<const char*>(frame), length));

@@ -1,7 +1,9 @@
 #pragma once
 // The main-server connection (id 1): takes only the frames its requests and the server's pushed
 // types allow (sealed once the session key went out), joins the segments of long replies,
-// counts traffic for the statistics and writes its socket failures to the close log too.
+// counts traffic for the statistics and writes its socket failures to the close log too. Once
+// keyed it ends at a frame it cannot place (no request of its own, inside another reply), since
+// every sealed body has its turn in the count the owner opens them by.
 
 #include "ConnTCP.h"
 #include "../frames/ReplyRules.h"

@@ -414,6 +414,8 @@ void CPelionDlg::OnServerPacket(uint32_t connId, uint32_t type, std::string_view
         }
         return;
     }
+    // The answer to a real-time registration is opened for the count of sealed bodies alone.
+    if (type == PT_SERVICE) return;
     // The error code counts once the header has proved itself with its body.
     if (loginPhase && header.errorCode != 0) {
         char message[128];

@@ -62,11 +62,15 @@ size_t CReplyRules::Waiting() const {
 }
 
 std::string CReplyRules::Describe(Verdict verdict, const ServerPacketHeader& frame) {
-    const char* what = verdict == Verdict::Plain                ? "a frame in the clear on a sealed session"
-                       : verdict == Verdict::PushedBeforeTheKey ? "a pushed frame before the session key"
-                       : verdict == Verdict::NotItsRequest      ? "a frame that is not the reply of its request"
-                       : verdict == Verdict::Unasked            ? "a frame that answers no request"
-                                                                : "a frame taken";
+    return Describe(verdict == Verdict::Plain                ? "a frame in the clear on a sealed session"
+                    : verdict == Verdict::PushedBeforeTheKey ? "a pushed frame before the session key"
+                    : verdict == Verdict::NotItsRequest      ? "a frame that is not the reply of its request"
+                    : verdict == Verdict::Unasked            ? "a frame that answers no request"
+                                                             : "a frame taken",
+                    frame);
+}
+
+std::string CReplyRules::Describe(const char* what, const ServerPacketHeader& frame) {
     char text[160];
     std::snprintf(text, sizeof text, "PROTOCOL ERROR: %s (TR %u key %u sequence %u)", what, frame.trNumber,
                   unsigned(frame.requestKey), unsigned(frame.sequence));

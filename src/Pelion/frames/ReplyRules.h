@@ -24,9 +24,10 @@ public:
         Plain,
         // Of a pushed type, answering no request, before the key: the connection ends as for Plain.
         PushedBeforeTheKey,
-        // Its sequence names a waiting request of another TR or request key: the frame is dropped.
+        // Its sequence names a waiting request of another TR or request key: the frame is dropped
+        // before the key; on a keyed connection it ends the connection.
         NotItsRequest,
-        // It answers no waiting request and is of no pushed type: the frame is dropped.
+        // It answers no waiting request and is of no pushed type: as NotItsRequest.
         Unasked,
     };
 
@@ -45,8 +46,9 @@ public:
     bool Keyed() const;
     size_t Waiting() const;
 
-    // The packet-log line of a verdict other than Take.
+    // The packet-log line of a verdict other than Take, or of another fault of a frame.
     static std::string Describe(Verdict verdict, const ServerPacketHeader& frame);
+    static std::string Describe(const char* what, const ServerPacketHeader& frame);
 
 private:
     struct Request {

@@ -50,6 +50,11 @@ bool CSegmentJoin::MakeRoom(size_t more, const Key& keep) {
     return true;
 }
 
+bool CSegmentJoin::Follows(const std::vector<uint8_t>& frame) const {
+    if (frame.size() < kHead || !m_passOver.empty()) return false;
+    return m_segments.empty() || (m_segments.size() == 1 && m_segments.begin()->first == KeyOf(frame.data()));
+}
+
 CSegmentJoin::Result CSegmentJoin::Add(std::vector<uint8_t> frame, std::vector<uint8_t>& out) {
     m_dropped.clear();
     if (frame.size() < kHead) return Result::Error;

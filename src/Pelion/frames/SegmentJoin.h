@@ -32,6 +32,9 @@ public:
     // be followed any more) leave out alone. Replies dropped for the memory cap are told by
     // Dropped().
     Result Add(std::vector<uint8_t> frame, std::vector<uint8_t>& out);
+    // Whether a frame (header and body) keeps to a stream that brings each reply whole before
+    // the next: no reply is open or passed over, or it continues the one reply open.
+    bool Follows(const std::vector<uint8_t>& frame) const;
     // What the last Add dropped, one log line per reply.
     const std::vector<std::string>& Dropped() const { return m_dropped; }
     size_t OpenKeys() const { return m_segments.size(); }

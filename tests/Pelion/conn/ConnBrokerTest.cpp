@@ -53,7 +53,8 @@ uint32_t TrOf(const std::string& frame) {
     return header.trNumber;
 }
 
-// Direct and through the proxy: the service TR never arrives, an unknown one arrives as a result.
+// Direct and through the proxy: the service TR arrives as a service reply (its body counts among
+// the sealed ones; the dialog drops it once opened), an unknown one as a result.
 TEST_F(ConnBrokerTest, MainServerRepliesReachTheOwnerByType) {
     for (const std::string& proxy : {std::string(), Proxy(":proxy:" + s_broker->Password("proxy"))}) {
         SCOPED_TRACE(proxy.empty() ? "direct" : "proxy");
@@ -64,12 +65,14 @@ TEST_F(ConnBrokerTest, MainServerRepliesReachTheOwnerByType) {
         ASSERT_TRUE(conn.Connect(Main(), proxy));
         ASSERT_TRUE(Send(conn, MakeFrame(50000, "")));
         ASSERT_TRUE(Send(conn, MakeFrame(987654, "")));
-        ASSERT_TRUE(owner.WaitFor([&] { return !owner.record.packets.empty(); }));
+        ASSERT_TRUE(owner.WaitFor([&] { return owner.record.packets.size() == 2; }));
         owner.Pump(100);
-        ASSERT_EQ(owner.record.packets.size(), 1u);
-        EXPECT_EQ(TrOf(owner.record.packets[0].frame), 987654u);
-        EXPECT_EQ(owner.record.packets[0].type, 5);
-        EXPECT_EQ(owner.record.packets[0].connId, 1u);
+        ASSERT_EQ(owner.record.packets.size(), 2u);
+        EXPECT_EQ(TrOf(owner.record.packets[0].frame), 50000u);
+        EXPECT_EQ(owner.record.packets[0].type, PT_SERVICE);
+        EXPECT_EQ(TrOf(owner.record.packets[1].frame), 987654u);
+        EXPECT_EQ(owner.record.packets[1].type, 5);
+        EXPECT_EQ(owner.record.packets[1].connId, 1u);
         ASSERT_EQ(owner.record.notices.size(), 1u);
         EXPECT_EQ(owner.record.notices[0], (std::pair<uint64_t, int64_t>{1, 1}));
     }

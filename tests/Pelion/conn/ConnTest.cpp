@@ -68,12 +68,15 @@ TEST_F(ConnTest, MainServerJoinsSegmentsMapsTypesAndEndsOnAnOversizedLength) {
     ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.DisconnectNotices() == 1; }));
     m_owner.Pump(100);
     const auto& packets = m_owner.record.packets;
-    ASSERT_EQ(packets.size(), 2u);
+    ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(packets[0].connId, 1u);
     EXPECT_EQ(packets[0].type, 5); // unknown TR: a result
     EXPECT_EQ(packets[0].frame, MakeFrame(999, "onetwothree", 1, 1));
-    EXPECT_EQ(TrOf(packets[1].frame), 30000u);
-    EXPECT_EQ(packets[1].type, PT_VERSION_NUMBER);
+    // The owner opens a service reply too, in its turn among the sealed bodies.
+    EXPECT_EQ(TrOf(packets[1].frame), 50000u);
+    EXPECT_EQ(packets[1].type, PT_SERVICE);
+    EXPECT_EQ(TrOf(packets[2].frame), 30000u);
+    EXPECT_EQ(packets[2].type, PT_VERSION_NUMBER);
     EXPECT_EQ(m_owner.record.notices.front(), (std::pair<uint64_t, int64_t>{1, 1}));
     EXPECT_EQ(m_owner.record.notices.back(), (std::pair<uint64_t, int64_t>{2, 1}));
     conn.WaitThreadsEnd();
@@ -127,47 +130,125 @@ TEST_F(ConnTest, ABodyCutShortThenSilenceEndsTheConnectionAtTheReceiveTimeOut) {
 // Every frame must be the reply of a request still waiting (its sequence, TR and request key) or
 // of a type the server pushes; anything else is dropped, the connection stays. The session is
 // keyed (request 1, TR 11), as it must be for pushed frames, so every frame comes sealed.
-TEST_F(ConnTest, FramesThatAreNotTheRepliesOfTheirRequestsAreDropped) {
-    auto frame = [](uint32_t tr, const char* body, uint16_t sequence, uint8_t more, uint16_t key) {
-        return Sealed(MakeFrame(tr, body, sequence, more, key));
-    };
+// Before the session key a frame that is not the reply of its request is dropped and the
+// connection goes on.
+TEST_F(ConnTest, FramesThatAreNotTheRepliesOfTheirRequestsAreDroppedBeforeTheKey) {
     CFakeServer server([&](int fd) {
-        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 4));
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 3));
         // A first segment of TR 999 key 5, then a forged last one of TR 10020 with its sequence:
         // the forgery goes, the genuine tail completes the reply.
-        CFakeServer::SendAll(fd, OnWire(frame(999, "real", 2, 1, 5)) + OnWire(frame(10020, "forged", 2, 0, 5)));
-        CFakeServer::SendAll(fd, OnWire(frame(999, "tail", 2, 0, 5)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "real", 1, 1, 5)) + OnWire(MakeFrame(10020, "forged", 1, 0, 5)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "tail", 1, 0, 5)));
         // Another request key under a waiting sequence, a sequence nobody asked with, and a
         // reply of a request already answered.
-        CFakeServer::SendAll(fd, OnWire(frame(999, "b", 3, 0, 7)) + OnWire(frame(999, "x", 9, 0, 8)) +
-                                     OnWire(frame(999, "again", 2, 0, 5)));
-        // A pushed report needs no request.
-        CFakeServer::SendAll(fd, OnWire(frame(190085, "report", 0, 0, 0)));
-        CFakeServer::SendAll(fd, OnWire(frame(999, "good", 4, 1, 8)) + OnWire(frame(999, "reply", 4, 0, 8)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "b", 2, 0, 7)) + OnWire(MakeFrame(999, "x", 9, 0, 8)) +
+                                     OnWire(MakeFrame(999, "again", 1, 0, 5)));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(999, "good", 3, 1, 8)) + OnWire(MakeFrame(999, "reply", 3, 0, 8)));
         CFakeServer::ReadUntilClosed(fd, 3000);
     });
     CConnTCPMainServer conn;
     Prepare(conn);
-    const std::string log = m_root.str() + "/PelionMainServer.log";
-    ASSERT_TRUE(conn.OpenLog(log, "w+t"));
+    ASSERT_TRUE(conn.OpenLog(m_root.str() + "/PelionMainServer.log", "w+t"));
+    ASSERT_TRUE(conn.Connect(server.Address(), ""));
+    ASSERT_TRUE(Ask(conn, 999, 5));
+    ASSERT_TRUE(Ask(conn, 999, 6));
+    ASSERT_TRUE(Ask(conn, 999, 8));
+    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.record.packets.size() == 2; }));
+    m_owner.Pump(200);
+    ASSERT_EQ(m_owner.record.packets.size(), 2u);
+    EXPECT_EQ(m_owner.record.packets[0].frame, MakeFrame(999, "realtail", 1, 1, 5));
+    EXPECT_EQ(m_owner.record.packets[1].frame, MakeFrame(999, "goodreply", 3, 1, 8));
+    EXPECT_EQ(m_owner.DisconnectNotices(), 0);
+    const std::string text = ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log");
+    for (const char* line : {"PROTOCOL ERROR: a frame that is not the reply of its request (TR 10020 key 5 sequence 1)",
+                             "PROTOCOL ERROR: a frame that is not the reply of its request (TR 999 key 7 sequence 2)",
+                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 8 sequence 9)",
+                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 5 sequence 1)"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    conn.SetTerminate(CONN_TERM_INTR);
+    conn.WaitThreadsEnd();
+}
+
+// Once keyed, each sealed body has its turn in the count that the owner opens them by, and the
+// server writes a reply's segments together: a frame the connection cannot place ends it at once.
+// Requests: the key (1), TR 999 with keys 5 and 6 (2, 3).
+TEST_F(ConnTest, AFrameAKeyedConnectionCannotPlaceEndsIt) {
+    const auto frame = [](uint32_t tr, const char* body, uint16_t sequence, uint8_t more, uint16_t key) {
+        return OnWire(Sealed(MakeFrame(tr, body, sequence, more, key)));
+    };
+    const std::string reply = frame(999, "whole", 2, 0, 5);
+    struct Case {
+        const char* name;
+        std::string wire;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"a reply of another request key", reply + frame(999, "b", 3, 0, 7),
+         "a frame that is not the reply of its request (TR 999 key 7 sequence 3)"},
+        {"a reply of another TR", reply + frame(998, "b", 3, 0, 6),
+         "a frame that is not the reply of its request (TR 998 key 6 sequence 3)"},
+        {"a reply of a request never sent", reply + frame(999, "x", 9, 0, 8),
+         "a frame that answers no request (TR 999 key 8 sequence 9)"},
+        {"a reply of a request already answered", reply + frame(999, "again", 2, 0, 5),
+         "a frame that answers no request (TR 999 key 5 sequence 2)"},
+        {"a report of a TR the table does not know", reply + frame(190099, "r", 0, 0, 0),
+         "a frame that answers no request (TR 190099 key 0 sequence 0)"},
+        {"a report inside a reply", reply + frame(999, "one", 3, 1, 6) + frame(190085, "r", 0, 0, 0),
+         "a frame inside another reply (TR 190085 key 0 sequence 0)"},
+        {"two replies interleaved", frame(999, "one", 2, 1, 5) + frame(999, "two", 3, 1, 6),
+         "a frame inside another reply (TR 999 key 6 sequence 3)"},
+        {"a report with the more-segments flag, then another",
+         reply + frame(190085, "r1", 0, 1, 0) + frame(190084, "r2", 0, 0, 0),
+         "a frame inside another reply (TR 190084 key 0 sequence 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestOwner owner;
+        CFakeServer server([&](int fd) {
+            ASSERT_TRUE(CFakeServer::ReadFrames(fd, 3));
+            CFakeServer::SendAll(fd, OnWire(MakeFrame(11, "", 1)) + c.wire);
+            CFakeServer::ReadUntilClosed(fd, 30000);
+        });
+        CConnTCPMainServer conn;
+        conn.SetOwner(owner.Hwnd());
+        conn.SetTRTable(&m_table);
+        ASSERT_TRUE(conn.OpenLog(m_root.str() + "/PelionMainServer.log", "w+t"));
+        ASSERT_TRUE(conn.Connect(server.Address(), ""));
+        ASSERT_TRUE(Ask(conn, 11));
+        ASSERT_TRUE(Ask(conn, 999, 5));
+        ASSERT_TRUE(Ask(conn, 999, 6));
+        ASSERT_TRUE(owner.WaitFor([&] { return owner.DisconnectNotices() == 1; }, 30000));
+        owner.Pump(100);
+        // Nothing of the frame or after it reached the owner (the whole reply before it may have,
+        // unless the end came first).
+        const auto& packets = owner.record.packets;
+        ASSERT_GE(packets.size(), 1u);
+        EXPECT_EQ(packets[0].frame, MakeFrame(11, "", 1));
+        EXPECT_LE(packets.size(), c.wire.starts_with(reply) ? 2u : 1u);
+        if (packets.size() > 1) EXPECT_EQ(packets[1].frame, Sealed(MakeFrame(999, "whole", 2, 0, 5)));
+        EXPECT_NE(ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log").find(std::string("PROTOCOL ERROR: ") + c.log),
+                  std::string::npos);
+        conn.WaitThreadsEnd();
+    }
+    // The same frames in their places: replies whole one after the other, a report between them.
+    CTestOwner owner;
+    CFakeServer server([&](int fd) {
+        ASSERT_TRUE(CFakeServer::ReadFrames(fd, 3));
+        CFakeServer::SendAll(fd, OnWire(MakeFrame(11, "", 1)) + frame(999, "one", 2, 1, 5) + frame(999, "two", 2, 0, 5) +
+                                     frame(190085, "r", 0, 0, 0) + frame(999, "three", 3, 0, 6));
+        CFakeServer::ReadUntilClosed(fd, 3000);
+    });
+    CConnTCPMainServer conn;
+    conn.SetOwner(owner.Hwnd());
+    conn.SetTRTable(&m_table);
     ASSERT_TRUE(conn.Connect(server.Address(), ""));
     ASSERT_TRUE(Ask(conn, 11));
     ASSERT_TRUE(Ask(conn, 999, 5));
     ASSERT_TRUE(Ask(conn, 999, 6));
-    ASSERT_TRUE(Ask(conn, 999, 8));
-    ASSERT_TRUE(m_owner.WaitFor([&] { return m_owner.record.packets.size() == 3; }));
-    m_owner.Pump(200);
-    ASSERT_EQ(m_owner.record.packets.size(), 3u);
-    EXPECT_EQ(m_owner.record.packets[0].frame, frame(999, "realtail", 2, 1, 5));
-    EXPECT_EQ(m_owner.record.packets[1].frame, frame(190085, "report", 0, 0, 0));
-    EXPECT_EQ(m_owner.record.packets[2].frame, frame(999, "goodreply", 4, 1, 8));
-    EXPECT_EQ(m_owner.DisconnectNotices(), 0);
-    const std::string text = ReadLog(CEnvMgr::GetTempDir() + "/PelionClose.log");
-    for (const char* line : {"PROTOCOL ERROR: a frame that is not the reply of its request (TR 10020 key 5 sequence 2)",
-                             "PROTOCOL ERROR: a frame that is not the reply of its request (TR 999 key 7 sequence 3)",
-                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 8 sequence 9)",
-                             "PROTOCOL ERROR: a frame that answers no request (TR 999 key 5 sequence 2)"})
-        EXPECT_NE(text.find(line), std::string::npos) << line;
+    ASSERT_TRUE(owner.WaitFor([&] { return owner.record.packets.size() == 4; }));
+    owner.Pump(200);
+    EXPECT_EQ(owner.record.packets.size(), 4u);
+    EXPECT_EQ(owner.DisconnectNotices(), 0);
     conn.SetTerminate(CONN_TERM_INTR);
     conn.WaitThreadsEnd();
 }

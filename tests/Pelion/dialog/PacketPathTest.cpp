@@ -525,11 +525,15 @@ TEST_F(ReceivedFrameTest, ASealedBodyOpensOnlyUnderItsOwnHeaderAndOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string frame = header(c.change);
+        const std::string frame = header(c.change), body = Seal(own, "order!");
         std::string plain;
-        EXPECT_EQ(Decode(frame + Seal(own, "order!"), plain),
-                  c.opens ? ReceivedFrame::Plain : ReceivedFrame::DecryptionError);
-        if (c.opens) EXPECT_EQ(plain, frame + "order!");
+        EXPECT_EQ(Decode(frame + body, plain), c.opens ? ReceivedFrame::Plain : ReceivedFrame::DecryptionError);
+        if (c.opens) {
+            EXPECT_EQ(plain, frame + "order!");
+        } else {
+            // Refused under another header, the body still opens under its own, in its turn.
+            EXPECT_EQ(Decode(own + body, plain), ReceivedFrame::Plain);
+        }
     }
 
     // Two replies of different TRs with their headers swapped; then one sent again, and an older
@@ -549,12 +553,16 @@ TEST_F(ReceivedFrameTest, ASealedBodyOpensOnlyUnderItsOwnHeaderAndOnce) {
 }
 
 // A dialog keyed for its main connection to a fake server: the session key goes out (TR 11,
-// request 1; keyed from then on, its answer is not needed here), then a request of the TR
-// (request 2, key 7, sealed by the dialog); the server sends the given frame. Answers whether the client closed the connection, and what
-// reached a client window meanwhile.
+// request 1; keyed from then on, its answer is not needed here), then a request of each TR
+// (requests 2, 3, ... with keys 7, 8, ..., sealed by the dialog); the server sends the given
+// frames. Answers whether the client closed the connection, and what reached a client window
+// meanwhile.
 class KeyedSessionTest : public ReceivedFrameTest {
 protected:
     bool ServerSends(uint32_t tr, const std::string& frame, std::vector<Received>& relayed) {
+        return ServerSends(std::vector<uint32_t>{tr}, OnWire(frame), relayed);
+    }
+    bool ServerSends(const std::vector<uint32_t>& trs, const std::string& wire, std::vector<Received>& relayed) {
         PacketDialog d;
         EXPECT_TRUE(d.ok);
         ClientWindow a;
@@ -563,8 +571,8 @@ protected:
         // 1 when the client closed the connection, 2 when it kept it for seconds.
         std::atomic<int> seen{0};
         CFakeServer server([&](int fd) {
-            if (!CFakeServer::ReadFrames(fd, 2)) return;
-            CFakeServer::SendAll(fd, OnWire(frame));
+            if (!CFakeServer::ReadFrames(fd, int(trs.size()) + 1)) return;
+            CFakeServer::SendAll(fd, wire);
             timeval timeout{5, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
             char byte;
@@ -576,7 +584,8 @@ protected:
         d.dlg.SetConnection(1, std::move(conn));
         d.dlg.SetSession(m_crypto.Get(), m_key);
         EXPECT_TRUE(d.dlg.SendToServer(1, Frame(11, "key"), false));
-        EXPECT_TRUE(d.dlg.SendToServer(1, Frame(tr, "ask", 0, 0, 7), false));
+        for (size_t i = 0; i < trs.size(); ++i)
+            EXPECT_TRUE(d.dlg.SendToServer(1, Frame(trs[i], "ask", 0, 0, uint32_t(7 + i)), false));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
         while (seen == 0 && std::chrono::steady_clock::now() < end)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -586,13 +595,14 @@ protected:
             EXPECT_FALSE(line.starts_with("login ShowMessage 7")) << line;
         return seen == 1;
     }
-    // A reply of request 2.
-    static std::string Reply(uint32_t tr, uint8_t encrypted, const std::string& body, uint32_t errorCode = 0) {
+    // A reply of request 2 (or a later one).
+    static std::string Reply(uint32_t tr, uint8_t encrypted, const std::string& body, uint32_t errorCode = 0,
+                             uint16_t request = 2) {
         ServerPacketHeader header;
         header.encrypted = encrypted;
         header.trNumber = tr;
-        header.sequence = 2;
-        header.requestKey = 7;
+        header.sequence = request;
+        header.requestKey = uint16_t(request + 5);
         header.decryptedLength = encrypted ? 5 : 0;
         header.errorCode = errorCode;
         std::string frame(ServerPacketHeader::kSize, '\0');
@@ -651,6 +661,24 @@ TEST_F(KeyedSessionTest, FramesInTheClearAfterTheKeyCloseTheConnection) {
     EXPECT_EQ(relayed[0].data.substr(ClientResultHeader::kSize), "reply");
 }
 
+// Every sealed body is opened in the order it came, the answer to a real-time registration (a
+// service reply, which reaches no window) too: the reply after it follows in the count, opens and
+// is relayed.
+TEST_F(KeyedSessionTest, AServiceReplyIsOpenedInItsTurnAndReachesNoWindow) {
+    const std::string first = Reply(999, 1, "", 0, 2), service = Reply(50000, 1, "", 0, 3),
+                      after = Reply(999, 1, "", 0, 4);
+    // Sealed one after the other, in the order they go out.
+    const std::string sealedFirst = Seal(first, "first"), sealedService = Seal(service, "srvce"),
+                      sealedAfter = Seal(after, "after");
+    const std::string wire =
+        OnWire(first + sealedFirst) + OnWire(service + sealedService) + OnWire(after + sealedAfter);
+    std::vector<Received> relayed;
+    EXPECT_FALSE(ServerSends({999, 50000, 999}, wire, relayed));
+    ASSERT_EQ(relayed.size(), 2u);
+    EXPECT_EQ(relayed[0].data.substr(ClientResultHeader::kSize), "first");
+    EXPECT_EQ(relayed[1].data.substr(ClientResultHeader::kSize), "after");
+}
+
 TEST(PacketPathVersion, FileRepliesGoToTheVersionManagerOnlyWhileItRuns) {
     PacketDialog d;
     std::vector<std::string> got;
@@ -680,8 +708,7 @@ TEST(PacketPathVersion, FileRequestsOutsideTheVersionCheckAreDropped) {
 }
 
 // The server sends a type that Realconfig.cfg adds without a request, sealed on the keyed
-// session: it reaches every window without its header. A type the file does not list answers no
-// request and reaches nobody.
+// session: it reaches every window without its header.
 TEST_F(KeyedSessionTest, RealtimeTypesReachEveryWindowWithoutHeader) {
     PacketDialog d;
     ClientWindow a, b;
@@ -699,7 +726,7 @@ TEST_F(KeyedSessionTest, RealtimeTypesReachEveryWindowWithoutHeader) {
         header.Write(reinterpret_cast<uint8_t*>(frame.data()));
         return frame + Seal(frame, body);
     };
-    const std::string frames = OnWire(pushed(70002, "stray")) + OnWire(pushed(70001, "tick"));
+    const std::string frames = OnWire(pushed(70001, "tick"));
     CFakeServer server([&](int fd) {
         // Pushed once the session has its key.
         if (!CFakeServer::ReadFrames(fd, 1)) return;
@@ -713,7 +740,6 @@ TEST_F(KeyedSessionTest, RealtimeTypesReachEveryWindowWithoutHeader) {
     d.dlg.SetSession(m_crypto.Get(), m_key);
     ASSERT_TRUE(connection.Connect(server.Address(), ""));
     ASSERT_TRUE(d.dlg.SendToServer(1, Frame(11, "key"), false));
-    // The frames come in order: once the listed one is there, the other has been judged.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (b.got.empty() && std::chrono::steady_clock::now() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
